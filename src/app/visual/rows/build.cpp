@@ -44,10 +44,51 @@ text::ColumnAlign column_align(projection::table::Align align) {
     return text::ColumnAlign::None;
 }
 
+/// The first leaf of `block` and one past its last, which the view numbers in source order; an empty run
+/// where it has none.
+std::pair<std::uint32_t, std::uint32_t> leaf_span(const Block& block) {
+    std::optional<std::uint32_t> first;
+    std::uint32_t end = 0;
+    const auto add = [&](std::uint32_t leaf) {
+        first = first ? std::min(*first, leaf) : leaf;
+        end = std::max(end, leaf + 1);
+    };
+    const auto visit = [&](const auto& self, const Block& each) -> void {
+        const auto all = [&](const std::vector<Block>& blocks) {
+            for (const Block& child : blocks)
+                self(self, child);
+        };
+        std::visit(Overloaded{
+                       [&](const projection::block::Callout& callout) {
+                           if (callout.header)
+                               add(*callout.header);
+                           all(callout.body);
+                       },
+                       [&](const projection::block::List& list) {
+                           for (const auto& item : list.items)
+                               all(item);
+                       },
+                       [&](const projection::block::Quote& quote) { all(quote.body); },
+                       [&](const projection::block::Float& group) { all(group.body); },
+                       [&](const projection::block::Subfloat& sub) { all(sub.body); },
+                       [&](const projection::block::Table& table) {
+                           for (const auto& row : table.rows) {
+                               for (const std::uint32_t leaf : row)
+                                   add(leaf);
+                           }
+                       },
+                       [&](const auto& single) { add(single.leaf); },
+                   },
+                   each.value);
+    };
+    visit(visit, block);
+    return first ? std::pair{*first, end} : std::pair{end, end};
+}
+
 }  // namespace
 
 Builder::Builder(const projection::Projection& projection, std::size_t chunk, Assets& assets,
-                 const Palette& palette, const Built* before)
+                 const Palette& palette, Before before)
     : projection_(projection),
       chunk_(projection.chunks()[chunk]),
       index_(chunk),
@@ -127,12 +168,14 @@ item::Callout Builder::callout(const projection::block::Callout& callout) {
     result.kind = callout.kind;
 
     // The blocks of the chunk's own callout, the first at the top level, that the view took from the one
-    // before stand where they stood in the last build's callout.
+    // before stand where they stood in the last build's callout; built from the same view, all of them do. A
+    // block that waits for a formula typeset since is built again, with its picture.
     const item::Callout* before = nullptr;
-    if (std::exchange(own_callout_, false) && before_ && !view_->taken.empty()) {
-        for (const RenderItem& each : before_->items) {
+    if (std::exchange(own_callout_, false) && before_.built && (before_.same_view || !view_->taken.empty())) {
+        for (const RenderItem& each : before_.built->items) {
             if (const auto* found = std::get_if<item::Callout>(&each)) {
-                if (found->body.size() == found->stamps.size())
+                if (found->body.size() == found->stamps.size() && found->body.size() == found->waits.size() &&
+                    (!before_.same_view || found->body.size() == callout.body.size()))
                     before = found;
                 break;
             }
@@ -141,22 +184,61 @@ item::Callout Builder::callout(const projection::block::Callout& callout) {
     const auto& body = callout.body;
     result.body.reserve(body.size());
     result.stamps.reserve(body.size());
-    auto taken = view_->taken.begin();
+    result.waits.reserve(body.size());
+    std::vector<projection::TakenBlocks> runs;
+    if (before && before_.same_view) {
+        for (std::uint32_t j = 0; j < body.size(); ++j) {
+            if (!still_drawn(*before, j))
+                continue;
+            const auto [first, end] = leaf_span(body[j]);
+            auto* run = runs.empty() ? nullptr : &runs.back();
+            if (run && run->first_block + run->blocks == j &&
+                (first == end || run->leaves == 0 || run->first_leaf + run->leaves <= first)) {
+                run->blocks += 1;
+                if (first != end) {
+                    if (run->leaves == 0)
+                        run->first_leaf = first;
+                    run->leaves = end - run->first_leaf;
+                }
+            } else {
+                runs.push_back({j, 1, first, end - first, 0});
+            }
+        }
+    } else if (before) {
+        for (const auto& taken : view_->taken) {
+            // A taken run goes on only while none of its blocks waits for a formula typeset since.
+            bool drawn = true;
+            for (auto j = taken.first_block; j < taken.first_block + taken.blocks && drawn; ++j)
+                drawn = j < before->body.size() && still_drawn(*before, j);
+            if (drawn)
+                runs.push_back(taken);
+        }
+    }
+    auto taken = runs.begin();
     for (std::size_t j = 0; j < body.size();) {
-        while (before && taken != view_->taken.end() && taken->first_block + taken->blocks <= j)
+        while (taken != runs.end() && taken->first_block + taken->blocks <= j)
             ++taken;
-        if (before && taken != view_->taken.end() && taken->first_block == j &&
+        if (taken != runs.end() && taken->first_block == j &&
             j + taken->blocks <= std::min(body.size(), before->body.size())) {
             take(*before, result, *taken);
             j += taken->blocks;
             continue;
         }
+        const std::size_t from = assets_.waiting ? assets_.waiting->size() : 0;
         result.body.push_back(block(body[j]));
         result.stamps.push_back(next_stamp());
+        result.waits.emplace_back();
+        if (assets_.waiting)
+            result.waits.back().assign(assets_.waiting->begin() + static_cast<std::ptrdiff_t>(from),
+                                       assets_.waiting->end());
         ++built_.converted;
         ++j;
     }
     return result;
+}
+
+bool Builder::still_drawn(const item::Callout& from, std::size_t index) const {
+    return !assets_.finished_since(before_.runs, from.waits[index]);
 }
 
 void Builder::take(const item::Callout& from, item::Callout& to, const projection::TakenBlocks& taken) {
@@ -164,11 +246,17 @@ void Builder::take(const item::Callout& from, item::Callout& to, const projectio
     const auto end = first + static_cast<std::ptrdiff_t>(taken.blocks);
     to.body.insert(to.body.end(), from.body.begin() + first, from.body.begin() + end);
     to.stamps.insert(to.stamps.end(), from.stamps.begin() + first, from.stamps.begin() + end);
+    to.waits.insert(to.waits.end(), from.waits.begin() + first, from.waits.begin() + end);
+    if (assets_.waiting) {
+        // Still waited for: what a run finishes next builds the block again.
+        for (auto each = from.waits.begin() + first; each != from.waits.begin() + end; ++each)
+            assets_.waiting->insert(assets_.waiting->end(), each->begin(), each->end());
+    }
     took_ = true;
     const auto ours = [&](std::uint32_t leaf) {
         return leaf >= taken.first_leaf && leaf - taken.first_leaf < taken.leaves;
     };
-    for (const auto& [key, colours] : before_->foreground) {
+    for (const auto& [key, colours] : before_.built->foreground) {
         if (ours(projection::leaf_of(key)))
             built_.foreground.emplace_back(key, colours);
     }
@@ -385,7 +473,7 @@ FigurePart Builder::figure_part(const Block& block) {
 }
 
 Built build(const projection::Projection& projection, std::size_t chunk, Assets& assets,
-            const Palette& palette, const Built* before) {
+            const Palette& palette, Before before) {
     // A typesetting run rebuilds only the rows that wait for one of its formulas: on a book, each key in a
     // display formula ended a run that built every formula row on screen again.
     std::vector<std::uint64_t> waiting;
@@ -394,16 +482,15 @@ Built build(const projection::Projection& projection, std::size_t chunk, Assets&
     Built built = std::move(builder).build();
     assets.waiting = nullptr;
     built.waiting = std::move(waiting);
-    if (before && builder.took()) {
-        // What the taken blocks read of the pictures is not known block by block: the row goes on waiting
-        // for all that the last build waited for, and is stale when they change.
-        for (const std::uint64_t each : before->waiting) {
-            if (std::ranges::find(built.waiting, each) == built.waiting.end())
-                built.waiting.push_back(each);
-        }
-        built.uses_assets = built.uses_assets || before->uses_assets;
-        built.shows_title = built.shows_title || before->shows_title;
+    if (before.built && builder.took()) {
+        // The taken blocks go on waiting for what they waited for, which `built.waiting` holds already; what
+        // else they read of the assets and the title is not known block by block.
+        built.uses_assets = built.uses_assets || before.built->uses_assets;
+        built.shows_title = built.shows_title || before.built->shows_title;
     }
+    std::ranges::sort(built.waiting);
+    const auto [last, end] = std::ranges::unique(built.waiting);
+    built.waiting.erase(last, end);
     return built;
 }
 

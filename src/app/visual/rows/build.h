@@ -8,13 +8,22 @@
 
 namespace quorbin::application::visual::rows {
 
+/// The chunk's last build, with the same numbers, palette and other sources, that a new build of the row
+/// takes blocks of its callout from.
+struct Before {
+    const Built* built = nullptr;
+    /// The typesetting runs that had ended when it was made: a block that waits for a formula typeset since
+    /// is built again.
+    std::uint64_t runs = 0;
+    /// It was made from the view as it stands, and a run has finished formulas it waited for: every other
+    /// block of the callout stands as it was. Else it was made from the view that the present one took
+    /// blocks from, and only those are taken.
+    bool same_view = false;
+};
+
 /// The rich text of chunk `chunk`, which must exist, for its view as it stands. Pictures that `assets` lacks
 /// are asked for and queued; run it inside an update of `assets`.
-///
-/// `before`, when given, is the chunk's last build, made from the view that the present one took blocks
-/// from, with the same numbers, pictures and palette: the blocks that the view took are taken from it as
-/// they were.
 Built build(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
-            const Palette& palette, const Built* before = nullptr);
+            const Palette& palette, Before before = {});
 
 }  // namespace quorbin::application::visual::rows

@@ -2,6 +2,7 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/rows/atom.h"
+#include "app/visual/rows/build.h"
 #include "app/visual/rows/built.h"
 #include "latex/labels/numbers.h"
 #include "latex/projection/projection.h"
@@ -21,7 +22,7 @@ namespace text = tamsi::base::text;
 class Builder {
 public:
     Builder(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
-            const Palette& palette, const Built* before = nullptr);
+            const Palette& palette, Before before = {});
 
     Built build() &&;
     /// Whether the build took blocks from the one before.
@@ -44,6 +45,9 @@ public:
 private:
     RenderItem item(const latex::projection::Block& block);
     item::Callout callout(const latex::projection::block::Callout& callout);
+    /// Whether block `index` of `from`, a callout of `before_`, may be taken: a run has typeset none of the
+    /// formulas it waited for.
+    bool still_drawn(const item::Callout& from, std::size_t index) const;
     /// Takes the blocks of `from`, a callout of `before_`, that `taken` names, with what that build noted of
     /// their leaves.
     void take(const item::Callout& from, item::Callout& to, const latex::projection::TakenBlocks& taken);
@@ -76,8 +80,9 @@ private:
     std::optional<latex::labels::Numbers> numbers_;
     latex::projection::Numbers environment_numbers_;
     std::optional<float> panel_width_;
-    /// The build whose blocks the view took, and whether its callout is still to be met.
-    const Built* before_ = nullptr;
+    /// The build whose blocks the view took, or that was made from the same view, and whether its callout is
+    /// still to be met.
+    Before before_;
     bool own_callout_ = true;
     bool took_ = false;
     Built built_;

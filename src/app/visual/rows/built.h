@@ -75,6 +75,9 @@ struct Callout {
     /// For each block of `body`, what tells its node from any other: a block that a later build takes over
     /// keeps its stamp, so that its drawing is known to be of the same node without comparing them.
     std::vector<std::uint64_t> stamps;
+    /// For each block of `body`, the formulas it shows no finished picture of: a run that typesets one of
+    /// them builds that block again, and the row takes the others as they stand.
+    std::vector<std::vector<std::uint64_t>> waits;
     latex::projection::CalloutKind kind = latex::projection::CalloutKind::Plain;
 };
 /// A figure or table float.

@@ -68,14 +68,17 @@ Key key_of(const projection::Projection& projection, std::size_t index, const pr
     return key;
 }
 
-/// Whether all that `cached` was built from but its view stands as it did.
-bool same_sources(const Cached& cached, const Key& key, const Assets& assets, const Palette& palette) {
+/// Whether all that `cached` was built from but its view stands as it did; but for the formulas typeset
+/// since, unless `pictures`.
+bool same_sources(const Cached& cached, const Key& key, const Assets& assets, const Palette& palette,
+                  bool pictures = true) {
     return cached.preamble_hash == key.preamble_hash &&
            cached.environment_numbers == key.environment_numbers &&
            cached.equation_numbers == key.equation_numbers &&
            cached.bibliography_key == key.bibliography_key &&
-           (!cached.built->uses_assets || (cached.generation == assets.generation &&
-                                           !assets.finished_since(cached.runs, cached.built->waiting))) &&
+           (!cached.built->uses_assets ||
+            (cached.generation == assets.generation &&
+             (!pictures || !assets.finished_since(cached.runs, cached.built->waiting)))) &&
            (!cached.built->shows_title || cached.title_generation == assets.title_generation) &&
            cached.palette == palette;
 }
@@ -85,14 +88,17 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
     return cached.view.get() == view && same_sources(cached, key, assets, palette);
 }
 
-/// The build of `cached` when the view, built again, took blocks from the one that it was built from, and
-/// nothing else that it shows has changed.
-const Built* taken_from(const Cached& cached, const Key& key, const projection::ChunkView& view,
-                        const Assets& assets, const Palette& palette) {
-    if (view.taken.empty() || !cached.view || view.taken_from != cached.view->build ||
-        !same_sources(cached, key, assets, palette))
-        return nullptr;
-    return cached.built.get();
+/// What a new build may take of `cached`: when the view is the one it was built from, and a run has typeset
+/// formulas that it waited for, the blocks that wait for none of them; when the view, built again, took
+/// blocks from the one that it was built from, those blocks. Either way nothing else that it shows may have
+/// changed.
+Before taken_from(const Cached& cached, const Key& key, const projection::ChunkView& view,
+                  const Assets& assets, const Palette& palette) {
+    const bool same_view = cached.view.get() == &view;
+    if (!cached.view || (!same_view && (view.taken.empty() || view.taken_from != cached.view->build)) ||
+        !same_sources(cached, key, assets, palette, false))
+        return {};
+    return {cached.built.get(), cached.runs, same_view};
 }
 
 /// Everything that a row's elements are made from, compared between frames.
@@ -231,9 +237,9 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
         found != entries_.end() && reusable(found->second, key, view.get(), *sources.assets, palette)) {
         built = found->second.built;
     } else {
-        const Built* before = found != entries_.end()
+        const Before before = found != entries_.end()
                                   ? taken_from(found->second, key, *view, *sources.assets, palette)
-                                  : nullptr;
+                                  : Before{};
         built = std::make_shared<const Built>(sources.assets.update(
             [&](Assets& assets) { return build(*projection, index, assets, palette, before); }));
         // The row's view stays, to show what was built now.

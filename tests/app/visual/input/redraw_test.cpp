@@ -1,11 +1,14 @@
+#include "../../../latex/book_shape.h"
 #include "app/visual/rows/build.h"
 #include "app/visual/rows/rows.h"
 #include "editor_fixture.h"
 #include "latex/projection/offset.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -227,6 +230,109 @@ TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswe
     answer = true;
     answered();
     EXPECT_FALSE(shows("Rendering\u2026"));
+}
+
+TEST_F(VisualRedraw, AFormulaThatTeXAnswersBuildsAgainOnlyTheBlocksOfTheCaretsRowThatWaitedForIt) {
+    open_proof();
+    hold_answers();
+    type("x");
+    ASSERT_EQ(caret_row().converted, 1U);
+    ASSERT_FALSE(caret_row().waiting.empty());
+    // The align's preview alone waits for its picture: the answer converts and compares its block alone.
+    std::size_t compared_before = compared();
+    answer = true;
+    answered();
+    EXPECT_TRUE(shows("No TeX here"));
+    EXPECT_EQ(caret_row().converted, 1U);
+    EXPECT_EQ(compared() - compared_before, 1U);
+    same_as_fresh("the align's preview answered");
+
+    // A formula typed in a paragraph, then a key in the align: the answers build those two blocks again.
+    hold_answers();
+    caret_at("Step 3", 5);
+    redraw();
+    type("$y$");
+    caret_at("v + w", 5);
+    redraw();
+    type("z");
+    same_as_fresh("typed with the answers held");
+    const auto body = [&] { return std::get<rows::item::Callout>(caret_row().items.front()); };
+    const rows::item::Callout held = body();
+    ASSERT_EQ(held.waits.size(), held.body.size());
+    std::vector<std::size_t> waiting;
+    for (std::size_t j = 0; j < held.waits.size(); ++j) {
+        if (!held.waits[j].empty())
+            waiting.push_back(j);
+    }
+    ASSERT_EQ(waiting.size(), 2U);
+    // The answers may come in more than one run: whatever the runs, the blocks that waited for none of them
+    // are taken as they were, and those two are built again.
+    compared_before = compared();
+    answer = true;
+    answered();
+    const rows::item::Callout answered_body = body();
+    ASSERT_EQ(answered_body.stamps.size(), held.stamps.size());
+    for (std::size_t j = 0; j < held.stamps.size(); ++j)
+        EXPECT_EQ(answered_body.stamps[j] == held.stamps[j], std::ranges::find(waiting, j) == waiting.end())
+            << "block " << j;
+    EXPECT_LE(compared() - compared_before, 2U);
+    same_as_fresh("both answered");
+    EXPECT_TRUE(caret_row().waiting.empty());
+}
+
+TEST_F(VisualRedraw, ChainedRandomEditsInALongProofShowWhatAFreshBuildShowsAsTeXAnswers) {
+    // The proof of a book: prose with formulas on every line, a display, an align, a list and references,
+    // and no blank line.
+    const std::string proof =
+        "\\begin{proof}\n"
+        "By \\ref{sec:a} the claim -- for all $n$ -- follows, since\n"
+        "\\[ \\int_0^1 f_n \\, dx \\le 1. \\]\n"
+        "We \\emph{expand} $f_n$ as $g_n + h$ and\n"
+        "\\begin{align}\n  u &= v + 1 \\label{eq:u} \\\\\n  w &= \\frac{u}{2}\n\\end{align}\n"
+        "and split the cases: % two of them\n"
+        "\\begin{enumerate}\n\\item $u$ is small,\n\\item $w$ is large.\n"
+        "\\end{enumerate}\n"
+        "Each case gives $u \\neq w$ by Lemma~\\ref{lem:a}.\n"
+        "\\end{proof}";
+    open_paper(testing::article(proof));
+    caret_at("v + 1", 5);
+    answered();
+    const std::string_view pieces[] = {"x",  " ",        "$y^2$", "\\alpha",    "+ 1", "\\\\\n  t &= 0",
+                                       "\n", "\\ref{b}", "}",     "\\[ z \\]\n"};
+    std::mt19937 random(36);
+    for (int n = 0; n < 60; ++n) {
+        if (n % 4 == 0)
+            hold_answers();
+        // Within the proof, between its \begin and its \end lines.
+        const std::string now = value();
+        const std::size_t first = now.find("\\begin{proof}\n") + 14;
+        const std::size_t last = now.rfind("\\end{proof}");
+        ASSERT_LT(first, last);
+        auto edit =
+            latex::testing::random_edit(random, std::string_view(now).substr(first, last - first), pieces, 6);
+        // Now and then in the align's first row, whose picture then waits for TeX's answer.
+        if (const std::size_t row = now.find("u &= ", first); n % 4 == 2 && row < last)
+            edit = {row + 5 - first, 0, "x"};
+        const std::string told = fmt::format("edit {}: {} bytes at {} gave way to '{}'", n, edit.removed,
+                                             first + edit.at, edit.inserted);
+        select(first + edit.at, first + edit.at + edit.removed);
+        if (edit.inserted.empty())
+            press("backspace");
+        else
+            type(edit.inserted);
+        redraw();
+        same_as_fresh(told);
+        if (n % 4 == 3) {
+            answer = true;
+            answered();
+            same_as_fresh(told + ", answered");
+            // What TeX answered is drawn, and nothing shows as still waiting for it.
+            EXPECT_FALSE(shows("Rendering\u2026")) << told;
+            EXPECT_FALSE(shows("Typesetting preview\u2026")) << told;
+        }
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 }  // namespace
