@@ -616,17 +616,18 @@ Edit taken_away(const projection::Projection& projection, std::size_t start, std
     const bool text_below = next && shows_here(editing::line_at(source, next->start), false);
     const Range above = first.start > 0 ? editing::line_at(source, first.start - 1) : Range{};
     const bool text_above = first.start > 0 && shows_here(above, true);
-    std::optional<Edit> joined;
     // Between two lines of text the break before becomes a space, which keeps the text on each side apart
     // as it showed; at the leaf's first or last line that break goes whole.
-    if (text_above)
-        joined = Edit{text_below ? " " : "", Range{above.end, range.end},
-                      Range::at(above.end + (text_below ? 1 : 0))};
-    else if (text_below)
-        joined = Edit{"", Range{range.start, next->start}, Range::at(range.start)};
-    // A line break behind a comment stays, as Backspace leaves it.
-    if (joined && !ends_comment(source, *joined))
-        return *joined;
+    if (text_above) {
+        const Edit joined{text_below ? " " : "", Range{above.end, range.end},
+                          Range::at(above.end + (text_below ? 1 : 0))};
+        if (!ends_comment(source, joined))
+            return joined;
+    }
+    // A line break behind a comment stays, as Backspace leaves it: the break after the lines goes instead,
+    // since the comment takes the one before, and the empty line left would end the paragraph.
+    if (text_below)
+        return Edit{"", Range{range.start, next->start}, Range::at(range.start)};
     return edit;
 }
 
