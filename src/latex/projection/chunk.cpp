@@ -29,6 +29,9 @@ struct Line {
     std::size_t next = 0;
     /// The line of the `\end` that matches an environment this line begins; its own index until found.
     std::size_t close = 0;
+    /// The line where what the scan passes over from this line on (`\iffalse` up to its `\fi`, a
+    /// definition's body) ends; its own index when that ends on this line or nothing is passed over.
+    std::size_t hidden_through = 0;
     std::int32_t depth = 0;
     std::uint32_t dollars = 0;
     /// Where an `\end{document}` on this line starts.
@@ -58,6 +61,7 @@ std::vector<Line> cut_lines(std::string_view text) {
         while (line.end > start && text[line.end - 1] == '\r')
             --line.end;
         line.close = lines.size();
+        line.hidden_through = lines.size();
         line.blank = is_blank(text.substr(start, line.end - start));
         lines.push_back(line);
         start = line.next;
@@ -140,6 +144,8 @@ public:
                 std::size_t target = i + 1;
                 for (; target < lines_.size() && lines_[target].end < past; ++target)
                     lines_[target].blank = lines_[target].blank && verbatim_body;
+                if (!verbatim_body)
+                    line.hidden_through = target;
                 resume = past;
                 i = target - 1;
                 break;
@@ -312,8 +318,14 @@ private:
         }
         if (closing)
             return through(i, *closing, ChunkKind::Display);
-        if (line.kind == LineKind::Heading)
-            return through(i, i, line.depth == 0 ? ChunkKind::Heading : ChunkKind::Raw);
+        if (line.kind == LineKind::Heading) {
+            // What TeX passes over from the heading's line on, as an `\iffalse` there up to a `\fi` on a
+            // later line, belongs to the heading's chunk: the lines it takes are no paragraph of their own.
+            std::size_t last = i;
+            while (lines_[last].hidden_through > last)
+                last = lines_[last].hidden_through;
+            return through(i, last, line.depth == 0 ? ChunkKind::Heading : ChunkKind::Raw);
+        }
         std::size_t j = i + 1;
         while (j < lines_.size() && continues_paragraph(j))
             ++j;

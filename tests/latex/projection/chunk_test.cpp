@@ -80,6 +80,10 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"A\n\\iffalse\n\\begin{lemma} hidden {\n\n\\section{X}\n\\fi\nB\n\n\\section{C}\n", "G0H8"},
         {"\\iffalse \\end{itemize} \\fi A\n\\iffalse \\fiddle \\end{x}\n\\fi\n\\section{C}\n", "G0H3"},
         {"A % \\iffalse\n\\section{B}\n", "G0H1"},
+        // Begun on a heading's line, it ends the heading's chunk, whose lines are no paragraph of their own.
+        {"\\section{A} \\iffalse draft\r\n\r\nmore {\r\n\\fi\r\nB\r\n", "H0G4"},
+        {"\\chapter{A}\\label{c} \\iffalse x\n\\fi \\iffalse y\n\\begin{lemma}\n\\fi Then.\nMore.\n", "H0G4"},
+        {"\\section{A}\\newcommand{\\x}{\n\\begin{lemma}}\n\nText\n", "H0G3"},
         {"A\n\\iffalse\n\\begin{x}\n", "G0R1R2 crossing"},
         // Nor does what a definition holds for later.
         {"A\n\\newcommand*{\\bl}[1][]{\\begin{lemma}[#1]}\n"

@@ -323,6 +323,10 @@ TEST(View, HeadingsAndTitles) {
         {"\\section{Intro} Text.", "Heading Paragraph", "Intro|Text."},
         {"\\section{Intro}\\label{s} % kept", "Heading", "Intro\uFFFC % kept"},
         {"\\section{Intro}\\label{s}Text.", "Heading", "Intro\uFFFCText."},
+        // What `\iffalse` hides from the heading's line up to its `\fi` lines below stays with it, as on one
+        // line.
+        {"\\section{Intro}\\label{s} \\iffalse draft\r\n\r\nmore {\r\n\\fi\r\n", "Heading",
+         "Intro\uFFFC \\iffalse draft    more {  \\fi"},
     };
     for (const auto& line : lines) {
         const auto built = view(line.source);
