@@ -1,6 +1,8 @@
+#include "../latex/book_shape.h"
 #include "latex/projection/chunk.h"
 #include "math/equation.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <memory>
@@ -124,6 +126,64 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
         reused += finder.last_read() < text.size() ? 1 : 0;
     }
     EXPECT_GT(reused, 15);
+}
+
+// A book's search at opening ends after the first keys typed into it: the search of the text as it stands
+// then starts from what that one read, however many edits came between the two, and finds what a search of
+// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text to
+// be read whole, its structure broken, is undone after its search, as a writer mends it, and the search after
+// that reads again only what the chain touched.
+TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds) {
+    constexpr std::string_view pieces[] = {"x",
+                                           " ",
+                                           "\n",
+                                           "\n\n",
+                                           "$y$ ",
+                                           "\\[ z_1 \\]\n",
+                                           "\\begin{align}\n  a &= b \\\\\n  c &= d\n\\end{align}\n",
+                                           "\\section{New}\n",
+                                           "$",
+                                           "% "};
+    // Without its hidden blocks, which leave the chunks broken.
+    std::string text = latex::testing::book_shape(40);
+    for (std::size_t hidden = text.find("\\iffalse"); hidden != std::string::npos;
+         hidden = text.find("\\iffalse", hidden))
+        text.erase(hidden, text.find("After the hidden part.", hidden) - hidden);
+    ASSERT_FALSE(latex::projection::Chunked::of(text).crossing);
+    FormulaFinder finder;
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+    std::mt19937 random(3907);
+    int in_parts = 0;
+    for (int search = 0; search < 60; ++search) {
+        // As many keys as come during a search, each at a place of its own or typed on from the last.
+        const std::string before = text;
+        const int edits = 1 + static_cast<int>(random() % 8);
+        std::string told;
+        // Every other chain is typed on at the end of a line, as a writer does.
+        std::size_t typing = text.find('\n', random() % text.size());
+        for (int n = 0; n < edits; ++n) {
+            auto [at, removed, inserted] = latex::testing::random_edit(random, text, pieces, 3);
+            if (search % 2 == 0 && typing != std::string::npos) {
+                at = typing;
+                removed = 0;
+                typing += inserted.size();
+            }
+            text.replace(at, removed, inserted);
+            told += fmt::format("{} bytes at {} gave way to {:?}; ", removed, at, inserted);
+        }
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
+            << "search " << search << " after " << told;
+        if (finder.last_read() < text.size()) {
+            ++in_parts;
+            continue;
+        }
+        text = before;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
+            << "search " << search << " after undoing " << told;
+        EXPECT_LT(finder.last_read(), text.size() / 4) << "undoing " << told;
+    }
+    // Most chains leave the structure as it was around them.
+    EXPECT_GT(in_parts, 20);
 }
 
 }  // namespace

@@ -319,9 +319,20 @@ Task<> find_formulas(Workspace& workspace) {
         Found& found = *searched;
         self.update([&](Workspace& workspace) {
             const disk_sync::Document* now = workspace.text_document();
-            if (!now || now->path != path || workspace.source->text_generation() != version)
+            if (!now || now->path != path)
                 return;
             auto& preview = state(workspace);
+            if (workspace.source->text_generation() != version) {
+                // Typed into meanwhile. Pictures already shown move with the edits until the pause after the
+                // typing. A text whose formulas were never found has none, as a book typed into in the
+                // seconds after it opens, while its first search runs: the finder keeps what it read of this
+                // version, so the text as it stands is looked for at once, reading again only what the edits
+                // touched.
+                if (!preview.searched)
+                    find_math(workspace);
+                return;
+            }
+            preview.searched = true;
             preview.equations = std::move(found.equations);
             preview.found = true;
             const bool reqno = found.side == latex::labels::Side::Right;
@@ -585,6 +596,7 @@ void clear_math(Workspace& workspace) {
     preview.equations.clear();
     preview.shown.clear();
     preview.found = false;
+    preview.searched = false;
     update_math_spacers(workspace);
 }
 

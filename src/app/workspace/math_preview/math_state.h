@@ -109,6 +109,9 @@ struct MathState {
     /// Whether `equations` were found since `shown` was last made of them: until then, the lines on which
     /// they end are those of the text they were found in, and afterwards those of `spacers`.
     bool found = false;
+    /// Whether a search of the open text has been shown since it was opened: till then, no pictures move with
+    /// its edits.
+    bool searched = false;
     /// Also what the overlay draws: a frame tints and draws only the pictures of the lines that it lays out.
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
     /// How many pictures the last frame that drew the overlay had on screen.

@@ -306,6 +306,37 @@ TEST_F(MathPreviewTest, APictureScrolledUnderTheFindPanelLeavesThePanelAsItWas) 
     EXPECT_LT(ws().source->display().last_scroll_offset.y, -100);
 }
 
+TEST_F(MathPreviewTest,
+       AFirstSearchThatTheTextWasTypedIntoMeanwhileIsFollowedAtOnceByOneOfTheTextAsItStands) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    // A search of the text starts, and text is typed before it ends.
+    const auto typed_during_search = [&](std::string_view before, std::string_view typed) {
+        workspace().update([](Workspace& self) { refresh_math(self); });
+        select(Range::at(text().find(before)));
+        type_into_source(typed);
+    };
+    // As a book is in its first seconds, whose first search outlasts the first keys: a formula is typed while
+    // the search runs, in a text whose formulas were never found.
+    workspace().update([](Workspace& self) { clear_math(self); });
+    typed_during_search("More.", "\\[ typed \\]\n");
+    // Its pictures come without the pause that follows typing, the clock standing still, under the lines of
+    // the text as it stands.
+    ASSERT_TRUE(pictures(3));
+    EXPECT_NE(ws().math->shown[1].equation.source.find("typed"), std::string::npos);
+    const size_t rows = spacer_rows(30, line_height());
+    EXPECT_EQ(spacers(),
+              (std::vector<tamsi::base::input::Spacer>{
+                  {.line = 5, .rows = rows}, {.line = 6, .rows = rows}, {.line = 10, .rows = rows}}));
+
+    // Once pictures are shown, they move with the typing instead, until it pauses.
+    typed_during_search("Text.", "\\[ again \\]\n");
+    EXPECT_EQ(ws().math->shown.size(), 3U);
+    EXPECT_EQ(spacers().front().line, 6U);
+    EXPECT_TRUE(shown(4));
+}
+
 TEST(EarlierPictures, KeepThoseOfUnchangedFormulasAndOfTheOneBeingEdited) {
     const auto picture = [](float height) { return visual::InkedFormula{.size = {1, height}}; };
     const auto old_list = [&](std::vector<std::string> sources) {
