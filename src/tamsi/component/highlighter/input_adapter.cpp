@@ -107,13 +107,24 @@ public:
         after_frame_ = {};
         parse_when_shown_ = false;
         edited_since_parse_.clear();
+        if (!parse_here && incremental && update.drawn_elsewhere) {
+            // Nor is a long text parsed again on a worker after each pause in typing elsewhere: its tree and
+            // folds hold the edits, moved along, until the editor's own view shows the text.
+            pending_ = {};
+            parse_when_shown_ = true;
+            return;
+        }
         if (!parse_here || !inner_->parse(syntax::Budget::within(policy.budget)))
             pending_ = finish_in_background(policy.delay, update.text, update.want_folds, update.editor);
     }
 
     void shown_again(const WeakEntity<InputBaseState>& editor, bool want_folds) override {
-        if (std::exchange(parse_when_shown_, false))
+        if (!std::exchange(parse_when_shown_, false))
+            return;
+        if (inner_->text().size() <= reparse.max_size)
             after_frame_ = parse_after_frame(want_folds, editor);
+        else
+            pending_ = finish_in_background(0ms, inner_->text(), want_folds, editor);
     }
 
     std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) override {
@@ -300,7 +311,7 @@ private:
     /// What the edits since the last parse in the background wrote, for it to search again.
     std::vector<Range> edited_since_folds_;
     Task<> pending_;
-    /// Edits were parsed into the tree while another view drew the text, and wait to be parsed.
+    /// Edits were put into the tree while another view drew the text, and wait to be parsed.
     bool parse_when_shown_ = false;
     /// The edits since a parse of the whole text from scratch began, and the text they made, while it runs.
     std::vector<syntax::Edit> edits_behind_;

@@ -576,11 +576,16 @@ TEST_F(EditorHighlighter, ColoursFoundOnAWorkerRedrawTheEditorOnlyWhileItDrawsIt
 
 TEST_F(EditorHighlighter, AKeyInATextDrawnElsewhereIsColouredWhenTheEditorShowsItAgain) {
     show([](Context&) -> Element { return div(); });
-    // Short enough for the main thread to parse again after each key's frame.
-    const std::string opening = blocks(20);
     const std::string line = "{\"inner\": {\"a\": 1}},\n";
-    for (const bool elsewhere : {false, true}) {
-        SCOPED_TRACE(elsewhere);
+    // One that the main thread parses again after each key's frame, and one that a worker parses again after
+    // a pause in typing.
+    const struct {
+        std::size_t blocks;
+        bool elsewhere;
+    } cases[] = {{20, false}, {20, true}, {13'000, false}, {13'000, true}};
+    for (const auto& [count, elsewhere] : cases) {
+        const std::string opening = blocks(count);
+        SCOPED_TRACE(fmt::format("{} bytes, drawn elsewhere: {}", opening.size(), elsewhere));
         Entity<base::input::InputBaseState> state;
         update([&](Context& context) {
             state = base::input::make_editor(context, {.language = "json", .default_value = opening});
@@ -622,6 +627,7 @@ TEST_F(EditorHighlighter, AKeyInATextDrawnElsewhereIsColouredWhenTheEditorShowsI
         EXPECT_NE(colours(*state->layout_mode.highlighter()), expected);
         state.update(
             [](base::input::InputBaseState& input) { base::input::set_drawn_elsewhere(input, false); });
+        advance(std::chrono::seconds(1));
         settle();
         EXPECT_EQ(colours(*state->layout_mode.highlighter()), expected);
     }
