@@ -625,8 +625,9 @@ Edit taken_away(const projection::Projection& projection, std::size_t start, std
             return joined;
     }
     // A line break behind a comment stays, as Backspace leaves it: the break after the lines goes instead,
-    // since the comment takes the one before, and the empty line left would end the paragraph.
-    if (text_below)
+    // since the comment takes the one before, and the empty line left would end the paragraph, or, at the
+    // leaf's last line, stand before its end (a proof's box would go to a line of its own).
+    if (text_below || (text_above && next))
         return Edit{"", Range{range.start, next->start}, Range::at(range.start)};
     return edit;
 }

@@ -42,7 +42,7 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
 /// The selection taken out, keeping the constructs it cuts whole. Whole lines of a paragraph or list item
 /// take a line break with them, since the line left empty would break in two what showed as one: the break
 /// before them, which becomes a space when text follows, or the one after at the leaf's first line and
-/// behind a comment.
+/// below a line that a comment ends.
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end);
 /// Backspace, or Delete with `forward`; nothing where the key does nothing.
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,

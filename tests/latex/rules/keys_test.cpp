@@ -245,10 +245,12 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         // Over a paragraph break the two paragraphs stay apart; part of a line leaves the lines as they are.
         {"One.\n«Two.\n\nThree.»\nFour.\n", "One.\n|\nFour.\n"},
         {"One.\nTwo «words.»\nThree.\n", "One.\nTwo |\nThree.\n"},
-        // A line break behind a comment stays: with text below, the break after the lines goes instead, since
-        // the comment takes the break before and an empty line after it would end the paragraph.
-        {"Text % note\n«Two.»\n\nNext.\n", "Text % note\n|\n\nNext.\n"},
+        // A line break behind a comment stays: the break after the lines goes instead, since the comment
+        // takes the break before and an empty line after it would end the paragraph, or stand before a
+        // proof's end.
+        {"Text % note\n«Two.»\n\nNext.\n", "Text % note\n|\nNext.\n"},
         {"Text % note\r\n«Two.»\r\nThree.\r\n", "Text % note\r\n|Three.\r\n"},
+        {"\\begin{proof}\nBy $x$.%\n«Then.»\n\\end{proof}\n", "\\begin{proof}\nBy $x$.%\n|\\end{proof}\n"},
         // A whole paragraph leaves its place, as before.
         {"One.\n\n«Two.»\n\nThree.\n", "One.\n\n|\n\nThree.\n"},
     };
