@@ -1,5 +1,6 @@
 #include "latex/projection/projection.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +149,45 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
             EXPECT_EQ(fresh.bibliography(), step.printed) << text;
             EXPECT_EQ(projection.bibliography_style(), fresh.bibliography_style()) << text;
         }
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
+
+namespace quorbin::latex::projection {
+namespace {
+
+// TeX sets one space for a blank at a line's end and the line break after it, as deleting whole lines of a
+// paragraph leaves them; a comment keeps its line break.
+TEST(RealViews, ABlankBeforeALineBreakShowsAsOneSpace) {
+    struct Case {
+        std::string_view body;
+        std::string_view shown;
+    } cases[] = {
+        {"One two \nthree \r\n  four.", "One two three four."},
+        {"One \\emph{two} \nthree.", "One two three."},
+        {"One\nthree.", "One three."},
+        {"One % c \nthree.", "One % c \nthree."},
+        {"One \\texttt{two \nthree}.", "One two  three."},
+    };
+    for (const auto& [body, shown] : cases) {
+        const std::string text =
+            fmt::format("\\documentclass{{article}}\n\\begin{{document}}\n{}\n\n\\end{{document}}\n", body);
+        Projection projection;
+        projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+        const std::size_t chunk = projection.chunk_at(At{text.find("One")});
+        EXPECT_EQ(projection.view(chunk)->leaves[0].text, shown) << body;
+        // The caret after the blank and the one at the next line's start stand at one place, before its first
+        // letter.
+        const std::size_t blank = text.find(" \n");
+        if (blank == std::string::npos || shown.contains('%') || shown.contains("  "))
+            continue;
+        const auto after = projection.to_leaf(At{blank + 1}, true);
+        const auto next = projection.to_leaf(At{text.find('\n', blank) + 1}, true);
+        ASSERT_TRUE(after && next) << body;
+        EXPECT_EQ(after->offset, next->offset) << body;
+        EXPECT_EQ(projection.view(chunk)->leaves[0].text.substr(after->offset.value(), 1), "t") << body;
     }
 }
 

@@ -139,9 +139,19 @@ void Builder::plain(Local to, Style style) {
                 (last_text->source.end == p ||
                  (p > Local{} && text[p.value() - 1] == '\r' && last_text->source.end + Local{1} == p));
             const bool before_comment = latex::is_comment_line(slice_from(text, p.value() + 1));
-            push(p + Local{1},
-                 ends_comment || before_comment ? std::optional<std::string_view>("\n") : std::nullopt,
-                 TextSegment{}, style);
+            // In typeset text, a blank shown just before the break is the one space that TeX sets for both;
+            // source and verbatim text keep their lines.
+            const Local line_end = p > Local{} && text[p.value() - 1] == '\r' ? p - Local{1} : p;
+            const bool after_blank = typographic && last_text != segments.rend() && !ends_comment &&
+                                     last_text->source.end == line_end && line_end > Local{} &&
+                                     ascii::is_blank(text[line_end.value() - 1]);
+            if (after_blank && !before_comment) {
+                hidden(p + Local{1}, Hide::Folded);
+            } else {
+                push(p + Local{1},
+                     ends_comment || before_comment ? std::optional<std::string_view>("\n") : std::nullopt,
+                     TextSegment{}, style);
+            }
             Local indent = p + Local{1};
             while (indent < to && ascii::is_blank(text[indent.value()])) {
                 ++indent;
