@@ -6,10 +6,13 @@
 #include "tamsi/component/highlighter/injection/update.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
+
+std::atomic<size_t> trees_parsed{0};
 
 /// Beyond this many, the captures of ranges are not worth the memory that keeping them takes.
 constexpr size_t max_cached_captures = 16'384;
@@ -156,6 +159,10 @@ bool SyntaxHighlighter::parse(const syntax::Budget& budget) {
     return true;
 }
 
+size_t syntax_trees_parsed() {
+    return trees_parsed.load(std::memory_order_relaxed);
+}
+
 bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
     if (!parser_)
         parser_.emplace(queries_->grammar, config_->shorthand);
@@ -163,6 +170,7 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         for (const Range edited : edited_since_parse_)
             touch_around(*tree_, text_, edited, config_->shorthand->reach);
     }
+    trees_parsed.fetch_add(1, std::memory_order_relaxed);
     auto parsed = parser_->parse(text_, tree_ ? &*tree_ : nullptr, budget);
     if (!parsed)
         return false;

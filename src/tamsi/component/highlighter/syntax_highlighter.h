@@ -89,4 +89,8 @@ private:
     std::vector<Range> edited_since_parse_;
 };
 
+/// How many parses of a tree the highlighters of this process have begun, whether or not they finished: it
+/// tells whether an edit had its text parsed again. Any thread.
+size_t syntax_trees_parsed();
+
 }  // namespace quorbin::tamsi::highlighter

@@ -2,6 +2,8 @@
 #include "platform/element/div.h"
 #include "platform/entity/model.h"
 #include "support/strings.h"
+#include "tamsi/base/input/display/fold_map.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/component/highlighter/folds.h"
@@ -630,6 +632,69 @@ TEST_F(EditorHighlighter, AKeyInATextDrawnElsewhereIsColouredWhenTheEditorShowsI
         advance(std::chrono::seconds(1));
         settle();
         EXPECT_EQ(colours(*state->layout_mode.highlighter()), expected);
+    }
+}
+
+TEST_F(EditorHighlighter, KeysInATextDrawnElsewhereStartNoParseUntilTheEditorShowsItAgain) {
+    show([](Context&) -> Element { return div(); });
+    const std::string line = "{\"inner\": {\"a\": 1}},\n";
+    // One that the main thread parses again after a key's frame, and one longer than it parses again, whose
+    // parse waits for a pause in typing and runs on a worker, with its folds searched again where edited.
+    for (const size_t count : {size_t{20}, size_t{13'000}}) {
+        SCOPED_TRACE(count);
+        const std::string opening = blocks(count);
+        Entity<base::input::InputBaseState> state;
+        update([&](Context& context) {
+            state = base::input::make_editor(context, {.language = "json", .default_value = opening});
+        });
+        state.update([&](base::input::InputBaseState& input) {
+            input.ensure_highlighter_factory(input_highlighter_factory());
+            input.change_text(base::input::TextReplacement::ranges({{Range::at(opening.size()), "\n"}}));
+        });
+        settle();
+        ASSERT_TRUE(state->layout_mode.highlighter());
+        ASSERT_TRUE(state->layout_mode.is_folding());
+        state.update(
+            [](base::input::InputBaseState& input) { base::input::set_drawn_elsewhere(input, true); });
+
+        const size_t parses = syntax_trees_parsed();
+        const size_t rows = fold_rows_searched();
+        // Keys with pauses between them: a number becomes a string, and a block comes to span two lines.
+        const std::vector<std::pair<size_t, std::string>> keys = {
+            {line.size() + line.find('1'), "\"x\""}, {1 + 5 * line.size() + line.find('1'), "[\n1]"}};
+        for (const auto& [at, replacement] : keys) {
+            state.update([&](base::input::InputBaseState& input) {
+                input.change_text(base::input::TextReplacement::ranges({{Range::sized(at, 1), replacement}}));
+            });
+            advance(std::chrono::seconds(1));
+            settle();
+        }
+        EXPECT_EQ(syntax_trees_parsed(), parses);
+        if (count > 20) {
+            EXPECT_EQ(fold_rows_searched(), rows);
+        }
+
+        state.update(
+            [](base::input::InputBaseState& input) { base::input::set_drawn_elsewhere(input, false); });
+        settle();
+        // One parse for all the keys, which searches again for folds only where they wrote.
+        EXPECT_EQ(syntax_trees_parsed() - parses, 1);
+        if (count > 20) {
+            EXPECT_LT(fold_rows_searched() - rows, 100);
+        }
+        SyntaxHighlighter fresh("json");
+        fresh.replace_text(state->text());
+        const Rope& now = state->text();
+        const Names names;
+        std::string colours;
+        for (const auto& [piece, style] : state->layout_mode.highlighter()->styles({0, now.size()}, names)) {
+            const std::string part = now.slice(piece);
+            colours +=
+                style.fade_out ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], part) : part;
+        }
+        EXPECT_EQ(colours, marked(fresh));
+        EXPECT_EQ(state->display().display_map.folds().candidates().to_vector(),
+                  base::input::FoldMap::candidate_list(fresh.fold_ranges()).to_vector());
     }
 }
 
