@@ -2,6 +2,7 @@
 
 #include "math/engine.h"
 #include "math/preamble.h"
+#include "pdf/engine/document.h"
 #include "pdf/page_text.h"
 #include "pdf/render.h"
 #include "support/numbers.h"
@@ -78,22 +79,20 @@ struct Job {
     Result<Pictures> typeset(std::string_view preamble, std::span<const Equation> equations) const {
         const Document document = document_of(preamble, equations);
         EngineOutput output = TRY(run_engine(folder, document.text, stop));
-        const auto bytes = std::make_shared<const std::string>(std::move(output.pdf));
+        // The numbers are found in the text of the same open file, whose fonts its pictures have loaded.
+        const pdf::Document file =
+            TRY(pdf::Document::open(std::make_shared<const std::string>(std::move(output.pdf))));
         // Cropped as they come: a book's formulas are a thousand pages as wide as its text.
         const size_t margin = saturating_cast<size_t>(margin_points * scale);
         auto images =
-            TRY(pdf::render_pages(bytes, scale, [&](pdf::PageImage& image) { crop_to_ink(image, margin); }));
+            TRY(pdf::render_pages(file, scale, [&](pdf::PageImage& image) { crop_to_ink(image, margin); }));
         if (images.size() != equations.size())
             return fail("{} equations gave {} pages", equations.size(), images.size());
 
-        std::vector<pdf::PageText> texts;
-        if (std::ranges::any_of(equations, has_numbers))
-            texts = pdf::extract_text(bytes).value_or(texts);
         auto errors = pages_in_error(output.errors, document.starts);
         Pictures pictures;
         for (size_t i = 0; i < images.size(); ++i) {
-            auto marks = i < texts.size() && has_numbers(equations[i]) ? number_marks(texts[i], scale)
-                                                                       : std::vector<float>();
+            auto marks = has_numbers(equations[i]) ? number_marks(file.text(i), scale) : std::vector<float>();
             pictures.push_back({std::move(images[i]), std::move(marks), std::move(errors[i])});
         }
         return pictures;

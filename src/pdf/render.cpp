@@ -34,7 +34,11 @@ Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale) {
 
 Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale,
                                             FunctionRef<void(PageImage&)> trim) {
-    const Document document = TRY(Document::open(bytes));
+    return render_pages(TRY(Document::open(bytes)), scale, trim);
+}
+
+Result<std::vector<PageImage>> render_pages(const Document& document, float scale,
+                                            FunctionRef<void(PageImage&)> trim) {
     std::vector<PageImage> images;
     for (size_t page = 0; page < document.page_count(); ++page) {
         PageImage image = TRY(document.rasterise(page, scale)).image;

@@ -30,5 +30,7 @@ Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale);
 /// leaves of them is held at once, and not every page at its full size.
 Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale,
                                             FunctionRef<void(PageImage&)> trim);
+Result<std::vector<PageImage>> render_pages(const Document& document, float scale,
+                                            FunctionRef<void(PageImage&)> trim);
 
 }  // namespace quorbin::pdf

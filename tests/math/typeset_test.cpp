@@ -1,5 +1,6 @@
 #include "math/engine.h"
 #include "math/typeset.h"
+#include "pdf/engine/document.h"
 #include "testing/eventually.h"
 #include "testing/processes.h"
 #include "testing/results.h"
@@ -39,11 +40,14 @@ TEST_F(Typesetting, OneRunMarksNumberedRowsWithoutShowingTheMarker) {
     for (const std::string engine : {"lualatex", "xelatex", "pdflatex"}) {
         SCOPED_TRACE(engine);
         install(engine, fmt::format("echo run >> ../{0}.runs; exec {0} \"$@\"", engine));
+        const size_t opened = pdf::Document::opened();
         const auto pictures =
             must(render("\\usepackage{xcolor,hyperref}\n\\def\\v{v}",
                         {R"(\begin{align}a&=\v\label{a}\\c&=d\end{align})",
                          R"(\begin{align*}a&=\v\\c&=d\end{align*})", R"(\[a\ddagger b\])"}));
         EXPECT_EQ(folder.read(engine + ".runs"), "run\n");
+        // The pictures and the numbers' places come from one reading of the run's file.
+        EXPECT_EQ(pdf::Document::opened() - opened, 1u);
         ASSERT_EQ(pictures.size(), 3u);
         ASSERT_EQ(pictures[0].marks.size(), 2u);
         EXPECT_NEAR(pictures[0].marks[1] - pictures[0].marks[0], 30, 1);

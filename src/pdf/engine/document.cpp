@@ -3,6 +3,7 @@
 #include "pdf/engine/library.h"
 #include "support/saturating.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace quorbin::pdf {
@@ -10,6 +11,8 @@ namespace quorbin::pdf {
 using namespace engine;
 
 namespace {
+
+std::atomic<size_t> opened_count{0};
 
 /// How much of decoded fonts and images one job may keep for its later pages.
 constexpr size_t store_bytes = 64 << 20;
@@ -71,7 +74,12 @@ private:
 
 }  // namespace
 
+size_t Document::opened() {
+    return opened_count.load(std::memory_order_relaxed);
+}
+
 Result<Document> Document::open(Bytes bytes) {
+    opened_count.fetch_add(1, std::memory_order_relaxed);
     fz_context* context = fz_new_context(nullptr, &locks, store_bytes);
     if (!context)
         return fail("out of memory");

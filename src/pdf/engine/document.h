@@ -24,6 +24,9 @@ class Document {
 public:
     /// Fails for what is no PDF, is damaged beyond repair, or needs a password.
     static Result<Document> open(Bytes bytes);
+    /// How many times this process has begun to open one, on any thread: each open reads the file's
+    /// structure and loads its fonts anew.
+    static size_t opened();
 
     Document(Document&&) = default;
 
