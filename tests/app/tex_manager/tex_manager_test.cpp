@@ -42,17 +42,19 @@ protected:
 };
 
 TEST_F(TexManagerTest, ListsTheToolsFoundWithTheirVersions) {
-    // The probe is held by the first tool it asks, whose version is not shown: a version has only seconds to
-    // come, and a loaded machine may take longer than that to get from here to the release.
-    install_tool("tectonic", R"(while [ ! -e "$0.go" ]; do /bin/sleep 0.02; done)");
+    // The probe is held by every tool but the one whose version is shown: a version has only seconds to come,
+    // one after another, and a loaded machine may take longer than one tool's seconds to get from here to the
+    // release.
+    for (auto held : {"tectonic", "xelatex", "lualatex", "latexmk", "bibtex", "biber"})
+        install_tool(held, R"(while [ ! -e "${0%/*}/go" ]; do /bin/sleep 0.02; done)");
     install_tool("pdflatex", R"(echo; echo '  pdfTeX 3.141592653 (TeX Live 2022/Debian)  '; echo more)");
     install_tlmgr();
     open_manager();
     EXPECT_TRUE(shows("Probing installed TeX engines and tools…"));
     EXPECT_TRUE(shows("Detecting TeX tools…"));
     click(center_of("tex-refresh"));
-    folder.write("bin/tectonic.go", "");
-    ASSERT_TRUE(shows_now("3 of 9 TeX tools installed"));
+    folder.write("bin/go", "");
+    ASSERT_TRUE(shows_now("8 of 9 TeX tools installed"));
     EXPECT_TRUE(shows("pdfTeX 3.141592653 (TeX Live 2022/Debian)"));
     EXPECT_TRUE(shows(os::display(folder / "bin/pdflatex")));
     EXPECT_EQ(calls("pdflatex"), "--version\n");
