@@ -243,6 +243,15 @@ void Scene::replay(const Scene& source, Range items) {
     }
 }
 
+void Scene::recall(const Scene& source, std::span<const Range> changed) {
+    VERIFY(&source != this && source.size() == size());
+    for (const Painted& painted : source.painted_) {
+        if (std::ranges::none_of(changed, [&](Range range) { return range.touches(painted.items); }))
+            painted_.push_back(painted);
+    }
+    painted_sorted_ = false;
+}
+
 std::uint64_t Scene::in_this_state(std::uint64_t key) const {
     return quick_hash(key, content_mask_.origin, content_mask_.size, opacity_, scale_factor_, pixel_bounds_);
 }

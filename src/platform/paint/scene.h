@@ -60,6 +60,10 @@ public:
     /// Appends items of another frame at the same scale just as they were there, masks and opacity included.
     void replay(const Scene& source, Range items);
 
+    /// Names the items of this scene as `source` names its own, but for those that touch one of `changed`:
+    /// for a scene that has all the items of `source` at the same places.
+    void recall(const Scene& source, std::span<const Range> changed);
+
     /// The scene of the frame before this one, whose painting `repeat` may copy. Until the next `reset`.
     void follow(const Scene* previous) { previous_ = previous; }
     /// Painting that a caller names by a key standing for all that it depends on, but for the scene's mask,

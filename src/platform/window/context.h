@@ -96,6 +96,12 @@ public:
     AnyWeakEntity redraw_token() const;
     /// Draws the present element again in the next frame; outside drawing, the whole window.
     void request_animation_frame();
+    /// While painting: paints what only time changes, such as a fade, by `paint`, which returns whether it
+    /// will look different later, and repaints it in each frame until it does not. While nothing else is due,
+    /// such a frame repaints those items alone, in place of the ones they painted before, and lays out and
+    /// paints nothing else. `paint` only paints, under the content mask and opacity that it was called under;
+    /// a frame in which it paints another number of items is drawn whole.
+    void paint_in_motion(std::function<bool(Context&)> paint);
     /// Calls `handler` just before the next frame is drawn.
     void on_next_frame(Handler<> handler);
     /// Calls `handler` when the outermost update ends.

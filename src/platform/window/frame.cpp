@@ -21,7 +21,8 @@ void Frame::for_each_list(Visit visit) {
     };
     visit_all(&Frame::nodes, &Frame::hitboxes, &Frame::focusables, &Frame::key_contexts,
               &Frame::key_listeners, &Frame::action_listeners, &Frame::accessible, &Frame::mouse_listeners,
-              &Frame::cursors, &Frame::text_inputs, &Frame::states, &Frame::reads, &Frame::sightings);
+              &Frame::cursors, &Frame::text_inputs, &Frame::states, &Frame::reads, &Frame::sightings,
+              &Frame::in_motion);
 }
 
 void Frame::clear() {
@@ -43,10 +44,14 @@ void Frame::roll_back(const Mark& mark) {
 }
 
 void Frame::copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift shift) {
+    const std::size_t first_item = scene.size();
     for_each_list([&](auto list, std::size_t index) {
         for (std::size_t at = from.sizes[index]; at < to.sizes[index]; ++at) {
             auto& copy = (this->*list).emplace_back((source.*list)[at]);
-            if constexpr (requires { copy.node = NodeIndex(); })
+            if constexpr (std::same_as<std::remove_cvref_t<decltype(copy)>, PaintInMotion>)
+                copy.items = {copy.items.start - from.scene_items + first_item,
+                              copy.items.end - from.scene_items + first_item};
+            else if constexpr (requires { copy.node = NodeIndex(); })
                 copy.node = shift(copy.node);
             else if constexpr (requires { copy.parent = NodeIndex(); })
                 copy.parent = shift(copy.parent);

@@ -68,6 +68,17 @@ struct AccessibleElement {
     std::vector<std::pair<AccessibilityAction, Handler<AccessibilityRequest>>> handlers;
 };
 
+/// Items that an element painted for what only time changes, such as a fade, and how to paint them again.
+struct PaintInMotion {
+    /// In the frame's scene.
+    Range items;
+    Bounds content_mask;
+    float opacity = 1;
+    /// Paints the items as they look now, and returns whether they will look different later.
+    std::function<bool(Context&)> paint;
+    bool moving = false;
+};
+
 /// The hitboxes at a point, topmost first.
 struct HitTest {
     std::vector<HitboxId> ids;
@@ -82,7 +93,7 @@ struct HitTest {
 /// range between two `Mark`s, which can be undone, or copied into the next frame.
 class Frame {
 public:
-    static constexpr std::size_t list_count = 13;
+    static constexpr std::size_t list_count = 14;
 
     struct Mark {
         std::array<std::size_t, list_count> sizes{};
@@ -133,6 +144,7 @@ public:
     std::vector<KeyedState*> states;
     std::vector<EntityRead> reads;
     std::vector<Sighting> sightings;
+    std::vector<PaintInMotion> in_motion;
 
 private:
     /// Calls `visit(&Frame::list, index)` for each list.

@@ -3,6 +3,7 @@
 #include "platform/task/channel.h"
 #include "platform/window/app.h"
 #include "platform/window/host.h"
+#include "support/verify.h"
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ Window::~Window() = default;
 
 void Window::invalidate() {
     echoes_ = 0;
+    whole_frame_due_ = true;
     request_frame();
 }
 
@@ -251,6 +253,18 @@ void Context::request_animation_frame() {
         return refresh();
     window.animating_.push_back(redraw_token());
     window.invalidate();
+}
+
+void Context::paint_in_motion(std::function<bool(Context&)> paint) {
+    Window& window = Window::of(*this);
+    VERIFY(window.drawing);
+    const std::size_t first = scene().size();
+    const bool moving = paint(*this);
+    window.next.in_motion.push_back({.items = {first, scene().size()},
+                                     .content_mask = content_mask(),
+                                     .opacity = scene().opacity(),
+                                     .paint = std::move(paint),
+                                     .moving = moving});
 }
 
 void Context::on_next_frame(Handler<> handler) {

@@ -109,6 +109,13 @@ private:
     // window_drawing.cpp
     void draw();
     void draw_elements();
+    /// Whether the frame that is due may only repaint what moves in the one on screen.
+    bool only_motion_is_due() const;
+    /// Repaints what moves in the frame on screen. Returns false, having presented nothing, if that painted
+    /// another number of items somewhere.
+    bool repaint_motion();
+    /// Asks for the next frame of what still moves.
+    void keep_moving();
     void prepaint_deferred(std::vector<DeferredDraw>& done);
     void release_unused_state();
     void publish_accessibility();
@@ -142,6 +149,8 @@ private:
     void open_prompts_after_typing();
 
     bool dirty_ = true;
+    /// Whether something asked for the next frame to be drawn whole, not only to repaint what moves.
+    bool whole_frame_due_ = true;
     bool refreshing_ = true;
     /// Whether some window is drawing, or delivering the effects of that.
     static inline bool in_frame_ = false;

@@ -45,6 +45,9 @@ void Window::draw() {
     for (const auto& token : std::exchange(animating_, {}))
         token.notify();
     dirty_ = false;
+    if (only_motion_is_due() && repaint_motion())
+        return keep_moving();
+    whole_frame_due_ = false;
     may_reuse = !std::exchange(refreshing_, false) && !accessibility_active();
     ++frames_begun;
 
@@ -63,6 +66,55 @@ void Window::draw() {
     if (accessibility_active())
         publish_accessibility();
     announce_focus();
+    keep_moving();
+}
+
+bool Window::only_motion_is_due() const {
+    return !whole_frame_due_ && !accessibility_active() && shown.scene.scale_factor() == scale_factor() &&
+           shown.scene.pixel_bounds() == PixelRect::nearest({{}, viewport_size() * scale_factor()}) &&
+           std::ranges::any_of(shown.in_motion, &PaintInMotion::moving) &&
+           std::ranges::none_of(shown.reads, &EntityRead::is_stale);
+}
+
+bool Window::repaint_motion() {
+    Scene& scene = next.scene;
+    scene.reset(viewport_size(), scale_factor());
+    std::vector<Range> repainted;
+    std::vector<bool> still_moving;
+    std::size_t copied_to = 0;
+    drawing = true;
+    for (const PaintInMotion& motion : shown.in_motion) {
+        if (!motion.moving)
+            continue;
+        scene.replay(shown.scene, {copied_to, motion.items.start});
+        scene.set_content_mask(motion.content_mask);
+        scene.set_opacity(motion.opacity);
+        const std::size_t first = scene.size();
+        still_moving.push_back(motion.paint(*this));
+        if (scene.size() - first != motion.items.size())
+            break;
+        repainted.push_back(motion.items);
+        copied_to = motion.items.end;
+    }
+    drawing = false;
+    if (repainted.size() != still_moving.size())
+        return false;
+    scene.replay(shown.scene, {copied_to, shown.scene.size()});
+    scene.recall(shown.scene, repainted);
+
+    std::swap(shown.scene, scene);
+    auto moving = still_moving.begin();
+    for (PaintInMotion& motion : shown.in_motion) {
+        if (motion.moving)
+            motion.moving = *moving++;
+    }
+    host->present(shown.scene, scene);
+    return true;
+}
+
+void Window::keep_moving() {
+    if (std::ranges::any_of(shown.in_motion, &PaintInMotion::moving))
+        request_frame();
 }
 
 void Window::draw_elements() {

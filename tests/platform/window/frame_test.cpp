@@ -327,6 +327,64 @@ TEST_F(Frames, ChangingOneLineRepaintsOnlyThatLine) {
     EXPECT_TRUE(bounds_of("line").dilate(4).contains(window().last_damage.front().to_bounds()));
 }
 
+TEST_F(Frames, WhatOnlyTimeChangesIsRepaintedAloneAndFollowsTheWindowDrawnAroundIt) {
+    // A box that darkens from a light grey to black over 320 ms from its first frame.
+    std::optional<Instant> start;
+    const auto fading = [&](Context&) -> Element {
+        note("fading")();
+        return canvas([&](Bounds bounds, Context& context) {
+                   context.paint_in_motion([&, bounds](Context& context) {
+                       const float done =
+                           std::min(1.0F, std::chrono::duration<float>(now() - *start) / 320ms);
+                       context.scene().paint_quad({bounds, colors::black.alpha(0.2F + 0.8F * done)});
+                       return done < 1;
+                   });
+               })
+            .size_full();
+    };
+    const auto panel = view_of(fading);
+    show([&](Context&) {
+        note("root")();
+        start = start.value_or(now());
+        return v_flex()
+            .size_full()
+            .bg(colors::white)
+            .child(div().child(number_text()))
+            .child(div().size(50_px).id("own").child(fading(context())))
+            .child(boxed(panel));
+    });
+    EXPECT_THAT(noted(), ElementsAre("root", "fading", "fading"));
+
+    const auto grey_at = [&](const char* id) { return color_at(bounds_of(id).center()) & 0xff; };
+    std::vector<std::uint32_t> greys;
+    for (int frame = 0; frame < 8; ++frame) {
+        const auto frames = window().frames_presented;
+        advance(16ms);
+        ASSERT_EQ(window().frames_presented, frames + 1);
+        for (const PixelRect rect : window().last_damage)
+            EXPECT_GE(rect.top, bounds_of("own").top());
+        greys.push_back(grey_at("own"));
+    }
+    EXPECT_THAT(noted(), IsEmpty());
+    EXPECT_TRUE(std::ranges::is_sorted(greys, std::greater<>()));
+    EXPECT_LT(greys.back(), greys.front());
+
+    // Drawn whole, the window keeps the cached view as it was, and its fade goes on.
+    number.update(&Number::set, 3);
+    advance(16ms);
+    EXPECT_THAT(noted(), ElementsAre("root", "fading"));
+    EXPECT_THAT(texts(), ElementsAre("3"));
+    const auto panel_grey = color_at({25, bounds_of("own").bottom() + 25}) & 0xff;
+    advance(32ms);
+    EXPECT_THAT(noted(), IsEmpty());
+    EXPECT_LT(color_at({25, bounds_of("own").bottom() + 25}) & 0xff, panel_grey);
+
+    advance(1s);
+    EXPECT_FALSE(is_animating());
+    EXPECT_THAT(noted(), IsEmpty());
+    EXPECT_EQ(grey_at("own"), 0U);
+}
+
 TEST_F(Frames, OneViewIsKeptUpToDateInTwoWindowsAndOutlivesEither) {
     auto view = view_of([&](Context&) { return number_text(); });
     open([&](Context&) { return view; });

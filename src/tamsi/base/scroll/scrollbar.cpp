@@ -174,22 +174,35 @@ Scrollbar::Bar Scrollbar::lay_out_bar(Axis axis, Context& context) const {
 
 void Scrollbar::paint(Bounds, Context& context) {
     context.with_content_mask(area_, [&] {
+        // A fade changes nothing but these quads, which its frames repaint alone.
+        struct Look {
+            Quad track, thumb;
+            /// Where the bar slides to as it hides.
+            Point away;
+        };
+        std::vector<Look> looks;
         for (const Bar& bar : bars_) {
-            paint_bar(bar, context);
+            const Axis axis = bar.target.axis;
+            Point away;
+            away[other_axis(axis)] = is_at_start_edge(axis) ? -track_width(styles_) : track_width(styles_);
+            looks.push_back({bar.track, bar.thumb, away});
+        }
+        context.paint_in_motion([looks = std::move(looks), state = state_](Context& context) {
+            const VisibilityAnimation::Sample& fade = state->follow_fade();
+            for (const Look& look : looks) {
+                for (Quad quad : {look.track, look.thumb}) {
+                    quad.bounds.origin += look.away * (1 - fade.reveal);
+                    quad.background = quad.background.opacity(fade.opacity);
+                    context.scene().paint_quad(quad);
+                }
+            }
+            return fade.animating;
+        });
+        for (const Bar& bar : bars_) {
             context.set_cursor_style(CursorStyle::Arrow, bar.target.hitbox);
             state_->listen(bar.target, area_, context);
         }
     });
-}
-
-void Scrollbar::paint_bar(const Bar& bar, Context& context) const {
-    const Axis axis = bar.target.axis;
-    const float slide = track_width(styles_) * (1 - state_->fade().reveal);
-    for (Quad quad : {bar.track, bar.thumb}) {
-        quad.bounds.origin[other_axis(axis)] += is_at_start_edge(axis) ? -slide : slide;
-        quad.background = quad.background.opacity(state_->fade().opacity);
-        context.scene().paint_quad(quad);
-    }
 }
 
 }  // namespace quorbin::tamsi::base

@@ -64,7 +64,6 @@ private:
     /// Whether the bar for `axis` lies at the left or the top.
     bool is_at_start_edge(Axis axis) const;
     Bar lay_out_bar(Axis axis, Context& context) const;
-    void paint_bar(const Bar& bar, Context& context) const;
 
     ElementId id_;
     AnyScrollHandle handle_;

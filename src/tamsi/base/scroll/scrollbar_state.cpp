@@ -56,9 +56,12 @@ void ScrollbarState::begin_frame(Point offset, ScrollbarVisibility mode, Context
          .duration = mode == AlwaysShown ? Duration::zero() : unless_motion_is_reduced(duration)},
         time);
     fade_now_ = fade_.sample(time);
-    if (fade_now_.animating)
-        context.request_animation_frame();
     schedule_hiding(time);
+}
+
+const VisibilityAnimation::Sample& ScrollbarState::follow_fade() {
+    fade_now_ = fade_.sample(now());
+    return fade_now_;
 }
 
 bool ScrollbarState::should_show(Instant time) const {

@@ -27,9 +27,12 @@ struct BarTarget {
 /// What a `Scrollbar` keeps from frame to frame, and how the pointer changes it.
 class ScrollbarState {
 public:
-    /// Decides whether the bars show in the frame that is being drawn, and asks for the frames that follow.
+    /// Decides whether the bars show in the frame that is being drawn. The painting of a fade asks for the
+    /// frames that follow.
     void begin_frame(Point offset, ScrollbarVisibility mode, Context& context);
     const VisibilityAnimation::Sample& fade() const { return fade_now_; }
+    /// The fade as it stands now, which the bars are painted with.
+    const VisibilityAnimation::Sample& follow_fade();
     BarState state_of(Axis axis) const;
     /// The present thickness of a thumb that is to become `target` thick.
     float thumb_width(Axis axis, float target, Context& context);

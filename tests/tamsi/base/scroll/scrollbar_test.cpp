@@ -38,6 +38,7 @@ protected:
                          .scrollbar_thumb_resize = 300ms});
         show(
             [=, this](Context&) -> Element {
+                ++renders;
                 return div()
                     .size_full()
                     .bg(colors::white)
@@ -68,6 +69,7 @@ protected:
 
     std::shared_ptr<Source> source = std::make_shared<Source>();
     int presses_on_content = 0;
+    int renders = 0;
 };
 
 TEST_F(ScrollbarTest, TheThumbShowsThePositionAndThickensUnderThePointer) {
@@ -158,6 +160,57 @@ TEST_F(ScrollbarTest, AnAutoHidingBarShowsOnlyAfterScrolling) {
     EXPECT_FALSE(is_animating());
     advance(510ms);
     EXPECT_EQ(color_at({193, 20}), paper);
+    EXPECT_FALSE(is_animating());
+}
+
+TEST_F(ScrollbarTest, AFadeRepaintsTheBarAloneAndRendersNothingElse) {
+    show_bar(ScrollbarVisibility::AutoHide);
+    move_mouse({50, 50});
+    scroll_to(-50'000);
+
+    // The frames of each fade, as the bar looks in each and what they drew.
+    struct Fade {
+        int renders = 0;
+        std::size_t frames = 0;
+        std::vector<std::uint32_t> looks;
+        bool damaged_outside_the_bar = false;
+    };
+    const auto follow = [&](Duration length) {
+        Fade fade;
+        const int renders_before = renders;
+        const std::size_t frames_before = window().frames_presented;
+        for (Duration passed{}; passed < length; passed += HeadlessHost::frame_interval) {
+            const std::size_t frames = window().frames_presented;
+            advance(HeadlessHost::frame_interval);
+            if (window().frames_presented == frames)
+                continue;
+            fade.looks.push_back(color_at({193, 50}));
+            for (const PixelRect rect : window().last_damage)
+                fade.damaged_outside_the_bar |= rect.left < 180;
+        }
+        fade.renders = renders - renders_before;
+        fade.frames = window().frames_presented - frames_before;
+        return fade;
+    };
+    const auto grey = [](std::uint32_t color) { return color != ink && color != paper; };
+
+    const Fade in = follow(400ms);
+    EXPECT_GE(in.frames, 15U);
+    // The first frame of a fade paints nothing yet, so its second paints more and is drawn whole.
+    EXPECT_LE(in.renders, 1);
+    EXPECT_FALSE(in.damaged_outside_the_bar);
+    EXPECT_TRUE(std::ranges::any_of(in.looks, grey));
+    EXPECT_EQ(in.looks.back(), ink);
+    EXPECT_FALSE(is_animating());
+
+    advance(1500ms);
+    const Fade out = follow(700ms);
+    EXPECT_GE(out.frames, 25U);
+    // The frame that begins to hide it is drawn whole, and so is the end, which paints nothing.
+    EXPECT_LE(out.renders, 2);
+    EXPECT_FALSE(out.damaged_outside_the_bar);
+    EXPECT_TRUE(std::ranges::any_of(out.looks, grey));
+    EXPECT_EQ(out.looks.back(), paper);
     EXPECT_FALSE(is_animating());
 }
 
