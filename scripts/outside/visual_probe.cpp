@@ -35,6 +35,15 @@
 
 using namespace probe;
 
+// The processor time of the program's main thread alone, whose id is the process's: the whole process's
+// time also holds the workers and the pictures' rasterising, which follow how many previews TeX finished.
+static double main_thread_ms(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+  double nanoseconds = 0;
+  std::ifstream(stat) >> nanoseconds;
+  return nanoseconds / 1e6;
+}
+
 // Starts perf, and returns once it records.
 static pid_t record(const std::string& folder) {
   const char* events = std::getenv("PROBE_EVENTS");
@@ -112,7 +121,7 @@ int main(int argc, char** argv) {
   const char* trace = std::getenv("PROBE_TRACE");
   const pid_t recorder = trace ? record(trace) : 0;
   std::vector<std::pair<double, double>> shown;
-  const double typing_from = cpu_ms(pid);
+  const double typing_from = cpu_ms(pid), main_from = main_thread_ms(pid);
   for (const char letter : text) {
     editor.mark();
     const KeyCode key = XKeysymToKeycode(display, letter);
@@ -126,6 +135,7 @@ int main(int argc, char** argv) {
     usleep(pause);
   }
   const double typing_cpu = (cpu_ms(pid) - typing_from) / text.size();
+  const double main_cpu = (main_thread_ms(pid) - main_from) / text.size();
   if (recorder) {
     kill(recorder, SIGINT);
     waitpid(recorder, nullptr, 0);
@@ -137,8 +147,8 @@ int main(int argc, char** argv) {
   std::ranges::sort(latency);
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
 
-  std::printf(R"({"open_ms":%.0f,"open_cpu_ms":%.0f,"key_p50_ms":%.1f,"key_p95_ms":%.1f,"key_cpu_ms":%.1f,"rss_mb":%.0f})" "\n",
-              painted - start, open_cpu, latency[latency.size() / 2], latency[latency.size() * 95 / 100], typing_cpu, resident_mb(pid));
+  std::printf(R"({"open_ms":%.0f,"open_cpu_ms":%.0f,"key_p50_ms":%.1f,"key_p95_ms":%.1f,"key_cpu_ms":%.1f,"main_cpu_ms":%.1f,"rss_mb":%.0f})" "\n",
+              painted - start, open_cpu, latency[latency.size() / 2], latency[latency.size() * 95 / 100], typing_cpu, main_cpu, resident_mb(pid));
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }
