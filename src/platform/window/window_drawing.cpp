@@ -45,8 +45,13 @@ void Window::draw() {
     for (const auto& token : std::exchange(animating_, {}))
         token.notify();
     dirty_ = false;
-    if (only_motion_is_due() && repaint_motion())
-        return keep_moving();
+    if (only_motion_is_due()) {
+        if (repaint_motion())
+            return keep_moving();
+        // What moves now paints another number of items, and a cached view copied as it was would keep the
+        // old ones on screen and ask for this frame again at every frame.
+        refreshing_ = true;
+    }
     whole_frame_due_ = false;
     may_reuse = !std::exchange(refreshing_, false) && !accessibility_active();
     ++frames_begun;

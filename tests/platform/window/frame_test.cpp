@@ -385,6 +385,36 @@ TEST_F(Frames, WhatOnlyTimeChangesIsRepaintedAloneAndFollowsTheWindowDrawnAround
     EXPECT_EQ(grey_at("own"), 0U);
 }
 
+TEST_F(Frames, AFadeThatEndsTransparentInACachedViewLeavesNothingBehindAndRests) {
+    // A box in a cached view that fades out over 160 ms, as a scroll bar hides: its last step paints nothing,
+    // so that frame is drawn whole.
+    std::optional<Instant> start;
+    const auto panel = view_of([&](Context&) -> Element {
+        note("fading")();
+        return canvas([&](Bounds bounds, Context& context) {
+                   context.paint_in_motion([&, bounds](Context& context) {
+                       const float done =
+                           std::min(1.0F, std::chrono::duration<float>(now() - *start) / 160ms);
+                       context.scene().paint_quad({bounds, colors::black.alpha(1 - done)});
+                       return done < 1;
+                   });
+               })
+            .size_full();
+    });
+    show([&](Context&) {
+        start = start.value_or(now());
+        return v_flex().size_full().bg(colors::white).child(boxed(panel));
+    });
+    EXPECT_THAT(noted(), ElementsAre("fading"));
+
+    advance(1s);
+    EXPECT_FALSE(is_animating());
+    EXPECT_EQ(color_at({50, 50}) & 0xff, 0xffU);
+    const auto frames = window().frames_presented;
+    advance(1s);
+    EXPECT_EQ(window().frames_presented, frames);
+}
+
 TEST_F(Frames, OneViewIsKeptUpToDateInTwoWindowsAndOutlivesEither) {
     auto view = view_of([&](Context&) { return number_text(); });
     open([&](Context&) { return view; });
