@@ -22,7 +22,13 @@ public:
             reveal(*item);
         settle_top();
         find_visible();
-        measure_ahead();
+        // The first frame builds only what it shows; the items around it are measured in the next.
+        if (!model_.measured_ahead && model_.overdraw > 0 && !model_.measures_all && model_.count() > 0) {
+            model_.measured_ahead = true;
+            context_.request_animation_frame();
+        } else {
+            measure_ahead();
+        }
         model_.settle_estimate();
     }
 

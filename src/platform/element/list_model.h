@@ -32,6 +32,8 @@ public:
 
     float overdraw = 0;
     bool measures_all = false;
+    /// Whether a frame has measured the items around the view yet.
+    bool measured_ahead = false;
     ListOffset top;
     std::optional<std::size_t> item_to_reveal;
     /// While a scrollbar's thumb is dragged: what `max_scroll_position` was when that began.

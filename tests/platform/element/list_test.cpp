@@ -66,8 +66,10 @@ protected:
         show(
             [this](Context&) -> Element {
                 built.clear();
+                frames.emplace_back();
                 return list(state, [this](std::size_t index, Context&) -> Element {
                     built.insert(index);
+                    frames.back().insert(index);
                     return div().id(index).h(heights.at(index)).when(index == asking, [this](Div& item) {
                         item.on_prepaint([this](Bounds bounds, Context& context) {
                             asking.reset();
@@ -82,12 +84,18 @@ protected:
     ListState state;
     std::vector<float> heights;
     std::set<std::size_t> built;
+    /// The items built in each frame that rendered the list.
+    std::vector<std::set<std::size_t>> frames;
     std::optional<std::size_t> asking;
 };
 
 TEST_F(ListTest, MeasuresTheOverdrawOnceAndAgainOnlyWhenOutdated) {
     show_items(ListState(1000, 60));
     EXPECT_EQ(state.visible_range(), (Range{0, 4}));
+    // The first frame builds only the items in view; the overdraw is measured in the next.
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_EQ(frames[0], (std::set<std::size_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(frames[1].contains(5));
     EXPECT_TRUE(state.bounds_for_item(5));
     EXPECT_FALSE(state.bounds_for_item(6));
     redraw();
