@@ -117,6 +117,15 @@ bool ends_with_blank_line(std::string_view text) {
     return text.ends_with("\n\n") || text.ends_with("\n\r\n");
 }
 
+/// Whether the delimiter opens an environment whose body starts on the next line: not a list, whose opening
+/// holds its first "\\item", nor a tabular, whose cells may follow on the line.
+bool opens_body_line(const projection::Projection& projection, const Delimiter& delimiter) {
+    if (!delimiter.own_line || !delimiter.text.starts_with("\\begin") || delimiter.text.ends_with('\n'))
+        return false;
+    const auto* found = record(*projection.view(delimiter.chunk), delimiter.construct);
+    return found && found->role != ConstructRole::List && found->role != ConstructRole::Tabular;
+}
+
 /// Line ends that make a blank line follow what `text` ends with.
 void end_with_blank_line(std::string& text, std::string_view line_end) {
     if (ends_with_blank_line(text))
@@ -224,6 +233,12 @@ Kept kept(const projection::Projection& projection, Range selection) {
     if (!cuts.empty()) {
         const Cut& tail = cuts.back();
         const std::size_t end = selection.end;
+        // An environment's body starts on the line after its opening: text left behind a kept opening on
+        // its line would be read as the environment's title line (a theorem's first words shown beside its
+        // name, or the whole environment shown as source), so it goes to a line of its own.
+        if (tail.role == Unpaired::Open && opens_body_line(projection, tail.delimiter) &&
+            !is_blank(source.substr(end, editing::line_at(source, end).end - end)))
+            result.after += line_end;
         if (tail.role == Unpaired::Close && is_tabular(projection, tail.delimiter) &&
             tail.delimiter.chunk < projection.chunk_at(projection::At{end}) && end < source.size() &&
             source[end] != '\n' && source[end] != '\r')

@@ -41,6 +41,12 @@ TEST(Balance, ReplacingKeepsTheMarkupTheSelectionCuts) {
         // From a line start the opening follows directly.
         {"«Intro text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "N",
          "N|\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
+        // Into a theorem's first line: what is left of that line starts the body, on the line after the
+        // opening, and not beside it where it would be the theorem's title line.
+        {"Intro «text\n\\begin{lemma}[Name]\\label{l}\nLet» $x$ be.\n\\end{lemma}\n", "",
+         "Intro |\n\\begin{lemma}[Name]\n $x$ be.\n\\end{lemma}\n"},
+        {"Intro «text\r\n\\begin{proof}\r\nBy »\\ref{a}.\r\n\\end{proof}\r\n", "X",
+         "Intro X|\r\n\\begin{proof}\r\n\\ref{a}.\r\n\\end{proof}\r\n"},
         // Markup shown as source while the selection opens it is kept all the same.
         {"A «be \\emph{it»al} after", "X", "A X|\\emph{al} after"},
         // A whole group is balanced: everything goes.

@@ -260,6 +260,23 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
     EXPECT_EQ(shown_caret("One line. |\r\nThree.\r\n"), "One line. |\r\nThree.\r\n");
 }
 
+// A selection from a paragraph into a theorem's first line leaves the theorem shown as one, the rest of that
+// line its body's first words.
+TEST(DeleteKey, IntoATheoremKeepsItsBody) {
+    Marked m("Some text\n«goes on.\n\\begin{lemma}[Kernel]\\label{l}\nThe kernel» is bounded\nby "
+             "$c$.\n\\end{lemma}\n");
+    const auto edit = delete_at(m.projection, m.selection.start, m.selection.end, false, false);
+    ASSERT_TRUE(edit);
+    const std::string after = outcome(m.text, edit);
+    EXPECT_EQ(after, "Some text\n|\\begin{lemma}[Kernel]\n is bounded\nby $c$.\n\\end{lemma}\n");
+    Marked shown(after.substr(0, after.find('|')) + after.substr(after.find('|') + 1) + "|");
+    const auto owner = shown.projection.owner(latex::projection::At{shown.text.find("bounded")});
+    ASSERT_TRUE(owner);
+    const auto& leaf = shown.projection.view(owner->chunk)->leaves[owner->leaf];
+    EXPECT_TRUE(leaf.is<latex::projection::leaf_role::Paragraph>());
+    EXPECT_EQ(leaf.text, "is bounded by \uFFFC.");
+}
+
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
     struct Case {
         const char* marked;
