@@ -584,9 +584,12 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     return edit;
 }
 
-Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
+namespace {
+
+/// `edit`, a removal, with a line break taken too when it leaves a line of a paragraph or list item blank
+/// between lines of that leaf.
+Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     const std::string_view source = projection.source();
-    Edit edit = balance::replace_balanced(projection, start, end, "");
     const Range range = edit.range;
     if (!edit.text.empty() || range.empty())
         return edit;
@@ -630,6 +633,12 @@ Edit taken_away(const projection::Projection& projection, std::size_t start, std
     if (text_below || (text_above && next))
         return Edit{"", Range{range.start, next->start}, Range::at(range.start)};
     return edit;
+}
+
+}  // namespace
+
+Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
+    return keeping_leaf_whole(projection, balance::replace_balanced(projection, start, end, ""));
 }
 
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
@@ -689,6 +698,10 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         }
         if (!edit)
             edit = balance::replace_balanced(projection, range.start, range.end, "");
+        // The last character or word of a line goes with a line break, as a selection of the line would:
+        // the empty line left would end the paragraph.
+        if (edit->text.empty())
+            edit = keeping_leaf_whole(projection, *std::move(edit));
     } else {
         const auto joins = [&](const std::optional<projection::Owner>& owner) {
             if (!owner)

@@ -256,6 +256,23 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
     };
     for (const auto& [marked, expected] : cases)
         EXPECT_EQ(deleted(marked), expected) << marked;
+    // So does the last character or word of a line taken by Backspace or Delete.
+    struct Key {
+        const char* marked;
+        bool forward;
+        bool by_word;
+        const char* expected;
+    } keys[] = {
+        {"One line.\nx|\nThree.\n", false, false, "One line. |\nThree.\n"},
+        {"One line.\r\n  |x\r\nThree.\r\n", true, false, "One line. |\r\nThree.\r\n"},
+        {"One line.\nword|\nThree.\n", false, true, "One line. |\nThree.\n"},
+        {"\\begin{proof}\nBy $x$.\nso|\n\\end{proof}\n", false, true,
+         "\\begin{proof}\nBy $x$.|\n\\end{proof}\n"},
+        // A line that keeps text keeps its breaks.
+        {"One line.\nto word|\nThree.\n", false, true, "One line.\nto |\nThree.\n"},
+    };
+    for (const auto& [marked, forward, by_word, expected] : keys)
+        EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
     // The caret stays between the space and the next line, where a letter typed makes a word of its own.
     EXPECT_EQ(shown_caret("One line. |\r\nThree.\r\n"), "One line. |\r\nThree.\r\n");
 }
