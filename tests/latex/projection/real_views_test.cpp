@@ -158,8 +158,9 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
 namespace quorbin::latex::projection {
 namespace {
 
-// TeX sets one space for a blank at a line's end and the line break after it, as deleting whole lines of a
-// paragraph leaves them; a comment keeps its line break.
+// TeX sets one space for a run of blanks, and for a blank at a line's end and the line break after it, as
+// deleting whole lines of a paragraph leaves them; a comment keeps its line break, and typewriter text its
+// blanks.
 TEST(RealViews, ABlankBeforeALineBreakShowsAsOneSpace) {
     struct Case {
         std::string_view body;
@@ -170,6 +171,10 @@ TEST(RealViews, ABlankBeforeALineBreakShowsAsOneSpace) {
         {"One\nthree.", "One three."},
         {"One % c \nthree.", "One % c \nthree."},
         {"One \\texttt{two \nthree}.", "One two  three."},
+        {"One  two \t three  \\emph{four}.", "One two three four."},
+        {"One two  \nthree \t\r\nfour.", "One two three four."},
+        {"One \\texttt{two  three}.", "One two  three."},
+        {"One  % c  \nthree.", "One % c  \nthree."},
     };
     for (const auto& [body, shown] : cases) {
         const std::string text =

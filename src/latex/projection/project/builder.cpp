@@ -119,13 +119,37 @@ void Builder::plain(Local to, Style style) {
     const bool typographic =
         prose && (style.flags & (Style::Monospace | Style::Source | Style::Comment)) == 0;
     const std::string_view stops = typographic ? "\n\r~'-`" : "\n\r~";
+    // TeX sets one space for a run of blanks: in typeset text the blanks after a run's first are folded away.
+    std::optional<Local> run;
+    const auto next_run = [&](Local end) -> std::optional<Local> {
+        for (auto at = local_slice(text, {cursor, end}).find_first_of(" \t");
+             at != std::string_view::npos && cursor.value() + at + 1 < end.value();
+             at = local_slice(text, {cursor, end}).find_first_of(" \t", at + 1)) {
+            if (ascii::is_blank(text[cursor.value() + at + 1]))
+                return cursor + Local{at};
+        }
+        return std::nullopt;
+    };
     while (cursor < to) {
         const auto found = local_slice(text, {cursor, to}).find_first_of(stops);
+        const Local stop = found == std::string_view::npos ? to : cursor + Local{found};
+        if (typographic && (!run || *run < cursor))
+            run = next_run(stop);
+        if (run && *run < stop) {
+            Local folded = *run + Local{1};
+            push(folded, std::nullopt, TextSegment{}, style);
+            while (folded < stop && ascii::is_blank(text[folded.value()]))
+                ++folded;
+            hidden(folded, Hide::Folded);
+            run.reset();
+            continue;
+        }
+        run.reset();
         if (found == std::string_view::npos) {
             push(to, std::nullopt, TextSegment{}, style);
             return;
         }
-        const auto p = cursor + Local{found};
+        const auto p = stop;
         push(p, std::nullopt, TextSegment{}, style);
         const char c = text[p.value()];
         if (c == '\n') {
@@ -142,9 +166,11 @@ void Builder::plain(Local to, Style style) {
             // In typeset text, a blank shown just before the break is the one space that TeX sets for both;
             // source and verbatim text keep their lines.
             const Local line_end = p > Local{} && text[p.value() - 1] == '\r' ? p - Local{1} : p;
+            // The text may end before blanks folded into its last one.
             const bool after_blank = typographic && last_text != segments.rend() && !ends_comment &&
-                                     last_text->source.end == line_end && line_end > Local{} &&
-                                     ascii::is_blank(text[line_end.value() - 1]);
+                                     last_text->source.end <= line_end && last_text->source.end > Local{} &&
+                                     ascii::is_blank(text[last_text->source.end.value() - 1]) &&
+                                     is_blank(local_slice(text, {last_text->source.end, line_end}));
             if (after_blank && !before_comment) {
                 hidden(p + Local{1}, Hide::Folded);
             } else {

@@ -124,7 +124,7 @@ TEST(Motion, LeftAndRightStepOverHiddenMarkupAndIntoTheNextLeaf) {
 }
 
 TEST(Motion, WordsTakeApostrophesAndAGraphemeWhereThereIsNone) {
-    const Projection projection = project("I don't know  x\n");
+    const Projection projection = project("I don't know ; x\n");
     EXPECT_EQ(word_at(projection, 4), (std::pair<std::size_t, std::size_t>(2, 7)));
     EXPECT_EQ(word_at(projection, 13), (std::pair<std::size_t, std::size_t>(13, 14)));
     EXPECT_TRUE(is_word(U'\u2019'));
