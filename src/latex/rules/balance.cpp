@@ -173,6 +173,24 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
     return cuts;
 }
 
+std::optional<std::string_view> opening_at(const projection::Projection& projection, std::size_t at) {
+    if (projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    if (at < base)
+        return std::nullopt;
+    const auto view = projection.view(chunk);
+    for (const auto& leaf : view->leaves)
+        for (const auto& segment : leaf.segments) {
+            if (base + segment.source.start.value() != at)
+                continue;
+            if (const auto piece = markup(*view, segment); piece && piece->second == Role::Begin)
+                return std::string_view(projection.source()).substr(at, segment.source.size().value());
+        }
+    return std::nullopt;
+}
+
 void push_delimiter(std::string& into, const Delimiter& delimiter, bool something_precedes,
                     std::string_view line_end) {
     if (delimiter.own_line && something_precedes && !starts_with_break(delimiter.text) &&

@@ -49,6 +49,9 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
 void push_delimiter(std::string& into, const Delimiter& delimiter, bool something_precedes,
                     std::string_view line_end);
 
+/// The opening markup of a construct that starts exactly at `at`, as the source holds it.
+std::optional<std::string_view> opening_at(const projection::Projection& projection, std::size_t at);
+
 struct Kept {
     std::string before;
     std::string after;

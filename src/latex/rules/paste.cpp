@@ -10,6 +10,8 @@
 #include "support/unicode.h"
 #include "support/utf8.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace quorbin::latex::rules::paste {
@@ -225,6 +227,56 @@ bool is_latex(std::string_view text) {
     return false;
 }
 
+namespace {
+
+/// A fragment that opens an environment and closes it at its end, pasted where the same opening follows
+/// after white space only, as a cut from before the environment into it leaves the text: the fragment goes on
+/// into that environment, without its closing and the opening, so that a cut pasted back gives one list or
+/// theorem again rather than two.
+std::optional<Edit> rejoined(const projection::Projection& projection, Range selection,
+                             std::string_view text) {
+    const std::string_view source = projection.source();
+    const std::string_view closed = trim_end(text, " \t\n");
+    const std::size_t end_at = closed.rfind("\\end{");
+    if (end_at == std::string_view::npos || !closed.ends_with('}'))
+        return std::nullopt;
+    const std::string_view name = closed.substr(end_at + 5, closed.size() - end_at - 6);
+    if (name.empty() || name.contains('}'))
+        return std::nullopt;
+    std::size_t at = selection.end;
+    while (at < source.size() && ascii::is_whitespace(source[at]))
+        ++at;
+    const auto opening = balance::opening_at(projection, at);
+    const std::string begin = fmt::format("\\begin{{{}}}", name);
+    if (!opening || !opening->starts_with(begin))
+        return std::nullopt;
+    // The opening as the fragment holds it: the white space that the source has after it may be the text's.
+    const std::string_view opened = closed.substr(0, end_at);
+    std::size_t taken = opening->size();
+    const std::size_t least = trim_end(*opening, " \t\r\n").size();
+    while (taken > least && !opened.contains(opening->substr(0, taken)))
+        --taken;
+    if (!opened.contains(opening->substr(0, taken)))
+        return std::nullopt;
+    // Without the line break put before the closing; blanks before it are the text's own.
+    std::string_view kept = opened;
+    if (kept.ends_with('\n'))
+        kept.remove_suffix(kept.ends_with("\r\n") ? 2 : 1);
+    Edit edit = balance::replace_balanced(projection, selection.start, selection.end, kept);
+    if (edit.text != kept)
+        return std::nullopt;
+    // A line break that the cut put after the opening goes too, where the blank after it parts the words.
+    std::size_t end = at + taken;
+    const std::size_t after_break = end < source.size() && source[end] == '\r' ? end + 1 : end;
+    if (after_break + 1 < source.size() && source[after_break] == '\n' &&
+        ascii::is_blank(source[after_break + 1]))
+        end = after_break + 1;
+    edit.range.end = end;
+    return edit;
+}
+
+}  // namespace
+
 Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view pasted,
                  bool latex) {
     std::string text = replace_all(pasted, "\r\n", "\n");
@@ -235,6 +287,8 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
     if (latex || has_control_sequence(text)) {
         if (one_line)
             text = joined_lines(text, true);
+        else if (auto edit = rejoined(projection, selection, text))
+            return *std::move(edit);
     } else {
         if (one_line && text.contains('\n'))
             text = joined_lines(text, false);

@@ -1,4 +1,6 @@
+#include "latex/rules/balance.h"
 #include "latex/rules/gap.h"
+#include "latex/rules/keys.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
 
@@ -100,6 +102,36 @@ TEST(Pasting, ProseIsEscapedAndLatexKept) {
         Marked m(marked);
         EXPECT_EQ(outcome(m.text, pasted_text(m.projection, m.selection, text, false)), expected) << marked;
     }
+}
+
+// A cut from prose into a list's first item or a theorem's first line, pasted back where it was, gives the
+// text as it was: one list, one theorem, not a second closed before the first.
+TEST(Pasting, ACutPastedBackGoesOnIntoTheEnvironmentItCut) {
+    const char* texts[] = {
+        "Text before «the list\nover two lines.\n\\begin{itemize}\n\\item First» item\n\\item "
+        "Second\n\\end{itemize}\n",
+        "Text.\n\nBefore «the list.\n\n\\begin{enumerate}\n  \\item First» item\n\\end{enumerate}\n",
+        "Intro «text\n\\begin{lemma}[Name]\\label{l}\nLet» $x$ be.\n\\end{lemma}\n",
+        "Text «the list\n\\begin{itemize}\n\\item First item »here\n\\end{itemize}\n",
+    };
+    for (const char* marked : texts) {
+        Marked m(marked);
+        const std::string clip = balance::fragment(m.projection, m.selection.start, m.selection.end);
+        const std::string cut =
+            outcome(m.text, keys::delete_at(m.projection, m.selection.start, m.selection.end, false, false));
+        Marked left(cut);
+        const std::string pasted =
+            outcome(left.text, pasted_text(left.projection, left.selection, clip, true));
+        std::string expected = m.text;
+        expected.insert(m.selection.end, "|");
+        EXPECT_EQ(pasted, expected) << marked;
+    }
+    // Before another list of that kind, or where the opening is not the fragment's, the paste stands alone.
+    Marked other("Text |\n\\begin{itemize}\n\\item B\n\\end{itemize}\n");
+    EXPECT_EQ(
+        outcome(other.text, pasted_text(other.projection, other.selection,
+                                        "\\begin{itemize}[x]\n\\item A\n\\end{itemize}", true)),
+        "Text \\begin{itemize}[x]\n\\item A\n\\end{itemize}|\n\\begin{itemize}\n\\item B\n\\end{itemize}\n");
 }
 
 TEST(Typing, BeforeCompositionTakesOutAnUnbalancedSelection) {
