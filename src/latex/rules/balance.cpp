@@ -50,9 +50,11 @@ const projection::Construct* record(const projection::ChunkView& view, std::uint
     return construct < view.constructs.size() ? view.constructs[construct].construct : nullptr;
 }
 
+/// An environment of the construct table, or a theorem declared in the preamble.
 bool is_environment(const projection::ChunkView& view, std::uint32_t construct) {
     const auto* found = record(view, construct);
-    return found && found->key.kind == ConstructKey::Kind::Environment;
+    return found && (found->key.kind == ConstructKey::Kind::Environment ||
+                     found == &projection::construct::declared_theorem());
 }
 
 bool is_tabular(const projection::Projection& projection, const Delimiter& delimiter) {

@@ -280,18 +280,24 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
 // A selection from a paragraph into a theorem's first line leaves the theorem shown as one, the rest of that
 // line its body's first words.
 TEST(DeleteKey, IntoATheoremKeepsItsBody) {
-    Marked m("Some text\n«goes on.\n\\begin{lemma}[Kernel]\\label{l}\nThe kernel» is bounded\nby "
-             "$c$.\n\\end{lemma}\n");
-    const auto edit = delete_at(m.projection, m.selection.start, m.selection.end, false, false);
-    ASSERT_TRUE(edit);
-    const std::string after = outcome(m.text, edit);
-    EXPECT_EQ(after, "Some text\n|\\begin{lemma}[Kernel]\n is bounded\nby $c$.\n\\end{lemma}\n");
-    Marked shown(after.substr(0, after.find('|')) + after.substr(after.find('|') + 1) + "|");
-    const auto owner = shown.projection.owner(latex::projection::At{shown.text.find("bounded")});
-    ASSERT_TRUE(owner);
-    const auto& leaf = shown.projection.view(owner->chunk)->leaves[owner->leaf];
-    EXPECT_TRUE(leaf.is<latex::projection::leaf_role::Paragraph>());
-    EXPECT_EQ(leaf.text, "is bounded by \uFFFC.");
+    // A built-in lemma, and one declared in the preamble as real documents do.
+    for (const std::string preamble :
+         {"", "\\documentclass{article}\n\\newtheorem{lemma}{Lemma}\n\\begin{document}\n"}) {
+        const std::string body = "Some text\ngoes «on.\n\\begin{lemma}[Kernel]\\label{l}\nThe kernel» is "
+                                 "bounded\nby $c$.\n\\end{lemma}\n";
+        Marked m(preamble + body);
+        const std::string after =
+            outcome(m.text, delete_at(m.projection, m.selection.start, m.selection.end, false, false));
+        EXPECT_EQ(after,
+                  preamble +
+                      "Some text\ngoes |\n\\begin{lemma}[Kernel]\n is bounded\nby $c$.\n\\end{lemma}\n");
+        Marked shown(after);
+        const auto owner = shown.projection.owner(latex::projection::At{shown.text.find("bounded")});
+        ASSERT_TRUE(owner);
+        const auto& leaf = shown.projection.view(owner->chunk)->leaves[owner->leaf];
+        EXPECT_TRUE(leaf.is<latex::projection::leaf_role::Paragraph>()) << preamble;
+        EXPECT_EQ(leaf.text, "is bounded by \uFFFC.") << preamble;
+    }
 }
 
 TEST(DeleteKey, TakesWholeCharactersAndWords) {

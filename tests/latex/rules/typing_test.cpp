@@ -108,8 +108,7 @@ TEST(Pasting, ProseIsEscapedAndLatexKept) {
 // text as it was: one list, one theorem, not a second closed before the first.
 TEST(Pasting, ACutPastedBackGoesOnIntoTheEnvironmentItCut) {
     const char* texts[] = {
-        "Text before «the list\nover two lines.\n\\begin{itemize}\n\\item First» item\n\\item "
-        "Second\n\\end{itemize}\n",
+        "Text «the list\nover lines.\n\\begin{itemize}\n\\item First» item\n\\item B\n\\end{itemize}\n",
         "Text.\n\nBefore «the list.\n\n\\begin{enumerate}\n  \\item First» item\n\\end{enumerate}\n",
         "Intro «text\n\\begin{lemma}[Name]\\label{l}\nLet» $x$ be.\n\\end{lemma}\n",
         "Text «the list\n\\begin{itemize}\n\\item First item »here\n\\end{itemize}\n",
