@@ -94,6 +94,19 @@ void read_constructs(const Projection& projection, std::size_t chunk, Local care
     const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
     const auto view = projection.view(chunk);
     const Occurrence* list = nullptr;
+    // The heading whose row holds the caret, though the caret may stand on a later line that the heading's
+    // row takes in (a block passed over that begins on the heading's line).
+    const latex::projection::Leaf* heading_leaf = nullptr;
+    if (const auto owner = projection.owner(projection.chunks()[chunk].at(caret));
+        owner && owner->chunk == chunk) {
+        const auto& leaf = view->leaves[owner->leaf];
+        if (leaf.is<latex::projection::leaf_role::Heading>())
+            heading_leaf = &leaf;
+    }
+    const auto heads_row = [&](const Occurrence& occurrence) {
+        return heading_leaf && heading_leaf->source.start <= occurrence.start &&
+               occurrence.start < heading_leaf->source.end;
+    };
     for (const auto& occurrence : view->constructs) {
         const auto* construct = occurrence.construct;
         if (!construct)
@@ -108,7 +121,8 @@ void read_constructs(const Projection& projection, std::size_t chunk, Local care
             }
             break;
         case ConstructRole::Heading:
-            if (construct->number < level_names.size() && on_lines_of(text, occurrence, caret))
+            if (construct->number < level_names.size() &&
+                (on_lines_of(text, occurrence, caret) || heads_row(occurrence)))
                 state.heading = level_names[construct->number];
             break;
         case ConstructRole::List:

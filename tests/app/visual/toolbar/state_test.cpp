@@ -77,6 +77,9 @@ TEST(ToolbarState, ReadsTheCaretsContext) {
     EXPECT_EQ(Marked("|\\section{Intro}\nText.\n").state().heading, "section");
     EXPECT_EQ(Marked("\\subsection{Int|ro}\nText.\n").state().heading, "subsection");
     EXPECT_EQ(Marked("\\section{Intro}\n\nTe|xt.\n").state().heading, std::nullopt);
+    // A block passed over that begins on the heading's line shows in the heading's row, down to its end.
+    EXPECT_EQ(Marked("\\section{Intro}\\label{s} \\iffalse An old\nopen|ing \\fi\n\nText.\n").state().heading,
+              "section");
 
     const auto nested = Marked("\\begin{itemize}\n\\item One\n\\begin{description}\n\\item[a] T|wo\n"
                                "\\end{description}\n\\end{itemize}\n")
