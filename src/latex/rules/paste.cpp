@@ -229,6 +229,14 @@ bool is_latex(std::string_view text) {
 
 namespace {
 
+/// The length of the start of `text` that is `fed` long once each "\r\n" in it is a line feed.
+std::size_t with_returns(std::string_view text, std::size_t fed) {
+    std::size_t at = 0;
+    for (std::size_t counted = 0; counted < fed && at < text.size(); ++counted)
+        at += text.substr(at).starts_with("\r\n") ? 2 : 1;
+    return at;
+}
+
 /// A fragment that opens an environment and closes it at its end, pasted where the same opening follows
 /// after white space only, as a cut from before the environment into it leaves the text: the fragment goes on
 /// into that environment, without its closing and the opening, so that a cut pasted back gives one list or
@@ -250,14 +258,18 @@ std::optional<Edit> rejoined(const projection::Projection& projection, Range sel
     const std::string begin = fmt::format("\\begin{{{}}}", name);
     if (!opening || !opening->starts_with(begin))
         return std::nullopt;
-    // The opening as the fragment holds it: the white space that the source has after it may be the text's.
+    // The opening as the fragment holds it, with line feeds for line breaks: the white space that the
+    // source has after it may be the text's.
     const std::string_view opened = closed.substr(0, end_at);
-    std::size_t taken = opening->size();
-    const std::size_t least = trim_end(*opening, " \t\r\n").size();
-    while (taken > least && !opened.contains(opening->substr(0, taken)))
+    const std::string opens = replace_all(*opening, "\r\n", "\n");
+    const std::string_view fed = opens;
+    std::size_t taken = fed.size();
+    const std::size_t least = trim_end(fed, " \t\n").size();
+    while (taken > least && !opened.contains(fed.substr(0, taken)))
         --taken;
-    if (!opened.contains(opening->substr(0, taken)))
+    if (!opened.contains(fed.substr(0, taken)))
         return std::nullopt;
+    taken = with_returns(*opening, taken);
     // Without the line break put before the closing; blanks before it are the text's own.
     std::string_view kept = opened;
     if (kept.ends_with('\n'))
@@ -275,6 +287,57 @@ std::optional<Edit> rejoined(const projection::Projection& projection, Range sel
     return edit;
 }
 
+/// The same at the other end: a fragment that reopens an environment at its start, pasted where the same
+/// environment closed just before, after white space only, as a cut from inside it past its end leaves the
+/// text.
+std::optional<Edit> reopened(const projection::Projection& projection, Range selection,
+                             std::string_view text) {
+    const std::string_view source = projection.source();
+    if (!text.starts_with("\\begin{") || projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t brace = text.find('}');
+    const std::string_view name = text.substr(7, brace == std::string_view::npos ? 0 : brace - 7);
+    if (name.empty())
+        return std::nullopt;
+    std::size_t at = selection.start;
+    while (at > 0 && ascii::is_whitespace(source[at - 1]))
+        --at;
+    const std::string end = fmt::format("\\end{{{}}}", name);
+    if (!source.substr(0, at).ends_with(end))
+        return std::nullopt;
+    // The environment that closes there, and its opening.
+    const std::size_t chunk = projection.chunk_at(projection::At{at - 1});
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    std::optional<std::string_view> opening;
+    for (const auto& occurrence : projection.view(chunk)->constructs)
+        if (base + occurrence.end.value() == at)
+            if (const auto found = balance::opening_at(projection, base + occurrence.start.value());
+                found && found->starts_with(text.substr(0, brace + 1)))
+                opening = found;
+    if (!opening)
+        return std::nullopt;
+    // The pasted text has its line breaks as line feeds.
+    const std::string opens = replace_all(*opening, "\r\n", "\n");
+    const std::string_view reopens = opens;
+    std::size_t taken = reopens.size();
+    const std::size_t least = trim_end(reopens, " \t\n").size();
+    while (taken > least && !text.starts_with(reopens.substr(0, taken)))
+        --taken;
+    if (!text.starts_with(reopens.substr(0, taken)))
+        return std::nullopt;
+    const std::string_view rest = text.substr(taken);
+    Edit edit = balance::replace_balanced(projection, selection.start, selection.end, rest);
+    if (edit.text != rest)
+        return std::nullopt;
+    // The closing goes with the line break the cut put before it.
+    std::size_t start = at - end.size();
+    if (start > 0 && source[start - 1] == '\n')
+        start -= start > 1 && source[start - 2] == '\r' ? 2 : 1;
+    edit.range.start = start;
+    edit.selection = Range::at(start + rest.size());
+    return edit;
+}
+
 }  // namespace
 
 Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view pasted,
@@ -289,6 +352,8 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
             text = joined_lines(text, true);
         else if (auto edit = rejoined(projection, selection, text))
             return *std::move(edit);
+        else if (auto reopening = reopened(projection, selection, text))
+            return *std::move(reopening);
     } else {
         if (one_line && text.contains('\n'))
             text = joined_lines(text, false);

@@ -112,6 +112,10 @@ TEST(Pasting, ACutPastedBackGoesOnIntoTheEnvironmentItCut) {
         "Text.\n\nBefore «the list.\n\n\\begin{enumerate}\n  \\item First» item\n\\end{enumerate}\n",
         "Intro «text\n\\begin{lemma}[Name]\\label{l}\nLet» $x$ be.\n\\end{lemma}\n",
         "Text «the list\n\\begin{itemize}\n\\item First item »here\n\\end{itemize}\n",
+        "Intro «text\r\n\\begin{proof}\r\nBy »\\ref{a}.\r\n\\end{proof}\r\n",
+        // From inside to past the end.
+        "Text.\n\\begin{itemize}\n\\item First «item here\n\\item Second\n\\end{itemize}\nAfter» the list.\n",
+        "\\begin{proof}\r\nAll «of it.\r\n\\end{proof}\r\nThen» more.\r\n",
     };
     for (const char* marked : texts) {
         Marked m(marked);
