@@ -8,6 +8,7 @@
 #include "testing/temporary_folder.h"
 #include "ui_testing/ui_test.h"
 
+#include <condition_variable>
 #include <mutex>
 
 namespace quorbin::application::visual {
@@ -246,6 +247,93 @@ TEST_F(AssetsTest, TextSizesMakeSeparateRunsAndAnEditedFormulaKeepsItsChunksLast
         EXPECT_FALSE(none.pending);
         EXPECT_EQ(self.live_math(4, "no formula", black).state, LiveMath::State::Waiting);
     });
+}
+
+TEST_F(AssetsTest, KeysTypedWhileAFormulaIsTypesetStartOneRunMoreAndItsPictureStaysDimmedUntilTheNext) {
+    // TeX that holds each run until it is let through, counting the runs begun and the pages it gave.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        int allowed = 1000;
+        int begun = 0;
+        int pages = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto assets = make();
+    assets.update([&](Assets& self) {
+        self.typesetter =
+            [gate, tex = tex.typesetter()](const Path& folder, std::string_view preamble,
+                                           std::span<const math::Equation> equations, float scale,
+                                           std::stop_token stop) -> Result<std::vector<math::Typeset>> {
+            {
+                std::unique_lock lock(gate->mutex);
+                ++gate->begun;
+                gate->changed.notify_all();
+                if (!gate->changed.wait(lock, stop, [&] { return gate->allowed > 0; }))
+                    return fail("stopped");
+                --gate->allowed;
+            }
+            auto pages = tex(folder, preamble, equations, scale, stop);
+            const std::lock_guard lock(gate->mutex);
+            gate->pages += pages ? static_cast<int>(pages->size()) : 0;
+            return pages;
+        };
+    });
+    const auto counts = [&] {
+        const std::lock_guard lock(gate->mutex);
+        return std::pair{gate->begun, gate->pages};
+    };
+    const auto allow = [&](int runs) {
+        const std::lock_guard lock(gate->mutex);
+        gate->allowed = runs;
+        gate->changed.notify_all();
+    };
+    const auto type = [&](const std::string& source) {
+        return assets.update([&](Assets& self) {
+            auto live = self.live_math(3, source, black);
+            self.flush();
+            return live;
+        });
+    };
+    const auto source = [](size_t letters) { return "\\[ a" + std::string(letters, 'b') + " \\]"; };
+
+    (void)type(source(0));
+    finish(assets);
+    const auto first = type(source(0));
+    ASSERT_EQ(first.state, LiveMath::State::Ready);
+
+    // Ten keys typed while TeX works on the first of them. The run goes on, and the sources typed meanwhile
+    // replace each other in the queue: only the latest is typeset, after it.
+    allow(0);
+    (void)type(source(1));
+    ASSERT_TRUE(wait_until([&] { return counts().first == 2; }));
+    for (size_t letters = 2; letters <= 10; ++letters) {
+        const auto live = type(source(letters));
+        EXPECT_EQ(live.state, LiveMath::State::Earlier);
+        EXPECT_TRUE(live.pending);
+        ASSERT_TRUE(live.picture);
+        EXPECT_EQ(live.picture->size, first.picture->size);
+    }
+    EXPECT_FALSE(assets->running->cancel.stop_requested());
+    EXPECT_EQ(assets->requests.size(), 1U);
+
+    // The run that was going ends while the latest source is typeset: its picture is the last good one,
+    // shown dimmed at the next key until that one's comes.
+    allow(1);
+    ASSERT_TRUE(wait_until([&] { return counts().first == 3; }));
+    EXPECT_EQ(assets->running->keys, std::vector{assets->formula_key(source(10), true, 1.3F)});
+    const auto dimmed = type(source(11));
+    EXPECT_EQ(dimmed.state, LiveMath::State::Earlier);
+    ASSERT_TRUE(dimmed.picture);
+    EXPECT_GT(dimmed.picture->size.width, first.picture->size.width);
+    allow(1000);
+    finish(assets);
+
+    // Twelve keys, four runs and four pictures: one for each run that was free to start.
+    EXPECT_EQ(counts(), (std::pair{4, 4}));
+    const auto last = type(source(11));
+    ASSERT_EQ(last.state, LiveMath::State::Ready);
+    EXPECT_GT(last.picture->size.width, dimmed.picture->size.width);
 }
 
 TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {
