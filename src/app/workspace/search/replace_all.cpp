@@ -55,25 +55,57 @@ std::string report(const Rewritten& rewritten, size_t open_matches) {
     return text;
 }
 
+/// The open file and the editor's generation of its text, as a search reads them.
+std::optional<std::pair<std::string, std::uint64_t>> open_text(const Workspace& workspace) {
+    const disk_sync::Document* open = workspace.text_document();
+    if (!open)
+        return std::nullopt;
+    return std::pair{open->path.str(), workspace.source->text_generation()};
+}
+
+/// Whether the panel's counts are those of the open file as it stands: typing or a replacement in the editor
+/// since the search leaves them short or over. Files changed on disk search again by themselves.
+bool counts_current(const Workspace& workspace, const Panel& panel) {
+    return std::holds_alternative<Done>(panel.status) && panel.searched_open == open_text(workspace);
+}
+
+/// What the prompt says will be rewritten.
+std::string counts(const Panel& panel) {
+    const auto* done = std::get_if<Done>(&panel.status);
+    return fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
+                       counted(panel.match_count, "match", "matches"), counted(panel.file_count, "file"));
+}
+
 }  // namespace
 
 void ask_replace_all(Workspace& workspace, Context& window) {
-    const Panel* panel = workspace.search.get();
+    Panel* panel = workspace.search.get();
     if (!panel)
         return;
+    // The prompt says what the replacement will rewrite: counts older than the open text first search again.
+    if (std::holds_alternative<Searching>(panel->status) ||
+        (std::holds_alternative<Done>(panel->status) && !counts_current(workspace, *panel))) {
+        if (!std::holds_alternative<Searching>(panel->status))
+            run_search(workspace);
+        panel->ask_when_done = window.handle();
+        return;
+    }
     if (panel->match_count == 0)
         return tamsi::push_notification(window, "Nothing to replace.");
-    const auto* done = std::get_if<Done>(&panel->status);
-    const std::string description =
-        fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
-                    counted(panel->match_count, "match", "matches"), counted(panel->file_count, "file"));
+    const std::string description = counts(*panel);
     const bool deleting = panel->replace_input->value().empty();
     confirm({.title = "Replace all in project",
              .message = fmt::format("This {} {}. It writes the files, and can't be undone from here.",
                                     deleting ? "deletes" : "rewrites", description),
              .ok_label = "Replace all"},
-            window, [workspace = weak_from(&workspace)](Context& window) {
-                workspace.update([&](Workspace& self) { replace_all(self, window); });
+            window, [workspace = weak_from(&workspace), counted = open_text(workspace)](Context& window) {
+                workspace.update([&](Workspace& self) {
+                    // An edit of the open file while the prompt was open is asked about again, with its
+                    // count.
+                    if (open_text(self) != counted)
+                        return ask_replace_all(self, window);
+                    replace_all(self, window);
+                });
             });
 }
 

@@ -40,11 +40,14 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
     co_await sleep(typing_pause);
     // The editor's text is a snapshot that the worker turns into a string.
     std::optional<std::pair<std::string, Rope>> edited;
+    std::optional<std::pair<std::string, std::uint64_t>> read_open;
     workspace.update([&](Workspace& self) {
         // A reload of the tree during the pause has the newer list.
         files = self.files;
-        if (const disk_sync::Document* text = self.text_document())
+        if (const disk_sync::Document* text = self.text_document()) {
             edited.emplace(std::string(text->path), self.source->text());
+            read_open.emplace(std::string(text->path), self.source->text_generation());
+        }
     });
     Delivery delivery =
         co_await in_background([matcher = std::move(matcher), project = std::move(project),
@@ -65,7 +68,11 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
         panel->rows = std::move(delivery.rows);
         panel->match_count = delivery.hits;
         panel->status = Done{delivery.truncated};
+        panel->searched_open = std::move(read_open);
         self.notify();
+        if (const std::optional<WindowHandle> asked = std::exchange(panel->ask_when_done, std::nullopt))
+            if (Context* window = asked->get())
+                ask_replace_all(self, *window);
     });
 }
 
@@ -82,6 +89,7 @@ void focus_query(Panel& panel, std::optional<std::string> seed) {
 /// Drops the search under way, and outdates the results of any that is still on its way back.
 void stop_search(Panel& panel) {
     panel.task = {};
+    panel.ask_when_done.reset();
     ++panel.generation;
 }
 

@@ -3,10 +3,14 @@
 #include "latex/search/matcher.h"
 #include "platform/entity/entity.h"
 #include "platform/task/task.h"
+#include "platform/window/window_handle.h"
 #include "support/range.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -73,6 +77,12 @@ struct Panel {
     std::shared_ptr<float> width = std::make_shared<float>(0);
     size_t file_count = 0;
     size_t match_count = 0;
+    /// The open file as the delivered search read it: its path and the editor's generation of its text. None
+    /// when no file was open.
+    std::optional<std::pair<std::string, std::uint64_t>> searched_open;
+    /// "Replace all" was asked for while the counts were older than the open text: the window to ask in once
+    /// the search of the text as it stands delivers.
+    std::optional<WindowHandle> ask_when_done;
     bool show_replace = false;
 };
 

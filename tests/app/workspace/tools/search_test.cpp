@@ -207,6 +207,45 @@ TEST_F(SearchTest, ClosedWithOnlyThePdfShownItLeavesTheKeysWorking) {
     EXPECT_EQ(ws().side_panel(), SidePanel::Search);
 }
 
+TEST_F(SearchTest, ReplaceAllAsksWithTheCountsOfTheTextAsItStandsAndReplacesWhatItAskedAbout) {
+    const auto type_match = [&] {
+        workspace()->source.update([](InputBaseState& editor) {
+            set_selected_range_with_direction(editor, Range::at(editor.text().size()));
+            editor.change_text(TextReplacement::selections("alpha\n"));
+        });
+    };
+    dispatch(search::FindInProject{});
+    search_for("alpha");
+    EXPECT_EQ(status(), "2 results in 1 file");
+    panel().replace_input.update([](InputBaseState& field) {
+        field.change_text(TextReplacement::whole("beta"), ChangeOptions::start_over());
+    });
+
+    // A match typed after the search: the prompt waits for a search of the text as it stands.
+    type_match();
+    run(&search::ask_replace_all);
+    EXPECT_FALSE(shows("This rewrites"));
+    finished();
+    finish_animations();
+    EXPECT_EQ(status(), "3 results in 2 files");
+    EXPECT_TRUE(
+        shows("This rewrites 3 matches in 2 files. It writes the files, and can't be undone from here."));
+
+    // Another one typed while the prompt is open is asked about again rather than replaced unannounced.
+    type_match();
+    click(find_text("Replace all")->center());
+    finished();
+    finish_animations();
+    EXPECT_TRUE(
+        shows("This rewrites 4 matches in 2 files. It writes the files, and can't be undone from here."));
+    click(find_text("Replace all")->center());
+    EXPECT_TRUE(wait_until([&] { return shows("Replaced"); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Replaced 4 matches in 2 files."));
+    EXPECT_EQ(text(), "\\documentclass{article}\nbeta\nbeta\n");
+    EXPECT_EQ(on_disk("chapters/intro.tex"), "beta and beta\n");
+}
+
 TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEncoding) {
     folder.write("paper/latin.tex", "alpha caf\xe9\r\n");
     folder.write("paper/plain.tex", "alpha\n");
