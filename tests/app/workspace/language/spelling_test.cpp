@@ -267,8 +267,7 @@ TEST_F(SpellingTest, ACheckThatAnEditOutdatesGoesOnForTheNextToTakeOver) {
     // The checker was asked about the words all the same; what is underlined stands where the words stand
     // now, not where they stood before the key.
     EXPECT_TRUE(misspellings->spell()->knows("hoose"));
-    for (const std::string& word : underlined())
-        EXPECT_EQ(word, "hoose");
+    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
     advance(150ms);
     settle();
     EXPECT_EQ(underlined(), (std::vector<std::string>{"Wordzz", "hoose"}));
@@ -293,28 +292,33 @@ TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
     EXPECT_THAT(underlined(), testing::Contains("hoose"));
 }
 
-TEST_F(SpellingTest, ABookIsCheckedOnceTheTypingPausesForLonger) {
+TEST_F(SpellingTest, ABookTypedIntoAsItOpensIsUnderlinedWhenItsFirstCheckEndsAndThenOnceTheTypingPauses) {
     std::string text = "The hoose.\n";
     while (text.size() < os::long_text)
         text += "A line of plain words.\n";
+    text += "Last wordzz\n";
     change([&](input::InputBaseState& state) {
         state.change_text(input::TextReplacement::whole(text), input::ChangeOptions::start_over());
     });
-    misspellings->schedule();
-    advance(150ms);
-    settle();
-    // Keys that come at the pace of typing hold the check of a book back until they stop.
+    misspellings->configure("main.tex", true);
+    // Keys from the open on: the first check comes at its time all the same, and what it found shows when it
+    // ends, where the keys since have moved it, but for the word they were typing.
     select(Range::at(input->text().size()));
-    for (const char* key : {"Q", "u", "x", "x", " "}) {
-        type(key);
-        misspellings->schedule();
-        advance(150ms);
-        settle();
-        EXPECT_TRUE(underlined().empty());
-    }
+    const auto type_keys = [&](std::initializer_list<const char*> keys, std::vector<std::string> shown) {
+        for (const char* key : keys) {
+            type(key);
+            misspellings->schedule();
+            advance(150ms);
+            settle();
+        }
+        EXPECT_EQ(underlined(), shown);
+    };
+    type_keys({"Q", "u", "x", "x", "q", "q"}, {"hoose", "wordzz"});
+    // Once a check has shown, keys at the pace of typing hold the next check of a book back until they stop.
+    type_keys({" ", "Z", "u", "x", "x", " "}, {"hoose", "wordzz"});
     advance(250ms);
     settle();
-    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Quxx"}));
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "wordzz", "Quxxqq", "Zuxx"}));
 }
 
 TEST_F(SpellingTest, IsOffForOtherFilesAndWithTheSwitch) {
