@@ -2,8 +2,9 @@
 // and the framebuffer of an Xvfb started with -fbdir.
 // usage: work_probe search|visual-search|compile|frames FRAMEBUFFER X Y COMMAND...
 // All click at X, Y in the source editor once the program has opened and been still for 3 s.
-//   search:  types a query into Find and then into the project search, a key every 150 ms, and prints the
-//            longest time that the main thread was away from its event loop in each phase.
+//   search:  types a query (a word of the prose, or PROBE_QUERY) into Find and then into the project search,
+//            a key every 150 ms, and prints the longest time that the main thread was away from its event loop
+//            in each phase.
 //   visual-search: switches to the visual editor with the button at VISUAL_AT, opens its find bar, types a
 //            query into it a key every 150 ms, steps with Enter and Shift+Enter and closes it, and prints the
 //            longest time that the main thread was away from its event loop while the bar opened, while the
@@ -171,6 +172,13 @@ class MainThread {
   std::atomic<double> last_longest_ = 0, last_writing_ = 0, last_futex_ = 0;
 };
 
+// The word typed into the find bars: one of the prose that the visual editor shows as well as the source,
+// where a word found only in environment names finds nothing. PROBE_QUERY=WORD types another.
+std::string search_query() {
+  const char* query = std::getenv("PROBE_QUERY");
+  return query ? query : "compact";
+}
+
 int search(pid_t pid) {
   MainThread main_thread(pid);
   // The first key from the fake keyboard, after the fake pointer's click, makes the server switch the core
@@ -182,7 +190,7 @@ int search(pid_t pid) {
   pause_ms(2000);
   const double idle = main_thread.phase();
   const auto query = [] {
-    for (const char letter : std::string("theorem")) tap(letter), pause_ms(150);
+    for (const char letter : search_query()) tap(letter), pause_ms(150);
   };
   tap(XK_f, XK_Control_L);
   pause_ms(300);
@@ -223,7 +231,7 @@ int visual_search(pid_t pid) {
   // Long enough for the shown text of a book to be built.
   pause_ms(3000);
   const double open = main_thread.phase();
-  for (const char letter : std::string("theorem")) tap(letter), pause_ms(150);
+  for (const char letter : search_query()) tap(letter), pause_ms(150);
   for (int next = 0; next < 3; ++next) tap(XK_Return), pause_ms(150);
   tap(XK_Return, XK_Shift_L);
   pause_ms(1000);
