@@ -30,10 +30,23 @@ function(_quorbin_configure target)
     endif()
 endfunction()
 
+# The product's own libraries, those under src/, are shared where QUORBIN_SHARED_LIBRARIES is on: then each
+# test program and benchmark holds only its own code, where each would otherwise carry a copy of nearly the
+# whole program and of the PDF library's fonts (about 400 MB a program under the sanitizers). The helpers
+# under tests/ and bench/ stay static, since each carries a static test or benchmark framework whose state
+# must exist once in a program.
+option(QUORBIN_SHARED_LIBRARIES "Link the product's libraries as shared libraries" OFF)
+
 # quorbin_library(<name> [PUBLIC <library>...] [PRIVATE <library>...])
 function(quorbin_library name)
     _quorbin_folder_sources(sources)
-    add_library(${name} STATIC ${sources})
+    set(kind STATIC)
+    set(product ${PROJECT_SOURCE_DIR}/src)
+    cmake_path(IS_PREFIX product ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE in_product)
+    if(QUORBIN_SHARED_LIBRARIES AND in_product)
+        set(kind SHARED)
+    endif()
+    add_library(${name} ${kind} ${sources})
     target_link_libraries(${name} ${ARGN})
     _quorbin_configure(${name})
 endfunction()
