@@ -682,6 +682,10 @@ TEST_F(EditorHighlighter, KeysInATextDrawnElsewhereStartNoParseUntilTheEditorSho
         if (count > 20) {
             EXPECT_LT(fold_rows_searched() - rows, 100);
         }
+        // A parse that outlasts its share of the frame, as on a slow or loaded machine, goes on in the
+        // background after a pause.
+        advance(std::chrono::seconds(1));
+        settle();
         SyntaxHighlighter fresh("json");
         fresh.replace_text(state->text());
         const Rope& now = state->text();
