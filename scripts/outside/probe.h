@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -65,10 +66,16 @@ struct Band {
   size_t size;
   std::vector<uint32_t> marked{};
   void mark() { marked.assign(live, live + size); }
-  size_t changed() const {
-    if (std::memcmp(live, marked.data(), size * 4) == 0) return 0;
+  // How many pixels differ, counted up to `enough`: a poll stops once it knows, since each pass over the band
+  // is processor time that the X server and the program measured may be waiting for. The first differing
+  // block is found at memcmp's speed, and counting starts there.
+  size_t changed(size_t enough = SIZE_MAX) const {
+    constexpr size_t block = 1 << 16;
+    size_t from = 0;
+    while (from < size && std::memcmp(live + from, marked.data() + from, std::min(block, size - from) * 4) == 0)
+      from += block;
     size_t count = 0;
-    for (size_t i = 0; i < size; ++i) count += live[i] != marked[i];
+    for (size_t i = from; i < size && count < enough; ++i) count += live[i] != marked[i];
     return count;
   }
 };

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   double painted = 0, active = start, used = 0;
   while (now_ms() - start < 120'000 && (painted == 0 || now_ms() - active < 3000)) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
-    if (screen.changed() > 20'000) screen.mark(), active = painted = now_ms();
+    if (screen.changed(20'001) > 20'000) screen.mark(), active = painted = now_ms();
     if (const double cpu = cpu_ms(pid); cpu - used > 100) used = cpu, active = now_ms();
     usleep(5000);
   }
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     XTestFakeKeyEvent(display, key, True, 0);
     XTestFakeKeyEvent(display, key, False, 0);
     XFlush(display);
-    while (editor.changed() < 45 && now_ms() - pressed < 1000) usleep(100);
+    while (editor.changed(45) < 45 && now_ms() - pressed < 1000) usleep(100);
     latency.push_back(now_ms() - pressed);
     shown.emplace_back(pressed, now_ms());
     usleep(pause);
