@@ -4,6 +4,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/projection/color.h"
 #include "latex/projection/offset.h"
+#include "support/function_ref.h"
 
 #include <cstdint>
 #include <map>
@@ -103,13 +104,13 @@ public:
     NumberingEvents(NumberingEvents&&) noexcept;
     NumberingEvents& operator=(NumberingEvents&&) noexcept;
 
-    /// Whether chunks of the bytes of `after` (spans of `text`) hold the same headings and environment
-    /// beginnings, in the same order chunk by chunk, as those of `before` held, and no algorithm, whose
-    /// number hangs on its caption: every chunk's numbers then stay as they were, and `numbers`, those of
-    /// the chunks of `before`, are moved to where their environments now begin. False when `before` was
+    /// Whether chunks of the bytes of `after` (whose bytes `text` gives) hold the same headings and
+    /// environment beginnings, in the same order chunk by chunk, as those of `before` held, and no algorithm,
+    /// whose number hangs on its caption: every chunk's numbers then stay as they were, and `numbers`, those
+    /// of the chunks of `before`, are moved to where their environments now begin. False when `before` was
     /// not read.
-    bool follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after, std::string_view text,
-                std::span<Numbers> numbers);
+    bool follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
+                FunctionRef<std::string_view(const ChunkSpan&)> text, std::span<Numbers> numbers);
 
 private:
     friend struct Declared;

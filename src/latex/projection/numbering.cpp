@@ -209,7 +209,8 @@ NumberingEvents::NumberingEvents(NumberingEvents&&) noexcept = default;
 NumberingEvents& NumberingEvents::operator=(NumberingEvents&&) noexcept = default;
 
 bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
-                             std::string_view text, std::span<Numbers> numbers) {
+                             FunctionRef<std::string_view(const ChunkSpan&)> text,
+                             std::span<Numbers> numbers) {
     if (before.size() != after.size() || numbers.size() != before.size())
         return false;
     auto& known = entries_->by_bytes;
@@ -228,7 +229,7 @@ bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const 
         const Events old_list = old_events->second;
         const auto [entry, added] = known.try_emplace(BytesKey{after[i].hash, after[i].size()});
         if (added)
-            entry->second = std::make_shared<const std::vector<Event>>(events(after[i].text(text)));
+            entry->second = std::make_shared<const std::vector<Event>>(events(text(after[i])));
         if (!std::ranges::equal(*entry->second, *old_list, &Event::same_kind) ||
             std::ranges::any_of(*old_list, &Event::is_algorithm))
             return false;

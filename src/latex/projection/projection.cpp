@@ -57,21 +57,6 @@ bool same_rows(std::span<const labels::Display> a, std::span<const labels::Displ
     });
 }
 
-/// Replaces `count` bytes of `text` at `at` by `with`, keeping room for a few thousand keys more when the
-/// text must grow: a string grown by itself doubles, which held a book's text in twice its size.
-void replace_in(std::string& text, std::size_t at, std::size_t count, std::string_view with) {
-    const std::size_t size = text.size() - count + with.size();
-    const std::size_t room = std::max<std::size_t>(size / 64, 4096);
-    if (size > text.capacity() || text.capacity() > size + 4 * room) {
-        std::string grown;
-        grown.reserve(size + room);
-        grown.append(text, 0, at).append(with).append(text, at + count);
-        text = std::move(grown);
-        return;
-    }
-    text.replace(at, count, with);
-}
-
 }  // namespace
 
 Projection::Projection(const ViewBuilder& builder)
@@ -83,6 +68,14 @@ Projection::~Projection() = default;
 Projection::Projection(Projection&&) noexcept = default;
 Projection& Projection::operator=(Projection&&) noexcept = default;
 
+std::string_view Projection::text(std::size_t index) const {
+    return span_text(chunks_.span(index));
+}
+
+std::string_view Projection::span_text(const ChunkSpan& span) const {
+    return text_.view(span.start.value(), span.end.value());
+}
+
 std::optional<std::size_t> Projection::index_of(ChunkId id) const {
     const auto found = index_.find(id);
     return found == index_.end() ? std::nullopt : std::optional(found->second);
@@ -92,11 +85,11 @@ ChunkInput Projection::input(const Chunk& chunk) const {
     ChunkTrees* trees = nullptr;
     if ((holds_position(chunk.caret) || chunk.raw) && chunk.span.size() <= most_kept_tree)
         trees = &caches_->trees[chunk.id];
-    return {chunk.span.text(source_),
+    return {span_text(chunk.span),
             declared_.get(),
             chunk.span.content_len,
             chunk.span.kind,
-            chunk.end() == At{source_.size()},
+            chunk.end() == At{text_.size()},
             bibliography_,
             trees};
 }
@@ -144,32 +137,42 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
     std::optional<rechunk::Window> window;
     if (chunks_.size() >= 3 && raw_count_ == 0 && !crossing_) {
         const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
-        window = rechunk::local(span_of, chunks_.size(), source_, change);
+        window = rechunk::local(span_of, chunks_.size(), text_, change);
     }
-    replace_in(source_, change.prefix, source_.size() - change.suffix - change.prefix, change.middle);
-    if (window)
+    if (window) {
+        // The window's chunks take its text as a whole, which the text may keep apart from the rest.
+        if (!window->spans.empty()) {
+            const std::size_t start = window->spans.front().start.value();
+            text_.replace(start, chunks_.end(window->end - 1).value(), std::move(window->text), true);
+        }
         return std::move(*window);
-    Chunked chunked = Chunked::of(source_);
+    }
+    text_.replace(change.prefix, text_.size() - change.suffix, std::string(change.middle), false);
+    Chunked chunked = Chunked::of(text_.whole());
     crossing_ = chunked.crossing;
     return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
 }
 
 bool Projection::fits(const SourceEdit& edit) const {
     return !edit.replaced ||
-           (edit.replaced->first <= edit.replaced->second && edit.replaced->second <= At{source_.size()});
+           (edit.replaced->first <= edit.replaced->second && edit.replaced->second <= At{text_.size()});
 }
 
 void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const auto [start, end] = edit.replaced
                                   ? std::pair(edit.replaced->first.value(), edit.replaced->second.value())
-                                  : std::pair(std::size_t{0}, source_.size());
-    // Only what the edit really changed counts, however widely it was told.
-    const auto [same_front, same_back] =
-        rechunk::common_ends(std::string_view(source_).substr(start, end - start), edit.text);
+                                  : std::pair(std::size_t{0}, text_.size());
+    // Only what the edit really changed counts, however widely it was told. A whole text is compared with
+    // the whole text; a range with its own bytes.
+    std::string old_bytes;
+    if (edit.replaced)
+        text_.append_to(old_bytes, start, end);
+    const auto [same_front, same_back] = rechunk::common_ends(
+        edit.replaced ? std::string_view(old_bytes) : std::string_view(text_.whole()), edit.text);
     const std::string_view middle =
         std::string_view(edit.text).substr(same_front, edit.text.size() - same_front - same_back);
-    const std::size_t old_size = source_.size();
-    rechunk::Window window = apply({start + same_front, source_.size() - end + same_back, middle});
+    const std::size_t old_size = text_.size();
+    rechunk::Window window = apply({start + same_front, text_.size() - end + same_back, middle});
 
     // What did not change at the window's two ends keeps its chunk, with the span of its new place.
     const std::vector<ChunkSpan>& spans = window.spans;
@@ -202,7 +205,8 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         for (std::size_t i = result.start; i < result.end; ++i)
             removed.push_back(chunks_.span(i));
         same_numbers = caches_->numbering.follow(
-            removed, added, source_, std::span(*numbers).subspan(result.start, result.end - result.start));
+            removed, added, [&](const ChunkSpan& span) { return span_text(span); },
+            std::span(*numbers).subspan(result.start, result.end - result.start));
     }
     // The bibliography is looked for again only when the edit replaced or made a chunk that mentions one:
     // the others only moved, and their bytes are what the last look went by.
@@ -220,7 +224,7 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const bool last_mentioned = !chunks_.empty() && last().mentions_bibliography;
     const bool mentioned = mention_in(result.start, result.end - result.start);
     auto displays = follow_displays(
-        result, added, static_cast<std::ptrdiff_t>(source_.size()) - static_cast<std::ptrdiff_t>(old_size));
+        result, added, static_cast<std::ptrdiff_t>(text_.size()) - static_cast<std::ptrdiff_t>(old_size));
     replace_run(result.start, result.end, added);
     const bool mentions = mentioned || mention_in(result.start, result.count);
     const bool last_moved =
@@ -262,7 +266,7 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
     all->entries.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first));
     followed.pieces.reserve(added.size());
     for (const ChunkSpan& span : added) {
-        auto piece = labels::Displays::of_piece(span.text(source_));
+        auto piece = labels::Displays::of_piece(span_text(span));
         if (!piece)
             return std::nullopt;
         all->join(span.start.value(), *piece);
@@ -286,7 +290,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     for (std::size_t n = 0; n < spans.size(); ++n) {
         Chunk chunk;
         chunk.span = spans[n];
-        const std::string_view text = spans[n].text(source_);
+        const std::string_view text = span_text(spans[n]);
         chunk.mentions_bibliography = text.contains(bibliography_word);
         chunk.leaves_list_open = editing::mentions_list(text) && editing::Lists(text).left_open;
         if (first + n < end && chunks_.kept(first + n).span.kind == spans[n].kind) {
@@ -354,7 +358,7 @@ void Projection::scan_bibliography(SyncResult& result) {
         const ChunkView view = builder_.project(read, Caret{}, false);
         if (std::ranges::any_of(view.leaves, [](const Leaf& leaf) { return leaf.is<leaf_role::Source>(); }))
             continue;
-        const std::string_view text = chunks_.span(chunk).text(source_);
+        const std::string_view text = span_text(chunks_.span(chunk));
         for (const Occurrence& occurrence : view.constructs) {
             if (!occurrence.construct)
                 continue;
@@ -439,7 +443,7 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     caret_chunks_.clear();
 
     const auto local_in = [&](const ChunkSpan& span, At at) -> std::optional<Local> {
-        if (span.start <= at && (at < span.end || (at == span.end && at == At{source_.size()})))
+        if (span.start <= at && (at < span.end || (at == span.end && at == At{text_.size()})))
             return static_cast<Local>((at - span.start).value());
         return std::nullopt;
     };
@@ -490,7 +494,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Projection::image_
 std::optional<std::string_view> Projection::preamble() const {
     if (chunks_.empty() || chunks_.kept(0).span.kind != ChunkKind::Preamble)
         return std::nullopt;
-    return chunks_.span(0).text(source_);
+    return span_text(chunks_.span(0));
 }
 
 std::string_view Projection::bibliography_preamble() const {
@@ -536,7 +540,7 @@ const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* c
         for (std::size_t i = 0; i < chunks_.size(); ++i)
             spans.push_back(chunks_.span(i));
         caches_->theorem_numbers =
-            declared_->numbers(source_, spans, caches_->numbering, prelude_.get(), compiled);
+            declared_->numbers(text_.whole(), spans, caches_->numbering, prelude_.get(), compiled);
         caches_->theorem_labels = labels;
         caches_->theorem_labels_stale = stale;
     }
@@ -551,14 +555,14 @@ const labels::Displays& Projection::displays() const {
             const Chunk& chunk = chunks_.kept(i);
             const ChunkSpan span = chunks_.span(i);
             if (!chunk.displays) {
-                auto piece = labels::Displays::of_piece(span.text(source_));
+                auto piece = labels::Displays::of_piece(span_text(span));
                 chunk.displays =
                     piece ? std::make_shared<const labels::Displays>(std::move(*piece)) : nullptr;
             }
             if (!*chunk.displays) {
                 caches_->displays_of_pieces = false;
                 all->join(span.start.value(),
-                          labels::Displays::scan(std::string_view(source_).substr(span.start.value())));
+                          labels::Displays::scan(std::string_view(text_.whole()).substr(span.start.value())));
                 break;
             }
             all->join(span.start.value(), **chunk.displays);
@@ -570,7 +574,7 @@ const labels::Displays& Projection::displays() const {
 
 const editing::Lists& Projection::lists() const {
     if (!caches_->lists)
-        caches_->lists = std::make_unique<editing::Lists>(source_);
+        caches_->lists = std::make_unique<editing::Lists>(text_.whole());
     return *caches_->lists;
 }
 
@@ -583,7 +587,7 @@ editing::ItemMoves Projection::item_moves(At at) const {
     // book, reading the lists of the whole text took several milliseconds of each key in a display formula.
     const bool closed_in_chunks = open_list_count_ == 0 && !crossing_;
     if ((span.kind == ChunkKind::Environment || closed_in_chunks) && chunk.start() <= at)
-        return editing::Lists(span.text(source_)).item_moves((at - chunk.start()).value());
+        return editing::Lists(span_text(span)).item_moves((at - chunk.start()).value());
     return lists().item_moves(at.value());
 }
 

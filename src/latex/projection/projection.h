@@ -5,6 +5,7 @@
 #include "latex/projection/declared.h"
 #include "latex/projection/offset.h"
 #include "latex/projection/rechunk.h"
+#include "latex/projection/text.h"
 #include "latex/projection/view.h"
 #include "latex/projection/view_builder.h"
 #include "support/function_ref.h"
@@ -226,7 +227,15 @@ public:
     Settled settle(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold,
                    Placement place);
 
-    const std::string& source() const { return source_; }
+    /// The whole text, which holds until the next `sync`. Reading it puts the chunks that the last edits
+    /// changed in place in one string, which moves every byte after them: a reader that needs only a chunk
+    /// or a range reads `text` or `size`.
+    const std::string& source() const { return text_.whole(); }
+    std::size_t size() const { return text_.size(); }
+    /// The bytes of the chunk `index`. They hold until the next `sync` or the next read of the whole text.
+    std::string_view text(std::size_t index) const;
+    /// The bytes that the text has moved or copied since it was made, which tell what an edit cost.
+    std::size_t moved_bytes() const { return text_.moved(); }
     Chunks chunks() const { return Chunks(chunks_); }
     std::optional<std::uint64_t> synced() const { return synced_; }
     const Declared& declared() const { return *declared_; }
@@ -367,6 +376,8 @@ private:
     void clear_document_caches();
     ChunkId fresh_id() { return ++next_id_; }
     std::optional<Owner> owner_in(std::size_t chunk, Local offset) const;
+    /// The bytes of a span of the text as it is now.
+    std::string_view span_text(const ChunkSpan& span) const;
 
     ViewBuilder builder_;
     std::optional<std::uint64_t> synced_;
@@ -405,7 +416,7 @@ private:
     std::optional<std::string> main_from_head_;
     std::optional<std::string> bibliography_style_;
     bool bibliography_ = false;
-    std::string source_;
+    Text text_;
     std::unordered_map<ChunkId, std::size_t> index_;
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;

@@ -128,7 +128,7 @@ std::optional<At> Projection::scan(At at, bool forward) const {
 }
 
 At Projection::stop(At at, bool forward) const {
-    at = std::min(at, At{source_.size()});
+    at = std::min(at, At{text_.size()});
     if (chunks_.empty() || owner(at))
         return at;
     if (const auto found = scan(at, forward))
@@ -139,7 +139,7 @@ At Projection::stop(At at, bool forward) const {
 }
 
 std::optional<ShownPosition> Projection::to_leaf(At at, bool forward) const {
-    at = std::min(at, At{source_.size()});
+    at = std::min(at, At{text_.size()});
     if (!chunks_.empty() && !owner(at)) {
         if (const auto found = scan(at, forward))
             at = *found;
@@ -187,7 +187,7 @@ std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
 
 std::pair<At, At> Projection::shown_selection(At from, At to) const {
     const auto snapped = [&](At at, bool forward) {
-        at = std::min(at, At{source_.size()});
+        at = std::min(at, At{text_.size()});
         if (chunks_.empty() || owner(at))
             return at;
         if (const auto found = scan(at, forward))
@@ -200,14 +200,15 @@ std::pair<At, At> Projection::shown_selection(At from, At to) const {
 }
 
 Utf16 Projection::utf16_at(At source_at) const {
-    std::size_t at = std::min(source_at.value(), source_.size());
-    while (at > 0 && at < source_.size() && utf8::is_continuation(source_[at]))
+    const std::string& whole = text_.whole();
+    std::size_t at = std::min(source_at.value(), whole.size());
+    while (at > 0 && at < whole.size() && utf8::is_continuation(whole[at]))
         --at;
     // Eight bytes at a time: each byte that starts a character is one unit, and a four-byte one is two.
     constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
     const auto word_at = [&](std::size_t offset) {
         std::uint64_t word;
-        std::memcpy(&word, source_.data() + offset, 8);
+        std::memcpy(&word, whole.data() + offset, 8);
         return word;
     };
     std::size_t offset = 0;
@@ -223,8 +224,8 @@ Utf16 Projection::utf16_at(At source_at) const {
                  static_cast<std::size_t>(std::popcount(four_byte_leads));
     }
     for (; offset < at; ++offset) {
-        const auto byte = static_cast<unsigned char>(source_[offset]);
-        units += !utf8::is_continuation(source_[offset]);
+        const auto byte = static_cast<unsigned char>(whole[offset]);
+        units += !utf8::is_continuation(whole[offset]);
         units += byte >= 0xF0;
     }
     return Utf16{units};

@@ -26,11 +26,37 @@ std::ptrdiff_t line_feeds(std::string_view text) {
     return static_cast<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+/// A flat text read as the projection's text is.
+struct Flat {
+    std::string_view text;
+
+    std::size_t size() const { return text.size(); }
+    std::string_view view(std::size_t start, std::size_t end) const {
+        return text.substr(start, end - start);
+    }
+    char at(std::size_t offset) const { return text[offset]; }
+    void append_to(std::string& out, std::size_t start, std::size_t end) const {
+        out.append(view(start, end));
+    }
+    std::size_t count(char c, std::size_t start, std::size_t end) const {
+        return static_cast<std::size_t>(std::ranges::count(view(start, end), c));
+    }
+};
+
+/// Whether the chunk ends in a blank line, read from its own bytes.
+template <typename Old>
+bool blank_tail(const Old& old_text, const ChunkSpan& span) {
+    ChunkSpan own = span;
+    own.end = At{span.size()};
+    own.start = At{};
+    return own.has_blank_tail(old_text.view(span.start.value(), span.end.value()));
+}
+
 /// The re-chunking of an edit that ends before the line which begins the document, where the body's chunks
 /// only move: they are found without reading the preamble. None if the edit moves where the document begins.
-std::optional<Window> in_preamble(const ChunkSpan& preamble, std::string_view old_text,
-                                  const Change& change) {
-    const std::string_view old_preamble = preamble.text(old_text);
+template <typename Old>
+std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text, const Change& change) {
+    const std::string_view old_preamble = old_text.view(preamble.start.value(), preamble.end.value());
     const auto old_begin = begin_document(old_preamble);
     if (!old_begin || old_begin->start == 0)
         return std::nullopt;
@@ -41,7 +67,7 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, std::string_view ol
         return std::nullopt;
     std::string text;
     text.reserve(preamble.size() + change.middle.size());
-    text.append(old_text.substr(0, change.prefix));
+    old_text.append_to(text, 0, change.prefix);
     text.append(change.middle);
     text.append(old_preamble.substr(old_end));
     const std::ptrdiff_t shift =
@@ -54,9 +80,13 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, std::string_view ol
     span.content_len = Local{offset_by(span.content_len.value(), shift)};
     span.hash = chunk_hash(text);
     const std::ptrdiff_t lines =
-        line_feeds(change.middle) - line_feeds(old_text.substr(change.prefix, old_end - change.prefix));
-    return Window{0, 1, {span}, shift, lines};
+        line_feeds(change.middle) - static_cast<std::ptrdiff_t>(old_text.count('\n', change.prefix, old_end));
+    return Window{0, 1, {span}, shift, lines, std::move(text)};
 }
+
+template <typename Old>
+std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                               const Old& old_text, const Change& change);
 
 }  // namespace
 
@@ -85,6 +115,19 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change) {
+    return local_in(chunk, count, Flat{old_text}, change);
+}
+
+std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                            const Text& old_text, const Change& change) {
+    return local_in(chunk, count, old_text, change);
+}
+
+namespace {
+
+template <typename Old>
+std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                               const Old& old_text, const Change& change) {
     const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
@@ -109,11 +152,11 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     // around it end where a chunk must end whatever comes before or after: at a blank line, at the preamble
     // or before the document's end. Where a book leaves out the blank lines, that is a few chunks more.
     const auto front_holds = [&](std::size_t index) {
-        return chunk(index - 1).kind == ChunkKind::Preamble || chunk(index - 1).has_blank_tail(old_text) ||
-               chunk(index).has_blank_tail(old_text);
+        return chunk(index - 1).kind == ChunkKind::Preamble || blank_tail(old_text, chunk(index - 1)) ||
+               blank_tail(old_text, chunk(index));
     };
     const auto back_holds = [&](std::size_t end) {
-        return chunk(end).kind == ChunkKind::DocumentEnd || chunk(end - 1).has_blank_tail(old_text);
+        return chunk(end).kind == ChunkKind::DocumentEnd || blank_tail(old_text, chunk(end - 1));
     };
     // The body's first chunk begins where the preamble ends, whatever it holds: an edit there needs no
     // unchanged chunk before it, and the preamble stays out of the window, which would read it as body.
@@ -144,10 +187,10 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     // The window's new text: what it kept before the edit, the edit's text and what it kept after.
     std::string text;
     text.reserve(static_cast<std::size_t>(end) - start);
-    text.append(old_text.substr(start, prefix - start));
+    old_text.append_to(text, start, prefix);
     text.append(middle);
-    text.append(old_text.substr(old_end, old_stop - old_end));
-    if (old_stop < old_text.size() && utf8::is_continuation(old_text[old_stop]))
+    old_text.append_to(text, old_end, old_stop);
+    if (old_stop < old_text.size() && utf8::is_continuation(old_text.at(old_stop)))
         return std::nullopt;
     if (follows && (text.empty() || text.back() != '\n'))
         return std::nullopt;
@@ -167,9 +210,9 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     if (follows && !chunked.spans.back().same_as(chunk(window_end - 1)))
         return std::nullopt;
 
-    const std::string_view old_window = old_text.substr(start, old_stop - start);
-    Window window{window_first, window_end, std::move(chunked.spans), shift,
-                  line_feeds(text) - line_feeds(old_window)};
+    const auto old_lines = static_cast<std::ptrdiff_t>(old_text.count('\n', start, old_stop));
+    Window window{window_first,   window_end, std::move(chunked.spans), shift, line_feeds(text) - old_lines,
+                  std::move(text)};
     for (ChunkSpan& span : window.spans) {
         span.start += At{start};
         span.end += At{start};
@@ -178,4 +221,5 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     return window;
 }
 
+}  // namespace
 }  // namespace quorbin::latex::projection::rechunk

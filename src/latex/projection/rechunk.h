@@ -1,11 +1,13 @@
 #pragma once
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/text.h"
 #include "support/function_ref.h"
 
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct Window {
     std::vector<ChunkSpan> spans;
     std::ptrdiff_t bytes = 0;
     std::ptrdiff_t lines = 0;
+    /// The new text of the spans, from the first one's start.
+    std::string text;
 };
 
 /// An edit told by what it kept of the old text: its first `prefix` and last `suffix` bytes, which do not
@@ -34,6 +38,9 @@ struct Change {
 /// order; none when only the whole text can be chunked. An edit that changes nothing gives an empty window.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change);
+/// The same, of the projection's text, of which it reads only the chunks around the change.
+std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                            const Text& old_text, const Change& change);
 
 /// The lengths of the common prefix and of the common suffix, which do not overlap it in either text.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b);

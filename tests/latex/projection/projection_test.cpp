@@ -143,6 +143,40 @@ TEST(Sync, ALongTextKeepsNearItsSizeThroughKeysAndDeletes) {
     EXPECT_LE(projection.source().capacity(), 8192u);
 }
 
+TEST(Sync, AKeyCopiesTheChunksAroundItAndNotTheTextAfterIt) {
+    // A megabyte of paragraphs, typed into in the middle: the text after the key stayed where it was, which
+    // moved half a megabyte a key.
+    Projection projection(testing::simple_views());
+    std::string text;
+    for (int n = 0; n < 20'000; ++n)
+        text +=
+            "Paragraph " + std::to_string(n) + " holds a few words and $x_" + std::to_string(n) + "$.\n\n";
+    std::uint64_t version = 0;
+    projection.sync(++version, [&] { return SourceEdit(text); }, At{0}, At{0}, false);
+    const std::size_t typed_into = projection.chunk_at(At{text.size() / 2});
+    At at = projection.chunks()[typed_into].start() + At{9};
+    for (int key = 0; key < 200; ++key) {
+        const std::size_t moved = projection.moved_bytes();
+        projection.sync(++version, [&] { return SourceEdit(at, at, "k"); }, at + At{1}, at + At{1}, false);
+        text.insert(at.value(), "k");
+        at += At{1};
+        (void)projection.view(typed_into);
+        // The chunks it touched, and those around them.
+        for (std::size_t i = typed_into - 2; i <= typed_into + 2; ++i)
+            ASSERT_EQ(projection.text(i), projection.chunks()[i].span.text(text)) << "key " << key;
+        ASSERT_LE(projection.moved_bytes() - moved, 4096u) << "key " << key;
+    }
+    // Every chunk reads its own bytes before the whole text is put together, and the whole text after.
+    const Chunked fresh = Chunked::of(text);
+    ASSERT_EQ(projection.chunks().size(), fresh.spans.size());
+    for (std::size_t i = 0; i < fresh.spans.size(); ++i)
+        ASSERT_EQ(projection.text(i), fresh.spans[i].text(text)) << "chunk " << i;
+    EXPECT_EQ(projection.source(), text);
+    const std::size_t settled = projection.moved_bytes();
+    EXPECT_EQ(projection.source(), text);
+    EXPECT_EQ(projection.moved_bytes(), settled);
+}
+
 TEST(Sync, RawChunksAndEditsNearThePreambleRechunkTheWholeText) {
     Fixture fixture;
     fixture.set(

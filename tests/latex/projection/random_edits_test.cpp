@@ -238,9 +238,9 @@ TEST(RandomEdits, TheVisualEditorsViewsTileAndKeepTheirStops) {
 }
 
 /// Whether the projection followed its edits to what a fresh one reads of its text: the chunks, their ids,
-/// the theorem numbers and the display formulas, which it keeps across edits where it can.
+/// the theorem numbers and the display formulas, which it keeps across edits where it can. Its chunks' bytes
+/// are read before anything that reads its whole text.
 void expect_as_fresh(const Projection& projection, std::string_view text, const std::string& told) {
-    ASSERT_EQ(projection.source(), text) << told;
     Projection fresh;
     fresh.sync(1, [&] { return std::string(text); }, At{0}, At{0}, false);
     ASSERT_EQ(projection.chunks().size(), fresh.chunks().size()) << told;
@@ -248,6 +248,7 @@ void expect_as_fresh(const Projection& projection, std::string_view text, const 
     for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
         const Chunk& chunk = projection.chunks()[i];
         ASSERT_EQ(chunk.span, fresh.chunks()[i].span) << "chunk " << i << ", " << told;
+        ASSERT_EQ(projection.text(i), fresh.text(i)) << "chunk " << i << ", " << told;
         ASSERT_EQ(projection.index_of(chunk.id), i) << told;
         ASSERT_EQ(projection.chunk_at(chunk.end()), fresh.chunk_at(chunk.end()))
             << "chunk " << i << ", " << told;
@@ -256,6 +257,7 @@ void expect_as_fresh(const Projection& projection, std::string_view text, const 
     std::ranges::sort(ids);
     EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end()) << told;
     EXPECT_EQ(projection.theorem_numbers(), fresh.theorem_numbers()) << told;
+    EXPECT_EQ(projection.size(), text.size()) << told;
     const auto& displays = projection.displays().entries;
     const auto& fresh_displays = fresh.displays().entries;
     ASSERT_EQ(displays.size(), fresh_displays.size()) << told;
@@ -307,6 +309,9 @@ TEST(RandomEdits, ABooksChunksFollowAChainOfEditsAsAFreshProjectionReadsThem) {
                 caret, false);
             expect_as_fresh(projection, text,
                             fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+            // Now and then the whole text, which puts the chunks kept apart in their place.
+            if (n % 7 == 0)
+                ASSERT_EQ(projection.source(), text) << n;
         };
         ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
         const Chunked chunked = Chunked::of(text);

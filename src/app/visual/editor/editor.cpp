@@ -44,7 +44,7 @@ bool phase_visible(Instant epoch) {
 latex::projection::SourceEdit source_edit(const InputBaseState& state,
                                           const latex::projection::Projection& projection) {
     const Rope& text = state.text();
-    const std::size_t seen_size = projection.source().size();
+    const std::size_t seen_size = projection.size();
     const auto synced = projection.synced();
     if (const auto change = synced ? state.buffer().changed_since(*synced) : std::nullopt) {
         const Range replaced = change->range;

@@ -70,7 +70,7 @@ std::optional<std::size_t> VisualEditor::top_source(std::optional<std::size_t> h
         return place && place->first.y <= viewport.top() &&
                viewport.top() < place->first.y + place->second->line_height();
     };
-    if (hint && *hint <= projection.source().size() && holds_top(*hint))
+    if (hint && *hint <= projection.size() && holds_top(*hint))
         return hint;
     const std::size_t top_row = std::min(rows.logical_scroll_top().item, chunks.size() - 1);
     const std::size_t row_start = chunks[top_row].start().value();

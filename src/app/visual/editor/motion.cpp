@@ -129,7 +129,7 @@ std::optional<std::size_t> gap_beyond(const Projection& projection, LeafKey leaf
     else if (neighbour && !neighbour_chunk)
         return std::nullopt;
     else
-        far = forward ? projection.source().size() + 1 : 0;
+        far = forward ? projection.size() + 1 : 0;
     const auto near = far_side(projection, leaf, forward);
     if (!far || !near)
         return std::nullopt;
@@ -413,7 +413,7 @@ std::size_t document_edge(const Projection& projection, bool forward) {
     const auto chunks = projection.chunks();
     if (!forward)
         return projection.stop(projection.body_start(), true).value();
-    std::size_t end = projection.source().size();
+    std::size_t end = projection.size();
     if (!chunks.empty() && chunks.back().span.kind == ChunkKind::DocumentEnd)
         end = chunks.back().start().value() == 0 ? 0 : chunks.back().start().value() - 1;
     const std::size_t stop = projection.stop(At{end}, false).value();

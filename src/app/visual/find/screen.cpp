@@ -354,7 +354,7 @@ bool ScreenSearch::refresh(const projection::Projection& projection) {
             ++tail;
         rebuild_between(projection, std::move(layout), head, tail);
     }
-    source_size_ = projection.source().size();
+    source_size_ = projection.size();
     return true;
 }
 
@@ -456,7 +456,7 @@ void ScreenSearch::rebuild_between(const projection::Projection& projection, std
     const auto shown_moved =
         static_cast<std::ptrdiff_t>(middle.text.size()) - static_cast<std::ptrdiff_t>(gone.text);
     const auto source_moved =
-        static_cast<std::ptrdiff_t>(projection.source().size()) - static_cast<std::ptrdiff_t>(source_size_);
+        static_cast<std::ptrdiff_t>(projection.size()) - static_cast<std::ptrdiff_t>(source_size_);
     Screen& whole = changed_whole();
     whole.text.replace(at.text, gone.text, middle.text);
     for (auto& span : middle.spans)
