@@ -281,8 +281,7 @@ void VisualEditor::sync_math_tip() {
             ? Local{}
             : static_cast<Local>(std::min<std::size_t>(caret - chunk_start, chunk.span.size()));
     const auto view = projection.view(index);
-    const std::string_view text =
-        std::string_view(projection.source()).substr(chunk_start, chunk.span.size());
+    const std::string_view text = projection.text(index);
     for (const auto& occurrence : view->constructs) {
         if (!occurrence.construct ||
             occurrence.construct->role != latex::projection::ConstructRole::InlineMath)

@@ -34,9 +34,9 @@ constexpr int overlay_priority = 100;
 /// The label that a caret at `caret` rests on: inside the command, or just after its closing brace.
 std::optional<Label> label_at_caret(const VisualEditor& editor, std::size_t caret) {
     const auto& projection = editor.projection;
-    const auto& chunk = projection.chunks()[chunk_holding(projection, caret)];
-    const std::string_view text =
-        std::string_view(projection.source()).substr(chunk.start().value(), chunk.span.size());
+    const std::size_t index = chunk_holding(projection, caret);
+    const auto& chunk = projection.chunks()[index];
+    const std::string_view text = projection.text(index);
     const std::size_t local =
         caret < chunk.start().value() ? 0 : std::min(caret - chunk.start().value(), text.size());
     auto subject = subject_at(text, local);
