@@ -75,24 +75,28 @@ struct Job {
     float scale;
     std::stop_token stop;
 
-    /// One run of the engine.
-    Result<Pictures> typeset(std::string_view preamble, std::span<const Equation> equations) const {
+    /// One run of the engine. With `retried`, the pictures in error are typeset again, so they are not drawn
+    /// here: they come back empty.
+    Result<Pictures> typeset(std::string_view preamble, std::span<const Equation> equations,
+                             bool retried = false) const {
         const Document document = document_of(preamble, equations);
         EngineOutput output = TRY(run_engine(folder, document.text, stop));
+        auto errors = pages_in_error(output.errors, document.starts);
+        const auto wanted = [&](size_t page) { return !retried || page >= errors.size() || !errors[page]; };
         // The numbers are found in the text of the same open file, whose fonts its pictures have loaded.
         const pdf::Document file =
             TRY(pdf::Document::open(std::make_shared<const std::string>(std::move(output.pdf))));
         // Cropped as they come: a book's formulas are a thousand pages as wide as its text.
         const size_t margin = saturating_cast<size_t>(margin_points * scale);
-        auto images =
-            TRY(pdf::render_pages(file, scale, [&](pdf::PageImage& image) { crop_to_ink(image, margin); }));
+        auto images = TRY(pdf::render_pages(file, scale, wanted,
+                                            [&](pdf::PageImage& image) { crop_to_ink(image, margin); }));
         if (images.size() != equations.size())
             return fail("{} equations gave {} pages", equations.size(), images.size());
 
-        auto errors = pages_in_error(output.errors, document.starts);
         Pictures pictures;
         for (size_t i = 0; i < images.size(); ++i) {
-            auto marks = has_numbers(equations[i]) ? number_marks(file.text(i), scale) : std::vector<float>();
+            auto marks = has_numbers(equations[i]) && wanted(i) ? number_marks(file.text(i), scale)
+                                                                : std::vector<float>();
             pictures.push_back({std::move(images[i]), std::move(marks), std::move(errors[i])});
         }
         return pictures;
@@ -106,7 +110,7 @@ struct Job {
                 diagrams.push_back(*equation.diagram);
         }
         const std::string trimmed = for_math(preamble, diagrams);
-        auto pictures = typeset(trimmed, equations);
+        auto pictures = typeset(trimmed, equations, trimmed != preamble);
         if (trimmed == preamble || (!pictures && is_installation_problem(pictures.error())))
             return pictures;
         if (!pictures)

@@ -39,10 +39,19 @@ Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale,
 
 Result<std::vector<PageImage>> render_pages(const Document& document, float scale,
                                             FunctionRef<void(PageImage&)> trim) {
+    return render_pages(document, scale, [](size_t) { return true; }, trim);
+}
+
+Result<std::vector<PageImage>> render_pages(const Document& document, float scale,
+                                            FunctionRef<bool(size_t)> wanted,
+                                            FunctionRef<void(PageImage&)> trim) {
     std::vector<PageImage> images;
     for (size_t page = 0; page < document.page_count(); ++page) {
-        PageImage image = TRY(document.rasterise(page, scale)).image;
-        trim(image);
+        PageImage image;
+        if (wanted(page)) {
+            image = TRY(document.rasterise(page, scale)).image;
+            trim(image);
+        }
         // Reserving would trust the count that the file claims.
         // NOLINTNEXTLINE(performance-inefficient-vector-operation)
         images.push_back(std::move(image));

@@ -32,5 +32,9 @@ Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale,
                                             FunctionRef<void(PageImage&)> trim);
 Result<std::vector<PageImage>> render_pages(const Document& document, float scale,
                                             FunctionRef<void(PageImage&)> trim);
+/// The same, with an empty image in place of each page that `wanted` refuses, which is not drawn.
+Result<std::vector<PageImage>> render_pages(const Document& document, float scale,
+                                            FunctionRef<bool(size_t)> wanted,
+                                            FunctionRef<void(PageImage&)> trim);
 
 }  // namespace quorbin::pdf

@@ -61,9 +61,13 @@ TEST_F(Typesetting, OneRunMarksNumberedRowsWithoutShowingTheMarker) {
 
 TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
     install("pdflatex", R"(exec pdflatex "$@")");
+    const size_t rasterised = pdf::Document::rasterised();
     const auto pictures = must(render("\\usepackage{graphicx,algorithm}",
                                       {R"(\[fine\])", R"(\[\rotatebox{90}{x}\])", "\\[a\n\\nosuch\\]",
                                        R"(\begin{algorithm}\caption{c}x\end{algorithm})"}));
+    // The pictures that failed with the trimmed preamble are drawn once, from the run with the whole one.
+    EXPECT_EQ(pdf::Document::rasterised() - rasterised, 4u);
+    EXPECT_GT(pictures.at(2).image.width, 0u);
     EXPECT_FALSE(pictures.at(1).error);
     EXPECT_EQ(pictures.at(2).error, (PageError{"Undefined control sequence: \\nosuch", 2}));
     EXPECT_FALSE(pictures.at(3).error);

@@ -13,6 +13,7 @@ using namespace engine;
 namespace {
 
 std::atomic<size_t> opened_count{0};
+std::atomic<size_t> rasterised_count{0};
 
 /// How much of decoded fonts and images one job may keep for its later pages.
 constexpr size_t store_bytes = 64 << 20;
@@ -78,6 +79,10 @@ size_t Document::opened() {
     return opened_count.load(std::memory_order_relaxed);
 }
 
+size_t Document::rasterised() {
+    return rasterised_count.load(std::memory_order_relaxed);
+}
+
 Result<Document> Document::open(Bytes bytes) {
     opened_count.fetch_add(1, std::memory_order_relaxed);
     fz_context* context = fz_new_context(nullptr, &locks, store_bytes);
@@ -136,6 +141,7 @@ std::vector<PageFrame> Document::pages() const {
 }
 
 Result<Document::Raster> Document::rasterise(size_t index, float scale) const {
+    rasterised_count.fetch_add(1, std::memory_order_relaxed);
     fz_context* context = context_.get();
     Page page(context);
     TRY(load_page(context, document_.get(), index, page));

@@ -27,6 +27,8 @@ public:
     /// How many times this process has begun to open one, on any thread: each open reads the file's
     /// structure and loads its fonts anew.
     static size_t opened();
+    /// How many pages this process has rasterised, on any thread.
+    static size_t rasterised();
 
     Document(Document&&) = default;
 
