@@ -1,6 +1,5 @@
 #include "app/workspace/language/spelling.h"
 
-#include "app/common/announce.h"
 #include "app/common/misspelling.h"
 #include "app/preferences/prefs.h"
 #include "core/files.h"
@@ -439,10 +438,6 @@ void Misspellings::configure(std::optional<std::string> path, bool switched_on) 
 void Misspellings::schedule() {
     if (!on_)
         return;
-    // Typing from the open on would hold a text's first check back until it stops, and with it every
-    // underline: that check comes at its time, and what it finds shows where the keys since have moved it.
-    if (!checked_ && task_.is_pending())
-        return;
     const auto state = editor_.upgrade();
     const bool long_text = state && state->text().size() >= os::long_text;
     task_ = spawn([this, pause = long_text ? long_typing_pause : typing_pause]() -> Task<> {
@@ -592,8 +587,6 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 checked->parts = parts_checked(prose, taken, misspelled, whole->size());
                 if (editor->text_generation() == generation)
                     show(*editor, checked);
-                else
-                    show_outdated(*editor, checked);
                 checked_ = std::move(checked);
                 co_return;
             }
@@ -626,51 +619,6 @@ void Misspellings::show(const input::InputBaseState& editor, std::shared_ptr<con
     }
     shown_ = std::move(checked);
     shown_caret_ = caret;
-    tell_underlines();
-}
-
-void Misspellings::show_outdated(const input::InputBaseState& editor,
-                                 std::shared_ptr<const CheckedWords> checked) {
-    const std::optional<input::EditShift> since = editor.buffer().changed_since(checked->generation);
-    if (!since)
-        return;
-    // The changed stretch in the checked text, and where it stands now. A word that reaches its edge may have
-    // grown or shrunk with the edits, so it is left to the next check with the stretch.
-    const size_t from = since->range.start;
-    const size_t old_to = since->range.end;
-    const size_t new_to = from + since->new_length;
-    std::vector<Range> misspelled;
-    for (const Range word : checked->in_text(&CheckedWords::Part::misspelled)) {
-        if (word.end < from)
-            misspelled.push_back(word);
-        else if (word.start > old_to)
-            misspelled.push_back(word.shifted(since->delta()));
-    }
-    const auto after = std::ranges::find_if(misspelled, [&](Range word) { return word.start > new_to; });
-    // Those shown in the stretch stay, moved by the edits, until the next check reads it.
-    std::vector<Range> kept;
-    for (const Range shown : underlines_.get_ranges()) {
-        if (shown.start >= from && shown.end <= new_to)
-            kept.push_back(shown);
-    }
-    std::ranges::sort(kept, {}, &Range::start);
-    misspelled.insert(after, kept.begin(), kept.end());
-    const std::optional<size_t> caret = typing_at(editor);
-    (void)underlines_.set(underlines_for_words(editor, misspelled));
-    shown_ = std::move(checked);
-    // Where the caret stood in the text of `shown_`: within the stretch it is at its start, whose parts the
-    // next check reads again in any case.
-    shown_caret_ = caret ? std::optional(*caret < from      ? *caret
-                                         : *caret >= new_to ? size_t(ptrdiff_t(*caret) - since->delta())
-                                                            : from)
-                         : std::nullopt;
-    tell_underlines();
-}
-
-void Misspellings::tell_underlines() {
-    const size_t count = underlines_.get_ranges().size();
-    if (std::exchange(told_underlines_, count) != count)
-        announce(fmt::format("spelling underlines {}", count));
 }
 
 void Misspellings::load_language() {

@@ -47,10 +47,8 @@ struct CheckedWords;
 /// Spell checking of the file open in a workspace's source editor. A check starts once typing has paused,
 /// finds the prose words in the background, and asks the checker on the main thread in short steps, so that
 /// typing never waits for it. Its underlines stay, moving with the text, until the next check replaces them.
-/// A check that an edit outdates goes on to its end all the same: it underlines what it found outside the
-/// stretch that the edits since changed, where those edits moved it, and the next one takes its answers over
-/// and follows once the typing pauses again. The first check of a text is not put off by typing, so that a
-/// book typed into as it opens is underlined when that check ends.
+/// A check that an edit outdates goes on to its end all the same, for the next one to take its answers
+/// over, and that one follows it once the typing pauses again.
 class Misspellings {
 public:
     /// Shows the user a finished sentence, about a choice that could not be saved.
@@ -91,13 +89,6 @@ private:
     /// Underlines the misspellings that `checked` found in the editor's text, which is its text: only those
     /// of its parts that differ from the check shown before, where the edits since have moved the others.
     void show(const tamsi::base::input::InputBaseState& editor, std::shared_ptr<const CheckedWords> checked);
-    /// Underlines what `checked`, of an older version of the editor's text, found outside the stretch that
-    /// the edits since then changed, where they moved it; the stretch keeps what it shows. Nothing when the
-    /// editor no longer recalls those edits.
-    void show_outdated(const tamsi::base::input::InputBaseState& editor,
-                       std::shared_ptr<const CheckedWords> checked);
-    /// Tells a drive from outside how many underlines there are, when that changed.
-    void tell_underlines();
     void load_language();
     void follow(const LastSpellingChange& change);
 
@@ -115,8 +106,6 @@ private:
     /// stood in its text then: a word that ended there was left out, as the one being typed.
     std::shared_ptr<const CheckedWords> shown_;
     std::optional<size_t> shown_caret_;
-    /// How many underlines were last told, for a drive from outside.
-    std::optional<size_t> told_underlines_;
     std::optional<std::string> path_;
     bool switched_on_ = false;
     bool on_ = false;

@@ -1,6 +1,5 @@
 #include "app/workspace/language/workspace_language.h"
 
-#include "app/common/announce.h"
 #include "app/common/debounce.h"
 #include "app/common/rerun.h"
 #include "app/visual/editor/editor.h"
@@ -15,8 +14,6 @@
 #include "latex/marks/log_marks.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/state.h"
-
-#include <fmt/format.h>
 
 namespace quorbin::application::language {
 namespace {
@@ -141,11 +138,9 @@ Task<> check_marks(Workspace& workspace) {
             if (!open || open->path != path || self.source->text_generation() != generation)
                 return;
             self.editor_marks->rows.set(result.rows);
-            const size_t count = result.diagnostics.size();
             self.source.update([&](input::InputBaseState& editor) {
                 input::set_diagnostics(editor, std::move(result.diagnostics));
             });
-            announce(fmt::format("code marks {}", count));
         });
     });
 }
