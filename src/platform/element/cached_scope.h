@@ -9,4 +9,7 @@ namespace quorbin {
 /// has and will have again.
 Element in_cached_scope(AnyView view, Element content);
 
+/// The id under which `cached(view, ...)` draws the view, as `Frame::drawn_afresh` lists it.
+ElementId cached_view_id(const AnyView& view);
+
 }  // namespace quorbin

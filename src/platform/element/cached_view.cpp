@@ -30,6 +30,8 @@ struct Drawing {
 struct Cache {
     AnyEntity redraw_token = make_entity<RedrawToken>();
     Drawing last;
+    /// A memo's inputs when it last drew.
+    std::shared_ptr<const MemoInputs> inputs;
 };
 
 /// An element in the scope of an id of its own.
@@ -47,16 +49,20 @@ private:
     Element content_;
 };
 
-ElementId cached_id(const AnyView& view) {
-    return {"cached", view.id()};
-}
-
-class CachedView final : public ElementNode {
+/// A box laid out by its style alone, whose content is drawn as a root of its own and copied from the last
+/// frame while nothing that it depends on has changed.
+class KeptDrawing : public ElementNode {
 public:
-    CachedView(AnyView view, const LayoutStyle& style) : view_(std::move(view)), style_(style) {}
+    KeptDrawing(ElementId id, const LayoutStyle& style) : id_(id), style_(style) {}
+
+protected:
+    /// Whether what the content is made from is what it was last made from, besides the entities it read.
+    virtual bool same_inputs(const Cache& cache) const = 0;
+    /// The content, to be drawn afresh; it then counts as made from the present inputs.
+    virtual Element content(Cache& cache, Context& context) = 0;
 
 private:
-    ElementId element_id() const override { return cached_id(view_); }
+    ElementId element_id() const override { return id_; }
     LayoutId request_layout(Context& context) override { return context.request_layout(style_); }
 
     void prepaint(Bounds bounds, Context& context) override {
@@ -72,9 +78,11 @@ private:
             window.next.copy_from(window.shown, last.prepaint_from, last.prepaint_to, *shift_);
         } else {
             shift_.reset();
+            if (window.inspected)
+                window.next.drawn_afresh.push_back(id_);
             const auto unrepeatable = window.unrepeatable_draws;
-            content_ = view_;
             drawing(window, [&] {
+                content_ = content(*cache_, context);
                 content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
             });
             now_.repeatable = window.unrepeatable_draws == unrepeatable;
@@ -107,8 +115,8 @@ private:
             return std::ranges::any_of(window.shown.reads_between(from, to), &EntityRead::is_stale);
         };
         return window.may_reuse && last.frame != 0 && last.frame + 1 == now_.frame && last.repeatable &&
-               last.surroundings == now_.surroundings && !is_stale(last.prepaint_from, last.prepaint_to) &&
-               !is_stale(last.paint_from, last.paint_to);
+               last.surroundings == now_.surroundings && same_inputs(*cache_) &&
+               !is_stale(last.prepaint_from, last.prepaint_to) && !is_stale(last.paint_from, last.paint_to);
     }
 
     std::vector<HitboxId> hovered_hitboxes(const Window& window) const {
@@ -120,7 +128,7 @@ private:
         return hovered;
     }
 
-    /// Runs a phase of the content so that all it reads is listed between this view's marks.
+    /// Runs a phase of the content so that all it reads is listed between this element's marks.
     void drawing(Window& window, FunctionRef<void()> phase) {
         ReadTracker::begin_span();
         (void)*cache_->redraw_token;
@@ -129,7 +137,7 @@ private:
         window.scope.redraw_token = outer;
     }
 
-    AnyView view_;
+    ElementId id_;
     LayoutStyle style_;
     Element content_;
     Cache* cache_ = nullptr;
@@ -138,16 +146,58 @@ private:
     std::optional<Frame::NodeShift> shift_;
 };
 
+class CachedView final : public KeptDrawing {
+public:
+    CachedView(AnyView view, const LayoutStyle& style)
+        : KeptDrawing(cached_view_id(view), style), view_(std::move(view)) {}
+
+private:
+    // What the view draws depends on its own state, which its notifications tell.
+    bool same_inputs(const Cache&) const override { return true; }
+    Element content(Cache&, Context&) override { return view_; }
+
+    AnyView view_;
+};
+
+class Memo final : public KeptDrawing {
+public:
+    Memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
+         std::function<Element(Context&)> render)
+        : KeptDrawing(id, style), inputs_(std::move(inputs)), render_(std::move(render)) {}
+
+private:
+    bool same_inputs(const Cache& cache) const override {
+        return cache.inputs && cache.inputs->equals(*inputs_);
+    }
+
+    Element content(Cache& cache, Context& context) override {
+        cache.inputs = inputs_;
+        return render_(context);
+    }
+
+    std::shared_ptr<const MemoInputs> inputs_;
+    std::function<Element(Context&)> render_;
+};
+
 }  // namespace
 
 Element cached(AnyView view, const LayoutStyle& style) {
     return CachedView(std::move(view), style);
 }
 
+Element detail::memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
+                     std::function<Element(Context&)> render) {
+    return Memo(id, std::move(inputs), style, std::move(render));
+}
+
 Element in_cached_scope(AnyView view, Element content) {
     // The view's own element keys its drawing inside the cached one.
     const ElementId inner{"view", view.id()};
-    return Scoped(cached_id(view), Scoped(inner, std::move(content)));
+    return Scoped(cached_view_id(view), Scoped(inner, std::move(content)));
+}
+
+ElementId cached_view_id(const AnyView& view) {
+    return {"cached", view.id()};
 }
 
 }  // namespace quorbin

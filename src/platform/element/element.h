@@ -6,6 +6,7 @@
 #include "support/shared_string.h"
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -165,5 +166,44 @@ using AnyView = Entity<View>;
 /// nor an entity that it read has notified, it is not rendered again: what it painted, its hitboxes,
 /// listeners and keyed state carry over from the last frame. `Context::refresh` ends that for a frame.
 Element cached(AnyView view, const LayoutStyle& style);
+
+/// What `memo` compares with the last frame's.
+class MemoInputs {
+public:
+    virtual ~MemoInputs() = default;
+    virtual bool equals(const MemoInputs& other) const = 0;
+};
+
+namespace detail {
+
+template <std::equality_comparable T>
+class MemoInputsOf final : public MemoInputs {
+public:
+    explicit MemoInputsOf(T value) : value_(std::move(value)) {}
+
+    bool equals(const MemoInputs& other) const override {
+        const auto* same = dynamic_cast<const MemoInputsOf*>(&other);
+        return same && same->value_ == value_;
+    }
+
+private:
+    T value_;
+};
+
+Element memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
+             std::function<Element(Context&)> render);
+
+}  // namespace detail
+
+/// The element that `render` makes, in a box laid out by `style` alone, which it fills. While its place stays
+/// the same, `inputs` equal the last frame's and no entity that it read has notified, `render` is not called:
+/// what it drew carries over as a `cached` view's does. It is for a part of a view that shows less of the
+/// view's state than the view changes: `inputs` hold that part, and `render` reaches the view's entity only
+/// through them or without reading it. While it draws, `Context::redraw_token` is its own.
+template <std::equality_comparable Inputs>
+Element memo(ElementId id, Inputs inputs, const LayoutStyle& style, std::function<Element(Context&)> render) {
+    return detail::memo(id, std::make_shared<const detail::MemoInputsOf<Inputs>>(std::move(inputs)), style,
+                        std::move(render));
+}
 
 }  // namespace quorbin

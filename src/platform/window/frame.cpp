@@ -27,6 +27,7 @@ void Frame::for_each_list(Visit visit) {
 
 void Frame::clear() {
     roll_back({});
+    drawn_afresh.clear();
     nodes.emplace_back();
 }
 

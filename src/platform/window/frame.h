@@ -145,6 +145,9 @@ public:
     std::vector<EntityRead> reads;
     std::vector<Sighting> sightings;
     std::vector<PaintInMotion> in_motion;
+    /// The cached views and memos that this frame drew again rather than copied, by their own ids; kept only
+    /// while the window is inspected, for tests.
+    std::vector<ElementId> drawn_afresh;
 
 private:
     /// Calls `visit(&Frame::list, index)` for each list.

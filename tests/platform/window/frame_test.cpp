@@ -1,3 +1,4 @@
+#include "platform/window/window.h"
 #include "platform/window/window_test.h"
 
 #include <future>
@@ -227,6 +228,46 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
     move_mouse({50, 150});
     EXPECT_THAT(noted(), ElementsAre("other"));
     EXPECT_EQ(color_at({50, 150}), 0x00ff00);
+}
+
+TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
+    const Entity<Number> shown = make_entity<Number>();
+    AnyWeakEntity token;
+    const auto view = view_of([&](Context&) {
+        note("view")();
+        // The view's state changes at each step; the memo shows only its tens.
+        const int tens = number->value / 10;
+        return v_flex()
+            .child(number_text())
+            .child(memo("tens", tens, Style().size(100_px).layout, [&, tens](Context& context) {
+                note("memo")();
+                token = context.redraw_token();
+                return div()
+                    .size_full()
+                    .on_mouse_down(MouseButton::Left, note("pressed"))
+                    .child(fmt::format("{} {}", tens, shown->value));
+            }));
+    });
+    show([&](Context&) { return view; });
+    noted();
+    auto step = [&](auto change) {
+        change();
+        settle();
+        return noted();
+    };
+
+    EXPECT_THAT(step([&] { number.update(&Number::set, 3); }), ElementsAre("view"));
+    EXPECT_THAT(texts(), ElementsAre("3", "0 0"));
+    EXPECT_TRUE(Window::of(context()).shown.drawn_afresh.empty());
+    click({50, 50});
+    EXPECT_THAT(noted(), ElementsAre("pressed"));
+
+    EXPECT_THAT(step([&] { number.update(&Number::set, 14); }), ElementsAre("view", "memo"));
+    EXPECT_THAT(texts(), ElementsAre("14", "1 0"));
+    EXPECT_THAT(Window::of(context()).shown.drawn_afresh, ElementsAre(ElementId("tens")));
+    EXPECT_THAT(step([&] { shown.update(&Number::set, 5); }), ElementsAre("view", "memo"));
+    EXPECT_THAT(texts(), ElementsAre("14", "1 5"));
+    EXPECT_THAT(step([&] { token.notify(); }), ElementsAre("view", "memo"));
 }
 
 TEST_F(Frames, AFocusMoveDrawsAgainOnlyTheCachedViewsThatAskedWhereTheFocusIs) {

@@ -11,6 +11,7 @@
 #include "latex/editing/line_commands.h"
 #include "latex/editing/lists.h"
 #include "platform/element/div.h"
+#include "platform/layout/layout_style.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/controls/button.h"
@@ -43,6 +44,7 @@ constexpr float separator_rem = 0.75f;
 constexpr std::size_t picker_rows = 8;
 constexpr std::size_t picker_columns = 10;
 constexpr std::size_t picker_cell_id = 100;
+constexpr Length toolbar_height = 2.25_rem;
 
 using Weak = WeakEntity<VisualEditor>;
 
@@ -392,10 +394,13 @@ void more_menu(PopupMenu& menu, const std::vector<Tool>& tools, const ToolbarSta
     }
 }
 
-Element render_toolbar(VisualEditor& editor, Context& context) {
-    const ToolbarState state = toolbar_state(editor);
+namespace {
+
+/// The row of tools for `state`. It reads nothing of the editor's entity, so that the row is drawn again only
+/// when what it shows changes: the widths it measures draw it again through the present redraw token.
+Element toolbar_row(VisualEditor& editor, const ToolbarState& state, Context& context) {
     const Overflow& widths = editor.toolbar->widths;
-    const AnyWeakEntity view = weak_from(&editor);
+    const AnyWeakEntity view = context.redraw_token();
 
     // Separators are not part of the measured widths, so the room for those of the row is reserved apart.
     const float separator_width = separator_rem * context.rem_size() + 1;
@@ -415,7 +420,8 @@ Element render_toolbar(VisualEditor& editor, Context& context) {
                   .flex_row_dir()
                   .id("visual-toolbar")
                   .items_center()
-                  .h(2.25_rem)
+                  .w_full()
+                  .h(toolbar_height)
                   .px(0.75_rem)
                   .flex_none()
                   .overflow_x_hidden()
@@ -462,6 +468,19 @@ Element render_toolbar(VisualEditor& editor, Context& context) {
             h_flex().flex_row_dir().flex_none().items_center().ps(0.25_rem).child(std::move(raw)),
             WidthSlot::fixed(0), view));
     return widths.measure(std::move(row), WidthSlot::container(), view);
+}
+
+}  // namespace
+
+Element render_toolbar(VisualEditor& editor, Context&) {
+    // Most keys leave the toolbar as it was: the row is kept while its state is.
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = toolbar_height;
+    style.flex_shrink = 0;
+    ToolbarState state = toolbar_state(editor);
+    return memo("visual-toolbar-row", state, style,
+                [&editor, state](Context& context) { return toolbar_row(editor, state, context); });
 }
 
 }  // namespace quorbin::application::visual::toolbar

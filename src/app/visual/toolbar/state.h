@@ -46,6 +46,8 @@ struct ToolbarState {
     bool has_chapters = false;
 
     bool in_table() const { return column_align != ColumnAlign::None; }
+
+    friend bool operator==(const ToolbarState&, const ToolbarState&) = default;
 };
 
 /// The selection as the source holds it: `tail` stays put, `head` moves.

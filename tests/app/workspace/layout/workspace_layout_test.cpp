@@ -3,13 +3,18 @@
 #include "app/common/workspace_actions.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/visual/editor/actions.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/handlers/handlers.h"
 #include "app/workspace/header/header.h"
+#include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "os/wording.h"
+#include "platform/element/cached_scope.h"
 #include "platform/entity/global.h"
 #include "platform/window/menu.h"
+#include "platform/window/window.h"
 #include "support/json.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
@@ -19,6 +24,9 @@ namespace quorbin::application {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
 
 class WorkspaceLayoutTest : public WorkspaceFixture {
 protected:
@@ -176,6 +184,44 @@ TEST_F(WorkspaceLayoutTest, TypingLeavesTheToolbarAndThePdfAloneButForTheUnsaved
     type("ijk");
     EXPECT_EQ(header_notified, 1);
     EXPECT_EQ(pdf_notified, 0);
+}
+
+TEST_F(WorkspaceLayoutTest, AKeyDrawsAgainOnlyTheEditorAndWhatShowsItsState) {
+    open_with("\\documentclass{article}\n\\begin{document}\n\\section{First}\nSome \\textbf{bold} words.\n"
+              "\\end{document}\n");
+    advance(1s);
+    settle();
+    const auto drawn_afresh = [&] { return Window::of(context()).shown.drawn_afresh; };
+    const ElementId status_bar = cached_view_id(ws().chrome.status_bar);
+    ws().source.update([](tamsi::base::input::InputBaseState& editor) {
+        tamsi::base::input::set_cursor_position(editor, {3, 0});
+    });
+    // The first edit marks the file unsaved in the toolbar.
+    type("a");
+    type("b");
+    EXPECT_THAT(drawn_afresh(), ElementsAre(status_bar));
+    EXPECT_TRUE(shows("Ln 4, Col 3"));
+
+    dispatch(visual::editor::ToggleVisual{});
+    settle();
+    const auto caret_at = [&](std::string_view before) {
+        const std::size_t at = text().find(before) + before.size();
+        update([&](Context&) {
+            ws().visual_editor.update([&](visual::editor::VisualEditor& editor) {
+                editor.select(at, at, visual::editor::CaretIntent::reset());
+            });
+        });
+        settle();
+    };
+    caret_at("abSome");
+    type("c");
+    EXPECT_THAT(drawn_afresh(), Contains(status_bar));
+    EXPECT_THAT(drawn_afresh(), Not(Contains(ElementId("visual-toolbar-row"))));
+    EXPECT_THAT(drawn_afresh(), Not(Contains(cached_view_id(ws().chrome.header))));
+    EXPECT_THAT(drawn_afresh(), Not(Contains(cached_view_id(ws().chrome.side_column))));
+    // Inside the bold text the toolbar's Bold shows pressed.
+    caret_at("\\textbf{bo");
+    EXPECT_THAT(drawn_afresh(), Contains(ElementId("visual-toolbar-row")));
 }
 
 TEST_F(WorkspaceLayoutTest, TheSideColumnAndTheStatusBarFollowWhatChangesBeneathThem) {
