@@ -182,7 +182,8 @@ std::optional<std::string_view> opening_at(const projection::Projection& project
     const std::size_t base = projection.chunks()[chunk].start().value();
     if (at < base)
         return std::nullopt;
-    const auto view = projection.view(chunk);
+    // A caret at the opening shows it as it is written; the markup is read as it stands without one.
+    const auto view = projection.resting_view(chunk);
     for (const auto& leaf : view->leaves)
         for (const auto& segment : leaf.segments) {
             if (base + segment.source.start.value() != at)

@@ -344,16 +344,21 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
                  bool latex) {
     std::string text = replace_all(pasted, "\r\n", "\n");
     std::ranges::replace(text, '\r', '\n');
+    const bool latex_text = latex || has_control_sequence(text);
+    const bool one_line = balance::commands::block_refusal(projection, selection).has_value();
+    // A cut pasted back where it was goes on into the environment it cut, also where the caret, standing at
+    // that environment's opening after a cut from a line's start, shows the environment as its source.
+    if (latex_text && !one_line) {
+        if (auto edit = rejoined(projection, selection, text))
+            return *std::move(edit);
+        if (auto reopening = reopened(projection, selection, text))
+            return *std::move(reopening);
+    }
     if (takes_source(projection, selection))
         return balance::replace_balanced(projection, selection.start, selection.end, text);
-    const bool one_line = balance::commands::block_refusal(projection, selection).has_value();
-    if (latex || has_control_sequence(text)) {
+    if (latex_text) {
         if (one_line)
             text = joined_lines(text, true);
-        else if (auto edit = rejoined(projection, selection, text))
-            return *std::move(edit);
-        else if (auto reopening = reopened(projection, selection, text))
-            return *std::move(reopening);
     } else {
         if (one_line && text.contains('\n'))
             text = joined_lines(text, false);

@@ -116,6 +116,13 @@ TEST(Pasting, ACutPastedBackGoesOnIntoTheEnvironmentItCut) {
         // From inside to past the end.
         "Text.\n\\begin{itemize}\n\\item First «item here\n\\item Second\n\\end{itemize}\nAfter» the list.\n",
         "\\begin{proof}\r\nAll «of it.\r\n\\end{proof}\r\nThen» more.\r\n",
+        // Cuts that start at a line's start.
+        "Text.\n«Before the list.\n\\begin{itemize}\n\\item First» item\n\\end{itemize}\n",
+        "Text.\n\n«Before the list.\n\\begin{itemize}\n\\item First» item\n\\end{itemize}\n",
+        "Text.\r\n«Before.\r\n\\begin{lemma}\\label{l}\r\nLet» $x$ be.\r\n\\end{lemma}\r\n",
+        "\\begin{itemize}\n\\item First\n\\item «Second\n\\end{itemize}\nAfter» the list.\n",
+        "\\begin{itemize}\n\\item First\n«\\item Second\n\\end{itemize}\nAfter» the list.\n",
+        "Text.\n\\begin{itemize}\n\\item First «item\n\\end{itemize}\n»After the list.\n",
     };
     for (const char* marked : texts) {
         Marked m(marked);
