@@ -23,6 +23,7 @@ struct Equation {
     std::string source;              ///< All that goes on its page.
     size_t line = 0;                 ///< The line, from 0, on which it ends in the text it was found in.
     std::optional<Diagram> diagram;  ///< None for math.
+    bool whole_height = false;  ///< Kept as tall as its box, blank rows included, as an inline formula is.
 };
 
 /// Stands, in white, where a row's number would. The editors draw the document's own number at its height.

@@ -93,10 +93,16 @@ struct Job {
         if (images.size() != equations.size())
             return fail("{} equations gave {} pages", equations.size(), images.size());
 
+        // A display's page also holds the space TeX leaves above and below it, which the editor does not
+        // show; an inline formula keeps its whole height, by which it sits on the line.
         Pictures pictures;
         for (size_t i = 0; i < images.size(); ++i) {
             auto marks = has_numbers(equations[i]) && wanted(i) ? number_marks(file.text(i), scale)
                                                                 : std::vector<float>();
+            const size_t cut_above = equations[i].whole_height ? 0 : crop_to_ink(images[i], margin, true);
+            for (float& mark : marks)
+                mark = std::clamp(mark - static_cast<float>(cut_above), 0.0f,
+                                  static_cast<float>(images[i].height));
             pictures.push_back({std::move(images[i]), std::move(marks), std::move(errors[i])});
         }
         return pictures;
@@ -131,13 +137,20 @@ struct Job {
     }
 };
 
-/// The columns from the first to the last that hold ink.
-std::optional<Range> inked_columns(const pdf::PageImage& image) {
-    std::optional<Range> inked;
+/// The columns and the rows from the first to the last that hold ink.
+struct Ink {
+    Range columns;
+    Range rows;
+};
+
+std::optional<Ink> inked(const pdf::PageImage& image) {
+    std::optional<Ink> inked;
     for (size_t at = 0; at < image.pixels.size(); at += image.bytes_per_pixel) {
         if (std::min({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]}) < ink_below) {
-            const Range column = Range::sized(at / image.bytes_per_pixel % image.width, 1);
-            inked = inked.value_or(column).hull(column);
+            const size_t pixel = at / image.bytes_per_pixel;
+            const Range column = Range::sized(pixel % image.width, 1);
+            const Range row = Range::sized(pixel / image.width, 1);
+            inked = inked ? Ink{inked->columns.hull(column), inked->rows.hull(row)} : Ink{column, row};
         }
     }
     return inked;
@@ -179,19 +192,25 @@ std::vector<std::optional<PageError>> pages_in_error(std::string_view errors,
     return pages;
 }
 
-void crop_to_ink(pdf::PageImage& image, size_t margin) {
-    const auto ink = inked_columns(image);
+size_t crop_to_ink(pdf::PageImage& image, size_t margin, bool rows) {
+    const auto ink = inked(image);
     if (!ink)
-        return;
-    const Range kept{saturating_sub(ink->start, margin),
-                     std::min<size_t>(saturating_add(ink->end, margin), image.width)};
-    pdf::PageImage cropped{.width = static_cast<std::uint32_t>(kept.size()), .height = image.height};
+        return 0;
+    const auto within = [&](Range inked, size_t size) {
+        return Range{saturating_sub(inked.start, margin),
+                     std::min<size_t>(saturating_add(inked.end, margin), size)};
+    };
+    const Range columns = within(ink->columns, image.width);
+    const Range kept_rows = rows ? within(ink->rows, image.height) : Range{0, image.height};
+    pdf::PageImage cropped{.width = static_cast<std::uint32_t>(columns.size()),
+                           .height = static_cast<std::uint32_t>(kept_rows.size())};
     cropped.pixels.reserve(cropped.bytes_per_row() * cropped.height);
-    for (size_t y = 0; y < image.height; ++y) {
-        const auto* row = &image.pixels[y * image.bytes_per_row() + kept.start * image.bytes_per_pixel];
+    for (size_t y = kept_rows.start; y < kept_rows.end; ++y) {
+        const auto* row = &image.pixels[y * image.bytes_per_row() + columns.start * image.bytes_per_pixel];
         cropped.pixels.insert(cropped.pixels.end(), row, row + cropped.bytes_per_row());
     }
     image = std::move(cropped);
+    return kept_rows.start;
 }
 
 }  // namespace quorbin::math

@@ -25,8 +25,9 @@ struct Typeset {
     std::optional<PageError> error;
 };
 
-/// One picture for each equation, cropped to its ink, at `scale` pixels a point. A TeX error in an equation
-/// comes back with its picture, and always has a line. This blocks; calls for one `folder` take turns.
+/// One picture for each equation, cropped to its ink (an inline formula sideways only), at `scale` pixels a
+/// point. A TeX error in an equation comes back with its picture, and always has a line. This blocks; calls
+/// for one `folder` take turns.
 Result<std::vector<Typeset>> render_each(const Path& folder, std::string_view preamble,
                                          std::span<const Equation> equations, float scale,
                                          std::stop_token stop = {});
@@ -35,7 +36,8 @@ Result<std::vector<Typeset>> render_each(const Path& folder, std::string_view pr
 /// in none of them counts for all.
 std::vector<std::optional<PageError>> pages_in_error(std::string_view errors, std::span<const size_t> starts);
 
-/// Cuts off the columns that are more than `margin` from any ink.
-void crop_to_ink(pdf::PageImage& image, size_t margin);
+/// Cuts off the columns that are more than `margin` from any ink, and the rows too if `rows`; gives the
+/// number of rows cut off above.
+size_t crop_to_ink(pdf::PageImage& image, size_t margin, bool rows = false);
 
 }  // namespace quorbin::math

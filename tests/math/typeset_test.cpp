@@ -59,6 +59,41 @@ TEST_F(Typesetting, OneRunMarksNumberedRowsWithoutShowingTheMarker) {
     }
 }
 
+/// The rows from the top down to the first that holds ink.
+size_t blank_rows_above(const pdf::PageImage& image) {
+    for (size_t at = 0; at < image.pixels.size(); at += image.bytes_per_pixel) {
+        if (std::min({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]}) < 200)
+            return at / image.bytes_per_pixel / image.width;
+    }
+    return image.height;
+}
+
+// The space TeX leaves above and below a display is not in its picture, and the numbers' marks move with the
+// rows; an inline formula keeps its height, empty rows and all, by which it sits on the line.
+TEST_F(Typesetting, DisplaysAreCroppedToTheirInkAndInlineFormulasKeepTheirHeight) {
+    install("pdflatex", R"(exec pdflatex "$@")");
+    auto equations = std::vector{display(R"(\begin{align}a&=b\label{a}\\c&=d\end{align})").value(),
+                                 display(R"(\[x = y\])").value(), Equation{R"($\vphantom{(}x$)"},
+                                 Equation{R"($\vphantom{(}x$)"}};
+    equations[3].whole_height = true;
+    const auto pictures = must(render_each(folder / "work", "", equations, 2));
+    ASSERT_EQ(pictures.size(), 4u);
+    for (const size_t i : {0, 1, 2}) {
+        // Two points of margin at two pixels a point.
+        EXPECT_LE(blank_rows_above(pictures[i].image), 4u) << i;
+    }
+    const auto& align = pictures[0];
+    ASSERT_EQ(align.marks.size(), 2u);
+    // Each mark is the baseline of its row: below the first row's ink, above the second's.
+    const size_t first_ink = blank_rows_above(align.image);
+    EXPECT_GT(align.marks[0], first_ink + 8.0f);
+    EXPECT_LT(align.marks[0], first_ink + 24.0f);
+    EXPECT_NEAR(align.marks[1] - align.marks[0], 30, 1);
+    EXPECT_LT(align.marks[1], align.image.height);
+    EXPECT_GT(pictures[3].image.height, pictures[2].image.height);
+    EXPECT_GT(blank_rows_above(pictures[3].image), 4u);
+}
+
 TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
     install("pdflatex", R"(exec pdflatex "$@")");
     const size_t rasterised = pdf::Document::rasterised();
@@ -113,16 +148,27 @@ TEST(Pictures, GetTheFirstErrorInThemOrElseOneFromOutside) {
                                                              PageError{"head"}}));
 }
 
-TEST(Pictures, AreCroppedSidewaysToTheirInk) {
+TEST(Pictures, AreCroppedToTheirInk) {
     pdf::PageImage image{std::vector<std::uint8_t>(100 * 2 * 4, 255), 100, 2};
     image.pixels[60 * 4] = 199;
     image.pixels[140 * 4 + 2] = 0;
-    crop_to_ink(image, 4);
+    EXPECT_EQ(crop_to_ink(image, 4), 0u);
     EXPECT_EQ(image.width, 29u);
     EXPECT_EQ(image.pixels.at(24 * 4), 199);
     EXPECT_EQ(image.pixels.at((29 + 4) * 4 + 2), 0);
     crop_to_ink(image, 50);
     EXPECT_EQ(image.width, 29u);
+
+    // Rows: ink on rows 10 and 12 of 20, in column 3 of 5.
+    pdf::PageImage tall{std::vector<std::uint8_t>(5 * 20 * 4, 255), 5, 20};
+    tall.pixels[(10 * 5 + 3) * 4] = 0;
+    tall.pixels[(12 * 5 + 3) * 4 + 1] = 0;
+    EXPECT_EQ(crop_to_ink(tall, 2, true), 8u);
+    EXPECT_EQ(tall.width, 4u);
+    EXPECT_EQ(tall.height, 7u);
+    EXPECT_EQ(tall.pixels.at((2 * 4 + 2) * 4), 0);
+    EXPECT_EQ(tall.pixels.at((4 * 4 + 2) * 4 + 1), 0);
+    EXPECT_EQ(tall.pixels.size(), 4u * 7 * 4);
 }
 
 }  // namespace

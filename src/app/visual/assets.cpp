@@ -26,7 +26,7 @@ constexpr size_t resolved_limit = 512;
 constexpr size_t readable_limit = 512;
 
 /// Mixed into every key; changing it makes every cached file unreachable.
-constexpr std::uint32_t key_salt = 6;
+constexpr std::uint32_t key_salt = 7;
 /// How long a failure of every formula at once keeps new ones from being queued.
 constexpr auto block_time = 30s;
 /// The runs whose formulas are kept to tell which rows they change; a row built before them is built again.
@@ -48,7 +48,7 @@ std::optional<math::Equation> inline_equation(std::string_view snippet) {
     const auto body = math::inline_body(snippet);
     if (!body)
         return std::nullopt;
-    return math::Equation{fmt::format("{}{}$", inline_prefix, body->body), 0, std::nullopt};
+    return math::Equation{fmt::format("{}{}$", inline_prefix, body->body), 0, std::nullopt, true};
 }
 
 TintedKey tinted_key(std::uint64_t formula, math::mask::Rgb colour) {
