@@ -20,9 +20,10 @@
 //            the fastest of those can be set beside the fastest in the program.
 //   frames:  compiles (Ctrl+S) and waits for the PDF, then draws large frames: wheels the PDF down and pages
 //            through it, wheels the source editor down and up, switches to the visual editor and wheels it,
-//            resizes the window through a few sizes and switches back to the source editor. For each phase it
-//            prints the longest time that the main thread was away from its event loop, the main thread's
-//            processor time, the time it waited to be given a processor, the time it waited in writes and in
+//            resizes the window through a few sizes, switches back to the source editor and once more to the
+//            visual editor. For each phase it prints the longest time that the main thread was away from its
+//            event loop, the main thread's processor time, the time it waited to be given a processor, the time
+//            it waited in writes and in
 //            futex waits, and the X server's processor time when XSERVER_PID names it; with SHOTS=DIR it keeps a screen dump after each phase.
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
@@ -613,6 +614,11 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   xdotool("key ctrl+alt+v");
   pause_ms(3000);
   end("to_source");
+  // A later switch, which finds the visual editor's rows and pictures made by the first.
+  begin();
+  xdotool("key ctrl+alt+v");
+  pause_ms(3000);
+  end("to_visual_again");
 
   std::printf("{");
   for (size_t at = 0; at < phases.size(); ++at) {
