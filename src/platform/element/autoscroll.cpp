@@ -2,6 +2,7 @@
 
 #include "platform/element/scroll_handle.h"
 #include "platform/window/context.h"
+#include "platform/window/window.h"
 
 namespace quorbin {
 
@@ -21,6 +22,19 @@ void follow_autoscroll(Bounds viewport, Context& context, FunctionRef<void()> pr
     }
     if (request)
         context.request_autoscroll(*request);
+}
+
+bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint) {
+    Window& window = Window::of(context);
+    const Frame::Mark start = window.next.mark();
+    const auto deferred = static_cast<std::ptrdiff_t>(window.deferred.size());
+    const auto afresh = static_cast<std::ptrdiff_t>(window.next.drawn_afresh.size());
+    if (!prepaint())
+        return false;
+    window.next.roll_back(start);
+    window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
+    window.next.drawn_afresh.erase(window.next.drawn_afresh.begin() + afresh, window.next.drawn_afresh.end());
+    return prepaint();
 }
 
 }  // namespace quorbin

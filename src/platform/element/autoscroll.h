@@ -13,4 +13,10 @@ class Context;
 void follow_autoscroll(Bounds viewport, Context& context, FunctionRef<void()> prepaint,
                        FunctionRef<Point(Point delta)> scroll_by);
 
+/// Runs `prepaint`, which returns whether the content it placed belongs elsewhere, as when only its own
+/// layout tells it where to scroll to. Then it drops all that `prepaint` added to the frame and runs it once
+/// more, so that this frame shows the content where it belongs rather than the next one. Returns what the
+/// last run returned.
+bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint);
+
 }  // namespace quorbin

@@ -22,13 +22,15 @@ public:
             reveal(*item);
         settle_top();
         find_visible();
-        // The first frame builds only what it shows; the items around it are measured in the next.
-        if (!model_.measured_ahead && model_.overdraw > 0 && !model_.measures_all && model_.count() > 0) {
-            model_.measured_ahead = true;
+        // The first frame builds only what it shows, however often it lays the list out; the items around it
+        // are measured in the next.
+        const std::uint64_t frame = context_.frame_number();
+        if (!model_.first_shown_in && model_.overdraw > 0 && !model_.measures_all && model_.count() > 0)
+            model_.first_shown_in = frame;
+        if (model_.first_shown_in == frame)
             context_.request_animation_frame();
-        } else {
+        else
             measure_ahead();
-        }
         model_.settle_estimate();
     }
 

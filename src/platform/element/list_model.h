@@ -2,6 +2,8 @@
 
 #include "platform/element/list.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quorbin::detail {
@@ -32,8 +34,9 @@ public:
 
     float overdraw = 0;
     bool measures_all = false;
-    /// Whether a frame has measured the items around the view yet.
-    bool measured_ahead = false;
+    /// The frame that first showed the list, which leaves the items around the view to the next one; none
+    /// until one has.
+    std::optional<std::uint64_t> first_shown_in;
     ListOffset top;
     std::optional<std::size_t> item_to_reveal;
     /// While a scrollbar's thumb is dragged: what `max_scroll_position` was when that began.

@@ -1,3 +1,4 @@
+#include "platform/element/autoscroll.h"
 #include "platform/element/list.h"
 #include "platform/element/uniform_list.h"
 #include "ui_testing/ui_test.h"
@@ -107,6 +108,48 @@ TEST_F(ListTest, MeasuresTheOverdrawOnceAndAgainOnlyWhenOutdated) {
     EXPECT_EQ(state.bounds_for_item(4), (Bounds{{0, 120}, {200, 70}}));
     resize({150, 100});
     EXPECT_TRUE(built.contains(4));
+}
+
+/// Prepaints its child twice while `twice` holds, which the first time clears, as content that learns in its
+/// prepaint where it belongs does.
+class PrepaintedTwice : public ElementNode {
+public:
+    PrepaintedTwice(Element child, bool& twice) : child_(std::move(child)), twice_(twice) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+    void prepaint(Bounds, Context& context) override {
+        prepaint_again_if(context, [&] {
+            child_.prepaint(context);
+            return std::exchange(twice_, false);
+        });
+    }
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    Element child_;
+    bool& twice_;
+};
+
+TEST_F(ListTest, AFirstFrameThatLaysTheListOutTwiceStillBuildsOnlyTheItemsInView) {
+    state = ListState(1000, 60);
+    heights.assign(state.item_count(), 30);
+    bool twice = true;
+    show(
+        [this, &twice](Context&) -> Element {
+            frames.emplace_back();
+            return Element(PrepaintedTwice(list(state,
+                                                [this](std::size_t index, Context&) -> Element {
+                                                    frames.back().insert(index);
+                                                    return div().id(index).h(heights.at(index));
+                                                }),
+                                           twice));
+        },
+        window_size);
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_EQ(frames[0], (std::set<std::size_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(frames[1].contains(5));
+    EXPECT_FALSE(twice);
+    EXPECT_EQ(bounds_of(0), (Bounds{{0, 0}, {200, 30}}));
 }
 
 TEST_F(ListTest, TheTopItemStaysPutWhileItemsAboveItChange) {

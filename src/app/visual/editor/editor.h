@@ -268,8 +268,16 @@ public:
     SavedCaret saved_caret() const;
     /// The text shown for a source range, when the source still holds `expected` there.
     std::optional<std::string> drawn(std::size_t start, std::size_t end, std::string_view expected) const;
-    /// The work that needs the fresh geometry; answers whether another frame is needed.
-    bool finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated);
+    /// What the work on a frame's fresh geometry asks for.
+    struct Prepainted {
+        /// Another frame.
+        bool again = false;
+        /// The rows scrolled to the pending top, and are to be laid out again where it puts them, in this
+        /// frame.
+        bool moved = false;
+    };
+    /// The work that needs the fresh geometry.
+    Prepainted finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated);
     /// The caret to paint, if any, after the blink and focus bookkeeping.
     std::optional<Bounds> caret_step(bool focused);
 

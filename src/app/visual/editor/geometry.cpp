@@ -215,7 +215,8 @@ bool VisualEditor::keep_caret_in_place() {
     return scrolled;
 }
 
-bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated) {
+VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bounds,
+                                                       std::optional<Range> decorated) {
     geometry = std::move(frame);
     viewport = bounds;
     if (const auto rendered = row_cache->rendered())
@@ -239,10 +240,12 @@ bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Ran
         }
     }
     if (const auto top = std::exchange(pending_top, std::nullopt)) {
-        if (const auto place = caret_place(*top, true)) {
+        const auto place = caret_place(*top, true);
+        // Rows already in place need not be laid out again.
+        if (const float distance = place ? place->first.y - viewport.top() : 0; distance != 0) {
             caret_anchor.reset();
-            rows.scroll_by(place->first.y - viewport.top());
-            return true;
+            rows.scroll_by(distance);
+            return {.again = again, .moved = true};
         }
     }
     if (bring_caret_into_view()) {
@@ -251,7 +254,7 @@ bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Ran
     } else if (keep_caret_in_place()) {
         again = true;
     }
-    return again;
+    return {.again = again};
 }
 
 std::optional<Bounds> VisualEditor::caret_step(bool focused_now) {

@@ -2,6 +2,7 @@
 
 #include "app/visual/editor/editor.h"
 #include "app/visual/rows/rows.h"
+#include "platform/element/autoscroll.h"
 #include "platform/paint/scene.h"
 #include "platform/paint/vector_path.h"
 #include "platform/window/context.h"
@@ -102,16 +103,23 @@ LayoutId Surface::request_layout(Context& context) {
 }
 
 void Surface::prepaint(Bounds bounds, Context& context) {
-    editor_.update([](VisualEditor& editor) {
-        editor.visible_rows = {};
-        editor.row_cache->begin_pass();
-    });
     const auto backgrounds = std::move(decorations_.backgrounds);
     const tamsi::base::text::LeafColorRanges none;
-    auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds ? *backgrounds : none,
-                                                           [&] { child_.prepaint(context); });
-    const bool again = editor_.update([&](VisualEditor& editor) {
-        return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds, decorations_.decorated);
+    bool again = false;
+    // Rows scrolled to the line that the source editor had at its top are laid out again there at once: the
+    // first frame after a switch shows that line, not the top of its row for one frame and then the line.
+    prepaint_again_if(context, [&] {
+        editor_.update([](VisualEditor& editor) {
+            editor.visible_rows = {};
+            editor.row_cache->begin_pass();
+        });
+        auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds ? *backgrounds : none,
+                                                               [&] { child_.prepaint(context); });
+        const auto prepainted = editor_.update([&](VisualEditor& editor) {
+            return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds, decorations_.decorated);
+        });
+        again = prepainted.again;
+        return prepainted.moved;
     });
     if (again)
         context.request_animation_frame();

@@ -659,6 +659,49 @@ TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDro
     EXPECT_EQ(editor->rows.scroll_px_offset_for_scrollbar().y, scrolled);
 }
 
+/// A preamble of forty lines, which shows as one row of source while the caret is in it, before a short body.
+class LongPreamble : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        long_text = "\\documentclass{article}\n";
+        for (int index = 0; index < 40; ++index)
+            long_text += "\\usepackage{package" + std::to_string(index) + "}\n";
+        long_text += "\\begin{document}\nHello.\n\\end{document}\n";
+        show_in_root(
+            [this](Context& context) -> Element {
+                if (!editor) {
+                    source = tamsi::base::input::make_editor(context, {"latex", long_text});
+                    editor = make_entity<VisualEditor>(source, untypeset_pictures());
+                }
+                return editor;
+            },
+            {600, 300});
+    }
+    std::string long_text;
+};
+
+TEST_F(LongPreamble, TheLineThatTheSourceEditorHadAtItsTopIsAtTheTopInTheSwitchsFirstFrame) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    set_caret(long_text.find("package30"));
+    const std::size_t top = long_text.find("\\usepackage{package20}");
+    ASSERT_EQ(editor->projection.chunk_at(At{top}), 0U);
+    // As a switch from the source editor asks: its row at the top, then the line inside it.
+    const std::uint64_t before = context().frame_number();
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.rows.scroll_to({0, 0});
+            self.pending_top = top;
+            self.notify();
+        });
+    });
+    EXPECT_FALSE(editor->pending_top);
+    EXPECT_EQ(context().frame_number() - before, 1U);
+    const auto place = editor->caret_place(top, true);
+    ASSERT_TRUE(place);
+    EXPECT_NEAR(place->first.y, editor->viewport.top(), 1);
+}
+
 /// Holds the typesetter back until it is opened.
 struct Gate {
     std::mutex mutex;
