@@ -540,7 +540,7 @@ const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* c
         for (std::size_t i = 0; i < chunks_.size(); ++i)
             spans.push_back(chunks_.span(i));
         caches_->theorem_numbers =
-            declared_->numbers(text_.whole(), spans, caches_->numbering, prelude_.get(), compiled);
+            declared_->numbers(text_.joined(), spans, caches_->numbering, prelude_.get(), compiled);
         caches_->theorem_labels = labels;
         caches_->theorem_labels_stale = stale;
     }
@@ -562,7 +562,7 @@ const labels::Displays& Projection::displays() const {
             if (!*chunk.displays) {
                 caches_->displays_of_pieces = false;
                 all->join(span.start.value(),
-                          labels::Displays::scan(std::string_view(text_.whole()).substr(span.start.value())));
+                          labels::Displays::scan(text_.joined().substr(span.start.value())));
                 break;
             }
             all->join(span.start.value(), **chunk.displays);
@@ -574,7 +574,7 @@ const labels::Displays& Projection::displays() const {
 
 const editing::Lists& Projection::lists() const {
     if (!caches_->lists)
-        caches_->lists = std::make_unique<editing::Lists>(text_.whole());
+        caches_->lists = std::make_unique<editing::Lists>(text_.joined());
     return *caches_->lists;
 }
 

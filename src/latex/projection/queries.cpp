@@ -200,7 +200,7 @@ std::pair<At, At> Projection::shown_selection(At from, At to) const {
 }
 
 Utf16 Projection::utf16_at(At source_at) const {
-    const std::string& whole = text_.whole();
+    const std::string_view whole = text_.joined();
     std::size_t at = std::min(source_at.value(), whole.size());
     while (at > 0 && at < whole.size() && utf8::is_continuation(whole[at]))
         --at;

@@ -59,7 +59,20 @@ const std::string& Text::whole() const {
     return flat_;
 }
 
+std::string_view Text::joined() const {
+    if (!apart_)
+        return flat_;
+    if (!joined_) {
+        joined_.emplace();
+        joined_->reserve(size());
+        append_to(*joined_, 0, size());
+        moved_ += joined_->size();
+    }
+    return *joined_;
+}
+
 void Text::replace(std::size_t start, std::size_t end, std::string with, bool chunks) {
+    joined_.reset();
     keep_apart(start, end, std::move(with), chunks);
     std::string().swap(retired_run_);
     std::string().swap(retired_flat_);

@@ -23,6 +23,9 @@ public:
     std::size_t count(char c, std::size_t start, std::size_t end) const;
     /// The whole text as one string, which holds until the text changes.
     const std::string& whole() const;
+    /// The whole text as one string, made beside the run kept apart when there is one, so that the bytes of
+    /// ranges read before stay as they are; it holds until the text changes.
+    std::string_view joined() const;
 
     /// Makes the bytes from `start` to `end` `with`. `chunks` tells that the two are whole chunks, before and
     /// after, which may then be kept apart. Every byte read before no longer holds.
@@ -53,6 +56,7 @@ private:
     /// it stay where they were, as they would without a run kept apart.
     mutable std::string retired_run_;
     mutable std::string retired_flat_;
+    mutable std::optional<std::string> joined_;
     mutable std::size_t moved_ = 0;
 };
 

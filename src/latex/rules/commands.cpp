@@ -43,7 +43,7 @@ std::optional<Landing> land(const projection::Projection& projection, projection
 }
 
 bool in_double_dollars(const projection::Projection& projection, const Landing& where) {
-    const std::string_view text = projection.chunks()[where.chunk].span.text(projection.source());
+    const std::string_view text = projection.text(where.chunk);
     return ends_in_double_dollars(text.substr(0, where.local.value()));
 }
 

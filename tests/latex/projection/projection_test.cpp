@@ -166,9 +166,18 @@ TEST(Sync, AKeyCopiesTheChunksAroundItAndNotTheTextAfterIt) {
             ASSERT_EQ(projection.text(i), projection.chunks()[i].span.text(text)) << "key " << key;
         ASSERT_LE(projection.moved_bytes() - moved, 4096u) << "key " << key;
     }
-    // Every chunk reads its own bytes before the whole text is put together, and the whole text after.
+    // Every chunk reads its own bytes before the whole text is put together, and the whole text after. What
+    // the projection reads of the whole text itself leaves the bytes read before where they were.
     const Chunked fresh = Chunked::of(text);
     ASSERT_EQ(projection.chunks().size(), fresh.spans.size());
+    const std::string_view before = projection.text(typed_into - 3);
+    const std::string_view after = projection.text(typed_into + 3);
+    (void)projection.theorem_numbers();
+    (void)projection.displays();
+    (void)projection.lists();
+    EXPECT_EQ(projection.utf16_at(At{text.size()}).value(), text.size());
+    EXPECT_EQ(before, fresh.spans[typed_into - 3].text(text));
+    EXPECT_EQ(after, fresh.spans[typed_into + 3].text(text));
     for (std::size_t i = 0; i < fresh.spans.size(); ++i)
         ASSERT_EQ(projection.text(i), fresh.spans[i].text(text)) << "chunk " << i;
     EXPECT_EQ(projection.source(), text);

@@ -93,7 +93,7 @@ Builder::Builder(const projection::Projection& projection, std::size_t chunk, As
       chunk_(projection.chunks()[chunk]),
       index_(chunk),
       view_(projection.view(chunk)),
-      text_(chunk_.span.text(projection.source())),
+      text_(projection.text(chunk)),
       assets_(assets),
       palette_(palette),
       numbers_(assets.numbers),

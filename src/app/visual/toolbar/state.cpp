@@ -91,7 +91,7 @@ void read_table(const Projection& projection, std::size_t head, ToolbarState& st
 
 /// Bold, italic, the heading and the list at the caret, from the constructs of its chunk.
 void read_constructs(const Projection& projection, std::size_t chunk, Local caret, ToolbarState& state) {
-    const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
+    const std::string_view text = projection.text(chunk);
     const auto view = projection.view(chunk);
     const Occurrence* list = nullptr;
     // The heading whose row holds the caret, though the caret may stand on a later line that the heading's
