@@ -24,12 +24,19 @@ constexpr size_t most_blocking_threads = 512;
 /// each such job would trim the whole heap, the main thread's included, whose next frames then fault its
 /// pages back in one at a time.
 constexpr std::chrono::milliseconds work_before_returning_memory{200};
+/// A pool that has stayed idle this long gives back what its jobs freed since it last did, however little
+/// work that was: a paper's analyses stay under the processor time above, and what they free, spread over the
+/// workers' heaps between the blocks that they keep, stayed with the program for as long as it ran. A pause
+/// this long is one in the typing, so no key waits on the trim nor faults its pages back in.
+constexpr std::chrono::seconds quiet_before_returning_memory{2};
 
 }  // namespace
 
 /// Shared with the threads, which are detached so that each can end by itself.
 struct WorkerPool::State {
     void work();
+    /// Waits for a job, or for the pool to close; false after a while without either.
+    bool wait_for_job(std::unique_lock<std::mutex>& lock);
     bool is_idle() const { return queue.empty() && running == 0; }
 
     const std::string name;
@@ -44,15 +51,36 @@ struct WorkerPool::State {
     bool closed = false;
     /// The processor time that jobs used since the pool last returned free memory.
     std::chrono::nanoseconds worked{};
+    /// Whether jobs ran since the pool last returned free memory.
+    bool ran_since_return = false;
+    /// Whether an idle thread waits for the quiet that returns it, which one is enough for.
+    bool awaiting_quiet = false;
 };
+
+bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
+    const auto arrived = [&] { return closed || !queue.empty(); };
+    if (ran_since_return && !awaiting_quiet && is_idle()) {
+        awaiting_quiet = true;
+        const bool woken = work_arrived.wait_for(lock, quiet_before_returning_memory, arrived);
+        awaiting_quiet = false;
+        if (woken)
+            return !queue.empty();
+        if (is_idle() && ran_since_return) {
+            worked = {};
+            ran_since_return = false;
+            lock.unlock();
+            return_free_memory();
+            lock.lock();
+        }
+    }
+    work_arrived.wait_for(lock, idle_thread_lifetime, arrived);
+    return !queue.empty();
+}
 
 void WorkerPool::State::work() {
     name_this_thread(name);
     std::unique_lock lock(mutex);
-    while (true) {
-        work_arrived.wait_for(lock, idle_thread_lifetime, [&] { return closed || !queue.empty(); });
-        if (queue.empty())
-            break;
+    while (wait_for_job(lock)) {
         Job job = std::move(queue.front());
         queue.pop_front();
         ++running;
@@ -64,9 +92,11 @@ void WorkerPool::State::work() {
         lock.lock();
         --running;
         worked += took;
+        ran_since_return = true;
         // Not only once all is idle: a pool of blocking jobs may always have one that waits.
         if (queue.empty() && worked >= work_before_returning_memory) {
             worked = {};
+            ran_since_return = false;
             lock.unlock();
             return_free_memory();
             lock.lock();
