@@ -53,6 +53,8 @@ struct WorkerPool::State {
     std::chrono::nanoseconds worked{};
     /// Whether jobs ran since the pool last returned free memory.
     bool ran_since_return = false;
+    /// When the last job ended, from which the quiet that returns memory counts.
+    std::chrono::steady_clock::time_point last_ended;
     /// Whether an idle thread waits for the quiet that returns it, which one is enough for.
     bool awaiting_quiet = false;
 };
@@ -61,7 +63,11 @@ bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
     const auto arrived = [&] { return closed || !queue.empty(); };
     if (ran_since_return && !awaiting_quiet && is_idle()) {
         awaiting_quiet = true;
-        const bool woken = work_arrived.wait_for(lock, quiet_before_returning_memory, arrived);
+        // Jobs that other threads ran meanwhile put the quiet off, which counts from the last one's end; one
+        // still running when it ends waits for it anew once it is done.
+        bool woken = false;
+        while (!woken && std::chrono::steady_clock::now() < last_ended + quiet_before_returning_memory)
+            woken = work_arrived.wait_until(lock, last_ended + quiet_before_returning_memory, arrived);
         awaiting_quiet = false;
         if (woken)
             return !queue.empty();
@@ -93,6 +99,7 @@ void WorkerPool::State::work() {
         --running;
         worked += took;
         ran_since_return = true;
+        last_ended = std::chrono::steady_clock::now();
         // Not only once all is idle: a pool of blocking jobs may always have one that waits.
         if (queue.empty() && worked >= work_before_returning_memory) {
             worked = {};

@@ -60,22 +60,20 @@ size_t resident_bytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// A paper's analyses take far less processor time than a pool counts before it trims after a job; what they
-// free between the blocks that they keep goes back once the pool is quiet.
-TEST(WorkerPool, GivesWhatLightJobsFreedBackOnceQuiet) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
+#define QUORBIN_OWN_ALLOCATOR 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
+#define QUORBIN_OWN_ALLOCATOR 1
 #endif
 #endif
-    constexpr size_t block = 4096, count = 8192, every = 32;
-    constexpr size_t freed = block * (count - count / every);
-    std::vector<std::unique_ptr<char[]>> kept;
-    WorkerPool pool("test", 1);
-    const size_t before = resident_bytes();
-    pool.submit([&] {
+
+/// What a light job frees: most of many small blocks, between the few that it keeps.
+struct Freed {
+    static constexpr size_t block = 4096, count = 8192, every = 32;
+    static constexpr size_t bytes = block * (count - count / every);
+
+    void make_and_free() {
         std::vector<std::unique_ptr<char[]>> blocks(count);
         for (auto& made : blocks) {
             made.reset(new char[block]);
@@ -83,14 +81,67 @@ TEST(WorkerPool, GivesWhatLightJobsFreedBackOnceQuiet) {
         }
         for (size_t i = 0; i < count; i += every)
             kept.push_back(std::move(blocks[i]));
-    });
+    }
+    bool given_back(size_t held) const { return resident_bytes() + bytes / 2 < held; }
+    bool given_back_within(size_t held, std::chrono::seconds wait) const {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (!given_back(held) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return given_back(held);
+    }
+
+    std::vector<std::unique_ptr<char[]>> kept;
+};
+
+// A paper's analyses take far less processor time than a pool counts before it trims after a job; what they
+// free between the blocks that they keep goes back once the pool is quiet.
+TEST(WorkerPool, GivesWhatLightJobsFreedBackOnceQuiet) {
+#ifdef QUORBIN_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
+#endif
+    Freed freed;
+    WorkerPool pool("test", 1);
+    const size_t before = resident_bytes();
+    pool.submit([&] { freed.make_and_free(); });
     pool.wait_until_idle();
     const size_t held = resident_bytes();
-    ASSERT_GT(held, before + freed / 2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (resident_bytes() + freed / 2 > held && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LT(resident_bytes() + freed / 2, held);
+    ASSERT_GT(held, before + Freed::bytes / 2);
+    EXPECT_TRUE(freed.given_back_within(held, std::chrono::seconds(20)));
+}
+
+// The quiet counts from the end of the last job, whichever thread ran it: a trim amid the keys' jobs would
+// make the main thread fault its pages back in while the user types.
+TEST(WorkerPool, AJobThatEndsOnAnotherThreadPutsTheQuietOff) {
+#ifdef QUORBIN_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
+#endif
+    using namespace std::chrono_literals;
+    Freed freed;
+    WorkerPool pool("test", 2);
+    // Two threads: the one that frees waits for jobs first, the other then waits for the quiet.
+    std::latch other_started(1), other_released(1);
+    std::promise<void> freeing_ended;
+    pool.submit([&] {
+        other_started.count_down();
+        other_released.wait();
+    });
+    pool.submit([&] {
+        other_started.wait();
+        freed.make_and_free();
+        freeing_ended.set_value();
+    });
+    freeing_ended.get_future().wait();
+    std::this_thread::sleep_for(100ms);
+    other_released.count_down();
+    pool.wait_until_idle();
+    const size_t held = resident_bytes();
+    // A job half a second into the quiet, most likely taken by the thread that waited longest, ends a second
+    // later; two seconds after the quiet began, the pool has been idle for only half a second.
+    std::this_thread::sleep_for(500ms);
+    pool.submit([] { std::this_thread::sleep_for(1s); });
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(freed.given_back(held));
+    EXPECT_TRUE(freed.given_back_within(held, 20s));
 }
 
 }  // namespace
