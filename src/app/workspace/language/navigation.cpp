@@ -3,10 +3,12 @@
 #include "latex/index/index.h"
 #include "latex/navigate/navigate.h"
 #include "latex/scanner/scanner.h"
+#include "platform/task/task.h"
 #include "support/overloaded.h"
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <stop_token>
 
 namespace quorbin::application::language {
 namespace {
@@ -20,25 +22,42 @@ struct Looked {
     navigate::Resolved resolved;
 };
 
-/// What the caret of `text` is on. A caret's line that shows it is on nothing costs no copy of the text: one
-/// without a backslash, or one whose braces all close and that holds no target under the caret. Holding a
-/// modifier over the text of a book asks this at each press.
-std::optional<Looked> look(const LanguageCells& cells, const Rope& text, size_t offset) {
-    offset = std::min(offset, text.size());
+/// Whether the caret's line may show that it is on something: a line without a backslash, or one whose braces
+/// all close and that holds no target under the caret, is on nothing. Only the line is read, so that holding
+/// a modifier over the text of a book costs no copy of it.
+bool may_be_on_target(const Rope& text, size_t offset) {
     const size_t row = text.offset_to_row(offset);
     const std::string line = text.slice_line(row);
     if (!line.contains('\\'))
-        return std::nullopt;
+        return false;
     const bool closes_all = std::ranges::count(line, '{') <= std::ranges::count(line, '}');
-    if (closes_all && !navigate::look(line, offset - text.line_start_offset(row)))
-        return std::nullopt;
+    return !closes_all || navigate::look(line, offset - text.line_start_offset(row));
+}
+
+/// What a worker needs of the cells to tell what a target stands for.
+struct Known {
+    std::shared_ptr<const latex::Index> index;
+    std::string open_path;
+    latex::figures::ImageFolders image_folders;
+
+    explicit Known(const LanguageCells& cells)
+        : index(*cells.index), open_path(*cells.open_path), image_folders(*cells.image_folders) {}
+};
+
+/// What the caret of `text` is on. It reads and scans the whole text, which in a book takes tens of
+/// milliseconds: a worker's job, which a newer question stops early.
+std::optional<Looked> look(const Known& known, const Rope& text, size_t offset, const std::stop_token& stop) {
     const std::string whole = text.to_string();
     auto hit = navigate::look(whole, offset);
-    if (!hit)
+    if (!hit || stop.stop_requested())
         return std::nullopt;
     const auto tokens = latex::scan(whole);
-    const latex::Overlay overlay = index_or_empty(cells).overlay_names(*cells.open_path, whole, tokens);
-    auto resolved = navigate::resolve(*hit, whole, overlay, *cells.image_folders);
+    if (stop.stop_requested())
+        return std::nullopt;
+    static const latex::Index empty;
+    const latex::Overlay overlay =
+        (known.index ? *known.index : empty).overlay_names(known.open_path, whole, tokens);
+    auto resolved = navigate::resolve(*hit, whole, overlay, known.image_folders);
     return Looked{std::move(*hit), std::move(resolved)};
 }
 
@@ -46,7 +65,8 @@ input::PositionRange at(uint32_t line, uint32_t column) {
     return {{line, column}, {line, column}};
 }
 
-std::optional<lsp::LocationLink> link_to(const LanguageCells& cells, const Rope& text, const Looked& looked) {
+std::optional<lsp::LocationLink> link_to(const std::string& open_path, const Rope& text,
+                                         const Looked& looked) {
     lsp::LocationLink link;
     link.origin_selection_range = input::range_to_positions(text, looked.hit.range);
     const bool found = match(
@@ -69,7 +89,7 @@ std::optional<lsp::LocationLink> link_to(const LanguageCells& cells, const Rope&
             return true;
         },
         [&](const navigate::Partner& partner) {
-            link.target_uri = navigate::path_uri(*cells.open_path);
+            link.target_uri = navigate::path_uri(open_path);
             link.target_range = input::range_to_positions(text, partner.range);
             return true;
         },
@@ -80,26 +100,42 @@ std::optional<lsp::LocationLink> link_to(const LanguageCells& cells, const Rope&
     return link;
 }
 
+/// The card, when the caret is on a target that has one; otherwise what `fallback` answers, which was asked
+/// at the same time.
+input::Answer<std::optional<lsp::Hover>> card_or(Task<std::optional<std::string>> card,
+                                                 input::Answer<std::optional<lsp::Hover>> fallback) {
+    if (std::optional<std::string> found = co_await std::move(card))
+        co_return lsp::Hover{{std::move(*found), lsp::MarkupKind::Markdown}, std::nullopt};
+    co_return co_await std::move(fallback);
+}
+
 }  // namespace
 
 input::Answer<input::LocationLinks> Navigation::definitions(const Rope& text, size_t offset, Context&) {
-    input::LocationLinks links;
-    if (const auto looked = look(cells_, text, offset)) {
-        if (auto link = link_to(cells_, text, *looked))
-            links.push_back(std::move(*link));
-    }
-    return input::Answer<input::LocationLinks>::ready(std::move(links));
+    offset = std::min(offset, text.size());
+    if (!may_be_on_target(text, offset))
+        return input::Answer<input::LocationLinks>::ready();
+    return in_background([known = Known(cells_), text = Rope(text), offset](std::stop_token stop) {
+        input::LocationLinks links;
+        if (const auto looked = look(known, text, offset, stop)) {
+            if (auto link = link_to(known.open_path, text, *looked))
+                links.push_back(std::move(*link));
+        }
+        return Result<input::LocationLinks>(std::move(links));
+    });
 }
 
 input::Answer<std::optional<lsp::Hover>> Hovers::hover(const Rope& text, size_t offset, Context& context) {
-    if (const auto looked = look(cells_, text, offset)) {
-        if (auto card = navigate::card(looked->hit, looked->resolved))
-            return input::Answer<std::optional<lsp::Hover>>::ready(
-                lsp::Hover{{std::move(*card), lsp::MarkupKind::Markdown}, std::nullopt});
-    }
-    if (fallback_)
-        return fallback_->hover(text, offset, context);
-    return input::Answer<std::optional<lsp::Hover>>::ready();
+    offset = std::min(offset, text.size());
+    auto fallback = fallback_ ? fallback_->hover(text, offset, context)
+                              : input::Answer<std::optional<lsp::Hover>>::ready();
+    if (!may_be_on_target(text, offset))
+        return fallback;
+    return card_or(in_background([known = Known(cells_), text = Rope(text), offset](std::stop_token stop) {
+                       const auto looked = look(known, text, offset, stop);
+                       return looked ? navigate::card(looked->hit, looked->resolved) : std::nullopt;
+                   }),
+                   std::move(fallback));
 }
 
 }  // namespace quorbin::application::language

@@ -20,6 +20,7 @@ protected:
     input::LocationLinks links() {
         Navigation navigation(cells);
         auto task = navigation.definitions(input->text(), input->cursor(), context());
+        settle();
         EXPECT_TRUE(task.is_ready());
         return task.take().value();
     }
@@ -69,6 +70,30 @@ TEST_F(NavigationTest, HoversWithACardOrTheFallback) {
     open_at("\\begin{a|}\\end{a}");
     EXPECT_EQ(hover(std::make_shared<Fallback>())->contents.value, "math");
     EXPECT_EQ(hover(), std::nullopt);
+}
+
+// Holding Ctrl over a book asks at each press what the pointer is on. Where its line may hold a target, the
+// whole text is read and scanned, which in a book took the main thread 35 to 110 ms: a worker does it, and a
+// line that shows it is on nothing is answered at once.
+TEST_F(NavigationTest, TheWholeTextIsReadOnAWorker) {
+    Navigation navigation(cells);
+    Hovers hovers(cells, std::make_shared<Fallback>());
+    for (const char* text : {"\\ref{sec:f|ar}", "\\begin{a}\nx\n\\end{|a}", "See \\cite{kn|uth} here."}) {
+        open_at(text);
+        auto links = navigation.definitions(input->text(), input->cursor(), context());
+        auto card = hovers.hover(input->text(), input->cursor(), context());
+        EXPECT_FALSE(links.is_ready()) << text;
+        EXPECT_FALSE(card.is_ready()) << text;
+        settle();
+        ASSERT_TRUE(links.is_ready() && card.is_ready()) << text;
+        EXPECT_EQ(links.take().value().size(), 1u) << text;
+        EXPECT_TRUE(card.take().value()) << text;
+    }
+    open_at("plain te|xt, no command");
+    EXPECT_TRUE(navigation.definitions(input->text(), input->cursor(), context()).is_ready());
+    auto card = hovers.hover(input->text(), input->cursor(), context());
+    ASSERT_TRUE(card.is_ready());
+    EXPECT_EQ(card.take().value()->contents.value, "math");
 }
 
 TEST_F(NavigationTest, ACardShowsUnderThePointer) {
