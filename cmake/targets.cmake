@@ -66,7 +66,12 @@ function(quorbin_test name)
     quorbin_program(${name} testing ${ARGN})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     include(GoogleTest)
-    set(properties TIMEOUT 300 LABELS ${name})
+    # The sanitizers make the longest tests, those that replay thousands of random edits, several times slower.
+    set(timeout 300)
+    if(QUORBIN_SANITIZERS)
+        set(timeout 900)
+    endif()
+    set(properties TIMEOUT ${timeout} LABELS ${name})
     if(name MATCHES "^e2e_")
         # Each end-to-end test starts an X server and the real program: one at a time, so that none of them
         # misses its deadline waiting on another's desktop.
