@@ -79,31 +79,42 @@ std::string counts(const Panel& panel) {
 }  // namespace
 
 void ask_replace_all(Workspace& workspace, Context& window) {
+    ask_replace_again(workspace, window, std::nullopt);
+}
+
+void ask_replace_again(Workspace& workspace, Context& window, std::optional<std::string> accepted) {
     Panel* panel = workspace.search.get();
     if (!panel)
         return;
-    // The prompt says what the replacement will rewrite: counts older than the open text first search again.
+    // The prompt says what the replacement will rewrite: counts older than the files first search again.
     if (std::holds_alternative<Searching>(panel->status) ||
         (std::holds_alternative<Done>(panel->status) && !counts_current(workspace, *panel))) {
         if (!std::holds_alternative<Searching>(panel->status))
             run_search(workspace);
-        panel->ask_when_done = window.handle();
+        if (std::optional<latex::search::Query> query = current_query(workspace))
+            panel->ask_when_done = Panel::PendingAsk{window.handle(), std::move(*query), std::move(accepted)};
         return;
     }
     if (panel->match_count == 0)
         return tamsi::push_notification(window, "Nothing to replace.");
-    const std::string description = counts(*panel);
+    std::string description = counts(*panel);
+    if (accepted == description)
+        return replace_all(workspace, window);
     const bool deleting = panel->replace_input->value().empty();
     confirm({.title = "Replace all in project",
              .message = fmt::format("This {} {}. It writes the files, and can't be undone from here.",
                                     deleting ? "deletes" : "rewrites", description),
              .ok_label = "Replace all"},
-            window, [workspace = weak_from(&workspace), counted = open_text(workspace)](Context& window) {
+            window,
+            [workspace = weak_from(&workspace), asked = panel->generation,
+             description = std::move(description)](Context& window) {
                 workspace.update([&](Workspace& self) {
-                    // An edit of the open file while the prompt was open is asked about again, with its
-                    // count.
-                    if (open_text(self) != counted)
-                        return ask_replace_all(self, window);
+                    // An edit of the open file while the prompt was open, or another program's change of a
+                    // project file, which searches again, replaces once the search has counted the files as
+                    // they stand, and asks again if that count is not the one accepted.
+                    if (!self.search || self.search->generation != asked ||
+                        !counts_current(self, *self.search))
+                        return ask_replace_again(self, window, description);
                     replace_all(self, window);
                 });
             });

@@ -70,9 +70,9 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
         panel->status = Done{delivery.truncated};
         panel->searched_open = std::move(read_open);
         self.notify();
-        if (const std::optional<WindowHandle> asked = std::exchange(panel->ask_when_done, std::nullopt))
-            if (Context* window = asked->get())
-                ask_replace_all(self, *window);
+        if (std::optional<Panel::PendingAsk> asked = std::exchange(panel->ask_when_done, std::nullopt))
+            if (Context* window = asked->window.get())
+                ask_replace_again(self, *window, std::move(asked->accepted));
     });
 }
 
@@ -152,6 +152,9 @@ void run_search(Workspace& workspace) {
     if (!query)
         return;
     Panel& panel = *workspace.search;
+    // A "Replace all" waiting for counts was about the query it was asked with, not the one typed since.
+    if (panel.ask_when_done && panel.ask_when_done->query != *query)
+        panel.ask_when_done.reset();
     Result<std::optional<Matcher>> matcher = Matcher::create(*query);
     ++panel.generation;
     if (!matcher || !*matcher) {

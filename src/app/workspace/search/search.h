@@ -32,6 +32,9 @@ void run_search(Workspace& workspace);
 
 /// Asks before rewriting every match with the replace field's text.
 void ask_replace_all(Workspace& workspace, Context& window);
+/// Asks once the counts are those of the files as they stand; `accepted` is what a prompt accepted meanwhile
+/// said, which replaces without asking again while it is still what the counts say.
+void ask_replace_again(Workspace& workspace, Context& window, std::optional<std::string> accepted);
 /// Rewrites every match: the open file in its editor, as one undo step, the others on disk.
 void replace_all(Workspace& workspace, Context& window);
 

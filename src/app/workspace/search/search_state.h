@@ -80,9 +80,15 @@ struct Panel {
     /// The open file as the delivered search read it: its path and the editor's generation of its text. None
     /// when no file was open.
     std::optional<std::pair<std::string, std::uint64_t>> searched_open;
-    /// "Replace all" was asked for while the counts were older than the open text: the window to ask in once
-    /// the search of the text as it stands delivers.
-    std::optional<WindowHandle> ask_when_done;
+    /// "Replace all" was asked for while the counts were older than the files: the window to ask in once the
+    /// search of the files as they stand delivers, the query asked about, which another query drops, and the
+    /// counts of a prompt already accepted, if any.
+    struct PendingAsk {
+        WindowHandle window;
+        latex::search::Query query;
+        std::optional<std::string> accepted;
+    };
+    std::optional<PendingAsk> ask_when_done;
     bool show_replace = false;
 };
 

@@ -246,6 +246,50 @@ TEST_F(SearchTest, ReplaceAllAsksWithTheCountsOfTheTextAsItStandsAndReplacesWhat
     EXPECT_EQ(on_disk("chapters/intro.tex"), "beta and beta\n");
 }
 
+TEST_F(SearchTest, ReplaceAllAsksAgainAfterAnotherProgramsChangeAndNotAboutAQueryTypedSince) {
+    const auto query = [&](std::string_view text) {
+        panel().query_input.update(
+            [&](InputBaseState& field) { field.change_text(TextReplacement::whole(std::string(text))); });
+        finished();
+        finish_animations();
+    };
+    dispatch(search::FindInProject{});
+    search_for("alpha");
+    panel().replace_input.update([](InputBaseState& field) {
+        field.change_text(TextReplacement::whole("beta"), ChangeOptions::start_over());
+    });
+
+    // Asked with counts older than the open text, then another query before they came: nothing is asked.
+    workspace()->source.update([](InputBaseState& editor) {
+        set_selected_range_with_direction(editor, Range::at(editor.text().size()));
+        editor.change_text(TextReplacement::selections("%"));
+    });
+    run(&search::ask_replace_all);
+    query("Alpha and");
+    EXPECT_EQ(status(), "1 result in 1 file");
+    EXPECT_FALSE(shows("This rewrites"));
+
+    // Another program adds a match while the prompt is open: the panel searches again, and so does the
+    // prompt.
+    query("alpha");
+    run(&search::ask_replace_all);
+    finish_animations();
+    EXPECT_TRUE(
+        shows("This rewrites 2 matches in 1 file. It writes the files, and can't be undone from here."));
+    folder.write("paper/chapters/intro.tex", "Alpha and alpha, alpha\n");
+    EXPECT_TRUE(watcher_settles());
+    click(find_text("Replace all")->center());
+    finished();
+    finish_animations();
+    EXPECT_TRUE(
+        shows("This rewrites 3 matches in 1 file. It writes the files, and can't be undone from here."));
+    click(find_text("Replace all")->center());
+    EXPECT_TRUE(wait_until([&] { return shows("Replaced"); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Replaced 3 matches in 1 file."));
+    EXPECT_EQ(on_disk("chapters/intro.tex"), "beta and beta, beta\n");
+}
+
 TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEncoding) {
     folder.write("paper/latin.tex", "alpha caf\xe9\r\n");
     folder.write("paper/plain.tex", "alpha\n");
