@@ -9,6 +9,7 @@
 #include "platform/window/context.h"
 
 #include <map>
+#include <stop_token>
 
 namespace quorbin::application::language {
 namespace {
@@ -75,6 +76,65 @@ Task<Result<input::CompletionItems>> with_cited_items(CitationSource source, Win
     co_return menu_items(found, range, key);
 }
 
+/// Texts up to this size are scanned for their labels and citations at the request, so that a paper's menu
+/// is ready at once; a longer one's scan takes milliseconds per key and runs on a worker.
+constexpr size_t scanned_at_once = 64 * 1024;
+
+/// What offering the labels or citations of a text needs besides the text: copies, so that a worker can
+/// use them.
+struct Names {
+    std::shared_ptr<const latex::Index> index;
+    std::string open_path;
+    std::optional<latex::labels::Numbers> numbers;
+    std::shared_ptr<const latex::bibtex::CiteIndex> cites;
+};
+
+/// The labels or citations that start like `key`, from the project and the whole of `text`.
+Offer names_offer(const Names& names, const Rope& text, Want kind, std::string_view key,
+                  const std::stop_token& stop = {}) {
+    const std::string whole = text.to_string();
+    if (stop.stop_requested())
+        return {};
+    const auto tokens = latex::scan(whole);
+    if (stop.stop_requested())
+        return {};
+    static const latex::Index empty;
+    const latex::Overlay overlay =
+        (names.index ? *names.index : empty).overlay_names(names.open_path, whole, tokens);
+    if (kind == Want::Citation)
+        return latex::completion::citation_offer(overlay, *names.cites, key);
+    return latex::completion::label_offer(overlay, key, names.numbers ? &*names.numbers : nullptr);
+}
+
+/// A request, with what its answer needs once the offer is known.
+struct Asked {
+    WindowId window;
+    Rope text;
+    size_t cursor = 0;
+    size_t start = 0;
+    std::string key;
+    input::PositionRange range;
+    /// Where citations come from besides the bibliography, when the request is for one and asks for them.
+    CitationSource citations;
+    std::shared_ptr<const latex::Index> index;
+};
+
+/// Counts the answer that `offer` makes, keeps its first item, and lets the other citations join it.
+input::Answer<input::CompletionItems> answer_with(Offer offer, const Asked& asked) {
+    auto items = menu_items(offer.suggestions, asked.range, asked.key);
+    keep_first(asked.window, asked.text, asked.cursor,
+               items.empty() || offer.exact ? std::nullopt : std::optional(items.front()));
+    if (asked.citations)
+        return with_cited_items(asked.citations, asked.window, std::move(offer.suggestions), asked.index,
+                                asked.text, asked.start, asked.key, asked.range);
+    return input::Answer<input::CompletionItems>::ready(std::move(items));
+}
+
+/// The answer once the worker has made the offer: back on the main thread, where the answers are counted.
+input::Answer<input::CompletionItems> answer_later(Task<Offer> offer, Asked asked) {
+    co_return co_await answer_with(co_await std::move(offer), asked);
+}
+
 }  // namespace
 
 input::Answer<input::CompletionItems>
@@ -91,12 +151,17 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
         return input::Answer<input::CompletionItems>::ready();
     }
     const latex::Index& index = index_or_empty(cells_);
-    const auto overlay_offer = [&](auto offer_of) {
-        const std::string whole = text.to_string();
-        const auto tokens = latex::scan(whole);
-        const latex::Overlay overlay = index.overlay_names(*cells_.open_path, whole, tokens);
-        return offer_of(overlay);
-    };
+    Asked asked{window,
+                text,
+                cursor,
+                line_start + wanted->start,
+                std::string(wanted->prefix),
+                {input::offset_to_position(text, line_start + wanted->start),
+                 input::offset_to_position(text, cursor)},
+                {},
+                *cells_.index};
+    if (wanted->kind == Want::Citation && citations_ && Prefs::current().zotero_cite)
+        asked.citations = citations_;
 
     Offer offer;
     switch (wanted->kind) {
@@ -110,30 +175,25 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
             latex::completion::matching(latex::completion::environments(), wanted->prefix, ItemKind::Module);
         break;
     case Want::Label:
-        offer = overlay_offer([&](const latex::Overlay& overlay) {
-            const auto& numbers = *cells_.numbers;
-            return latex::completion::label_offer(overlay, wanted->prefix, numbers ? &*numbers : nullptr);
-        });
+    case Want::Citation: {
+        Names names{*cells_.index, *cells_.open_path, {}, {}};
+        if (wanted->kind == Want::Label)
+            names.numbers = *cells_.numbers;
+        else
+            names.cites = cite_cache().get(*cells_.index, index);
+        if (text.size() > scanned_at_once)
+            return answer_later(in_background([names = std::move(names), text = Rope(text),
+                                               kind = wanted->kind, key = asked.key](std::stop_token stop) {
+                                    return names_offer(names, text, kind, key, stop);
+                                }),
+                                std::move(asked));
+        offer = names_offer(names, text, wanted->kind, wanted->prefix);
         break;
-    case Want::Citation:
-        offer = overlay_offer([&](const latex::Overlay& overlay) {
-            const auto cites = cite_cache().get(*cells_.index, index);
-            return latex::completion::citation_offer(overlay, *cites, wanted->prefix);
-        });
-        break;
+    }
     case Want::File: offer = latex::completion::file_offer(index.inputs, wanted->prefix); break;
     case Want::Image: offer = latex::completion::file_offer(index.graphics, wanted->prefix); break;
     }
-
-    const input::PositionRange range{input::offset_to_position(text, line_start + wanted->start),
-                                     input::offset_to_position(text, cursor)};
-    auto items = menu_items(offer.suggestions, range, wanted->prefix);
-    keep_first(window, text, cursor,
-               items.empty() || offer.exact ? std::nullopt : std::optional(items.front()));
-    if (wanted->kind == Want::Citation && citations_ && Prefs::current().zotero_cite)
-        return with_cited_items(citations_, window, std::move(offer.suggestions), *cells_.index, text,
-                                line_start + wanted->start, std::string(wanted->prefix), range);
-    return input::Answer<input::CompletionItems>::ready(std::move(items));
+    return answer_with(std::move(offer), asked);
 }
 
 bool Completions::is_completion_trigger(size_t, std::string_view typed) {

@@ -90,6 +90,29 @@ TEST_F(CompletionsTest, RecordsTheEnvironmentNameBeingTyped) {
     EXPECT_FALSE(environment_picked(window, {8, 11}));
 }
 
+TEST_F(CompletionsTest, ABooksLabelsAndCitationsAreGatheredOnAWorker) {
+    std::string book = "\\label{fig:far}\n";
+    while (book.size() < 200'000)
+        book += "A line of the book with $x_i$ and \\emph{words}, far from the caret.\n";
+    for (const auto& [asked, wanted] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"\\ref{fig:|", {"fig:far", "fig:plot"}}, {"\\cite{kn|", {"knuth84"}}}) {
+        open_at(book + asked);
+        const WindowId window = context().handle().id();
+        Completions provider(cells);
+        auto task = provider.completions(input->text(), input->cursor(), {}, context());
+        EXPECT_FALSE(task.is_ready()) << asked;
+        settle();
+        ASSERT_TRUE(task.is_ready()) << asked;
+        std::vector<std::string> found;
+        for (const auto& item : task.take().value())
+            found.push_back(item.label);
+        EXPECT_EQ(found, wanted) << asked;
+        const auto first = first_suggestion(window, input->cursor(), 0, input->text());
+        ASSERT_TRUE(first) << asked;
+        EXPECT_EQ(first->label, wanted.front());
+    }
+}
+
 TEST_F(CompletionsTest, TypingABackslashOpensTheMenu) {
     open_editor("");
     install([&](input::Lsp& lsp) { lsp.completion_provider = std::make_shared<Completions>(cells); });
