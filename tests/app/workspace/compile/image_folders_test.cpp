@@ -14,18 +14,19 @@ class ImageFoldersTest : public WorkspaceFixture {
 protected:
     const latex::figures::ImageFolders& folders() const { return *ws().cells.image_folders; }
 
-    /// The hover card of the source editor at the end of `before`.
+    /// The hover card of the source editor at the end of `before`, once its worker has answered.
     std::string card_after(std::string_view before) {
-        std::string card;
+        std::optional<input::Answer<std::optional<input::lsp::Hover>>> answer;
         update([&](Context& window) {
             const auto& hovers = input::extras_of(*ws().source).lsp.hover_provider;
             const size_t offset = text().find(before) + before.size();
-            auto answer = hovers->hover(ws().source->text(), offset, window);
-            if (answer.is_ready())
-                if (auto hover = answer.take().value())
-                    card = hover->contents.value;
+            answer = hovers->hover(ws().source->text(), offset, window);
         });
-        return card;
+        settle();
+        if (!answer->is_ready())
+            return {};
+        const auto hover = answer->take().value();
+        return hover ? hover->contents.value : std::string();
     }
 };
 
