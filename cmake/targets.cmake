@@ -32,7 +32,7 @@ endfunction()
 
 # The product's own libraries, those under src/, are shared where QUORBIN_SHARED_LIBRARIES is on: then each
 # test program and benchmark holds only its own code, where each would otherwise carry a copy of nearly the
-# whole program and of the PDF library's fonts (about 400 MB a program under the sanitizers). The helpers
+# whole program and of the PDF library's fonts (about 400 MB a program under the sanitizers). The libraries
 # under tests/ and bench/ stay static, since each carries a static test or benchmark framework whose state
 # must exist once in a program.
 option(QUORBIN_SHARED_LIBRARIES "Link the product's libraries as shared libraries" OFF)
