@@ -6,6 +6,7 @@
 #include "latex/scanner/in_source.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
+#include "support/function_ref.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -237,6 +238,22 @@ std::size_t with_returns(std::string_view text, std::size_t fed) {
     return at;
 }
 
+/// How much of `opening`, counted with its line breaks as line feeds, `holds` accepts: the longest start of
+/// it that keeps at least its text without the white space at its end, as the pasted fragment has it. None
+/// when not even that is held.
+std::optional<std::size_t> held_opening(std::string_view opening, FunctionRef<bool(std::string_view)> holds) {
+    const std::string fed = replace_all(opening, "\r\n", "\n");
+    const std::string_view start = fed;
+    const std::size_t least = trim_end(start, " \t\n").size();
+    for (std::size_t taken = start.size(); taken >= least; --taken) {
+        if (holds(start.substr(0, taken)))
+            return taken;
+        if (taken == 0)
+            break;
+    }
+    return std::nullopt;
+}
+
 /// A fragment that opens an environment and closes it at its end, pasted where the same opening follows
 /// after white space only, as a cut from before the environment into it leaves the text: the fragment goes on
 /// into that environment, without its closing and the opening, so that a cut pasted back gives one list or
@@ -261,15 +278,11 @@ std::optional<Edit> rejoined(const projection::Projection& projection, Range sel
     // The opening as the fragment holds it, with line feeds for line breaks: the white space that the
     // source has after it may be the text's.
     const std::string_view opened = closed.substr(0, end_at);
-    const std::string opens = replace_all(*opening, "\r\n", "\n");
-    const std::string_view fed = opens;
-    std::size_t taken = fed.size();
-    const std::size_t least = trim_end(fed, " \t\n").size();
-    while (taken > least && !opened.contains(fed.substr(0, taken)))
-        --taken;
-    if (!opened.contains(fed.substr(0, taken)))
+    const std::optional<std::size_t> fed =
+        held_opening(*opening, [&](std::string_view start) { return opened.contains(start); });
+    if (!fed)
         return std::nullopt;
-    taken = with_returns(*opening, taken);
+    const std::size_t taken = with_returns(*opening, *fed);
     // Without the line break put before the closing; blanks before it are the text's own.
     std::string_view kept = opened;
     if (kept.ends_with('\n'))
@@ -317,15 +330,11 @@ std::optional<Edit> reopened(const projection::Projection& projection, Range sel
     if (!opening)
         return std::nullopt;
     // The pasted text has its line breaks as line feeds.
-    const std::string opens = replace_all(*opening, "\r\n", "\n");
-    const std::string_view reopens = opens;
-    std::size_t taken = reopens.size();
-    const std::size_t least = trim_end(reopens, " \t\n").size();
-    while (taken > least && !text.starts_with(reopens.substr(0, taken)))
-        --taken;
-    if (!text.starts_with(reopens.substr(0, taken)))
+    const std::optional<std::size_t> taken =
+        held_opening(*opening, [&](std::string_view start) { return text.starts_with(start); });
+    if (!taken)
         return std::nullopt;
-    const std::string_view rest = text.substr(taken);
+    const std::string_view rest = text.substr(*taken);
     Edit edit = balance::replace_balanced(projection, selection.start, selection.end, rest);
     if (edit.text != rest)
         return std::nullopt;
