@@ -34,6 +34,10 @@ Edit Edit::with_line_ends_of(std::string_view document) const {
     return with_line_ends_around(document, 0);
 }
 
+Edit Edit::from(std::size_t at) const {
+    return {text, {range.start + at, range.end + at}, {selection.start + at, selection.end + at}};
+}
+
 Edit Edit::with_line_ends_of(const Rope& document) const {
     const size_t row = document.offset_to_row(range.start);
     // From the line break before the edit's line, which may be a CR LF, to the first one at or after its

@@ -30,6 +30,13 @@ struct Edit {
     Edit with_line_ends_of(std::string_view document) const;
     /// The same, reading only the lines around the edit rather than a copy of the whole document.
     Edit with_line_ends_of(const Rope& document) const;
+    /// The same, for a stretch of the document from `at` that holds the edit's line, the line break before it
+    /// and the first one at or after the edit's start.
+    Edit with_line_ends_of(std::string_view stretch, std::size_t at) const {
+        return with_line_ends_around(stretch, at);
+    }
+    /// This edit, made on a stretch of the document from `at`, as an edit of the document.
+    Edit from(std::size_t at) const;
 
     bool operator==(const Edit&) const = default;
 

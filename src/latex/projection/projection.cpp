@@ -72,6 +72,16 @@ std::string_view Projection::text(std::size_t index) const {
     return span_text(chunks_.span(index));
 }
 
+Excerpt Projection::excerpt(At start, At end, std::size_t around) const {
+    if (chunks_.size() == 0)
+        return text_.excerpt(0, text_.size());
+    const std::size_t first = chunk_at(start);
+    const std::size_t last = std::max(first, chunk_at(end));
+    const std::size_t from = first - std::min(first, around);
+    const std::size_t to = std::min(chunks_.size() - 1, last + around);
+    return text_.excerpt(chunks_.start(from).value(), chunks_.end(to).value());
+}
+
 std::string_view Projection::span_text(const ChunkSpan& span) const {
     return text_.view(span.start.value(), span.end.value());
 }

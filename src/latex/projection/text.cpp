@@ -54,6 +54,18 @@ std::size_t Text::count(char c, std::size_t start, std::size_t end) const {
     return in(view(start, first)) + in(view(first, second)) + in(view(second, end));
 }
 
+Excerpt Text::excerpt(std::size_t start, std::size_t end) const {
+    if (!apart_ || end <= apart_->at || start >= apart_->end() ||
+        (start >= apart_->at && end <= apart_->end()))
+        return {view(start, end), start, nullptr};
+    auto copy = std::make_shared<std::string>();
+    copy->reserve(end - start);
+    append_to(*copy, start, end);
+    moved_ += copy->size();
+    const std::string_view text = *copy;
+    return {text, start, std::move(copy)};
+}
+
 const std::string& Text::whole() const {
     settle();
     return flat_;

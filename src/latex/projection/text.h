@@ -1,11 +1,34 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorbin::latex::projection {
+
+/// Bytes of the text from `base` on, read where they lie, or copied when they lie on both sides of the edge
+/// of the chunks kept apart. They hold until the text is changed. Offsets into `text` are the text's less
+/// `base`.
+class Excerpt {
+public:
+    Excerpt() = default;
+    std::string_view text() const { return text_; }
+    std::size_t base() const { return base_; }
+    std::size_t end() const { return base_ + text_.size(); }
+    /// Whether the offset `at` of the text lies in it or at its end.
+    bool holds(std::size_t at) const { return at >= base_ && at <= end(); }
+
+private:
+    friend class Text;
+    Excerpt(std::string_view text, std::size_t base, std::shared_ptr<const std::string> copy)
+        : text_(text), base_(base), copy_(std::move(copy)) {}
+
+    std::string_view text_;
+    std::size_t base_ = 0;
+    std::shared_ptr<const std::string> copy_;
+};
 
 /// The projection's text. The chunks that the last edits chunked again are kept apart from the rest, as one
 /// run of whole chunks, so that a key copies the bytes of the chunks around it and not every byte after it;
@@ -21,6 +44,9 @@ public:
     /// Appends the bytes from `start` to `end` to `out`, wherever they lie.
     void append_to(std::string& out, std::size_t start, std::size_t end) const;
     std::size_t count(char c, std::size_t start, std::size_t end) const;
+    /// The bytes from `start` to `end` without putting the run kept apart in place: copied when the range
+    /// lies across its edge.
+    Excerpt excerpt(std::size_t start, std::size_t end) const;
     /// The whole text as one string, which holds until the text changes.
     const std::string& whole() const;
     /// The whole text as one string, made beside the run kept apart when there is one, so that the bytes of

@@ -301,9 +301,12 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
                 return o.construct && o.construct->role == ConstructRole::DisplayMath &&
                        o.start.value() < caret && caret < o.end.value();
             });
-            if (display != view->constructs.end())
-                if (auto edit = editing::fill_body(projection.source(), selection.start, text))
-                    return edit;
+            if (display != view->constructs.end()) {
+                // The placeholder's line is in the chunks around the caret.
+                const auto near = projection.excerpt(projection::At{selection.start});
+                if (auto edit = editing::fill_body(near.text(), selection.start - near.base(), text))
+                    return edit->from(near.base());
+            }
         }
     }
     const bool balanced = unpaired(projection, selection.start, selection.end).empty();

@@ -34,7 +34,7 @@ bool after_command(std::string_view source, std::size_t at) {
 std::string_view paragraph(const projection::Projection& projection, std::size_t at) {
     if (projection.chunks().empty())
         return {};
-    return projection.chunks()[projection.chunk_at(projection::At{at})].span.text(projection.source());
+    return projection.text(projection.chunk_at(projection::At{at}));
 }
 
 bool in_math_or_verbatim(const projection::Projection& projection, std::size_t at) {
@@ -64,16 +64,18 @@ bool in_math_or_verbatim(const projection::Projection& projection, std::size_t a
 }
 
 bool pairs_brace(const projection::Projection& projection, Range selection, std::string_view text) {
-    if (text.size() != 1 || !selection.empty())
+    if (text.size() != 1 || !selection.empty() || projection.chunks().empty())
         return false;
     const std::size_t caret = selection.start;
-    const std::string_view source = projection.source();
     if (text == "{")
-        return after_command(source, caret) && !paste::takes_source(projection, selection);
-    if (text == "}")
-        return !projection.chunks().empty() && caret < source.size() && source[caret] == '}' &&
-               !in_math_or_verbatim(projection, caret) &&
-               projection::open_groups(paragraph(projection, caret)) == 0;
+        return after_command(projection.source(), caret) && !paste::takes_source(projection, selection);
+    if (text == "}") {
+        const std::size_t chunk = projection.chunk_at(projection::At{caret});
+        const std::size_t base = projection.chunks()[chunk].start().value();
+        const std::string_view own = projection.text(chunk);
+        return caret >= base && caret - base < own.size() && own[caret - base] == '}' &&
+               !in_math_or_verbatim(projection, caret) && projection::open_groups(own) == 0;
+    }
     return false;
 }
 

@@ -75,10 +75,12 @@ bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
 /// goes: on the formula's first or last line it would turn the formula into LaTeX shown as such, with the
 /// text stuck to its markup. After it, the text starts the line below; before it, a paragraph above.
 std::optional<Edit> display_room(const projection::Projection& projection, std::size_t caret) {
-    const std::string_view source = projection.source();
-    // Most carets stand nowhere near a formula's delimiters, and the chunk need not be built again for them.
-    const std::string_view line = line_at(source, caret);
-    const std::size_t column = std::min(caret - line_start(source, caret), line.size());
+    // Most carets stand nowhere near a formula's delimiters, and the chunk need not be built again for them,
+    // nor the whole text read: the chunks around the caret hold its line.
+    const auto near = projection.excerpt(projection::At{caret});
+    const std::string_view line = line_at(near.text(), caret - near.base());
+    const std::size_t column =
+        std::min(caret - near.base() - line_start(near.text(), caret - near.base()), line.size());
     const std::string_view before = trim(line.substr(0, column));
     const std::string_view after = trim(line.substr(column));
     const bool may_end =
@@ -87,6 +89,7 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
                                               after.starts_with("\\begin{"));
     if (!may_end && !may_start)
         return std::nullopt;
+    const std::string_view source = projection.source();
     // A formula that shows its LaTeX draws the caret at its delimiter, and the text goes where it is drawn.
     if (const auto owner = projection.owner(projection::At{caret}))
         if (projection.view(owner->chunk)->leaves[owner->leaf].is<projection::leaf_role::Source>())
@@ -128,7 +131,7 @@ std::optional<Edge> edge(const projection::Projection& projection, std::size_t c
     if (view->sole && view->sole->role == ConstructRole::Title)
         return Edge::TitleBlock;
     if (span.kind == projection::ChunkKind::Paragraph &&
-        only_inclusions(*view, span.text(projection.source()).substr(0, span.content_len.value())))
+        only_inclusions(*view, projection.text(chunk).substr(0, span.content_len.value())))
         return Edge::IncludeParagraph;
     return std::nullopt;
 }
@@ -138,6 +141,8 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
         return std::nullopt;
     const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto kind = edge(projection, chunk);
+    if (!kind)
+        return std::nullopt;
     const auto& span = projection.chunks()[chunk].span;
     const std::string_view source = projection.source();
     if (kind == Edge::TitleBlock || kind == Edge::IncludeParagraph) {
@@ -162,16 +167,20 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
 std::optional<Edit> gap_room(const projection::Projection& projection, std::size_t at) {
     if (projection.chunks().empty())
         return std::nullopt;
-    const std::string_view source = projection.source();
-    at = std::min(at, source.size());
+    at = std::min(at, projection.size());
     const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto& span = projection.chunks()[chunk].span;
+    // Whether the caret stands in a gap is told by its own line, which the chunks around it hold.
+    const auto near = projection.excerpt(projection::At{at});
+    const std::size_t local = at - near.base();
     const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd &&
-                        at > span.start.value() + span.content_len.value() && at > 0 &&
-                        source[at - 1] == '\n' && (at == source.size() || is_blank(line_at(source, at)));
+                        at > span.start.value() + span.content_len.value() && local > 0 &&
+                        near.text()[local - 1] == '\n' &&
+                        (at == projection.size() || is_blank(line_at(near.text(), local)));
     const auto edge_place = edge_line(projection, at);
     if (!in_gap && !edge_place)
         return std::nullopt;
+    const std::string_view source = projection.source();
     const std::size_t place = edge_place.value_or(at);
 
     std::string prefix;

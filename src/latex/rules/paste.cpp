@@ -137,10 +137,10 @@ bool takes_source(const projection::Projection& projection, Range selection) {
         return false;
     if (verb::in_verb(projection, selection))
         return true;
-    const std::string_view source = projection.source();
     const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     const std::size_t base = projection.chunks()[chunk].start().value();
-    if (selection.start >= base && in_source(source.substr(base, selection.start - base)))
+    const std::string_view text = projection.text(chunk);
+    if (selection.start >= base && in_source(text.substr(0, selection.start - base)))
         return true;
     if (const auto shown = projection.to_leaf(projection.stop(projection::At{selection.start}, true), true)) {
         const auto* leaf = projection.leaf(shown->leaf);
@@ -152,7 +152,6 @@ bool takes_source(const projection::Projection& projection, Range selection) {
     const auto view = projection.view(chunk);
     const auto from = static_cast<Local>(selection.start - base);
     const auto to = static_cast<Local>(selection.end - base);
-    const std::string_view text = projection.chunks()[chunk].span.text(source);
     for (const auto& occurrence : view->constructs) {
         if (occurrence.start < from && to < occurrence.end)
             if (const auto decided = decided_by(occurrence, text, from, to); decided && *decided)

@@ -54,7 +54,7 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
     const auto& chunk = projection.chunks()[end_context->chunk];
     const std::size_t base = chunk.start().value();
     Place place{base + grid.rows[cell->row].cells[cell->cell].content.start.value(),
-                grid.in_math_column(chunk.span.text(projection.source()), cell->row, cell->cell),
+                grid.in_math_column(projection.text(end_context->chunk), cell->row, cell->cell),
                 std::nullopt};
     const auto local_start = projection.local(end_context->chunk, projection::At{selection.start});
     const auto local_end = projection.local(end_context->chunk, projection::At{selection.end});

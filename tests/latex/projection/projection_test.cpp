@@ -164,6 +164,12 @@ TEST(Sync, AKeyCopiesTheChunksAroundItAndNotTheTextAfterIt) {
         // The chunks it touched, and those around them.
         for (std::size_t i = typed_into - 2; i <= typed_into + 2; ++i)
             ASSERT_EQ(projection.text(i), projection.chunks()[i].span.text(text)) << "key " << key;
+        // The lines around the caret, from the chunk before its own to the one after.
+        const Excerpt near = projection.excerpt(at);
+        ASSERT_EQ(near.base(), projection.chunks()[typed_into - 1].start().value()) << "key " << key;
+        ASSERT_EQ(near.end(), projection.chunks()[typed_into + 1].end().value()) << "key " << key;
+        ASSERT_EQ(near.text(), std::string_view(text).substr(near.base(), near.text().size()))
+            << "key " << key;
         ASSERT_LE(projection.moved_bytes() - moved, 4096u) << "key " << key;
     }
     // Every chunk reads its own bytes before the whole text is put together, and the whole text after. What

@@ -36,6 +36,10 @@ TEST(Text, ReadsAsAPlainStringThroughChainsOfReplacements) {
         for (int read = 0; read < 8; ++read) {
             const std::size_t from = below(expected.size());
             const std::size_t to = std::min(expected.size(), from + below(200));
+            // Read before `view`, which puts the run in place when the range lies across its edge.
+            const Excerpt excerpt = text.excerpt(from, to);
+            ASSERT_EQ(excerpt.text(), expected.substr(from, to - from)) << "step " << step;
+            ASSERT_EQ(excerpt.base(), from);
             std::string appended = "<";
             text.append_to(appended, from, to);
             ASSERT_EQ(appended, "<" + expected.substr(from, to - from)) << "step " << step;
@@ -67,6 +71,16 @@ TEST(Text, AKeyCopiesItsChunksAndTheWholeTextMovesTheRestOnce) {
     EXPECT_LE(text.moved() - before, 300u);
     EXPECT_EQ(text.view(500'000, 500'102), "z" + chunk + "y");
     EXPECT_EQ(text.view(999'000, 999'100), chunk);
+    // The chunks around them, read across the run's edges, are copied and leave the run where it is; read
+    // from the run or beside it, nothing is copied.
+    const std::size_t read = text.moved();
+    const Excerpt around = text.excerpt(499'900, 500'202);
+    EXPECT_EQ(around.text(), chunk + "z" + chunk + "y" + chunk);
+    EXPECT_EQ(text.moved() - read, 302u);
+    EXPECT_EQ(text.excerpt(500'000, 500'102).text(), "z" + chunk + "y");
+    EXPECT_EQ(text.excerpt(600'000, 600'100).text(), chunk);
+    EXPECT_EQ(text.moved() - read, 302u);
+    EXPECT_EQ(around.text(), chunk + "z" + chunk + "y" + chunk);
     // A key far from them puts them in place first.
     text.replace(100, 200, chunk + "w", true);
     EXPECT_GE(text.moved() - before, 500'000u);

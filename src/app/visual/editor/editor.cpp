@@ -77,8 +77,8 @@ bool before_opening(const latex::projection::Projection& projection, std::size_t
     const std::size_t start = chunk.start().value();
     if (caret < start)
         return false;
-    const std::string_view text = projection.source();
-    for (std::size_t at = start; at < caret; ++at) {
+    const std::string_view text = projection.text(index);
+    for (std::size_t at = 0; at < caret - start; ++at) {
         if (!ascii::is_whitespace(static_cast<unsigned char>(text[at])))
             return false;
     }

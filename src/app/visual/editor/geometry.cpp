@@ -94,8 +94,12 @@ std::optional<std::string> VisualEditor::drawn(std::size_t start, std::size_t en
     if (!(start <= end && end <= text.size()))
         return std::nullopt;
     const std::string now_there = text.slice({start, end});
-    const std::string& whole = projection.source();
-    if (!utf8::is_boundary(whole, start) || !utf8::is_boundary(whole, end) || now_there != expected)
+    if (now_there != expected || end > projection.size())
+        return std::nullopt;
+    // The ends' characters are in the chunks around them.
+    const auto near = projection.excerpt(At{start}, At{end});
+    if (!utf8::is_boundary(near.text(), start - near.base()) ||
+        !utf8::is_boundary(near.text(), end - near.base()))
         return std::nullopt;
     std::string shown = rows::drawn(projection, At{start}, At{end});
     if (shown.empty())

@@ -139,7 +139,7 @@ std::vector<std::vector<projection::TitleRun>> title_lines_of(const projection::
     if (chunks.empty() || chunks[0].span.kind != projection::ChunkKind::Preamble || chunks[0].raw ||
         projection.raw_chunk() == chunks[0].id || !title_chunk(projection))
         return {};
-    const std::string_view preamble = chunks[0].span.text(projection.source());
+    const std::string_view preamble = projection.text(0);
     auto runs = projection.declared().title_runs(preamble);
     std::vector<std::vector<projection::TitleRun>> lines;
     lines.push_back(std::move(runs.title));
@@ -300,7 +300,7 @@ void map_matches(const Screen& whole, std::span<const Range> matches, std::vecto
 
 Screen screen_of(const projection::Projection& projection, std::size_t chunk) {
     const auto view = projection.resting_view(chunk);
-    Builder builder{projection, projection.chunks()[chunk].span.text(projection.source()), *view, {}, {}};
+    Builder builder{projection, projection.text(chunk), *view, {}, {}};
     for (const auto& leaf : view->leaves)
         builder.leaf(leaf);
     std::ranges::stable_sort(builder.screen.edges, {}, [](const Edge& edge) { return edge.first.start; });
@@ -312,7 +312,7 @@ std::optional<std::size_t> title_chunk(const projection::Projection& projection)
     if (chunks.empty() || chunks[0].span.kind != projection::ChunkKind::Preamble)
         return std::nullopt;
     for (std::size_t chunk = 1; chunk < chunks.size(); ++chunk) {
-        if (!chunks[chunk].span.text(projection.source()).contains("\\maketitle"))
+        if (!projection.text(chunk).contains("\\maketitle"))
             continue;
         const auto view = projection.view(chunk);
         if (std::ranges::any_of(view->blocks, [](const projection::Block& block) {

@@ -87,11 +87,10 @@ std::string drawn(const projection::Projection& projection, projection::At start
     const std::size_t last = after(end);
     std::vector<std::string> words;
     for (std::size_t index = first; index <= last && index < chunks.size(); ++index) {
-        const projection::Chunk& chunk = chunks[index];
         const auto view = projection.resting_view(index);
         if (!view)
             continue;
-        const std::string_view chunk_text = chunk.span.text(projection.source());
+        const std::string_view chunk_text = projection.text(index);
         const projection::Local lo = projection.local(index, start);
         const projection::Local hi = projection.local(index, end);
         for (const projection::Leaf& leaf : view->leaves) {

@@ -335,5 +335,39 @@ TEST_F(VisualRedraw, ChainedRandomEditsInALongProofShowWhatAFreshBuildShowsAsTeX
     }
 }
 
+TEST_F(VisualRedraw, ALetterTypedInAMegabyteBookReadsTheChunksAroundItAndNotTheWholeText) {
+    // The rules, the caret's place and the rows read the lines and chunks around the key: a read of the whole
+    // text puts the chunks that the last keys changed back in one string, which moves every byte after them.
+    open_paper(latex::testing::book_shape(1300));
+    ASSERT_GT(value().size(), 1'000'000U);
+    const std::size_t middle = value().size() / 2;
+    struct Place {
+        std::string_view anchor;
+        std::size_t offset;
+        std::string_view told;
+    };
+    for (const Place& place :
+         {Place{"Hence $u \\neq w$ by Lemma~\\ref{lem:", 40, "after the reference"},
+          Place{"\\int_0^1 f_n", 13, "in a display"}, Place{"u &= v + ", 9, "in an align"},
+          Place{"A paragraph after a blank line", 11, "in a paragraph"}}) {
+        const std::size_t at = value().find(place.anchor, middle);
+        ASSERT_NE(at, std::string::npos) << place.told;
+        // After the reference is past its closing brace.
+        const std::size_t caret =
+            place.told == "after the reference" ? value().find("}.", at) + 1 : at + place.offset;
+        select(caret, caret);
+        redraw();
+        const std::string before = value();
+        for (const char letter : std::string_view("kqz")) {
+            const std::size_t moved = editor->projection.moved_bytes();
+            type(std::string(1, letter));
+            redraw();
+            EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", " << letter;
+        }
+        EXPECT_EQ(value(), before.substr(0, caret) + "kqz" + before.substr(caret)) << place.told;
+        EXPECT_EQ(editor->projection.source(), value()) << place.told;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual
