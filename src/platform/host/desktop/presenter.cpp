@@ -15,6 +15,11 @@ bool is_our_format(const QImage& image) {
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
+/// The most pixels that one flush sends the server, in bytes. Pixels go inside the request, and the toolkit
+/// copies each flush's into a buffer that it keeps at the largest size it has needed: a whole window sent at
+/// once, as at the first frame, kept several megabytes that only the next such frame used again.
+constexpr qreal most_bytes_sent_at_once = 512 * 1024;
+
 std::int64_t area_of(const Damage& damage) {
     std::int64_t area = 0;
     for (const PixelRect rect : damage)
@@ -23,6 +28,20 @@ std::int64_t area_of(const Damage& damage) {
 }
 
 }  // namespace
+
+std::vector<QRegion> bands_of(const QRegion& region, qreal scale, qreal most_bytes) {
+    const QRect bounds = region.boundingRect();
+    const qreal row_bytes =
+        std::max(1, bounds.width()) * 4 * std::max<qreal>(scale, 1) * std::max<qreal>(scale, 1);
+    const int rows = std::max(1, static_cast<int>(most_bytes / row_bytes));
+    std::vector<QRegion> bands;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        if (QRegion band = region.intersected(QRect(bounds.left(), top, bounds.width(), rows));
+            !band.isEmpty())
+            bands.push_back(std::move(band));
+    }
+    return bands;
+}
 
 bool Presenter::present(const Scene& scene, const Scene& previous) {
     const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
@@ -96,7 +115,8 @@ QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
 bool Presenter::flush(const QRegion& region) {
     if (!window_.isExposed() || region.isEmpty())
         return false;
-    store_.flush(region);
+    for (const QRegion& band : bands_of(region, scale_, most_bytes_sent_at_once))
+        store_.flush(band);
     return true;
 }
 

@@ -4,7 +4,13 @@
 
 #include <QBackingStore>
 
+#include <vector>
+
 namespace quorbin::desktop {
+
+/// `region`, of a window `scale` device pixels to a logical one, cut into bands across it each of at most
+/// `most_bytes` of pixels, from top to bottom.
+std::vector<QRegion> bands_of(const QRegion& region, qreal scale, qreal most_bytes);
 
 /// Keeps a window's pixels, and sends the server only those that change.
 class Presenter {

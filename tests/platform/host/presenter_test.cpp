@@ -1,0 +1,61 @@
+#include "platform/host/desktop/presenter.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::test {
+namespace {
+
+using desktop::bands_of;
+
+std::int64_t area(const QRegion& region) {
+    std::int64_t sum = 0;
+    for (const QRect& rect : region)
+        sum += std::int64_t(rect.width()) * rect.height();
+    return sum;
+}
+
+struct Case {
+    const char* name;
+    QRegion region;
+    qreal scale;
+    size_t bands;
+};
+
+// The bands cover the region exactly, once, and none holds more pixels than asked, whatever the scale.
+TEST(PresenterBands, CoverTheRegionOnceWithinTheirSize) {
+    constexpr qreal most = 512 * 1024;
+    QRegion two_strips = QRegion(0, 0, 1600, 30) + QRegion(0, 900, 1600, 100);
+    const Case cases[] = {
+        {"a whole window", QRegion(0, 0, 1600, 1000), 1, 13},
+        {"a row that a key changed", QRegion(220, 410, 620, 18), 1, 1},
+        {"a whole window at twice the density", QRegion(0, 0, 1600, 1000), 2, 50},
+        {"a whole window at a fractional density", QRegion(0, 0, 1280, 800), 1.25, 13},
+        {"two strips far apart", two_strips, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QRegion> bands = bands_of(c.region, c.scale, most);
+        EXPECT_EQ(bands.size(), c.bands);
+        QRegion joined;
+        std::int64_t areas = 0;
+        for (const QRegion& band : bands) {
+            const QRect bounds = band.boundingRect();
+            EXPECT_LE(bounds.width() * c.scale * bounds.height() * c.scale * 4, most);
+            EXPECT_TRUE(joined.intersected(band).isEmpty());
+            joined += band;
+            areas += area(band);
+        }
+        EXPECT_EQ(joined, c.region);
+        EXPECT_EQ(areas, area(c.region));
+    }
+}
+
+// Rows that each hold more than a band's worth of pixels still go, one at a time.
+TEST(PresenterBands, SendsRowsWiderThanABand) {
+    const std::vector<QRegion> bands = bands_of(QRegion(0, 0, 100000, 3), 1, 1024);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[2], QRegion(0, 2, 100000, 1));
+}
+
+}  // namespace
+}  // namespace quorbin::test
