@@ -3,7 +3,11 @@
 #include "support/codec.h"
 #include "support/verify.h"
 
-#include <openssl/evp.h>
+// The digests are made with the algorithms' own functions. Through the provider layer instead, the first
+// digest loads the library's configuration and registers every algorithm it has, which took two megabytes
+// of its pages and a hundred and fifty kilobytes of heap for as long as the program ran, for two digests.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <bit>
 #include <cstring>
@@ -41,10 +45,13 @@ std::string_view bytes_of(const Integer& value) {
     return {reinterpret_cast<const char*>(&value), sizeof value};
 }
 
-std::string hex_digest(std::string_view bytes, const EVP_MD* algorithm) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned size = 0;
-    VERIFY(EVP_Digest(bytes.data(), bytes.size(), digest, &size, algorithm, nullptr) == 1);
+template <size_t size, typename Context>
+std::string hex_digest(std::string_view bytes, int (*init)(Context*),
+                       int (*update)(Context*, const void*, size_t), int (*final)(unsigned char*, Context*)) {
+    Context context;
+    unsigned char digest[size];
+    VERIFY(init(&context) == 1 && update(&context, bytes.data(), bytes.size()) == 1 &&
+           final(digest, &context) == 1);
     return encode_hex({reinterpret_cast<const char*>(digest), size});
 }
 
@@ -111,11 +118,11 @@ uint64_t sip_hash_string(std::string_view text) {
 }
 
 std::string sha1_hex(std::string_view bytes) {
-    return hex_digest(bytes, EVP_sha1());
+    return hex_digest<SHA_DIGEST_LENGTH>(bytes, SHA1_Init, SHA1_Update, SHA1_Final);
 }
 
 std::string sha256_hex(std::string_view bytes) {
-    return hex_digest(bytes, EVP_sha256());
+    return hex_digest<SHA256_DIGEST_LENGTH>(bytes, SHA256_Init, SHA256_Update, SHA256_Final);
 }
 
 }  // namespace quorbin

@@ -45,6 +45,10 @@ using test::must;
 TEST(Hash, MatchesOtherImplementations) {
     EXPECT_EQ(sha1_hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // Many blocks, and a length that does not fill the last.
+    const std::string million(1'000'000, 'a');
+    EXPECT_EQ(sha1_hex(million), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    EXPECT_EQ(sha256_hex(million), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
     EXPECT_EQ(sip_hash_string("main.tex"), 0xba06427856c23fbbu);
 
     const std::string_view text = "The quick brown fox jumps over the lazy dog";
