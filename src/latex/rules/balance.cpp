@@ -143,9 +143,12 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
     std::vector<Cut> cuts;
     if (start >= end || projection.chunks().empty())
         return cuts;
-    const std::string_view source = projection.source();
+    // The delimiters lie in the chunks from the range's first to its last.
+    const auto near = projection.excerpt(projection::At{start}, projection::At{end}, 0);
+    const std::string_view source = near.text();
+    const std::size_t first = projection.chunk_at(projection::At{start});
     const std::size_t last = projection.chunk_at(projection::At{end});
-    for (std::size_t chunk = projection.chunk_at(projection::At{start}); chunk <= last; ++chunk) {
+    for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
         const std::size_t base = projection.chunks()[chunk].start().value();
         for (const auto& leaf : view->leaves) {
@@ -155,8 +158,9 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
                 if (!piece || range.start < start || range.end > end)
                     continue;
                 const auto [construct, role] = *piece;
-                Delimiter delimiter{std::string(source.substr(range.start, range.size())), chunk, construct,
-                                    range, role != Role::Grid && is_environment(*view, construct)};
+                Delimiter delimiter{std::string(source.substr(range.start - near.base(), range.size())),
+                                    chunk, construct, range,
+                                    role != Role::Grid && is_environment(*view, construct)};
                 if (role == Role::Begin || role == Role::Grid) {
                     cuts.push_back(
                         {role == Role::Begin ? Unpaired::Open : Unpaired::Separator, std::move(delimiter)});

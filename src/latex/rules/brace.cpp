@@ -80,9 +80,13 @@ bool pairs_brace(const projection::Projection& projection, Range selection, std:
 }
 
 std::optional<Edit> empty_argument(const projection::Projection& projection, std::size_t caret) {
-    const std::string_view source = projection.source();
-    if (caret == 0 || caret >= source.size() || source[caret - 1] != '{' || source[caret] != '}')
+    if (caret == 0 || caret >= projection.size() || projection.chunks().empty())
         return std::nullopt;
+    // The two braces are in the chunks around the caret.
+    const auto near = projection.excerpt(projection::At{caret});
+    if (near.text()[caret - near.base() - 1] != '{' || near.text()[caret - near.base()] != '}')
+        return std::nullopt;
+    const std::string_view source = projection.source();
     if (!after_command(source, caret - 1) || !paste::takes_source(projection, Range::at(caret)) ||
         in_math_or_verbatim(projection, caret - 1))
         return std::nullopt;

@@ -355,6 +355,17 @@ std::optional<Edit> join_items(std::string_view source, std::size_t start, std::
 /// The target of one step from the caret: the next caret stop, or the end of the word.
 std::optional<std::size_t> step_target(const projection::Projection& projection, std::size_t caret,
                                        bool forward, bool by_word) {
+    if (!by_word) {
+        // No grapheme reaches past a line break: the chunks around the caret hold the one it steps over.
+        if (forward ? caret >= projection.size() : caret == 0)
+            return std::nullopt;
+        const auto near = projection.excerpt(projection::At{caret});
+        const std::size_t local = caret - near.base();
+        const std::size_t boundary = near.base() + (forward ? next_grapheme_boundary(near.text(), local)
+                                                            : previous_grapheme_boundary(near.text(), local));
+        const auto found = projection.scan(projection::At{boundary}, forward);
+        return found ? std::optional(found->value()) : std::nullopt;
+    }
     const std::string_view source = projection.source();
     // A grapheme at a time, so that a letter never loses its accent or a CR LF half of itself.
     const auto step = [&](std::size_t from) -> std::optional<std::size_t> {
@@ -589,10 +600,21 @@ namespace {
 /// `edit`, a removal, with a line break taken too when it leaves a line of a paragraph or list item blank
 /// between lines of that leaf.
 Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
-    const std::string_view source = projection.source();
     const Range range = edit.range;
     if (!edit.text.empty() || range.empty())
         return edit;
+    {
+        // Most removals leave text on their lines, which the chunks around them hold.
+        const auto near = projection.excerpt(projection::At{range.start}, projection::At{range.end});
+        const std::string_view lines = near.text();
+        const Range local{range.start - near.base(), range.end - near.base()};
+        const Range first = editing::line_at(lines, local.start);
+        const Range last = editing::line_at(lines, local.end);
+        if (!blank_text(lines.substr(first.start, local.start - first.start)) ||
+            !blank_text(lines.substr(local.end, last.end - local.end)))
+            return edit;
+    }
+    const std::string_view source = projection.source();
     const Range first = editing::line_at(source, range.start);
     const Range last = editing::line_at(source, range.end);
     if (!blank_text(source.substr(first.start, range.start - first.start)) ||
@@ -635,6 +657,15 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     return edit;
 }
 
+/// `ends_comment`, read in the chunks around the edit, which hold its lines.
+bool ends_comment_near(const projection::Projection& projection, const Edit& edit) {
+    const std::size_t size = projection.size();
+    const std::size_t start = std::min(edit.range.start, size);
+    const std::size_t end = std::min(std::max(edit.range.end, start), size);
+    const auto near = projection.excerpt(projection::At{start}, projection::At{end});
+    return ends_comment(near.text(), Edit{edit.text, {start - near.base(), end - near.base()}, {}});
+}
+
 }  // namespace
 
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
@@ -643,10 +674,9 @@ Edit taken_away(const projection::Projection& projection, std::size_t start, std
 
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
                               bool forward, bool by_word) {
-    const std::string_view source = projection.source();
     if (start < end) {
         Edit edit = taken_away(projection, start, end);
-        if (ends_comment(source, edit)) {
+        if (ends_comment_near(projection, edit)) {
             edit.text.insert(0, "\n");
             edit.selection = Range::at(edit.selection.start + 1);
         }
@@ -656,10 +686,10 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     const auto here = context(projection, caret);
     if (!forward) {
         if (const auto title = heading_titled_at(projection, caret))
-            return Edit{std::string(source.substr(title->title.start, title->title.size())), title->heading,
-                        Range::at(title->heading.start)};
+            return Edit{std::string(projection.source().substr(title->title.start, title->title.size())),
+                        title->heading, Range::at(title->heading.start)};
         if (here && here->is<projection::leaf_role::Item>())
-            if (auto left = editing::leave_list(source, caret))
+            if (auto left = editing::leave_list(projection.source(), caret))
                 return left;
     }
     auto target = step_target(projection, caret, forward, by_word);
@@ -709,6 +739,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             const auto& leaf = projection.view(owner->chunk)->leaves[owner->leaf];
             return leaf.is<projection::leaf_role::Paragraph>() || leaf.is<projection::leaf_role::Item>();
         };
+        const std::string_view source = projection.source();
         std::string between(source.substr(range.start, range.size()));
         if (const std::size_t item = between.find("\\item"); item != std::string::npos)
             between.erase(item, 5);
@@ -723,7 +754,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         else
             edit = moved;
     }
-    if (ends_comment(source, *edit))
+    if (ends_comment_near(projection, *edit))
         return moved;
     return edit;
 }

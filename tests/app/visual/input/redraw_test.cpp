@@ -335,7 +335,7 @@ TEST_F(VisualRedraw, ChainedRandomEditsInALongProofShowWhatAFreshBuildShowsAsTeX
     }
 }
 
-TEST_F(VisualRedraw, ALetterTypedInAMegabyteBookReadsTheChunksAroundItAndNotTheWholeText) {
+TEST_F(VisualRedraw, ALetterTypedOrTakenAwayInAMegabyteBookReadsTheChunksAroundItAndNotTheWholeText) {
     // The rules, the caret's place and the rows read the lines and chunks around the key: a read of the whole
     // text puts the chunks that the last keys changed back in one string, which moves every byte after them.
     open_paper(latex::testing::book_shape(1300));
@@ -365,6 +365,12 @@ TEST_F(VisualRedraw, ALetterTypedInAMegabyteBookReadsTheChunksAroundItAndNotTheW
             EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", " << letter;
         }
         EXPECT_EQ(value(), before.substr(0, caret) + "kqz" + before.substr(caret)) << place.told;
+        // Backspace takes the last letter away as cheaply.
+        const std::size_t moved = editor->projection.moved_bytes();
+        press("backspace");
+        redraw();
+        EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", backspace";
+        EXPECT_EQ(value(), before.substr(0, caret) + "kq" + before.substr(caret)) << place.told;
         EXPECT_EQ(editor->projection.source(), value()) << place.told;
     }
 }
