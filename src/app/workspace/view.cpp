@@ -127,12 +127,7 @@ void Workspace::toggle_visual(Context& window) {
     sync_visual();
     if (!source_shown() && source_top) {
         visual_editor.update([&](visual::editor::VisualEditor& editor) {
-            // The row first, which lays it out; then the line inside it, once it has been.
-            if (!editor.projection.chunks().empty())
-                editor.rows.scroll_to(
-                    {editor.projection.chunk_at(latex::projection::At{source_top->top}), 0});
-            editor.pending_top = source_top->top;
-            editor.reveal = source_top->caret_shown ? 3 : 0;
+            editor.place_after_switch(source_top->top, source_top->caret_shown);
         });
     }
     // The visual editor's find bar hands its query on to the source editor's.

@@ -337,7 +337,7 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     drag.reset();
     last_press.reset();
     page_move.reset();
-    pending_top.reset();
+    switched.reset();
     // A key awaited from before the switch is kept as typed: Escape in the other view cannot take it back.
     pending_key.reset();
     projection.set_raw_chunk(std::nullopt);

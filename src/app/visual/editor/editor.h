@@ -148,6 +148,23 @@ struct CaretAnchor {
     float in_row = 0;
 };
 
+/// Where a switch from the source editor puts the rows: the line that the source editor had at its top at the
+/// view's top, and the caret inside the view when it was inside the source editor's. Formulas still waiting
+/// for their pictures show as their source, wider and taller than the pictures, so the place is found again
+/// as the pictures of the rows in view come, until none waits or the user scrolls, types or clicks.
+struct SwitchPlace {
+    std::size_t top = 0;
+    bool caret = false;
+    Range selection;
+    std::uint64_t version = 0;
+    /// The typesetting runs that had ended when the place was last found.
+    std::uint64_t runs = 0;
+    /// Whether the rows have been laid out with it once.
+    bool placed = false;
+    /// Moves made since the last run ended, which a layout that never settles cannot make forever.
+    std::uint8_t moves = 0;
+};
+
 /// What one row's highlights came to, kept for as long as its view and the ranges that meet it stay.
 struct DecoratedRow {
     /// Of the ranges that meet the row, each layer's own, with its colour and map.
@@ -225,6 +242,10 @@ public:
     void sync(SyncReason reason);
     /// Switches the view on or off.
     void activate(bool shown, SyncReason reason);
+    /// After a switch from the source editor: shows the line at `top` at the view's top and, when
+    /// `caret_shown`, keeps the caret in view, for as long as the rows in view change height as their
+    /// pictures come.
+    void place_after_switch(std::size_t top, bool caret_shown);
     /// The workspace loaded another file into the source.
     void file_opened(bool shown, SyncReason reason);
     void set_numbers(std::optional<latex::labels::Numbers> numbers);
@@ -272,8 +293,8 @@ public:
     struct Prepainted {
         /// Another frame.
         bool again = false;
-        /// The rows scrolled to the pending top, and are to be laid out again where it puts them, in this
-        /// frame.
+        /// The rows scrolled to the place a switch asked for, and are to be laid out again where it puts
+        /// them, in this frame.
         bool moved = false;
     };
     /// The work that needs the fresh geometry.
@@ -417,7 +438,7 @@ public:
     Task<> blink_task;
     std::optional<Synced> synced;
     std::optional<std::pair<std::size_t, std::size_t>> drag;
-    std::optional<std::size_t> pending_top;
+    std::optional<SwitchPlace> switched;
     std::optional<rows::Palette> palette;
     motion::Goal goal;
     Instant blink_epoch;
@@ -479,6 +500,19 @@ private:
     void write_selection(std::size_t start, std::size_t end, bool reversed);
     bool rows_reach_outside(std::optional<Range> decorated) const;
     bool carry_out_page_move();
+    enum class SwitchStep : std::uint8_t {
+        /// At the place, or no further move will bring the rows nearer.
+        Settled,
+        /// Scrolled towards it: the rows are to be laid out again.
+        Moved,
+        /// Not known yet where the caret is: another frame measures the rows around the view.
+        Again,
+    };
+    /// Scrolls towards the place a switch asked for. Lets the place go once it is reached and the rows in
+    /// view wait for no picture, or once the caret moved or the text changed.
+    SwitchStep keep_switch_place();
+    /// Whether a row laid out in the last pass shows a formula whose picture has not come.
+    bool rows_wait_for_pictures() const;
     bool bring_caret_into_view();
     /// Scrolls by as much as the rows above a caret in view moved it since the last frame, while the
     /// selection stayed and nothing scrolled. Whether it scrolled.

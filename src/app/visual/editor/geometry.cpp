@@ -21,6 +21,8 @@ constexpr float reveal_margin = 24;
 /// Of the viewport's height, one page step.
 constexpr float page_share = 0.9f;
 constexpr auto blink_phase_ms = 500;
+/// Of the moves towards a switch's place between two typesetting runs, the most.
+constexpr std::uint8_t max_switch_moves = 6;
 
 bool caret_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -60,8 +62,9 @@ std::optional<Bounds> VisualEditor::caret_bounds() const {
 }
 
 std::optional<std::size_t> VisualEditor::top_source(std::optional<std::size_t> hint) const {
-    if (pending_top)
-        return pending_top;
+    // Not placed yet: the line is where the rows are going.
+    if (switched && !switched->placed)
+        return switched->top;
     const auto chunks = projection.chunks();
     if (chunks.empty())
         return std::nullopt;
@@ -159,6 +162,109 @@ bool VisualEditor::carry_out_page_move() {
     return true;
 }
 
+bool VisualEditor::rows_wait_for_pictures() const {
+    const auto chunks = projection.chunks();
+    const Range shown = rows.visible_range();
+    for (std::size_t index = shown.start; index < std::min(shown.end, chunks.size()); ++index) {
+        const rows::Cached* cached = row_cache->find(chunks[index].id);
+        if (cached && cached->built && !cached->built->waiting.empty() &&
+            !assets->finished_since(cached->runs, cached->built->waiting))
+            return true;
+    }
+    return false;
+}
+
+VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
+    SwitchPlace& place = *switched;
+    const std::uint64_t version = synced ? synced->version : 0;
+    const auto chunks = projection.chunks();
+    // The user's scroll, key or click lets it go where it comes; an edit or a caret moved from outside, here.
+    if (selection() != place.selection || version != place.version || place.top > projection.size() ||
+        chunks.empty()) {
+        switched.reset();
+        return SwitchStep::Settled;
+    }
+    // Each typesetting run that ends may change the rows' heights: the place is found again after it.
+    if (assets->runs != place.runs) {
+        place.runs = assets->runs;
+        place.moves = 0;
+    }
+    const auto row_of = [&](std::size_t offset) {
+        return std::min(projection.chunk_at(At{offset}), chunks.size() - 1);
+    };
+    // Where a place stands now: laid out, else at the top of its row when that was measured.
+    const auto y_of = [&](std::size_t offset) -> std::optional<float> {
+        if (const auto found = caret_place(offset, true))
+            return found->first.y;
+        if (const auto row = rows.bounds_for_item(row_of(offset)))
+            return row->top();
+        return std::nullopt;
+    };
+    std::optional<float> distance;
+    if (const auto top = y_of(place.top))
+        distance = *top - viewport.top();
+    bool caret_unknown = false;
+    if (distance && place.caret) {
+        std::optional<Bounds> caret = caret_bounds();
+        if (!caret)
+            if (const auto y = y_of(head()))
+                caret = Bounds{{0, *y}, {caret_width, text_size}};
+        // The caret, which was in view in the source editor, stays in view here, at the cost of the line.
+        if (caret) {
+            if (const float below = caret->bottom() - *distance - (viewport.bottom() - reveal_margin);
+                below > 0)
+                *distance += below;
+            else if (const float above = viewport.top() + reveal_margin - (caret->top() - *distance);
+                     above > 0)
+                *distance -= above;
+        } else {
+            // Its row is measured in a later frame, with the rows around the view.
+            caret_unknown = true;
+        }
+    }
+    place.placed = true;
+    const bool there = distance && std::abs(*distance) < 0.5f;
+    if (there && !caret_unknown) {
+        if (!rows_wait_for_pictures())
+            switched.reset();
+        return SwitchStep::Settled;
+    }
+    // A layout that never settles on the place is left where it is until the next run; a caret never found
+    // is brought into view as any moved caret is.
+    if (place.moves >= max_switch_moves) {
+        if (caret_unknown) {
+            switched.reset();
+            reveal = reveal_steps;
+        }
+        return SwitchStep::Settled;
+    }
+    ++place.moves;
+    if (there)
+        return SwitchStep::Again;
+    const ListOffset before = rows.logical_scroll_top();
+    if (distance)
+        rows.scroll_by(*distance);
+    else
+        // Neither the line nor its row was measured: the row first, then the line once it is laid out.
+        rows.scroll_to({row_of(place.top), 0});
+    // Near the document's end the rows may go no further.
+    return rows.logical_scroll_top() != before ? SwitchStep::Moved : SwitchStep::Settled;
+}
+
+void VisualEditor::place_after_switch(std::size_t top, bool caret_shown) {
+    reveal = 0;
+    caret_anchor.reset();
+    // The row first, which the first layout then builds; the line inside it once it is laid out.
+    if (const auto chunks = projection.chunks(); !chunks.empty())
+        rows.scroll_to({std::min(projection.chunk_at(At{top}), chunks.size() - 1), 0});
+    switched = SwitchPlace{.top = top,
+                           .caret = caret_shown,
+                           .selection = selection(),
+                           .version = synced ? synced->version : 0,
+                           .runs = assets->runs};
+    notify();
+}
+
 bool VisualEditor::bring_caret_into_view() {
     if (reveal == 0 || drag)
         return false;
@@ -185,7 +291,7 @@ bool VisualEditor::bring_caret_into_view() {
 bool VisualEditor::keep_caret_in_place() {
     const auto anchor = std::exchange(caret_anchor, std::nullopt);
     const auto chunks = projection.chunks();
-    if (reveal != 0 || drag || page_move || pending_top || auto_scroll.is_active() || chunks.empty())
+    if (reveal != 0 || drag || page_move || switched || auto_scroll.is_active() || chunks.empty())
         return false;
     const std::size_t row = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
     const auto row_bounds = rows.bounds_for_item(row);
@@ -243,13 +349,11 @@ VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bound
             again = true;
         }
     }
-    if (const auto top = std::exchange(pending_top, std::nullopt)) {
-        const auto place = caret_place(*top, true);
-        // Rows already in place need not be laid out again.
-        if (const float distance = place ? place->first.y - viewport.top() : 0; distance != 0) {
-            caret_anchor.reset();
-            rows.scroll_by(distance);
-            return {.again = again, .moved = true};
+    if (switched) {
+        switch (keep_switch_place()) {
+        case SwitchStep::Moved: caret_anchor.reset(); return {.again = true, .moved = true};
+        case SwitchStep::Again: return {.again = true};
+        case SwitchStep::Settled: break;
         }
     }
     if (bring_caret_into_view()) {

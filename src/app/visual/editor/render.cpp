@@ -166,9 +166,13 @@ Div surface_events(VisualEditor& editor, Element surface) {
                                         if (!inside)
                                             tips::pointer_left(self, context.mouse_position());
                                     }))
-        // The wheel moves the text from under the pointer's card; the rows scroll as ever.
-        .on_scroll_wheel(Context::listener(&editor, [](VisualEditor& self, const ScrollWheelEvent&,
-                                                       Context&) { tips::drop_pointer_tip(self); }))
+        // The wheel moves the text from under the pointer's card, and the rows from where a switch put them;
+        // the rows scroll as ever.
+        .on_scroll_wheel(Context::listener(&editor,
+                                           [](VisualEditor& self, const ScrollWheelEvent&, Context&) {
+                                               tips::drop_pointer_tip(self);
+                                               self.switched.reset();
+                                           }))
         .on_action<tamsi::base::input::LearnSpelling>(
             Context::listener(&editor, [](VisualEditor& self) { self.learn_spelling(); }))
         .on_action<tamsi::base::input::CorrectSpelling>(Context::listener(

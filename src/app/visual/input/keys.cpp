@@ -37,6 +37,7 @@ void listen(Div& element, const VisualEditor* editor, F f) {
 void VisualEditor::key_activity() {
     last_key_at = now();
     hover.close();
+    switched.reset();
 }
 
 void VisualEditor::go(std::size_t target, bool side, bool extend, motion::Goal column) {

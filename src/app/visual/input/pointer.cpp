@@ -79,6 +79,7 @@ void VisualEditor::select_unit(std::size_t offset, bool side, int clicks) {
 
 void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
     focus.focus(window);
+    switched.reset();
     // A press takes the pointer's card away, even where the caret stays.
     tips::drop_pointer_tip(*this);
     if (event.click_count == 1 && event.modifiers.secondary() &&

@@ -648,15 +648,15 @@ TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDro
     EXPECT_EQ(editor->top_source(line), line);
     EXPECT_NE(editor->top_source(line + 200), line + 200);
 
-    const float scrolled = editor->rows.scroll_px_offset_for_scrollbar().y;
-    update([&](Context&) {
-        editor.update([&](VisualEditor& self) {
-            self.pending_top = long_text.find("Paragraph number 59");
-            self.notify();
-        });
-    });
-    EXPECT_FALSE(editor->pending_top);
-    EXPECT_EQ(editor->rows.scroll_px_offset_for_scrollbar().y, scrolled);
+    // A switch's line far below the rows laid out is gone to, its row first.
+    const std::size_t far = long_text.find("Paragraph number 45");
+    update(
+        [&](Context&) { editor.update([&](VisualEditor& self) { self.place_after_switch(far, false); }); });
+    settle();
+    const auto place = editor->caret_place(far, true);
+    ASSERT_TRUE(place);
+    EXPECT_NEAR(place->first.y, editor->viewport.top(), 1);
+    EXPECT_EQ(editor->top_source(std::nullopt), far);
 }
 
 /// A preamble of forty lines, which shows as one row of source while the caret is in it, before a short body.
@@ -686,16 +686,9 @@ TEST_F(LongPreamble, TheLineThatTheSourceEditorHadAtItsTopIsAtTheTopInTheSwitchs
     set_caret(long_text.find("package30"));
     const std::size_t top = long_text.find("\\usepackage{package20}");
     ASSERT_EQ(editor->projection.chunk_at(At{top}), 0U);
-    // As a switch from the source editor asks: its row at the top, then the line inside it.
     const std::uint64_t before = context().frame_number();
-    update([&](Context&) {
-        editor.update([&](VisualEditor& self) {
-            self.rows.scroll_to({0, 0});
-            self.pending_top = top;
-            self.notify();
-        });
-    });
-    EXPECT_FALSE(editor->pending_top);
+    update(
+        [&](Context&) { editor.update([&](VisualEditor& self) { self.place_after_switch(top, false); }); });
     EXPECT_EQ(context().frame_number() - before, 1U);
     const auto place = editor->caret_place(top, true);
     ASSERT_TRUE(place);
@@ -722,6 +715,26 @@ struct Gate {
     }
 };
 
+/// Pictures of `width` by `height` pixels for every formula, typeset only once `gate` is opened.
+Entity<Assets> gated_pictures(const Path& folder, std::shared_ptr<Gate> gate, std::uint32_t width,
+                              std::uint32_t height) {
+    auto pictures = make_entity<Assets>(folder, 1.0f);
+    pictures.update([&](Assets& assets) {
+        assets.typesetter = [gate, width,
+                             height](const Path&, std::string_view, std::span<const math::Equation> equations,
+                                     float, std::stop_token stop) -> Result<std::vector<math::Typeset>> {
+            if (!gate->wait(std::move(stop)))
+                return fail("Cancelled");
+            std::vector<math::Typeset> pages;
+            for (std::size_t i = 0; i < equations.size(); ++i)
+                pages.push_back(
+                    {{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0), width, height}, {}, {}});
+            return pages;
+        };
+    });
+    return pictures;
+}
+
 /// A chapter of paragraphs between display formulas, whose pictures, 160 pixels high, come only once the gate
 /// is opened.
 class FormulaChapter : public VisualEditorTest {
@@ -737,22 +750,8 @@ protected:
             [this](Context& context) -> Element {
                 if (!editor) {
                     source = tamsi::base::input::make_editor(context, {"latex", chapter});
-                    auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
-                    pictures.update([&](Assets& assets) {
-                        assets.typesetter =
-                            [gate = gate](const Path&, std::string_view,
-                                          std::span<const math::Equation> equations, float,
-                                          std::stop_token stop) -> Result<std::vector<math::Typeset>> {
-                            if (!gate->wait(std::move(stop)))
-                                return fail("Cancelled");
-                            std::vector<math::Typeset> pages;
-                            for (std::size_t i = 0; i < equations.size(); ++i)
-                                pages.push_back(
-                                    {{std::vector<std::uint8_t>(10 * 160 * 4, 0), 10, 160}, {}, {}});
-                            return pages;
-                        };
-                    });
-                    editor = make_entity<VisualEditor>(source, std::move(pictures));
+                    editor =
+                        make_entity<VisualEditor>(source, gated_pictures(Path(folder.path()), gate, 10, 160));
                 }
                 return editor;
             },
@@ -818,6 +817,112 @@ TEST_F(FormulaChapter, OnceTheCaretIsScrolledOutOfViewTheRowsKeepTheirTop) {
     const auto top = editor->rows.logical_scroll_top();
     pictures_come();
     EXPECT_EQ(editor->rows.logical_scroll_top(), top);
+}
+
+/// A chapter of lines with several inline formulas each, as a mathematical text has them: shown as their
+/// source until their pictures come, the lines are longer and wrap onto more rows than with the pictures,
+/// which are small.
+class InlineFormulaChapter : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int index = 0; index < 60; ++index) {
+            const std::string n = std::to_string(index);
+            text += "Line " + n + " with $\\alpha_{" + n + "} \\leq \\beta_{" + n + "} + \\gamma$ and $x_{" +
+                    n + "} = y_{" + n + "}$ and $\\mu(E_{" + n + "})$.\n\n";
+        }
+        text += "\\end{document}\n";
+        chapter = text;
+        show_in_root(
+            [this](Context& context) -> Element {
+                if (!editor) {
+                    source = tamsi::base::input::make_editor(context, {"latex", chapter});
+                    editor =
+                        make_entity<VisualEditor>(source, gated_pictures(Path(folder.path()), gate, 8, 8));
+                }
+                return editor;
+            },
+            {360, 400});
+    }
+    void TearDown() override { gate->let_through(); }
+
+    std::size_t line(int index) const { return chapter.find("Line " + std::to_string(index) + " "); }
+    /// Opens the chapter before any picture came, and switches to it as from a source editor that had line
+    /// `top` at its top and the caret, in view, at the start of line `caret`.
+    void switch_to(int top, int caret) {
+        open_fresh();
+        update([&](Context& window) { window.focus(editor->focus); });
+        set_caret(line(caret));
+        settle();
+        update([&](Context&) {
+            editor.update([&](VisualEditor& self) { self.place_after_switch(line(top), true); });
+        });
+        settle();
+    }
+    /// How far below the view's top the line starts; none when it is not laid out.
+    std::optional<float> below_top(int index) const {
+        const auto place = editor->caret_place(line(index), true);
+        return place ? std::optional(place->first.y - editor->viewport.top()) : std::nullopt;
+    }
+    float caret_y() const { return editor->caret_bounds()->top() - editor->viewport.top(); }
+    bool caret_in_view() const {
+        const auto caret = editor->caret_bounds();
+        return caret && caret->top() >= editor->viewport.top() &&
+               caret->bottom() <= editor->viewport.bottom();
+    }
+    float content_height() const { return editor->rows.max_offset_for_scrollbar().height; }
+    /// Opens the gate and waits for the pictures to have made the rows shorter.
+    void pictures_come() {
+        const float before = content_height();
+        gate->let_through();
+        advance(std::chrono::milliseconds(700));
+        ASSERT_TRUE(wait_until([&] { return content_height() < before - 200; }));
+        settle();
+        redraw();
+        settle();
+    }
+
+    void act_then_pictures_come(const std::function<void()>& act);
+
+    std::string chapter;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+TEST_F(InlineFormulaChapter, ASwitchsTopLineIsFoundAgainWhenThePicturesOfTheRowsInViewCome) {
+    // Line 10 at the top and the caret eight lines below: as source, the lines between fill more than the
+    // view, and the caret is kept at its bottom; with the pictures both fit.
+    switch_to(10, 18);
+    ASSERT_TRUE(caret_in_view());
+    ASSERT_FALSE(below_top(10) && *below_top(10) > -1);
+    pictures_come();
+    ASSERT_TRUE(below_top(10));
+    EXPECT_NEAR(*below_top(10), 0, 1);
+    EXPECT_TRUE(caret_in_view());
+    // Settled: a later run changes nothing that a scroll of the user's would then meet.
+    EXPECT_FALSE(editor->switched);
+}
+
+/// After a switch, `act` does what the user does before the pictures come; then they come, and the switch's
+/// line is not brought back to the top.
+void InlineFormulaChapter::act_then_pictures_come(const std::function<void()>& act) {
+    switch_to(10, 18);
+    act();
+    settle();
+    ASSERT_TRUE(caret_in_view());
+    pictures_come();
+    EXPECT_FALSE(below_top(10) && std::abs(*below_top(10)) < 1);
+}
+
+TEST_F(InlineFormulaChapter, TheUsersScrollLetsTheSwitchsPlaceGo) {
+    act_then_pictures_come([&] { scroll(editor->viewport.center(), ScrollDelta::pixels(0, -30)); });
+}
+
+TEST_F(InlineFormulaChapter, TheUsersClickLetsTheSwitchsPlaceGo) {
+    act_then_pictures_come([&] {
+        const auto place = editor->caret_place(line(17), true);
+        ASSERT_TRUE(place);
+        click(place->first + Point{20, 5});
+    });
 }
 
 }  // namespace
