@@ -129,6 +129,29 @@ SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edi
     return result;
 }
 
+Projection Projection::unsynced_copy() const {
+    Projection copy(builder_);
+    copy.next_id_ = next_id_;
+    copy.set_main_preamble(main_preamble_, main_from_head_);
+    copy.image_chapters_ = image_chapters_;
+    copy.prelude_ = prelude_;
+    return copy;
+}
+
+void Projection::take(Projection built) {
+    std::string main = std::move(main_preamble_);
+    std::optional<std::string> from_head = std::move(main_from_head_);
+    std::vector<std::string> chapters = std::move(image_chapters_);
+    std::shared_ptr<const NumberingPrelude> prelude = std::move(prelude_);
+    const ChunkId next = std::max(next_id_, built.next_id_);
+    *this = std::move(built);
+    next_id_ = next;
+    // The preamble's key holds the main preamble's hash, so another one is read again at the next sync.
+    set_main_preamble(std::move(main), std::move(from_head));
+    set_image_chapters(std::move(chapters));
+    set_numbering_prelude(std::move(prelude));
+}
+
 Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold,
                            Placement place) {
     Settled settled{.rows = sync(version, edit, from, to, hold), .from = from, .to = to};
@@ -159,6 +182,7 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
     }
     text_.replace(change.prefix, text_.size() - change.suffix, std::string(change.middle), false);
     Chunked chunked = Chunked::of(text_.whole());
+    ++whole_chunkings_;
     crossing_ = chunked.crossing;
     return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
 }

@@ -219,6 +219,13 @@ public:
     /// raw chunk. An edit that does not fit the text last synced is asked for again once `synced()` is none,
     /// which asks for the whole text; while none fits, the text stays as it was and unsynced.
     SyncResult sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold);
+    /// A projection of no text yet with this one's settings (the preambles, the image folders, the numbering
+    /// prelude), whose chunks will take ids this one has not given: it can be synced with the whole text away
+    /// from this one, on a worker, and put in its place by `take`.
+    Projection unsynced_copy() const;
+    /// Puts `built`, made by `unsynced_copy` and synced since, in this one's place, with this one's settings
+    /// as they are now: what they changed since the copy is read again at the next `sync`.
+    void take(Projection built);
     /// Where a selection shows in the chunks as they show it now.
     using Placement = FunctionRef<std::pair<At, At>(At from, At to)>;
     /// `sync`, and then the selection moved to where `place` shows it. The chunks show for the selection
@@ -241,6 +248,9 @@ public:
     Excerpt excerpt(At at) const { return excerpt(at, at); }
     /// The bytes that the text has moved or copied since it was made, which tell what an edit cost.
     std::size_t moved_bytes() const { return text_.moved(); }
+    /// How many times the whole text was cut into chunks, which only a first text or a change that the chunks
+    /// around it cannot tell should need.
+    std::size_t whole_chunkings() const { return whole_chunkings_; }
     Chunks chunks() const { return Chunks(chunks_); }
     std::optional<std::uint64_t> synced() const { return synced_; }
     const Declared& declared() const { return *declared_; }
@@ -426,6 +436,7 @@ private:
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;
     std::size_t raw_count_ = 0;
+    std::size_t whole_chunkings_ = 0;
     /// Of the chunks that leave a list open.
     std::size_t open_list_count_ = 0;
     bool crossing_ = false;

@@ -295,6 +295,40 @@ TEST(Sync, AMainPreambleGatheredFromThisFileIsReadOnceInItsOrder) {
     EXPECT_EQ(fixture.projection_.declared().macro("N")->text, "Naturals");
 }
 
+TEST(Sync, AProjectionBuiltApartIsTakenWithTheSettingsOfTheOneItReplaces) {
+    Fixture fixture;
+    fixture.projection_.set_main_preamble("\\newtheorem{lemma}{Lemma}");
+    fixture.set("\\begin{document}\n\nOld.\n\nText.\n");
+    const auto old_ids = fixture.ids();
+    const std::string text = "\\begin{document}\n\n\\begin{lemma}A\\end{lemma}\n\n"
+                             "\\begin{lemma}B\\end{lemma}\n\nC.\n";
+    Projection built = fixture.projection_.unsynced_copy();
+    built.sync(7, [&] { return SourceEdit(text); }, At{0}, At{0}, false);
+    const std::size_t second = built.chunk_at(At{text.find("\\begin{lemma}B")});
+    EXPECT_EQ(built.theorem_numbers().at(second).at(0).text, "2");
+    // Settings given while it was being built win over those it was built with.
+    fixture.projection_.set_main_preamble("\\newtheorem{lemma}{Lemma}\n\\newtheorem{claim}{Claim}");
+    fixture.projection_.take(std::move(built));
+    EXPECT_EQ(fixture.projection_.synced(), std::optional<std::uint64_t>(7));
+    fixture.text_ = text;
+    fixture.version_ = 7;
+    fixture.move(0);
+    EXPECT_NE(fixture.projection_.declared().theorem("claim"), nullptr);
+    EXPECT_EQ(fixture.projection_.theorem_numbers().at(second).at(0).text, "2");
+    // Its chunks take ids that the old ones never had, which rows kept by id cannot take for theirs.
+    for (const ChunkId id : fixture.ids())
+        EXPECT_EQ(std::ranges::find(old_ids, id), old_ids.end()) << id;
+    // It goes on from there as one synced here would.
+    fixture.replace("B\\end", "Bx\\end");
+    Fixture fresh;
+    fresh.projection_.set_main_preamble("\\newtheorem{lemma}{Lemma}\n\\newtheorem{claim}{Claim}");
+    fresh.set(fixture.text_);
+    ASSERT_EQ(fixture.projection_.chunks().size(), fresh.projection_.chunks().size());
+    for (std::size_t i = 0; i < fresh.projection_.chunks().size(); ++i)
+        EXPECT_TRUE(fixture.projection_.chunks()[i].span.same_as(fresh.projection_.chunks()[i].span)) << i;
+    EXPECT_EQ(fixture.projection_.theorem_numbers(), fresh.projection_.theorem_numbers());
+}
+
 TEST(Sync, ImageChaptersChangeOnlyWhenDifferent) {
     Fixture fixture;
     EXPECT_TRUE(fixture.projection_.set_image_chapters({"a", "b"}));

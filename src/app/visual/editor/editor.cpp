@@ -33,6 +33,13 @@ constexpr auto blink_phase = std::chrono::milliseconds(500);
 constexpr auto math_tip_pause = std::chrono::milliseconds(150);
 /// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
 constexpr float row_overdraw = 600;
+/// How long the source rests before the hidden view catches up with it.
+constexpr auto ahead_pause = std::chrono::milliseconds(400);
+/// A change of the source wider than this, since the projection's text, is projected anew on a worker rather
+/// than followed on the main thread.
+constexpr std::size_t widest_followed = 64 * 1024;
+/// Chunks on each side of the caret's whose views are built with a projection made ahead.
+constexpr std::size_t views_ahead = 48;
 
 bool phase_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -53,6 +60,18 @@ latex::projection::SourceEdit source_edit(const InputBaseState& state,
                     text.slice(Range::sized(replaced.start, change->new_length))};
     }
     return state.value();
+}
+
+/// How many bytes the source's changes since the projection's text span, when the source can tell.
+std::optional<std::size_t> change_width(const InputBaseState& state,
+                                        const latex::projection::Projection& projection) {
+    const auto synced = projection.synced();
+    if (!synced)
+        return std::nullopt;
+    const auto change = state.buffer().changed_since(*synced);
+    if (!change)
+        return std::nullopt;
+    return std::max(change->range.size(), change->new_length);
 }
 
 std::string without_crlf(std::string text) {
@@ -146,7 +165,12 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
       blink_epoch(now()),
       spell(std::make_unique<spell::SpellState>()),
       toolbar(std::make_unique<toolbar::Toolbar>()) {
-    subscriptions.push_back(observe(source, [this] { sync(SyncReason::Outside); }));
+    subscriptions.push_back(observe(source, [this] {
+        if (shown)
+            sync(SyncReason::Outside);
+        else
+            follow_hidden();
+    }));
     subscriptions.push_back(observe(assets, [this] { notify(); }));
     blink_task = blink(weak_from(this));
     focus = source->focus_handle();
@@ -164,6 +188,105 @@ Task<> VisualEditor::blink(WeakEntity<VisualEditor> editor) {
         if (!alive)
             co_return;
     }
+}
+
+void VisualEditor::follow_hidden() {
+    if (shown)
+        return;
+    const InputBaseState& state = *source;
+    const std::uint64_t version = state.text_generation();
+    if (projection.synced() == version && !numbers_behind) {
+        ahead = {};
+        ahead_version.reset();
+        return;
+    }
+    // A caret moved or a blink: the wait for this version goes on. A projection on its way is taken, and
+    // followed from there.
+    if (ahead_version == version || ahead_building)
+        return;
+    ahead_version = version;
+    ahead = spawn([editor = weak_from(this)]() -> Task<> {
+        co_await sleep(ahead_pause);
+        std::optional<Task<latex::projection::Projection>> built;
+        std::uint64_t version = 0;
+        editor.update([&](VisualEditor& self) {
+            version = self.source->text_generation();
+            built = self.catch_up();
+        });
+        if (!built)
+            co_return;
+        latex::projection::Projection projection = co_await std::move(*built);
+        editor.update([&](VisualEditor& self) { self.take_ahead(std::move(projection), version); });
+    });
+}
+
+std::optional<Task<latex::projection::Projection>> VisualEditor::catch_up() {
+    if (shown)
+        return std::nullopt;
+    const InputBaseState& state = *source;
+    if (projection.synced() == state.text_generation() && !numbers_behind) {
+        ahead_version.reset();
+        return std::nullopt;
+    }
+    if (const auto width = change_width(state, projection);
+        width && *width <= widest_followed && !numbers_behind) {
+        sync_hidden();
+        ahead_version.reset();
+        return std::nullopt;
+    }
+    // New numbers of a compile are counted in there too, off the main thread.
+    numbers_behind = false;
+    ahead_building = true;
+    const auto& active = state.selections().active();
+    std::optional<latex::labels::Numbers> numbers = assets->numbers;
+    // The rows' first build asks for the theorems' numbers and, after a compile, the displays' numbers, each
+    // a pass over the whole text: they are made here too, and kept.
+    return in_background([built = projection.unsynced_copy(), text = state.text(),
+                          version = state.text_generation(), from = At{active.start}, to = At{active.end},
+                          numbers = std::move(numbers)]() mutable {
+        built.sync(version, [&] { return latex::projection::SourceEdit(text.to_string()); }, from, to, false);
+        const latex::labels::Numbers* compiled = numbers ? &*numbers : nullptr;
+        built.theorem_numbers(compiled);
+        built.displays();
+        if (compiled)
+            built.display_numbers(*compiled);
+        // The switch lands where the source editor shows, which mostly holds the caret: the rows around it
+        // are the first that it builds.
+        if (const std::size_t count = built.chunks().size(); count > 0) {
+            const std::size_t caret = built.chunk_at(from);
+            for (std::size_t i = caret - std::min(caret, views_ahead);
+                 i < std::min(count, caret + views_ahead); ++i)
+                built.view(i);
+        }
+        return std::move(built);
+    });
+}
+
+void VisualEditor::take_ahead(latex::projection::Projection built, std::uint64_t version) {
+    ahead_building = false;
+    ahead_version.reset();
+    if (shown)
+        return;
+    const InputBaseState& state = *source;
+    const std::uint64_t now_at = state.text_generation();
+    // The source must still tell what changed since the built text, for the switch to follow it.
+    if (version != now_at && !state.buffer().changed_since(version))
+        return;
+    const std::size_t before = rows.item_count();
+    projection.take(std::move(built));
+    rows.splice({0, before}, projection.chunks().size());
+    geometry.clear();
+    synced.reset();
+}
+
+void VisualEditor::sync_hidden() {
+    const InputBaseState& state = *source;
+    const auto& active = state.selections().active();
+    const latex::projection::SyncResult result = projection.sync(
+        state.text_generation(), [&] { return source_edit(state, projection); }, At{active.start},
+        At{active.end}, false);
+    splice_rows(rows, result);
+    geometry.clear();
 }
 
 void VisualEditor::restart_blink() {
@@ -348,10 +471,16 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     // the code checks' marks, which come after each pause in typing and show nowhere here.
     source.update([&](InputBaseState& state) { tamsi::base::input::set_drawn_elsewhere(state, shown); });
     if (shown) {
+        // A projection still being built is outdone by the sync here.
+        ahead = {};
+        ahead_version.reset();
+        ahead_building = false;
+        numbers_behind = false;
         sync(reason);
     } else {
         focused = false;
         math_tip = std::monostate{};
+        follow_hidden();
     }
 }
 
@@ -369,6 +498,14 @@ void VisualEditor::set_numbers(std::optional<latex::labels::Numbers> numbers) {
         pictures.set_numbers(std::move(numbers));
         pictures.notify();
     });
+    // A compile's numbers, which the rows' first build would count theorems and displays with, are counted
+    // ahead as the text is.
+    if (!shown && projection.synced()) {
+        numbers_behind = true;
+        if (!ahead_building)
+            ahead_version.reset();
+        follow_hidden();
+    }
 }
 
 void VisualEditor::set_preamble(math::Preamble preamble, std::string main_preamble,

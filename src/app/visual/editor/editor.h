@@ -436,6 +436,14 @@ public:
     std::unique_ptr<tips::Tips> tips;
     std::vector<Subscription> subscriptions;
     Task<> blink_task;
+    /// While the view is hidden: the wait for the source to rest and the projection then built for it on a
+    /// worker, and the text version it was started for.
+    Task<> ahead;
+    std::optional<std::uint64_t> ahead_version;
+    /// The worker is building it.
+    bool ahead_building = false;
+    /// A compile gave new numbers since the projection was made.
+    bool numbers_behind = false;
     std::optional<Synced> synced;
     std::optional<std::pair<std::size_t, std::size_t>> drag;
     std::optional<SwitchPlace> switched;
@@ -495,6 +503,15 @@ private:
     void step_past_brace(std::size_t caret, bool edited);
 
     static Task<> blink(WeakEntity<VisualEditor> editor);
+    /// While the view is hidden, keeps the projection close to the source, so that a switch to it chunks and
+    /// numbers only what changed since: small changes are followed here once the typing rests, and a first
+    /// text, a new file or a change too wide for that is projected anew on a worker.
+    void follow_hidden();
+    /// Once the source rests: follows it here, or gives the projection a worker is making of it.
+    std::optional<Task<latex::projection::Projection>> catch_up();
+    void take_ahead(latex::projection::Projection built, std::uint64_t version);
+    /// Follows the source's changes since the projection's text, with the rows.
+    void sync_hidden();
     void sync_math_tip();
     /// Writes a selection into the source without following it here.
     void write_selection(std::size_t start, std::size_t end, bool reversed);

@@ -695,6 +695,107 @@ TEST_F(LongPreamble, TheLineThatTheSourceEditorHadAtItsTopIsAtTheTopInTheSwitchs
     EXPECT_NEAR(place->first.y, editor->viewport.top(), 1);
 }
 
+/// A book-shaped body, never shown yet: two hundred sections, each with a lemma, its label and a proof that
+/// cites it.
+class HiddenBook : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        book = "\\documentclass{book}\n\\newtheorem{lemma}{Lemma}[section]\n\\begin{document}\n";
+        for (int index = 0; index < 200; ++index) {
+            const std::string n = std::to_string(index);
+            book += "\\section{Part " + n + "}\n\\begin{lemma}\\label{l:" + n + "} Claim $x_{" + n +
+                    "}$.\n\\end{lemma}\n\\begin{proof}By \\ref{l:" + n + "} and $y$.\\end{proof}\n\n";
+        }
+        book += "\\end{document}\n";
+        show_in_root(
+            [this](Context& context) -> Element {
+                if (!editor) {
+                    source = tamsi::base::input::make_editor(context, {"latex", book});
+                    editor = make_entity<VisualEditor>(source, untypeset_pictures());
+                }
+                return editor;
+            },
+            {600, 300});
+    }
+    void type_in_source(std::size_t at, std::string_view text) {
+        update([&](Context&) {
+            source.update([&](InputBaseState& state) {
+                state.change_text(
+                    tamsi::base::input::TextReplacement::ranges({{Range::at(at), std::string(text)}}));
+            });
+        });
+    }
+    void show() {
+        update([&](Context&) {
+            editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+        });
+    }
+    /// What the projection would hold, made afresh of the source's text.
+    void expect_as_made_afresh() {
+        latex::projection::Projection fresh;
+        fresh.sync(1, [&] { return latex::projection::SourceEdit(source->value()); }, At{0}, At{0}, false);
+        const auto& projection = editor->projection;
+        EXPECT_EQ(projection.source(), source->value());
+        ASSERT_EQ(projection.chunks().size(), fresh.chunks().size());
+        for (std::size_t i = 0; i < fresh.chunks().size(); ++i)
+            EXPECT_TRUE(projection.chunks()[i].span.same_as(fresh.chunks()[i].span)) << i;
+        EXPECT_EQ(projection.theorem_numbers(), fresh.theorem_numbers());
+        EXPECT_EQ(editor->rows.item_count(), projection.chunks().size());
+    }
+    std::string book;
+};
+
+TEST_F(HiddenBook, ItIsProjectedOnAWorkerOnceTheSourceRestsAndTheSwitchChunksOnlyWhatChangedSince) {
+    set_caret(book.find("Part 150"));
+    advance(std::chrono::milliseconds(100));
+    settle();
+    EXPECT_FALSE(editor->projection.synced()) << "before the source rests";
+    advance(std::chrono::milliseconds(500));
+    settle();
+    ASSERT_EQ(editor->projection.synced(), source->text_generation());
+    EXPECT_EQ(editor->rows.item_count(), editor->projection.chunks().size());
+    // Typed after it was made, and switched to before the source rests again.
+    type_in_source(book.find("Claim $x_{150}"), "New ");
+    const std::size_t chunkings = editor->projection.whole_chunkings();
+    show();
+    EXPECT_EQ(editor->projection.whole_chunkings(), chunkings);
+    expect_as_made_afresh();
+    const auto place = editor->caret_place(book.find("Part 150"), true);
+    EXPECT_TRUE(place);
+}
+
+TEST_F(HiddenBook, WhatItTypedWhileHiddenIsFollowedAtARestAndAFileLoadedAfreshIsProjectedAnewOnAWorker) {
+    advance(std::chrono::milliseconds(500));
+    settle();
+    ASSERT_TRUE(editor->projection.synced());
+    // Typed near the start and near the end: followed once the source rests, chunk by chunk.
+    type_in_source(book.find("Claim $x_{190}"), "Late ");
+    type_in_source(book.find("Claim $x_{3}"), "Early ");
+    advance(std::chrono::milliseconds(500));
+    settle();
+    EXPECT_EQ(editor->projection.synced(), source->text_generation());
+    EXPECT_EQ(editor->projection.source(), source->value());
+    // Another text, loaded afresh: the source cannot tell what changed.
+    std::string other = book;
+    for (std::size_t at = other.find("Part "); at != std::string::npos; at = other.find("Part ", at))
+        other.replace(at, 5, "Chapter ");
+    update([&](Context&) {
+        source.update([&](InputBaseState& state) {
+            state.change_text(tamsi::base::input::TextReplacement::whole(other),
+                              tamsi::base::input::ChangeOptions::start_over());
+        });
+    });
+    advance(std::chrono::milliseconds(500));
+    settle();
+    ASSERT_EQ(editor->projection.synced(), source->text_generation());
+    const std::size_t moved = editor->projection.moved_bytes();
+    const std::size_t chunkings = editor->projection.whole_chunkings();
+    show();
+    EXPECT_LT(editor->projection.moved_bytes() - moved, other.size() / 4);
+    EXPECT_EQ(editor->projection.whole_chunkings(), chunkings);
+    expect_as_made_afresh();
+}
+
 /// Holds the typesetter back until it is opened.
 struct Gate {
     std::mutex mutex;
