@@ -2,8 +2,10 @@
 #include "platform/element/element.h"
 #include "platform/layout/layout_style.h"
 #include "platform/window/window.h"
+#include "support/verify.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace quorbin {
 namespace {
@@ -17,14 +19,19 @@ struct Surroundings {
     bool operator==(const Surroundings&) const = default;
 };
 
+struct Cache;
+
 /// Where a view's drawing lies in a frame.
 struct Drawing {
     std::uint64_t frame = 0;
     Surroundings surroundings;
     Frame::Mark prepaint_from, prepaint_to, paint_from, paint_to;
+    /// Hovered hitboxes of its own, outside the drawings inside it.
     std::vector<HitboxId> hovered;
     float opacity = 1;
     bool repeatable = true;
+    /// The cached views and memos drawn directly inside it, in the order they were drawn.
+    std::vector<Cache*> inside;
 };
 
 struct Cache {
@@ -32,7 +39,16 @@ struct Cache {
     Drawing last;
     /// A memo's inputs when it last drew.
     std::shared_ptr<const MemoInputs> inputs;
+    /// A cached view, and what it was drawn in, so that it can be drawn again in its place while the drawing
+    /// around it is copied; a memo's rendering belongs to the view around it, so it has none.
+    AnyView view;
+    LayoutStyle style;
+    /// In the numbering of the frame that `last` lies in.
+    DrawScope scope;
 };
+
+/// The list that a kept drawing being drawn afresh adds the kept drawings inside it to.
+std::vector<Cache*>* drawn_inside = nullptr;
 
 /// An element in the scope of an id of its own.
 class Scoped final : public ElementNode {
@@ -49,8 +65,25 @@ private:
     Element content_;
 };
 
+class KeptDrawing;
+std::unique_ptr<KeptDrawing> view_again(const Cache& cache);
+
+/// A stretch of the last frame copied into this one.
+struct Copied {
+    Frame::Mark from, to, at;
+
+    bool holds(const Frame::Mark& mark) const {
+        for (std::size_t index = 0; index < Frame::list_count; ++index) {
+            if (mark.sizes[index] < from.sizes[index] || mark.sizes[index] > to.sizes[index])
+                return false;
+        }
+        return true;
+    }
+};
+
 /// A box laid out by its style alone, whose content is drawn as a root of its own and copied from the last
-/// frame while nothing that it depends on has changed.
+/// frame while nothing that it depends on has changed. While only cached views inside it changed, it copies
+/// what lies around them and draws only them again, each in its own place.
 class KeptDrawing : public ElementNode {
 public:
     KeptDrawing(ElementId id, const LayoutStyle& style) : id_(id), style_(style) {}
@@ -60,34 +93,57 @@ protected:
     virtual bool same_inputs(const Cache& cache) const = 0;
     /// The content, to be drawn afresh; it then counts as made from the present inputs.
     virtual Element content(Cache& cache, Context& context) = 0;
+    /// Notes what drawing it again in its place takes.
+    virtual void remember(Cache&) const {}
+    const LayoutStyle& style() const { return style_; }
 
 private:
+    /// A kept drawing directly inside this one, as the last frame had it.
+    struct Inner {
+        Cache* cache;
+        Drawing was;
+        TextStyle text_style;
+        /// Set if it is drawn again.
+        std::unique_ptr<KeptDrawing> again;
+    };
+
     ElementId element_id() const override { return id_; }
     LayoutId request_layout(Context& context) override { return context.request_layout(style_); }
 
     void prepaint(Bounds bounds, Context& context) override {
         Window& window = Window::of(context);
-        cache_ = &context.element_state<Cache>();
-        const Drawing& last = cache_->last;
+        // Drawn again in its place, it has its state already.
+        if (!cache_)
+            cache_ = &context.element_state<Cache>();
+        if (drawn_inside)
+            drawn_inside->push_back(cache_);
         now_ = {.frame = context.frame_number(),
                 .surroundings = {bounds, context.content_mask(), context.text_style()}};
         now_.prepaint_from = window.next.mark();
 
         if (can_reuse(window)) {
-            shift_ = {last.prepaint_from.first_node(), now_.prepaint_from.first_node(), window.scope.node};
-            window.next.copy_from(window.shown, last.prepaint_from, last.prepaint_to, *shift_);
+            copying_ = true;
+            now_.inside = cache_->last.inside;
+            copy_around_inner(window, context, &Drawing::prepaint_from, &Drawing::prepaint_to, [&](Inner& inner) {
+                inner.again->prepaint(inner.was.surroundings.bounds, context);
+            });
         } else {
-            shift_.reset();
+            copying_ = false;
+            inner_.clear();
             if (window.inspected)
                 window.next.drawn_afresh.push_back(id_);
             const auto unrepeatable = window.unrepeatable_draws;
             drawing(window, [&] {
+                std::vector<Cache*>* outer = std::exchange(drawn_inside, &now_.inside);
                 content_ = content(*cache_, context);
                 content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
+                drawn_inside = outer;
             });
             now_.repeatable = window.unrepeatable_draws == unrepeatable;
         }
         now_.prepaint_to = window.next.mark();
+        cache_->scope = window.scope;
+        remember(*cache_);
     }
 
     void paint(Bounds, Context& context) override {
@@ -95,36 +151,141 @@ private:
         const Drawing& last = cache_->last;
         now_.paint_from = window.next.mark();
         now_.opacity = context.scene().opacity();
-        now_.hovered = hovered_hitboxes(window);
 
-        if (shift_) {
-            window.next.copy_from(window.shown, last.paint_from, last.paint_to, *shift_);
-            // These are only known now that it is too late for this frame.
-            if (now_.opacity != last.opacity || now_.hovered != last.hovered)
-                cache_->redraw_token.notify();
+        if (copying_) {
+            copy_around_inner(window, context, &Drawing::paint_from, &Drawing::paint_to, [&](Inner& inner) {
+                Scene& scene = window.next.scene;
+                const float opacity = scene.opacity();
+                scene.set_opacity(inner.was.opacity);
+                inner.again->paint(inner.was.surroundings.bounds, context);
+                scene.set_opacity(opacity);
+            });
+            for (Inner& inner : inner_) {
+                if (!inner.again)
+                    follow_copy(window, *inner.cache);
+            }
         } else {
             drawing(window, [&] { content_.paint(context); });
         }
         now_.paint_to = window.next.mark();
+        now_.hovered = hovered_hitboxes(window, now_);
+        // These are only known now that it is too late for this frame.
+        if (copying_ && (now_.opacity != last.opacity || now_.hovered != last.hovered))
+            cache_->redraw_token.notify();
         cache_->last = std::move(now_);
+        inner_.clear();
     }
 
-    bool can_reuse(const Window& window) const {
+    bool can_reuse(const Window& window) {
         const Drawing& last = cache_->last;
-        auto is_stale = [&](const Frame::Mark& from, const Frame::Mark& to) {
-            return std::ranges::any_of(window.shown.reads_between(from, to), &EntityRead::is_stale);
+        if (!window.may_reuse || last.frame == 0 || last.frame + 1 != now_.frame || !last.repeatable ||
+            last.surroundings != now_.surroundings || !same_inputs(*cache_))
+            return false;
+        auto stale = [&](const Drawing& drawing) {
+            auto count = [&](const Frame::Mark& from, const Frame::Mark& to) {
+                return std::ranges::count_if(window.shown.reads_between(from, to), &EntityRead::is_stale);
+            };
+            return count(drawing.prepaint_from, drawing.prepaint_to) + count(drawing.paint_from, drawing.paint_to);
         };
-        return window.may_reuse && last.frame != 0 && last.frame + 1 == now_.frame && last.repeatable &&
-               last.surroundings == now_.surroundings && same_inputs(*cache_) &&
-               !is_stale(last.prepaint_from, last.prepaint_to) && !is_stale(last.paint_from, last.paint_to);
+        auto outside = stale(last);
+        inner_.clear();
+        for (Cache* inner : last.inside) {
+            if (inner->last.frame != last.frame)
+                return false;
+            Inner& kept = inner_.emplace_back(Inner{inner, inner->last, inner->last.surroundings.text_style, {}});
+            if (const auto changed = stale(inner->last)) {
+                if (!inner->view)
+                    return false;
+                outside -= changed;
+                kept.again = view_again(*inner);
+                kept.again->cache_ = inner;
+            }
+        }
+        return outside == 0;
     }
 
-    std::vector<HitboxId> hovered_hitboxes(const Window& window) const {
-        std::vector<HitboxId> hovered;
-        for (const Hitbox& hitbox : window.next.hitboxes_between(now_.prepaint_from, now_.prepaint_to)) {
-            if (hitbox.is_hovered(window))
-                hovered.push_back(hitbox.id);
+    /// Copies one phase of the last drawing but for the inner drawings drawn again, which `draw` draws in
+    /// their places, in the scope that they were drawn in.
+    void copy_around_inner(Window& window, Context& context, Frame::Mark Drawing::* from,
+                           Frame::Mark Drawing::* to, FunctionRef<void(Inner&)> draw) {
+        const Drawing& last = cache_->last;
+        const bool prepainting = from == &Drawing::prepaint_from;
+        if (prepainting)
+            shift_ = {.parent = window.scope.node};
+        std::vector<Copied> copied;
+        auto copy = [&](const Frame::Mark& start, const Frame::Mark& end) {
+            copied.push_back({start, end, window.next.mark()});
+            window.next.copy_from(window.shown, start, end, shift_);
+        };
+        Frame::Mark cursor = last.*from;
+        for (Inner& inner : inner_) {
+            if (!inner.again)
+                continue;
+            copy(cursor, inner.was.*from);
+            DrawScope scope = inner.cache->scope;
+            scope.node = shift_(scope.node);
+            scope.text_style = &inner.text_style;
+            const DrawScope outer_scope = std::exchange(window.scope, scope);
+            std::vector<Cache*>* outer_inside = std::exchange(drawn_inside, nullptr);
+            context.with_content_mask(inner.was.surroundings.content_mask, [&] { draw(inner); });
+            drawn_inside = outer_inside;
+            window.scope = outer_scope;
+            cursor = inner.was.*to;
         }
+        copy(cursor, last.*to);
+        for (Inner& inner : inner_) {
+            if (!inner.again)
+                move_copied(*inner.cache, copied, from, to, prepainting);
+        }
+    }
+
+    /// Moves the marks of a kept drawing copied with this one, and of those inside it, to where the copy lies.
+    void move_copied(Cache& cache, const std::vector<Copied>& copied, Frame::Mark Drawing::* from,
+                     Frame::Mark Drawing::* to, bool prepainting) const {
+        Drawing& drawing = cache.last;
+        auto stretch = std::ranges::find_if(copied, [&](const Copied& each) {
+            return each.holds(drawing.*from) && each.holds(drawing.*to);
+        });
+        VERIFY(stretch != copied.end());
+        drawing.*from = Frame::moved(drawing.*from, stretch->from, stretch->at);
+        drawing.*to = Frame::moved(drawing.*to, stretch->from, stretch->at);
+        if (prepainting)
+            cache.scope.node = shift_(cache.scope.node);
+        for (Cache* inner : drawing.inside)
+            move_copied(*inner, copied, from, to, prepainting);
+    }
+
+    /// Readies a kept drawing copied with this one for the next frame, as if it had drawn itself: it and
+    /// those inside it are drawn again if what they show hovered changed.
+    void follow_copy(const Window& window, Cache& cache) const {
+        Drawing& drawing = cache.last;
+        drawing.frame = now_.frame;
+        if (hovered_hitboxes(window, drawing) != drawing.hovered)
+            cache.redraw_token.notify();
+        for (Cache* inner : drawing.inside)
+            follow_copy(window, *inner);
+    }
+
+    /// The hovered hitboxes that a drawing in the next frame inserted itself, outside the drawings inside it.
+    static std::vector<HitboxId> hovered_hitboxes(const Window& window, const Drawing& drawing) {
+        const Frame& frame = window.next;
+        std::vector<HitboxId> hovered;
+        const std::span<const Hitbox> all = frame.hitboxes_between(drawing.prepaint_from, drawing.prepaint_to);
+        std::size_t at = 0;
+        auto take_until = [&](std::size_t end) {
+            for (; at < end && at < all.size(); ++at) {
+                if (all[at].is_hovered(window))
+                    hovered.push_back(all[at].id);
+            }
+        };
+        const Hitbox* first = all.data();
+        for (const Cache* inner : drawing.inside) {
+            const std::span<const Hitbox> own =
+                frame.hitboxes_between(inner->last.prepaint_from, inner->last.prepaint_to);
+            take_until(static_cast<std::size_t>(own.data() - first));
+            at = std::max(at, static_cast<std::size_t>(own.data() - first) + own.size());
+        }
+        take_until(all.size());
         return hovered;
     }
 
@@ -142,8 +303,10 @@ private:
     Element content_;
     Cache* cache_ = nullptr;
     Drawing now_;
-    /// Set if the last drawing is reused.
-    std::optional<Frame::NodeShift> shift_;
+    /// Whether the last drawing is copied, but for the inner drawings drawn again.
+    bool copying_ = false;
+    std::vector<Inner> inner_;
+    Frame::NodeShift shift_;
 };
 
 class CachedView final : public KeptDrawing {
@@ -155,9 +318,17 @@ private:
     // What the view draws depends on its own state, which its notifications tell.
     bool same_inputs(const Cache&) const override { return true; }
     Element content(Cache&, Context&) override { return view_; }
+    void remember(Cache& cache) const override {
+        cache.view = view_;
+        cache.style = style();
+    }
 
     AnyView view_;
 };
+
+std::unique_ptr<KeptDrawing> view_again(const Cache& cache) {
+    return std::make_unique<CachedView>(cache.view, cache.style);
+}
 
 class Memo final : public KeptDrawing {
 public:

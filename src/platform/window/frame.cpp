@@ -44,7 +44,23 @@ void Frame::roll_back(const Mark& mark) {
     });
 }
 
-void Frame::copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift shift) {
+NodeIndex Frame::NodeShift::operator()(NodeIndex node) const {
+    auto piece = std::ranges::upper_bound(pieces, node, {}, &Piece::old_first);
+    if (piece == pieces.begin() || node >= (--piece)->old_end)
+        return parent;
+    return node - piece->old_first + piece->new_first;
+}
+
+Frame::Mark Frame::moved(const Mark& mark, const Mark& from, const Mark& to) {
+    Mark result;
+    for (std::size_t index = 0; index < list_count; ++index)
+        result.sizes[index] = mark.sizes[index] - from.sizes[index] + to.sizes[index];
+    result.scene_items = mark.scene_items - from.scene_items + to.scene_items;
+    return result;
+}
+
+void Frame::copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift) {
+    shift.pieces.push_back({from.first_node(), to.first_node(), static_cast<NodeIndex>(nodes.size())});
     const std::size_t first_item = scene.size();
     for_each_list([&](auto list, std::size_t index) {
         for (std::size_t at = from.sizes[index]; at < to.sizes[index]; ++at) {

@@ -102,23 +102,30 @@ public:
         NodeIndex first_node() const { return static_cast<NodeIndex>(sizes.front()); }
     };
 
-    /// How the nodes of a copied stretch are numbered in this frame.
+    /// How the nodes of copied stretches are numbered in this frame: each stretch of the last frame's nodes
+    /// keeps its order at a new place, and a node outside every stretch stands for `parent`.
     struct NodeShift {
-        NodeIndex old_first;
-        NodeIndex new_first;
-        /// Stands for every node outside the stretch.
-        NodeIndex parent;
+        struct Piece {
+            NodeIndex old_first;
+            NodeIndex old_end;
+            NodeIndex new_first;
+        };
+        /// In the order of the last frame.
+        std::vector<Piece> pieces;
+        NodeIndex parent = root_node;
 
-        NodeIndex operator()(NodeIndex node) const {
-            return node < old_first ? parent : node - old_first + new_first;
-        }
+        NodeIndex operator()(NodeIndex node) const;
     };
+
+    /// Where a mark inside a copied stretch lies once the stretch starts at `to` rather than `from`.
+    static Mark moved(const Mark& mark, const Mark& from, const Mark& to);
 
     /// Empties the lists, keeping their memory. The scene is left alone.
     void clear();
     Mark mark() const;
     void roll_back(const Mark& mark);
-    void copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift shift);
+    /// Appends a stretch of `source`, adding its nodes to `shift` as one more piece first.
+    void copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift);
 
     std::span<const Hitbox> hitboxes_between(const Mark& from, const Mark& to) const;
     std::span<const EntityRead> reads_between(const Mark& from, const Mark& to) const;

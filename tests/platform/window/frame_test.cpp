@@ -1,3 +1,4 @@
+#include "platform/element/cached_scope.h"
 #include "platform/window/window.h"
 #include "platform/window/window_test.h"
 
@@ -216,7 +217,7 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
 
     number.update(&Number::set, 7);
     settle();
-    EXPECT_THAT(noted(), ElementsAre("outer", "inner"));
+    EXPECT_THAT(noted(), ElementsAre("inner"));
     EXPECT_THAT(texts(), ElementsAre("7"));
 
     margin = 10;
@@ -228,6 +229,84 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
     move_mouse({50, 150});
     EXPECT_THAT(noted(), ElementsAre("other"));
     EXPECT_EQ(color_at({50, 150}), 0x00ff00);
+}
+
+TEST_F(Frames, ACachedViewCopiesAllAroundTheCachedViewInsideItThatChanged) {
+    const auto focus = FocusHandle::create();
+    // One row a number, each taking clicks, so that the count of what comes after the view changes.
+    const auto rows = view_of([&](Context&) {
+        note("rows")();
+        auto column = v_flex().size_full();
+        for (int row = 0; row < number->value; ++row)
+            column.child(div()
+                             .id(ElementId("row", row))
+                             .h(20_px)
+                             .w_full()
+                             .on_mouse_down(MouseButton::Left, note(fmt::format("row {}", row)))
+                             .child(std::to_string(row)));
+        return column;
+    });
+    const auto frame = view_of([&](Context&) {
+        note("frame")();
+        return v_flex()
+            .size_full()
+            .key_context("Frame")
+            .on_action<Poke>(note("frame poke"))
+            .child(div().id("above").h(20_px).w_full().on_mouse_down(MouseButton::Left, note("above")))
+            .child(cached(rows, Style().w(100_px).h(100_px).layout))
+            .child(div()
+                       .id("below")
+                       .h(20_px)
+                       .w_full()
+                       .track_focus(focus)
+                       .key_context("Below")
+                       .on_action<Poke>(note("below poke"))
+                       .on_mouse_down(MouseButton::Left, note("below")));
+    });
+    show([&](Context&) { return div().key_context("Root").child(cached(frame, Style().size(200_px).layout)); });
+    app().bind_keys({{"p", Poke{}, "Root > Frame > Below"}});
+    update([&](Context& context) { focus.focus(context); });
+    number.update(&Number::set, 2);
+    settle();
+    noted();
+
+    // What the listeners noted; a click also moves the pointer, which draws again what shows hovering.
+    auto pressed = [&] {
+        std::vector<std::string> entries = noted();
+        std::erase_if(entries, [](const std::string& entry) { return entry == "frame" || entry == "rows"; });
+        return entries;
+    };
+    auto check_frame = [&] {
+        click({50, 10});
+        click({50, 130});
+        EXPECT_THAT(pressed(), ElementsAre("above", "below"));
+        // The key contexts and listeners after the view hang from the right parents.
+        EXPECT_EQ(context().bindings_for_action(Poke{}).size(), 1);
+        EXPECT_TRUE(context().dispatch_action_now(Poke{}));
+        EXPECT_THAT(noted(), ElementsAre("below poke"));
+    };
+    for (int count : {4, 1, 3}) {
+        SCOPED_TRACE(count);
+        // Twice, so that a frame copies what the last one copied around the view.
+        number.update(&Number::set, count + 2);
+        settle();
+        number.update(&Number::set, count);
+        settle();
+        EXPECT_THAT(noted(), ElementsAre("rows", "rows"));
+        EXPECT_THAT(Window::of(context()).shown.drawn_afresh, ElementsAre(cached_view_id(rows)));
+        std::vector<std::string> shown;
+        for (int row = 0; row < count; ++row)
+            shown.push_back(std::to_string(row));
+        EXPECT_EQ(texts(), shown);
+        check_frame();
+        // The last row is there, and a row that was removed takes no click.
+        const auto end = static_cast<float>(20 + 20 * count);
+        click({50, end - 10});
+        click({50, end + 10});
+        EXPECT_THAT(pressed(), ElementsAre(fmt::format("row {}", count - 1)));
+    }
+    press("p");
+    EXPECT_THAT(pressed(), ElementsAre("below poke"));
 }
 
 TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
