@@ -85,6 +85,13 @@ Size least_window_size(const Entity<Workspace>& workspace, const Context& contex
     return least;
 }
 
+LayoutStyle filling() {
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = full_length;
+    return style;
+}
+
 LayoutStyle menu_bar_style() {
     LayoutStyle style;
     style.size.width = full_length;
@@ -242,8 +249,9 @@ Element Quorbin::render(Context& context) {
     };
     context.set_min_size(least_window_size(workspace_, context));
     Div content = div().flex_1().min_h(0_px);
+    // The workspace draws on its own, so that its frame stays as it was while only the editor in it changes.
     if (workspace_)
-        content.child(workspace_);
+        content.child(cached(workspace_, filling()));
     else
         content.child(dashboard_);
     return v_flex()

@@ -20,6 +20,7 @@ class Header;
 namespace quorbin::application {
 
 class SideColumn;
+class SourcePane;
 class StatusBar;
 class Workspace;
 
@@ -32,6 +33,7 @@ struct WorkspaceChrome {
     Entity<header::Header> header;
     Entity<StatusBar> status_bar;
     Entity<SideColumn> side_column;
+    Entity<SourcePane> source_pane;
     /// The sizes of the document column and of the log panel below it.
     Entity<tamsi::base::ResizableState> panels;
     /// The log panel's height as last given to `panels`; none while the panel is hidden.

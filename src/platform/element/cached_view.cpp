@@ -121,26 +121,26 @@ private:
                 .surroundings = {bounds, context.content_mask(), context.text_style()}};
         now_.prepaint_from = window.next.mark();
 
+        const auto unrepeatable = window.unrepeatable_draws;
         if (can_reuse(window)) {
             copying_ = true;
             now_.inside = cache_->last.inside;
-            copy_around_inner(window, context, &Drawing::prepaint_from, &Drawing::prepaint_to, [&](Inner& inner) {
-                inner.again->prepaint(inner.was.surroundings.bounds, context);
-            });
+            copy_around_inner(
+                window, context, &Drawing::prepaint_from, &Drawing::prepaint_to,
+                [&](Inner& inner) { inner.again->prepaint(inner.was.surroundings.bounds, context); });
         } else {
             copying_ = false;
             inner_.clear();
             if (window.inspected)
                 window.next.drawn_afresh.push_back(id_);
-            const auto unrepeatable = window.unrepeatable_draws;
             drawing(window, [&] {
                 std::vector<Cache*>* outer = std::exchange(drawn_inside, &now_.inside);
                 content_ = content(*cache_, context);
                 content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
                 drawn_inside = outer;
             });
-            now_.repeatable = window.unrepeatable_draws == unrepeatable;
         }
+        now_.repeatable = window.unrepeatable_draws == unrepeatable;
         now_.prepaint_to = window.next.mark();
         cache_->scope = window.scope;
         remember(*cache_);
@@ -185,16 +185,20 @@ private:
             auto count = [&](const Frame::Mark& from, const Frame::Mark& to) {
                 return std::ranges::count_if(window.shown.reads_between(from, to), &EntityRead::is_stale);
             };
-            return count(drawing.prepaint_from, drawing.prepaint_to) + count(drawing.paint_from, drawing.paint_to);
+            return count(drawing.prepaint_from, drawing.prepaint_to) +
+                   count(drawing.paint_from, drawing.paint_to);
         };
         auto outside = stale(last);
         inner_.clear();
         for (Cache* inner : last.inside) {
             if (inner->last.frame != last.frame)
                 return false;
-            Inner& kept = inner_.emplace_back(Inner{inner, inner->last, inner->last.surroundings.text_style, {}});
+            Inner& kept =
+                inner_.emplace_back(Inner{inner, inner->last, inner->last.surroundings.text_style, {}});
             if (const auto changed = stale(inner->last)) {
-                if (!inner->view)
+                // A memo is made by the view around it; what is drawn unrepeatably, in part by what lies
+                // around it, is drawn again with that.
+                if (!inner->view || !inner->last.repeatable)
                     return false;
                 outside -= changed;
                 kept.again = view_again(*inner);
@@ -239,13 +243,13 @@ private:
         }
     }
 
-    /// Moves the marks of a kept drawing copied with this one, and of those inside it, to where the copy lies.
+    /// Moves the marks of a kept drawing copied with this one, and of those inside it, to where the copy
+    /// lies.
     void move_copied(Cache& cache, const std::vector<Copied>& copied, Frame::Mark Drawing::* from,
                      Frame::Mark Drawing::* to, bool prepainting) const {
         Drawing& drawing = cache.last;
-        auto stretch = std::ranges::find_if(copied, [&](const Copied& each) {
-            return each.holds(drawing.*from) && each.holds(drawing.*to);
-        });
+        auto stretch = std::ranges::find_if(
+            copied, [&](const Copied& each) { return each.holds(drawing.*from) && each.holds(drawing.*to); });
         VERIFY(stretch != copied.end());
         drawing.*from = Frame::moved(drawing.*from, stretch->from, stretch->at);
         drawing.*to = Frame::moved(drawing.*to, stretch->from, stretch->at);
@@ -270,7 +274,8 @@ private:
     static std::vector<HitboxId> hovered_hitboxes(const Window& window, const Drawing& drawing) {
         const Frame& frame = window.next;
         std::vector<HitboxId> hovered;
-        const std::span<const Hitbox> all = frame.hitboxes_between(drawing.prepaint_from, drawing.prepaint_to);
+        const std::span<const Hitbox> all =
+            frame.hitboxes_between(drawing.prepaint_from, drawing.prepaint_to);
         std::size_t at = 0;
         auto take_until = [&](std::size_t end) {
             for (; at < end && at < all.size(); ++at) {

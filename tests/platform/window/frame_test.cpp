@@ -1,4 +1,5 @@
 #include "platform/element/cached_scope.h"
+#include "platform/element/deferred.h"
 #include "platform/window/window.h"
 #include "platform/window/window_test.h"
 
@@ -263,7 +264,9 @@ TEST_F(Frames, ACachedViewCopiesAllAroundTheCachedViewInsideItThatChanged) {
                        .on_action<Poke>(note("below poke"))
                        .on_mouse_down(MouseButton::Left, note("below")));
     });
-    show([&](Context&) { return div().key_context("Root").child(cached(frame, Style().size(200_px).layout)); });
+    show([&](Context&) {
+        return div().key_context("Root").child(cached(frame, Style().size(200_px).layout));
+    });
     app().bind_keys({{"p", Poke{}, "Root > Frame > Below"}});
     update([&](Context& context) { focus.focus(context); });
     number.update(&Number::set, 2);
@@ -307,6 +310,37 @@ TEST_F(Frames, ACachedViewCopiesAllAroundTheCachedViewInsideItThatChanged) {
     }
     press("p");
     EXPECT_THAT(pressed(), ElementsAre("below poke"));
+}
+
+TEST_F(Frames, AnOverlayFromACachedViewInsideAnotherShowsInEveryFrameThatDrawsIt) {
+    const auto inner = view_of([&](Context&) {
+        note("inner")();
+        auto box = div().size_full().child(number_text());
+        if (number->value % 2 == 1)
+            box.child(deferred(div().child("over")));
+        return box;
+    });
+    const auto outer = view_of([&](Context&) {
+        note("outer")();
+        return v_flex().size_full().child(cached(inner, Style().size(100_px).layout)).child("outer");
+    });
+    show([&](Context&) { return cached(outer, Style().size(200_px).layout); });
+    noted();
+    const std::vector<std::tuple<int, std::vector<std::string>, std::vector<std::string>>> steps = {
+        {2, {"inner"}, {"2", "outer"}},
+        {1, {"inner"}, {"1", "outer", "over"}},
+        // The overlay is drawn after the rest of the window, so what holds it is drawn again with it.
+        {3, {"outer", "inner"}, {"3", "outer", "over"}},
+        {4, {"outer", "inner"}, {"4", "outer"}},
+        {6, {"inner"}, {"6", "outer"}},
+    };
+    for (const auto& [value, drawn, shown] : steps) {
+        SCOPED_TRACE(value);
+        number.update(&Number::set, value);
+        settle();
+        EXPECT_EQ(noted(), drawn);
+        EXPECT_EQ(texts(), shown);
+    }
 }
 
 TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {

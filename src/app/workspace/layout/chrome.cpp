@@ -14,6 +14,7 @@ WorkspaceChrome::WorkspaceChrome(Workspace& workspace)
     : header(make_entity<application::header::Header>(workspace.project->root(), entity_from(&workspace))),
       status_bar(make_entity<StatusBar>(entity_from(&workspace), workspace.source)),
       side_column(make_entity<SideColumn>(entity_from(&workspace))),
+      source_pane(make_entity<SourcePane>(entity_from(&workspace))),
       panels(make_entity<tamsi::base::ResizableState>()) {}
 
 WorkspaceChrome::~WorkspaceChrome() = default;

@@ -1,5 +1,6 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/attach/attach.h"
+#include "app/workspace/chrome.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/math_preview/math_preview.h"
@@ -18,6 +19,13 @@ namespace quorbin::application {
 using namespace tamsi;
 
 namespace {
+
+LayoutStyle filling() {
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = full_length;
+    return style;
+}
 
 Div centred() {
     return div().size_full().flex().items_center().justify_center().p(1_rem);
@@ -82,11 +90,27 @@ Element render_document(Workspace& workspace, Context& context) {
                           .child("Pick a file in the tree to edit it."));
         return box;
     }
+    // Each editor draws on its own, so that a key leaves the frame around it as it was.
     if (!workspace.source_shown())
-        return drop_target(workspace, context).child(workspace.visual_editor);
-    return drop_target(workspace, context)
-        .child(editor(workspace))
-        .child(math_preview::render_math_overlay(workspace));
+        return drop_target(workspace, context).child(cached(workspace.visual_editor, filling()));
+    return drop_target(workspace, context).child(cached(workspace.chrome.source_pane, filling()));
+}
+
+SourcePane::SourcePane(const Entity<Workspace>& workspace) : workspace_(workspace) {}
+
+Element SourcePane::render(Context&) {
+    const Entity<Workspace> workspace = workspace_.upgrade();
+    if (!workspace)
+        return Element();
+    // Read, so that the pane is drawn again whenever the workspace changes: its font size, or the formulas.
+    (void)*workspace;
+    return workspace.update([&](Workspace& open) {
+        return div()
+            .relative()
+            .size_full()
+            .child(editor(open))
+            .child(math_preview::render_math_overlay(open));
+    });
 }
 
 }  // namespace quorbin::application

@@ -29,4 +29,16 @@ private:
     WeakEntity<Workspace> workspace_;
 };
 
+/// The source editor, with the formulas' pictures drawn over it. It draws on its own, so that a key in the
+/// editor leaves the workspace's frame around it as it was.
+class SourcePane final : public View {
+public:
+    explicit SourcePane(const Entity<Workspace>& workspace);
+
+    Element render(Context& context) override;
+
+private:
+    WeakEntity<Workspace> workspace_;
+};
+
 }  // namespace quorbin::application

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
+using testing::UnorderedElementsAre;
 
 class WorkspaceLayoutTest : public WorkspaceFixture {
 protected:
@@ -199,7 +200,8 @@ TEST_F(WorkspaceLayoutTest, AKeyDrawsAgainOnlyTheEditorAndWhatShowsItsState) {
     // The first edit marks the file unsaved in the toolbar.
     type("a");
     type("b");
-    EXPECT_THAT(drawn_afresh(), ElementsAre(status_bar));
+    // The workspace's own frame around the editor is copied as it was.
+    EXPECT_THAT(drawn_afresh(), UnorderedElementsAre(cached_view_id(ws().chrome.source_pane), status_bar));
     EXPECT_TRUE(shows("Ln 4, Col 3"));
 
     dispatch(visual::editor::ToggleVisual{});
@@ -215,7 +217,7 @@ TEST_F(WorkspaceLayoutTest, AKeyDrawsAgainOnlyTheEditorAndWhatShowsItsState) {
     };
     caret_at("abSome");
     type("c");
-    EXPECT_THAT(drawn_afresh(), Contains(status_bar));
+    EXPECT_THAT(drawn_afresh(), UnorderedElementsAre(cached_view_id(ws().visual_editor), status_bar));
     EXPECT_THAT(drawn_afresh(), Not(Contains(ElementId("visual-toolbar-row"))));
     EXPECT_THAT(drawn_afresh(), Not(Contains(cached_view_id(ws().chrome.header))));
     EXPECT_THAT(drawn_afresh(), Not(Contains(cached_view_id(ws().chrome.side_column))));
