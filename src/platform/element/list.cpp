@@ -21,13 +21,18 @@ public:
             item && *item < model_.count())
             reveal(*item);
         settle_top();
+        const Range before = model_.visible;
         find_visible();
-        // The first frame builds only what it shows, however often it lays the list out; the items around it
-        // are measured in the next.
+        // The first frame builds only what it shows, however often it lays the list out, and so does a frame
+        // that jumped to items none of which were in view: the items around them are measured in the next.
         const std::uint64_t frame = context_.frame_number();
-        if (!model_.first_shown_in && model_.overdraw > 0 && !model_.measures_all && model_.count() > 0)
-            model_.first_shown_in = frame;
-        if (model_.first_shown_in == frame)
+        if (model_.overdraw > 0 && !model_.measures_all && model_.count() > 0) {
+            if (!model_.first_shown_in)
+                model_.first_shown_in = model_.shown_afresh_in = frame;
+            else if (model_.shown_afresh_in != frame && !before.empty() && !before.overlaps(model_.visible))
+                model_.shown_afresh_in = frame;
+        }
+        if (model_.shown_afresh_in == frame)
             context_.request_animation_frame();
         else
             measure_ahead();

@@ -26,7 +26,8 @@ struct ListOffset {
 class ListState {
 public:
     /// Items up to `overdraw` pixels outside the viewport are measured ahead, so that scrolling is exact; a
-    /// list shown for the first time does that in the frame after its first, which builds only what it shows.
+    /// list shown for the first time does that in the frame after its first, which builds only what it shows,
+    /// and so does one that jumps to items none of which it showed.
     explicit ListState(std::size_t count = 0, float overdraw = 0);
 
     /// Has every item measured, in view or not, so that the scrollbar is exact.

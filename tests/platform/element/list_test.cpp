@@ -110,6 +110,26 @@ TEST_F(ListTest, MeasuresTheOverdrawOnceAndAgainOnlyWhenOutdated) {
     EXPECT_TRUE(built.contains(4));
 }
 
+TEST_F(ListTest, AJumpToItemsOutOfViewBuildsOnlyThoseInViewAndMeasuresAroundThemInTheNextFrame) {
+    show_items(ListState(1000, 60));
+    frames.clear();
+    state.scroll_to({500, 0});
+    redraw();
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_EQ(frames[0], (std::set<std::size_t>{500, 501, 502, 503}));
+    EXPECT_TRUE(frames[1].contains(498));
+    EXPECT_TRUE(frames[1].contains(505));
+    EXPECT_EQ(bounds_of(500).top(), 0);
+
+    // A scroll that keeps some of the items in view measures around them at once.
+    frames.clear();
+    state.scroll_by(45);
+    redraw();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_TRUE(frames[0].contains(506));
+    EXPECT_EQ(bounds_of(502).top(), 15);
+}
+
 /// Prepaints its child twice while `twice` holds, which the first time clears, as content that learns in its
 /// prepaint where it belongs does.
 class PrepaintedTwice : public ElementNode {

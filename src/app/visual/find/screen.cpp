@@ -417,6 +417,28 @@ void ScreenSearch::add_part(const projection::Projection& projection, std::size_
 
 void ScreenSearch::rebuild(const projection::Projection& projection, std::vector<Placed> layout) {
     Screen built;
+    // A book's shown text is megabytes: grown piece by piece it would be copied over and over as it grows.
+    std::size_t text = 0;
+    std::size_t spans = 0;
+    std::size_t edges = 0;
+    for (const Placed& place : layout) {
+        if (place.title) {
+            for (const auto& line : title_) {
+                text += 1;
+                for (const auto& run : line) {
+                    text += run.text.size();
+                    spans += 1;
+                }
+            }
+        } else if (const auto found = parts.find(place.id); found != parts.end()) {
+            text += found->second.second.text.size();
+            spans += found->second.second.spans.size();
+            edges += found->second.second.edges.size();
+        }
+    }
+    built.text.reserve(text);
+    built.spans.reserve(spans);
+    built.edges.reserve(edges);
     std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> next;
     next.reserve(layout.size());
     for (std::size_t chunk = 0; chunk < layout.size(); ++chunk)
