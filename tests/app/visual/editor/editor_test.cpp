@@ -5,6 +5,7 @@
 #include "app/visual/rows/rows.h"
 #include "core/project/project.h"
 #include "latex/editing/edit.h"
+#include "latex/labels/labels.h"
 #include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/decoration_handles.h"
@@ -793,6 +794,27 @@ TEST_F(HiddenBook, WhatItTypedWhileHiddenIsFollowedAtARestAndAFileLoadedAfreshIs
     show();
     EXPECT_LT(editor->projection.moved_bytes() - moved, other.size() / 4);
     EXPECT_EQ(editor->projection.whole_chunkings(), chunkings);
+    expect_as_made_afresh();
+}
+
+TEST_F(HiddenBook, ACompilesNumbersThatComeWhileHiddenAreCountedInAProjectionMadeAgain) {
+    advance(std::chrono::milliseconds(500));
+    settle();
+    ASSERT_TRUE(editor->projection.synced());
+    const auto before = editor->projection.chunks()[1].id;
+    const auto labels = std::make_shared<const latex::labels::Labels>(
+        latex::labels::Labels::parse("\\newlabel{l:7}{{1.4}{3}}\n"));
+    const latex::labels::Numbers numbers{labels, nullptr, false};
+    update([&](Context&) { editor.update([&](VisualEditor& self) { self.set_numbers(numbers); }); });
+    advance(std::chrono::milliseconds(500));
+    settle();
+    // Made again: its chunks have ids of their own.
+    EXPECT_NE(editor->projection.chunks()[1].id, before);
+    EXPECT_EQ(editor->rows.item_count(), editor->projection.chunks().size());
+    latex::projection::Projection fresh;
+    fresh.sync(1, [&] { return latex::projection::SourceEdit(book); }, At{0}, At{0}, false);
+    EXPECT_EQ(editor->projection.theorem_numbers(&numbers), fresh.theorem_numbers(&numbers));
+    show();
     expect_as_made_afresh();
 }
 
