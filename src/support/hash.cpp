@@ -6,6 +6,8 @@
 // The digests are made with the algorithms' own functions. Through the provider layer instead, the first
 // digest loads the library's configuration and registers every algorithm it has, which took two megabytes
 // of its pages and a hundred and fifty kilobytes of heap for as long as the program ran, for two digests.
+// The one-call SHA1 and SHA256 go through that layer too. The library still ships these functions but marks
+// them deprecated, which is all that the next line silences, here and whatever the build's warnings.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
