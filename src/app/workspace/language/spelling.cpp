@@ -427,20 +427,11 @@ void Misspellings::configure(std::optional<std::string> path, bool switched_on) 
     if (const auto editor = editor_.upgrade())
         editor.update(
             [&](input::InputBaseState& state) { input::set_spell_checker(state, on_ ? hook_ : nullptr); });
-    if (!on_) {
+    if (on_) {
+        schedule();
+    } else {
         task_ = {};
         (void)underlines_.clear();
-        return;
-    }
-    // Nothing was typed, and a short text that waited for the pause would have its underlines come a pause
-    // after its first frames, redrawing it once more. A book's check is long work whose steps on the main
-    // thread would share the frames of its first seconds: it waits as after typing.
-    const auto editor = editor_.upgrade();
-    if (editor && editor->text().size() < os::long_text) {
-        task_ = {};
-        start_check();
-    } else {
-        schedule();
     }
 }
 

@@ -60,8 +60,8 @@ public:
     Misspellings& operator=(const Misspellings&) = delete;
     ~Misspellings();
 
-    /// Checks the open file `path` if it is set, or nothing: a short text at once, a long one once the
-    /// typing pause has passed. Spelling is on for a LaTeX source while the user's switch is on.
+    /// Checks the open file `path` if it is set, or nothing. Spelling is on for a LaTeX source while
+    /// the user's switch is on.
     void configure(std::optional<std::string> path, bool switched_on);
     /// Checks again once nothing has been typed for a while.
     void schedule();

@@ -49,8 +49,9 @@ protected:
     std::vector<std::string> told;
 };
 
-TEST_F(SpellingTest, ChecksAFileJustOpenedAtOnceAndEditsOnceTypingPauses) {
-    // With the clock still: an open waits for no pause in typing.
+TEST_F(SpellingTest, ChecksOnceTypingPauses) {
+    EXPECT_TRUE(underlined().empty());
+    advance(150ms);
     settle();
     EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
     EXPECT_TRUE(input->spelling.checker->decorates());
@@ -292,23 +293,6 @@ TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
     EXPECT_THAT(underlined(), testing::Contains("hoose"));
 }
 
-TEST_F(SpellingTest, ABookJustOpenedIsCheckedOnceTheLongerPauseHasPassed) {
-    std::string text = "The hoose.\n";
-    while (text.size() < os::long_text)
-        text += "A line of plain words.\n";
-    change([&](input::InputBaseState& state) {
-        state.change_text(input::TextReplacement::whole(text), input::ChangeOptions::start_over());
-    });
-    // The short text that the editor opened with was checked at once; its underline is taken off first.
-    misspellings->configure("main.tex", false);
-    misspellings->configure("main.tex", true);
-    settle();
-    EXPECT_TRUE(underlined().empty());
-    advance(400ms);
-    settle();
-    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
-}
-
 TEST_F(SpellingTest, ABookIsCheckedOnceTheTypingPausesForLonger) {
     std::string text = "The hoose.\n";
     while (text.size() < os::long_text)
@@ -319,15 +303,14 @@ TEST_F(SpellingTest, ABookIsCheckedOnceTheTypingPausesForLonger) {
     misspellings->schedule();
     advance(150ms);
     settle();
-    // Keys that come at the pace of typing hold the check of a book back until they stop. The short text
-    // that the editor opened with was checked at once, and its underline moved with the edits.
+    // Keys that come at the pace of typing hold the check of a book back until they stop.
     select(Range::at(input->text().size()));
     for (const char* key : {"Q", "u", "x", "x", " "}) {
         type(key);
         misspellings->schedule();
         advance(150ms);
         settle();
-        EXPECT_THAT(underlined(), testing::Not(testing::Contains("Quxx")));
+        EXPECT_TRUE(underlined().empty());
     }
     advance(250ms);
     settle();
