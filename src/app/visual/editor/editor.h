@@ -126,8 +126,10 @@ struct Synced {
 struct PageMove {
     Point target;
     float delta = 0;
-    /// The rows' scroll offset when it was asked for.
+    /// The rows' scroll offset when it was asked for, and their top. The scroll is measured from the top:
+    /// rows measured above it meanwhile change the offset though nothing scrolled.
     float scroll = 0;
+    ListOffset top;
     /// Page steps still to do, signed by direction.
     int steps = 0;
     bool extend = false;

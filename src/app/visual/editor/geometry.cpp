@@ -35,6 +35,17 @@ bool same(const std::optional<Bounds>& a, const std::optional<Bounds>& b) {
     return !a || *a == *b;
 }
 
+/// How far the rows scrolled since a page move was asked for, measured between their top then and now, which
+/// were both laid out; the pixel offsets only when one of them has not been measured.
+float scrolled_since(const ListState& rows, const PageMove& move) {
+    const ListOffset now = rows.logical_scroll_top();
+    const auto then_bounds = rows.bounds_for_item(move.top.item);
+    const auto now_bounds = rows.bounds_for_item(now.item);
+    if (!then_bounds || !now_bounds)
+        return -rows.scroll_px_offset_for_scrollbar().y - move.scroll;
+    return now_bounds->top() + now.offset_in_item - then_bounds->top() - move.top.offset_in_item;
+}
+
 }  // namespace
 
 std::optional<std::pair<Point, const LeafGeometry*>> VisualEditor::caret_place(std::size_t offset,
@@ -120,8 +131,7 @@ bool VisualEditor::carry_out_page_move() {
     const auto move = std::exchange(page_move, std::nullopt);
     if (!move)
         return false;
-    const float scroll_now = -rows.scroll_px_offset_for_scrollbar().y;
-    const float scrolled = scroll_now - move->scroll;
+    const float scrolled = scrolled_since(rows, *move);
     const float y = move->target.y + move->delta - scrolled;
     const bool down = move->delta > 0;
     // The document's edge only when the rows ran out before a whole page: otherwise a target that the
@@ -153,6 +163,7 @@ bool VisualEditor::carry_out_page_move() {
                 .target = {goal.is_set() ? goal.x : caret->center().x, caret->center().y},
                 .delta = delta,
                 .scroll = -rows.scroll_px_offset_for_scrollbar().y,
+                .top = rows.logical_scroll_top(),
                 .steps = move->steps - sign,
                 .extend = move->extend,
             };

@@ -93,7 +93,12 @@ void VisualEditor::page(bool down, bool extend) {
     const float delta = (down ? page_share : -page_share) * rows.viewport_bounds().height();
     if (const auto caret = caret_bounds()) {
         const float x = goal.is_set() ? goal.x : caret->left() + caret->width() / 2;
-        page_move = PageMove{{x, caret->top() + caret->height() / 2}, delta, scroll_offset(), 0, extend};
+        page_move = PageMove{{x, caret->top() + caret->height() / 2},
+                             delta,
+                             scroll_offset(),
+                             rows.logical_scroll_top(),
+                             0,
+                             extend};
     }
     rows.scroll_by(delta);
     notify();

@@ -555,11 +555,7 @@ TEST_F(FigureDocument, AnSvgPictureInAColumnNarrowerThanItIsScaledDownToTheColum
 class LongDocument : public VisualEditorTest {
 protected:
     void SetUp() override {
-        std::string text = "\\documentclass{article}\n\\begin{document}\n";
-        for (int index = 0; index < 60; ++index)
-            text += "Paragraph number " + std::to_string(index) + ".\n\n";
-        text += "\\end{document}\n";
-        long_text = text;
+        long_text = document();
         show_in_root(
             [this](Context& context) -> Element {
                 if (!editor) {
@@ -570,6 +566,12 @@ protected:
                 return editor;
             },
             {600, 300});
+    }
+    virtual std::string document() const {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int index = 0; index < 60; ++index)
+            text += "Paragraph number " + std::to_string(index) + ".\n\n";
+        return text + "\\end{document}\n";
     }
     std::string long_text;
 };
@@ -599,6 +601,7 @@ TEST_F(LongDocument, APageMoveFromACaretJustAboveTheViewStaysInTheView) {
                 .target = {moved.x, moved.y},
                 .delta = delta,
                 .scroll = -self.rows.scroll_px_offset_for_scrollbar().y,
+                .top = self.rows.logical_scroll_top(),
                 .steps = 0,
             };
             self.rows.scroll_by(delta);
@@ -607,6 +610,57 @@ TEST_F(LongDocument, APageMoveFromACaretJustAboveTheViewStaysInTheView) {
     });
     EXPECT_GT(selection().start, middle);
     EXPECT_LT(selection().start, long_text.find("\\end{document}") - 2);
+}
+
+/// Short paragraphs first, from which the rows' height estimate is taken, and long ones further on.
+class MixedDocument : public LongDocument {
+protected:
+    std::string document() const override {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int index = 0; index < 40; ++index)
+            text += "Short " + std::to_string(index) + ".\n\n";
+        for (int index = 0; index < 40; ++index) {
+            text += "Long " + std::to_string(index);
+            for (int word = 0; word < 50; ++word)
+                text += " words";
+            text += ".\n\n";
+        }
+        return text + "\\end{document}\n";
+    }
+};
+
+TEST_F(MixedDocument, APageUpAfterAFarJumpKeepsTheCaretsPlaceOnScreen) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    // Far into the long paragraphs, none of them measured: the rows above the view are measured as the page
+    // brings them near, which moves the rows' pixel offset though they did not scroll for it.
+    const std::size_t far = long_text.find("Long 30");
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.rows.scroll_to({self.projection.chunk_at(At{far}), 0});
+            self.notify();
+        });
+    });
+    set_caret(far + 40);
+    ASSERT_TRUE(editor->caret_bounds());
+    // The caret's line in the middle of the view, so that a page move that went wrong ends elsewhere.
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.rows.scroll_by(self.caret_bounds()->center().y - self.viewport.center().y);
+            self.reveal = 0;
+            self.notify();
+        });
+    });
+    ASSERT_TRUE(editor->caret_bounds());
+    const float before = editor->caret_bounds()->center().y;
+    ASSERT_NEAR(before, editor->viewport.center().y, 12);
+    for (const bool down : {false, true, false}) {
+        const std::size_t from = selection().start;
+        update([&](Context&) { editor.update([&](VisualEditor& self) { self.page(down, false); }); });
+        ASSERT_TRUE(editor->caret_bounds());
+        EXPECT_EQ(selection().start > from, down);
+        EXPECT_NEAR(editor->caret_bounds()->center().y, before, 12) << down;
+    }
 }
 
 TEST_F(LongDocument, ARevealedCaretEndsTwentyFourPixelsInsideTheView) {
