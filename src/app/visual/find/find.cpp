@@ -79,6 +79,8 @@ enum class Shown : std::uint8_t {
     UpToDate,
     /// Up to date now, where it was being built: the query waits to be searched.
     Built,
+    /// Being put together from its parts on a worker.
+    Assembling,
 };
 
 /// Brings the shown text up to date with the projection: at once when few chunks changed, and else over
@@ -135,12 +137,50 @@ void build_later(VisualEditor& editor) {
     editor.notify();
 }
 
+/// Puts the shown text together from its parts on a worker, and takes it unless the document changed
+/// meanwhile; then the build goes on from what changed. Until then the bar is as while the parts are built.
+void assemble_later(VisualEditor& editor, Assembly assembly) {
+    Find& find = *editor.find;
+    find.pending = true;
+    find.assembling = spawn([editor = weak_from(&editor), window = find.window,
+                             assembly = std::make_shared<Assembly>(std::move(assembly))]() -> Task<> {
+        Assembly::Made made = co_await in_background([assembly] { return assembly->run(); });
+        window.update(editor, [&](VisualEditor& self, Context& context) {
+            if (!self.find)
+                return;
+            switch (self.find->screen.take(*assembly, std::move(made), self.projection)) {
+            case ScreenSearch::Taken::Whole:
+                self.find->pending = false;
+                finish_building(self, context);
+                break;
+            case ScreenSearch::Taken::Changed:
+                // The build goes on over the coming frames from the chunks that changed.
+                self.find->pending = false;
+                build_later(self);
+                break;
+            case ScreenSearch::Taken::Dropped: break;
+            }
+        });
+        os::drop_in_background(std::move(made), std::move(assembly));
+    });
+}
+
 Shown catch_up(VisualEditor& editor, std::size_t budget) {
     Find& find = *editor.find;
+    // Unless the shown text is needed now, one being put together is waited for.
+    const bool now = budget == std::numeric_limits<std::size_t>::max();
+    if (find.screen.is_assembling() && !now)
+        return Shown::Assembling;
     if (!find.screen.prepare(editor.projection, budget)) {
         build_later(editor);
         return Shown::Building;
     }
+    // A text built over frames is megabytes to put together.
+    if (find.pending && !now)
+        if (auto assembly = find.screen.assembly(editor.projection)) {
+            assemble_later(editor, std::move(*assembly));
+            return Shown::Assembling;
+        }
     find.screen.refresh(editor.projection);
     return std::exchange(find.pending, false) ? Shown::Built : Shown::UpToDate;
 }
@@ -261,7 +301,7 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
     const Shown shown = catch_up(editor, shown_step_bytes);
     if (shown == Shown::Built)
         finish_building(editor, context);
-    const bool ready = shown != Shown::Building;
+    const bool ready = shown == Shown::UpToDate || shown == Shown::Built;
     const auto seed = ready ? find.screen.shown_text(selection) : std::nullopt;
     if (!ready) {
         find.seed = selection;
@@ -293,7 +333,8 @@ void refind(VisualEditor& editor, Context&) {
         editor.notify();
         return;
     }
-    if (catch_up(editor, shown_step_bytes) == Shown::Building)
+    if (const Shown shown = catch_up(editor, shown_step_bytes);
+        shown == Shown::Building || shown == Shown::Assembling)
         return;
     const std::size_t caret = editor.selection().start;
     ScreenSearch& screen = find.screen;
@@ -408,7 +449,8 @@ void replace_current(VisualEditor& editor, Context& context) {
             if (!editor.find)
                 return;
             ScreenSearch& after = editor.find->screen;
-            if (catch_up(editor, shown_step_bytes) == Shown::Building)
+            if (const Shown shown = catch_up(editor, shown_step_bytes);
+                shown == Shown::Building || shown == Shown::Assembling)
                 return;
             after.current = hit_starting_from(after, replaced.edit->selection.end);
             if (after.current)

@@ -40,6 +40,8 @@ struct Find {
     /// Builds over the coming frames the shown text of the chunks that changed too much to build in one;
     /// until it ends the hits are those of before, the count reads "…" and none is painted.
     Task<> building;
+    /// Puts the shown text together on a worker once its parts are built.
+    Task<> assembling;
     bool pending = false;
     /// The selection that the opening of the bar seeds the query from, once the shown text is there.
     std::optional<Range> seed;

@@ -5,6 +5,7 @@
 #include "tamsi/base/input/buffer/text_change.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quorbin::application::visual::find {
 namespace {
@@ -323,26 +324,40 @@ std::optional<std::size_t> title_chunk(const projection::Projection& projection)
     return std::nullopt;
 }
 
-bool ScreenSearch::refresh(const projection::Projection& projection) {
-    const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
-    if (read && read->version == projection.synced() && read->raw == projection.raw_chunk() &&
-        same_declared(read->declared, declared))
-        return false;
-    const bool fresh = !read || !same_declared(read->declared, declared);
-    forget_parts_unless(declared);
-    read = Read{projection.synced(), projection.raw_chunk(), declared};
+bool ScreenSearch::up_to_date(const projection::Projection& projection) const {
+    return read && read->version == projection.synced() && read->raw == projection.raw_chunk() &&
+           same_declared(read->declared, projection.shared_declared());
+}
 
+bool ScreenSearch::builds_whole(const projection::Projection& projection) const {
+    // A query across lines could find a match that runs from a chunk that changed into one that did not.
+    const bool one_line = !matcher.query().contains('\n') && !matcher.query().contains('\r');
+    return !read || !same_declared(read->declared, projection.shared_declared()) || placed_.empty() ||
+           !one_line;
+}
+
+std::vector<Placed> ScreenSearch::layout_of(const projection::Projection& projection, bool titled) {
     const auto chunks = projection.chunks();
-    title_ = title_lines_of(projection);
     std::vector<Placed> layout(chunks.size());
     for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
         const auto& entry = chunks[chunk];
-        layout[chunk] = {
-            .id = entry.id, .key = key_of(projection, chunk), .title = chunk == 0 && !title_.empty()};
+        layout[chunk] = {.id = entry.id, .key = key_of(projection, chunk), .title = chunk == 0 && titled};
     }
-    // A query across lines could find a match that runs from a chunk that changed into one that did not.
-    const bool one_line = !matcher.query().contains('\n') && !matcher.query().contains('\r');
-    if (fresh || placed_.empty() || !one_line) {
+    return layout;
+}
+
+bool ScreenSearch::refresh(const projection::Projection& projection) {
+    take_back_parts();
+    if (up_to_date(projection))
+        return false;
+    const bool whole = builds_whole(projection);
+    const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
+    forget_parts_unless(declared);
+    read = Read{projection.synced(), projection.raw_chunk(), declared};
+
+    title_ = title_lines_of(projection);
+    std::vector<Placed> layout = layout_of(projection, !title_.empty());
+    if (whole) {
         rebuild(projection, std::move(layout));
     } else {
         std::size_t head = 0;
@@ -358,7 +373,70 @@ bool ScreenSearch::refresh(const projection::Projection& projection) {
     return true;
 }
 
+std::optional<Assembly> ScreenSearch::assembly(const projection::Projection& projection) {
+    take_back_parts();
+    if (up_to_date(projection) || !builds_whole(projection))
+        return std::nullopt;
+    const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
+    forget_parts_unless(declared);
+    auto title = title_lines_of(projection);
+    std::vector<Placed> layout = layout_of(projection, !title.empty());
+    const auto chunks = projection.chunks();
+    std::vector<std::size_t> starts(chunks.size());
+    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+        const Placed& place = layout[chunk];
+        const auto found = parts.find(place.id);
+        if (!place.title && (found == parts.end() || found->second.first != place.key))
+            return std::nullopt;
+        starts[chunk] = chunks[chunk].start().value();
+    }
+    lent_ = std::make_shared<Parts>(std::move(parts));
+    parts.clear();
+    return Assembly{.layout = std::move(layout),
+                    .starts = std::move(starts),
+                    .parts = lent_,
+                    .title = std::move(title),
+                    .read = Read{projection.synced(), projection.raw_chunk(), declared},
+                    .source_size = projection.size()};
+}
+
+ScreenSearch::Taken ScreenSearch::take(Assembly& assembly, Assembly::Made made,
+                                       const projection::Projection& projection) {
+    const bool lent = lent_ && lent_ == assembly.parts;
+    // The parts are moved back, not copied, once the assembly holds them no more.
+    assembly.parts.reset();
+    if (!lent) {
+        os::drop_in_background(std::move(made));
+        return Taken::Dropped;
+    }
+    take_back_parts();
+    const Read& was = assembly.read;
+    if (!(was.version == projection.synced() && was.raw == projection.raw_chunk() &&
+          same_declared(was.declared, projection.shared_declared()))) {
+        os::drop_in_background(std::move(made));
+        return Taken::Changed;
+    }
+    read = was;
+    title_ = std::move(assembly.title);
+    keep_parts_of(made.layout);
+    install(std::move(made));
+    source_size_ = assembly.source_size;
+    ++assembled_apart;
+    return Taken::Whole;
+}
+
+void ScreenSearch::take_back_parts() {
+    if (!lent_)
+        return;
+    if (lent_.use_count() == 1)
+        parts = std::move(*lent_);
+    else
+        parts = *lent_;
+    lent_.reset();
+}
+
 bool ScreenSearch::prepare(const projection::Projection& projection, std::size_t budget) {
+    take_back_parts();
     forget_parts_unless(projection.shared_declared());
     const auto chunks = projection.chunks();
     std::size_t read = 0;
@@ -393,8 +471,7 @@ void ScreenSearch::forget_parts_unless(const std::weak_ptr<const projection::Dec
 }
 
 void ScreenSearch::add_part(const projection::Projection& projection, std::size_t chunk, Placed& place,
-                            Screen& into,
-                            std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>>& kept) {
+                            Screen& into, Parts& kept) {
     const std::size_t text = into.text.size();
     const std::size_t spans = into.spans.size();
     const std::size_t edges = into.edges.size();
@@ -415,15 +492,19 @@ void ScreenSearch::add_part(const projection::Projection& projection, std::size_
     place.edges = into.edges.size() - edges;
 }
 
-void ScreenSearch::rebuild(const projection::Projection& projection, std::vector<Placed> layout) {
-    Screen built;
+namespace {
+
+Assembly::Made assemble(const Assembly& assembly, const Parts& parts) {
+    const auto& title = assembly.title;
+    Assembly::Made made{.whole = std::make_shared<Screen>(), .shown = {}, .layout = assembly.layout};
+    Screen& built = *made.whole;
     // A book's shown text is megabytes: grown piece by piece it would be copied over and over as it grows.
     std::size_t text = 0;
     std::size_t spans = 0;
     std::size_t edges = 0;
-    for (const Placed& place : layout) {
+    for (const Placed& place : made.layout) {
         if (place.title) {
-            for (const auto& line : title_) {
+            for (const auto& line : title) {
                 text += 1;
                 for (const auto& run : line) {
                     text += run.text.size();
@@ -439,17 +520,65 @@ void ScreenSearch::rebuild(const projection::Projection& projection, std::vector
     built.text.reserve(text);
     built.spans.reserve(spans);
     built.edges.reserve(edges);
-    std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> next;
-    next.reserve(layout.size());
-    for (std::size_t chunk = 0; chunk < layout.size(); ++chunk)
-        add_part(projection, chunk, layout[chunk], built, next);
-    parts = std::move(next);
-    whole_ = std::make_shared<Screen>(std::move(built));
+    for (std::size_t chunk = 0; chunk < made.layout.size(); ++chunk) {
+        Placed& place = made.layout[chunk];
+        const std::size_t text_before = built.text.size();
+        const std::size_t spans_before = built.spans.size();
+        const std::size_t edges_before = built.edges.size();
+        if (place.title)
+            emit_title(built, title);
+        else
+            append(built, parts.at(place.id).second, assembly.starts[chunk]);
+        place.text = built.text.size() - text_before;
+        place.spans = built.spans.size() - spans_before;
+        place.edges = built.edges.size() - edges_before;
+    }
+    made.shown = Rope(built.text);
+    return made;
+}
+
+}  // namespace
+
+Assembly::Made Assembly::run() const {
+    return assemble(*this, *parts);
+}
+
+void ScreenSearch::rebuild(const projection::Projection& projection, std::vector<Placed> layout) {
+    const auto chunks = projection.chunks();
+    Assembly assembly{.layout = std::move(layout), .starts = std::vector<std::size_t>(chunks.size())};
+    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+        const Placed& place = assembly.layout[chunk];
+        assembly.starts[chunk] = chunks[chunk].start().value();
+        const auto found = parts.find(place.id);
+        if (!place.title && (found == parts.end() || found->second.first != place.key))
+            parts.insert_or_assign(place.id, std::pair{place.key, screen_of(projection, chunk)});
+    }
+    assembly.title = title_;
+    Assembly::Made made = assemble(assembly, parts);
+    keep_parts_of(made.layout);
+    install(std::move(made));
+    ++assembled_here;
+}
+
+void ScreenSearch::install(Assembly::Made made) {
+    whole_ = std::move(made.whole);
     ++generation_;
-    placed_ = std::move(layout);
-    shown_ = Rope(whole_->text);
+    placed_ = std::move(made.layout);
+    shown_ = std::move(made.shown);
     matcher.update(shown_);
     take_hits();
+}
+
+void ScreenSearch::keep_parts_of(const std::vector<Placed>& layout) {
+    const auto shown = static_cast<std::size_t>(std::ranges::count(layout, false, &Placed::title));
+    if (parts.size() == shown)
+        return;
+    std::unordered_set<projection::ChunkId> ids;
+    ids.reserve(layout.size());
+    for (const Placed& place : layout)
+        if (!place.title)
+            ids.insert(place.id);
+    std::erase_if(parts, [&](const auto& part) { return !ids.contains(part.first); });
 }
 
 void ScreenSearch::rebuild_between(const projection::Projection& projection, std::vector<Placed> layout,
@@ -468,7 +597,7 @@ void ScreenSearch::rebuild_between(const projection::Projection& projection, std
     const Placed gone = sum(old.subspan(head, old.size() - head - tail));
 
     Screen middle;
-    std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> built;
+    Parts built;
     for (std::size_t chunk = head; chunk < layout.size() - tail; ++chunk)
         add_part(projection, chunk, layout[chunk], middle, built);
     for (std::size_t chunk = head; chunk < old.size() - tail; ++chunk)

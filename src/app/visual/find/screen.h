@@ -98,6 +98,29 @@ struct RestSearch {
     Found run() const;
 };
 
+/// The shown text of each chunk, as it was built for the chunk's key.
+using Parts = std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>>;
+
+/// The whole shown text put together from the parts of every chunk: a book's is megabytes, so this is done
+/// on a worker, and what it made is taken only if the projection is still the one it read.
+struct Assembly {
+    /// The chunks in order, and where each starts in the source.
+    std::vector<Placed> layout;
+    std::vector<std::size_t> starts;
+    std::shared_ptr<const Parts> parts;
+    std::vector<std::vector<latex::projection::TitleRun>> title;
+    Read read;
+    std::size_t source_size = 0;
+
+    struct Made {
+        std::shared_ptr<Screen> whole;
+        Rope shown;
+        /// `layout`, with the size of each chunk's part.
+        std::vector<Placed> layout;
+    };
+    Made run() const;
+};
+
 /// The search over the shown text: the matcher, the hits it maps to the source, and a cache per chunk.
 class ScreenSearch {
 public:
@@ -121,6 +144,21 @@ public:
     /// of their source, and returns whether every chunk has it now: then `refresh` builds none. A book's
     /// chunks take the better part of a second to build from nothing, which the caller spreads over frames.
     bool prepare(const latex::projection::Projection& projection, std::size_t budget);
+    /// When `refresh` would put the whole shown text together again, and every part is built, lends the
+    /// parts to an assembly of it that a worker can run. None when `refresh` has less to do.
+    std::optional<Assembly> assembly(const latex::projection::Projection& projection);
+    bool is_assembling() const { return lent_ != nullptr; }
+    enum class Taken : std::uint8_t {
+        /// The shown text is what the assembly made.
+        Whole,
+        /// The projection changed meanwhile: the parts are back, and the shown text is as it was.
+        Changed,
+        /// Another assembly, or a refresh, took its place.
+        Dropped,
+    };
+    /// Takes back the parts that `assembly` borrowed, and what it made if the projection is still the one
+    /// it read.
+    Taken take(Assembly& assembly, Assembly::Made made, const latex::projection::Projection& projection);
     /// Maps the matcher's present matches to hits.
     void take_hits();
     /// Moves the current hit to the next one with another source range, round the end; returns its range.
@@ -141,15 +179,27 @@ public:
     const Screen& whole() const { return *whole_; }
     /// A painter may hold a copy: it stays as it was.
     FindHits hits;
-    std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>> parts;
+    Parts parts;
     std::optional<std::size_t> current;
+    /// How often the whole shown text was put together on this thread, and how often by an assembly.
+    std::size_t assembled_here = 0;
+    std::size_t assembled_apart = 0;
 
 private:
     /// `whole_`, to be changed: copied first while a search of the rest reads it.
     Screen& changed_whole();
     /// The shown offset of a source offset.
     std::size_t shown_of(std::size_t source) const;
+    bool up_to_date(const latex::projection::Projection& projection) const;
+    /// Whether the next refresh puts the whole shown text together, not only the chunks that changed.
+    bool builds_whole(const latex::projection::Projection& projection) const;
+    static std::vector<Placed> layout_of(const latex::projection::Projection& projection, bool titled);
     void rebuild(const latex::projection::Projection& projection, std::vector<Placed> layout);
+    void install(Assembly::Made made);
+    /// Drops the parts of chunks that `layout` does not have, once each of its chunks has one.
+    void keep_parts_of(const std::vector<Placed>& layout);
+    /// Ends a loan of the parts to an assembly, whose result is then dropped.
+    void take_back_parts();
     /// Builds again the chunks between the first `head` and the last `tail`, which are those of `placed_`,
     /// and splices them in.
     void rebuild_between(const latex::projection::Projection& projection, std::vector<Placed> layout,
@@ -161,8 +211,7 @@ private:
     void follow_hits(std::size_t at, std::size_t before, std::size_t after, std::ptrdiff_t moved);
     /// Adds the part of one chunk to `into`, and says how much it added.
     void add_part(const latex::projection::Projection& projection, std::size_t chunk, Placed& place,
-                  Screen& into,
-                  std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>>& kept);
+                  Screen& into, Parts& kept);
 
     static PartKey key_of(const latex::projection::Projection& projection, std::size_t chunk);
     /// Drops the parts built with another preamble model than `declared`.
@@ -178,6 +227,8 @@ private:
     /// The preamble model that the parts were built with.
     std::weak_ptr<const latex::projection::Declared> parts_declared_;
     std::vector<std::vector<latex::projection::TitleRun>> title_;
+    /// The parts, while an assembly reads them.
+    std::shared_ptr<Parts> lent_;
 };
 
 /// The chunk that shows the title block, when the file has its own preamble.

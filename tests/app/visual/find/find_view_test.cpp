@@ -102,6 +102,9 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     EXPECT_TRUE(editor->find->pending);
     advance(std::chrono::seconds(1));
     ASSERT_FALSE(editor->find->pending);
+    // Put together from its parts on a worker, once.
+    EXPECT_EQ(editor->find->screen.assembled_here, 0U);
+    EXPECT_EQ(editor->find->screen.assembled_apart, 1U);
     EXPECT_EQ(counter(), "9/601");
     EXPECT_EQ(selected(), "cat");
     EXPECT_EQ(painted(*editor)->hits.size(), 601);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace quorbin::application::visual::find {
@@ -251,6 +252,59 @@ TEST(ScreenSearch, ABuildInStepsFollowsTheEditsMadeBetweenThem) {
     EXPECT_EQ(dump(search), dump(Searched(text, "cat").search));
     // Every part is kept, the title's too: nothing is left to build.
     EXPECT_TRUE(search.prepare(projection, 0));
+}
+
+TEST(ScreenSearch, AnAssemblyIsTakenOnlyForTheProjectionItReadAndGivesThePartsBack) {
+    const auto book = [] {
+        std::string text = "\\documentclass{article}\n\\title{A cat}\n\\begin{document}\n\\maketitle\n\n";
+        for (int i = 0; i < 200; ++i)
+            text += fmt::format("Paragraph {} has a cat, a \\textbf{{cat}} and $cat$ in it.\n\n", i);
+        return text + "\\end{document}\n";
+    };
+    enum class Meanwhile : std::uint8_t { Nothing, Edit, Refresh };
+    const std::pair<Meanwhile, ScreenSearch::Taken> cases[] = {
+        {Meanwhile::Nothing, ScreenSearch::Taken::Whole},
+        {Meanwhile::Edit, ScreenSearch::Taken::Changed},
+        {Meanwhile::Refresh, ScreenSearch::Taken::Dropped},
+    };
+    for (const auto& [meanwhile, taken] : cases) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        std::string text = book();
+        latex::projection::Projection projection;
+        std::uint64_t version = 1;
+        const auto sync = [&] {
+            projection.sync(
+                version++, [&] { return text; }, latex::projection::At{0}, latex::projection::At{0}, false);
+        };
+        sync();
+        ScreenSearch search;
+        search.matcher.update_query("cat", true);
+        ASSERT_TRUE(search.prepare(projection, std::numeric_limits<std::size_t>::max()));
+        auto assembly = search.assembly(projection);
+        ASSERT_TRUE(assembly);
+        ASSERT_TRUE(search.is_assembling());
+        Assembly::Made made = assembly->run();
+        if (meanwhile == Meanwhile::Edit) {
+            text.replace(text.find("Paragraph 3 has a cat"), 21, "Paragraph 3 has a dog");
+            sync();
+        } else if (meanwhile == Meanwhile::Refresh) {
+            ASSERT_TRUE(search.refresh(projection));
+        }
+        EXPECT_EQ(search.take(*assembly, std::move(made), projection), taken);
+        EXPECT_FALSE(search.is_assembling());
+        EXPECT_EQ(search.assembled_apart, taken == ScreenSearch::Taken::Whole ? 1U : 0U);
+        if (taken == ScreenSearch::Taken::Changed) {
+            // Only the edited chunk is left to build.
+            EXPECT_FALSE(search.prepare(projection, 0));
+            EXPECT_TRUE(search.prepare(projection, 100));
+            ASSERT_TRUE(search.refresh(projection));
+        }
+        // Made apart or here, it is the shown text and the hits of a fresh search, with every part kept.
+        EXPECT_EQ(dump(search), dump(Searched(text, "cat").search));
+        EXPECT_FALSE(search.refresh(projection));
+        EXPECT_TRUE(search.prepare(projection, 0));
+        EXPECT_EQ(search.parts.size(), projection.chunks().size() - 1);
+    }
 }
 
 TEST(ScreenSearch, AfterRandomEditsTheHitsAreThoseOfAFreshSearch) {
