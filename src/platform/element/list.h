@@ -44,6 +44,10 @@ public:
     void remeasure_items(Range range) const;
 
     ListOffset logical_scroll_top() const;
+    /// Whether the list stands where `top` left it, under the items' present heights: a top item that has
+    /// since become shorter than the distance into it hands the rest on to the items after it, which moves
+    /// the top without anything having scrolled.
+    bool stands_at(ListOffset top) const;
     void scroll_to(ListOffset top) const;
     /// A positive distance goes further down.
     void scroll_by(float distance) const;

@@ -47,12 +47,15 @@ float ListModel::height_before(std::size_t index) const {
 ListOffset ListModel::moved(ListOffset from, float distance) const {
     std::size_t item = std::min(from.item, count());
     double offset = double{from.offset_in_item} + distance;
-    while (offset < 0 && item > 0)
+    // Above, an item whose height is not known as it is now keeps the rest of the distance, for layout to
+    // sort out once it has measured it: an old height or the estimate would put the top inside it where its
+    // real height may not reach, and the items in view would move by other than the distance.
+    while (offset < 0 && item > 0 && is_current(item - 1))
         offset += height(--item);
-    // An item of which nothing is known yet keeps the rest of the distance, for layout to sort out.
+    // Below, an item of which nothing is known yet keeps the rest of the distance.
     while (offset > 0 && item + 1 < count() && (estimate_ || was_measured(item)) && offset >= height(item))
         offset -= height(item++);
-    return {item, static_cast<float>(std::max(0.0, offset))};
+    return {item, static_cast<float>(item > 0 ? offset : std::max(0.0, offset))};
 }
 
 float ListModel::scroll_within_range(float distance) {
@@ -97,6 +100,10 @@ void ListState::remeasure_items(Range range) const {
 
 ListOffset ListState::logical_scroll_top() const {
     return model_->top;
+}
+
+bool ListState::stands_at(ListOffset top) const {
+    return model_->moved(top, 0) == model_->top;
 }
 
 void ListState::scroll_to(ListOffset top) const {

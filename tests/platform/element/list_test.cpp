@@ -188,6 +188,33 @@ TEST_F(ListTest, TheTopItemStaysPutWhileItemsAboveItChange) {
     EXPECT_EQ(bounds_of(0).top(), 0);
 }
 
+TEST_F(ListTest, ATopItemGrownShorterThanTheDistanceIntoItMovesTheTopWithoutScrolling) {
+    show_items(ListState(100));
+    state.scroll_to({5, 20});
+    redraw();
+    const ListOffset top = state.logical_scroll_top();
+    heights[5] = 10;
+    heights[6] = 5;
+    state.remeasure_items({5, 7});
+    redraw();
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{7, 5}));
+    EXPECT_TRUE(state.stands_at(top));
+    state.scroll_by(1);
+    EXPECT_FALSE(state.stands_at(top));
+
+    // Scrolled up into items whose heights are to be measured again, it moves the items in view by as much
+    // as asked, under the heights they then have.
+    state.scroll_to({18, 0});
+    redraw();
+    state.scroll_by(60);
+    redraw();
+    heights[18] = heights[19] = 10;
+    state.remeasure_items({18, 20});
+    state.scroll_by(-15);
+    redraw();
+    EXPECT_EQ(bounds_of(20).top(), 15);
+}
+
 TEST_F(ListTest, ScrollingStopsAtBothEnds) {
     show_items(ListState(10, 100));
     scroll({10, 10}, ScrollDelta::pixels(0, -45));
