@@ -141,7 +141,7 @@ struct CaretAnchor {
     Range selection;
     std::size_t head = 0;
     bool after = true;
-    /// The rows' top as they were left, which any scroll moves.
+    /// The rows' top as they were left, which any scroll moves and rows changing height do not.
     ListOffset top;
     /// The caret's top below the viewport's.
     float y = 0;
@@ -295,8 +295,8 @@ public:
     struct Prepainted {
         /// Another frame.
         bool again = false;
-        /// The rows scrolled to the place a switch asked for, and are to be laid out again where it puts
-        /// them, in this frame.
+        /// The rows scrolled to the place a switch asked for, or to keep the caret where it was on screen,
+        /// and are to be laid out again there, in this frame.
         bool moved = false;
     };
     /// The work that needs the fresh geometry.
@@ -449,6 +449,9 @@ public:
     std::optional<Synced> synced;
     std::optional<std::pair<std::size_t, std::size_t>> drag;
     std::optional<SwitchPlace> switched;
+    /// The typesetting runs that had ended when the rows around the view last had those whose pictures came
+    /// measured again.
+    std::uint64_t remeasured_runs = 0;
     std::optional<rows::Palette> palette;
     motion::Goal goal;
     Instant blink_epoch;
@@ -532,6 +535,9 @@ private:
     SwitchStep keep_switch_place();
     /// Whether a row laid out in the last pass shows a formula whose picture has not come.
     bool rows_wait_for_pictures() const;
+    /// Has the rows around the view whose pictures have come since they were built measured again, so that
+    /// those outside the view do not keep the heights of their stand-ins.
+    void remeasure_rows_whose_pictures_came();
     bool bring_caret_into_view();
     /// Scrolls by as much as the rows above a caret in view moved it since the last frame, while the
     /// selection stayed and nothing scrolled. Whether it scrolled.

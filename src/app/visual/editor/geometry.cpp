@@ -185,6 +185,23 @@ bool VisualEditor::rows_wait_for_pictures() const {
     return false;
 }
 
+void VisualEditor::remeasure_rows_whose_pictures_came() {
+    if (assets->runs == remeasured_runs)
+        return;
+    remeasured_runs = assets->runs;
+    // The rows that the cache keeps around the view, which take in those measured ahead of a scroll.
+    const auto chunks = projection.chunks();
+    const Range shown = rows.visible_range();
+    const std::size_t end = std::min(shown.end + rows::kept_margin, chunks.size());
+    for (std::size_t index = shown.start > rows::kept_margin ? shown.start - rows::kept_margin : 0;
+         index < end; ++index) {
+        const rows::Cached* cached = row_cache->find(chunks[index].id);
+        if (cached && cached->built && !cached->built->waiting.empty() &&
+            assets->finished_since(cached->runs, cached->built->waiting))
+            rows.remeasure_items({index, index + 1});
+    }
+}
+
 VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
     SwitchPlace& place = *switched;
     const std::uint64_t version = synced ? synced->version : 0;
@@ -307,8 +324,7 @@ bool VisualEditor::keep_caret_in_place() {
     const std::size_t row = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
     const auto row_bounds = rows.bounds_for_item(row);
     const bool held = anchor && anchor->selection == selection() && anchor->head == head() &&
-                      anchor->after == after && anchor->top == rows.logical_scroll_top() &&
-                      anchor->row == row;
+                      anchor->after == after && rows.stands_at(anchor->top) && anchor->row == row;
     // A caret pushed out of what was laid out is found by its row, which was measured.
     std::optional<float> y;
     float in_row = 0;
@@ -371,7 +387,9 @@ VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bound
         caret_anchor.reset();
         again = true;
     } else if (keep_caret_in_place()) {
-        again = true;
+        // Laid out again where the caret stays, in this frame: the rows that changed height above it are
+        // not shown for a frame where they pushed it, perhaps out of the view.
+        return {.again = true, .moved = true};
     }
     return {.again = again};
 }

@@ -219,6 +219,7 @@ Element VisualEditor::render(Context& context) {
         keep(context.on_blur(focus, context.listener(this, [](VisualEditor& self) { self.notify(); })));
     }
     watch_pending_key(context);
+    remeasure_rows_whose_pictures_came();
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();

@@ -106,8 +106,10 @@ void Surface::prepaint(Bounds bounds, Context& context) {
     const auto backgrounds = std::move(decorations_.backgrounds);
     const tamsi::base::text::LeafColorRanges none;
     bool again = false;
-    // Rows scrolled to the line that the source editor had at its top are laid out again there at once: the
-    // first frame after a switch shows that line, not the top of its row for one frame and then the line.
+    // Rows scrolled to the line that the source editor had at its top, or to keep the caret where it was on
+    // screen, are laid out again there at once: the first frame after a switch shows that line, not the top
+    // of its row for one frame and then the line, and rows that change height above the caret do not show
+    // it pushed away for a frame.
     prepaint_again_if(context, [&] {
         editor_.update([](VisualEditor& editor) {
             editor.visible_rows = {};

@@ -20,8 +20,6 @@ namespace {
 constexpr float row_width = 820;
 /// Above this many rows or views, those far from the screen go.
 constexpr std::size_t kept_rows = 160;
-/// How many rows on each side of those laid out keep their views.
-constexpr std::size_t kept_margin = 64;
 
 /// What a row was built from, as it stands now.
 struct Key {

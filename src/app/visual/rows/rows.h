@@ -71,6 +71,9 @@ struct RowSources {
     float width = 0;
 };
 
+/// How many rows on each side of those laid out keep their views.
+inline constexpr std::size_t kept_margin = 64;
+
 /// The row cache, and the range of rows laid out in the present pass.
 class RowCache {
 public:

@@ -1080,14 +1080,18 @@ TEST_F(InlineFormulaChapter, ASwitchsTopLineIsFoundAgainWhenThePicturesOfTheRows
 }
 
 /// After a switch, `act` does what the user does before the pictures come; then they come, and the switch's
-/// line is not brought back to the top.
+/// line is not brought back to the top, but the caret stays where it is on screen while the rows above it
+/// become shorter, the one at the top too.
 void InlineFormulaChapter::act_then_pictures_come(const std::function<void()>& act) {
     switch_to(10, 18);
     act();
     settle();
     ASSERT_TRUE(caret_in_view());
+    const float y = caret_y();
     pictures_come();
     EXPECT_FALSE(below_top(10) && std::abs(*below_top(10)) < 1);
+    ASSERT_TRUE(caret_in_view());
+    EXPECT_NEAR(caret_y(), y, 1);
 }
 
 TEST_F(InlineFormulaChapter, TheUsersScrollLetsTheSwitchsPlaceGo) {
