@@ -242,7 +242,7 @@ public:
     /// The bytes of the chunk `index`. They hold until the next `sync` or the next read of the whole text.
     std::string_view text(std::size_t index) const;
     /// The whole chunks from `around` chunks before the one that holds `start` to `around` after the one that
-    /// holds `end`, which hold until the next `sync`: what a rule reads to look at the lines near a caret
+    /// holds `end`, which hold as the chunks' bytes do: what a rule reads to look at the lines near a caret
     /// (its line, the lines before and after it) without the whole text.
     Excerpt excerpt(At start, At end, std::size_t around = 1) const;
     Excerpt excerpt(At at) const { return excerpt(at, at); }

@@ -9,8 +9,8 @@
 namespace quorbin::latex::projection {
 
 /// Bytes of the text from `base` on, read where they lie, or copied when they lie on both sides of the edge
-/// of the chunks kept apart. They hold until the text is changed. Offsets into `text` are the text's less
-/// `base`.
+/// of the chunks kept apart. They hold until the text is changed or read whole: a read of the whole text
+/// moves the bytes after the run kept apart. Offsets into `text` are the text's less `base`.
 class Excerpt {
 public:
     Excerpt() = default;

@@ -208,8 +208,13 @@ void push_delimiter(std::string& into, const Delimiter& delimiter, bool somethin
 
 Kept kept(const projection::Projection& projection, Range selection) {
     const auto cuts = unpaired(projection, selection.start, selection.end);
-    const std::string_view source = projection.source();
-    const std::string_view line_end = editing::line_end_at(source, selection.start);
+    // The break that ends the selection's first line is in the chunks around it (on the text's last line,
+    // the one before it). Only the delimiters a selection cuts need the whole text around them.
+    const std::string line_end = [&] {
+        const auto near = projection.excerpt(projection::At{selection.start});
+        return std::string(editing::line_end_at(near.text(), selection.start - near.base()));
+    }();
+    const std::string_view source = cuts.empty() ? std::string_view() : std::string_view(projection.source());
     const std::size_t start = selection.start;
     const std::size_t start_chunk =
         projection.chunks().empty() ? 0 : projection.chunk_at(projection::At{start});

@@ -13,22 +13,43 @@ using projection::ConstructRole;
 
 }  // namespace
 
-bool after_command(std::string_view source, std::size_t at) {
-    at = std::min(at, source.size());
-    while (at > 0 && source[at - 1] == ']') {
-        const std::size_t open = source.rfind('[', at - 1);
+namespace {
+
+/// Whether `at` follows a command name in `text`; none when that turns on bytes before `text`, where the `[`
+/// of a bracketed argument that starts on an earlier line may stand. `from_start` tells that `text` starts
+/// the document. Nothing else of a command crosses a line break, and `text` starts at a line's start.
+std::optional<bool> follows_command(std::string_view text, std::size_t at, bool from_start) {
+    at = std::min(at, text.size());
+    while (at > 0 && text[at - 1] == ']') {
+        const std::size_t open = text.rfind('[', at - 1);
         if (open == std::string_view::npos)
-            return false;
+            return from_start ? std::optional(false) : std::nullopt;
         at = open;
     }
-    if (at > 0 && source[at - 1] == '*')
+    if (at > 0 && text[at - 1] == '*')
         --at;
     const std::size_t letters_end = at;
-    while (at > 0 && ascii::is_alpha(source[at - 1]))
+    while (at > 0 && ascii::is_alpha(text[at - 1]))
         --at;
-    if (at == letters_end || at == 0 || source[at - 1] != '\\')
+    if (at == letters_end || at == 0 || text[at - 1] != '\\')
         return false;
-    return is_escaped_at(source, at);
+    return is_escaped_at(text, at);
+}
+
+}  // namespace
+
+bool after_command(std::string_view source, std::size_t at) {
+    return *follows_command(source, at, true);
+}
+
+bool after_command(const projection::Projection& projection, std::size_t at) {
+    at = std::min(at, projection.size());
+    if (projection.chunks().empty())
+        return after_command(projection.source(), at);
+    const auto near = projection.excerpt(projection::At{at});
+    if (const auto found = follows_command(near.text(), at - near.base(), near.base() == 0))
+        return *found;
+    return after_command(projection.source(), at);
 }
 
 std::string_view paragraph(const projection::Projection& projection, std::size_t at) {
@@ -68,7 +89,7 @@ bool pairs_brace(const projection::Projection& projection, Range selection, std:
         return false;
     const std::size_t caret = selection.start;
     if (text == "{")
-        return after_command(projection.source(), caret) && !paste::takes_source(projection, selection);
+        return after_command(projection, caret) && !paste::takes_source(projection, selection);
     if (text == "}") {
         const std::size_t chunk = projection.chunk_at(projection::At{caret});
         const std::size_t base = projection.chunks()[chunk].start().value();
@@ -86,8 +107,7 @@ std::optional<Edit> empty_argument(const projection::Projection& projection, std
     const auto near = projection.excerpt(projection::At{caret});
     if (near.text()[caret - near.base() - 1] != '{' || near.text()[caret - near.base()] != '}')
         return std::nullopt;
-    const std::string_view source = projection.source();
-    if (!after_command(source, caret - 1) || !paste::takes_source(projection, Range::at(caret)) ||
+    if (!after_command(projection, caret - 1) || !paste::takes_source(projection, Range::at(caret)) ||
         in_math_or_verbatim(projection, caret - 1))
         return std::nullopt;
     return insert(caret - 1, caret + 1, "");

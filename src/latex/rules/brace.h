@@ -15,6 +15,8 @@ namespace quorbin::latex::rules::brace {
 bool pairs_brace(const projection::Projection& projection, Range selection, std::string_view text);
 /// Whether `at` follows a command name, with an optional `*` and bracketed arguments after it.
 bool after_command(std::string_view source, std::size_t at);
+/// The same in the projection's text, read in the chunks around `at` unless an argument reaches past them.
+bool after_command(const projection::Projection& projection, std::size_t at);
 /// Backspace between the braces of an empty argument of a command shown as source removes both.
 std::optional<Edit> empty_argument(const projection::Projection& projection, std::size_t caret);
 /// Whether `at` lies in a formula, a `\verb`, a picture or verbatim text.

@@ -30,13 +30,14 @@ std::optional<std::uint32_t> paragraph_leaf(const projection::Block& block) {
 }  // namespace
 
 Marker Marker::of(const projection::Projection& projection, std::size_t chunk, projection::Local marker) {
-    const std::string_view source = projection.source();
-    const std::size_t at =
-        std::min(projection.chunks()[chunk].start().value() + marker.value(), source.size());
-    const std::size_t start = quorbin::line_start(source, at);
-    const std::string_view before = source.substr(start, at - start);
+    // Chunks start at a line's start, so the marker's line up to it is in its chunk.
+    const std::string_view text = projection.text(chunk);
+    const std::size_t at = std::min<std::size_t>(marker.value(), text.size());
+    const std::size_t start = quorbin::line_start(text, at);
+    const std::string_view before = text.substr(start, at - start);
     const bool only_blanks = ascii::all_blank(before);
-    return {only_blanks ? before : std::string_view(), start, only_blanks};
+    return {only_blanks ? std::string(before) : std::string(),
+            projection.chunks()[chunk].start().value() + start, only_blanks};
 }
 
 std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Block> blocks,
@@ -83,10 +84,12 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
     }
     // At the start of a line of the item's text, the line becomes the new item: a line break written before
     // it would leave a line of blanks behind.
-    const std::string_view source = projection.source();
-    const std::size_t line = quorbin::line_start(source, std::min(position, source.size()));
+    // The caret's line is in the chunks around it.
+    const std::size_t caret = std::min(position, projection.size());
+    const auto near = projection.excerpt(projection::At{caret});
+    const std::size_t line = near.base() + quorbin::line_start(near.text(), caret - near.base());
     if (!is_blank && position == end && line > marker.line_start &&
-        ascii::all_blank(source.substr(line, position - line)))
+        ascii::all_blank(near.text().substr(line - near.base(), caret - line)))
         return new_item(std::string(marker_text(item.kind)), {position, end}, item.kind);
     std::string text = "\n";
     text += marker.indent;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Enter in a list item: a new item, or leaving the list from an empty last item.
@@ -13,8 +14,9 @@ namespace quorbin::latex::rules::item {
 
 /// Where an item's `\item` stands on its line.
 struct Marker {
-    /// The blanks before it, when nothing else is.
-    std::string_view indent;
+    /// The blanks before it, when nothing else is. A copy: the rules that take it may read the whole text,
+    /// after which the bytes of a chunk read before may have moved.
+    std::string indent;
     std::size_t line_start = 0;
     bool starts_line = false;
 

@@ -140,7 +140,7 @@ Edit split_inline(const projection::Projection& projection, std::size_t pos, std
         big_e = wrappers.back()->end.value();
         wrappers.pop_back();
     }
-    const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
+    const std::string_view text = projection.text(chunk);
     std::string joined(text.substr(e, big_e - e));
     for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it)
         joined += projection::local_slice(text, {(*it)->group->end, (*it)->end});
@@ -158,17 +158,21 @@ Edit split_inline(const projection::Projection& projection, std::size_t pos, std
 /// The break that Enter makes in a leaf of `context`'s kind, from `pos` to `to`.
 Edit break_edit(const projection::Projection& projection, const CaretContext& context, std::size_t pos,
                 std::size_t to, bool line_break) {
-    const std::string_view source = projection.source();
+    // Only the rarer breaks read the whole text.
+    const auto source = [&] { return std::string_view(projection.source()); };
     using namespace projection::leaf_role;
     if (context.is<Picture>() || context.is<Source>()) {
-        const std::string_view indent = indent_before(source, pos);
-        const std::size_t start = line_start(source, pos);
+        // The caret's line and the one above it are in the chunks around it.
+        const auto near = projection.excerpt(projection::At{pos});
+        const std::size_t here = pos - near.base();
+        const std::string_view indent = indent_before(near.text(), here);
+        const std::size_t start = near.base() + line_start(near.text(), here);
         const std::string text = "\n" + std::string(indent);
         if (pos == start + indent.size()) {
             // Before a block's first line the line would open outside it, behind the blank line that
             // already parts it from the text above, where nothing shows it: as at a paragraph's start,
             // nothing is written.
-            const auto above = editing::line_before(source, pos);
+            const auto above = editing::line_before(near.text(), here);
             if (pos == to && start <= projection.chunks()[context.chunk].start().value() &&
                 (!above || blank_text(*above)))
                 return Edit::select(Range::at(pos));
@@ -179,8 +183,8 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     if (const auto* header = std::get_if<Header>(&context.role)) {
         const bool extra = header->flag == 2;
         if (pos == to)
-            return into_body(source, pos, extra);
-        return replacing(source, pos, to,
+            return into_body(source(), pos, extra);
+        return replacing(source(), pos, to,
                          [&](std::string_view text, std::size_t at) { return into_body(text, at, extra); });
     }
     if (const auto* cell = std::get_if<Cell>(&context.role)) {
@@ -196,12 +200,12 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     if (context.is<Heading>()) {
         if (pos == to)
             if (const auto title = heading_titled_at(projection, pos)) {
-                const std::size_t start = line_start(source, title->heading.start);
+                const std::size_t start = line_start(source(), title->heading.start);
                 return Edit{"\n\n", Range::at(start), Range::at(pos + 2)};
             }
         if (pos == to)
-            return below(source, pos);
-        return replacing(source, pos, to,
+            return below(source(), pos);
+        return replacing(source(), pos, to,
                          [](std::string_view text, std::size_t at) { return below(text, at); });
     }
     if (const auto* item = std::get_if<Item>(&context.role)) {
@@ -213,13 +217,15 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     if (!context.blank) {
         if (line_break)
             return insert(pos, to, "\\\\\n");
-        return insert(pos, to, "\n\n" + std::string(indent_before(source, pos)));
+        // The caret's line is in the chunks around it.
+        const auto near = projection.excerpt(projection::At{pos});
+        return insert(pos, to, "\n\n" + std::string(indent_before(near.text(), pos - near.base())));
     }
     if (pos == to)
         if (auto left = item::enter_on_empty_end(projection, pos))
             return *left;
-    const std::size_t start = line_start(source, pos);
-    const std::string_view before = source.substr(start, pos - start);
+    const std::size_t start = line_start(source(), pos);
+    const std::string_view before = source().substr(start, pos - start);
     if (!blank_text(before))
         return Edit{"\n", {pos, to}, Range::at(pos + 1)};
     return Edit{"\n" + std::string(before), {start, to}, Range::at(pos + 1)};
@@ -230,49 +236,57 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
 /// the start of a paragraph, which a blank line already separates, nothing is written, for no empty paragraph
 /// could be seen; at the end of one, a blank line more makes the gap place after it, which takes the caret.
 std::optional<Edit> break_at_line_edge(const projection::Projection& projection, std::size_t pos) {
-    const std::string_view source = projection.source();
-    const std::size_t start = line_start(source, pos);
-    const std::size_t end = editing::line_end(source, pos);
-    const bool text_before = !blank_text(source.substr(start, pos - start));
-    const bool text_after = !blank_text(source.substr(pos, end - pos));
+    // It reads the caret's line, the one above it and the two below it. Chunks hold whole lines and a blank
+    // line belongs to the chunk before it, so those lie in the chunks from two before the caret's to two
+    // after it. Offsets into `lines` are the text's less `base`.
+    const auto near = projection.excerpt(projection::At{pos}, projection::At{pos}, 2);
+    const std::string_view lines = near.text();
+    const std::size_t base = near.base();
+    const std::size_t here_at = pos - base;
+    const std::size_t start = line_start(lines, here_at);
+    const std::size_t end = editing::line_end(lines, here_at);
+    const bool text_before = !blank_text(lines.substr(start, here_at - start));
+    const bool text_after = !blank_text(lines.substr(here_at, end - here_at));
     if (text_before == text_after)
         return std::nullopt;
     const auto here = projection.owner(projection::At{pos});
     const auto blank_line = [&](std::size_t at) {
-        return blank_text(source.substr(at, editing::line_end(source, at) - at));
+        return blank_text(lines.substr(at, editing::line_end(lines, at) - at));
     };
     // One line break before `at`, the start of a line of this paragraph; the caret before its text.
     const auto split_before = [&](std::size_t at, std::string_view line_break) {
-        const std::size_t indent = editing::line_indent(source.substr(at));
-        Edit edit =
-            split_inline(projection, at, at,
-                         Edit{std::string(line_break), Range::at(at), Range::at(at + line_break.size())});
+        const std::size_t indent = editing::line_indent(lines.substr(at));
+        const std::size_t place = base + at;
+        Edit edit = split_inline(
+            projection, place, place,
+            Edit{std::string(line_break), Range::at(place), Range::at(place + line_break.size())});
         edit.selection = Range::at(edit.selection.start + indent);
         return edit;
     };
     if (!text_before) {
-        const auto above = editing::line_before(source, pos);
+        const auto above = editing::line_before(lines, here_at);
         if (!above || blank_text(*above))
             return Edit::select(Range::at(pos));
-        const std::size_t above_start = static_cast<std::size_t>(above->data() - source.data());
+        const std::size_t above_start = static_cast<std::size_t>(above->data() - lines.data());
         const std::string_view content = trim(*above);
         const std::size_t last =
             above_start + static_cast<std::size_t>(content.data() - above->data()) + content.size() - 1;
-        if (!here || projection.owner(projection::At{last}) != here)
+        if (!here || projection.owner(projection::At{base + last}) != here)
             return Edit::select(Range::at(pos));
-        return split_before(start, editing::line_end_at(source, last));
+        return split_before(start, editing::line_end_at(lines, last));
     }
-    const auto next = editing::line_after(source, pos);
+    const auto next = editing::line_after(lines, here_at);
     if (!next)
         return std::nullopt;
     if (blank_line(next->start)) {
-        const auto after = editing::line_after(source, next->start);
+        const auto after = editing::line_after(lines, next->start);
         if (!after || blank_line(after->start))
             return std::nullopt;
-        return Edit{std::string(next->line_break), Range::at(next->start), Range::at(next->start)};
+        return Edit{std::string(next->line_break), Range::at(base + next->start),
+                    Range::at(base + next->start)};
     }
-    const std::size_t indent = editing::line_indent(source.substr(next->start));
-    if (!here || projection.owner(projection::At{next->start + indent}) != here)
+    const std::size_t indent = editing::line_indent(lines.substr(next->start));
+    if (!here || projection.owner(projection::At{base + next->start + indent}) != here)
         return std::nullopt;
     return split_before(next->start, next->line_break);
 }
@@ -355,25 +369,27 @@ std::optional<Edit> join_items(std::string_view source, std::size_t start, std::
 /// The target of one step from the caret: the next caret stop, or the end of the word.
 std::optional<std::size_t> step_target(const projection::Projection& projection, std::size_t caret,
                                        bool forward, bool by_word) {
-    if (!by_word) {
-        // No grapheme reaches past a line break: the chunks around the caret hold the one it steps over.
-        if (forward ? caret >= projection.size() : caret == 0)
+    // No grapheme reaches past a line break, so the chunk of an offset and the one before it hold the
+    // graphemes on both sides of it. A word walk takes the chunks around each place it comes to.
+    if (forward ? caret >= projection.size() : caret == 0)
+        return std::nullopt;
+    projection::Excerpt near = projection.excerpt(projection::At{caret});
+    const auto reach = [&](std::size_t at) {
+        const auto chunks = projection.chunks();
+        const std::size_t chunk = projection.chunk_at(projection::At{at});
+        const std::size_t from = chunks[chunk > 0 ? chunk - 1 : 0].start().value();
+        if (from < near.base() || chunks[chunk].end().value() > near.end())
+            near = projection.excerpt(projection::At{at});
+        return at - near.base();
+    };
+    // A grapheme at a time, so that a letter never loses its accent or a CR LF half of itself.
+    const auto step = [&](std::size_t from) -> std::optional<std::size_t> {
+        if (forward ? from >= projection.size() : from == 0)
             return std::nullopt;
-        const auto near = projection.excerpt(projection::At{caret});
-        const std::size_t local = caret - near.base();
+        const std::size_t local = reach(from);
         const std::size_t boundary = near.base() + (forward ? next_grapheme_boundary(near.text(), local)
                                                             : previous_grapheme_boundary(near.text(), local));
         const auto found = projection.scan(projection::At{boundary}, forward);
-        return found ? std::optional(found->value()) : std::nullopt;
-    }
-    const std::string_view source = projection.source();
-    // A grapheme at a time, so that a letter never loses its accent or a CR LF half of itself.
-    const auto step = [&](std::size_t from) -> std::optional<std::size_t> {
-        if (forward ? from >= source.size() : from == 0)
-            return std::nullopt;
-        const auto found = projection.scan(projection::At{forward ? next_grapheme_boundary(source, from)
-                                                                  : previous_grapheme_boundary(source, from)},
-                                           forward);
         return found ? std::optional(found->value()) : std::nullopt;
     };
     auto next = step(caret);
@@ -381,7 +397,10 @@ std::optional<std::size_t> step_target(const projection::Projection& projection,
         return next;
     const auto word_char = [&](std::size_t from, std::size_t to) {
         const std::size_t at = std::min(from, to);
-        return at < source.size() && is_word(utf8::decode(source, at).value);
+        if (at >= projection.size())
+            return false;
+        const std::size_t local = reach(at);
+        return is_word(utf8::decode(near.text(), local).value);
     };
     std::size_t at = caret;
     bool in_word = false;

@@ -26,18 +26,22 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
         keys::in_table_cell(projection, selection.end))
         return std::nullopt;
 
-    const std::string_view source = projection.source();
-    const std::size_t from = line_start(source, selection.start);
-    const std::size_t to = line_end(source, selection.end);
-    bool line_start_state = blank(source.substr(from, selection.start - from)) &&
-                            blank(source.substr(selection.end, to - selection.end));
+    // What is typed is read against the lines it goes on, which the chunks around them hold. Offsets into
+    // `lines` are the text's less the excerpt's base.
+    const auto near = projection.excerpt(projection::At{selection.start}, projection::At{selection.end});
+    const std::string_view lines = near.text();
+    const std::size_t start = selection.start - near.base();
+    const std::size_t end = selection.end - near.base();
+    const std::size_t from = line_start(lines, start);
+    const std::size_t to = line_end(lines, end);
+    bool line_start_state = blank(lines.substr(from, start - from)) && blank(lines.substr(end, to - end));
 
     const auto spans = paste::math_spans(text);
     const auto in_math = [&](std::size_t at) {
         return std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
     };
     std::string result;
-    bool escaped = is_escaped_at(source.substr(from), selection.start - from);
+    bool escaped = is_escaped_at(lines.substr(from), start - from);
     bool comment = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
@@ -98,7 +102,7 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
     if (word_end == start) {
         text += edit.text;
     } else {
-        text += projection.source().substr(word_end, start - word_end);
+        text += projection.text(chunk).substr(spot->start.value(), start - word_end);
         text += std::string_view(edit.text).substr(1);
     }
     const std::ptrdiff_t growth = static_cast<std::ptrdiff_t>(text.size()) -

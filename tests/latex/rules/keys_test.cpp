@@ -1,10 +1,16 @@
+#include "latex/rules/brace.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/item.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/special.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace quorbin::latex::rules::keys {
 namespace {
@@ -345,6 +351,83 @@ TEST(KeyHelpers, LinesAndJoins) {
     EXPECT_EQ(outcome("a\r\n  \\item  b", join("a\r\n  \\item  b", 1, 12, false)), "a |b");
     EXPECT_TRUE(ends_comment("x % c\ny", insert(5, 6, "")));
     EXPECT_FALSE(ends_comment("x \\% c\ny", insert(6, 7, "")));
+}
+
+TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
+    // The rules read the chunks around the caret, from an offset that is 0 near the start of a short text
+    // and far from 0 inside a long one: a rule that mixes offsets in those chunks with the text's own gives
+    // another edit in one of the two, also at the edges of chunks, lines, CR LFs and characters.
+    const std::string core = "Start words.\r\n\r\n"
+                             "\\section{One}\r\n"
+                             "Text with \\emph{two words} and $x^2$ caf\u00e9 \\foo[a,\r\n"
+                             "b]{} end.\r\n"
+                             "% a comment with \\emph{x} \u00e9\r\n"
+                             "\r\n"
+                             "\\[\r\n  a + b\r\n\\]\r\n\r\n"
+                             "\\bar[c\r\n\r\nd]\r\n\r\n"
+                             "\\begin{itemize}\r\n  \\item first\r\n  \\item sec\u00f6nd \u2014 "
+                             "na\u00efve\r\n\\end{itemize}\r\n\r\n"
+                             "\\begin{align}\r\n  u &= v \\label{eq:a}\r\n\\end{align}\r\n"
+                             "Lemma~\\ref{lem:a}.\r\n\r\n"
+                             "End words.\r\n";
+    std::string filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "Filler words.\r\n\r\n";
+    const std::string far = filler + core + "\r\n" + filler;
+    const std::size_t shift = filler.size();
+
+    using Found = std::optional<Edit>;
+    struct Rule {
+        const char* name;
+        std::function<Found(const projection::Projection&, std::size_t)> run;
+    };
+    const auto as_edit = [](bool found, std::size_t at) {
+        return found ? Found(insert(at, at, "")) : std::nullopt;
+    };
+    const Rule rules[] = {
+        {"enter", [](const auto& p, std::size_t at) { return Found(enter(p, at, at, false)); }},
+        {"shift-enter", [](const auto& p, std::size_t at) { return Found(enter(p, at, at, true)); }},
+        {"backspace", [](const auto& p, std::size_t at) { return delete_at(p, at, at, false, false); }},
+        {"delete", [](const auto& p, std::size_t at) { return delete_at(p, at, at, true, false); }},
+        {"ctrl-backspace", [](const auto& p, std::size_t at) { return delete_at(p, at, at, false, true); }},
+        {"ctrl-delete", [](const auto& p, std::size_t at) { return delete_at(p, at, at, true, true); }},
+        {"a selection taken away",
+         [](const auto& p, std::size_t at) { return Found(taken_away(p, at, std::min(at + 9, p.size()))); }},
+        {"a letter", [](const auto& p, std::size_t at) { return rules::typed(p, Range::at(at), "x"); }},
+        {"typed over a selection",
+         [](const auto& p, std::size_t at) {
+             return rules::typed(p, {at, std::min(at + 5, p.size())}, "x");
+         }},
+        {"{", [&](const auto& p,
+                  std::size_t at) { return as_edit(brace::pairs_brace(p, Range::at(at), "{"), at); }},
+        {"}", [&](const auto& p,
+                  std::size_t at) { return as_edit(brace::pairs_brace(p, Range::at(at), "}"), at); }},
+        {"an empty argument", [](const auto& p, std::size_t at) { return brace::empty_argument(p, at); }},
+        {"# and _",
+         [](const auto& p, std::size_t at) {
+             const auto text = special::in_prose(p, Range::at(at), "#_");
+             return text ? Found(insert(at, at, *text)) : std::nullopt;
+         }},
+    };
+    const auto synced = [](const std::string& text, std::size_t at) {
+        auto made = std::make_unique<projection::Projection>();
+        made->sync(1, [&] { return text; }, projection::At{at}, projection::At{at}, false);
+        return made;
+    };
+    // From the heading to the last paragraph, whose neighbours differ in the two texts.
+    for (std::size_t at = core.find("\\section"); at < core.find("End words."); ++at) {
+        if (!utf8::is_boundary(core, at))
+            continue;
+        const auto near = synced(core, at);
+        const auto inside = synced(far, shift + at);
+        for (const Rule& rule : rules) {
+            const Found expected = rule.run(*near, at);
+            const Found found = rule.run(*inside, shift + at);
+            EXPECT_EQ(found, expected ? Found(expected->from(shift)) : std::nullopt)
+                << rule.name << " at " << at << ": " << core.substr(at > 12 ? at - 12 : 0, 12) << "|"
+                << core.substr(at, 12);
+        }
+    }
 }
 
 }  // namespace

@@ -371,6 +371,32 @@ TEST_F(VisualRedraw, ALetterTypedOrTakenAwayInAMegabyteBookReadsTheChunksAroundI
         redraw();
         EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", backspace";
         EXPECT_EQ(value(), before.substr(0, caret) + "kq" + before.substr(caret)) << place.told;
+        // So do letters typed over and a selection taken away.
+        select(caret, caret + 2);
+        redraw();
+        std::size_t was = editor->projection.moved_bytes();
+        type("y");
+        redraw();
+        EXPECT_LE(editor->projection.moved_bytes() - was, 16'384U) << place.told << ", typed over";
+        select(caret, caret + 1);
+        redraw();
+        was = editor->projection.moved_bytes();
+        press("backspace");
+        redraw();
+        EXPECT_LE(editor->projection.moved_bytes() - was, 16'384U)
+            << place.told << ", a selection taken away";
+        EXPECT_EQ(value(), before) << place.told;
+        // And a word taken away and a paragraph or line broken.
+        for (const std::string_view key : {"ctrl-backspace", "enter"}) {
+            const std::string was = value();
+            const std::size_t moved = editor->projection.moved_bytes();
+            press(key);
+            redraw();
+            // A paragraph made in a paragraph has the theorems numbered again, which reads the whole text.
+            if (key != "enter" || place.told != "in a paragraph")
+                EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", " << key;
+            EXPECT_NE(value(), was) << place.told << ", " << key;
+        }
         EXPECT_EQ(editor->projection.source(), value()) << place.told;
     }
 }
