@@ -301,6 +301,9 @@ private:
         const AnyEntity* outer = std::exchange(window.scope.redraw_token, &cache_->redraw_token);
         phase();
         window.scope.redraw_token = outer;
+        // What the drawing around it reads from here on is listed again in its own stretch, which may be
+        // copied while this one is drawn again.
+        ReadTracker::begin_span();
     }
 
     ElementId id_;

@@ -343,6 +343,27 @@ TEST_F(Frames, AnOverlayFromACachedViewInsideAnotherShowsInEveryFrameThatDrawsIt
     }
 }
 
+TEST_F(Frames, WhatAViewReadsAfterACachedViewInsideItReadTheSameDrawsItAgain) {
+    const auto inner = view_of([&](Context&) { return number_text(); });
+    // The outer view reads the number only as it lays out what comes after the inner one, as a list does.
+    std::vector<int> seen;
+    const auto outer = view_of([&](Context&) {
+        return v_flex()
+            .size_full()
+            .child(boxed(inner))
+            .child(canvas([&](Bounds, Context&) { seen.push_back(number->value); }, nullptr).size(10_px));
+    });
+    show([&](Context&) { return cached(outer, Style().size(200_px).layout); });
+    for (int value : {1, 2, 3}) {
+        SCOPED_TRACE(value);
+        seen.clear();
+        number.update(&Number::set, value);
+        settle();
+        EXPECT_THAT(seen, ElementsAre(value));
+        EXPECT_THAT(texts(), ElementsAre(std::to_string(value)));
+    }
+}
+
 TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
     const Entity<Number> shown = make_entity<Number>();
     AnyWeakEntity token;
