@@ -191,7 +191,9 @@ Task<> VisualEditor::blink(WeakEntity<VisualEditor> editor) {
 }
 
 void VisualEditor::follow_hidden() {
-    if (shown)
+    // A projection on its way is taken, and what changed meanwhile is followed from there: the wait must
+    // not be dropped while it is built, even when the text is the projection's own again.
+    if (shown || ahead_building)
         return;
     const InputBaseState& state = *source;
     const std::uint64_t version = state.text_generation();
@@ -200,23 +202,26 @@ void VisualEditor::follow_hidden() {
         ahead_version.reset();
         return;
     }
-    // A caret moved or a blink: the wait for this version goes on. A projection on its way is taken, and
-    // followed from there.
-    if (ahead_version == version || ahead_building)
+    // A caret moved or a blink: the wait for this version goes on.
+    if (ahead_version == version)
         return;
     ahead_version = version;
     ahead = spawn([editor = weak_from(this)]() -> Task<> {
-        co_await sleep(ahead_pause);
-        std::optional<Task<latex::projection::Projection>> built;
-        std::uint64_t version = 0;
-        editor.update([&](VisualEditor& self) {
-            version = self.source->text_generation();
-            built = self.catch_up();
-        });
-        if (!built)
-            co_return;
-        latex::projection::Projection projection = co_await std::move(*built);
-        editor.update([&](VisualEditor& self) { self.take_ahead(std::move(projection), version); });
+        for (bool again = true; again;) {
+            co_await sleep(ahead_pause);
+            std::optional<Task<latex::projection::Projection>> built;
+            std::uint64_t version = 0;
+            editor.update([&](VisualEditor& self) {
+                version = self.source->text_generation();
+                built = self.catch_up();
+            });
+            if (!built)
+                co_return;
+            latex::projection::Projection projection = co_await std::move(*built);
+            again = false;
+            editor.update(
+                [&](VisualEditor& self) { again = self.take_ahead(std::move(projection), version); });
+        }
     });
 }
 
@@ -262,21 +267,26 @@ std::optional<Task<latex::projection::Projection>> VisualEditor::catch_up() {
     });
 }
 
-void VisualEditor::take_ahead(latex::projection::Projection built, std::uint64_t version) {
+bool VisualEditor::take_ahead(latex::projection::Projection built, std::uint64_t version) {
     ahead_building = false;
     ahead_version.reset();
     if (shown)
-        return;
+        return false;
     const InputBaseState& state = *source;
     const std::uint64_t now_at = state.text_generation();
     // The source must still tell what changed since the built text, for the switch to follow it.
-    if (version != now_at && !state.buffer().changed_since(version))
-        return;
-    const std::size_t before = rows.item_count();
-    projection.take(std::move(built));
-    rows.splice({0, before}, projection.chunks().size());
-    geometry.clear();
-    synced.reset();
+    if (version == now_at || state.buffer().changed_since(version)) {
+        const std::size_t before = rows.item_count();
+        projection.take(std::move(built));
+        rows.splice({0, before}, projection.chunks().size());
+        geometry.clear();
+        synced.reset();
+    }
+    // Keys typed or numbers given while it was built wait for the next rest, as they would have.
+    if (projection.synced() == now_at && !numbers_behind)
+        return false;
+    ahead_version = now_at;
+    return true;
 }
 
 void VisualEditor::sync_hidden() {
@@ -500,7 +510,7 @@ void VisualEditor::set_numbers(std::optional<latex::labels::Numbers> numbers) {
     });
     // A compile's numbers, which the rows' first build would count theorems and displays with, are counted
     // ahead as the text is.
-    if (!shown && projection.synced()) {
+    if (!shown && (projection.synced() || ahead_building)) {
         numbers_behind = true;
         if (!ahead_building)
             ahead_version.reset();

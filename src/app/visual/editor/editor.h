@@ -514,7 +514,9 @@ private:
     void follow_hidden();
     /// Once the source rests: follows it here, or gives the projection a worker is making of it.
     std::optional<Task<latex::projection::Projection>> catch_up();
-    void take_ahead(latex::projection::Projection built, std::uint64_t version);
+    /// Puts a projection built for `version` in place; true when the source or a compile moved on since, so
+    /// that it is followed again at the next rest.
+    bool take_ahead(latex::projection::Projection built, std::uint64_t version);
     /// Follows the source's changes since the projection's text, with the rows.
     void sync_hidden();
     void sync_math_tip();

@@ -872,6 +872,37 @@ TEST_F(HiddenBook, ACompilesNumbersThatComeWhileHiddenAreCountedInAProjectionMad
     expect_as_made_afresh();
 }
 
+TEST_F(HiddenBook, WhatHappensWhileAProjectionIsMadeAgainIsFollowedOnceItIsTaken) {
+    advance(std::chrono::milliseconds(500));
+    settle();
+    ASSERT_TRUE(editor->projection.synced());
+    const auto before = editor->projection.chunks()[1].id;
+    const auto labels = std::make_shared<const latex::labels::Labels>(
+        latex::labels::Labels::parse("\\newlabel{l:7}{{1.4}{3}}\n"));
+    const latex::labels::Numbers numbers{labels, nullptr, false};
+    update([&](Context&) { editor.update([&](VisualEditor& self) { self.set_numbers(numbers); }); });
+    settle();
+    // The caret moves just as the rest ends and the worker starts on the compile's numbers.
+    const Task<> move = after(std::chrono::milliseconds(400), [&] {
+        source.update([&](InputBaseState& state) {
+            tamsi::base::input::set_selected_range_with_direction(state, Range::at(book.find("Part 120")));
+        });
+    });
+    advance(std::chrono::milliseconds(500));
+    settle();
+    EXPECT_NE(editor->projection.chunks()[1].id, before) << "made again with the numbers";
+    // Later keys are still followed at a rest while hidden.
+    type_in_source(book.find("Claim $x_{150}"), "New ");
+    advance(std::chrono::milliseconds(500));
+    settle();
+    EXPECT_EQ(editor->projection.synced(), source->text_generation());
+    latex::projection::Projection fresh;
+    fresh.sync(1, [&] { return latex::projection::SourceEdit(source->value()); }, At{0}, At{0}, false);
+    EXPECT_EQ(editor->projection.theorem_numbers(&numbers), fresh.theorem_numbers(&numbers));
+    show();
+    expect_as_made_afresh();
+}
+
 /// Holds the typesetter back until it is opened.
 struct Gate {
     std::mutex mutex;
