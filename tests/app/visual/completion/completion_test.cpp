@@ -83,7 +83,7 @@ protected:
 std::string labelled(std::size_t count, std::string_view last = "See ") {
     std::string text;
     for (std::size_t index = 1; index <= count; ++index)
-        text += fmt::format("Part {}.\\label{{k{:02}}}\n\n", index, index);
+        text += fmt::format("Stage {}.\\label{{k{:02}}}\n\n", index, index);
     return text + std::string(last) + "\n";
 }
 
@@ -309,7 +309,7 @@ TEST_F(Completion, AnEmptyKeyFromTheToolbarGoesUnlessItIsFilled) {
     select(at, at);
     use(toolbar::Tool::Ref);
     ASSERT_NE(text(), paper);
-    const auto part = find_text("Part 1.");
+    const auto part = find_text("Stage 1.");
     ASSERT_TRUE(part);
     click({part->left() + 1, part->center().y});
     settle();
@@ -356,7 +356,7 @@ TEST_F(Completion, ThePendingKeyOutlastsADragUntilTheButtonIsUp) {
     const std::size_t at = paper.find("here");
     select(at, at);
     use(toolbar::Tool::Ref);
-    const auto part = find_text("Part 1.");
+    const auto part = find_text("Stage 1.");
     ASSERT_TRUE(part);
     const Point from{part->left() + 1, part->center().y};
     mouse_down(from);

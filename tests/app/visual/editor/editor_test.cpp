@@ -758,7 +758,7 @@ protected:
         book = "\\documentclass{book}\n\\newtheorem{lemma}{Lemma}[section]\n\\begin{document}\n";
         for (int index = 0; index < 200; ++index) {
             const std::string n = std::to_string(index);
-            book += "\\section{Part " + n + "}\n\\begin{lemma}\\label{l:" + n + "} Claim $x_{" + n +
+            book += "\\section{Stage " + n + "}\n\\begin{lemma}\\label{l:" + n + "} Claim $x_{" + n +
                     "}$.\n\\end{lemma}\n\\begin{proof}By \\ref{l:" + n + "} and $y$.\\end{proof}\n\n";
         }
         book += "\\end{document}\n";
@@ -801,7 +801,7 @@ protected:
 };
 
 TEST_F(HiddenBook, ItIsProjectedOnAWorkerOnceTheSourceRestsAndTheSwitchChunksOnlyWhatChangedSince) {
-    set_caret(book.find("Part 150"));
+    set_caret(book.find("Stage 150"));
     advance(std::chrono::milliseconds(100));
     settle();
     EXPECT_FALSE(editor->projection.synced()) << "before the source rests";
@@ -815,7 +815,7 @@ TEST_F(HiddenBook, ItIsProjectedOnAWorkerOnceTheSourceRestsAndTheSwitchChunksOnl
     show();
     EXPECT_EQ(editor->projection.whole_chunkings(), chunkings);
     expect_as_made_afresh();
-    const auto place = editor->caret_place(book.find("Part 150"), true);
+    const auto place = editor->caret_place(book.find("Stage 150"), true);
     EXPECT_TRUE(place);
 }
 
@@ -832,8 +832,8 @@ TEST_F(HiddenBook, WhatItTypedWhileHiddenIsFollowedAtARestAndAFileLoadedAfreshIs
     EXPECT_EQ(editor->projection.source(), source->value());
     // Another text, loaded afresh: the source cannot tell what changed.
     std::string other = book;
-    for (std::size_t at = other.find("Part "); at != std::string::npos; at = other.find("Part ", at))
-        other.replace(at, 5, "Chapter ");
+    for (std::size_t at = other.find("Stage "); at != std::string::npos; at = other.find("Stage ", at))
+        other.replace(at, 6, "Chapter ");
     update([&](Context&) {
         source.update([&](InputBaseState& state) {
             state.change_text(tamsi::base::input::TextReplacement::whole(other),
@@ -885,7 +885,7 @@ TEST_F(HiddenBook, WhatHappensWhileAProjectionIsMadeAgainIsFollowedOnceItIsTaken
     // The caret moves just as the rest ends and the worker starts on the compile's numbers.
     const Task<> move = after(std::chrono::milliseconds(400), [&] {
         source.update([&](InputBaseState& state) {
-            tamsi::base::input::set_selected_range_with_direction(state, Range::at(book.find("Part 120")));
+            tamsi::base::input::set_selected_range_with_direction(state, Range::at(book.find("Stage 120")));
         });
     });
     advance(std::chrono::milliseconds(500));
