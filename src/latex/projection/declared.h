@@ -150,6 +150,12 @@ struct Declared {
     std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
                                  NumberingEvents& events, const NumberingPrelude* prelude = nullptr,
                                  const labels::Numbers* compiled = nullptr) const;
+    /// The same, with `text` giving the bytes of each span: the spans cover a whole text, which need not lie
+    /// in one string.
+    std::vector<Numbers> numbers(FunctionRef<std::string_view(const ChunkSpan&)> text,
+                                 const std::vector<ChunkSpan>& spans, NumberingEvents& events,
+                                 const NumberingPrelude* prelude = nullptr,
+                                 const labels::Numbers* compiled = nullptr) const;
 
     /// The `\title` and `\author` of a preamble as shown runs, with text macros expanded.
     TitleRuns title_runs(std::string_view preamble) const;

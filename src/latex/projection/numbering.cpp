@@ -433,12 +433,22 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
 std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
                                        NumberingEvents& cache, const NumberingPrelude* prelude,
                                        const labels::Numbers* compiled) const {
+    return numbers([&](const ChunkSpan& span) { return span.text(source); }, spans, cache, prelude, compiled);
+}
+
+std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkSpan&)> text,
+                                       const std::vector<ChunkSpan>& spans, NumberingEvents& cache,
+                                       const NumberingPrelude* prelude,
+                                       const labels::Numbers* compiled) const {
     std::vector<Numbers> result(spans.size());
     const bool theorems_numbered = std::ranges::any_of(theorems, [&](const auto& entry) {
         return entry.second.counter && counters.contains(*entry.second.counter);
     });
-    if (!theorems_numbered && !source.contains("\\begin{algorithm}") &&
-        !source.contains("\\begin{algorithm*}"))
+    // An environment's name lies on one line, so in one span.
+    if (!theorems_numbered && std::ranges::none_of(spans, [&](const ChunkSpan& span) {
+            const std::string_view bytes = text(span);
+            return bytes.contains("\\begin{algorithm}") || bytes.contains("\\begin{algorithm*}");
+        }))
         return result;
 
     struct Placed {
@@ -456,7 +466,7 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
             continue;
         const auto [entry, added] = known.try_emplace(BytesKey{spans[i].hash, spans[i].size()});
         if (added)
-            entry->second = std::make_shared<const std::vector<Event>>(events(spans[i].text(source)));
+            entry->second = std::make_shared<const std::vector<Event>>(events(text(spans[i])));
         for (const Event& event : *entry->second) {
             chapters = chapters || event.level == chapter_level;
             placed.push_back({i, &event});
@@ -473,7 +483,7 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
     for (const auto& [span, event] : placed) {
         const bool captioned =
             event->is_algorithm() &&
-            captioned_algorithm(slice_from(spans[span].text(source), event->at.value()), event->name);
+            captioned_algorithm(slice_from(text(spans[span]), event->at.value()), event->name);
         auto number = counting.take(*event, captioned);
         if (!number)
             continue;

@@ -6,6 +6,7 @@
 #include "latex/projection/rechunk.h"
 #include "latex/references/references.h"
 #include "latex/scanner/environments.h"
+#include "latex/scanner/languages.h"
 #include "latex/scanner/live_text.h"
 #include "support/hash.h"
 #include "support/strings.h"
@@ -327,6 +328,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         const std::string_view text = span_text(spans[n]);
         chunk.mentions_bibliography = text.contains(bibliography_word);
         chunk.leaves_list_open = editing::mentions_list(text) && editing::Lists(text).left_open;
+        chunk.names_shorthand_language = language_count_ && latex::names_shorthand_language(text);
         if (first + n < end && chunks_.kept(first + n).span.kind == spans[n].kind) {
             chunk.id = chunks_.kept(first + n).id;
         } else {
@@ -339,12 +341,16 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         const Chunk& old = chunks_.kept(i);
         raw_count_ -= old.span.kind == ChunkKind::Raw;
         open_list_count_ -= old.leaves_list_open;
+        if (language_count_)
+            *language_count_ -= old.names_shorthand_language;
         if (!ids_in_place)
             index_.erase(old.id);
     }
     for (const Chunk& chunk : fresh) {
         raw_count_ += chunk.span.kind == ChunkKind::Raw;
         open_list_count_ += chunk.leaves_list_open;
+        if (language_count_)
+            *language_count_ += chunk.names_shorthand_language;
     }
     const std::size_t count = fresh.size();
     chunks_.replace(first, end, std::move(fresh));
@@ -573,8 +579,10 @@ const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* c
         spans.reserve(chunks_.size());
         for (std::size_t i = 0; i < chunks_.size(); ++i)
             spans.push_back(chunks_.span(i));
-        caches_->theorem_numbers =
-            declared_->numbers(text_.joined(), spans, caches_->numbering, prelude_.get(), compiled);
+        // Each chunk's bytes where they lie: the numbering reads only the chunks it has not read before, and
+        // joining the text for it copied a book's every byte at each paragraph made or joined.
+        caches_->theorem_numbers = declared_->numbers([&](const ChunkSpan& span) { return span_text(span); },
+                                                      spans, caches_->numbering, prelude_.get(), compiled);
         caches_->theorem_labels = labels;
         caches_->theorem_labels_stale = stale;
     }
@@ -623,6 +631,25 @@ editing::ItemMoves Projection::item_moves(At at) const {
     if ((span.kind == ChunkKind::Environment || closed_in_chunks) && chunk.start() <= at)
         return editing::Lists(span_text(span)).item_moves((at - chunk.start()).value());
     return lists().item_moves(at.value());
+}
+
+bool Projection::names_shorthand_language() const {
+    if (!language_count_) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const Chunk& chunk = chunks_.kept(i);
+            chunk.names_shorthand_language = latex::names_shorthand_language(span_text(chunks_.span(i)));
+            count += chunk.names_shorthand_language;
+        }
+        language_count_ = count;
+    }
+    return *language_count_ > 0;
+}
+
+std::optional<Excerpt> Projection::lists_around(At start, At end) const {
+    if (chunks_.empty() || open_list_count_ > 0 || crossing_)
+        return std::nullopt;
+    return excerpt(start, end, 0);
 }
 
 const std::vector<std::string>& Projection::graphics_folders() const {

@@ -46,6 +46,8 @@ struct Chunk {
     bool mentions_bibliography = false;
     /// A list begins in it and does not end in it, so that it may hold the chunks after it.
     bool leaves_list_open = false;
+    /// A word of it names a language whose shorthands use `"`; read once the projection is first asked.
+    mutable bool names_shorthand_language = false;
 
     // Filled on first use.
     mutable std::shared_ptr<const ChunkView> view;
@@ -295,6 +297,14 @@ public:
     /// only that chunk is read; so is any other chunk while no chunk leaves a list open, else the lists of
     /// the whole text are.
     editing::ItemMoves item_moves(At at) const;
+    /// Whether any word of the text names a language whose shorthands use `"`, which the commands that set
+    /// languages need for one to be in use. The first call reads every chunk; after it, each edit reads the
+    /// chunks it makes.
+    bool names_shorthand_language() const;
+    /// The whole chunks from the one that holds `start` to the one that holds `end`, when every list of the
+    /// text closes in the chunk that it begins in: they then hold each list around the range whole, with
+    /// those within it. None when a list may run from one chunk into the next.
+    std::optional<Excerpt> lists_around(At start, At end) const;
     const std::vector<std::string>& graphics_folders() const;
     /// The number of every row of every display formula, after the last compile.
     std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>
@@ -439,6 +449,8 @@ private:
     std::size_t whole_chunkings_ = 0;
     /// Of the chunks that leave a list open.
     std::size_t open_list_count_ = 0;
+    /// Of the chunks that name a shorthand language, once counted.
+    mutable std::optional<std::size_t> language_count_;
     bool crossing_ = false;
     std::unique_ptr<Caches> caches_;
 };

@@ -110,29 +110,54 @@ std::optional<Edit> enter_on_empty_end(const projection::Projection& projection,
     if (!item)
         return std::nullopt;
 
-    const std::string_view source = projection.source();
-    const std::size_t line = line_start(source, std::min(caret, source.size()));
-    std::size_t text_end = line;
-    while (text_end > 0 && std::string_view(" \t\r\n").contains(source[text_end - 1]))
-        --text_end;
+    // The item's text ends in the caret's chunk or the one before it, unless blank lines run back past it.
+    const std::size_t at = std::min(caret, projection.size());
+    auto near = projection.excerpt(projection::At{at});
+    const auto back_to_text = [&] {
+        std::size_t end = line_start(near.text(), at - near.base());
+        while (end > 0 && std::string_view(" \t\r\n").contains(near.text()[end - 1]))
+            --end;
+        return end;
+    };
+    std::size_t text_end = back_to_text();
+    if (text_end == 0 && near.base() > 0) {
+        near = projection.excerpt(projection::At{0}, projection::At{at}, 1);
+        text_end = back_to_text();
+    }
+    const std::string_view source = near.text();
+    const std::size_t base = near.base();
+    const std::size_t line = line_start(source, at - base);
     const auto next = editing::line_after(source, text_end);
-    const std::size_t u = next ? std::min(next->start, line) : line;
+    const std::size_t u = base + (next ? std::min(next->start, line) : line);
 
     const Marker marker = Marker::of(projection, owner->chunk, item->start);
     if (marker.starts_line) {
-        if (auto left = keys::leave_environment(projection, owner->chunk, item->list, line, false,
+        if (auto left = keys::leave_environment(projection, owner->chunk, item->list, base + line, false,
                                                 item->nested ? std::optional<std::string_view>("\\item ")
                                                              : std::nullopt);
-            left && left->range.start == line) {
+            left && left->range.start == base + line) {
             left->range.start = u;
-            left->selection = Range::at(left->selection.end - (line - u));
+            left->selection = Range::at(left->selection.end - (base + line - u));
             return left;
         }
     }
     std::string text(marker.indent);
     text += marker_text(item->kind);
-    const std::size_t line_end = editing::line_end(source, line);
+    const std::size_t line_end = base + editing::line_end(source, line);
     return new_item(std::move(text), {u, line_end}, item->kind);
+}
+
+std::optional<Edit> indent(const projection::Projection& projection, Range selection,
+                           editing::ItemMove move) {
+    using projection::At;
+    // Where a list may run on past its chunk, what holds it is known only from the whole text.
+    const auto around = projection.lists_around(At{selection.start}, At{selection.end});
+    if (!around)
+        return editing::indent_item(projection.source(), selection, move);
+    const std::size_t base = around->base();
+    const auto edit =
+        editing::indent_item(around->text(), {selection.start - base, selection.end - base}, move);
+    return edit ? std::optional(edit->from(base)) : std::nullopt;
 }
 
 }  // namespace quorbin::latex::rules::item
@@ -146,11 +171,20 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
     if (list >= view->constructs.size() || view->constructs[list].area.kind != projection::Area::Kind::Two)
         return std::nullopt;
     const auto& entry = view->constructs[list];
-    const std::size_t base = projection.chunks()[chunk].start().value();
-    const std::size_t g = base + entry.area.first.start.value();
-    const std::size_t h = base + entry.area.second.start.value();
-    const std::size_t l = base + entry.area.second.end.value();
-    const std::string_view source = projection.source();
+    const std::size_t chunk_start = projection.chunks()[chunk].start().value();
+    // The list is in its chunk, and the line after its end in that chunk or the next: offsets below are in
+    // the chunks around them, from `base`.
+    const auto near = projection.excerpt(projection::At{std::min(chunk_start, line_start)},
+                                         projection::At{chunk_start + entry.area.second.end.value()}, 1);
+    const std::size_t base = near.base();
+    const std::string_view source = near.text();
+    const std::size_t local_start = chunk_start - base;
+    const std::size_t g = local_start + entry.area.first.start.value();
+    const std::size_t h = local_start + entry.area.second.start.value();
+    const std::size_t l = local_start + entry.area.second.end.value();
+    if (line_start > near.end())
+        return std::nullopt;
+    line_start -= base;
 
     const auto after_line = editing::line_after(source, line_start);
     if (!after_line || after_line->start != h)
@@ -163,7 +197,7 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
     std::string text;
     std::size_t start = line_start;
     bool removed = false;
-    const std::size_t list_start = base + entry.start.value();
+    const std::size_t list_start = local_start + entry.start.value();
     if (only_item && trim(source.substr(g, list_start - g)).empty()) {
         start = g;
         removed = true;
@@ -187,7 +221,7 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
     } else if (continuation) {
         text += '\n';
     }
-    return Edit{std::move(text), {start, u}, Range::at(caret)};
+    return Edit{std::move(text), {start, u}, Range::at(caret)}.from(base);
 }
 
 }  // namespace quorbin::latex::rules::keys

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/editing/lists.h"
 #include "latex/projection/projection.h"
 #include "latex/rules/edit.h"
 
@@ -28,6 +29,9 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
            const projection::leaf_role::Item& item, std::size_t position, std::size_t end, bool blank);
 /// Enter on an empty line at the end of an item's text.
 std::optional<Edit> enter_on_empty_end(const projection::Projection& projection, std::size_t caret);
+/// Moves the item at the selection into a sub-list, or the selected items out into the enclosing list,
+/// reading only the chunks that hold the lists around the selection where the projection can tell them.
+std::optional<Edit> indent(const projection::Projection& projection, Range selection, editing::ItemMove move);
 /// The first paragraph leaf of the list item whose last paragraph is `leaf`.
 std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Block> blocks,
                                                 std::uint32_t leaf);

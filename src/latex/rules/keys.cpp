@@ -155,11 +155,20 @@ Edit split_inline(const projection::Projection& projection, std::size_t pos, std
     return Edit{std::move(joined), {start, base + big_e}, Range::at(new_caret)};
 }
 
+/// `step`, which reads the line of `pos` and the two lines after it, with the selection to `to` taken away
+/// first, on the chunks around them: a chunk holds whole lines and a blank line belongs to the chunk before
+/// it, so the chunks from the one of `pos` to two after the one of `to` hold those lines.
+Edit on_lines_after(const projection::Projection& projection, std::size_t pos, std::size_t to,
+                    FunctionRef<Edit(std::string_view, std::size_t)> step) {
+    const auto near = projection.excerpt(projection::At{pos}, projection::At{to}, 2);
+    const std::size_t base = near.base();
+    return replacing(near.text(), pos - base, to - base, step).from(base);
+}
+
 /// The break that Enter makes in a leaf of `context`'s kind, from `pos` to `to`.
 Edit break_edit(const projection::Projection& projection, const CaretContext& context, std::size_t pos,
                 std::size_t to, bool line_break) {
-    // Only the rarer breaks read the whole text.
-    const auto source = [&] { return std::string_view(projection.source()); };
+    // Each break reads the lines around the caret, in the chunks that hold them.
     using namespace projection::leaf_role;
     if (context.is<Picture>() || context.is<Source>()) {
         // The caret's line and the one above it are in the chunks around it.
@@ -182,10 +191,9 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     }
     if (const auto* header = std::get_if<Header>(&context.role)) {
         const bool extra = header->flag == 2;
-        if (pos == to)
-            return into_body(source(), pos, extra);
-        return replacing(source(), pos, to,
-                         [&](std::string_view text, std::size_t at) { return into_body(text, at, extra); });
+        return on_lines_after(projection, pos, to, [&](std::string_view text, std::size_t at) {
+            return into_body(text, at, extra);
+        });
     }
     if (const auto* cell = std::get_if<Cell>(&context.role)) {
         const auto moved = table::enter(projection, context.chunk, *cell, to, line_break);
@@ -200,13 +208,15 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     if (context.is<Heading>()) {
         if (pos == to)
             if (const auto title = heading_titled_at(projection, pos)) {
-                const std::size_t start = line_start(source(), title->heading.start);
+                // A chunk starts at a line's start, so the heading's line starts in the heading's chunk.
+                const auto near = projection.excerpt(projection::At{title->heading.start},
+                                                     projection::At{title->heading.start}, 0);
+                const std::size_t start =
+                    near.base() + line_start(near.text(), title->heading.start - near.base());
                 return Edit{"\n\n", Range::at(start), Range::at(pos + 2)};
             }
-        if (pos == to)
-            return below(source(), pos);
-        return replacing(source(), pos, to,
-                         [](std::string_view text, std::size_t at) { return below(text, at); });
+        return on_lines_after(projection, pos, to,
+                              [](std::string_view text, std::size_t at) { return below(text, at); });
     }
     if (const auto* item = std::get_if<Item>(&context.role)) {
         if (line_break)
@@ -224,8 +234,9 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     if (pos == to)
         if (auto left = item::enter_on_empty_end(projection, pos))
             return *left;
-    const std::size_t start = line_start(source(), pos);
-    const std::string_view before = source().substr(start, pos - start);
+    const auto near = projection.excerpt(projection::At{pos});
+    const std::size_t start = near.base() + line_start(near.text(), pos - near.base());
+    const std::string_view before = near.text().substr(start - near.base(), pos - start);
     if (!blank_text(before))
         return Edit{"\n", {pos, to}, Range::at(pos + 1)};
     return Edit{"\n" + std::string(before), {start, to}, Range::at(pos + 1)};
@@ -784,7 +795,6 @@ std::optional<Edit> tab(const projection::Projection& projection, std::size_t st
     if (!found)
         return std::nullopt;
     using namespace projection::leaf_role;
-    const std::string_view source = projection.source();
     if (const auto* cell = std::get_if<Cell>(&found->role)) {
         auto moved = table::step(projection, found->chunk, *cell, end, backwards);
         if (const auto* edit = moved.as_edit())
@@ -792,12 +802,12 @@ std::optional<Edit> tab(const projection::Projection& projection, std::size_t st
         return std::nullopt;
     }
     if (backwards)
-        return editing::indent_item(source, {start, end}, editing::ItemMove::Outdent);
+        return item::indent(projection, {start, end}, editing::ItemMove::Outdent);
     // Inline wrappers ask the same question: a selection across list items is not one piece.
     const bool across_items = cut::cut(projection, {start, end}, 3) == cut::spans_items;
     std::optional<Edit> nested;
     if (!across_items)
-        nested = editing::indent_item(source, {start, end}, editing::ItemMove::Indent);
+        nested = item::indent(projection, {start, end}, editing::ItemMove::Indent);
     if (found->is<Caption>() || found->is<Picture>() || found->is<Source>()) {
         if (nested)
             return nested;

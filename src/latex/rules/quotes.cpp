@@ -1,6 +1,7 @@
 #include "latex/rules/quotes.h"
 
 #include "latex/rules/paste.h"
+#include "latex/scanner/languages.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/strings.h"
@@ -17,40 +18,10 @@ namespace {
 constexpr std::string_view opening = "``";
 constexpr std::string_view closing = "''";
 
-constexpr std::array<std::string_view, 59> shorthand_languages{
-    "german",     "ngerman",     "austrian",     "naustrian",    "swissgerman",     "nswissgerman",
-    "germanb",    "ngermanb",    "dutch",        "nederlands",   "afrikaans",       "danish",
-    "norsk",      "norwegian",   "nynorsk",      "swedish",      "finnish",         "polish",
-    "czech",      "slovak",      "slovene",      "slovenian",    "croatian",        "serbian",
-    "serbianc",   "hungarian",   "magyar",       "russian",      "ukrainian",       "bulgarian",
-    "belarusian", "macedonian",  "latin",        "esperanto",    "catalan",         "italian",
-    "portuguese", "portuges",    "brazil",       "brazilian",    "spanish",         "french",
-    "francais",   "galician",    "lowersorbian", "uppersorbian", "lsorbian",        "usorbian",
-    "friulan",    "interlingua", "basque",       "estonian",     "latvian",         "lithuanian",
-    "icelandic",  "turkish",     "romanian",     "greek",        "polutonikogreek",
-};
-
 constexpr std::array<std::string_view, 10> language_commands{
     "usepackage",      "RequirePackage",  "documentclass",    "babelprovide",       "selectlanguage",
     "foreignlanguage", "setmainlanguage", "setotherlanguage", "setdefaultlanguage", "begin",
 };
-
-bool names_shorthand_language(std::string_view argument) {
-    std::size_t at = 0;
-    while (at < argument.size()) {
-        while (at < argument.size() && !ascii::is_alphanumeric(argument[at]))
-            ++at;
-        const std::size_t start = at;
-        while (at < argument.size() && ascii::is_alphanumeric(argument[at]))
-            ++at;
-        const std::string_view word = argument.substr(start, at - start);
-        if (!word.empty() && std::ranges::any_of(shorthand_languages, [&](std::string_view name) {
-                return ascii::equals_ignoring_case(word, name);
-            }))
-            return true;
-    }
-    return false;
-}
 
 /// Whether the end of `before` lies in typewriter text.
 bool in_typewriter(std::string_view before) {
@@ -197,11 +168,10 @@ std::optional<std::string_view> curly(const projection::Projection& projection, 
                                       std::string_view text) {
     if (text != "\"" || projection.chunks().empty() || paste::takes_source(projection, selection))
         return std::nullopt;
-    const std::string_view source = projection.source();
-    const std::size_t p = std::min(selection.start, source.size());
-    const std::size_t chunk_start =
-        projection.chunks()[projection.chunk_at(projection::At{p})].start().value();
-    const std::string_view before = source.substr(std::min(chunk_start, p), p - std::min(chunk_start, p));
+    const std::size_t p = std::min(selection.start, projection.size());
+    const std::size_t chunk = projection.chunk_at(projection::At{p});
+    const std::size_t chunk_start = projection.chunks()[chunk].start().value();
+    const std::string_view before = projection.text(chunk).substr(0, p - std::min(chunk_start, p));
 
     if (is_escaped_at(before, before.size()))
         return std::nullopt;
@@ -214,7 +184,10 @@ std::optional<std::string_view> curly(const projection::Projection& projection, 
         if (before[at] == '$')
             ++dollars;
     }
-    if (dollars % 2 == 1 || in_typewriter(before) || has_shorthand_language(source))
+    // A language is set by a command that names it, so the whole text is read for one only where a chunk
+    // holds the name.
+    if (dollars % 2 == 1 || in_typewriter(before) ||
+        (projection.names_shorthand_language() && has_shorthand_language(projection.source())))
         return std::nullopt;
     if (before.empty())
         return opening;

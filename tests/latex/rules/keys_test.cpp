@@ -1,7 +1,9 @@
+#include "latex/editing/lists.h"
 #include "latex/rules/brace.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/item.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/quotes.h"
 #include "latex/rules/special.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
@@ -339,6 +341,44 @@ TEST(TabKey, CellsListsAndCaptions) {
         "\\begin{figure}\n\\includegraphics{a.png}\n\\caption{A ca  |ption}\n\\end{figure}\n");
 }
 
+TEST(TabKey, MovesItemsAsTheWholeTextsListsDo) {
+    // The item moves read the chunks around the selection where every environment closes in its own chunk,
+    // and the whole text where one is left open, which may then hold the chunks after it.
+    const std::string closed = "Words.\r\n\r\n\\begin{enumerate}\r\n\\item a\r\n  \\begin{enumerate}\r\n"
+                               "  \\item b\r\n  \\item c\r\n  \\end{enumerate}\r\n\\item d \u00e9\r\n"
+                               "\\item e\r\n\\end{enumerate}\r\n\r\nMore words.\r\n\r\n"
+                               "\\begin{lemma}\r\n\\begin{itemize}\r\n\\item x\r\n\\item y\r\n"
+                               "\\end{itemize}\r\n\\end{lemma}\r\n\r\nEnd.\r\n";
+    const std::string open =
+        "Words.\n\n\\begin{itemize}\n\\item one\n\\item two\n\\begin{itemize}\n\\item three\n"
+        "\\end{itemize}\n\\item four\n\\end{itemize}\n\n\\begin{center}\n\\begin{itemize}\n"
+        "\\item five\n\\item six\n\\end{itemize}\n\nEnd.\n";
+    for (const std::string* list : {&closed, &open}) {
+        const std::string& text = *list;
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            if (!utf8::is_boundary(text, at))
+                continue;
+            // A caret, and a selection to the end of the line after it.
+            const std::size_t next = text.find('\n', text.find('\n', at) + 1);
+            for (const Range selection : {Range::at(at), Range{at, std::min(next, text.size())}}) {
+                projection::Projection projection;
+                projection.sync(
+                    1, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end},
+                    false);
+                EXPECT_EQ(projection.lists_around(projection::At{at}, projection::At{at}).has_value(),
+                          list == &closed);
+                for (const auto move : {editing::ItemMove::Indent, editing::ItemMove::Outdent}) {
+                    EXPECT_EQ(item::indent(projection, selection, move),
+                              editing::indent_item(text, selection, move))
+                        << (move == editing::ItemMove::Indent ? "indent" : "outdent") << " at "
+                        << selection.start << "-" << selection.end << ": "
+                        << text.substr(at > 12 ? at - 12 : 0, 12) << "|" << text.substr(at, 12);
+                }
+            }
+        }
+    }
+}
+
 TEST(KeyHelpers, LinesAndJoins) {
     EXPECT_EQ(indent_before("  \tx = 1", 5), "  \t");
     EXPECT_EQ(outcome("a\nb\n", into_body("a\nb\n", 0, false)), "a\n|\n\nb\n");
@@ -403,6 +443,11 @@ TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
         {"}", [&](const auto& p,
                   std::size_t at) { return as_edit(brace::pairs_brace(p, Range::at(at), "}"), at); }},
         {"an empty argument", [](const auto& p, std::size_t at) { return brace::empty_argument(p, at); }},
+        {"a quote",
+         [](const auto& p, std::size_t at) {
+             const auto text = quotes::curly(p, Range::at(at), "\"");
+             return text ? Found(insert(at, at, *text)) : std::nullopt;
+         }},
         {"# and _",
          [](const auto& p, std::size_t at) {
              const auto text = special::in_prose(p, Range::at(at), "#_");

@@ -54,5 +54,45 @@ TEST(SmartQuotes, ShorthandLanguages) {
         EXPECT_FALSE(has_shorthand_language(text)) << text;
 }
 
+TEST(SmartQuotes, FollowALanguageThatEditsSetOrTakeAwayFarFromTheCaret) {
+    // What the text names is kept by chunk and followed through the edits, so a language set in another
+    // chunk after the first quote, or taken away, counts at the next.
+    std::string text = "\\documentclass{article}\n\\begin{document}\nSay hi.\n\n";
+    for (int i = 0; i < 30; ++i)
+        text += "Filler words.\n\n";
+    text += "End.\n\\end{document}\n";
+    const std::size_t caret = text.find("hi.");
+    projection::Projection projection;
+    std::uint64_t version = 0;
+    projection.sync(++version, [&] { return text; }, projection::At{caret}, projection::At{caret}, false);
+    const auto quote = [&] { return curly(projection, Range::at(caret), "\"").value_or("straight"); };
+    const auto edit = [&](std::size_t at, std::size_t removed, std::string_view with) {
+        text.replace(at, removed, with);
+        projection.sync(
+            ++version,
+            [&] {
+                return projection::SourceEdit(projection::At{at}, projection::At{at + removed},
+                                              std::string(with));
+            },
+            projection::At{caret}, projection::At{caret}, false);
+        ASSERT_EQ(projection.source(), text);
+    };
+    EXPECT_EQ(quote(), "``");
+    const std::string german = "\\selectlanguage{german}\n\n";
+    const std::size_t end = text.find("End.");
+    edit(end, 0, german);
+    EXPECT_EQ(quote(), "straight");
+    edit(end, german.size(), "");
+    EXPECT_EQ(quote(), "``");
+    // A language named in prose sets none.
+    edit(end, 0, "Greek letters.\n\n");
+    EXPECT_EQ(quote(), "``");
+    // Nor does one named in a comment, until the comment sign goes.
+    edit(end, 0, "%\\selectlanguage{french}\n\n");
+    EXPECT_EQ(quote(), "``");
+    edit(end, 1, "");
+    EXPECT_EQ(quote(), "straight");
+}
+
 }  // namespace
 }  // namespace quorbin::latex::rules::quotes

@@ -8,6 +8,7 @@
 #include "latex/editing/lists.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/brace.h"
+#include "latex/rules/item.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/actions.h"
@@ -201,8 +202,8 @@ void VisualEditor::tab(bool outdent, Context& window) {
 void VisualEditor::indent_item(bool outdent, Context& window) {
     key_activity();
     using latex::editing::ItemMove;
-    const auto edit = latex::editing::indent_item(projection.source(), source->selections().active_range(),
-                                                  outdent ? ItemMove::Outdent : ItemMove::Indent);
+    const auto edit = latex::rules::item::indent(projection, source->selections().active_range(),
+                                                 outdent ? ItemMove::Outdent : ItemMove::Indent);
     if (edit)
         apply(*edit, window);
 }

@@ -392,11 +392,68 @@ TEST_F(VisualRedraw, ALetterTypedOrTakenAwayInAMegabyteBookReadsTheChunksAroundI
             const std::size_t moved = editor->projection.moved_bytes();
             press(key);
             redraw();
-            // A paragraph made in a paragraph has the theorems numbered again, which reads the whole text.
-            if (key != "enter" || place.told != "in a paragraph")
-                EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", " << key;
+            EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", " << key;
             EXPECT_NE(value(), was) << place.told << ", " << key;
         }
+        EXPECT_EQ(editor->projection.source(), value()) << place.told;
+    }
+}
+
+TEST_F(VisualRedraw, KeysThatEditAroundALineInAMegabyteBookReadTheChunksAroundThem) {
+    // Each key rewrites more than the caret's line, or asks something of the whole document (the lists around
+    // the caret, whether a language uses `"`), yet reads only the chunks around it.
+    open_paper(latex::testing::book_shape(1300));
+    const std::size_t middle = value().size() / 2;
+    struct Step {
+        std::string_view key;
+        std::string_view typed = {};
+    };
+    struct Case {
+        std::string_view told;
+        std::string_view anchor;
+        /// From the anchor; none for the end of its line.
+        std::size_t offset;
+        std::vector<Step> steps;
+        /// Whether the steps leave the text as it was.
+        bool back = false;
+    };
+    const Case cases[] = {
+        {"Tab and Shift+Tab in a list", "\\item $|f_n| \\le 1$.", 8, {{"tab"}, {"shift-tab"}}, true},
+        {"a quote in prose", "A paragraph after a blank line", 11, {{"", "\""}, {"", "\""}}},
+        {"Enter at an item's end, then in the empty item",
+         "\\item $f_n(0) = 0$,",
+         19,
+         {{"enter"}, {"enter"}}},
+        {"Enter at a list's end, then in the empty item, which leaves the list",
+         "\\item $|f_n| \\le 1$.",
+         std::string::npos,
+         {{"enter"}, {"enter"}}},
+        {"Enter at a heading's end", "\\section{Limits {of} maps", std::string::npos, {{"enter"}}},
+        {"Enter at a paragraph's end", "Chapter~\\ref{ch:", std::string::npos, {{"enter"}, {"enter"}}},
+    };
+    for (const Case& place : cases) {
+        const std::size_t at = value().find(place.anchor, middle);
+        ASSERT_NE(at, std::string::npos) << place.told;
+        const std::size_t caret =
+            place.offset == std::string::npos ? value().find_first_of("\r\n", at) : at + place.offset;
+        // A letter first, as a writer types before the key, so that the chunks it changed are kept apart.
+        select(caret, caret);
+        type("x");
+        redraw();
+        const std::string before = value();
+        for (const Step& step : place.steps) {
+            const std::string was = value();
+            const std::size_t moved = editor->projection.moved_bytes();
+            if (step.key.empty())
+                type(std::string(step.typed));
+            else
+                press(step.key);
+            redraw();
+            EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << place.told << ", " << step.key;
+            EXPECT_NE(value(), was) << place.told << ", " << step.key;
+        }
+        if (place.back)
+            EXPECT_EQ(value(), before) << place.told;
         EXPECT_EQ(editor->projection.source(), value()) << place.told;
     }
 }
