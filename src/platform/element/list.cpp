@@ -36,6 +36,9 @@ public:
             context_.request_animation_frame();
         else
             measure_ahead();
+        if (const auto wanted = std::exchange(model_.to_measure, std::nullopt))
+            for (std::size_t index = wanted->start; index < std::min(wanted->end, model_.count()); ++index)
+                current_height(index);
         model_.settle_estimate();
     }
 

@@ -51,6 +51,10 @@ public:
     void scroll_to(ListOffset top) const;
     /// A positive distance goes further down.
     void scroll_by(float distance) const;
+    /// Has the next layout measure the items of `range` that are not measured as they are now, in view or
+    /// not, also in a frame that otherwise builds only what it shows: for a place among them that must be
+    /// known in that frame.
+    void measure_at_next_layout(Range range) const;
     /// At the next layout, scrolls as little as it takes to show the item.
     void scroll_to_reveal_item(std::size_t index) const;
 

@@ -115,6 +115,10 @@ void ListState::scroll_by(float distance) const {
     model_->top = model_->moved(model_->top, distance);
 }
 
+void ListState::measure_at_next_layout(Range range) const {
+    model_->to_measure = model_->to_measure ? model_->to_measure->hull(range) : range;
+}
+
 void ListState::scroll_to_reveal_item(std::size_t index) const {
     model_->item_to_reveal = index;
 }

@@ -42,6 +42,8 @@ public:
     std::optional<std::uint64_t> shown_afresh_in;
     ListOffset top;
     std::optional<std::size_t> item_to_reveal;
+    /// Items that the next layout measures, in view or not.
+    std::optional<Range> to_measure;
     /// While a scrollbar's thumb is dragged: what `max_scroll_position` was when that began.
     std::optional<float> frozen_max_position;
 

@@ -234,9 +234,13 @@ VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
     bool caret_unknown = false;
     if (distance && place.caret) {
         std::optional<Bounds> caret = caret_bounds();
+        // A caret not laid out lies somewhere in its row, which was measured with those above it: the whole
+        // row is brought into view where it fits, so that the caret is in view wherever in it it is.
         if (!caret)
-            if (const auto y = y_of(head()))
-                caret = Bounds{{0, *y}, {caret_width, text_size}};
+            if (const auto row = rows.bounds_for_item(row_of(head())))
+                caret = row->size.height <= viewport.height() - 2 * reveal_margin
+                            ? *row
+                            : Bounds{row->origin, {caret_width, text_size}};
         // The caret, which was in view in the source editor, stays in view here, at the cost of the line.
         if (caret) {
             if (const float below = caret->bottom() - *distance - (viewport.bottom() - reveal_margin);
@@ -282,9 +286,17 @@ VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
 void VisualEditor::place_after_switch(std::size_t top, bool caret_shown) {
     reveal = 0;
     caret_anchor.reset();
-    // The row first, which the first layout then builds; the line inside it once it is laid out.
-    if (const auto chunks = projection.chunks(); !chunks.empty())
-        rows.scroll_to({std::min(projection.chunk_at(At{top}), chunks.size() - 1), 0});
+    // The row first, which the first layout then builds; the line inside it once it is laid out. A caret in
+    // view is placed in the same frame, so the rows down to its own are measured in it too, where a list
+    // that jumps measures only what it shows.
+    if (const auto chunks = projection.chunks(); !chunks.empty()) {
+        const std::size_t row = std::min(projection.chunk_at(At{top}), chunks.size() - 1);
+        rows.scroll_to({row, 0});
+        if (caret_shown) {
+            const std::size_t caret_row = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
+            rows.measure_at_next_layout({std::min(row, caret_row), std::max(row, caret_row) + 1});
+        }
+    }
     switched = SwitchPlace{.top = top,
                            .caret = caret_shown,
                            .selection = selection(),

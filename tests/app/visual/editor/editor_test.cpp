@@ -1110,6 +1110,34 @@ TEST_F(InlineFormulaChapter, ASwitchsTopLineIsFoundAgainWhenThePicturesOfTheRows
     EXPECT_FALSE(editor->switched);
 }
 
+TEST_F(InlineFormulaChapter, ACaretWhoseRowTheEditorNeverShowedIsInViewInTheSwitchsFirstFrame) {
+    // The caret moved in the source editor while this one was hidden, so the rows around it were never
+    // measured here; the switch's first frame is the only one drawn.
+    open_fresh();
+    update([&](Context& window) {
+        window.focus(editor->focus);
+        editor.update([&](VisualEditor& self) { self.activate(false, SyncReason::Outside); });
+    });
+    set_caret(line(18) + 30);
+    // What the switch's first frame showed, read just before the next one is drawn, if one is.
+    std::optional<bool> first_frame_shows_caret;
+    update([&](Context& window) {
+        editor.update([&](VisualEditor& self) {
+            self.activate(true, SyncReason::Outside);
+            self.place_after_switch(line(14), true);
+        });
+        window.on_next_frame([&](Context& first) {
+            first.on_next_frame([&](Context&) { first_frame_shows_caret = caret_in_view(); });
+        });
+    });
+    EXPECT_TRUE(first_frame_shows_caret.value_or(caret_in_view()));
+    // With the caret's row in view, the switch's line is as near the top as that allows.
+    pictures_come();
+    ASSERT_TRUE(below_top(14));
+    EXPECT_NEAR(*below_top(14), 0, 1);
+    EXPECT_TRUE(caret_in_view());
+}
+
 /// After a switch, `act` does what the user does before the pictures come; then they come, and the switch's
 /// line is not brought back to the top, but the caret stays where it is on screen while the rows above it
 /// become shorter, the one at the top too.
