@@ -1,7 +1,10 @@
 // Measures from outside how the program searches and compiles, by watching its threads and processes in /proc
 // and the framebuffer of an Xvfb started with -fbdir.
-// usage: work_probe search|visual-search|compile|frames FRAMEBUFFER X Y COMMAND...
-// All click at X, Y in the source editor once the program has opened and been still for 3 s.
+// usage: work_probe search|visual-search|compile|frames|early-switch FRAMEBUFFER X Y COMMAND...
+// All but early-switch click at X, Y in the source editor once the program has opened and been still for 3 s.
+//   early-switch: switches to the visual editor (Ctrl+Alt+V) EARLY_MS (200) after the first frame with text,
+//            while the open's background work goes on, and prints the main thread's longest stall, processor time
+//            and queueing in the 3 s after the key, and when 60,000 pixels had changed after it.
 //   search:  types a query (a word of the prose, or PROBE_QUERY) into Find and then into the project search,
 //            a key every 150 ms, and prints the longest time that the main thread was away from its event loop
 //            in each phase.
@@ -631,10 +634,44 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   std::printf("}\n");
   return 0;
 }
+// The switch to the visual editor EARLY_MS (200) after the first frame with text, while the open's background
+// work goes on: the main thread's longest stall, processor time and queueing in the 3 s after the key, and
+// how long after the key 60,000 pixels had changed, as the visual editor's rows replace the source.
+int early_switch(pid_t pid, Band& screen) {
+  const double start = now_ms();
+  tap(XK_Shift_L);
+  while (screen.changed(20'000) < 20'000) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid || now_ms() - start > 60'000)
+      return std::fputs("no frame with text\n", stderr), 1;
+    pause_ms(2);
+  }
+  const double text = now_ms();
+  const double early = std::getenv("EARLY_MS") ? std::atof(std::getenv("EARLY_MS")) : 200;
+  MainThread main_thread(pid);
+  pause_ms(std::max(0, int(early - (now_ms() - text))));
+  main_thread.phase();
+  const Scheduled before = scheduled(pid, pid);
+  screen.mark();
+  const double key = now_ms();
+  xdotool("key ctrl+alt+v");
+  double rows = -1;
+  while (now_ms() - key < 3000) {
+    if (rows < 0 && screen.changed(60'000) >= 60'000) rows = now_ms() - key;
+    pause_ms(2);
+  }
+  const double stall = main_thread.phase();
+  const Scheduled after = scheduled(pid, pid);
+  std::printf(R"({"text_ms":%.0f,"key_ms":%.0f,"stall_ms":%.1f,"main_cpu_ms":%.0f,"main_queued_ms":%.0f,"rows_shown_ms":%.0f})"
+              "\n",
+              text - start, key - start, stall, after.running_ms - before.running_ms,
+              after.waiting_ms - before.waiting_ms, rows);
+  pause_ms(2000);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile|frames FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile|frames|early-switch FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
   const std::string mode = argv[1];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const auto framebuffer = probe::map_framebuffer(argv[2]);
@@ -646,6 +683,13 @@ int main(int argc, char** argv) {
   screen.mark();
   const double start = now_ms();
   const pid_t pid = launch(argv + 5);
+  if (mode == "early-switch") {
+    const int status = early_switch(pid, screen);
+    if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return status;
+  }
   // Open: the last large repaint before the program has been still, on screen and on the processor, for 3 s.
   double painted = 0, active = start, used = 0;
   while (now_ms() - start < 180'000 && (painted == 0 || now_ms() - active < 3000)) {
