@@ -90,9 +90,11 @@ bool Workspace::source_shown() const {
 
 void Workspace::sync_visual() {
     const float size = static_cast<float>(view_.font_size) * visual_text_scale;
-    const bool on = visual && latex_open();
+    const bool latex = latex_open();
+    const bool on = visual && latex;
     visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.set_text_size(size);
+        editor.set_latex(latex);
         if (editor.is_shown() == on)
             return;
         editor.last_press.reset();
@@ -103,6 +105,15 @@ void Workspace::sync_visual() {
 
 void Workspace::toggle_visual(Context& window) {
     const auto path = path_of(document_);
+    // A switch that would project a large text whole in its frame waits for a worker to do it, and the source
+    // editor takes keys meanwhile; pressed again before that, the switch is taken back.
+    if (const auto waiting = std::exchange(switch_waiting, std::nullopt); waiting && waiting == path)
+        return;
+    if (path && source_shown() && latex_open() &&
+        visual_editor.update(&visual::editor::VisualEditor::hurry)) {
+        switch_waiting = path;
+        return;
+    }
     std::optional<size_t> remembered;
     if (source_top && path && source_top->path == *path)
         remembered = source_top->top;

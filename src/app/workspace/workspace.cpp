@@ -96,6 +96,12 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     auto pictures = make_entity<visual::Assets>(math::cache::folder(root) / "visual", window.scale_factor());
     pictures.update([&](visual::Assets& assets) { assets.project = project; });
     visual_editor = make_entity<visual::editor::VisualEditor>(source, std::move(pictures));
+    keep(subscribe_in<visual::editor::ProjectionMade>(
+        window, visual_editor, [](Workspace& self, Context& window) {
+            const auto waiting = std::exchange(self.switch_waiting, std::nullopt);
+            if (waiting && waiting == path_of(self.document_) && self.source_shown() && self.latex_open())
+                self.toggle_visual(window);
+        }));
     visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.set_on_paste([workspace = weak_from(this)](const ClipboardItem& item, Context& context) {
             return workspace

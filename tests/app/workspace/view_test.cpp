@@ -201,6 +201,92 @@ TEST_F(ViewTest, TheHeaderSwitchAndTheStatusBarChangeTheEditorMode) {
     EXPECT_FALSE(ws().visual);
 }
 
+TEST_F(ViewTest, OnlyALatexFileIsProjectedWhileTheVisualEditorIsHidden) {
+    const auto rest = [&] {
+        advance(std::chrono::milliseconds(500));
+        settle();
+    };
+    const auto& projection = ws().visual_editor->projection;
+    rest();
+    ASSERT_TRUE(projection.synced()) << "the paper is projected ahead of a switch";
+
+    // What was made of the paper is let go, and nothing is made of the bibliography, nor after a key in it.
+    folder.write("paper/refs.bib", "@book{knuth,\n  title = {Digital Typography},\n}\n");
+    open_file("refs.bib");
+    rest();
+    EXPECT_FALSE(projection.synced());
+    EXPECT_TRUE(projection.chunks().empty());
+    type_into_source("@misc{x}\n");
+    rest();
+    EXPECT_FALSE(projection.synced());
+    EXPECT_EQ(ws().visual_editor->rows.item_count(), 0u);
+
+    // The paper again: projected ahead once more.
+    open_file("main.tex");
+    rest();
+    EXPECT_EQ(projection.synced(), ws().source->text_generation());
+    EXPECT_EQ(projection.source(), ws().source->value());
+    EXPECT_EQ(ws().visual_editor->rows.item_count(), projection.chunks().size());
+}
+
+TEST_F(ViewTest, AnEarlySwitchInALargeFileWaitsForItsProjectionWithTheSourceEditorTakingKeys) {
+    std::string book = "\\documentclass{book}\n\\newtheorem{lemma}{Lemma}[section]\n\\begin{document}\n";
+    for (int index = 0; index < 600; ++index) {
+        const std::string n = std::to_string(index);
+        book += "\\section{Stage " + n + "}\n\\begin{lemma}\\label{l:" + n + "} Claim $x_{" + n +
+                "}$.\n\\end{lemma}\n\\begin{proof}By \\ref{l:" + n + "} and $y$.\\end{proof}\n\n";
+    }
+    book += "\\end{document}\n";
+    ASSERT_GT(book.size(), 64u * 1024);
+    folder.write("paper/book.tex", book);
+    open_file("book.tex");
+    const auto& editor = *ws().visual_editor;
+
+    // Pressed with a key typed while it waits: the switch's frame makes nothing, and the switch comes with
+    // the projection made on a worker and follows the key.
+    const auto waits = [&](Context& window) {
+        const auto before = editor.projection.synced();
+        workspace().update(&Workspace::toggle_visual, window);
+        EXPECT_FALSE(ws().visual);
+        EXPECT_FALSE(editor.is_shown());
+        EXPECT_EQ(editor.projection.synced(), before);
+        EXPECT_NE(editor.projection.synced(), ws().source->text_generation());
+    };
+    update([&](Context& window) {
+        waits(window);
+        select(Range::at(book.find("Claim $x_{300}")));
+        workspace()->source.update([](InputBaseState& state) {
+            state.change_text(TextReplacement::selections("New "), ChangeOptions::program());
+        });
+    });
+    ASSERT_TRUE(wait_until([&] { return ws().visual; }));
+    EXPECT_TRUE(editor.is_shown());
+    EXPECT_TRUE(wait_until([&] { return find("visual-editor").has_value(); }));
+    EXPECT_EQ(editor.projection.whole_chunkings(), 1u) << "made once, on the worker";
+    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+    EXPECT_EQ(editor.projection.source(), ws().source->value());
+    EXPECT_NE(editor.projection.source().find("New Claim $x_{300}"), std::string::npos);
+    EXPECT_EQ(editor.rows.item_count(), editor.projection.chunks().size());
+
+    // Loaded afresh and pressed twice before the projection is made: no switch.
+    toggle();
+    open_file("main.tex");
+    open_file("book.tex");
+    update([&](Context& window) {
+        waits(window);
+        workspace().update(&Workspace::toggle_visual, window);
+    });
+    settle();
+    EXPECT_FALSE(ws().visual);
+    EXPECT_FALSE(editor.is_shown());
+
+    // The paper is small enough for its switch to project it at once.
+    open_file("main.tex");
+    toggle();
+    EXPECT_TRUE(ws().visual);
+    EXPECT_TRUE(editor.is_shown());
+}
+
 TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
     ViewPrefs pdf_only = ws().view();
     pdf_only.layout = ViewLayout::Pdf;

@@ -192,41 +192,74 @@ Task<> VisualEditor::blink(WeakEntity<VisualEditor> editor) {
 
 void VisualEditor::follow_hidden() {
     // A projection on its way is taken, and what changed meanwhile is followed from there: the wait must
-    // not be dropped while it is built, even when the text is the projection's own again.
-    if (shown || ahead_building)
+    // not be dropped while it is built, even when the text is the projection's own again. One that a switch
+    // waits for starts without a rest, from the text as it then is.
+    if (shown || ahead_building || hurried || !latex)
         return;
     const InputBaseState& state = *source;
     const std::uint64_t version = state.text_generation();
     if (projection.synced() == version && !numbers_behind) {
         ahead = {};
         ahead_version.reset();
+        made_ahead();
         return;
     }
     // A caret moved or a blink: the wait for this version goes on.
     if (ahead_version == version)
         return;
     ahead_version = version;
-    ahead = spawn([editor = weak_from(this)]() -> Task<> {
-        for (bool again = true; again;) {
-            co_await sleep(ahead_pause);
+    build_ahead(true);
+}
+
+void VisualEditor::build_ahead(bool rest_first) {
+    ahead = spawn([editor = weak_from(this), rest_first]() -> Task<> {
+        for (bool rest = rest_first, again = true; again; rest = true) {
+            // Without a rest, the build starts at the main thread's next turn, outside the caller's update.
+            co_await sleep(rest ? ahead_pause : std::chrono::milliseconds(0));
             std::optional<Task<latex::projection::Projection>> built;
             std::uint64_t version = 0;
             editor.update([&](VisualEditor& self) {
                 version = self.source->text_generation();
                 built = self.catch_up();
+                if (!built)
+                    self.made_ahead();
             });
             if (!built)
                 co_return;
             latex::projection::Projection projection = co_await std::move(*built);
             again = false;
-            editor.update(
-                [&](VisualEditor& self) { again = self.take_ahead(std::move(projection), version); });
+            editor.update([&](VisualEditor& self) {
+                again = self.take_ahead(std::move(projection), version);
+                self.made_ahead();
+            });
         }
     });
 }
 
+void VisualEditor::made_ahead() {
+    if (std::exchange(hurried, false))
+        emit(ProjectionMade{});
+}
+
+bool VisualEditor::hurry() {
+    if (shown || !latex)
+        return false;
+    const InputBaseState& state = *source;
+    // A small text, or a change the switch follows chunk by chunk, costs its frame little.
+    if (state.text().size() <= widest_followed || projection.synced() == state.text_generation())
+        return false;
+    if (const auto width = change_width(state, projection); width && *width <= widest_followed)
+        return false;
+    hurried = true;
+    if (!ahead_building) {
+        ahead_version = state.text_generation();
+        build_ahead(false);
+    }
+    return true;
+}
+
 std::optional<Task<latex::projection::Projection>> VisualEditor::catch_up() {
-    if (shown)
+    if (shown || !latex)
         return std::nullopt;
     const InputBaseState& state = *source;
     if (projection.synced() == state.text_generation() && !numbers_behind) {
@@ -486,6 +519,7 @@ void VisualEditor::activate(bool show, SyncReason reason) {
         ahead_version.reset();
         ahead_building = false;
         numbers_behind = false;
+        hurried = false;
         sync(reason);
     } else {
         focused = false;
@@ -501,6 +535,29 @@ void VisualEditor::file_opened(bool show, SyncReason reason) {
     rows.scroll_to({0, 0});
     pending_reason = show ? std::nullopt : std::optional(reason);
     activate(show, reason);
+}
+
+void VisualEditor::set_latex(bool holds_latex) {
+    if (latex == holds_latex)
+        return;
+    latex = holds_latex;
+    if (shown)
+        return;
+    if (latex) {
+        follow_hidden();
+        return;
+    }
+    // What was made of the LaTeX file before is of no use for this one; another is made when one comes back.
+    ahead = {};
+    ahead_version.reset();
+    ahead_building = false;
+    numbers_behind = false;
+    made_ahead();
+    const std::size_t before = rows.item_count();
+    projection.take(projection.unsynced_copy());
+    rows.splice({0, before}, 0);
+    geometry.clear();
+    synced.reset();
 }
 
 void VisualEditor::set_numbers(std::optional<latex::labels::Numbers> numbers) {

@@ -214,6 +214,9 @@ using State = std::variant<std::monostate, Dismissed, std::unique_ptr<Tip>>;
 
 }  // namespace math_tip
 
+/// Emitted once the projection that `VisualEditor::hurry` asked for is made, or is no longer being made.
+struct ProjectionMade {};
+
 /// The hover tooltip's subject and the caret tooltip's key, as far as synchronisation resets them.
 struct HoverTip {
     enum class Kind : std::uint8_t { Reference, Comment };
@@ -250,6 +253,11 @@ public:
     void place_after_switch(std::size_t top, bool caret_shown);
     /// The workspace loaded another file into the source.
     void file_opened(bool shown, SyncReason reason);
+    /// Whether the source holds a LaTeX file, which alone is projected while the view is hidden.
+    void set_latex(bool latex);
+    /// Before a switch to this view: whether the switch would project a large text whole in its frame. If so,
+    /// a worker makes the projection at once (or the one under way is kept), and `ProjectionMade` follows.
+    bool hurry();
     void set_numbers(std::optional<latex::labels::Numbers> numbers);
     void set_preamble(math::Preamble preamble, std::string main_preamble,
                       std::optional<std::string> from_head = std::nullopt);
@@ -446,6 +454,10 @@ public:
     bool ahead_building = false;
     /// A compile gave new numbers since the projection was made.
     bool numbers_behind = false;
+    /// The source holds a LaTeX file; a bibliography or a log is never projected.
+    bool latex = true;
+    /// A switch waits for the projection being made ahead.
+    bool hurried = false;
     std::optional<Synced> synced;
     std::optional<std::pair<std::size_t, std::size_t>> drag;
     std::optional<SwitchPlace> switched;
@@ -512,6 +524,10 @@ private:
     /// numbers only what changed since: small changes are followed here once the typing rests, and a first
     /// text, a new file or a change too wide for that is projected anew on a worker.
     void follow_hidden();
+    /// Makes the projection ahead, once the source has rested when `rest_first`.
+    void build_ahead(bool rest_first);
+    /// Tells a switch waiting in `hurry` that the projection is made, or that it will not be.
+    void made_ahead();
     /// Once the source rests: follows it here, or gives the projection a worker is making of it.
     std::optional<Task<latex::projection::Projection>> catch_up();
     /// Puts a projection built for `version` in place; true when the source or a compile moved on since, so
