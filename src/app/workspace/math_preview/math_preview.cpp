@@ -12,8 +12,10 @@
 #include "latex/labels/side.h"
 #include "latex/scanner/environments.h"
 #include "math/cache.h"
+#include "math/mask.h"
 #include "os/files.h"
 #include "os/system.h"
+#include "os/worker_pool.h"
 #include "platform/element/canvas.h"
 #include "platform/entity/effects.h"
 #include "platform/entity/global.h"
@@ -23,6 +25,7 @@
 #include "support/line_shift.h"
 #include "support/rope.h"
 #include "support/scope_exit.h"
+#include "support/strings.h"
 #include "support/text_point.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -35,9 +38,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +88,7 @@ MathState& state(Workspace& workspace) {
 
 void find_math(Workspace& workspace);
 void opened(Workspace& workspace);
+void place_kept(Workspace& workspace);
 /// Another file became the main document.
 void main_document_changed(Workspace& workspace);
 /// Fits the spacer rows to a new font size, once it has been laid out.
@@ -126,13 +133,20 @@ std::vector<size_t> current_lines(const MathState& preview) {
     return lines;
 }
 
-/// Puts the pictures of `shown` under `lines`, one for each, with rows to fit them, and gives the source
-/// editor those rows in place of the ones it has.
-void place_pictures(Workspace& workspace, std::span<const size_t> lines) {
-    auto& preview = state(workspace);
-    float line_height = fallback_line_height;
+/// That of the source editor's last layout; before its first, `known` or a guess.
+float line_height_of(const Workspace& workspace, std::optional<float> known = std::nullopt) {
     if (const auto& layout = workspace.source->display().last_layout; layout && layout->line_height > 0)
-        line_height = layout->line_height;
+        return layout->line_height;
+    return known.value_or(fallback_line_height);
+}
+
+/// Puts the pictures of `shown` under `lines`, one for each, with rows to fit them, and gives the source
+/// editor those rows in place of the ones it has. Rows are counted at `known_line_height` until the editor
+/// has been laid out.
+void place_pictures(Workspace& workspace, std::span<const size_t> lines,
+                    std::optional<float> known_line_height = std::nullopt) {
+    auto& preview = state(workspace);
+    const float line_height = line_height_of(workspace, known_line_height);
     std::vector<PicturesByLine::Placed> placed;
     placed.reserve(preview.shown.size());
     for (size_t i = 0; i < preview.shown.size(); ++i) {
@@ -171,6 +185,97 @@ void paint_failure(Context& context, std::string_view why, Point origin, float l
     run.color = tamsi::theme().colors.danger_background;
     const float size = std::min(picture_text_size, line_height * 0.8f);
     text_system().shape_line(text, size, run).paint(context.scene(), origin, line_height);
+}
+
+/// The first line of a file of kept places.
+constexpr std::string_view kept_places_format = "quorbin placed pictures 1";
+/// The kept pictures of formulas on the text's first lines are read from the cache before a file's first
+/// frame, which shows its top; those further down come with the search for its formulas, as a book's
+/// hundreds would take longer to read than that frame does to draw.
+constexpr size_t kept_lines = 200;
+
+/// Where the places of the pictures of the file at `path` are kept, for the density that they were drawn at.
+Path kept_places_file(const visual::Assets& assets, std::string_view path) {
+    const auto name =
+        SipHasher().write_string(path).write_u32(std::bit_cast<std::uint32_t>(assets.scale)).finish();
+    return assets.folder / fmt::format("{:016x}.placed", name);
+}
+
+/// Keeps where the open file's pictures stand now, for the next time it is opened, once it differs from
+/// what was kept last.
+void keep_places(Workspace& workspace) {
+    const disk_sync::Document* open = workspace.text_document();
+    auto& preview = state(workspace);
+    if (!open)
+        return;
+    const auto& last = preview.files.last;
+    const bool own =
+        main_is_open(workspace) && last && std::ranges::all_of(last->gathered.files, [&](const auto& path) {
+            const auto read = preview.files.read.find(path);
+            return path == last->main || (read != preview.files.read.end() && !read->second);
+        });
+    KeptPlaces kept{.preamble = preview.assets->math_preamble.hash(),
+                    .own_preamble = own,
+                    .line_height = line_height_of(workspace)};
+    preview.spacers->formulas.for_each([&](size_t line, const PictureRows& under) {
+        if (under.picture)
+            kept.formulas.push_back({line, under.picture->key});
+    });
+    const std::uint64_t version = workspace.source->text_generation();
+    if (kept.formulas.empty() ||
+        (preview.kept_places && preview.kept_places->first == version && preview.kept_places->second == kept))
+        return;
+    preview.kept_places.emplace(version, kept);
+    os::blocking_jobs().submit([file = kept_places_file(*preview.assets, open->path.view()),
+                                text = workspace.source->text(), kept = std::move(kept)]() mutable {
+        kept.text = text_digest(text);
+        // A file that cannot be written only costs the next open its pictures in the first frame.
+        std::ignore = os::write_atomic(file, kept.serialised());
+    });
+}
+
+/// Shows the pictures kept for the text just opened where they stood, if it is the text they stood in and
+/// their preamble is the one it has now; the search that follows finds them there, and nothing moves.
+void place_kept(Workspace& workspace) {
+    const disk_sync::Document* open = workspace.text_document();
+    auto& preview = state(workspace);
+    if (!open || !open->latex || preview.searched || !preview.shown.empty())
+        return;
+    const visual::Ink ink{tamsi::theme().colors.foreground.to_rgba(), picture_text_size};
+    std::vector<Shown> shown;
+    std::vector<size_t> lines;
+    std::optional<float> line_height;
+    preview.assets.update([&](visual::Assets& assets) {
+        const auto read = os::read_file(kept_places_file(assets, open->path.view()), 1 << 20);
+        const auto kept = read ? KeptPlaces::parse(*read) : std::nullopt;
+        // While the project files that the preamble names are looked for, one that was the file's own is.
+        const bool same_preamble = preview.preamble_task.is_pending()
+                                       ? kept && kept->own_preamble && main_is_open(workspace)
+                                       : kept && kept->preamble == assets.math_preamble.hash();
+        if (!same_preamble || kept->text != text_digest(workspace.source->text()))
+            return;
+        line_height = kept->line_height;
+        for (const auto& [line, key] : kept->formulas) {
+            if (line >= kept_lines)
+                break;
+            std::optional<math::mask::Mask> mask;
+            if (const auto* slot = assets.drawn.find(key); slot && slot->is_ready() && !slot->value->error)
+                mask = slot->value->mask;
+            else if ((mask = math::mask::load(assets.folder, key)))
+                assets.drawn.insert(key, visual::Slot<visual::Drawn>::ready({*mask, std::nullopt}));
+            if (!mask)
+                continue;
+            const Size size{static_cast<float>(mask->width) / assets.scale,
+                            static_cast<float>(mask->height) / assets.scale};
+            shown.push_back(
+                {math::Equation{.line = line}, visual::InkedFormula{key, *mask, ink.rgb(), size}, {}});
+            lines.push_back(line);
+        }
+    });
+    if (shown.empty())
+        return;
+    preview.shown = std::move(shown);
+    place_pictures(workspace, lines, line_height);
 }
 
 struct Found {
@@ -257,12 +362,15 @@ void opened(Workspace& workspace) {
     state(workspace).finding.cancel();
     if (!open || !open->latex || visual_mode(workspace))
         state(workspace).math_task = {};
-    else if (state(workspace).preamble_task.is_pending())
+    else if (state(workspace).preamble_task.is_pending()) {
+        place_kept(workspace);
         schedule_math(workspace);  // the main document's preamble is still being read
-    else
+    } else {
+        place_kept(workspace);
         // The pause is for typing: a file just opened has its formulas looked for at once, so that their
         // pictures come with its first frames and do not move its text under the reader later on.
         find_math(workspace);
+    }
 }
 
 }  // namespace
@@ -545,8 +653,13 @@ namespace {
 
 void main_document_changed(Workspace& workspace) {
     reset_main_preamble(workspace);
-    if (workspace.latex_open())
-        refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
+    if (!workspace.latex_open())
+        return;
+    refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
+    // A file opened before its project's main document was known has the pictures kept for it once the
+    // preamble that they were typeset with is known too.
+    if (!visual_mode(workspace) && !state(workspace).preamble_task.is_pending())
+        place_kept(workspace);
 }
 
 }  // namespace
@@ -556,6 +669,9 @@ void show_math(Workspace& workspace) {
     if (!open || visual_mode(workspace))
         return;
     auto& preview = state(workspace);
+    // Till the open text's formulas are found, it shows none but those kept where they stood.
+    if (!preview.searched)
+        return;
     const auto owner = sip_hash_string(open->path.view());
     const visual::Ink ink{tamsi::theme().colors.foreground.to_rgba(), picture_text_size};
     std::vector<std::optional<visual::InkedFormula>> asked;
@@ -573,6 +689,9 @@ void show_math(Workspace& workspace) {
         std::ranges::transform(preview.equations, std::back_inserter(lines), &math::Equation::line);
     else
         lines = current_lines(preview);
+    // Only places where every formula has its own picture, or TeX's word why it has none, are kept.
+    const bool settled = std::ranges::all_of(std::views::iota(size_t{0}, asked.size()),
+                                             [&](size_t i) { return asked[i] || failures[i]; });
     const auto old = std::exchange(preview.shown, {});
     auto earlier = earlier_pictures(old, preview.equations);
     // An earlier picture stands in while the formula is typeset again, but not for one that failed.
@@ -581,6 +700,60 @@ void show_math(Workspace& workspace) {
         preview.shown.push_back({preview.equations[i], std::move(picture), std::move(failures[i])});
     }
     place_pictures(workspace, lines);
+    if (settled)
+        keep_places(workspace);
+}
+
+std::string KeptPlaces::serialised() const {
+    std::string out = fmt::format("{}\n{:016x} {:016x} {:d} {}\n", kept_places_format, text, preamble,
+                                  own_preamble ? 1 : 0, line_height);
+    for (const auto& [line, key] : formulas)
+        out += fmt::format("{} {:016x}\n", line, key);
+    return out;
+}
+
+std::optional<KeptPlaces> KeptPlaces::parse(std::string_view bytes) {
+    // Each field whole, and nothing after it but the blank that ends it.
+    const auto field = [](std::string_view& line, auto& value, int base) {
+        line = trim_start(line);
+        const auto end = line.data() + std::min(line.find(' '), line.size());
+        const auto [at, error] = [&] {
+            if constexpr (std::is_floating_point_v<std::remove_reference_t<decltype(value)>>)
+                return std::from_chars(line.data(), end, value);
+            else
+                return std::from_chars(line.data(), end, value, base);
+        }();
+        const bool whole = error == std::errc() && at == end && at != line.data();
+        line.remove_prefix(static_cast<size_t>(end - line.data()));
+        return whole;
+    };
+    std::string_view rest = bytes;
+    if (take_line(rest) != kept_places_format)
+        return std::nullopt;
+    KeptPlaces kept;
+    std::string_view head = take_line(rest);
+    int own = -1;
+    if (!field(head, kept.text, 16) || !field(head, kept.preamble, 16) || !field(head, own, 10) ||
+        !field(head, kept.line_height, 10) || !head.empty() || !(kept.line_height > 0) ||
+        (own != 0 && own != 1))
+        return std::nullopt;
+    kept.own_preamble = own == 1;
+    while (!rest.empty()) {
+        std::string_view line = take_line(rest);
+        Formula formula;
+        if (!field(line, formula.line, 10) || !field(line, formula.key, 16) || !line.empty() ||
+            (!kept.formulas.empty() && formula.line < kept.formulas.back().line))
+            return std::nullopt;
+        kept.formulas.push_back(formula);
+    }
+    return kept;
+}
+
+std::uint64_t text_digest(const Rope& text) {
+    SipHasher hasher;
+    for (const std::string_view piece : text.chunks({0, text.size()}))
+        hasher.write(piece);
+    return hasher.write_u64(text.size()).finish();
 }
 
 size_t spacer_rows(float picture_height, float line_height) {

@@ -10,6 +10,7 @@
 #include "platform/entity/subscription.h"
 #include "platform/task/task.h"
 #include "support/line_list.h"
+#include "support/rope.h"
 #include "support/shared_string.h"
 #include "tamsi/base/input/display/spacer_map.h"
 
@@ -100,6 +101,37 @@ public:
     PicturesByLine formulas;
 };
 
+/// Where the pictures of a file stood when it was last shown, kept beside them in the cache folder: the file
+/// opened again has them in its first frame, while its formulas are looked for, so that its rows do not move
+/// under the reader once they are found.
+struct KeptPlaces {
+    /// Of the text that they stood in.
+    std::uint64_t text = 0;
+    /// Of the preamble that the pictures were typeset with.
+    std::uint64_t preamble = 0;
+    /// Whether that preamble was all of the open file's own, the project files it names being missing: the
+    /// same text then has the same preamble, which a file just opened has before those files are looked for.
+    bool own_preamble = false;
+    /// That their rows were counted in.
+    float line_height = 0;
+    struct Formula {
+        /// The line on which it ends.
+        size_t line = 0;
+        std::uint64_t key = 0;
+        bool operator==(const Formula&) const = default;
+    };
+    /// In the order of their lines.
+    std::vector<Formula> formulas;
+
+    bool operator==(const KeptPlaces&) const = default;
+    std::string serialised() const;
+    /// None for anything that `serialised` did not write.
+    static std::optional<KeptPlaces> parse(std::string_view bytes);
+};
+
+/// The same for equal texts however their pieces lie.
+std::uint64_t text_digest(const Rope& text);
+
 /// The preview's share of the workspace.
 struct MathState {
     /// Its own pictures, apart from the visual editor's.
@@ -134,6 +166,8 @@ struct MathState {
     std::string preamble_head;
     std::optional<std::string> preamble_from_head;
     std::vector<Subscription> kept;
+    /// What was last written for the open file, less its text's digest, with the version of the text.
+    std::optional<std::pair<std::uint64_t, KeptPlaces>> kept_places;
 };
 
 /// Whether anything changed.

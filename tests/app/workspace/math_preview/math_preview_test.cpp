@@ -4,6 +4,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/math_preview/math_state.h"
+#include "os/files.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/component/theme/theme.h"
@@ -335,6 +336,63 @@ TEST_F(MathPreviewTest,
     EXPECT_EQ(ws().math->shown.size(), 3U);
     EXPECT_EQ(spacers().front().line, 6U);
     EXPECT_TRUE(shown(4));
+}
+
+TEST_F(MathPreviewTest, AFileOpenedAgainShowsItsPicturesWhereTheyStoodBeforeItsFormulasAreFound) {
+    folder.write("paper/main.tex", paper);
+    folder.write("paper/other.tex", "Other.\n");
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    const auto placed = spacers();
+    const Path cache = ws().math->assets->folder;
+    ASSERT_TRUE(wait_in_real_time([&] {
+        return std::ranges::any_of(
+            os::list_folder(cache).value_or(std::vector<os::FolderEntry>()),
+            [](const os::FolderEntry& entry) { return entry.path.extension() == ".placed"; });
+    }));
+
+    // What the first frame of each open draws: the rows and pictures as they are when the file is shown.
+    std::vector<tamsi::base::input::Spacer> at_open;
+    size_t pictured_at_open = 0;
+    const auto seen = subscribe<Opened>(workspace(), [&](const Opened&) {
+        at_open = spacers();
+        pictured_at_open = static_cast<size_t>(
+            std::ranges::count_if(ws().math->shown, [](const Shown& s) { return s.picture.has_value(); }));
+    });
+    open_file("other.tex");
+    EXPECT_TRUE(at_open.empty());
+    open_file("main.tex");
+    EXPECT_EQ(at_open, placed);
+    EXPECT_EQ(pictured_at_open, 2U);
+    // The search that follows finds them there: nothing moves.
+    ASSERT_TRUE(pictures(2));
+    EXPECT_EQ(spacers(), placed);
+
+    // A text changed since is not the one they stood in: a line added above moves its formulas down a line,
+    // and no row stands where they were.
+    open_file("other.tex");
+    folder.write("paper/main.tex", "% A note.\n" + std::string(paper));
+    open_file("main.tex");
+    EXPECT_TRUE(at_open.empty());
+    ASSERT_TRUE(pictures(2));
+    ASSERT_EQ(spacers().size(), 2U);
+    EXPECT_EQ(spacers()[0].line, placed[0].line + 1);
+}
+
+TEST(KeptPlaces, ReadBackAsWrittenAndNothingElse) {
+    const KeptPlaces kept{.text = 0x1234,
+                          .preamble = 0xfeed,
+                          .own_preamble = true,
+                          .line_height = 21.5f,
+                          .formulas = {{.line = 5, .key = 0xabc}, {.line = 9, .key = 0xdef0}}};
+    EXPECT_EQ(KeptPlaces::parse(kept.serialised()), kept);
+    const std::string written = kept.serialised();
+    for (const std::string& damaged :
+         {std::string(), written.substr(0, written.find('\n')),
+          "quorbin placed pictures 0" + written.substr(written.find('\n')), written + "12\n",
+          written + "3 ff\n", written.substr(0, written.find(" 21.5")) + " 0\n",
+          written.substr(0, written.find(" 1 21.5")) + " 2 21.5\n"})
+        EXPECT_EQ(KeptPlaces::parse(damaged), std::nullopt) << damaged;
 }
 
 TEST(EarlierPictures, KeepThoseOfUnchangedFormulasAndOfTheOneBeingEdited) {
