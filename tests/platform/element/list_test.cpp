@@ -130,6 +130,26 @@ TEST_F(ListTest, AJumpToItemsOutOfViewBuildsOnlyThoseInViewAndMeasuresAroundThem
     EXPECT_EQ(bounds_of(502).top(), 15);
 }
 
+TEST_F(ListTest, ItemsAskedToBeMeasuredAreMeasuredInAFrameThatOtherwiseBuildsOnlyWhatItShows) {
+    show_items(ListState(1000, 60));
+    frames.clear();
+    state.scroll_to({500, 0});
+    state.measure_at_next_layout({500, 510});
+    redraw();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames[0].contains(509));
+    EXPECT_FALSE(frames[0].contains(510));
+    EXPECT_FALSE(frames[0].contains(499));
+    EXPECT_EQ(state.bounds_for_item(509), (Bounds{{0, 270}, {200, 30}}));
+
+    // Asked once: the next jump builds only what it shows again.
+    frames.clear();
+    state.scroll_to({700, 0});
+    redraw();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0], (std::set<std::size_t>{700, 701, 702, 703}));
+}
+
 /// Prepaints its child twice while `twice` holds, which the first time clears, as content that learns in its
 /// prepaint where it belongs does.
 class PrepaintedTwice : public ElementNode {
