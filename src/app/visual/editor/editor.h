@@ -435,6 +435,8 @@ public:
     std::shared_ptr<const tamsi::base::text::NodeContext> render_context;
     /// What the leaves paint behind their text in the present frame.
     std::shared_ptr<const tamsi::base::text::LeafColorRanges> backgrounds;
+    /// The find bar's hits in the decorated rows, which the surface paints over the rows as laid out.
+    std::shared_ptr<const tamsi::base::text::LeafColorRanges> found;
     /// The rows decorated in the last frame, by chunk.
     std::unordered_map<ChunkId, DecoratedRow> decorated_rows;
     /// How many rows have been decorated afresh, over the editor's life.

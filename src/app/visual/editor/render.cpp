@@ -45,29 +45,15 @@ to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decor
     return result;
 }
 
-/// What the rows paint behind and under their text, in this order: review comments, find hits, the
-/// selection, misspellings and the text being composed. Of the lists that grow with the text, only the
-/// ranges that meet the source from `from` to `to` are taken.
+/// What the rows paint behind and under their text, in this order: review comments, the selection,
+/// misspellings and the text being composed. Of the lists that grow with the text, only the ranges that meet
+/// the source from `from` to `to` are taken.
 std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std::size_t to) {
     const auto& colors = tamsi::theme().colors;
     const auto& active = editor.source->selections().active();
     std::vector<Layer> layers;
     if (!editor.comment_ranges.ranges->empty())
         layers.push_back({editor.comment_ranges.ranges, editor.comment_ranges.colour});
-    if (const auto hits = find::painted(editor)) {
-        // Every hit faintly, the current one as a selection.
-        Hsla faint = colors.selection_background;
-        faint.s = find_hit_saturation;
-        auto between = std::make_shared<Ranges>();
-        for (const Range range : hits->hits.sources_between(from, to))
-            between->push_back({At{range.start}, At{range.end}});
-        layers.push_back({std::move(between), faint});
-        if (hits->current) {
-            const Range current = editor.find->screen.range_of(*hits->current);
-            layers.push_back({std::make_shared<const Ranges>(Ranges{{At{current.start}, At{current.end}}}),
-                              colors.selection_background});
-        }
-    }
     layers.push_back({std::make_shared<const Ranges>(Ranges{{At{active.start}, At{active.end}}}),
                       colors.selection_background});
     const auto& spell = *editor.spell;
@@ -84,6 +70,31 @@ std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std:
         {std::make_shared<const Ranges>(marked ? Ranges{{At{marked->start}, At{marked->end}}} : Ranges{}),
          colors.foreground, true});
     return layers;
+}
+
+/// The find bar's hits that meet the source from `from` to `to`, in the leaves of the chunks of `span`: every
+/// hit faintly, then the current one as a selection. They are painted over the rows as laid out, so that a
+/// letter of the query or a step lays out no row again.
+std::shared_ptr<const LeafColorRanges> found_marks(const VisualEditor& editor, Range span, std::size_t from,
+                                                   std::size_t to) {
+    const auto hits = find::painted(editor);
+    if (!hits || span.empty())
+        return nullptr;
+    const auto& colors = tamsi::theme().colors;
+    Hsla faint = colors.selection_background;
+    faint.s = find_hit_saturation;
+    auto between = std::make_shared<Ranges>();
+    for (const Range range : hits->hits.sources_between(from, to))
+        between->push_back({At{range.start}, At{range.end}});
+    std::vector<Layer> layers{{std::move(between), faint}};
+    if (hits->current) {
+        const Range current = editor.find->screen.range_of(*hits->current);
+        layers.push_back({std::make_shared<const Ranges>(Ranges{{At{current.start}, At{current.end}}}),
+                          colors.selection_background});
+    }
+    const std::size_t end = std::min(span.end, editor.projection.chunks().size());
+    return std::make_shared<const LeafColorRanges>(
+        to_color_ranges(editor.projection.decorate<Hsla>(layers, span.start, end).first));
 }
 
 /// Of `ranges`, sorted and not overlapping, those that meet the source from `start` to `end`, as the
@@ -241,6 +252,7 @@ Element VisualEditor::render(Context& context) {
     const auto layers = highlight_layers(*this, source.start, source.end);
     auto [behind, underlined] = decorate_rows(*this, layers, span);
     backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(std::move(behind));
+    found = found_marks(*this, span, source.start, source.end);
 
     auto row_list = list(rows, this, [](VisualEditor& self, std::size_t index, Context& context) {
         return self.render_chunk(index, context);
@@ -250,6 +262,7 @@ Element VisualEditor::render(Context& context) {
     surface::Surface::Decorations maps{
         .backgrounds = backgrounds,
         .underlines = std::move(underlined),
+        .found = found,
         .decorated = decorated,
     };
     Element surface = surface::Surface(entity_from(this), std::move(row_list), focus, std::move(maps));

@@ -127,12 +127,40 @@ void Surface::prepaint(Bounds bounds, Context& context) {
         context.request_animation_frame();
 }
 
+std::vector<FoundBox> found_boxes(const editor::Frame& geometry, const LeafColorRanges& found, float top,
+                                  float bottom, bool over) {
+    std::vector<FoundBox> boxes;
+    for (const auto& [key, ranges] : found) {
+        const LeafGeometry* laid_out = geometry.find(key);
+        if (!laid_out)
+            continue;
+        for (const auto& [range, color] : ranges) {
+            const auto pieces = laid_out->background_boxes(range, top, bottom);
+            for (const Bounds box : over ? pieces.over : pieces.behind)
+                boxes.push_back({box, color});
+        }
+    }
+    return boxes;
+}
+
 void Surface::paint(Bounds bounds, Context& context) {
+    const VisualEditor& editor = *editor_;
+    // The hits stand where the leaves would have painted them: behind the text, and over chips and pictures.
+    const auto paint_found = [&](bool over) {
+        if (!decorations_.found)
+            return;
+        context.with_content_mask(bounds, [&] {
+            const Bounds mask = context.content_mask();
+            for (const FoundBox& box :
+                 found_boxes(editor.geometry, *decorations_.found, mask.top(), mask.bottom(), over))
+                fill(context, box.bounds, box.color);
+        });
+    };
+    paint_found(false);
     child_.paint(context);
+    paint_found(true);
     const auto& colors = tamsi::theme().colors;
     const Hsla misspelled = colors.danger_background;
-
-    const VisualEditor& editor = *editor_;
     std::vector<Underline> underlines;
     for (const auto& [key, ranges] : decorations_.underlines) {
         const LeafGeometry* laid_out = editor.geometry.find(key);

@@ -10,7 +10,8 @@
 #include <optional>
 
 // The element around the visual editor's rows. It collects where every leaf was laid out, lets the editor
-// act on that fresh geometry, and paints what the rows do not: underlines, table rules and the caret.
+// act on that fresh geometry, and paints what the rows do not: find hits, underlines, table rules and the
+// caret.
 namespace quorbin::application::visual::editor {
 class VisualEditor;
 }
@@ -32,6 +33,8 @@ public:
         std::shared_ptr<const LeafColorRanges> backgrounds;
         /// Underlined here.
         LeafColorRanges underlines;
+        /// Painted here where the leaves were laid out: behind their text, over their boxes.
+        std::shared_ptr<const LeafColorRanges> found;
         /// The rows for which the maps were made.
         std::optional<Range> decorated;
     };
@@ -48,6 +51,17 @@ private:
     FocusHandle focus_;
     Decorations decorations_;
 };
+
+/// One box of a find hit.
+struct FoundBox {
+    Bounds bounds;
+    Hsla color;
+};
+
+/// The boxes of the find hits `found` where `geometry` laid their leaves out: behind their text, of the lines
+/// from `top` to `bottom`, or, if `over`, over their boxes.
+std::vector<FoundBox> found_boxes(const editor::Frame& geometry, const LeafColorRanges& found, float top,
+                                  float bottom, bool over);
 
 /// The underline shapes of the shown ranges of one leaf: one per visual line that a range crosses.
 std::vector<Underline> underlines_of(const motion::Geometry& geometry, latex::projection::LeafKey leaf,

@@ -285,10 +285,12 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 
     // Laid out here, so that the list learns its height, in the scope of the view's drawing, which the next
     // frame takes again if nothing changes.
-    if (!holds_caret)
+    if (!holds_caret) {
         drawn->blocks.reset();
-    else if (!drawn->blocks)
+        ++laid_out_;
+    } else if (!drawn->blocks) {
         drawn->blocks = std::make_shared<BlockDrawings>();
+    }
     RowInputs inputs{.look = std::move(look),
                      .nodes = row_nodes(*built, sources),
                      .on_action = sources.on_action,

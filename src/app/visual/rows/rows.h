@@ -93,6 +93,9 @@ public:
     /// When another file is opened.
     void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
+    /// How many times a row has been laid out afresh, over the cache's life; the rows that hold the caret,
+    /// laid out in every frame, are not counted.
+    std::size_t laid_out() const { return laid_out_; }
     const Cached* find(ChunkId id) const;
     /// Of the row that holds the caret, how many blocks it has laid out and painted anew since the caret
     /// came into it; none for a row drawn as a whole.
@@ -103,6 +106,7 @@ public:
 private:
     std::unordered_map<ChunkId, Cached> entries_;
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
+    std::size_t laid_out_ = 0;
 };
 
 }  // namespace quorbin::application::visual::rows

@@ -1,4 +1,5 @@
 #include "../toolbar/editor_fixture.h"
+#include "app/visual/editor/surface.h"
 #include "app/visual/find/find.h"
 #include "app/visual/rows/rows.h"
 #include "tamsi/base/input/caret.h"
@@ -414,48 +415,67 @@ TEST_F(FindBar, AQueryLetterPaintsLittleMoreThanTheHitsItChanges) {
     EXPECT_EQ(counter(), "1/30");
 }
 
-TEST_F(FindBar, AStepDecoratesAgainOnlyTheRowsOfTheHitItLeavesAndTheOneItReaches) {
+TEST_F(FindBar, TheHitsArePaintedOverTheRowsAndAStepDecoratesAgainOnlyTheRowsOfTheSelection) {
     std::string text;
     for (int i = 0; i < 8; ++i)
         text += fmt::format("Paragraph {} has a cat in it.\n\n", i);
     start(text);
     open();
+    redraw();
+    // Neither the letters of the query nor its hits in every row lay out a row again: the caret's row is laid
+    // out in every frame anyway, and the selection stays in it.
+    std::size_t laid_out = editor->row_cache->laid_out();
     query("cat");
     redraw();
+    EXPECT_EQ(editor->row_cache->laid_out(), laid_out);
     const auto chunk_of_current = [&] {
         return editor->projection
             .chunks()[editor->projection.chunk_at(
                 latex::projection::At{source->selections().active_range().start})]
             .id;
     };
-    // The hit shown as the selection is the current one, in the caret's row; every other hit is faint.
+    // The hit shown as the selection is the current one, in the caret's row; every other hit is faint. The
+    // rows paint the selection, the surface the hits.
     const auto marked_rows = [&] {
         std::set<latex::projection::ChunkId> faint;
         std::set<latex::projection::ChunkId> current;
-        for (const auto& [leaf, ranges] : *editor->backgrounds) {
+        for (const auto& [leaf, ranges] : *editor->found) {
             for (const auto& range : ranges)
                 (range.value.s < 0.2f ? faint : current).insert(latex::projection::chunk_of(leaf));
         }
+        std::set<latex::projection::ChunkId> selected;
+        for (const auto& [leaf, ranges] : *editor->backgrounds)
+            selected.insert(latex::projection::chunk_of(leaf));
+        EXPECT_EQ(selected, current);
         return std::pair{faint.size(), current};
     };
     EXPECT_EQ(marked_rows(), (std::pair{std::size_t{8}, std::set{chunk_of_current()}}));
+    // Where the leaves were laid out: a box behind each hit's text, on its line.
+    const auto boxes = surface::found_boxes(editor->geometry, *editor->found, -1e6f, 1e6f, false);
+    ASSERT_EQ(boxes.size(), 9u);
+    for (const auto& box : boxes)
+        EXPECT_GT(box.bounds.size.width, 0.0f);
 
     for (const bool backward : {false, false, true}) {
         const std::size_t before = editor->rows_decorated;
+        laid_out = editor->row_cache->laid_out();
         step(backward);
         redraw();
-        // The current hit and the selection left one row and reached the next.
-        EXPECT_EQ(editor->rows_decorated - before, 2u);
+        // The selection left one row, laid out again bare, and reached the next, decorated again.
+        EXPECT_EQ(editor->rows_decorated - before, 1u);
+        EXPECT_EQ(editor->row_cache->laid_out() - laid_out, 1u);
         EXPECT_EQ(marked_rows(), (std::pair{std::size_t{8}, std::set{chunk_of_current()}}));
     }
     const std::size_t before = editor->rows_decorated;
     redraw();
     EXPECT_EQ(editor->rows_decorated, before);
-    // A query with other hits decorates every row again, once.
+    // A query with other hits decorates and lays out again only the caret's row, where the selection moved.
+    laid_out = editor->row_cache->laid_out();
     editor->find->query.update(
         [&](InputBaseState& field) { field.change_text(TextReplacement::whole("in it"), ChangeOptions{}); });
     redraw();
-    EXPECT_EQ(editor->rows_decorated - before, 8u);
+    EXPECT_EQ(editor->rows_decorated - before, 1u);
+    EXPECT_EQ(editor->row_cache->laid_out(), laid_out);
     EXPECT_EQ(marked_rows(), (std::pair{std::size_t{8}, std::set{chunk_of_current()}}));
 }
 

@@ -239,7 +239,7 @@ void FlowNode::report(const PositionedFragment& fragment, PaintItem& item, Edito
     const LeafKey leaf = *flow_.leaf_key;
     const size_t start = leaf_starts_[fragment.item];
     if (auto* text = std::get_if<PlacedText>(&item.content)) {
-        sink.report_text_piece(leaf, start + fragment.range.start, text->layout);
+        sink.report_text_piece(leaf, start + fragment.range.start, text->layout, item.bounds);
         std::ranges::copy(slice_ranges(sink.backgrounds(leaf), fragment.range + start),
                           std::back_inserter(text->backgrounds));
     } else {

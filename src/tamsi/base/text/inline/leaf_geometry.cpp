@@ -1,5 +1,7 @@
 #include "tamsi/base/text/inline/leaf_geometry.h"
 
+#include "tamsi/base/text/inline/placed_text.h"
+
 namespace quorbin::tamsi::base::text {
 
 namespace {
@@ -24,9 +26,10 @@ private:
     }
     void begin_pieces(LeafKey leaf) override { leaves_[leaf].pieces.clear(); }
     void begin_line(Bounds line) override { line_ = line; }
-    void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) override {
+    void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text,
+                           std::optional<Bounds> fragment) override {
         leaves_[leaf].pieces.push_back(
-            {Text, Range::sized(offset, text.text.size()), text.bounds, line_, text});
+            {Text, Range::sized(offset, text.text.size()), text.bounds, line_, text, false, fragment});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) override {
         leaves_[leaf].pieces.push_back({Box, range, bounds, line_, std::nullopt, right_to_left});
@@ -72,6 +75,33 @@ const LeafPiece& piece_of(std::span<const LeafPiece> pieces, LeafCaret caret) {
 }
 
 }  // namespace
+
+BackgroundBoxes LeafGeometry::background_boxes(Range range, float top, float bottom) const {
+    BackgroundBoxes boxes;
+    for (const LeafPiece& piece : pieces) {
+        const Range part = range.clamped_to(piece.range);
+        if (part.empty())
+            continue;
+        switch (piece.kind) {
+        case Whole:
+        case Text: {
+            // A flow's fragment takes the band of its line; all of an inline text paints its boxes as they
+            // are.
+            const auto place = piece.fragment
+                                   ? std::optional(PlacedText::FlowPlace{
+                                         .line = piece.line, .paragraph = {}, .fragment = *piece.fragment})
+                                   : std::nullopt;
+            const auto shown =
+                text::background_boxes(*piece.text, part - piece.range.start, top, bottom, place);
+            boxes.behind.insert(boxes.behind.end(), shown.begin(), shown.end());
+            break;
+        }
+        case Box: boxes.over.push_back(piece.bounds); break;
+        case Empty: break;
+        }
+    }
+    return boxes;
+}
 
 Bounds LeafGeometry::bounds() const {
     Bounds all = pieces.empty() ? Bounds() : pieces.front().bounds;
@@ -152,7 +182,7 @@ void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink) {
                 case Whole:
                 case Text:
                     if (piece.text)
-                        sink.report_text_piece(key, piece.range.start, *piece.text);
+                        sink.report_text_piece(key, piece.range.start, *piece.text, piece.fragment);
                     break;
                 case Box: sink.report_box_piece(key, piece.range, piece.bounds, piece.right_to_left); break;
                 case Empty: sink.report_empty_piece(key, piece.range.start, piece.bounds); break;

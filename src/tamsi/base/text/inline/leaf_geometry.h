@@ -30,6 +30,15 @@ struct LeafPiece {
     std::optional<LaidOutText> text;
     /// Of a `Box`: whether it starts at its right edge.
     bool right_to_left = false;
+    /// Of a `Text` in a flow: its box in the line, with the padding of its code box.
+    std::optional<Bounds> fragment;
+};
+
+/// Where a leaf paints a background of some of its offsets: behind the text of its pieces of text, and over
+/// its boxes, which may be opaque.
+struct BackgroundBoxes {
+    std::vector<Bounds> behind;
+    std::vector<Bounds> over;
 };
 
 /// Where one leaf of an editor lies in the window.
@@ -42,6 +51,10 @@ struct LeafGeometry {
     float line_height() const;
     /// As high as the font, within the line.
     float caret_height() const;
+
+    /// The boxes that the leaf paints a background of `range` in, in its offsets, as its pieces paint those
+    /// they are given while laid out: of the text, those that meet the lines from `top` to `bottom`.
+    BackgroundBoxes background_boxes(Range range, float top, float bottom) const;
 
     /// The nearest caret position.
     LeafCaret caret_for_position(Point position) const;

@@ -156,11 +156,20 @@ std::optional<Range> PlacedText::selected_range(const PaintedSelection& source) 
     return source.points ? project_selection_lines(layout, *source.points, line_bounds()) : std::nullopt;
 }
 
+std::vector<Bounds> background_boxes(const LaidOutText& layout, Range range, float top, float bottom,
+                                     const std::optional<PlacedText::FlowPlace>& place) {
+    std::vector<Bounds> boxes = layout.range_boxes(range, top, bottom);
+    if (place) {
+        for (Bounds& box : boxes)
+            box = as_part_of_band(box, layout.bounds, *place);
+    }
+    return boxes;
+}
+
 void PlacedText::paint_range(Range range, Hsla color, Context& context) const {
     const Bounds mask = context.content_mask();
-    for (const Bounds box : layout.range_boxes(range, mask.top(), mask.bottom())) {
-        context.scene().paint_quad({flow ? as_part_of_band(box, layout.bounds, *flow) : box, color});
-    }
+    for (const Bounds box : background_boxes(layout, range, mask.top(), mask.bottom(), flow))
+        context.scene().paint_quad({box, color});
 }
 
 void PlacedText::paint_selection(Range range, InlineHost& host, Context& context) const {

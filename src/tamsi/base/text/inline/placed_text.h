@@ -49,6 +49,12 @@ private:
     Hitbox hitbox_;
 };
 
+/// The boxes that a background of `range` of `layout` is painted in, of those that meet the lines from `top`
+/// to `bottom`; in a flow, `place` grows them to meet their neighbours. The selection and the backgrounds of
+/// a `PlacedText` are painted so, and an editor that paints ranges over its leaves does the same.
+std::vector<Bounds> background_boxes(const LaidOutText& layout, Range range, float top, float bottom,
+                                     const std::optional<PlacedText::FlowPlace>& place);
+
 /// Forgets what `state` had selected, before its text is painted, unless the view holds on to that.
 void reset_painted_selection(InlineState& state);
 
