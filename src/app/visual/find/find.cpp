@@ -137,6 +137,20 @@ void build_later(VisualEditor& editor) {
     editor.notify();
 }
 
+/// Takes the steps pressed while the shown text was put together on a worker, once no assembly is left. When
+/// it was taken whole and the query searched, the first of them has landed on the hit chosen for the caret,
+/// as a step while the text is built does.
+void take_waiting_steps(VisualEditor& editor, bool searched, Context& context) {
+    if (!editor.find || editor.find->screen.is_assembling())
+        return;
+    const std::vector<bool> steps = std::exchange(editor.find->waiting_steps, {});
+    for (std::size_t index = 0; index < steps.size() && editor.find && editor.find->open; ++index) {
+        if (index == 0 && searched && editor.find->landed)
+            continue;
+        find_step(editor, steps[index], context);
+    }
+}
+
 /// Puts the shown text together from its parts on a worker, and takes it unless the document changed
 /// meanwhile; then the build goes on from what changed. Until then the bar is as while the parts are built.
 void assemble_later(VisualEditor& editor, Assembly assembly) {
@@ -146,20 +160,7 @@ void assemble_later(VisualEditor& editor, Assembly assembly) {
                              assembly = std::make_shared<Assembly>(std::move(assembly))]() -> Task<> {
         Assembly::Made made = co_await in_background([assembly] { return assembly->run(); });
         window.update(editor, [&](VisualEditor& self, Context& context) {
-            if (!self.find)
-                return;
-            switch (self.find->screen.take(*assembly, std::move(made), self.projection)) {
-            case ScreenSearch::Taken::Whole:
-                self.find->pending = false;
-                finish_building(self, context);
-                break;
-            case ScreenSearch::Taken::Changed:
-                // The build goes on over the coming frames from the chunks that changed.
-                self.find->pending = false;
-                build_later(self);
-                break;
-            case ScreenSearch::Taken::Dropped: break;
-            }
+            take_assembly(self, *assembly, std::move(made), context);
         });
         os::drop_in_background(std::move(made), std::move(assembly));
     });
@@ -323,6 +324,29 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
         refind(editor, context);
 }
 
+void take_assembly(VisualEditor& editor, Assembly& assembly, Assembly::Made made, Context& context) {
+    if (!editor.find)
+        return;
+    switch (editor.find->screen.take(assembly, std::move(made), editor.projection)) {
+    case ScreenSearch::Taken::Whole:
+        editor.find->pending = false;
+        finish_building(editor, context);
+        take_waiting_steps(editor, true, context);
+        break;
+    case ScreenSearch::Taken::Changed:
+        // The build goes on over the coming frames from the chunks that changed; a step waiting finishes it
+        // at once, as one pressed while it is built.
+        editor.find->pending = false;
+        build_later(editor);
+        take_waiting_steps(editor, false, context);
+        break;
+    case ScreenSearch::Taken::Dropped:
+        // Unless another assembly took its place, the shown text was put together here meanwhile.
+        take_waiting_steps(editor, false, context);
+        break;
+    }
+}
+
 void refind(VisualEditor& editor, Context&) {
     if (!editor.find)
         return;
@@ -372,6 +396,12 @@ void find_query_changed(VisualEditor& editor, Context& context) {
 void find_step(VisualEditor& editor, bool backward, Context& context) {
     if (!editor.find)
         return;
+    // A step while the shown text is put together on a worker waits for it: putting it together here too
+    // would hold up the frames for as long.
+    if (editor.find->screen.is_assembling()) {
+        editor.find->waiting_steps.push_back(backward);
+        return;
+    }
     // A step while the shown text is built finishes it, and lands on the hit chosen for the caret.
     if (finish_now(editor, context) && editor.find->landed)
         return;
@@ -426,6 +456,7 @@ void close_find(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
     editor.find->open = false;
+    editor.find->waiting_steps.clear();
     context.focus(editor.focus);
     editor.notify();
 }

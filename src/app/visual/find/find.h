@@ -47,6 +47,9 @@ struct Find {
     std::optional<Range> seed;
     /// Whether the query changed while the shown text was being built.
     bool typed = false;
+    /// The steps pressed while the shown text is put together on a worker, backward or not: they are taken
+    /// once it is there, rather than putting it together on this thread.
+    std::vector<bool> waiting_steps;
     /// The window of the editor, for the steps of the build.
     WindowHandle window;
     /// Searches on a worker the rest of a shown text searched only around the caret.
@@ -75,7 +78,11 @@ Element render_find(editor::VisualEditor& editor, Context& context);
 void find_query_changed(editor::VisualEditor& editor, Context& context);
 /// Searches again for the field's query, and takes the hit at the caret as the current one.
 void refind(editor::VisualEditor& editor, Context& context);
+/// A step while the shown text is put together on a worker waits for it.
 void find_step(editor::VisualEditor& editor, bool backward, Context& context);
+/// Takes what a worker's assembly of the shown text made, unless the document changed meanwhile, and then
+/// the steps pressed while it ran.
+void take_assembly(editor::VisualEditor& editor, Assembly& assembly, Assembly::Made made, Context& context);
 void go_to_hit(editor::VisualEditor& editor, Range source, Context& context);
 void cycle_find_focus(editor::VisualEditor& editor, Context& context);
 void toggle_replacing(editor::VisualEditor& editor, Context& context);

@@ -438,6 +438,10 @@ void ScreenSearch::take_back_parts() {
 bool ScreenSearch::prepare(const projection::Projection& projection, std::size_t budget) {
     take_back_parts();
     forget_parts_unless(projection.shared_declared());
+    // The shown text made for this very projection has nothing left to build: each letter of a query asks,
+    // and a book has thousands of chunks to look up.
+    if (up_to_date(projection))
+        return true;
     const auto chunks = projection.chunks();
     std::size_t read = 0;
     for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {

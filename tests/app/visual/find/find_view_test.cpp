@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace quorbin::application::visual::find {
@@ -126,6 +127,44 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     advance(std::chrono::seconds(1));
     EXPECT_FALSE(editor->find->pending);
     EXPECT_EQ(counter(), "0/0");
+}
+
+TEST_F(FindBar, StepsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForIt) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
+    book += "\\end{document}\n";
+    start(book);
+    editor.update([&](VisualEditor& self) { open_find(self, false, context()); });
+    ASSERT_TRUE(editor->find->pending);
+    editor->find->query.update(
+        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    // Every part built, and lent to the worker that puts them together.
+    ScreenSearch& screen = editor->find->screen;
+    ASSERT_TRUE(screen.prepare(editor->projection, std::numeric_limits<std::size_t>::max()));
+    auto assembly = screen.assembly(editor->projection);
+    ASSERT_TRUE(assembly);
+    ASSERT_TRUE(screen.is_assembling());
+    // Two steps meanwhile put nothing together here, and wait.
+    on_editor([](VisualEditor& self, Context& context) {
+        find_step(self, false, context);
+        find_step(self, false, context);
+    });
+    EXPECT_TRUE(editor->find->pending);
+    EXPECT_EQ(screen.assembled_here, 0U);
+    EXPECT_FALSE(painted(*editor));
+    // Once it is there, the first lands on the hit after the caret, as a step while the text is built does,
+    // and the second goes on to the next.
+    auto made = assembly->run();
+    on_editor([&](VisualEditor& self, Context& context) {
+        take_assembly(self, *assembly, std::move(made), context);
+    });
+    EXPECT_FALSE(editor->find->pending);
+    EXPECT_EQ(screen.assembled_here, 0U);
+    EXPECT_EQ(screen.assembled_apart, 1U);
+    EXPECT_EQ(counter(), "2/600");
+    EXPECT_EQ(selected(), "cat");
+    EXPECT_TRUE(editor->find->waiting_steps.empty());
 }
 
 TEST_F(FindBar, ALongTextIsSearchedAroundTheCaretFirstAndStepsAndReplacesOverEveryHit) {
