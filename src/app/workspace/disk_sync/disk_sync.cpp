@@ -194,6 +194,13 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
         return {.kind = Turn::Kind::Unrepresentable, .refusal = encoded.error()};
     }
     document->refused.reset();
+    // Text edited back to what the file holds needs no write, nor a wait for the disk: the last save went
+    // through to its durable end, or the file is as it was read. After a failed save the bytes may stand in
+    // the file without having reached the disk, and are written again.
+    if (on_disk && *encoded == *on_disk && !document->save_failed && document->disk.pending().empty()) {
+        document->dirty = false;
+        return {};
+    }
     auto bytes = std::make_shared<const std::string>(std::move(*encoded));
     document->dirty = false;
     document->disk.record_write(bytes);
@@ -300,6 +307,13 @@ Result<> DiskSync::save_now(Host& host) {
         return fail(not_saved(document->path, encoded.error()));
     }
     document->refused.reset();
+    // Text edited back to what the file holds needs no write, nor a wait for the disk: the last save went
+    // through to its durable end, or the file is as it was read. After a failed save the bytes may stand in
+    // the file without having reached the disk, and are written again.
+    if (on_disk && *encoded == *on_disk && !document->save_failed && document->disk.pending().empty()) {
+        document->dirty = false;
+        return {};
+    }
     auto bytes = std::make_shared<const std::string>(std::move(*encoded));
     document->disk.record_write(bytes);
     // The queue is ordered, so this also waits for every write queued before.

@@ -350,6 +350,45 @@ TEST_F(DurabilityTest, ANameThatFailsToReachTheDiskIsAFailedSaveThatKeepsTheFile
     EXPECT_FALSE(document().dirty);
 }
 
+TEST_F(DurabilityTest, TextEditedBackToADurableFileWritesNothingButAfterAFailedSaveItIsWrittenAgain) {
+    open("main.tex", "old");
+    let_go();
+    type("new");
+    type("old");
+    auto placed = start_save_in_place();
+    EXPECT_TRUE(finish(std::move(placed)));
+    EXPECT_TRUE(save());
+    EXPECT_THAT(seen(), IsEmpty());
+    EXPECT_THAT(log(), IsEmpty());
+    EXPECT_FALSE(document().dirty);
+    EXPECT_EQ(folder.read("main.tex"), "old");
+
+    // The bytes stand in the file, but their name never reached the disk: the same text is written again.
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->failure = Error("input/output error");
+    }
+    type("new");
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(document().dirty);
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->failure.reset();
+    }
+    EXPECT_TRUE(save());
+    const auto synced = fmt::format("{}: new", os::file_name(folder.path()).value());
+    EXPECT_THAT(seen(), ElementsAre(synced, synced));
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: new"));
+    EXPECT_FALSE(document().dirty);
+
+    // Once durable, the text typed away and back is saved by leaving the file alone.
+    type("newer");
+    type("new");
+    EXPECT_TRUE(save());
+    EXPECT_THAT(seen(), testing::SizeIs(2));
+    EXPECT_FALSE(document().dirty);
+}
+
 TEST_F(DurabilityTest, AFileThatCannotBeWrittenIsNeverInPlace) {
     open("main.tex", "old");
     host.update([](SyncHost& self) { self.open_document->path = "blocked/main.tex"; });
