@@ -26,9 +26,9 @@ Task<Result<>> Workspace::save() {
     return disk_sync->save(host);
 }
 
-Task<Result<>> Workspace::save_in_place() {
+Task<Result<>> Workspace::save_in_place(std::function<void(const Result<>&)> heard) {
     DiskHost host(*this);
-    return disk_sync->save_in_place(host);
+    return disk_sync->save_in_place(host, std::move(heard));
 }
 
 }  // namespace quorbin::application

@@ -195,8 +195,9 @@ public:
     /// and otherwise once the text is on disk to stay.
     Task<Result<>> save();
     /// Like `save`, but succeeds once the file stands whole under its name, for what only reads it, such as a
-    /// compile; the save goes on to make it durable, and shows a later failure as its own.
-    Task<Result<>> save_in_place();
+    /// compile; the save goes on to make it durable, and shows a later failure as its own. `heard` learns the
+    /// same on the writer's thread, for a worker that waits for the file.
+    Task<Result<>> save_in_place(std::function<void(const Result<>&)> heard = {});
     /// Follows bytes that landed at `path`: the index learns the labels of a LaTeX file, in the background.
     void wrote(std::string_view path, const core::Disk::Bytes& bytes);
 

@@ -161,12 +161,29 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
 Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
                                        const CompileOptions& options, std::stop_token stop,
                                        FunctionRef<void(const Path& pdf)> written) {
-    auto start = std::chrono::steady_clock::now();
+    auto folder = TRY(BuildFolder::take(main_document, output_folder, stop));
+    return compile_with(folder, engine, options, std::move(stop), written);
+}
+
+Result<BuildFolder> BuildFolder::take(const Path& main_document, const Path& output_folder,
+                                      std::stop_token stop) {
     auto entry = TRY(with_context(os::absolute(main_document), "invalid entry point {}", main_document));
-    if (!os::is_file(entry))
-        return fail("entry point {} does not exist", entry);
     auto output = TRY(os::absolute(output_folder));
     TRY(with_context(os::create_folders(output), "cannot create output folder {}", output));
+    auto lock = TRY(lock_output_folder(output, std::move(stop)));
+    remove_cut_off_files(output);
+    const JobFiles files{entry.parent_path(), output, entry.stem()};
+    PreviousOutput::recover(files.output(pdf_extension), {files.output(synctex_extension)});
+    return BuildFolder(std::move(entry), std::move(output), std::move(lock));
+}
+
+Result<CompilationResult> compile_with(BuildFolder& folder, TeXEngine engine, const CompileOptions& options,
+                                       std::stop_token stop, FunctionRef<void(const Path& pdf)> written) {
+    auto start = std::chrono::steady_clock::now();
+    const Path& entry = folder.document_;
+    if (!os::is_file(entry))
+        return fail("entry point {} does not exist", entry);
+    const Path& output = folder.output_;
     JobFiles files{entry.parent_path(), output, entry.stem()};
     if (engine != TeXEngine::Tectonic)
         mirror_folders(files.document_folder, output);
@@ -175,10 +192,7 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
     TeXJob job{entry.filename(), files.stem, output, options};
     Build build(files, TRY(choose_command(engine, latexmk, job, files.document_folder)), latexmk.note, stop);
 
-    auto lock = TRY(lock_output_folder(output, stop));
     log::info("compiling engine={} entry={} out={}", engine.name(), entry, output);
-    remove_cut_off_files(output);
-    PreviousOutput::recover(files.output(pdf_extension), {files.output(synctex_extension)});
     CompilationResult result;
     {
         auto previous =

@@ -2,6 +2,7 @@
 
 #include "core/compiler/engine.h"
 #include "core/compiler/result.h"
+#include "os/file_lock.h"
 #include "support/function_ref.h"
 
 #include <stop_token>
@@ -23,6 +24,35 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
 Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
                                        const CompileOptions& options, std::stop_token stop,
                                        FunctionRef<void(const Path& pdf)> written);
+
+/// The build folder of one document, held for one compile of it: made, locked against any other compile into
+/// it, with the files that a killed compile cut off cleared away and its last good PDF back in place. It
+/// needs nothing of the document's text, so it can be taken while that is still being saved.
+class BuildFolder {
+public:
+    /// Waits first for any other compile into `output_folder`. `main_document` need not exist yet.
+    static Result<BuildFolder> take(const Path& main_document, const Path& output_folder,
+                                    std::stop_token stop = {});
+
+    /// The absolute path of the document that it was taken for.
+    const Path& document() const { return document_; }
+
+private:
+    friend Result<CompilationResult> compile_with(BuildFolder& folder, TeXEngine engine,
+                                                  const CompileOptions& options, std::stop_token stop,
+                                                  FunctionRef<void(const Path& pdf)> written);
+
+    BuildFolder(Path document, Path output, os::FileLock lock)
+        : document_(std::move(document)), output_(std::move(output)), lock_(std::move(lock)) {}
+
+    Path document_;
+    Path output_;
+    os::FileLock lock_;
+};
+
+/// Compiles the document of `folder` into it, as the others do.
+Result<CompilationResult> compile_with(BuildFolder& folder, TeXEngine engine, const CompileOptions& options,
+                                       std::stop_token stop, FunctionRef<void(const Path& pdf)> written);
 
 /// Puts back the earlier PDF and SyncTeX file of `pdf`, a compile's output, where a compile was killed before
 /// it wrote that PDF whole, so that what is shown is the last good PDF. Does nothing while a compile runs.

@@ -3,6 +3,7 @@
 #include "core/compiler/compile.h"
 #include "core/text_file.h"
 #include "os/files.h"
+#include "os/process.h"
 #include "os/wording.h"
 
 namespace quorbin::application::compile {
@@ -40,15 +41,23 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
     return compile_project(project, shell_escape, std::move(stop), [](const Path&) {}, engines);
 }
 
-Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
-                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
-                                           core::RequiredEngineCache& engines) {
+namespace {
+
+/// Compiles once the files stand on disk as they are to be compiled. `ahead` is the build folder taken while
+/// they were saved, which serves if it is the main document's.
+Result<core::logs::Report> compile_saved(const core::Project& project, bool shell_escape,
+                                         std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
+                                         core::RequiredEngineCache& engines,
+                                         std::optional<core::BuildFolder> ahead) {
     const auto settings = project.load_settings().value_or(core::ProjectSettings());
     auto main = project.find_main_document(settings);
     if (!main)
         return fail("No main document: add a .tex file with \\documentclass");
     auto main_path = TRY(project.resolve(main->path));
     auto build = TRY(project.resolve(core::build_folder));
+    if (ahead && Path(ahead->document()) != TRY(os::absolute(main_path)))
+        ahead.reset();  // Its lock is given up before the folder is taken for the other document.
+    auto folder = ahead ? std::move(*ahead) : TRY(core::BuildFolder::take(main_path, build, stop));
     // Finding the main document may have read it already, and a book's takes milliseconds to read.
     auto document = main->text ? std::move(main->text->text) : TRY(core::text_file::read(main_path)).text;
     const auto required = engines.required_engine(std::move(document));
@@ -59,7 +68,7 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
         .stop_on_first_error = settings.stop_on_first_error.value_or(false),
         .shell_escape = shell_escape,
     };
-    auto result = TRY(core::compile_with(main_path, build, engine, options, stop, written));
+    auto result = TRY(core::compile_with(folder, engine, options, stop, written));
 
     // The report places the diagnostics itself, from the file names that the log gives; the files of the
     // compile become project paths.
@@ -75,6 +84,51 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
         .main = main->path,
     };
     return core::logs::Report(std::move(result), log, required, files, locator);
+}
+
+}  // namespace
+
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
+                                           core::RequiredEngineCache& engines) {
+    return compile_saved(project, shell_escape, std::move(stop), written, engines, std::nullopt);
+}
+
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
+                                           core::RequiredEngineCache& engines,
+                                           FunctionRef<Result<>()> saved) {
+    // While the text is saved, the build folder is taken for the main document as the disk has it now. Which
+    // document is the main one may change with the text, and is found again once that is on disk.
+    std::optional<core::BuildFolder> ahead;
+    if (auto guessed =
+            project.find_main_document(project.load_settings().value_or(core::ProjectSettings()))) {
+        auto path = project.resolve(guessed->path);
+        auto build = project.resolve(core::build_folder);
+        if (path && build) {
+            if (auto taken = core::BuildFolder::take(*path, *build, stop))
+                ahead.emplace(std::move(*taken));
+        }
+    }
+    TRY(saved());
+    return compile_saved(project, shell_escape, std::move(stop), written, engines, std::move(ahead));
+}
+
+void SaveArrival::settle(Result<> saved) {
+    {
+        std::lock_guard lock(mutex_);
+        if (saved_)
+            return;
+        saved_ = std::move(saved);
+    }
+    settled_.notify_all();
+}
+
+Result<> SaveArrival::wait(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!settled_.wait(lock, stop, [&] { return saved_.has_value(); }))
+        return fail(os::cancelled());
+    return *saved_;
 }
 
 }  // namespace quorbin::application::compile

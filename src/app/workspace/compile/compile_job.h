@@ -6,6 +6,9 @@
 #include "support/function_ref.h"
 #include "support/result.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 
 namespace quorbin::application::compile {
@@ -21,5 +24,23 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
                                            core::RequiredEngineCache& engines);
+/// The same, for a compile that starts while its files are being saved: what it needs none of their text for
+/// it does first, then blocks on `saved` until they stand on disk, and runs no tool if that fails.
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
+                                           core::RequiredEngineCache& engines, FunctionRef<Result<>()> saved);
+
+/// The end of the save that a compile waits for on its worker: settled once, from any thread.
+class SaveArrival {
+public:
+    void settle(Result<> saved);
+    /// Blocks until it is settled; fails as cancelled once `stop` is triggered first.
+    Result<> wait(std::stop_token stop);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any settled_;
+    std::optional<Result<>> saved_;
+};
 
 }  // namespace quorbin::application::compile

@@ -72,27 +72,33 @@ void read_written_pdf(Workspace& workspace, Path pdf) {
     workspace.pdf.update([&](PdfView& view) { view.load(std::move(pdf)); });
 }
 
+/// `arrival` hears of the save's file in place from the writer.
 Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
-                   DocumentReader reader, core::Project project, bool shell_escape,
-                   std::shared_ptr<core::RequiredEngineCache> engines) {
+                   std::shared_ptr<SaveArrival> arrival, DocumentReader reader, core::Project project,
+                   bool shell_escape, std::shared_ptr<core::RequiredEngineCache> engines) {
     std::optional<Outcome> outcome;
     FileSet files;
+    // The compile does what needs none of the text on a worker while the text is saved, and waits there for
+    // the file in place. Dropping this task stops the job, and the job's stop kills the tools.
+    auto [sender, receiver] = channel<Path>();
+    auto compiling = in_blocking_pool([project, shell_escape, engines = std::move(engines), arrival,
+                                       sender = std::move(sender)](std::stop_token stop) {
+        return compile_project(
+            project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); }, *engines,
+            [&] { return arrival->wait(stop); });
+    });
     auto saved = co_await std::move(save);
+    arrival->settle(saved);
     if (!saved) {
         outcome = Outcome{
             .value = SharedString(fmt::format("Could not save before compiling: {}", saved.error().chain())),
             .unsaved = true,
         };
+        // It runs no tool now; the build folder is free once it has ended.
+        std::ignore = co_await std::move(compiling);
     } else {
         // The files that the document is made of are read beside the compile, which does not wait for them.
         auto walking = in_background([reader](std::stop_token stop) { return reader.files(stop); });
-        // Dropping this task stops the job, and the job's stop kills the tools.
-        auto [sender, receiver] = channel<Path>();
-        auto compiling = in_blocking_pool([project, shell_escape, engines = std::move(engines),
-                                           sender = std::move(sender)](std::stop_token stop) {
-            return compile_project(
-                project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); }, *engines);
-        });
         // The new PDF is read as soon as TeX has written it, while its log is read beside.
         if (auto pdf = co_await receiver.receive()) {
             window.update(workspace,
@@ -253,10 +259,12 @@ void recompile(Workspace& workspace, Context& window) {
     language::show_report(workspace, nullptr);
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();
+    auto arrival = std::make_shared<SaveArrival>();
+    auto save = workspace.save_in_place([arrival](const Result<>& saved) { arrival->settle(saved); });
     compile.running = CompileState::Running{
-        .task =
-            run_compile(weak_from(&workspace), window, workspace.save_in_place(), document_reader(workspace),
-                        *workspace.project, workspace.shell_escape, compile.engines),
+        .task = run_compile(weak_from(&workspace), window, std::move(save), std::move(arrival),
+                            document_reader(workspace), *workspace.project, workspace.shell_escape,
+                            compile.engines),
     };
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <expected>
+#include <mutex>
 #include <utility>
 
 namespace quorbin::application::disk_sync {
@@ -44,6 +45,39 @@ Task<Result<>> in_place(Receiver<Result<>> placed, SharedTask<Result<>> saving) 
 
 }  // namespace
 
+/// Those who wait on other threads for one save's file to be in place, and what they heard.
+struct DiskSync::Arrival {
+    void listen(InPlace heard) {
+        std::optional<Result<>> known;
+        {
+            std::lock_guard lock(mutex);
+            if (!result) {
+                waiting.push_back(std::move(heard));
+                return;
+            }
+            known = result;
+        }
+        heard(*known);
+    }
+
+    void settle(const Result<>& outcome) {
+        std::vector<InPlace> now;
+        {
+            std::lock_guard lock(mutex);
+            if (result)
+                return;
+            result = outcome;
+            now = std::exchange(waiting, {});
+        }
+        for (auto& heard : now)
+            heard(outcome);
+    }
+
+    std::mutex mutex;
+    std::optional<Result<>> result;
+    std::vector<InPlace> waiting;
+};
+
 /// One save, as it was asked for.
 struct DiskSync::Job {
     std::string path;
@@ -51,6 +85,7 @@ struct DiskSync::Job {
     core::Disk disk;
     std::optional<Path> resolved;
     uint64_t generation = 0;
+    std::shared_ptr<Arrival> arrival = std::make_shared<Arrival>();
 };
 
 /// What a save does, once it knows what is on disk.
@@ -81,10 +116,15 @@ Task<Result<>> DiskSync::save(Host& host) {
     return awaited(saving_);
 }
 
-Task<Result<>> DiskSync::save_in_place(Host& host) {
+Task<Result<>> DiskSync::save_in_place(Host& host, InPlace heard) {
     begin_save(host);
-    if (!placing_)
+    if (!placing_) {
+        if (heard)
+            heard(Result<>());
         return Task<Result<>>::ready();
+    }
+    if (heard)
+        arrival_->listen(std::move(heard));
     return awaited(placing_);
 }
 
@@ -101,6 +141,7 @@ void DiskSync::begin_save(Host& host) {
             .resolved = resolved ? std::optional(*resolved) : std::nullopt,
             .generation = ++saves_,
         });
+        arrival_ = job->arrival;
         auto [placed, arrival] = channel<Result<>>();
         saving_ = SharedTask<Result<>>(run(host.reach(), std::move(job), saving_, std::move(placed)));
         placing_ = SharedTask<Result<>>(in_place(std::move(arrival), saving_));
@@ -116,8 +157,10 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     // encodes a snapshot of the text while it reads the disk, and that serves unless the text changes
     // meanwhile.
     std::optional<Encoded> ahead;
-    if (!reach([&](Host& host) { ahead = host.disk_sync().to_encode(host, *job); }))
+    if (!reach([&](Host& host) { ahead = host.disk_sync().to_encode(host, *job); })) {
+        job->arrival->settle({});
         co_return Result<>();
+    }
     struct Read {
         std::optional<std::string> on_disk;
         std::optional<Encoded> ahead;
@@ -138,9 +181,12 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     });
     const std::optional<std::string>& on_disk = read.on_disk;
     std::optional<Turn> turn;
-    if (!reach(
-            [&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead)); }))
+    if (!reach([&](Host& host) {
+            turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead));
+        })) {
+        job->arrival->settle({});
         co_return Result<>();
+    }
     Result<> outcome;
     bool in_place = false;
     switch (turn->kind) {
@@ -150,11 +196,14 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     case Turn::Kind::Write:
         outcome = co_await turn->landing->placed();
         in_place = outcome.has_value();
+        job->arrival->settle(outcome);
         placed.send(outcome);
         if (outcome)
             outcome = co_await std::move(*turn->landing).wait();
         break;
     }
+    if (turn->kind != Turn::Kind::Write)
+        job->arrival->settle(outcome);
     reach([&](Host& host) { host.disk_sync().record(host, *job, turn->bytes, outcome, in_place); });
     co_return outcome;
 }
@@ -204,7 +253,11 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
     auto bytes = std::make_shared<const std::string>(std::move(*encoded));
     document->dirty = false;
     document->disk.record_write(bytes);
-    return {.kind = Turn::Kind::Write, .bytes = bytes, .landing = writes_.write(job.path, bytes)};
+    return {.kind = Turn::Kind::Write,
+            .bytes = bytes,
+            .landing = writes_.write(job.path, bytes, [arrival = job.arrival](const Result<>& placed) {
+                arrival->settle(placed);
+            })};
 }
 
 void DiskSync::record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed) {
@@ -307,13 +360,6 @@ Result<> DiskSync::save_now(Host& host) {
         return fail(not_saved(document->path, encoded.error()));
     }
     document->refused.reset();
-    // Text edited back to what the file holds needs no write, nor a wait for the disk: the last save went
-    // through to its durable end, or the file is as it was read. After a failed save the bytes may stand in
-    // the file without having reached the disk, and are written again.
-    if (on_disk && *encoded == *on_disk && !document->save_failed && document->disk.pending().empty()) {
-        document->dirty = false;
-        return {};
-    }
     auto bytes = std::make_shared<const std::string>(std::move(*encoded));
     document->disk.record_write(bytes);
     // The queue is ordered, so this also waits for every write queued before.

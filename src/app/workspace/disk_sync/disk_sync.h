@@ -11,6 +11,7 @@
 #include "support/shared_string.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace quorbin::core::watch {
@@ -32,6 +33,9 @@ struct OpenRead {
 /// one after another, and changes that other programs make are noticed and settled against unsaved edits.
 class DiskSync {
 public:
+    /// Hears once whether the file stands whole under its name, on whichever thread learns it first.
+    using InPlace = std::function<void(const Result<>&)>;
+
     static constexpr auto autosave_delay = std::chrono::milliseconds(600);
     /// How long a failed autosave waits before it tries again by itself, such as once a full disk has room.
     static constexpr auto autosave_retry_delay = std::chrono::seconds(5);
@@ -45,8 +49,9 @@ public:
     Task<Result<>> save(Host& host);
     /// Saves like `save`, but succeeds as soon as the file stands whole under its name, for those that only
     /// read it, such as a compile; its name may not be on stable storage yet. A failure after that is the
-    /// save's, reported as any other.
-    Task<Result<>> save_in_place(Host& host);
+    /// save's, reported as any other. `heard` learns the same as the task, as soon as the writer does: a
+    /// worker that waits for the file need not wait for the main thread too.
+    Task<Result<>> save_in_place(Host& host, InPlace heard = {});
     /// The "Not saved" button: tries again, and explains a failure.
     void save_again(Host& host);
     /// Saves on the calling thread, for closing and quitting: it returns once the text is on disk or the save
@@ -84,6 +89,7 @@ public:
 
 private:
     struct Job;
+    struct Arrival;
     struct Turn;
     struct Encoded;
 
@@ -107,6 +113,8 @@ private:
     /// The newest save that has not finished, and its file's arrival in place.
     SharedTask<Result<>> saving_;
     SharedTask<Result<>> placing_;
+    /// Who waits for the newest save's file to be in place.
+    std::shared_ptr<Arrival> arrival_;
     std::optional<os::Watcher> watcher_;
     Task<> autosave_ = Task<>::ready();
     Task<> watching_ = Task<>::ready();

@@ -29,8 +29,12 @@ namespace {
 /// whatever it never reached.
 class Completion {
 public:
-    Completion(std::shared_ptr<Landing::State> state, Sender<Result<>> placed, Sender<Result<>> durable)
-        : state_(std::move(state)), placed_(std::move(placed)), durable_(std::move(durable)) {}
+    Completion(std::shared_ptr<Landing::State> state, Sender<Result<>> placed, Sender<Result<>> durable,
+               std::function<void(const Result<>&)> heard)
+        : state_(std::move(state)),
+          placed_(std::move(placed)),
+          durable_(std::move(durable)),
+          heard_(std::move(heard)) {}
     Completion(Completion&&) noexcept = default;
     ~Completion() {
         if (state_)
@@ -44,6 +48,8 @@ public:
             std::lock_guard lock(state_->mutex);
             state_->placed = true;
         }
+        if (heard_)
+            heard_(result);
         placed_.send(std::move(result));
     }
 
@@ -63,6 +69,7 @@ private:
     std::shared_ptr<Landing::State> state_;
     Sender<Result<>> placed_;
     Sender<Result<>> durable_;
+    std::function<void(const Result<>&)> heard_;
     bool is_placed_ = false;
 };
 
@@ -150,13 +157,14 @@ Writes::Writes(core::Project project, SyncNames sync_names)
 
 Writes::~Writes() = default;
 
-Landing Writes::write(std::string path, Bytes bytes) {
+Landing Writes::write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed) {
     auto state = std::make_shared<Landing::State>();
     auto [placed_sender, placed_receiver] = channel<Result<>>();
     auto [durable_sender, durable_receiver] = channel<Result<>>();
     Landing landing(state, std::move(placed_receiver), std::move(durable_receiver));
-    Write write{std::move(path), std::move(bytes),
-                Completion(std::move(state), std::move(placed_sender), std::move(durable_sender))};
+    Write write{
+        std::move(path), std::move(bytes),
+        Completion(std::move(state), std::move(placed_sender), std::move(durable_sender), std::move(placed))};
     if (!queue_)
         return landing;  // `write` is dropped here, and says so.
     bool start = false;

@@ -54,8 +54,9 @@ public:
     ~Writes();
 
     /// Queues `bytes` for the project path `path`. Never blocks. If the writer is gone, the landing fails
-    /// with "the write was dropped".
-    Landing write(std::string path, Bytes bytes);
+    /// with "the write was dropped". `placed`, if given, hears the first step's result on the writer's
+    /// thread, before any task does.
+    Landing write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed = {});
 
 private:
     struct Queue;

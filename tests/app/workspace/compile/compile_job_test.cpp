@@ -4,6 +4,7 @@
 #include "app/workspace/compile/numbers_job.h"
 #include "latex/document/document_files.h"
 #include "latex/labels/labels.h"
+#include "os/file_lock.h"
 #include "os/files.h"
 #include "os/process.h"
 #include "testing/eventually.h"
@@ -87,6 +88,38 @@ TEST_F(CompileJob, TheEngineIsWhatTheMainDocumentRequiresAsItIsEdited) {
                        project(), false, {}, [](const Path&) {}, engines))
                   .result.engine,
               core::TeXEngine::PdfLaTeX);
+}
+
+TEST_F(CompileJob, WhileTheTextIsSavedTheBuildFolderIsTakenAndTheSavedTextIsCompiled) {
+    // Before the save, the only file with a class is a draft; the save gives main.tex its own, and a line
+    // that only the saved text has.
+    folder.write("draft.tex", "\\documentclass{article}\\begin{document}Draft\\end{document}");
+    folder.write("main.tex", "Notes.");
+    folder.write(".quorbin/build/main.aux", "\\relax\n\\newlabel{cut");
+    core::RequiredEngineCache engines;
+    bool held = false;
+    auto report = must(compile_project(
+        project(), false, {}, [](const Path&) {}, engines,
+        [&]() -> Result<> {
+            auto lock = must(os::FileLock::open(folder / ".quorbin/build/.quorbin.lock"));
+            held = !must(lock.try_lock());
+            EXPECT_FALSE(os::exists(folder / ".quorbin/build/main.aux"))
+                << "the cut-off aux file is cleared first";
+            folder.write("main.tex", "\\documentclass{article}\\begin{document}Saved\\end{document}");
+            return {};
+        }));
+    EXPECT_TRUE(held) << "the build folder is locked while the save lands";
+    EXPECT_TRUE(report.result.success) << report.result.standard_output;
+    EXPECT_EQ(report.result.pdf_path, Path(".quorbin/build/main.pdf"));
+
+    // A save that fails runs no tool, and leaves the folder to the next compile.
+    std::filesystem::remove(folder / ".quorbin/build/main.log");
+    auto refused = compile_project(
+        project(), false, {}, [](const Path&) {}, engines,
+        []() -> Result<> { return fail("the disk is full"); });
+    EXPECT_EQ(error_of(refused), "the disk is full");
+    EXPECT_FALSE(os::exists(folder / ".quorbin/build/main.log"));
+    EXPECT_TRUE(must(compile_project(project(), false)).result.success);
 }
 
 TEST_F(CompileJob, FailsWithoutAMainDocument) {

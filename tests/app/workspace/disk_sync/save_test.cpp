@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace quorbin::application::disk_sync::test {
 namespace {
@@ -348,6 +349,47 @@ TEST_F(DurabilityTest, ANameThatFailsToReachTheDiskIsAFailedSaveThatKeepsTheFile
     EXPECT_TRUE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
     EXPECT_THAT(log(), ElementsAre("wrote main.tex: newer"));
     EXPECT_FALSE(document().dirty);
+}
+
+TEST_F(DurabilityTest, AWorkerWaitingForTheFileInPlaceHearsOfItFromTheWriter) {
+    struct Heard {
+        std::mutex mutex;
+        std::vector<std::pair<std::thread::id, bool>> calls;
+    };
+    auto heard = std::make_shared<Heard>();
+    auto listen = [heard](const Result<>& placed) {
+        std::lock_guard lock(heard->mutex);
+        heard->calls.emplace_back(std::this_thread::get_id(), placed.has_value());
+    };
+    auto calls = [&] {
+        std::lock_guard lock(heard->mutex);
+        return heard->calls;
+    };
+    open("main.tex", "old");
+    type("new");
+    auto placed = host.update([&](SyncHost& self) { return self.sync.save_in_place(self, listen); });
+    // A second compile joins the same save.
+    auto joined = host.update([&](SyncHost& self) { return self.sync.save_in_place(self, listen); });
+    ASSERT_TRUE(wait_until([&] { return !seen().empty(); }));
+    ASSERT_THAT(calls(), testing::SizeIs(2));
+    for (const auto& [thread, in_place] : calls()) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "heard through the main thread";
+        EXPECT_TRUE(in_place);
+    }
+    let_go();
+    EXPECT_TRUE(finish(std::move(placed)));
+    EXPECT_TRUE(finish(std::move(joined)));
+
+    // With nothing to write it hears at once; and so it does of a file that cannot be written.
+    auto nothing = host.update([&](SyncHost& self) { return self.sync.save_in_place(self, listen); });
+    EXPECT_THAT(calls(), testing::SizeIs(3));
+    EXPECT_TRUE(calls().back().second);
+    host.update([](SyncHost& self) { self.open_document->path = "blocked/main.tex"; });
+    folder.write("blocked", "a file where the folder should be");
+    type("newer");
+    EXPECT_FALSE(finish(host.update([&](SyncHost& self) { return self.sync.save_in_place(self, listen); })));
+    ASSERT_THAT(calls(), testing::SizeIs(4));
+    EXPECT_FALSE(calls().back().second);
 }
 
 TEST_F(DurabilityTest, TextEditedBackToADurableFileWritesNothingButAfterAFailedSaveItIsWrittenAgain) {
