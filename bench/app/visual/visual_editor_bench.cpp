@@ -241,6 +241,50 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
                                  : "median under 8 ms, and at most 1.5 times the paper's");
 }
 
+/// A key that rewrites more than the caret's line, until its pixels are on screen: Enter in the middle of a
+/// paragraph past the middle of the document, which makes a paragraph of its rest, or Tab in the second item
+/// of a list, which moves it into a list of its own. After each, Backspace or Shift+Tab, untimed, takes it
+/// back. The figure is the median.
+enum class Move : std::uint8_t { Paragraph, Item };
+
+void move_to_pixels(benchmark::State& state, const std::string& (*document)(), Move move) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::string text = window.source->text().to_string();
+    std::size_t at = typing_place(text, Place::Paragraph);
+    if (move == Move::Item) {
+        const std::size_t list = text.find("\\begin{enumerate}\n\\item ", text.size() / 2);
+        VERIFY(list != std::string::npos);
+        at = text.find("\n\\item ", list + 20) + std::string_view("\n\\item ").size() + 2;
+    }
+    window.update_editor(
+        [&](VisualEditor& editor, Context&) { editor.select(at, at, CaretIntent::reset()); });
+    window.draw();
+    const Keystroke there = move == Move::Paragraph ? Keystroke{.key = "enter"} : Keystroke{.key = "tab"};
+    const Keystroke back = move == Move::Paragraph ? Keystroke{.key = "backspace"}
+                                                   : Keystroke{.modifiers = {.shift = true}, .key = "tab"};
+    // Backspace may join the paragraphs with the space that Enter left; from the second pair on, each puts
+    // back what the one before left.
+    window.press(there);
+    VERIFY(window.source->text().to_string() != text);
+    window.press(back);
+    const std::string settled = window.source->text().to_string();
+    window.press(there);
+    window.press(back);
+    VERIFY(window.source->text().to_string() == settled);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        window.press(there);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+        window.press(back);
+    }
+    report_median(state, times);
+}
+
 /// After a pause, the check's new marks of the book set again, until their pixels are on screen: a word in
 /// view is marked or no longer, as after a word typed, and all the others are as they were. The figure is
 /// the median.
@@ -340,6 +384,14 @@ BENCHMARK_CAPTURE(key_to_pixels, book_in_draft, book_with_draft, FindBar::Closed
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_title, bench::book, FindBar::Closed, Place::Title)
     ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(move_to_pixels, book_enter, bench::book, Move::Paragraph)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(move_to_pixels, book_tab, bench::book, Move::Item)
+    ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, paper_finding, bench::paper, FindBar::Open)
