@@ -260,7 +260,7 @@ private:
     /// starts from the first one's tree, so it reads little more than what the edits touched.
     Task<> catch_up(Parsed parse, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
         if (!edits_behind_.empty() && parse.highlighter->has_tree()) {
-            inner_ = std::move(parse.highlighter);
+            take_highlighter(std::move(parse.highlighter));
             text = *std::exchange(text_behind_, std::nullopt);
             const std::vector<syntax::Edit> edits = std::exchange(edits_behind_, {});
             inner_->edit_tree(edits, text);
@@ -281,9 +281,15 @@ private:
         apply_parse(std::move(parse), text, want_folds, editor);
     }
 
+    /// The highlighter that a parse replaces holds the captures of the rows last shown and its parser's
+    /// buffers: freeing them here took the main thread's time at every key, after its frame.
+    void take_highlighter(std::unique_ptr<SyntaxHighlighter> parsed) {
+        os::drop_in_background(std::exchange(inner_, std::move(parsed)));
+    }
+
     void apply_parse(Parsed parse, const Rope& text, bool want_folds,
                      const WeakEntity<InputBaseState>& editor) {
-        inner_ = std::move(parse.highlighter);
+        take_highlighter(std::move(parse.highlighter));
         opening_.reset();
         edited_since_folds_.clear();
         if (!want_folds) {
