@@ -104,6 +104,11 @@ public:
     void paint_in_motion(std::function<bool(Context&)> paint);
     /// Calls `handler` just before the next frame is drawn.
     void on_next_frame(Handler<> handler);
+    /// Calls `handler` after each frame of elements, with the effects that drawing it queued, ahead of them.
+    /// It comes whether or not the subscriber drew in that frame: a root or view that is kept from the last
+    /// frame does not render, so what must follow every frame, such as noticing what is no longer drawn,
+    /// belongs here.
+    Subscription observe_frames(Handler<> handler);
     /// Calls `handler` when the outermost update ends.
     void defer(Handler<> handler);
     /// How many frames have been begun.

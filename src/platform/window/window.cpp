@@ -267,6 +267,10 @@ void Context::paint_in_motion(std::function<bool(Context&)> paint) {
                                      .moving = moving});
 }
 
+Subscription Context::observe_frames(Handler<> handler) {
+    return Window::of(*this).add_observer(type_id<Window::FrameDrawn>(), std::move(handler));
+}
+
 void Context::on_next_frame(Handler<> handler) {
     Window::of(*this).next_frame_handlers_.push_back(std::move(handler));
     Window::of(*this).invalidate();

@@ -100,6 +100,7 @@ private:
     struct BoundsChanged;
     struct ActivationChanged;
     struct AppearanceChanged;
+    struct FrameDrawn;
     struct FocusLost;
     struct FocusMoved {
         std::vector<FocusId> from;

@@ -1,3 +1,4 @@
+#include "platform/layout/layout_style.h"
 #include "platform/window/window.h"
 #include "support/scope_exit.h"
 #include "support/verify.h"
@@ -60,6 +61,8 @@ void Window::draw() {
     next.scene.reset(viewport_size(), scale_factor());
     next.scene.follow(&shown.scene);
     layout.set_scale_factor(scale_factor());
+    // Queued ahead of what drawing queues, and delivered with it once the frame is drawn.
+    defer([](Context& context) { Window::of(context).announce(type_id<FrameDrawn>()); });
     draw_elements();
     drawing = false;
 
@@ -126,7 +129,12 @@ void Window::draw_elements() {
     ReadTracker tracker(next.reads);
     (void)*redraw_token_;
 
-    Element content = root;
+    // The root is kept as a cached view is, so a frame that changes only views cached inside it copies the
+    // rest of the window.
+    LayoutStyle whole;
+    whole.size.width = full_length;
+    whole.size.height = full_length;
+    Element content = cached(root, whole);
     content.prepaint_as_root({}, AvailableSize::exactly(viewport_size()), *this);
     std::vector<DeferredDraw> overlays;
     prepaint_deferred(overlays);

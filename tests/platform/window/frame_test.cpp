@@ -119,18 +119,26 @@ TEST_F(Frames, AWaitInRealTimeSeesWhatAJobChangedWhileAnAnimationRuns) {
 }
 
 TEST_F(Frames, TheEndOfAnUpdateComesBeforeTheNextFrameAndThatBeforeDrawing) {
-    show([&](Context&) { return note("render")(), div(); });
+    show([&](Context&) { return note("render")(), number_text(); });
     noted();
     update([&](Context& context) {
         context.on_next_frame([&](Context& context) {
             note("next frame")();
-            context.on_next_frame(note("the one after"));
+            number.update(&Number::set, 1);
+            context.on_next_frame([&] {
+                note("the one after")();
+                number.update(&Number::set, 2);
+            });
         });
         context.defer(note("deferred"));
         note("update")();
     });
     EXPECT_THAT(noted(),
                 ElementsAre("update", "deferred", "next frame", "render", "the one after", "render"));
+    EXPECT_THAT(texts(), ElementsAre("2"));
+    // A frame that nothing the root read asked for keeps the root as it was.
+    update([&](Context& context) { context.on_next_frame(note("next frame")); });
+    EXPECT_THAT(noted(), ElementsAre("next frame"));
 }
 
 TEST_F(Frames, KeyedStateGoesByPathAndTypeAndIsReleasedByTheFirstFrameWithoutIt) {
@@ -312,6 +320,88 @@ TEST_F(Frames, ACachedViewCopiesAllAroundTheCachedViewInsideItThatChanged) {
     EXPECT_THAT(pressed(), ElementsAre("below poke"));
 }
 
+TEST_F(Frames, TheRootIsKeptWhileOnlyACachedViewInsideItChanges) {
+    // The root's own state: whether it shows a popup over the rows.
+    const Entity<Number> popup = make_entity<Number>();
+    const auto rows = view_of([&](Context&) {
+        note("rows")();
+        auto column = v_flex().size_full();
+        for (int row = 0; row < number->value; ++row)
+            column.child(div()
+                             .id(ElementId("row", row))
+                             .h(20_px)
+                             .w_full()
+                             .on_mouse_down(MouseButton::Left, note(fmt::format("row {}", row)))
+                             .child(std::to_string(row)));
+        return column;
+    });
+    show([&](Context&) {
+        note("root")();
+        auto root =
+            v_flex()
+                .size_full()
+                .key_context("Root")
+                .on_action<Poke>(note("root poke"))
+                .child(div().id("above").h(20_px).w_full().on_mouse_down(MouseButton::Left, note("above")))
+                .child(cached(rows, Style().w(100_px).h(100_px).layout));
+        if (popup->value == 1)
+            root.child(deferred(div().child("popup")));
+        return root;
+    });
+    app().bind_keys({{"p", Poke{}, "Root"}});
+    number.update(&Number::set, 2);
+    settle();
+    noted();
+    // A click also moves the pointer, which draws again what shows hovering.
+    auto pressed = [&] {
+        std::vector<std::string> entries = noted();
+        std::erase_if(entries, [](const std::string& entry) { return entry == "root" || entry == "rows"; });
+        return entries;
+    };
+    struct Step {
+        int rows;
+        int popup;
+        /// Whether only the rows are drawn again.
+        bool kept;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Step> steps = {
+        {3, 0, true, {"0", "1", "2"}},
+        {1, 0, true, {"0"}},
+        // Opened after kept frames, the popup shows; while it does, the root is drawn again with the rows.
+        {1, 1, false, {"0", "popup"}},
+        {2, 1, false, {"0", "1", "popup"}},
+        {2, 0, false, {"0", "1"}},
+        {4, 0, true, {"0", "1", "2", "3"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.rows << " rows, popup " << step.popup);
+        if (number->value != step.rows)
+            number.update(&Number::set, step.rows);
+        if (popup->value != step.popup)
+            popup.update(&Number::set, step.popup);
+        settle();
+        const std::vector<std::string> rendered = noted();
+        EXPECT_EQ(texts(), step.shown);
+        if (step.kept) {
+            EXPECT_THAT(rendered, ElementsAre("rows"));
+            EXPECT_THAT(Window::of(context()).shown.drawn_afresh, ElementsAre(cached_view_id(rows)));
+        } else {
+            EXPECT_THAT(rendered, testing::Contains("root"));
+        }
+        // The root's listeners and bindings, kept or drawn again, still work, and a removed row takes no
+        // click.
+        click({50, 10});
+        EXPECT_THAT(pressed(), ElementsAre("above"));
+        press("p");
+        EXPECT_THAT(pressed(), ElementsAre("root poke"));
+        const auto end = static_cast<float>(20 + 20 * step.rows);
+        click({50, end - 10});
+        click({50, end + 10});
+        EXPECT_THAT(pressed(), ElementsAre(fmt::format("row {}", step.rows - 1)));
+    }
+}
+
 TEST_F(Frames, AnOverlayFromACachedViewInsideAnotherShowsInEveryFrameThatDrawsIt) {
     const auto inner = view_of([&](Context&) {
         note("inner")();
@@ -383,6 +473,7 @@ TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
             }));
     });
     show([&](Context&) { return view; });
+    const ElementId root = cached_view_id(context().root_view());
     noted();
     auto step = [&](auto change) {
         change();
@@ -392,13 +483,13 @@ TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
 
     EXPECT_THAT(step([&] { number.update(&Number::set, 3); }), ElementsAre("view"));
     EXPECT_THAT(texts(), ElementsAre("3", "0 0"));
-    EXPECT_TRUE(Window::of(context()).shown.drawn_afresh.empty());
+    EXPECT_THAT(Window::of(context()).shown.drawn_afresh, ElementsAre(root));
     click({50, 50});
     EXPECT_THAT(noted(), ElementsAre("pressed"));
 
     EXPECT_THAT(step([&] { number.update(&Number::set, 14); }), ElementsAre("view", "memo"));
     EXPECT_THAT(texts(), ElementsAre("14", "1 0"));
-    EXPECT_THAT(Window::of(context()).shown.drawn_afresh, ElementsAre(ElementId("tens")));
+    EXPECT_THAT(Window::of(context()).shown.drawn_afresh, ElementsAre(root, ElementId("tens")));
     EXPECT_THAT(step([&] { shown.update(&Number::set, 5); }), ElementsAre("view", "memo"));
     EXPECT_THAT(texts(), ElementsAre("14", "1 5"));
     EXPECT_THAT(step([&] { token.notify(); }), ElementsAre("view", "memo"));

@@ -162,12 +162,21 @@ TEST(KeysUnderWay, KeysTypedBeforeAQuestionCouldBeReadGoOnAndTheFirstAnswerEndsT
 }
 
 TEST_F(Keyboard, TextReachesAFieldThatWasOpenedSinceTheLastFrame) {
-    bool opened = false;
-    show([&](Context&) { return div().child(opened ? Element(field) : Element()); });
+    struct Opened : Model {
+        bool value = false;
+    };
+    const auto opened = make_entity<Opened>();
+    const auto open = [&](bool value) {
+        opened.update([&](Opened& self) {
+            self.value = value;
+            self.notify();
+        });
+    };
+    show([&](Context&) { return div().child(opened->value ? Element(field) : Element()); });
     auto reopen = [&] {
-        opened = false;
+        open(false);
         focus({});
-        opened = true;
+        open(true);
         context().focus(field->focus);
     };
     reopen();

@@ -13,7 +13,9 @@ QUORBIN_ACTION(root, TabPrev);
 /// Something that every window has besides its content. As a view it is a layer over the whole window.
 class RootPlugin : public View {
 public:
-    /// Called as the root begins to render.
+    /// Called as the root begins to render. The root renders only in a frame in which something it read
+    /// changed (a plugin is read by its layer), or one drawn whole; a duty of every frame subscribes to
+    /// `Context::observe_frames` instead.
     virtual void prepare(Context&) {}
     /// May restyle the root's box, which has all its children.
     virtual void style(Div&, Context&) {}

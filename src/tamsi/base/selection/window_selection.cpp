@@ -40,6 +40,10 @@ Entity<WindowSelectionState> WindowSelectionState::acquire(Context& context) {
     const auto pending = registry.pending_scopes.extract(context.handle());
     state.update([&](WindowSelectionState& self) {
         self.active_scope_ = pending ? pending.mapped() : TextSelectionScopeId();
+        // Every frame may have drawn participants or dropped some, wherever in the window they lie.
+        self.keep(context.observe_frames([weak = state.weak()](Context& context) {
+            change(weak, [&](WindowSelectionState& self) { self.end_frame(context); });
+        }));
         // A participant that outlives the window must not go on showing a selection.
         self.keep(observe_release(state, [](WindowSelectionState& released) {
             released.touch_.active = false;

@@ -145,7 +145,6 @@ private:
     void focus_participant(const Endpoint& endpoint, Context& context) const;
     static void resolve_content_keys(const Entity<WindowSelectionState>& state);
 
-    void schedule_frame_end();
     void end_frame(Context& context);
     void remove_stale_participants();
     bool finish_registrations();
@@ -176,7 +175,6 @@ private:
     std::map<EntityId, Participant> participants_;
     TextSelectionScopeId active_scope_;
     PaintOrder paint_order_;
-    bool frame_end_scheduled_ = false;
     /// Those whose snapshot changed as they registered.
     std::set<EntityId> owed_notifications_;
     std::vector<std::function<void()>> due_clear_hooks_;

@@ -5,7 +5,6 @@ namespace quorbin::tamsi::base {
 
 void WindowSelectionState::begin_frame() {
     touch_.previous_ui_rects = std::exchange(touch_.ui_rects, {});
-    schedule_frame_end();
 }
 
 void WindowSelectionState::register_participant(const Entity<SelectableTextState>& state,
@@ -33,21 +32,9 @@ void WindowSelectionState::register_participant(const Entity<SelectableTextState
     participant.marker = std::move(marker);
     if (store_snapshot(state.id()))
         owed_notifications_.insert(state.id());
-    schedule_frame_end();
-}
-
-void WindowSelectionState::schedule_frame_end() {
-    if (std::exchange(frame_end_scheduled_, true))
-        return;
-    quorbin::defer([window = window_, state = weak_from(this)] {
-        window.update([&](Context& context) {
-            change(state, [&](WindowSelectionState& self) { self.end_frame(context); });
-        });
-    });
 }
 
 void WindowSelectionState::end_frame(Context& context) {
-    frame_end_scheduled_ = false;
     remove_stale_participants();
     if (finish_registrations())
         context.refresh();

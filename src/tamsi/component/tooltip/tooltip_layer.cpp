@@ -6,7 +6,12 @@
 
 namespace quorbin::tamsi {
 
-TooltipLayer::TooltipLayer(Context&) : overlay_(make_entity<base::TooltipOverlay>(tooltip_renderer())) {}
+TooltipLayer::TooltipLayer(Context& context)
+    : overlay_(make_entity<base::TooltipOverlay>(tooltip_renderer())) {
+    // Only the end of a frame tells whether the owner is still in it, and the layer need not draw in that
+    // frame: the owner may lie in a view drawn again alone.
+    keep(context.observe_frames(context.listener(this, &TooltipLayer::dismiss_removed_tooltip)));
+}
 
 WeakEntity<TooltipLayer> TooltipLayer::of(const Context& context) {
     const auto root = base::Root::of(context);
@@ -35,12 +40,6 @@ void TooltipLayer::press(const TooltipTrigger& trigger) {
 
 void TooltipLayer::hide() {
     overlay_.update(&base::TooltipOverlay::hide);
-}
-
-void TooltipLayer::prepare(Context&) {
-    // Only the end of this frame tells whether the owner is still in it.
-    if (owner_)
-        defer(&TooltipLayer::dismiss_removed_tooltip);
 }
 
 void TooltipLayer::dismiss_removed_tooltip() {

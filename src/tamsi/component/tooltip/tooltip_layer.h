@@ -30,7 +30,6 @@ public:
     /// At once, whoever has it.
     void hide();
 
-    void prepare(Context& context) override;
     Element render(Context& context) override;
 
 private:

@@ -13,6 +13,7 @@ protected:
     SelectTest() {
         init();
         show([this](Context&) -> Element {
+            (void)*open_state;
             return div()
                 .on_action<Cancel>(note("outer cancel"))
                 .on_action<SelectDown>(note("outer down"))
@@ -24,7 +25,10 @@ protected:
                            .content_focus_handle(list)
                            .on_close(note("close"))
                            .on_confirm(note("confirm"))
-                           .on_open_change([this](bool open) { is_open = open; })
+                           .on_open_change([this](bool open) {
+                               is_open = open;
+                               open_state.notify();
+                           })
                            .child(div().track_focus(list)));
         });
         update([&](Context& context) { context.focus_next(); });
@@ -36,6 +40,9 @@ protected:
 
     FocusHandle trigger = FocusHandle::create();
     FocusHandle list = FocusHandle::create();
+    /// Notifies as the select opens or closes, so that the window draws it with `is_open`.
+    struct OpenState : Model {};
+    Entity<OpenState> open_state = make_entity<OpenState>();
     bool is_open = false;
     bool is_disabled = false;
     std::vector<std::string> log;

@@ -105,5 +105,42 @@ TEST_F(TooltipTest, GoesAtOnceWhenItsControlIsPressedMovesOrDisappears) {
     }
 }
 
+/// A control that is there while its own state says so, drawn as a cached view: it can go in a frame that
+/// keeps the window's root and its layers as they were.
+struct Removable : View {
+    void remove() {
+        shown = false;
+        notify();
+    }
+
+    Element render(Context&) override {
+        Div box = div().size_full().p(100_px);
+        if (shown)
+            box.child(Button("alone").label("A").tooltip("Drawn alone"));
+        return box;
+    }
+
+    bool shown = true;
+};
+
+TEST_F(TooltipTest, NeverComesForAControlGoneFromAViewDrawnAgainAlone) {
+    const auto removable = make_entity<Removable>();
+    show_in_root(
+        [&](Context&) { return div().size_full().child(cached(removable, Style().size(400_px).layout)); });
+    rest_on("alone");
+    ASSERT_TRUE(shows("Drawn alone"));
+    move_mouse({390, 390});
+    advance(700ms);
+    ASSERT_FALSE(shows("Drawn alone"));
+
+    // The pointer rests on it, and it goes before the tooltip's delay has passed.
+    move_mouse(center_of("alone"));
+    advance(100ms);
+    removable.update(&Removable::remove);
+    settle();
+    advance(1s);
+    EXPECT_FALSE(shows("Drawn alone"));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi
