@@ -1,5 +1,6 @@
 #include "platform/element/autoscroll.h"
 
+#include "platform/element/cached_scope.h"
 #include "platform/element/scroll_handle.h"
 #include "platform/window/context.h"
 #include "platform/window/window.h"
@@ -29,8 +30,12 @@ bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint) {
     const Frame::Mark start = window.next.mark();
     const auto deferred = static_cast<std::ptrdiff_t>(window.deferred.size());
     const auto afresh = static_cast<std::ptrdiff_t>(window.next.drawn_afresh.size());
+    const std::size_t kept = kept_drawings_drawn();
     if (!prepaint())
         return false;
+    // The kept drawings of the first run would otherwise stay listed in the one around them, with marks
+    // that no longer lie in this frame.
+    forget_kept_drawings_after(kept);
     window.next.roll_back(start);
     window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
     window.next.drawn_afresh.erase(window.next.drawn_afresh.begin() + afresh, window.next.drawn_afresh.end());

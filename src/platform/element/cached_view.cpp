@@ -379,4 +379,13 @@ ElementId cached_view_id(const AnyView& view) {
     return {"cached", view.id()};
 }
 
+std::size_t kept_drawings_drawn() {
+    return drawn_inside ? drawn_inside->size() : 0;
+}
+
+void forget_kept_drawings_after(std::size_t count) {
+    if (drawn_inside && drawn_inside->size() > count)
+        drawn_inside->resize(count);
+}
+
 }  // namespace quorbin
