@@ -88,6 +88,13 @@ bool Workspace::source_shown() const {
     return !visual || !latex_open();
 }
 
+bool Workspace::visual_mode() const {
+    if (visual)
+        return true;
+    const auto path = path_of(document_);
+    return switch_waiting && path && *switch_waiting == *path;
+}
+
 void Workspace::sync_visual() {
     const float size = static_cast<float>(view_.font_size) * visual_text_scale;
     const bool latex = latex_open();
@@ -107,11 +114,15 @@ void Workspace::toggle_visual(Context& window) {
     const auto path = path_of(document_);
     // A switch that would project a large text whole in its frame waits for a worker to do it, and the source
     // editor takes keys meanwhile; pressed again before that, the switch is taken back.
-    if (const auto waiting = std::exchange(switch_waiting, std::nullopt); waiting && waiting == path)
+    // The mode shown changes at once, before the switch comes.
+    if (const auto waiting = std::exchange(switch_waiting, std::nullopt); waiting && waiting == path) {
+        notify();
         return;
+    }
     if (path && source_shown() && latex_open() &&
         visual_editor.update(&visual::editor::VisualEditor::hurry)) {
         switch_waiting = path;
+        notify();
         return;
     }
     std::optional<size_t> remembered;

@@ -101,6 +101,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
             const auto waiting = std::exchange(self.switch_waiting, std::nullopt);
             if (waiting && waiting == path_of(self.document_) && self.source_shown() && self.latex_open())
                 self.toggle_visual(window);
+            else if (waiting)
+                self.notify();
         }));
     visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.set_on_paste([workspace = weak_from(this)](const ClipboardItem& item, Context& context) {

@@ -232,6 +232,9 @@ public:
     void toggle_visual(Context& window);
     /// Whether the source editor is the one shown for the open file.
     bool source_shown() const;
+    /// The editor mode the header and the status bar show: the visual one as soon as a switch to it is
+    /// asked, also while it waits for the open file's projection.
+    bool visual_mode() const;
     /// Hands the visual editor its text size, and switches it on or off with the visual mode.
     void sync_visual();
     /// Places the top line kept across the last switch again, unless the user scrolled since. Returns whether

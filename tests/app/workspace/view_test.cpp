@@ -5,6 +5,8 @@
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/header/header_clicks.h"
+#include "app/workspace/header/header_state.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "latex/editing/edit.h"
 #include "tamsi/base/controls/tree/tree_state.h"
@@ -285,6 +287,52 @@ TEST_F(ViewTest, AnEarlySwitchInALargeFileWaitsForItsProjectionWithTheSourceEdit
     toggle();
     EXPECT_TRUE(ws().visual);
     EXPECT_TRUE(editor.is_shown());
+}
+
+TEST_F(ViewTest, TheModeShowsVisualAsSoonAsASwitchIsAskedAndAClickOnItWhileItWaitsKeepsIt) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n";
+    for (int index = 0; index < 1500; ++index)
+        book += "\\section{Stage " + std::to_string(index) + "}\nClaim $x$ and $y_{1}$ hold.\n\n";
+    book += "\\end{document}\n";
+    ASSERT_GT(book.size(), 64u * 1024);
+    folder.write("paper/book.tex", book);
+    const auto click_mode = [&](bool shows_visual, Context& window) {
+        header::editor_mode(workspace().weak(), shows_visual)(ClickEvent{}, window);
+    };
+    const auto fresh = [&] {
+        open_file("main.tex");
+        open_file("book.tex");
+    };
+
+    // The header's "Visual" clicked, and clicked again since nothing seems to happen: the mode reads
+    // "Visual" at once, the second click is no switch back, and the switch comes.
+    fresh();
+    update([&](Context& window) {
+        click_mode(true, window);
+        ASSERT_FALSE(ws().visual) << "waits for the projection";
+        EXPECT_TRUE(ws().visual_mode());
+        EXPECT_TRUE(header::HeaderState::of(ws()).visual);
+        click_mode(true, window);
+        EXPECT_TRUE(ws().visual_mode());
+    });
+    ASSERT_TRUE(wait_until([&] { return ws().visual; }));
+    EXPECT_TRUE(ws().visual_editor->is_shown());
+    settle();
+    EXPECT_TRUE(shows("Visual"));
+
+    // "Source" clicked while the switch waits takes it back, and the mode reads "Source" again.
+    toggle();
+    fresh();
+    update([&](Context& window) {
+        click_mode(true, window);
+        ASSERT_TRUE(ws().visual_mode());
+        click_mode(false, window);
+        EXPECT_FALSE(ws().visual_mode());
+    });
+    settle();
+    EXPECT_FALSE(ws().visual);
+    EXPECT_FALSE(ws().visual_mode());
+    EXPECT_FALSE(ws().visual_editor->is_shown());
 }
 
 TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {

@@ -42,7 +42,7 @@ Handler<ClickEvent> save_again(WeakEntity<Workspace> workspace) {
 Handler<ClickEvent> editor_mode(WeakEntity<Workspace> workspace, bool visual) {
     return [workspace = std::move(workspace), visual](Context& context) {
         workspace.update([&](Workspace& self) {
-            if (self.visual != visual)
+            if (self.visual_mode() != visual)
                 self.toggle_visual(context);
         });
     };

@@ -29,7 +29,7 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.git = workspace.main_view() == MainView::Git;
     state.git_changes = git::changed_files(workspace)->size();
     state.visual_available = workspace.latex_open();
-    state.visual = workspace.visual;
+    state.visual = workspace.visual_mode();
     const auto& outcome = compile::outcome(workspace);
     const auto* report = outcome ? outcome->report() : nullptr;
     if (report) {

@@ -57,7 +57,7 @@ BarFacts facts_of(const Entity<Workspace>& workspace) {
         return {};
     const bool tex = workspace->latex_open();
     return {.tex = tex,
-            .visual = tex && !workspace->source_shown(),
+            .visual = tex && workspace->visual_mode(),
             .engine = engine_label(compile::engine_used(*workspace))};
 }
 
