@@ -25,21 +25,24 @@ void follow_autoscroll(Bounds viewport, Context& context, FunctionRef<void()> pr
         context.request_autoscroll(*request);
 }
 
-bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint) {
+bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint, int runs) {
     Window& window = Window::of(context);
     const Frame::Mark start = window.next.mark();
     const auto deferred = static_cast<std::ptrdiff_t>(window.deferred.size());
     const auto afresh = static_cast<std::ptrdiff_t>(window.next.drawn_afresh.size());
     const std::size_t kept = kept_drawings_drawn();
-    if (!prepaint())
-        return false;
-    // The kept drawings of the first run would otherwise stay listed in the one around them, with marks
-    // that no longer lie in this frame.
-    forget_kept_drawings_after(kept);
-    window.next.roll_back(start);
-    window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
-    window.next.drawn_afresh.erase(window.next.drawn_afresh.begin() + afresh, window.next.drawn_afresh.end());
-    return prepaint();
+    bool elsewhere = prepaint();
+    for (int run = 1; elsewhere && run < runs; ++run) {
+        // The kept drawings of the run before would otherwise stay listed in the one around them, with marks
+        // that no longer lie in this frame.
+        forget_kept_drawings_after(kept);
+        window.next.roll_back(start);
+        window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
+        window.next.drawn_afresh.erase(window.next.drawn_afresh.begin() + afresh,
+                                       window.next.drawn_afresh.end());
+        elsewhere = prepaint();
+    }
+    return elsewhere;
 }
 
 }  // namespace quorbin

@@ -14,9 +14,10 @@ void follow_autoscroll(Bounds viewport, Context& context, FunctionRef<void()> pr
                        FunctionRef<Point(Point delta)> scroll_by);
 
 /// Runs `prepaint`, which returns whether the content it placed belongs elsewhere, as when only its own
-/// layout tells it where to scroll to. Then it drops all that `prepaint` added to the frame and runs it once
-/// more, so that this frame shows the content where it belongs rather than the next one. Returns what the
-/// last run returned.
-bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint);
+/// layout tells it where to scroll to. Then it drops all that `prepaint` added to the frame and runs it
+/// again, so that this frame shows the content where it belongs rather than the next one: up to `runs`
+/// times in all, for content whose place is known only once a first move has laid out more of it. Returns
+/// what the last run returned.
+bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint, int runs = 2);
 
 }  // namespace quorbin

@@ -109,20 +109,27 @@ void Surface::prepaint(Bounds bounds, Context& context) {
     // Rows scrolled to the line that the source editor had at its top, or to keep the caret where it was on
     // screen, are laid out again there at once: the first frame after a switch shows that line, not the top
     // of its row for one frame and then the line, and rows that change height above the caret do not show
-    // it pushed away for a frame.
-    prepaint_again_if(context, [&] {
-        editor_.update([](VisualEditor& editor) {
-            editor.visible_rows = {};
-            editor.row_cache->begin_pass();
-        });
-        auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds ? *backgrounds : none,
-                                                               [&] { child_.prepaint(context); });
-        const auto prepainted = editor_.update([&](VisualEditor& editor) {
-            return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds, decorations_.decorated);
-        });
-        again = prepainted.again;
-        return prepainted.moved;
-    });
+    // it pushed away for a frame. After a switch, the caret's row is laid out only once the rows were moved
+    // to show it whole, and the caret inside it is placed by a third run, so that the first frame shows the
+    // rows where the next one keeps them.
+    const int runs = editor_->switched ? 3 : 2;
+    prepaint_again_if(
+        context,
+        [&] {
+            editor_.update([](VisualEditor& editor) {
+                editor.visible_rows = {};
+                editor.row_cache->begin_pass();
+            });
+            auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds ? *backgrounds : none,
+                                                                   [&] { child_.prepaint(context); });
+            const auto prepainted = editor_.update([&](VisualEditor& editor) {
+                return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds,
+                                              decorations_.decorated);
+            });
+            again = prepainted.again;
+            return prepainted.moved;
+        },
+        runs);
     if (again)
         context.request_animation_frame();
 }

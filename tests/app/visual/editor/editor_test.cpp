@@ -1121,16 +1121,25 @@ TEST_F(InlineFormulaChapter, ACaretWhoseRowTheEditorNeverShowedIsInViewInTheSwit
     set_caret(line(18) + 30);
     // What the switch's first frame showed, read just before the next one is drawn, if one is.
     std::optional<bool> first_frame_shows_caret;
+    std::optional<float> first_frame_caret_y;
     update([&](Context& window) {
         editor.update([&](VisualEditor& self) {
             self.activate(true, SyncReason::Outside);
             self.place_after_switch(line(14), true);
         });
         window.on_next_frame([&](Context& first) {
-            first.on_next_frame([&](Context&) { first_frame_shows_caret = caret_in_view(); });
+            first.on_next_frame([&](Context&) {
+                first_frame_shows_caret = caret_in_view();
+                if (first_frame_shows_caret.value())
+                    first_frame_caret_y = caret_y();
+            });
         });
     });
     EXPECT_TRUE(first_frame_shows_caret.value_or(caret_in_view()));
+    // The frames after it, before any picture comes, keep the rows where the first one showed them.
+    settle();
+    ASSERT_TRUE(caret_in_view());
+    EXPECT_NEAR(first_frame_caret_y.value_or(caret_y()), caret_y(), 1);
     // With the caret's row in view, the switch's line is as near the top as that allows.
     pictures_come();
     ASSERT_TRUE(below_top(14));
