@@ -188,7 +188,7 @@ void paint_failure(Context& context, std::string_view why, Point origin, float l
 }
 
 /// The first line of a file of kept places.
-constexpr std::string_view kept_places_format = "quorbin placed pictures 1";
+constexpr std::string_view kept_places_format = "quorbin placed pictures 2";
 /// The kept pictures of formulas on the text's first lines are read from the cache before a file's first
 /// frame, which shows its top; those further down come with the search for its formulas, as a book's
 /// hundreds would take longer to read than that frame does to draw.
@@ -216,7 +216,8 @@ void keep_places(Workspace& workspace) {
         });
     KeptPlaces kept{.preamble = preview.assets->math_preamble.hash(),
                     .own_preamble = own,
-                    .line_height = line_height_of(workspace)};
+                    .line_height = line_height_of(workspace),
+                    .font_size = workspace.view().font_size};
     preview.spacers->formulas.for_each([&](size_t line, const PictureRows& under) {
         if (under.picture)
             kept.formulas.push_back({line, under.picture->key});
@@ -252,7 +253,8 @@ void place_kept(Workspace& workspace) {
         const bool same_preamble = preview.preamble_task.is_pending()
                                        ? kept && kept->own_preamble && main_is_open(workspace)
                                        : kept && kept->preamble == assets.math_preamble.hash();
-        if (!same_preamble || kept->text != text_digest(workspace.source->text()))
+        if (!same_preamble || kept->font_size != workspace.view().font_size ||
+            kept->text != text_digest(workspace.source->text()))
             return;
         line_height = kept->line_height;
         for (const auto& [line, key] : kept->formulas) {
@@ -441,6 +443,7 @@ Task<> find_formulas(Workspace& workspace) {
                 return;
             }
             preview.searched = true;
+            preview.found_in = version;
             preview.equations = std::move(found.equations);
             preview.found = true;
             const bool reqno = found.side == latex::labels::Side::Right;
@@ -689,8 +692,11 @@ void show_math(Workspace& workspace) {
         std::ranges::transform(preview.equations, std::back_inserter(lines), &math::Equation::line);
     else
         lines = current_lines(preview);
-    // Only places where every formula has its own picture, or TeX's word why it has none, are kept.
-    const bool settled = std::ranges::all_of(std::views::iota(size_t{0}, asked.size()),
+    // Only places where every formula has its own picture, or TeX's word why it has none, are kept, and only
+    // for the text that the formulas were found in: one typed into since still has the picture of what it
+    // was.
+    const bool settled = preview.found_in == workspace.source->text_generation() &&
+                         std::ranges::all_of(std::views::iota(size_t{0}, asked.size()),
                                              [&](size_t i) { return asked[i] || failures[i]; });
     const auto old = std::exchange(preview.shown, {});
     auto earlier = earlier_pictures(old, preview.equations);
@@ -705,8 +711,9 @@ void show_math(Workspace& workspace) {
 }
 
 std::string KeptPlaces::serialised() const {
-    std::string out = fmt::format("{}\n{:016x} {:016x} {:d} {}\n", kept_places_format, text, preamble,
-                                  own_preamble ? 1 : 0, line_height);
+    // The formulas are counted, so that a record cut short at the end of a line is not read as a shorter one.
+    std::string out = fmt::format("{}\n{:016x} {:016x} {:d} {} {} {}\n", kept_places_format, text, preamble,
+                                  own_preamble ? 1 : 0, line_height, font_size, formulas.size());
     for (const auto& [line, key] : formulas)
         out += fmt::format("{} {:016x}\n", line, key);
     return out;
@@ -728,14 +735,15 @@ std::optional<KeptPlaces> KeptPlaces::parse(std::string_view bytes) {
         return whole;
     };
     std::string_view rest = bytes;
-    if (take_line(rest) != kept_places_format)
+    if (!bytes.ends_with('\n') || take_line(rest) != kept_places_format)
         return std::nullopt;
     KeptPlaces kept;
     std::string_view head = take_line(rest);
     int own = -1;
+    size_t count = 0;
     if (!field(head, kept.text, 16) || !field(head, kept.preamble, 16) || !field(head, own, 10) ||
-        !field(head, kept.line_height, 10) || !head.empty() || !(kept.line_height > 0) ||
-        (own != 0 && own != 1))
+        !field(head, kept.line_height, 10) || !field(head, kept.font_size, 10) || !field(head, count, 10) ||
+        !head.empty() || !(kept.line_height > 0) || !(kept.font_size > 0) || (own != 0 && own != 1))
         return std::nullopt;
     kept.own_preamble = own == 1;
     while (!rest.empty()) {
@@ -746,6 +754,8 @@ std::optional<KeptPlaces> KeptPlaces::parse(std::string_view bytes) {
             return std::nullopt;
         kept.formulas.push_back(formula);
     }
+    if (kept.formulas.size() != count)
+        return std::nullopt;
     return kept;
 }
 

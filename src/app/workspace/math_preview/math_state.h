@@ -112,8 +112,10 @@ struct KeptPlaces {
     /// Whether that preamble was all of the open file's own, the project files it names being missing: the
     /// same text then has the same preamble, which a file just opened has before those files are looked for.
     bool own_preamble = false;
-    /// That their rows were counted in.
+    /// That their rows were counted in, at the editor's font size then: rows counted at another would leave a
+    /// picture over the text under it, or a gap, until the search.
     float line_height = 0;
+    float font_size = 0;
     struct Formula {
         /// The line on which it ends.
         size_t line = 0;
@@ -166,6 +168,9 @@ struct MathState {
     std::string preamble_head;
     std::optional<std::string> preamble_from_head;
     std::vector<Subscription> kept;
+    /// The version of the text that `equations` were found in; edits since move them, but a formula typed
+    /// into keeps the picture of what it was.
+    std::uint64_t found_in = 0;
     /// What was last written for the open file, less its text's digest, with the version of the text.
     std::optional<std::pair<std::uint64_t, KeptPlaces>> kept_places;
 };

@@ -368,6 +368,16 @@ TEST_F(MathPreviewTest, AFileOpenedAgainShowsItsPicturesWhereTheyStoodBeforeItsF
     ASSERT_TRUE(pictures(2));
     EXPECT_EQ(spacers(), placed);
 
+    // At another font size their rows would be counted at a line height that the editor no longer has: the
+    // pictures would lie over the lines under them, or leave gaps, until the search.
+    open_file("other.tex");
+    auto larger = ws().view();
+    larger.font_size += 6;
+    run(&Workspace::set_view, larger);
+    open_file("main.tex");
+    EXPECT_TRUE(at_open.empty());
+    ASSERT_TRUE(pictures(2));
+
     // A text changed since is not the one they stood in: a line added above moves its formulas down a line,
     // and no row stands where they were.
     open_file("other.tex");
@@ -379,19 +389,56 @@ TEST_F(MathPreviewTest, AFileOpenedAgainShowsItsPicturesWhereTheyStoodBeforeItsF
     EXPECT_EQ(spacers()[0].line, placed[0].line + 1);
 }
 
+TEST_F(MathPreviewTest, PlacesAreKeptOnlyForTheTextTheirFormulasWereFoundIn) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    ASSERT_TRUE(ws().math->kept_places);
+
+    // A formula typed into keeps the picture of what it was until the pause after the typing; a redraw
+    // meanwhile (here another theme's) must not keep that picture for the text as it now stands, which a
+    // quit before the search would leave for the next open to show.
+    workspace().update([](Workspace& self) {
+        self.source.update([](tamsi::base::input::InputBaseState& editor) {
+            editor.change_text(
+                TextReplacement::whole(std::string(paper).replace(paper.find("a + b"), 5, "a + c")),
+                ChangeOptions::program());
+        });
+    });
+    appearance::set_mode(ThemeChoice::Dark);
+    settle();
+    ASSERT_EQ(ws().math->shown.size(), 2U);
+    EXPECT_NE(ws().math->kept_places->first, ws().source->text_generation());
+
+    // Once its formulas are found in it and drawn, they are kept for it.
+    advance(700ms);
+    EXPECT_TRUE(wait_until([&] {
+        return ws().math->kept_places && ws().math->kept_places->first == ws().source->text_generation();
+    }));
+    appearance::set_mode(ThemeChoice::Light);
+    settle();
+}
+
 TEST(KeptPlaces, ReadBackAsWrittenAndNothingElse) {
     const KeptPlaces kept{.text = 0x1234,
                           .preamble = 0xfeed,
                           .own_preamble = true,
                           .line_height = 21.5f,
+                          .font_size = 13,
                           .formulas = {{.line = 5, .key = 0xabc}, {.line = 9, .key = 0xdef0}}};
     EXPECT_EQ(KeptPlaces::parse(kept.serialised()), kept);
     const std::string written = kept.serialised();
+    const auto in_place = [&](std::string_view of, std::string_view by) {
+        return std::string(written).replace(written.find(of), of.size(), by);
+    };
     for (const std::string& damaged :
          {std::string(), written.substr(0, written.find('\n')),
-          "quorbin placed pictures 0" + written.substr(written.find('\n')), written + "12\n",
-          written + "3 ff\n", written.substr(0, written.find(" 21.5")) + " 0\n",
-          written.substr(0, written.find(" 1 21.5")) + " 2 21.5\n"})
+          "quorbin placed pictures 1" + written.substr(written.find('\n')), written + "12\n",
+          written + "3 ff\n", in_place(" 21.5 13 ", " 0 13 "), in_place(" 1 21.5", " 2 21.5"),
+          in_place(" 13 2\n", " 0 2\n"), in_place(" 13 2\n", " 13\n"),
+          // Cut short at the end of a line, or within one, where what is left of a key reads as another.
+          written.substr(0, written.rfind('\n', written.size() - 2) + 1),
+          written.substr(0, written.size() - 2), in_place(" 13 2\n", " 13 3\n")})
         EXPECT_EQ(KeptPlaces::parse(damaged), std::nullopt) << damaged;
 }
 
