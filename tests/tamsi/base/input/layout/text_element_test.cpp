@@ -1,3 +1,4 @@
+#include "platform/entity/global.h"
 #include "platform/text/text_system.h"
 #include "support/strings.h"
 #include "tamsi/base/init.h"
@@ -10,6 +11,7 @@
 #include "tamsi/base/input/layout/highlights.h"
 #include "tamsi/base/input/layout/outlines.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/base/theme.h"
 #include "ui_testing/ui_test.h"
 
 #include <random>
@@ -143,6 +145,43 @@ TEST_F(TextElementTest, AKeystrokeTakesOneFrameAndIdlingNone) {
     type("x");
     settle();
     EXPECT_EQ(context().frame_number(), frames + 1);
+}
+
+TEST_F(TextElementTest, AKeyThatDoesNotScrollLeavesAHiddenBarHidden) {
+    set_global(
+        Theme{.scrollbar_fade_in = 300ms, .scrollbar_fade_out = 500ms, .scrollbar_thumb_resize = 300ms});
+    show_editor(repeat("x\n", 300), {400, 200});
+    select(Range::at(400));
+    ASSERT_LT(scroll_y(), 0);
+    advance(10s);
+    ASSERT_FALSE(is_animating());
+    // Whether some of the bar's column is inked, beside the text's white and the current line's yellow.
+    const auto bar_shows = [&] {
+        return std::ranges::any_of(std::views::iota(0, 200), [&](int y) {
+            const std::uint32_t color = color_at({394, float(y)});
+            return color != white && color != 0xFFFF00;
+        });
+    };
+    ASSERT_FALSE(bar_shows());
+
+    // Each key draws its frame and nothing more until the caret, held solid while typing, blinks again.
+    for (const auto& [keys, count] : {std::pair{"y", 1U}, {"backspace", 1U}, {"z left", 2U}}) {
+        const std::size_t frames = window().frames_presented;
+        const double before = scroll_y();
+        press(keys);
+        advance(250ms);
+        EXPECT_EQ(scroll_y(), before) << keys;
+        EXPECT_EQ(window().frames_presented, frames + count) << keys;
+        EXPECT_FALSE(bar_shows()) << keys;
+    }
+    // A key that scrolls brings the bar in.
+    const double before = scroll_y();
+    press("pageup");
+    advance(16ms);
+    EXPECT_NE(scroll_y(), before);
+    EXPECT_TRUE(is_animating());
+    advance(300ms);
+    EXPECT_TRUE(bar_shows());
 }
 
 TEST_F(TextElementTest, TheGutterFitsItsColumns) {
