@@ -167,6 +167,7 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
 
 Result<BuildFolder> BuildFolder::take(const Path& main_document, const Path& output_folder,
                                       std::stop_token stop) {
+    const auto asked = std::chrono::steady_clock::now();
     auto entry = TRY(with_context(os::absolute(main_document), "invalid entry point {}", main_document));
     auto output = TRY(os::absolute(output_folder));
     TRY(with_context(os::create_folders(output), "cannot create output folder {}", output));
@@ -174,12 +175,12 @@ Result<BuildFolder> BuildFolder::take(const Path& main_document, const Path& out
     remove_cut_off_files(output);
     const JobFiles files{entry.parent_path(), output, entry.stem()};
     PreviousOutput::recover(files.output(pdf_extension), {files.output(synctex_extension)});
-    return BuildFolder(std::move(entry), std::move(output), std::move(lock));
+    return BuildFolder(std::move(entry), std::move(output), std::move(lock), asked);
 }
 
 Result<CompilationResult> compile_with(BuildFolder& folder, TeXEngine engine, const CompileOptions& options,
                                        std::stop_token stop, FunctionRef<void(const Path& pdf)> written) {
-    auto start = std::chrono::steady_clock::now();
+    const auto start = folder.since_;
     const Path& entry = folder.document_;
     if (!os::is_file(entry))
         return fail("entry point {} does not exist", entry);

@@ -5,6 +5,8 @@
 #include "os/file_lock.h"
 #include "support/function_ref.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stop_token>
 
 namespace quorbin::core {
@@ -37,17 +39,23 @@ public:
     /// The absolute path of the document that it was taken for.
     const Path& document() const { return document_; }
 
+    /// A compile's duration runs from when its folder was asked for, so that it includes any wait for the
+    /// lock. A folder taken before its document stood on disk counts only from `instant`, when it did, if
+    /// that is later.
+    void count_from(std::chrono::steady_clock::time_point instant) { since_ = std::max(since_, instant); }
+
 private:
     friend Result<CompilationResult> compile_with(BuildFolder& folder, TeXEngine engine,
                                                   const CompileOptions& options, std::stop_token stop,
                                                   FunctionRef<void(const Path& pdf)> written);
 
-    BuildFolder(Path document, Path output, os::FileLock lock)
-        : document_(std::move(document)), output_(std::move(output)), lock_(std::move(lock)) {}
+    BuildFolder(Path document, Path output, os::FileLock lock, std::chrono::steady_clock::time_point since)
+        : document_(std::move(document)), output_(std::move(output)), lock_(std::move(lock)), since_(since) {}
 
     Path document_;
     Path output_;
     os::FileLock lock_;
+    std::chrono::steady_clock::time_point since_;
 };
 
 /// Compiles the document of `folder` into it, as the others do.

@@ -284,14 +284,16 @@ TEST_F(StandInTeX, CancellingEndsTheToolsAndCleansUp) {
     expect_earlier_output();
 }
 
-TEST_F(StandInTeX, WaitsForAnotherCompile) {
+TEST_F(StandInTeX, WaitsForAnotherCompileAndCountsTheWait) {
     install("pdflatex", ": > $job.pdf");
     std::optional lock = must(lock_output_folder(build, {}));
     auto waiting = std::async(std::launch::async, [&] { return compile(); });
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     expect_earlier_output();
     lock.reset();
-    EXPECT_TRUE(waiting.get().success);
+    auto result = waiting.get();
+    EXPECT_TRUE(result.success);
+    EXPECT_GE(result.duration, 100ms) << "the time it waited for the other compile is its own";
 }
 
 TEST_F(StandInTeX, NamesAMissingBibliographyTool) {

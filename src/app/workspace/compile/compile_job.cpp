@@ -94,10 +94,10 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
     return compile_saved(project, shell_escape, std::move(stop), written, engines, std::nullopt);
 }
 
-Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
-                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
-                                           core::RequiredEngineCache& engines,
-                                           FunctionRef<Result<>()> saved) {
+Result<core::logs::Report>
+compile_project(const core::Project& project, bool shell_escape, std::stop_token stop,
+                FunctionRef<void(const Path& pdf)> written, core::RequiredEngineCache& engines,
+                FunctionRef<Result<std::chrono::steady_clock::time_point>()> saved) {
     // While the text is saved, the build folder is taken for the main document as the disk has it now. Which
     // document is the main one may change with the text, and is found again once that is on disk.
     std::optional<core::BuildFolder> ahead;
@@ -110,7 +110,9 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
                 ahead.emplace(std::move(*taken));
         }
     }
-    TRY(saved());
+    const auto in_place = TRY(saved());
+    if (ahead)
+        ahead->count_from(in_place);
     return compile_saved(project, shell_escape, std::move(stop), written, engines, std::move(ahead));
 }
 
@@ -120,15 +122,17 @@ void SaveArrival::settle(Result<> saved) {
         if (saved_)
             return;
         saved_ = std::move(saved);
+        when_ = std::chrono::steady_clock::now();
     }
     settled_.notify_all();
 }
 
-Result<> SaveArrival::wait(std::stop_token stop) {
+Result<std::chrono::steady_clock::time_point> SaveArrival::wait(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     if (!settled_.wait(lock, stop, [&] { return saved_.has_value(); }))
         return fail(os::cancelled());
-    return *saved_;
+    TRY(*saved_);
+    return when_;
 }
 
 }  // namespace quorbin::application::compile

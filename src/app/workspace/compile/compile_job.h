@@ -6,6 +6,7 @@
 #include "support/function_ref.h"
 #include "support/result.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -25,22 +26,27 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
                                            std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
                                            core::RequiredEngineCache& engines);
 /// The same, for a compile that starts while its files are being saved: what it needs none of their text for
-/// it does first, then blocks on `saved` until they stand on disk, and runs no tool if that fails.
-Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
-                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
-                                           core::RequiredEngineCache& engines, FunctionRef<Result<>()> saved);
+/// it does first, then blocks on `saved` until they stand on disk, and runs no tool if that fails. `saved`
+/// gives the instant they stood there, from which the compile's duration runs, as it would have had the
+/// compile started then: it counts any wait for another compile after that, and none of the save's own.
+Result<core::logs::Report>
+compile_project(const core::Project& project, bool shell_escape, std::stop_token stop,
+                FunctionRef<void(const Path& pdf)> written, core::RequiredEngineCache& engines,
+                FunctionRef<Result<std::chrono::steady_clock::time_point>()> saved);
 
 /// The end of the save that a compile waits for on its worker: settled once, from any thread.
 class SaveArrival {
 public:
     void settle(Result<> saved);
-    /// Blocks until it is settled; fails as cancelled once `stop` is triggered first.
-    Result<> wait(std::stop_token stop);
+    /// Blocks until it is settled, and gives the instant it was; fails as cancelled once `stop` is triggered
+    /// first.
+    Result<std::chrono::steady_clock::time_point> wait(std::stop_token stop);
 
 private:
     std::mutex mutex_;
     std::condition_variable_any settled_;
     std::optional<Result<>> saved_;
+    std::chrono::steady_clock::time_point when_;
 };
 
 }  // namespace quorbin::application::compile

@@ -100,13 +100,13 @@ TEST_F(CompileJob, WhileTheTextIsSavedTheBuildFolderIsTakenAndTheSavedTextIsComp
     bool held = false;
     auto report = must(compile_project(
         project(), false, {}, [](const Path&) {}, engines,
-        [&]() -> Result<> {
+        [&]() -> Result<std::chrono::steady_clock::time_point> {
             auto lock = must(os::FileLock::open(folder / ".quorbin/build/.quorbin.lock"));
             held = !must(lock.try_lock());
             EXPECT_FALSE(os::exists(folder / ".quorbin/build/main.aux"))
                 << "the cut-off aux file is cleared first";
             folder.write("main.tex", "\\documentclass{article}\\begin{document}Saved\\end{document}");
-            return {};
+            return std::chrono::steady_clock::now();
         }));
     EXPECT_TRUE(held) << "the build folder is locked while the save lands";
     EXPECT_TRUE(report.result.success) << report.result.standard_output;
@@ -116,7 +116,7 @@ TEST_F(CompileJob, WhileTheTextIsSavedTheBuildFolderIsTakenAndTheSavedTextIsComp
     std::filesystem::remove(folder / ".quorbin/build/main.log");
     auto refused = compile_project(
         project(), false, {}, [](const Path&) {}, engines,
-        []() -> Result<> { return fail("the disk is full"); });
+        []() -> Result<std::chrono::steady_clock::time_point> { return fail("the disk is full"); });
     EXPECT_EQ(error_of(refused), "the disk is full");
     EXPECT_FALSE(os::exists(folder / ".quorbin/build/main.log"));
     EXPECT_TRUE(must(compile_project(project(), false)).result.success);
