@@ -94,8 +94,9 @@ Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Re
             .value = SharedString(fmt::format("Could not save before compiling: {}", saved.error().chain())),
             .unsaved = true,
         };
-        // It runs no tool now; the build folder is free once it has ended.
-        std::ignore = co_await std::move(compiling);
+        // It runs no tool now, and the failure is told at once: its worker may still be waiting for another
+        // program's compile to give up the build folder, and stops waiting.
+        compiling.cancel();
     } else {
         // The files that the document is made of are read beside the compile, which does not wait for them.
         auto walking = in_background([reader](std::stop_token stop) { return reader.files(stop); });

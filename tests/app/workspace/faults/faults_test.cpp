@@ -4,6 +4,7 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/disk_sync/document.h"
+#include "core/compiler/output_folder.h"
 #include "os/files.h"
 #include "private_mounts.h"
 
@@ -168,6 +169,26 @@ TEST_F(Faults, ASaveThatGoesThroughAtLastTakesBackACompilesWordThatTheFileIsNotS
     EXPECT_FALSE(shows("Could not save before compiling"));
     EXPECT_FALSE(ws().compile->outcome);
     EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
+}
+
+TEST_F(Faults, ASaveBeforeCompilingThatFailsIsToldWhileAnotherCompileHoldsTheBuildFolder) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
+    fs::create_directories(folder / "paper/.quorbin/build");
+    std::optional held = core::lock_output_folder(folder / "paper/.quorbin/build", {}).value();
+    open_project();
+    type("α");
+    run([](Workspace& self, Context& window) { compile::recompile(self, window); });
+    ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
+    EXPECT_TRUE(appears("Could not save before compiling: main.tex is not saved"));
+
+    // Once the other compile is over, the text that can be saved is compiled.
+    held.reset();
+    press("backspace");
+    run([](Workspace& self, Context& window) { compile::recompile(self, window); });
+    ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
+    ASSERT_TRUE(ws().compile->outcome);
+    EXPECT_TRUE(ws().compile->outcome->report());
+    EXPECT_FALSE(open_text().dirty);
 }
 
 }  // namespace
