@@ -127,6 +127,22 @@ TEST_F(SaveTest, AFileDeletedMeanwhileIsWrittenAgain) {
     type("kept");
     EXPECT_TRUE(save());
     EXPECT_EQ(folder.read("main.tex"), "kept");
+
+    // Also when the text was typed back to what the file held: it is the disk as it is now that tells
+    // whether there is nothing to write.
+    std::filesystem::remove(folder / "main.tex");
+    type("other");
+    type("kept");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "kept");
+
+    // And another program's version is never taken for a save that had nothing to write.
+    folder.write("main.tex", "theirs");
+    type("other");
+    type("kept");
+    EXPECT_FALSE(save());
+    EXPECT_EQ(folder.read("main.tex"), "theirs");
+    EXPECT_TRUE(document().dirty);
 }
 
 TEST_F(SaveTest, ACharacterTheEncodingLacksIsRefusedUntilItIsGone) {
