@@ -1,5 +1,6 @@
 #include "latex/rules/edit.h"
 
+#include "latex/projection/projection.h"
 #include "support/ascii.h"
 
 #include <algorithm>
@@ -45,19 +46,63 @@ std::optional<Edit> merge(std::string_view source, std::span<const Edit> edits) 
     return Edit{std::move(text), {first, pos}, {moved(last.selection.start), moved(last.selection.end)}};
 }
 
-Edit put_in(std::string_view source, const Edit& room, const Edit& edit) {
+namespace {
+
+/// `edit`'s text at the room's caret, on `between`, the text with the room made.
+Edit put_in_room(std::string_view between, const Edit& room, const Edit& edit) {
     const std::size_t caret = room.selection.start;
     const auto moved = [&](std::size_t end) { return caret + (end - edit.range.start); };
     const Edit at_room{edit.text, Range::at(caret), {moved(edit.selection.start), moved(edit.selection.end)}};
-    return then(after(source, room), room, at_room);
+    return then(between, room, at_room);
+}
+
+/// What `fill` gives for the rest of the caret's line in the room, put in it, on `between`.
+Edit fill_in_room(std::string_view between, const Edit& room,
+                  FunctionRef<std::string(std::string_view)> fill) {
+    const std::size_t caret = std::min(room.selection.start, between.size());
+    const std::size_t line_end = std::min(between.find_first_of("\r\n", caret), between.size());
+    const std::string text = fill(between.substr(caret, line_end - caret));
+    return put_in_room(between, room, insert(caret, caret, text));
+}
+
+/// The chunks around a room, with the room made in them: a room and the rest of its caret's line lie in the
+/// chunks that hold the room's ends, a chunk holding whole lines, and the next one when the room ends at a
+/// chunk's end.
+struct RoomNear {
+    std::size_t base = 0;
+    Edit room;
+    std::string between;
+};
+
+RoomNear room_near(const projection::Projection& projection, const Edit& room) {
+    const auto near = projection.excerpt(projection::At{room.range.start}, projection::At{room.range.end}, 1);
+    const std::size_t base = near.base();
+    Edit local{room.text,
+               {room.range.start - base, room.range.end - base},
+               {room.selection.start - base, room.selection.end - base}};
+    std::string between = after(near.text(), local);
+    return {base, std::move(local), std::move(between)};
+}
+
+}  // namespace
+
+Edit put_in(std::string_view source, const Edit& room, const Edit& edit) {
+    return put_in_room(after(source, room), room, edit);
 }
 
 Edit fill_room(std::string_view source, const Edit& room, FunctionRef<std::string(std::string_view)> fill) {
-    const std::string between = after(source, room);
-    const std::size_t caret = std::min(room.selection.start, between.size());
-    const std::size_t line_end = std::min(between.find_first_of("\r\n", caret), between.size());
-    const std::string text = fill(std::string_view(between).substr(caret, line_end - caret));
-    return put_in(source, room, insert(caret, caret, text));
+    return fill_in_room(after(source, room), room, fill);
+}
+
+Edit put_in(const projection::Projection& projection, const Edit& room, const Edit& edit) {
+    const RoomNear near = room_near(projection, room);
+    return put_in_room(near.between, near.room, edit).from(near.base);
+}
+
+Edit fill_room(const projection::Projection& projection, const Edit& room,
+               FunctionRef<std::string(std::string_view)> fill) {
+    const RoomNear near = room_near(projection, room);
+    return fill_in_room(near.between, near.room, fill).from(near.base);
 }
 
 std::string pasted_into_room(std::string_view latex, bool block, std::string_view rest) {

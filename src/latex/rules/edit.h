@@ -14,6 +14,10 @@
 // into one source edit that keeps the LaTeX whole, into nothing (the rule does not apply), or into a refusal
 // sentence for the user. This file holds their common outcome and the small algebra they build edits with.
 
+namespace quorbin::latex::projection {
+class Projection;
+}
+
 namespace quorbin::latex::rules {
 
 using editing::Edit;
@@ -57,6 +61,10 @@ std::optional<Edit> merge(std::string_view source, std::span<const Edit> edits);
 Edit put_in(std::string_view source, const Edit& room, const Edit& edit);
 /// The room edit, and then the text that `fill` gives for the rest of the caret's line in the room.
 Edit fill_room(std::string_view source, const Edit& room, FunctionRef<std::string(std::string_view)> fill);
+/// The same two on the projection's text, reading only the chunks around the room.
+Edit put_in(const projection::Projection& projection, const Edit& room, const Edit& edit);
+Edit fill_room(const projection::Projection& projection, const Edit& room,
+               FunctionRef<std::string(std::string_view)> fill);
 /// The text that goes into a room for pasted LaTeX: a block is followed by a paragraph break when text
 /// follows on the caret's line.
 std::string pasted_into_room(std::string_view latex, bool block, std::string_view rest);

@@ -31,7 +31,7 @@ std::optional<Edit> room_for(const projection::Projection& projection, Range sel
 std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text) {
     const Edit plain = insert(selection.start, selection.end, text);
     if (const auto room = room_for(projection, selection, text))
-        return put_in(projection.source(), *room, plain);
+        return put_in(projection, *room, plain);
     if (auto balanced = balance::typed(projection, selection, text)) {
         if (auto spaced = special::keep_space_after_control_word(projection, *balanced))
             return spaced;
@@ -51,7 +51,7 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
             return edit;
         room = header::room(projection, selection);
     }
-    return room ? put_in(projection.source(), *room, edit) : edit;
+    return room ? put_in(projection, *room, edit) : edit;
 }
 
 std::optional<Edit> before_composition(const projection::Projection& projection, Range selection,

@@ -64,6 +64,65 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     EXPECT_EQ(gap::room(selection.projection, selection.selection), std::nullopt);
 }
 
+TEST(Typing, ARoomIsFilledFromTheChunksAroundIt) {
+    // The room and the rest of its caret's line lie in the chunks around it: a letter or a paste there leaves
+    // the text after a key typed far above where it is, and gives the same edit as on the whole text.
+    struct Case {
+        const char* told;
+        const char* marked;
+        bool header = false;
+    };
+    const Case cases[] = {
+        {"between paragraphs", "First.\n|\nSecond.\n"},
+        {"between paragraphs, CR LF", "First.\r\n|\r\nSecond.\r\n"},
+        {"before a paragraph of two lines", "First.\r\n|\r\nSecond.\r\nThird line.\r\n"},
+        {"under an abstract's labels", "\\begin{abstract} \\label{a}|\nText.\n\\end{abstract}\n", true},
+    };
+    for (const Case& place : cases) {
+        const test::MarkedText core = test::unmark(place.marked);
+        const std::string eol = core.text.contains('\r') ? "\r\n" : "\n";
+        std::string filler;
+        for (int n = 0; n < 3000; ++n)
+            filler += "Filler paragraph " + std::to_string(n) + " with words." + eol + eol;
+        std::string text = filler + core.text + eol + filler;
+        projection::Projection projection;
+        projection.sync(1, [&] { return text; }, projection::At{0}, projection::At{0}, false);
+        auto key = [&, version = std::uint64_t{1}](std::size_t at) mutable {
+            projection.sync(
+                ++version,
+                [&] { return projection::SourceEdit(projection::At{at}, projection::At{at}, "k"); },
+                projection::At{at + 1}, projection::At{at + 1}, false);
+            text.insert(at, "k");
+        };
+        const std::size_t above = text.find("Filler paragraph 100 ") + 3;
+        key(above);
+        const std::size_t caret = filler.size() + 1 + core.selection.start;
+        auto room = place.header ? header::room(projection, Range::at(caret))
+                                 : gap::room(projection, Range::at(caret));
+        ASSERT_TRUE(room) << place.told;
+        // Another key above keeps the text from it on apart again, and moves the room by its letter.
+        key(above);
+        room = room->from(1);
+
+        const Edit letter = insert(caret + 1, caret + 1, "N");
+        const auto pasted = [](std::string& rest) {
+            return [&rest](std::string_view line) {
+                rest = line;
+                return pasted_into_room("\\[x\\]", true, line);
+            };
+        };
+        std::string rest;
+        const std::size_t moved = projection.moved_bytes();
+        const Edit typed = put_in(projection, *room, letter);
+        const Edit filled = fill_room(projection, *room, pasted(rest));
+        EXPECT_LE(projection.moved_bytes() - moved, 4096u) << place.told;
+        std::string whole_rest;
+        EXPECT_EQ(typed, put_in(text, *room, letter)) << place.told;
+        EXPECT_EQ(filled, fill_room(text, *room, pasted(whole_rest))) << place.told;
+        EXPECT_EQ(rest, whole_rest) << place.told;
+    }
+}
+
 TEST(Typing, RoomUnderTheLabelsOfAnAbstract) {
     const auto room = [](std::string_view marked) {
         Marked m(marked);

@@ -75,7 +75,7 @@ std::optional<latex::editing::Edit> pasted_html(const latex::projection::Project
             const auto converted = latex::paste::to_latex(html, by_position, links);
             if (!converted)
                 return std::nullopt;
-            return rules::fill_room(source, *room, [&](std::string_view rest) {
+            return rules::fill_room(projection, *room, [&](std::string_view rest) {
                 return rules::pasted_into_room(converted->text, converted->block, rest);
             });
         }

@@ -233,8 +233,8 @@ void VisualEditor::replace_and_mark_text_in_range(std::optional<Utf16Range> rang
         if (!range) {
             if (const auto room = rules::before_composition(projection, active, text)) {
                 dismiss_completion();
-                const auto filled = rules::fill_room(projection.source(), *room,
-                                                     [&](std::string_view) { return std::string(text); });
+                const auto filled =
+                    rules::fill_room(projection, *room, [&](std::string_view) { return std::string(text); });
                 const std::size_t start = room->selection.start;
                 write_source([&](InputBaseState& state) {
                     const Utf16Range whole = input::utf16(state, filled.range);
