@@ -187,12 +187,14 @@ Shown catch_up(VisualEditor& editor, std::size_t budget) {
 }
 
 /// Steps and replacements act on every hit: a shown text still being built is finished at once, and the
-/// query searched in it. Returns whether it was.
+/// query searched in it. The steps that waited for a worker's assembly are taken then, so that a replacement
+/// acts on the hit they reach. Returns whether it was.
 bool finish_now(VisualEditor& editor, Context& context) {
     if (!editor.find || !editor.find->pending)
         return false;
     catch_up(editor, std::numeric_limits<std::size_t>::max());
     finish_building(editor, context);
+    take_waiting_steps(editor, true, context);
     return true;
 }
 

@@ -167,6 +167,46 @@ TEST_F(FindBar, StepsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForIt) {
     EXPECT_TRUE(editor->find->waiting_steps.empty());
 }
 
+TEST_F(FindBar, AReplacePressedAfterStepsThatWaitForTheWorkerReplacesTheHitTheyReach) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat.\n\n", i);
+    book += "\\end{document}\n";
+    start(book);
+    editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+    editor->find->query.update(
+        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    ScreenSearch& screen = editor->find->screen;
+    ASSERT_TRUE(screen.prepare(editor->projection, std::numeric_limits<std::size_t>::max()));
+    auto assembly = screen.assembly(editor->projection);
+    ASSERT_TRUE(assembly);
+    replacement("dog");
+    // Two steps wait for the worker, then Replace needs every hit at once: it acts where the steps land, the
+    // second hit, and the steps are not taken again when the worker's text comes.
+    on_editor([](VisualEditor& self, Context& context) {
+        find_step(self, false, context);
+        find_step(self, false, context);
+        replace_current(self, context);
+    });
+    // The paragraph that holds the only "dog".
+    const auto replaced = [&] {
+        const std::string now = text();
+        const std::size_t at = now.find("dog");
+        if (at == std::string::npos || now.find("dog", at + 1) != std::string::npos)
+            return std::string("not one dog");
+        const std::size_t start = now.rfind("Paragraph", at);
+        return now.substr(start, now.find('\n', at) - start);
+    };
+    EXPECT_EQ(replaced(), "Paragraph 1 has a dog.");
+    auto made = assembly->run();
+    on_editor([&](VisualEditor& self, Context& context) {
+        take_assembly(self, *assembly, std::move(made), context);
+    });
+    EXPECT_EQ(replaced(), "Paragraph 1 has a dog.");
+    EXPECT_EQ(counter(), "2/599");
+    EXPECT_TRUE(editor->find->waiting_steps.empty());
+}
+
 TEST_F(FindBar, ALongTextIsSearchedAroundTheCaretFirstAndStepsAndReplacesOverEveryHit) {
     // Far more shown text than is searched at once, with "martingale" only far from the middle.
     std::string book;
