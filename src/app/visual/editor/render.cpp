@@ -17,6 +17,9 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <algorithm>
+#include <variant>
+
 namespace quorbin::application::visual::editor {
 
 namespace {
@@ -45,15 +48,71 @@ to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decor
     return result;
 }
 
-/// What the rows paint behind and under their text, in this order: review comments, the selection,
-/// misspellings and the text being composed. Of the lists that grow with the text, only the ranges that meet
-/// the source from `from` to `to` are taken.
-std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std::size_t to) {
+/// Whether the row of chunk `index` paints its blocks as they are, with nothing of its own behind their text.
+/// Cards, tables, floats and quotes paint a background of their own over whatever lies under the row.
+bool bare_row(const latex::projection::Projection& projection, std::size_t index) {
+    const auto view = projection.view(index);
+    return view && !view->raw && std::ranges::all_of(view->blocks, [](const latex::projection::Block& block) {
+               return std::holds_alternative<latex::projection::block::Heading>(block.value) ||
+                      std::holds_alternative<latex::projection::block::Paragraph>(block.value) ||
+                      std::holds_alternative<latex::projection::block::List>(block.value) ||
+                      std::holds_alternative<latex::projection::block::Picture>(block.value);
+           });
+}
+
+/// The find bar's hits in the chunks of `span` whose rows are bare, or else in the others, as layers: every
+/// hit faintly, then the current one as a selection. Those in bare rows are painted over the rows as laid
+/// out, so that a letter of the query or a step lays them out no more; the others are the rows' own, painted
+/// under their text by the leaves, over the row's background.
+std::vector<Layer> found_layers(const VisualEditor& editor, Range span, bool bare) {
+    const auto hits = find::painted(editor);
+    if (!hits)
+        return {};
+    const auto& projection = editor.projection;
+    const auto chunks = projection.chunks();
+    const std::optional<Range> current =
+        hits->current ? std::optional(editor.find->screen.range_of(*hits->current)) : std::nullopt;
+    auto faint = std::make_shared<Ranges>();
+    std::optional<Range> current_here;
+    for (std::size_t index = span.start; index < std::min(span.end, chunks.size()); ++index) {
+        const std::size_t start = chunks[index].start().value();
+        const std::size_t end = chunks[index].end().value();
+        const auto in_chunk = hits->hits.sources_between(start, end);
+        const bool has_current = current && current->start >= start && current->start < end;
+        if (in_chunk.empty() && !has_current)
+            continue;
+        if (bare_row(projection, index) != bare)
+            continue;
+        for (const Range range : in_chunk)
+            faint->push_back({At{range.start}, At{range.end}});
+        if (has_current)
+            current_here = current;
+    }
+    if (faint->empty() && !current_here)
+        return {};
+    const auto& colors = tamsi::theme().colors;
+    Hsla faint_color = colors.selection_background;
+    faint_color.s = find_hit_saturation;
+    std::vector<Layer> layers{{std::move(faint), faint_color}};
+    if (current_here)
+        layers.push_back(
+            {std::make_shared<const Ranges>(Ranges{{At{current_here->start}, At{current_here->end}}}),
+             colors.selection_background});
+    return layers;
+}
+
+/// What the rows paint behind and under their text, in this order: review comments, the find hits of rows
+/// that are not bare, the selection, misspellings and the text being composed. Of the lists that grow with
+/// the text, only the ranges that meet the source from `from` to `to`, that of the chunks of `span`, are
+/// taken.
+std::vector<Layer> highlight_layers(VisualEditor& editor, Range span, std::size_t from, std::size_t to) {
     const auto& colors = tamsi::theme().colors;
     const auto& active = editor.source->selections().active();
     std::vector<Layer> layers;
     if (!editor.comment_ranges.ranges->empty())
         layers.push_back({editor.comment_ranges.ranges, editor.comment_ranges.colour});
+    for (Layer& layer : found_layers(editor, span, false))
+        layers.push_back(std::move(layer));
     layers.push_back({std::make_shared<const Ranges>(Ranges{{At{active.start}, At{active.end}}}),
                       colors.selection_background});
     const auto& spell = *editor.spell;
@@ -72,26 +131,11 @@ std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std:
     return layers;
 }
 
-/// The find bar's hits that meet the source from `from` to `to`, in the leaves of the chunks of `span`: every
-/// hit faintly, then the current one as a selection. They are painted over the rows as laid out, so that a
-/// letter of the query or a step lays out no row again.
-std::shared_ptr<const LeafColorRanges> found_marks(const VisualEditor& editor, Range span, std::size_t from,
-                                                   std::size_t to) {
-    const auto hits = find::painted(editor);
-    if (!hits || span.empty())
+/// The find bar's hits of the bare rows among the chunks of `span`, in their leaves.
+std::shared_ptr<const LeafColorRanges> found_marks(const VisualEditor& editor, Range span) {
+    const auto layers = found_layers(editor, span, true);
+    if (layers.empty())
         return nullptr;
-    const auto& colors = tamsi::theme().colors;
-    Hsla faint = colors.selection_background;
-    faint.s = find_hit_saturation;
-    auto between = std::make_shared<Ranges>();
-    for (const Range range : hits->hits.sources_between(from, to))
-        between->push_back({At{range.start}, At{range.end}});
-    std::vector<Layer> layers{{std::move(between), faint}};
-    if (hits->current) {
-        const Range current = editor.find->screen.range_of(*hits->current);
-        layers.push_back({std::make_shared<const Ranges>(Ranges{{At{current.start}, At{current.end}}}),
-                          colors.selection_background});
-    }
     const std::size_t end = std::min(span.end, editor.projection.chunks().size());
     return std::make_shared<const LeafColorRanges>(
         to_color_ranges(editor.projection.decorate<Hsla>(layers, span.start, end).first));
@@ -249,10 +293,10 @@ Element VisualEditor::render(Context& context) {
                              ? Range{chunks[span.start].start().value(),
                                      chunks[std::min(span.end, chunks.size()) - 1].end().value()}
                              : Range{};
-    const auto layers = highlight_layers(*this, source.start, source.end);
+    const auto layers = highlight_layers(*this, span, source.start, source.end);
     auto [behind, underlined] = decorate_rows(*this, layers, span);
     backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(std::move(behind));
-    found = found_marks(*this, span, source.start, source.end);
+    found = found_marks(*this, span);
 
     auto row_list = list(rows, this, [](VisualEditor& self, std::size_t index, Context& context) {
         return self.render_chunk(index, context);

@@ -494,6 +494,32 @@ TEST_F(FindBar, AQueryLetterPaintsLittleMoreThanTheHitsItChanges) {
     EXPECT_EQ(counter(), "1/30");
 }
 
+TEST_F(FindBar, HitsInCardsAndTablesArePaintedByTheirRowsOverTheirBackgrounds) {
+    // A table paints its cells, and a card its background, over anything painted under the row: their hits
+    // would not show, or show lighter.
+    start("A cat here.\n\n\\begin{tabular}{ll}\na cat & b \\\\\nc & d\n\\end{tabular}\n\n"
+          "\\begin{theorem}\nA cat in a card.\n\\end{theorem}\n\nAnd a cat.\n");
+    open();
+    query("cat");
+    redraw();
+    EXPECT_EQ(counter(), "1/4");
+    std::set<latex::projection::ChunkId> painted_over;
+    for (const auto& [leaf, ranges] : *editor->found)
+        painted_over.insert(latex::projection::chunk_of(leaf));
+    std::set<latex::projection::ChunkId> by_rows;
+    for (const auto& [leaf, ranges] : *editor->backgrounds)
+        for (const auto& range : ranges)
+            if (range.value.s < 0.2f)
+                by_rows.insert(latex::projection::chunk_of(leaf));
+    const auto chunk_of = [&](std::string_view word) {
+        return editor->projection
+            .chunks()[editor->projection.chunk_at(latex::projection::At{text().find(word)})]
+            .id;
+    };
+    EXPECT_EQ(painted_over, (std::set{chunk_of("A cat here"), chunk_of("And a cat")}));
+    EXPECT_EQ(by_rows, (std::set{chunk_of("a cat &"), chunk_of("A cat in")}));
+}
+
 TEST_F(FindBar, TheHitsArePaintedOverTheRowsAndAStepDecoratesAgainOnlyTheRowsOfTheSelection) {
     std::string text;
     for (int i = 0; i < 8; ++i)
