@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorbin::application::visual {
 namespace {
 
@@ -154,6 +156,80 @@ TEST_F(VisualKeys, PageKeysBeforeTheNextFrameAreCounted) {
         EXPECT_EQ(self.page_move->steps, 1);
         EXPECT_TRUE(self.page_move->extend);
     });
+}
+
+// After Tab or Shift+Tab moves an item, what is typed next lands where the caret was in the item's text, on
+// the item's first line or a later one, beside a formula or a reference, and in a file with CR LF line ends.
+TEST_F(VisualKeys, TypingAfterAnItemMovesGoesWhereTheCaretWas) {
+    const std::string body = "\\section{One}\\label{sec:one}\r\n"
+                             "\\begin{lemma}\\label{lem:a}\r\n"
+                             "Let $x$ be given.\r\n"
+                             "\\begin{enumerate}\r\n"
+                             "\\item first item with $x_1$ and\r\n"
+                             "  a second line by \\ref{sec:one} here\r\n"
+                             "\\item second item with $\\alpha$ and words\r\n"
+                             "continued on a line by \\ref{lem:a} too.\r\n"
+                             "  \\begin{enumerate}\r\n"
+                             "  \\item inner one $y$\r\n"
+                             "  \\item inner two\r\n"
+                             "  with more\r\n"
+                             "  \\end{enumerate}\r\n"
+                             "\\item third item, \\emph{emphasised} words\r\n"
+                             "\\item fourth $z$ item\r\n"
+                             "\\end{enumerate}\r\n"
+                             "\\end{lemma}\r\n"
+                             "\r\n"
+                             "After.";
+    const std::string paper = testing::article(body);
+    const auto bare_line_feeds = [](std::string_view text) {
+        return std::ranges::count(text, '\n') - std::ranges::count(text, '\r');
+    };
+    struct Case {
+        std::string_view at;  // the caret stands after this
+        bool outdent;
+        std::string_view typed;  // what the lines around the caret read after the key and a typed Z
+    };
+    const Case cases[] = {
+        // A new sub-list, with the caret on the item's first line or on its second.
+        {"second item with $\\alpha$", false,
+         "\\item first item with $x_1$ and\r\n  a second line by \\ref{sec:one} "
+         "here\r\n\\begin{enumerate}\r\n"
+         "  \\item second item with $\\alpha$Z and words\r\n  continued on a line by \\ref{lem:a} too.\r\n"
+         "    \\begin{enumerate}\r\n"},
+        {"on a line by \\ref{lem:a}", false,
+         "  continued on a line by \\ref{lem:a}Z too.\r\n    \\begin{enumerate}\r\n"},
+        // Into the sub-list that ends the item before.
+        {"\\emph{emphasised} wo", false,
+         "  \\item inner two\r\n  with more\r\n  \\item third item, \\emph{emphasised} woZrds\r\n"
+         "  \\end{enumerate}\r\n\\item fourth"},
+        // Out of a sub-list, from a continuation line.
+        {"  with mo", true,
+         "  \\item inner one $y$\r\n  \\end{enumerate}\r\n\\item inner two\r\nwith moZre\r\n\\item third"},
+        {"inner one $y$", true,
+         "too.\r\n\\item inner one $y$Z\r\n  \\begin{enumerate}\r\n  \\item inner two\r\n"},
+        // The first item stays, and so does the caret.
+        {"first item", false, "\\item first itemZ with $x_1$ and\r\n"},
+    };
+    open_paper(paper);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        for (int step = 0; step < 2 && value() != paper; ++step)
+            undo();
+        ASSERT_EQ(value(), paper);
+        caret_at(c.at, c.at.size());
+        redraw();
+        if (c.outdent)
+            dispatch(input::OutdentInline{});
+        else
+            dispatch(input::IndentInline{});
+        redraw();
+        type("Z");
+        const std::string typed = value();
+        EXPECT_NE(typed.find(c.typed), std::string::npos) << typed;
+        EXPECT_EQ(bare_line_feeds(typed), bare_line_feeds(paper));
+        if (c.at == "first item")
+            EXPECT_EQ(typed.size(), paper.size() + 1);
+    }
 }
 
 }  // namespace
