@@ -260,10 +260,23 @@ void LineShaper::find_earlier_line(const VisibleLine& line) {
     if (!earlier_layout)
         return;
     auto& lines = earlier_layout->lines;
-    const auto earlier = std::ranges::lower_bound(lines, line.line, {}, &VisibleLine::line);
-    if (earlier == lines.end() || earlier->line != line.line ||
-        earlier->layout.shaped_tab_width != tab_width_ || earlier->layout.shaped_font_size != font_size_ ||
-        earlier->layout.shaped_runs.empty())
+    // A line is looked for where it started in that frame's text, so that the lines an inserted or removed
+    // line moved take their rows again as the others do; else by its number, as a line whose start was
+    // edited away still has rows that end as they did.
+    auto earlier = lines.end();
+    if (changed_) {
+        const size_t start = earlier_start_of(line);
+        earlier = std::ranges::lower_bound(lines, start, {}, &VisibleLine::start);
+        if (earlier != lines.end() && earlier->start != start)
+            earlier = lines.end();
+    }
+    if (earlier == lines.end()) {
+        earlier = std::ranges::lower_bound(lines, line.line, {}, &VisibleLine::line);
+        if (earlier != lines.end() && earlier->line != line.line)
+            earlier = lines.end();
+    }
+    if (earlier == lines.end() || earlier->layout.shaped_tab_width != tab_width_ ||
+        earlier->layout.shaped_font_size != font_size_ || earlier->layout.shaped_runs.empty())
         return;
     earlier_ = &earlier->layout;
     earlier_start_ = earlier->start;
@@ -276,6 +289,15 @@ void LineShaper::find_earlier_line(const VisibleLine& line) {
     const std::span<const TextRun> runs = line.layout.shaped_runs;
     const std::span<const TextRun> earlier_runs = earlier_->shaped_runs;
     runs_alike_ = runs.size() == 1 && earlier_runs.size() == 1 && looks_alike(runs[0], earlier_runs[0]);
+}
+
+size_t LineShaper::earlier_start_of(const VisibleLine& line) const {
+    // A line that starts after what the edits wrote only moved; one that starts before starts where it did.
+    // One that starts inside what was written is new, and is given the start of the first line written.
+    const Range& replaced = changed_->range;
+    if (line.start >= replaced.start + changed_->new_length)
+        return offset_by(line.start, -changed_->delta());
+    return std::min(line.start, replaced.start);
 }
 
 bool LineShaper::is_text_kept(Range earlier, Range now) const {

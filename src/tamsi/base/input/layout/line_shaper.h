@@ -86,6 +86,9 @@ private:
     /// The last frame's shaped row with the same text and runs as the bytes `row` of a line of `line_len`
     /// bytes at `line_start`, which `row_runs_` has the runs of.
     InputLine* earlier_row(size_t line_start, size_t line_len, Range row);
+    /// Where `line` started in the text of the last frame's layout, as the edits since tell; `changed_` is
+    /// known.
+    size_t earlier_start_of(const VisibleLine& line) const;
     /// Whether an earlier row that took up the bytes `earlier` of the last frame's text holds what the bytes
     /// `now` hold, as the edits since tell.
     bool is_text_kept(Range earlier, Range now) const;

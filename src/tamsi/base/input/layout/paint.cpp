@@ -161,7 +161,7 @@ private:
         for (const Quad& quad : frame_.gutter_decoration_quads)
             scene_.paint_quad(quad);
         context_.set_cursor_style(CursorStyle::Arrow, frame_.gutter_hitbox);
-        if (!frame_.fold_icons.empty())
+        if (frame_.has_fold_candidates)
             paint_fold_icons();
         for (const auto& [bounds, icon] : frame_.gutter_icons)
             scene_.paint_svg(bounds, icon.icon, icon.color);

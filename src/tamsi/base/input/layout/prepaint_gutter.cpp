@@ -74,10 +74,19 @@ public:
 
     void layout_folds() {
         const FoldMap& folds = display_.display_map.folds();
+        // The chevrons of lines that are neither folded nor current show only while the pointer is over the
+        // gutter, and crossing it draws the input again: until then they are not made at all, but for a
+        // screen reader, which lists them. What the hitboxes drawn so far tell may take the pointer to be
+        // over the gutter where something drawn later covers it, and then they are made for nothing.
+        const bool all_shown = frame_.gutter_hitbox.is_hovered_at(context_.mouse_position(), context_) ||
+                               context_.accessibility_active();
         for (const VisibleLine& line : layout_.lines) {
             const bool folded = folds.is_folded_at(line.line);
-            if (folds.is_fold_candidate(line.line))
-                layout_fold_icon(line, folded);
+            if (folds.is_fold_candidate(line.line)) {
+                frame_.has_fold_candidates = true;
+                if (all_shown || folded || line.line == frame_.current_line)
+                    layout_fold_icon(line, folded);
+            }
             if (folded)
                 layout_folded_line(line);
         }

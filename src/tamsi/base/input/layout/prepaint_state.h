@@ -57,6 +57,10 @@ struct PrepaintState {
     /// One for each line of the layout, or none.
     std::vector<ShapedLine> line_numbers;
     float line_number_baseline_offset = 0;
+    /// Whether a line in view can be folded, so that the pointer crossing the gutter changes what shows.
+    bool has_fold_candidates = false;
+    /// Those of lines that are folded or current, and while the pointer may be over the gutter those of
+    /// every line that can be folded.
     std::vector<FoldIcon> fold_icons;
     std::vector<Quad> gutter_decoration_quads;
     std::vector<std::pair<Bounds, GutterIcon>> gutter_icons;

@@ -14,6 +14,8 @@
 #include "tamsi/base/theme.h"
 #include "ui_testing/ui_test.h"
 
+#include <fmt/format.h>
+
 #include <random>
 #include <ranges>
 
@@ -78,6 +80,8 @@ protected:
                                 .font_family("Menlo")
                                 .text_size(Length(text_size))
                                 .line_height(Length(line_height));
+                if (text_color)
+                    root.text_color(*text_color);
                 if (input)
                     root.child(fills_window ? Element(input) : Element(div().child(input)));
                 return root;
@@ -117,6 +121,7 @@ protected:
     Entity<InputBaseState> input;
     bool fills_window = true;
     float text_size = 14;
+    std::optional<Hsla> text_color;
 };
 
 TEST_F(TextElementTest, TheCaretIsRevealedOnlyWhenItMoves) {
@@ -215,8 +220,17 @@ TEST_F(TextElementTest, AChevronFoldsAndThePlaceholderUnfolds) {
         set_fold_candidates(state, {{1, 4}});
         state.display().settings.fold_placeholder_renderer = [](size_t) { return Element("more"); };
     });
+    // The chevron of a line that is neither folded nor current is made only once the pointer is over the
+    // gutter; that of the caret's line always.
+    select(Range::at(0));
+    move_mouse({2, 0.5F * line_height});
     const Point chevron = center_of({"fold", 1}) + Point{0, 1};
+    move_mouse({300, 0.5F * line_height});
+    EXPECT_FALSE(find({"fold", 1}));
     EXPECT_EQ(color_at(chevron), white);
+    select(Range::at(2));
+    EXPECT_NE(color_at(chevron), white);
+    select(Range::at(0));
     move_mouse(chevron);
     EXPECT_NE(color_at(chevron), white);
     click(chevron);
@@ -349,6 +363,83 @@ TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
     EXPECT_EQ(shaped_rows(1).front().first, before.front().first);
     type("y");
     EXPECT_EQ(shaped_rows(1).front().first.substr(0, 3), "ya\t");
+}
+
+/// A frame shapes only the rows whose text or style changed: the lines that a key leaves, and those that an
+/// inserted or removed line moves, take their rows from the frame before, while a change of the text's colour
+/// shapes every row again.
+TEST_F(TextElementTest, LinesThatAKeyLeavesOrMovesKeepTheirRows) {
+    std::string text;
+    for (int line = 0; line < 10; ++line)
+        text += fmt::format("line {} of the text\n", line);
+    // Every line shows, so that none comes into view or goes.
+    show_editor(text, {400, 400});
+    // The rows with text, by their text and what holds their fragments: a row taken again keeps those.
+    using Row = std::pair<std::string, const InlineFragment*>;
+    const auto rows = [&] {
+        std::vector<Row> shown;
+        for (const VisibleLine& line : layout().lines) {
+            for (const size_t row :
+                 std::views::iota(line.layout.first_shaped, line.layout.shaped_rows().end)) {
+                const auto fragments = line.layout.row(row).fragments();
+                const std::string now = input->text().slice(line.layout.rows[row] + line.start);
+                if (now.empty())
+                    continue;
+                EXPECT_EQ(fragments[0].shaped->text(), now);
+                shown.emplace_back(now, fragments.data());
+            }
+        }
+        return shown;
+    };
+    const auto shaped_again = [](const std::vector<Row>& before, const std::vector<Row>& after) {
+        std::vector<std::string> shaped;
+        for (const Row& row : after) {
+            if (std::ranges::find(before, row) == before.end())
+                shaped.push_back(row.first);
+        }
+        return shaped;
+    };
+    const auto line_start = [&](size_t line) { return input->text().line_start_offset(line); };
+
+    auto before = rows();
+    ASSERT_GE(before.size(), 9);
+    struct Step {
+        std::string_view name;
+        size_t line;
+        size_t column;
+        std::string_view keys;
+        std::vector<std::string> shaped;
+    };
+    const std::vector<Step> steps{
+        {"a letter", 2, 4, "x", {"linex 2 of the text"}},
+        {"Enter", 3, 4, "enter", {"line", " 3 of the text"}},
+        {"Backspace joining two lines", 4, 0, "backspace", {"line 3 of the text"}},
+        {"Enter at a line's start", 1, 0, "enter", {}},
+    };
+    for (const Step& step : steps) {
+        select(Range::at(line_start(step.line) + step.column));
+        before = rows();
+        press(step.keys);
+        EXPECT_EQ(shaped_again(before, rows()), step.shaped) << step.name;
+    }
+
+    // Lines folded away leave the lines after them their rows.
+    before = rows();
+    change([](InputBaseState& state) {
+        set_fold_candidates(state, {{2, 5}});
+        state.display().display_map.toggle_fold(2);
+    });
+    EXPECT_EQ(shaped_again(before, rows()), std::vector<std::string>{}) << "a fold";
+    EXPECT_FALSE(layout().line(3));
+    ASSERT_TRUE(layout().line(6));
+
+    // Another colour for the text, as a theme gives, shapes every row.
+    before = rows();
+    text_color = colors::green;
+    redraw();
+    const auto recoloured = rows();
+    EXPECT_EQ(shaped_again(before, recoloured).size(), recoloured.size());
+    EXPECT_EQ(first_row(6).fragments()[0].shaped->decorations[0].color, colors::green);
 }
 
 /// Rows are taken again from the frame before by what the edits since then changed, and must still show the
