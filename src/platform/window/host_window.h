@@ -59,6 +59,10 @@ public:
     virtual void request_frame() = 0;
     /// Shows `scene`, repainting only where it differs from `previous`, the scene presented before it.
     virtual void present(const Scene& scene, const Scene& previous) = 0;
+    /// Turns `scene` into pixels that nobody sees, keeping in the caches that frames draw from what that
+    /// took, so that a frame to come that paints the same glyphs and icons does less. A host that keeps
+    /// nothing from frame to frame does nothing.
+    virtual void draw_ahead(const Scene& scene) { (void)scene; }
 
     virtual Size content_size() const = 0;
     virtual float scale_factor() const = 0;

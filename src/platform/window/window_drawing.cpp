@@ -1,9 +1,13 @@
 #include "platform/layout/layout_style.h"
+#include "platform/paint/scene.h"
+#include "platform/window/ahead.h"
 #include "platform/window/window.h"
 #include "support/scope_exit.h"
 #include "support/verify.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace quorbin {
 namespace {
@@ -17,6 +21,42 @@ void with_value(T& slot, T value, FunctionRef<void()> body) {
 }
 
 }  // namespace
+
+void draw_ahead(Context& context, std::span<const IconAhead> icons) {
+    Window& window = Window::of(context);
+    if (window.closed || icons.empty())
+        return;
+    // A frame paints an icon at the size of its box snapped to device pixels, which for a box that does not
+    // span whole ones depends on where it stands: each such side is drawn at both of the sizes it may take.
+    const float scale = window.scale_factor();
+    const auto sides = [scale](float logical) {
+        const float device = logical * scale;
+        const float below = std::max(1.0F, std::floor(device + 0.01F));
+        const float above = std::ceil(device - 0.01F);
+        return above > below ? std::vector{below / scale, above / scale} : std::vector{below / scale};
+    };
+    std::vector<IconAhead> drawn;
+    for (const IconAhead& icon : icons) {
+        for (const float width : sides(icon.size.width)) {
+            for (const float height : sides(icon.size.height))
+                drawn.push_back({icon.drawing, {width, height}});
+        }
+    }
+    // Side by side in a strip: the pixels depend on the size alone, wherever it stands.
+    Size strip;
+    for (const IconAhead& icon : drawn) {
+        strip.width += std::ceil(icon.size.width) + 1;
+        strip.height = std::max(strip.height, std::ceil(icon.size.height));
+    }
+    Scene scene;
+    scene.reset(strip, scale);
+    float left = 0;
+    for (const IconAhead& icon : drawn) {
+        scene.paint_svg({{left, 0}, icon.size}, icon.drawing, colors::black);
+        left += std::ceil(icon.size.width) + 1;
+    }
+    window.host->draw_ahead(scene);
+}
 
 void Window::draw_frame() {
     if (closed)

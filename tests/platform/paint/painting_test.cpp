@@ -135,6 +135,28 @@ TEST(Painting, IconsTakeTheirColour) {
     EXPECT_EQ(picture(102, 17), white);
 }
 
+TEST(Painting, IconsDrawnAheadPaintAsIconsDrawnCold) {
+    // Drawn ahead in a strip of their own, at other places than the frame's and at sizes it shares only in
+    // part.
+    constexpr float scale = 1.5;
+    const Svg icon(left_half_icon);
+    const Painting frame = [&](Scene& scene) {
+        scene.paint_svg({{10.3F, 4.6F}, {14, 14}}, icon, colors::red);
+        scene.paint_svg({{40.5F, 20}, {14, 14}}, icon, colors::blue, {.rotation = 0.5F});
+        scene.paint_svg({{80, 30.25F}, {16, 12}}, icon, colors::black, {.scale = {-1, 1}});
+        scene.paint_svg({{120.75F, 50}, {21, 21}}, icon, colors::red);
+    };
+    Rasterizer ahead;
+    Scene strip;
+    strip.reset({120, 24}, scale);
+    strip.paint_svg({{0, 0}, {14, 14}}, icon, colors::black);
+    strip.paint_svg({{15, 0}, {14, 14}}, icon, colors::black, {.rotation = 0.5F});
+    strip.paint_svg({{30, 0}, {16, 12}}, icon, colors::black, {.scale = {-1, 1}});
+    strip.paint_svg({{50, 0}, {20, 20}}, icon, colors::black);
+    ahead.draw_ahead(strip);
+    EXPECT_EQ(ahead.render(scene_of(frame, scale))->to_rgba(), Picture(frame, scale).image->to_rgba());
+}
+
 TEST(Painting, TextMovesByFractionsOfAPixelAndEmojiKeepTheirColours) {
     const auto at = [](Point origin) {
         return Picture([=](Scene& scene) { paint_text(scene, "Illinois", origin); }).image->to_rgba();

@@ -21,6 +21,7 @@ public:
 
     void request_frame() override;
     void present(const Scene& scene, const Scene& previous) override;
+    void draw_ahead(const Scene& scene) override { presenter_.draw_ahead(scene); }
 
     Size content_size() const override;
     float scale_factor() const override;

@@ -23,6 +23,8 @@ public:
     /// Shows all of `scene`, the one last presented, again: the window has been uncovered.
     bool restore(const Scene& scene);
 
+    void draw_ahead(const Scene& scene) { rasterizer_.draw_ahead(scene); }
+
     /// Whether `settle` has work.
     bool unsettled() const { return !sent_.empty(); }
     /// Where pixels go to the server through memory that both share, the toolkit waits for the server to

@@ -51,6 +51,13 @@ bool HeadlessWindow::draw_if_due() {
     return true;
 }
 
+void HeadlessWindow::draw_ahead(const Scene& scene) {
+    for (const DisplayItem& item : scene.display_list().items) {
+        if (const auto* icon = std::get_if<SvgItem>(&item.content))
+            icons_drawn_ahead.push_back(*icon);
+    }
+}
+
 void HeadlessWindow::present(const Scene& scene, const Scene& previous) {
     ++frames_presented;
     last_damage = damage_between(previous, scene);

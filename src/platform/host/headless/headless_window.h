@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/paint/display_list.h"
 #include "platform/paint/scene.h"
 #include "platform/task/clock.h"
 #include "platform/window/host_window.h"
 
 #include <deque>
+#include <vector>
 
 namespace quorbin {
 
@@ -23,6 +25,7 @@ public:
 
     void request_frame() override;
     void present(const Scene& scene, const Scene& previous) override;
+    void draw_ahead(const Scene& scene) override;
 
     Size content_size() const override { return placement.bounds.size; }
     float scale_factor() const override { return scale; }
@@ -76,6 +79,8 @@ public:
     Damage last_damage;
     /// The pixels that the frames presented have painted, added up until a test sets it to zero again.
     std::int64_t area_painted = 0;
+    /// The icons of the scenes drawn ahead, in order.
+    std::vector<SvgItem> icons_drawn_ahead;
 
 private:
     HeadlessHost& host_;

@@ -81,4 +81,8 @@ SharedImage Rasterizer::render(const Scene& scene, Hsla backdrop) {
                                    all.width(), all.height(), std::move(bytes));
 }
 
+void Rasterizer::draw_ahead(const Scene& scene) {
+    (void)render(scene, colors::transparent);
+}
+
 }  // namespace quorbin

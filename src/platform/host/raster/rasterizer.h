@@ -31,6 +31,9 @@ public:
     /// All of `scene` as an image.
     SharedImage render(const Scene& scene, Hsla backdrop = colors::white);
 
+    /// Paints `scene` for nobody, so that the glyphs and icons it holds are kept for the frames to come.
+    void draw_ahead(const Scene& scene);
+
 private:
     struct Caches;
     std::unique_ptr<Caches> caches_;

@@ -127,9 +127,26 @@ Element Button::content(Hsla text_color) {
     return row;
 }
 
-Element Button::icon_element() {
-    const ControlSize size = icon_size_.value_or(
+ControlSize Button::icon_size() const {
+    return icon_size_.value_or(
         size_.step() == ControlSize::Custom ? ControlSize::custom(0.75f * size_.pixels()) : size_);
+}
+
+std::vector<IconAhead> Button::icons_ahead(const Context& context) const {
+    std::vector<IconAhead> icons;
+    const auto add = [&](const Icon& icon) {
+        if (const auto ahead = icon.ahead(context))
+            icons.push_back(*ahead);
+    };
+    if (const Icon* icon = icon_ ? std::get_if<Icon>(&*icon_) : nullptr; icon && !loading_)
+        add(Icon(*icon).with_size(icon_size()));
+    if (dropdown_caret_)
+        add(caret(size_));
+    return icons;
+}
+
+Element Button::icon_element() {
+    const ControlSize size = icon_size();
     if (loading_ && (!icon_ || std::holds_alternative<Icon>(*icon_)))
         icon_ = Spinner().icon(loading_icon_);
     if (!icon_)

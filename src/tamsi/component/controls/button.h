@@ -8,6 +8,7 @@
 #include "tamsi/component/tooltip/managed_tooltip.h"
 
 #include <variant>
+#include <vector>
 
 namespace quorbin::tamsi {
 
@@ -99,8 +100,12 @@ public:
 
     Element render(Context& context);
 
+    /// What drawing its icons ahead of its first frame takes (`draw_ahead`), as it will show them.
+    std::vector<IconAhead> icons_ahead(const Context& context) const;
+
 private:
     Style shape(bool icon_only) const;
+    ControlSize icon_size() const;
     void apply_looks(const ButtonLooks& looks, const Style& shape);
     Element content(Hsla text_color);
     Element icon_element();

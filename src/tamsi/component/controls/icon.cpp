@@ -30,13 +30,28 @@ Svg Icon::drawing() const {
     return entry->second;
 }
 
+namespace {
+
+Length side_of(ControlSize size) {
+    return size.pick(size.pixels(), 0.75_rem, 0.875_rem, 1_rem, 1.5_rem);
+}
+
+}  // namespace
+
 Element Icon::render(Context& context) {
     SvgElement shape = svg(drawing()).refine_style(style()).shrink(0).with_transformation(transformation_);
     if (size_)
-        shape.size(size_->pick(size_->pixels(), 0.75_rem, 0.875_rem, 1_rem, 1.5_rem));
+        shape.size(side_of(*size_));
     else if (!style().layout.size.width && !style().layout.size.height)
         shape.size(context.text_style().font_size_in_pixels(context.rem_size()));
     return shape;
+}
+
+std::optional<IconAhead> Icon::ahead(const Context& context) const {
+    if (!size_)
+        return std::nullopt;
+    const float side = side_of(*size_).to_pixels(context.rem_size());
+    return IconAhead{drawing(), {side, side}};
 }
 
 Icon caret(ControlSize size) {

@@ -3,6 +3,7 @@
 #include "platform/element/element.h"
 #include "platform/paint/image.h"
 #include "platform/paint/shapes.h"
+#include "platform/window/ahead.h"
 #include "tamsi/base/icons/icon_name.h"
 #include "tamsi/component/control_size.h"
 
@@ -27,6 +28,10 @@ public:
     QUORBIN_BUILDER(rotate, (float radians), self.transformation_.rotation = radians)
 
     Element render(Context& context);
+
+    /// What drawing it ahead of its first frame takes (`draw_ahead`): only an icon given its size
+    /// (`with_size`) knows it before it is laid out.
+    std::optional<IconAhead> ahead(const Context& context) const;
 
 private:
     Svg drawing() const;

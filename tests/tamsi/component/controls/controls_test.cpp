@@ -1,3 +1,6 @@
+#include "platform/host/headless/headless_window.h"
+#include "platform/paint/display_list.h"
+#include "platform/window/ahead.h"
 #include "tamsi/base/icons/assets.h"
 #include "tamsi/base/icons/icon_catalog.h"
 #include "tamsi/base/overlay/root.h"
@@ -13,11 +16,16 @@
 #include "testing/results.h"
 #include "ui_testing/ui_test.h"
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 namespace quorbin::tamsi {
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::IsSubsetOf;
 
 class Controls : public test::UiTest {
 protected:
@@ -140,6 +148,45 @@ TEST_F(Controls, ProgressClampsItsValueAndGlides) {
     EXPECT_EQ(color_at(near_end), 0xff0000);
     EXPECT_THAT(accessibility_tree().nodes,
                 testing::Contains(testing::Field(&AccessibilityNode::numeric_value, 100)));
+}
+
+TEST_F(Controls, ButtonsDrawTheirIconsAheadAtTheSizesTheyPaintThem) {
+    const auto make = [](int which) {
+        switch (which) {
+        case 0: return Button("small").small().subtle().icon(IconName::Check);
+        case 1: return Button("caret").small().icon(IconName::Ellipsis).label("More").dropdown_caret();
+        case 2: return Button("large").large().icon(IconName::SquareTerminal);
+        default: return Button("custom").with_size(ControlSize::custom(27)).icon(IconName::Check);
+        }
+    };
+    constexpr int kinds = 4;
+    show_row([&](Div& row) {
+        for (int which = 0; which < kinds; ++which)
+            row.child(make(which));
+    });
+    using Drawn = std::tuple<std::uint64_t, float, float>;
+    const auto drawn = [](const SvgItem& icon) {
+        return Drawn{icon.svg.id(), icon.size.width, icon.size.height};
+    };
+    // Also at scales where the sizes fall between device pixels, where a box's place decides its size.
+    for (const float scale : {1.0F, 1.25F, 1.5F}) {
+        resize({600, 200}, scale);
+        redraw();
+        std::vector<Drawn> painted;
+        for (const DisplayItem& item : window().delegate.presented_scene().display_list().items) {
+            if (const auto* icon = std::get_if<SvgItem>(&item.content))
+                painted.push_back(drawn(*icon));
+        }
+        window().icons_drawn_ahead.clear();
+        update([&](Context& context) {
+            for (int which = 0; which < kinds; ++which)
+                draw_ahead(context, make(which).icons_ahead(context));
+        });
+        std::vector<Drawn> ahead;
+        std::ranges::transform(window().icons_drawn_ahead, std::back_inserter(ahead), drawn);
+        EXPECT_EQ(painted.size(), 5U) << scale;
+        EXPECT_THAT(painted, IsSubsetOf(ahead)) << scale;
+    }
 }
 
 TEST(Matches, IgnoreCaseAndCoverWholeCharacters) {
