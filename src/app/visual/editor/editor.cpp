@@ -8,6 +8,7 @@
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
+#include "app/visual/toolbar/render.h"
 #include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/project/tabular.h"
 #include "math/equation.h"
@@ -239,6 +240,10 @@ void VisualEditor::build_ahead(bool rest_first) {
 void VisualEditor::made_ahead() {
     if (std::exchange(hurried, false))
         emit(ProjectionMade{});
+    // Resting and ready for a switch: the toolbar's icons are the rest of what its first frame would draw
+    // cold.
+    if (!shown && latex && projection.synced())
+        toolbar::draw_icons_ahead(*this);
 }
 
 bool VisualEditor::hurry() {

@@ -23,6 +23,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorbin::application::visual::toolbar {
 namespace {
 
@@ -204,6 +207,33 @@ Element tool_button(VisualEditor& editor, Tool tool, const ToolbarState& state) 
 }
 
 }  // namespace
+
+void draw_icons_ahead(VisualEditor& editor) {
+    Toolbar& toolbar = *editor.toolbar;
+    if (!toolbar.window || std::exchange(toolbar.icons_asked, true))
+        return;
+    toolbar.icons_ahead = spawn([window = toolbar.window]() -> Task<> {
+        std::vector<IconAhead> icons;
+        window.update([&](Context& context) {
+            // Those of every tool, whether the row has room for it or the More menu's button stands in.
+            for (const ToolSpec& row : tools) {
+                if (row.tool != Tool::Heading)
+                    std::ranges::copy(tool_look(row.id).icon(Icon(row.icon)).icons_ahead(context),
+                                      std::back_inserter(icons));
+            }
+            for (const Icon& icon : {Icon(tamsi::IconName::Ellipsis), Icon(tamsi::IconName::SquareTerminal)})
+                std::ranges::copy(tool_look("visual-tb-icon").icon(icon).icons_ahead(context),
+                                  std::back_inserter(icons));
+            if (const auto chevron = tamsi::caret(ControlSize::Small).ahead(context))
+                icons.push_back(*chevron);
+        });
+        for (const IconAhead& icon : icons) {
+            co_await input_handled();
+            if (!window.update([&](Context& context) { draw_ahead(context, {&icon, 1}); }))
+                co_return;
+        }
+    });
+}
 
 void defer_focus(const VisualEditor& editor, Context& context) {
     context.defer([focus = editor.focus](Context& context) { context.focus(focus); });

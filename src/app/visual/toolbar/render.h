@@ -25,6 +25,10 @@ namespace quorbin::application::visual::toolbar {
 /// The row: the tools that fit, the "More" menu of those that do not, and the LaTeX toggle at its end.
 Element render_toolbar(editor::VisualEditor& editor, Context& context);
 
+/// Once the hidden editor has rested, draws the row's icons ahead in its window, one at a time while no input
+/// waits, so that the editor's first showing finds them ready. Asked again, does nothing.
+void draw_icons_ahead(editor::VisualEditor& editor);
+
 /// Runs a tool: an action dispatched to the editor's focus, or a command on the editor.
 void press(editor::VisualEditor& editor, Tool tool, Context& context);
 

@@ -2,6 +2,8 @@
 
 #include "app/common/overflow.h"
 #include "platform/entity/handler.h"
+#include "platform/task/task.h"
+#include "platform/window/window_handle.h"
 #include "support/range.h"
 
 #include <cstddef>
@@ -49,6 +51,11 @@ struct Toolbar {
     /// Installed by the workspace: its figure and link dialogs.
     Handler<FigureRequest> on_figure;
     Handler<> on_link;
+    /// Installed by the workspace: the editor's window, in which the row's icons are drawn ahead while the
+    /// editor is hidden, so that its first showing need not draw them.
+    WindowHandle window;
+    Task<> icons_ahead;
+    bool icons_asked = false;
 };
 
 }  // namespace quorbin::application::visual::toolbar
