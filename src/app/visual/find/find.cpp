@@ -137,18 +137,58 @@ void build_later(VisualEditor& editor) {
     editor.notify();
 }
 
-/// Takes the steps pressed while the shown text was put together on a worker, once no assembly is left. When
-/// it was taken whole and the query searched, the first of them has landed on the hit chosen for the caret,
-/// as a step while the text is built does.
-void take_waiting_steps(VisualEditor& editor, bool searched, Context& context) {
-    if (!editor.find || editor.find->screen.is_assembling())
-        return;
-    const std::vector<bool> steps = std::exchange(editor.find->waiting_steps, {});
-    for (std::size_t index = 0; index < steps.size() && editor.find && editor.find->open; ++index) {
-        if (index == 0 && searched && editor.find->landed)
-            continue;
-        find_step(editor, steps[index], context);
+/// Whether what was pressed must wait for the worker that puts the shown text together; it is then kept,
+/// with the query it was pressed for, until the text is there.
+bool wait_for_assembly(VisualEditor& editor, Waiting pressed) {
+    Find& find = *editor.find;
+    if (!find.screen.is_assembling())
+        return false;
+    pressed.asked = find.asked;
+    pressed.query = find.query->value();
+    pressed.match_case = find.match_case;
+    find.waiting.push_back(std::move(pressed));
+    return true;
+}
+
+void replace_current_with(VisualEditor& editor, const std::string& text, Context& context);
+void replace_all_with(VisualEditor& editor, const std::string& text, Context& context);
+
+/// Takes one thing that waited for the shown text. The search of its query put the caret on the hit chosen
+/// for it, and the `first` step lands there, as a step while the text is built does; later ones move on.
+void take_waiting(VisualEditor& editor, const Waiting& pressed, bool first, Context& context) {
+    switch (pressed.kind) {
+    case Waiting::Kind::Step:
+        if (!first || !editor.find->landed)
+            find_step(editor, pressed.backward, context);
+        break;
+    case Waiting::Kind::Replace: replace_current_with(editor, pressed.replacement, context); break;
+    case Waiting::Kind::ReplaceAll: replace_all_with(editor, pressed.replacement, context); break;
     }
+}
+
+void search_as_typed(VisualEditor& editor, std::string_view query, bool match_case, Context& context);
+
+/// Searches the shown text, which is there now, as the bar does once it is built, and takes what waited
+/// for it in the order it was pressed, as if the text had been there then. What was pressed before the query
+/// last changed acts on the hits of its own query, searched as when typed; the query of now is searched
+/// from where that left the caret.
+void finish_waiting(VisualEditor& editor, Context& context) {
+    const std::vector<Waiting> waiting = std::exchange(editor.find->waiting, {});
+    const auto open = [&] { return editor.find && editor.find->open; };
+    const std::uint64_t now = editor.find->asked;
+    std::size_t index = 0;
+    while (index < waiting.size() && open() && waiting[index].asked != now) {
+        const std::uint64_t asked = waiting[index].asked;
+        search_as_typed(editor, waiting[index].query, waiting[index].match_case, context);
+        for (; index < waiting.size() && waiting[index].asked == asked && open(); ++index)
+            take_waiting(editor, waiting[index], index == 0, context);
+    }
+    if (!editor.find)
+        return;
+    const bool earlier = index > 0;
+    finish_building(editor, context);
+    for (; index < waiting.size() && open(); ++index)
+        take_waiting(editor, waiting[index], !earlier && index == 0, context);
 }
 
 /// Puts the shown text together from its parts on a worker, and takes it unless the document changed
@@ -187,14 +227,13 @@ Shown catch_up(VisualEditor& editor, std::size_t budget) {
 }
 
 /// Steps and replacements act on every hit: a shown text still being built is finished at once, and the
-/// query searched in it. The steps that waited for a worker's assembly are taken then, so that a replacement
-/// acts on the hit they reach. Returns whether it was.
+/// query searched in it, with what waited for a worker's assembly that an edit made stale. Returns whether
+/// it was.
 bool finish_now(VisualEditor& editor, Context& context) {
     if (!editor.find || !editor.find->pending)
         return false;
     catch_up(editor, std::numeric_limits<std::size_t>::max());
-    finish_building(editor, context);
-    take_waiting_steps(editor, true, context);
+    finish_waiting(editor, context);
     return true;
 }
 
@@ -332,26 +371,30 @@ void take_assembly(VisualEditor& editor, Assembly& assembly, Assembly::Made made
     switch (editor.find->screen.take(assembly, std::move(made), editor.projection)) {
     case ScreenSearch::Taken::Whole:
         editor.find->pending = false;
-        finish_building(editor, context);
-        take_waiting_steps(editor, true, context);
+        finish_waiting(editor, context);
         break;
     case ScreenSearch::Taken::Changed:
-        // The build goes on over the coming frames from the chunks that changed; a step waiting finishes it
-        // at once, as one pressed while it is built.
+        // The build goes on over the coming frames from the chunks that changed; what waits finishes it at
+        // once, as a step pressed while it is built does.
         editor.find->pending = false;
         build_later(editor);
-        take_waiting_steps(editor, false, context);
+        if (!editor.find->waiting.empty())
+            finish_now(editor, context);
         break;
     case ScreenSearch::Taken::Dropped:
-        // Unless another assembly took its place, the shown text was put together here meanwhile.
-        take_waiting_steps(editor, false, context);
+        // What waits waits for the assembly that took its place, if one did; else the shown text was put
+        // together here meanwhile.
+        if (!editor.find->screen.is_assembling() && !editor.find->waiting.empty() &&
+            !finish_now(editor, context))
+            finish_waiting(editor, context);
         break;
     }
 }
 
-void refind(VisualEditor& editor, Context&) {
-    if (!editor.find)
-        return;
+namespace {
+
+/// Searches for `query` from the caret, and takes the hit there as the current one.
+void search_from_caret(VisualEditor& editor, std::string_view query, bool match_case) {
     Find& find = *editor.find;
     find.landed.reset();
     // The query is searched once the shown text is built.
@@ -364,7 +407,7 @@ void refind(VisualEditor& editor, Context&) {
         return;
     const std::size_t caret = editor.selection().start;
     ScreenSearch& screen = find.screen;
-    if (screen.search(find.query->value(), !find.match_case, caret)) {
+    if (screen.search(query, !match_case, caret)) {
         find.anchor = screen.is_partial() ? std::optional(caret) : std::nullopt;
         find.reveal = false;
     }
@@ -373,17 +416,13 @@ void refind(VisualEditor& editor, Context&) {
     editor.notify();
 }
 
-void find_query_changed(VisualEditor& editor, Context& context) {
-    if (!editor.find)
-        return;
-    if (editor.find->pending) {
-        editor.find->typed = true;
-        return refind(editor, context);
-    }
+/// Searches for `query` as when it is typed: the caret goes to the hit chosen for it, and a selection of the
+/// hit of before goes when there is none.
+void search_as_typed(VisualEditor& editor, std::string_view query, bool match_case, Context& context) {
     const Range selection = editor.selection();
     const auto& screen = editor.find->screen;
     const auto before = screen.current ? std::optional(screen.range_of(*screen.current)) : std::nullopt;
-    refind(editor, context);
+    search_from_caret(editor, query, match_case);
     editor.find->reveal = editor.find->anchor.has_value();
     if (editor.find->screen.current)
         return go_to_hit(editor, editor.find->screen.range_of(*editor.find->screen.current), context);
@@ -395,15 +434,33 @@ void find_query_changed(VisualEditor& editor, Context& context) {
         editor.select(selection.start, selection.start, CaretIntent::keep());
 }
 
+}  // namespace
+
+void refind(VisualEditor& editor, Context&) {
+    if (!editor.find)
+        return;
+    search_from_caret(editor, editor.find->query->value(), editor.find->match_case);
+}
+
+void find_query_changed(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return;
+    Find& find = *editor.find;
+    ++find.asked;
+    if (find.pending) {
+        find.typed = true;
+        return refind(editor, context);
+    }
+    search_as_typed(editor, find.query->value(), find.match_case, context);
+}
+
 void find_step(VisualEditor& editor, bool backward, Context& context) {
     if (!editor.find)
         return;
     // A step while the shown text is put together on a worker waits for it: putting it together here too
     // would hold up the frames for as long.
-    if (editor.find->screen.is_assembling()) {
-        editor.find->waiting_steps.push_back(backward);
+    if (wait_for_assembly(editor, {.kind = Waiting::Kind::Step, .backward = backward}))
         return;
-    }
     // A step while the shown text is built finishes it, and lands on the hit chosen for the caret.
     if (finish_now(editor, context) && editor.find->landed)
         return;
@@ -458,18 +515,36 @@ void close_find(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
     editor.find->open = false;
-    editor.find->waiting_steps.clear();
+    editor.find->waiting.clear();
     context.focus(editor.focus);
     editor.notify();
 }
 
 void replace_current(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return;
+    // A replacement while the shown text is put together on a worker waits for it, as a step does.
+    const std::string text = editor.find->replacement->value();
+    if (!wait_for_assembly(editor, {.kind = Waiting::Kind::Replace, .replacement = text}))
+        replace_current_with(editor, text, context);
+}
+
+void replace_all(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return;
+    const std::string text = editor.find->replacement->value();
+    if (!wait_for_assembly(editor, {.kind = Waiting::Kind::ReplaceAll, .replacement = text}))
+        replace_all_with(editor, text, context);
+}
+
+namespace {
+
+void replace_current_with(VisualEditor& editor, const std::string& text, Context& context) {
     finish_now(editor, context);
     complete_now(editor, context);
     if (!editor.find || !editor.find->screen.current)
         return;
     ScreenSearch& screen = editor.find->screen;
-    const std::string text = editor.find->replacement->value();
     const Range target = screen.range_of(*screen.current);
     std::vector<replace::Reason> left;
     if (screen.keeps(*screen.current)) {
@@ -496,13 +571,12 @@ void replace_current(VisualEditor& editor, Context& context) {
         go_to_hit(editor, *next, context);
 }
 
-void replace_all(VisualEditor& editor, Context& context) {
+void replace_all_with(VisualEditor& editor, const std::string& text, Context& context) {
     finish_now(editor, context);
     complete_now(editor, context);
     if (!editor.find)
         return;
     const ScreenSearch& screen = editor.find->screen;
-    const std::string text = editor.find->replacement->value();
     std::vector<Range> targets;
     std::vector<replace::Reason> left;
     for (const auto& [range, keep] : screen.hits.sources()) {
@@ -517,6 +591,8 @@ void replace_all(VisualEditor& editor, Context& context) {
         editor.apply(*replaced.edit, context);
     show_left(left, context);
 }
+
+}  // namespace
 
 std::optional<Handover> active_find(const VisualEditor& editor) {
     if (!editor.find || !editor.find->open)

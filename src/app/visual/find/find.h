@@ -8,6 +8,7 @@
 #include "platform/window/window_handle.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ class VisualEditor;
 // The visual editor's find and replace bar. It searches the text as shown and replaces through the source,
 // leaving alone what a replacement would damage, and saying why.
 namespace quorbin::application::visual::find {
+
+/// A step or a replacement pressed while the shown text is put together on a worker.
+struct Waiting {
+    enum class Kind : std::uint8_t { Step, Replace, ReplaceAll };
+    Kind kind = Kind::Step;
+    bool backward = false;
+    /// What `Find::asked` was when it was pressed, and the query then: one pressed before the query changed
+    /// acts on the hits of its own query.
+    std::uint64_t asked = 0;
+    std::string query;
+    bool match_case = false;
+    /// Of a replacement, the replacement field's text when it was pressed.
+    std::string replacement;
+};
 
 /// The bar's state: made when it first opens, then kept while the editor lives.
 struct Find {
@@ -47,9 +62,11 @@ struct Find {
     std::optional<Range> seed;
     /// Whether the query changed while the shown text was being built.
     bool typed = false;
-    /// The steps pressed while the shown text is put together on a worker, backward or not: they are taken
-    /// once it is there, rather than putting it together on this thread.
-    std::vector<bool> waiting_steps;
+    /// Counts the changes of the query and of its case, so that what waits knows which query it was for.
+    std::uint64_t asked = 0;
+    /// The steps and replacements pressed while the shown text is put together on a worker, in order: they
+    /// are taken once it is there, rather than putting it together on this thread.
+    std::vector<Waiting> waiting;
     /// The window of the editor, for the steps of the build.
     WindowHandle window;
     /// Searches on a worker the rest of a shown text searched only around the caret.

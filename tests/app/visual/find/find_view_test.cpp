@@ -164,13 +164,81 @@ TEST_F(FindBar, StepsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForIt) {
     EXPECT_EQ(screen.assembled_apart, 1U);
     EXPECT_EQ(counter(), "2/600");
     EXPECT_EQ(selected(), "cat");
-    EXPECT_TRUE(editor->find->waiting_steps.empty());
+    EXPECT_TRUE(editor->find->waiting.empty());
 }
 
-TEST_F(FindBar, AReplacePressedAfterStepsThatWaitForTheWorkerReplacesTheHitTheyReach) {
+TEST_F(FindBar, ReplacementsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForItAndActWhereTheStepsLand) {
     std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
     for (int i = 0; i < 600; ++i)
         book += fmt::format("Paragraph {} has a cat.\n\n", i);
+    book += "\\end{document}\n";
+    // The paragraphs that hold "dog", and whether any other text changed.
+    const auto replaced = [&] {
+        std::string now = text();
+        std::string found;
+        for (std::size_t at = now.find("dog"); at != std::string::npos; at = now.find("dog", at + 1)) {
+            const std::size_t start = now.rfind("Paragraph", at);
+            found += now.substr(start, now.find('\n', at) - start) + " ";
+        }
+        for (std::size_t at = 0; (at = now.find("dog", at)) != std::string::npos;)
+            now.replace(at, 3, "cat");
+        return now == book ? found : "other changes";
+    };
+    const struct {
+        bool all;
+        const char* replaced;
+        const char* counter;
+    } cases[] = {
+        // Two steps, then Replace: it acts where the steps land, the second hit, and moves on to the next.
+        {false, "Paragraph 1 has a dog. ", "2/599"},
+        {true, "", "0/0"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.all ? "Replace all" : "Replace");
+        start(book);
+        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        editor->find->query.update([&](InputBaseState& field) {
+            field.change_text(TextReplacement::whole("cat"), ChangeOptions{});
+        });
+        ScreenSearch& screen = editor->find->screen;
+        ASSERT_TRUE(screen.prepare(editor->projection, std::numeric_limits<std::size_t>::max()));
+        auto assembly = screen.assembly(editor->projection);
+        ASSERT_TRUE(assembly);
+        replacement("dog");
+        on_editor([&](VisualEditor& self, Context& context) {
+            find_step(self, false, context);
+            find_step(self, false, context);
+            if (each.all)
+                replace_all(self, context);
+            else
+                replace_current(self, context);
+        });
+        // The replacement field changed meanwhile: the replacement is the text it had when pressed.
+        replacement("cow");
+        // Nothing is put together here, nor replaced, before the worker's text comes.
+        EXPECT_EQ(screen.assembled_here, 0U);
+        EXPECT_EQ(replaced(), "");
+        auto made = assembly->run();
+        on_editor([&](VisualEditor& self, Context& context) {
+            take_assembly(self, *assembly, std::move(made), context);
+        });
+        EXPECT_EQ(screen.assembled_here, 0U);
+        if (each.all) {
+            EXPECT_EQ(text().find("cat"), std::string::npos);
+            EXPECT_EQ(text().find("cow"), std::string::npos);
+        } else {
+            EXPECT_EQ(replaced(), each.replaced);
+        }
+        advance(std::chrono::seconds(1));
+        EXPECT_EQ(counter(), each.counter);
+        EXPECT_TRUE(editor->find->waiting.empty());
+    }
+}
+
+TEST_F(FindBar, StepsAndReplacementsThatWaitedActOnTheHitsOfTheQueryTheyWerePressedFor) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat, a dog and a dog.\n\n", i);
     book += "\\end{document}\n";
     start(book);
     editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
@@ -180,31 +248,29 @@ TEST_F(FindBar, AReplacePressedAfterStepsThatWaitForTheWorkerReplacesTheHitTheyR
     ASSERT_TRUE(screen.prepare(editor->projection, std::numeric_limits<std::size_t>::max()));
     auto assembly = screen.assembly(editor->projection);
     ASSERT_TRUE(assembly);
-    replacement("dog");
-    // Two steps wait for the worker, then Replace needs every hit at once: it acts where the steps land, the
-    // second hit, and the steps are not taken again when the worker's text comes.
-    on_editor([](VisualEditor& self, Context& context) {
+    replacement("cow");
+    // Two steps and Replace for "cat", then "dog" typed and a step for it, all before the worker's text.
+    on_editor([&](VisualEditor& self, Context& context) {
         find_step(self, false, context);
         find_step(self, false, context);
         replace_current(self, context);
     });
-    // The paragraph that holds the only "dog".
-    const auto replaced = [&] {
-        const std::string now = text();
-        const std::size_t at = now.find("dog");
-        if (at == std::string::npos || now.find("dog", at + 1) != std::string::npos)
-            return std::string("not one dog");
-        const std::size_t start = now.rfind("Paragraph", at);
-        return now.substr(start, now.find('\n', at) - start);
-    };
-    EXPECT_EQ(replaced(), "Paragraph 1 has a dog.");
+    query("dog");
+    step();
+    EXPECT_EQ(editor->find->waiting.size(), 4U);
     auto made = assembly->run();
     on_editor([&](VisualEditor& self, Context& context) {
         take_assembly(self, *assembly, std::move(made), context);
     });
-    EXPECT_EQ(replaced(), "Paragraph 1 has a dog.");
-    EXPECT_EQ(counter(), "2/599");
-    EXPECT_TRUE(editor->find->waiting_steps.empty());
+    EXPECT_EQ(screen.assembled_here, 0U);
+    // The steps for "cat" reached paragraph 1's, which Replace made a cow, and moved on to paragraph 2's;
+    // "dog" was searched from there, and its step went on to the second dog of paragraph 2.
+    const std::string now = text();
+    EXPECT_EQ(now.find("cow"), now.find("Paragraph 1 ") + 18);
+    EXPECT_EQ(now.find("cow", now.find("cow") + 1), std::string::npos);
+    EXPECT_EQ(counter(), "6/1200");
+    EXPECT_EQ(selected(), "dog");
+    EXPECT_EQ(source->selections().active_range().start, now.find("dog", now.find("Paragraph 2 ") + 26));
 }
 
 TEST_F(FindBar, ALongTextIsSearchedAroundTheCaretFirstAndStepsAndReplacesOverEveryHit) {
