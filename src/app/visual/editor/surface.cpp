@@ -120,8 +120,8 @@ void Surface::prepaint(Bounds bounds, Context& context) {
                 editor.visible_rows = {};
                 editor.row_cache->begin_pass();
             });
-            auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds ? *backgrounds : none,
-                                                                   [&] { child_.prepaint(context); });
+            auto leaves = tamsi::base::text::collect_leaf_geometry(
+                backgrounds ? *backgrounds : none, [&] { child_.prepaint(context); }, &context);
             const auto prepainted = editor_.update([&](VisualEditor& editor) {
                 return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds,
                                               decorations_.decorated);

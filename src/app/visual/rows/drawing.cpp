@@ -46,7 +46,7 @@ public:
 
     void prepaint(Bounds bounds, Context& context) override {
         text::EditorSink* outer = text::EditorSink::current();
-        auto leaves = text::collect_leaf_geometry(*backgrounds_, [&] { child_.prepaint(context); });
+        auto leaves = text::collect_leaf_geometry(*backgrounds_, [&] { child_.prepaint(context); }, &context);
         const bool drawn_now = !cached_ || drawing_->rendered == context.frame_number();
         if (drawn_now)
             last_->geometry = std::move(leaves);

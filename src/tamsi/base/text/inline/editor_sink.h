@@ -9,6 +9,8 @@
 
 namespace quorbin::tamsi::base::text {
 
+struct LeafGeometry;
+
 /// In the offsets of a leaf, an inline object or an image is as long as U+FFFC.
 inline constexpr size_t leaf_object_length = 3;
 
@@ -38,6 +40,9 @@ public:
 
     /// The table cell that holds the leaf.
     virtual void report_cell(LeafKey leaf, Bounds bounds) = 0;
+
+    /// The leaf as an earlier frame's prepaint was told of it, for what a cached view drew then.
+    virtual void report_again(LeafKey leaf, const LeafGeometry& geometry) = 0;
 
     /// What to paint behind the leaf's text.
     virtual std::span<const Ranged<Hsla>> backgrounds(LeafKey leaf) const = 0;

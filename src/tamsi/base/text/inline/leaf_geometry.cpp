@@ -1,5 +1,6 @@
 #include "tamsi/base/text/inline/leaf_geometry.h"
 
+#include "platform/window/context.h"
 #include "tamsi/base/text/inline/placed_text.h"
 
 namespace quorbin::tamsi::base::text {
@@ -13,7 +14,8 @@ constexpr float default_caret_height = 0.85F;
 
 class Collector final : public EditorSink {
 public:
-    explicit Collector(const LeafColorRanges& backgrounds) : backgrounds_(backgrounds) {}
+    Collector(const LeafColorRanges& backgrounds, const Context* context)
+        : backgrounds_(backgrounds), context_(context) {}
 
     LeafGeometries take() {
         std::erase_if(leaves_, [](const auto& leaf) { return leaf.second.pieces.empty(); });
@@ -23,21 +25,33 @@ public:
 private:
     void report(LeafKey leaf, const LaidOutText& text) override {
         leaves_[leaf].pieces = {{Whole, {0, text.text.size()}, text.bounds, text.bounds, text}};
+        leaves_[leaf].pieces.back().mask = mask();
     }
     void begin_pieces(LeafKey leaf) override { leaves_[leaf].pieces.clear(); }
     void begin_line(Bounds line) override { line_ = line; }
     void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text,
                            std::optional<Bounds> fragment) override {
-        leaves_[leaf].pieces.push_back(
-            {Text, Range::sized(offset, text.text.size()), text.bounds, line_, text, false, fragment});
+        leaves_[leaf].pieces.push_back({Text, Range::sized(offset, text.text.size()), text.bounds, line_,
+                                        text, false, fragment, mask()});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) override {
-        leaves_[leaf].pieces.push_back({Box, range, bounds, line_, std::nullopt, right_to_left});
+        leaves_[leaf].pieces.push_back(
+            {Box, range, bounds, line_, std::nullopt, right_to_left, std::nullopt, mask()});
     }
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
         leaves_[leaf].pieces.push_back({Empty, Range::at(offset), bounds, line_});
     }
     void report_cell(LeafKey leaf, Bounds bounds) override { leaves_[leaf].cell = bounds; }
+    void report_again(LeafKey leaf, const LeafGeometry& geometry) override {
+        LeafGeometry& kept = leaves_[leaf];
+        kept.pieces = geometry.pieces;
+        if (geometry.cell)
+            kept.cell = geometry.cell;
+    }
+
+    std::optional<Bounds> mask() const {
+        return context_ ? std::optional(context_->content_mask()) : std::nullopt;
+    }
 
     std::span<const Ranged<Hsla>> backgrounds(LeafKey leaf) const override {
         const auto found = backgrounds_.find(leaf);
@@ -45,6 +59,7 @@ private:
     }
 
     const LeafColorRanges& backgrounds_;
+    const Context* context_;
     LeafGeometries leaves_;
     Bounds line_;
 };
@@ -74,6 +89,14 @@ const LeafPiece& piece_of(std::span<const LeafPiece> pieces, LeafCaret caret) {
     return last == pieces.rend() ? pieces.back() : *last;
 }
 
+/// Adds `box` to `boxes` as far as it lies within `mask`.
+void clipped(std::vector<Bounds>& boxes, Bounds box, const std::optional<Bounds>& mask) {
+    if (!mask)
+        return boxes.push_back(box);
+    if (const Bounds inside = box.intersect(*mask); !inside.is_empty())
+        boxes.push_back(inside);
+}
+
 }  // namespace
 
 BackgroundBoxes LeafGeometry::background_boxes(Range range, float top, float bottom) const {
@@ -91,12 +114,12 @@ BackgroundBoxes LeafGeometry::background_boxes(Range range, float top, float bot
                                    ? std::optional(PlacedText::FlowPlace{
                                          .line = piece.line, .paragraph = {}, .fragment = *piece.fragment})
                                    : std::nullopt;
-            const auto shown =
-                text::background_boxes(*piece.text, part - piece.range.start, top, bottom, place);
-            boxes.behind.insert(boxes.behind.end(), shown.begin(), shown.end());
+            for (const Bounds box :
+                 text::background_boxes(*piece.text, part - piece.range.start, top, bottom, place))
+                clipped(boxes.behind, box, piece.mask);
             break;
         }
-        case Box: boxes.over.push_back(piece.bounds); break;
+        case Box: clipped(boxes.over, piece.bounds, piece.mask); break;
         case Empty: break;
         }
     }
@@ -164,34 +187,16 @@ Point LeafGeometry::position_for_caret(LeafCaret caret) const {
     return {is_before != piece.right_to_left ? piece.bounds.left() : piece.bounds.right(), top};
 }
 
-LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint) {
-    Collector collector(backgrounds);
+LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint,
+                                     const Context* context) {
+    Collector collector(backgrounds, context);
     with_sink(collector, prepaint);
     return collector.take();
 }
 
 void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink) {
-    for (const auto& [key, leaf] : leaves) {
-        if (leaf.pieces.size() == 1 && leaf.pieces.front().kind == Whole && leaf.pieces.front().text) {
-            sink.report(key, *leaf.pieces.front().text);
-        } else {
-            sink.begin_pieces(key);
-            for (const LeafPiece& piece : leaf.pieces) {
-                sink.begin_line(piece.line);
-                switch (piece.kind) {
-                case Whole:
-                case Text:
-                    if (piece.text)
-                        sink.report_text_piece(key, piece.range.start, *piece.text, piece.fragment);
-                    break;
-                case Box: sink.report_box_piece(key, piece.range, piece.bounds, piece.right_to_left); break;
-                case Empty: sink.report_empty_piece(key, piece.range.start, piece.bounds); break;
-                }
-            }
-        }
-        if (leaf.cell)
-            sink.report_cell(key, *leaf.cell);
-    }
+    for (const auto& [key, leaf] : leaves)
+        sink.report_again(key, leaf);
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -4,6 +4,10 @@
 
 #include <unordered_map>
 
+namespace quorbin {
+class Context;
+}
+
 namespace quorbin::tamsi::base::text {
 
 /// Whether a caret belongs to what precedes its offset or to what follows it. At a wrap, that is the end of
@@ -32,6 +36,9 @@ struct LeafPiece {
     bool right_to_left = false;
     /// Of a `Text` in a flow: its box in the line, with the padding of its code box.
     std::optional<Bounds> fragment;
+    /// What its paint was clipped to, such as the box of a list item's text, when it was told of in a
+    /// prepaint that knew.
+    std::optional<Bounds> mask;
 };
 
 /// Where a leaf paints a background of some of its offsets: behind the text of its pieces of text, and over
@@ -53,7 +60,8 @@ struct LeafGeometry {
     float caret_height() const;
 
     /// The boxes that the leaf paints a background of `range` in, in its offsets, as its pieces paint those
-    /// they are given while laid out: of the text, those that meet the lines from `top` to `bottom`.
+    /// they are given while laid out, within what their paint was clipped to: of the text, those that meet
+    /// the lines from `top` to `bottom`.
     BackgroundBoxes background_boxes(Range range, float top, float bottom) const;
 
     /// The nearest caret position.
@@ -66,8 +74,10 @@ using LeafGeometries = std::unordered_map<LeafKey, LeafGeometry>;
 using LeafColorRanges = std::unordered_map<LeafKey, ColorRanges>;
 
 /// Where the leaves lie that `prepaint` prepaints. They are given `backgrounds` to paint. A cached view that
-/// is not drawn again reports nothing.
-LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint);
+/// is not drawn again reports nothing. With `context`, each piece keeps the content mask that it was
+/// prepainted in.
+LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint,
+                                     const Context* context = nullptr);
 
 /// Tells `sink` of `leaves` as their prepaint did, for what a cached view drew in an earlier frame.
 void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink);

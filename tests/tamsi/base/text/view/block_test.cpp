@@ -186,6 +186,35 @@ TEST_F(BlockRendering, AnEditorLearnsWhereSpanningAndEmptyCellsLie) {
     EXPECT_TRUE(cell_of(3).contains(leaves.at(3).position_for_caret({})));
 }
 
+TEST_F(BlockRendering, AnEditorLearnsWhatALeafsPaintIsClippedToAndKeepsItWhenToldAgain) {
+    // Lower than its line, as the box of a list item's text may be by a fraction of a pixel.
+    const BlockNode paragraph = Paragraph("clipped words").with_leaf_key(1);
+    LeafGeometries leaves;
+    LeafGeometries again;
+    show([&](Context&) {
+        return div().on_prepaint([&](Context& context) {
+            leaves = collect_leaf_geometry(
+                {},
+                [&] {
+                    Element clip = div().w(300_px).h(7_px).overflow_hidden().child(
+                        render_block(paragraph, {}, nodes, context));
+                    clip.prepaint_as_root({}, AvailableSize::exactly({300, 200}), context);
+                },
+                &context);
+            again = collect_leaf_geometry(
+                {}, [&] { report_leaf_geometry(leaves, *EditorSink::current()); }, &context);
+        });
+    });
+    ASSERT_EQ(leaves.size(), 1U);
+    const auto boxes = leaves.at(1).background_boxes({0, 7}, 0, 200).behind;
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_GT(leaves.at(1).line_height(), 7);
+    EXPECT_EQ(boxes[0].top(), 0);
+    EXPECT_EQ(boxes[0].bottom(), 7);
+    EXPECT_GT(boxes[0].width(), 0);
+    EXPECT_EQ(again.at(1).background_boxes({0, 7}, 0, 200).behind, boxes);
+}
+
 TEST_F(BlockRendering, WideTablesAndLongCodeScroll) {
     restyle([](TextViewStyle& style) {
         style.table.overflow_x_scroll();
