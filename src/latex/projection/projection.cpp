@@ -646,6 +646,16 @@ bool Projection::names_shorthand_language() const {
     return *language_count_ > 0;
 }
 
+std::vector<std::size_t> Projection::shorthand_language_chunks() const {
+    std::vector<std::size_t> found;
+    if (!names_shorthand_language())
+        return found;
+    for (std::size_t i = 0; i < chunks_.size() && found.size() < *language_count_; ++i)
+        if (chunks_.kept(i).names_shorthand_language)
+            found.push_back(i);
+    return found;
+}
+
 std::optional<Excerpt> Projection::lists_around(At start, At end) const {
     if (chunks_.empty() || open_list_count_ > 0 || crossing_)
         return std::nullopt;

@@ -301,6 +301,8 @@ public:
     /// languages need for one to be in use. The first call reads every chunk; after it, each edit reads the
     /// chunks it makes.
     bool names_shorthand_language() const;
+    /// The chunks of which that holds, in order.
+    std::vector<std::size_t> shorthand_language_chunks() const;
     /// The whole chunks from the one that holds `start` to the one that holds `end`, when every list of the
     /// text closes in the chunk that it begins in: they then hold each list around the range whole, with
     /// those within it. None when a list may run from one chunk into the next.

@@ -209,13 +209,28 @@ void push_delimiter(std::string& into, const Delimiter& delimiter, bool somethin
 Kept kept(const projection::Projection& projection, Range selection) {
     const auto cuts = unpaired(projection, selection.start, selection.end);
     // The break that ends the selection's first line is in the chunks around it (on the text's last line,
-    // the one before it). Only the delimiters a selection cuts need the whole text around them.
+    // the one before it).
     const std::string line_end = [&] {
         const auto near = projection.excerpt(projection::At{selection.start});
         return std::string(editing::line_end_at(near.text(), selection.start - near.base()));
     }();
-    const std::string_view source = cuts.empty() ? std::string_view() : std::string_view(projection.source());
+    // What the kept markup is written between is read at the selection's two ends: the line breaks before
+    // its start, and the rest of its end's line.
     const std::size_t start = selection.start;
+    const std::size_t end = selection.end;
+    projection::Excerpt at_start;
+    projection::Excerpt at_end;
+    if (!cuts.empty()) {
+        at_start = projection.excerpt(projection::At{start});
+        at_end = projection.excerpt(projection::At{end});
+    }
+    const auto before_start = [&](std::size_t back) {
+        const std::size_t at = start - back;
+        if (at >= at_start.base())
+            return at_start.text()[at - at_start.base()];
+        const auto wider = projection.excerpt(projection::At{at}, projection::At{at}, 0);
+        return wider.text()[at - wider.base()];
+    };
     const std::size_t start_chunk =
         projection.chunks().empty() ? 0 : projection.chunk_at(projection::At{start});
     Kept result;
@@ -241,11 +256,10 @@ Kept kept(const projection::Projection& projection, Range selection) {
         if (is_tabular(projection, cut.delimiter) && cut.delimiter.chunk > start_chunk &&
             result.before.empty() && after.empty()) {
             if (!starts_with_break(cut.delimiter.text) && start > 0) {
-                const bool after_break = source[start - 1] == '\n';
-                const bool after_blank =
-                    after_break && start >= 2 &&
-                    (source[start - 2] == '\n' ||
-                     (source[start - 2] == '\r' && start >= 3 && source[start - 3] == '\n'));
+                const bool after_break = before_start(1) == '\n';
+                const bool after_blank = after_break && start >= 2 &&
+                                         (before_start(2) == '\n' ||
+                                          (before_start(2) == '\r' && start >= 3 && before_start(3) == '\n'));
                 if (!after_break) {
                     after += line_end;
                     after += line_end;
@@ -256,22 +270,23 @@ Kept kept(const projection::Projection& projection, Range selection) {
             push_delimiter(after, cut.delimiter, false, line_end);
             continue;
         }
-        const bool at_line_start = start == 0 || source[start - 1] == '\n' || result.before.ends_with('\n');
+        const bool at_line_start = start == 0 || before_start(1) == '\n' || result.before.ends_with('\n');
         push_delimiter(after, cut.delimiter, !at_line_start && !after.ends_with('\n'), line_end);
     }
 
     if (!cuts.empty()) {
         const Cut& tail = cuts.back();
-        const std::size_t end = selection.end;
+        const std::string_view source = at_end.text();
+        const std::size_t local_end = end - at_end.base();
         // An environment's body starts on the line after its opening: text left behind a kept opening on
         // its line would be read as the environment's title line (a theorem's first words shown beside its
         // name, or the whole environment shown as source), so it goes to a line of its own.
         if (tail.role == Unpaired::Open && opens_body_line(projection, tail.delimiter) &&
-            !is_blank(source.substr(end, editing::line_at(source, end).end - end)))
+            !is_blank(source.substr(local_end, editing::line_at(source, local_end).end - local_end)))
             result.after += line_end;
         if (tail.role == Unpaired::Close && is_tabular(projection, tail.delimiter) &&
-            tail.delimiter.chunk < projection.chunk_at(projection::At{end}) && end < source.size() &&
-            source[end] != '\n' && source[end] != '\r')
+            tail.delimiter.chunk < projection.chunk_at(projection::At{end}) && end < projection.size() &&
+            source[local_end] != '\n' && source[local_end] != '\r')
             end_with_blank_line(only_closings ? result.before : result.after, line_end);
     }
     return result;
@@ -284,7 +299,7 @@ Edit replace_balanced(const projection::Projection& projection, std::size_t star
     const Kept markup = kept(projection, {start, end});
     std::string replacement = markup.before;
     if (keys::in_table_cell(projection, start) && keys::in_table_cell(projection, end)) {
-        auto written = cell::in_cell_text(cell::around(projection.source(), {start, end}, markup), text);
+        auto written = cell::in_cell_text(projection, {start, end}, markup, text);
         replacement += written.text;
         replacement += written.separator;
     } else {

@@ -174,9 +174,18 @@ Around around(std::string_view source, Range selection, const Kept& markup) {
             markup.after.empty() ? source.substr(selection.end) : std::string_view(markup.after)};
 }
 
+CellText in_cell_text(const projection::Projection& projection, Range selection, const Kept& markup,
+                      std::string_view text) {
+    // What the text is kept from joining stands at the selection's ends: a run of letters or backslashes on
+    // their lines, or the blanks and row break before a bracket in the table that holds them. The chunks
+    // around the ends hold all of it.
+    const auto near = projection.excerpt(projection::At{selection.start}, projection::At{selection.end});
+    const Range local{selection.start - near.base(), selection.end - near.base()};
+    return in_cell_text(around(near.text(), local, markup), text);
+}
+
 CellText in_cell_text(const projection::Projection& projection, Range selection, std::string_view text) {
-    const Kept markup = kept(projection, selection);
-    return in_cell_text(around(projection.source(), selection, markup), text);
+    return in_cell_text(projection, selection, kept(projection, selection), text);
 }
 
 bool cell_safe(const projection::Projection& projection, Range selection, std::string_view text) {
@@ -188,17 +197,22 @@ bool cell_escapable(const projection::Projection& projection, Range selection, s
     if (!in_cells(projection, selection) || text.contains('&') || text.contains('\\'))
         return false;
     const Kept markup = kept(projection, selection);
-    return !around(projection.source(), selection, markup).before.ends_with('\\');
+    if (!markup.before.empty())
+        return !markup.before.ends_with('\\');
+    const auto near = projection.excerpt(projection::At{selection.start});
+    return !near.text().substr(0, selection.start - near.base()).ends_with('\\');
 }
 
 Edit char_in_cell(const projection::Projection& projection, std::size_t start, std::size_t end) {
     if (in_cells(projection, {start, end}) && !cell_safe(projection, {start, end}, "")) {
-        const std::string_view source = projection.source();
-        std::size_t at = start;
+        // The control word and the backslashes before it lie on the line of `start`.
+        const auto near = projection.excerpt(projection::At{start});
+        const std::string_view source = near.text();
+        std::size_t at = start - near.base();
         while (at > 0 && ascii::is_alpha(source[at - 1]))
             --at;
         if (is_escaped_at(source, at))
-            start = at - 1;
+            start = near.base() + at - 1;
         return replace_balanced(projection, start, end, "");
     }
     return insert(start, end, "");

@@ -36,6 +36,9 @@ Around around(std::string_view source, Range selection, const Kept& markup);
 CellText in_cell_text(Around around, std::string_view text);
 /// The context of a replacement of `selection`: the kept markup, or the source where none is kept.
 CellText in_cell_text(const projection::Projection& projection, Range selection, std::string_view text);
+/// The same with the markup `kept` gave, read from the chunks around the selection.
+CellText in_cell_text(const projection::Projection& projection, Range selection, const Kept& markup,
+                      std::string_view text);
 /// Whether `text` can replace the selection in a cell unchanged.
 bool cell_safe(const projection::Projection& projection, Range selection, std::string_view text);
 /// Whether both ends are in cells and the text holds no `&` or backslash, nor follows one.

@@ -32,16 +32,16 @@ bool follows_text(std::string_view source, std::size_t at) {
 
 namespace {
 
-bool in_paragraph_chunk(const projection::Projection& projection, std::size_t at) {
-    const auto& chunk =
-        projection.chunks()[projection.chunk_at(projection::At{line_start(projection.source(), at)})];
+/// Whether the line that starts at `line` is a paragraph's.
+bool in_paragraph_chunk(const projection::Projection& projection, std::size_t line) {
+    const auto& chunk = projection.chunks()[projection.chunk_at(projection::At{line})];
     return chunk.span.kind == projection::ChunkKind::Paragraph;
 }
 
-/// Whether text on the line after `at`'s would go on with prose there: the line is a paragraph's, or a
-/// heading's whose labels prose follows.
-bool ends_in_prose(const projection::Projection& projection, std::size_t at) {
-    const std::size_t chunk = projection.chunk_at(projection::At{line_start(projection.source(), at)});
+/// Whether text on the line after the one that starts at `line` would go on with prose there: the line is a
+/// paragraph's, or a heading's whose labels prose follows.
+bool ends_in_prose(const projection::Projection& projection, std::size_t line) {
+    const std::size_t chunk = projection.chunk_at(projection::At{line});
     const auto kind = projection.chunks()[chunk].span.kind;
     if (kind != projection::ChunkKind::Heading)
         return kind == projection::ChunkKind::Paragraph;
@@ -89,7 +89,9 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
                                               after.starts_with("\\begin{"));
     if (!may_end && !may_start)
         return std::nullopt;
-    const std::string_view source = projection.source();
+    // The formula is in the caret's chunk, and the line before it in that one or the one before.
+    const std::string_view source = near.text();
+    const std::size_t from = near.base();
     // A formula that shows its LaTeX draws the caret at its delimiter, and the text goes where it is drawn.
     if (const auto owner = projection.owner(projection::At{caret}))
         if (projection.view(owner->chunk)->leaves[owner->leaf].is<projection::leaf_role::Source>())
@@ -104,18 +106,27 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
             continue;
         const std::size_t start = base + entry.start.value();
         const std::size_t end = base + entry.end.value();
-        if (caret == end && is_blank(line_at(source, end).substr(end - line_start(source, end))) &&
-            is_blank(source.substr(line_start(source, start), start - line_start(source, start)))) {
+        const std::size_t local_start = start - from;
+        const std::size_t local_end = end - from;
+        if (caret == end &&
+            is_blank(line_at(source, local_end).substr(local_end - line_start(source, local_end))) &&
+            is_blank(source.substr(line_start(source, local_start),
+                                   local_start - line_start(source, local_start)))) {
             auto below = floats::past(projection, chunk, start, end);
             if (below && below->text.empty())
                 if (auto there = gap_room(projection, below->selection.start))
                     return there;
-            return below ? std::optional(below->with_line_ends_of(source)) : std::nullopt;
+            if (!below)
+                return std::nullopt;
+            const auto lines =
+                projection.excerpt(projection::At{below->range.start}, projection::At{below->range.end});
+            return below->with_line_ends_of(lines.text(), lines.base());
         }
         // A formula in a paragraph stays in it: the text goes on the paragraph's line above the formula.
-        if (caret == start && start > 0 && source[start - 1] == '\n') {
-            const std::string_view breaks = follows_text(source, start) ? "\n" : "\n\n";
-            return Edit{std::string(breaks), Range::at(start), Range::at(start)}.with_line_ends_of(source);
+        if (caret == start && start > 0 && source[local_start - 1] == '\n') {
+            const std::string_view breaks = follows_text(source, local_start) ? "\n" : "\n\n";
+            return Edit{std::string(breaks), Range::at(start), Range::at(start)}.with_line_ends_of(source,
+                                                                                                   from);
         }
     }
     return std::nullopt;
@@ -144,22 +155,23 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
     if (!kind)
         return std::nullopt;
     const auto& span = projection.chunks()[chunk].span;
-    const std::string_view source = projection.source();
+    // The lines read are the chunk's own: its content's last line, or its first.
+    const std::string_view text = projection.text(chunk);
+    const std::size_t base = span.start.value();
     if (kind == Edge::TitleBlock || kind == Edge::IncludeParagraph) {
-        if (at == span.start.value())
-            return span.start.value();
-        const std::size_t content_end = span.start.value() + span.content_len.value();
-        if (at == content_end) {
-            const std::size_t feed = source.find('\n', content_end);
+        if (at == base)
+            return base;
+        if (at == base + span.content_len.value()) {
+            const std::size_t feed = text.find('\n', span.content_len.value());
             if (feed != std::string_view::npos)
-                return feed + 1;
+                return base + feed + 1;
         }
         return std::nullopt;
     }
-    if (kind == Edge::DocumentEnd) {
-        if (at == span.start.value() || at == quorbin::line_end(source, span.start.value()) ||
-            (at + 1 == quorbin::line_end(source, span.start.value()) && source[at] == '\r'))
-            return span.start.value();
+    if (kind == Edge::DocumentEnd && at >= base) {
+        const std::size_t first_end = base + quorbin::line_end(text, 0);
+        if (at == base || at == first_end || (at + 1 == first_end && text[at - base] == '\r'))
+            return base;
     }
     return std::nullopt;
 }
@@ -180,27 +192,33 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     const auto edge_place = edge_line(projection, at);
     if (!in_gap && !edge_place)
         return std::nullopt;
-    const std::string_view source = projection.source();
     const std::size_t place = edge_place.value_or(at);
+    // The room is told by the line before the place, its own and the one after it, which the chunks around
+    // it hold: a chunk holds whole lines.
+    const auto lines = place == at ? near : projection.excerpt(projection::At{place});
+    const std::string_view source = lines.text();
+    const std::size_t base = lines.base();
+    const std::size_t here = place - base;
 
     std::string prefix;
-    if (place > 0 && source[place - 1] == '\n') {
-        const std::size_t before = line_start(source, place - 1);
-        if (!is_blank(line_at(source, before)) && ends_in_prose(projection, before))
+    if (place > 0 && source[here - 1] == '\n') {
+        const std::size_t before = line_start(source, here - 1);
+        if (!is_blank(line_at(source, before)) && ends_in_prose(projection, base + before))
             prefix = "\n";
     }
     std::size_t suffix = 0;
-    if (place < source.size() && !is_blank(line_at(source, place))) {
-        suffix = in_paragraph_chunk(projection, place) ? 2 : 1;
-    } else if (const std::size_t feed = source.find('\n', place);
-               feed != std::string_view::npos && feed + 1 < source.size()) {
-        suffix = !is_blank(line_at(source, feed + 1)) && in_paragraph_chunk(projection, feed + 1) ? 1 : 0;
+    if (place < projection.size() && !is_blank(line_at(source, here))) {
+        suffix = in_paragraph_chunk(projection, base + line_start(source, here)) ? 2 : 1;
+    } else if (const std::size_t feed = source.find('\n', here);
+               feed != std::string_view::npos && base + feed + 1 < projection.size()) {
+        suffix =
+            !is_blank(line_at(source, feed + 1)) && in_paragraph_chunk(projection, base + feed + 1) ? 1 : 0;
     }
     if (place == at && prefix.empty() && suffix == 0)
         return std::nullopt;
     std::string text = prefix + std::string(suffix, '\n');
     const Edit room{std::move(text), Range::at(place), Range::at(place + prefix.size())};
-    return room.with_line_ends_of(source);
+    return room.with_line_ends_of(source, base);
 }
 
 std::optional<std::size_t> gap_after(const projection::Projection& projection, std::size_t chunk) {
@@ -347,13 +365,16 @@ std::optional<keys::CaretContext> labels_only(const projection::Projection& proj
 }  // namespace
 
 bool in_mark(const projection::Projection& projection, std::size_t chunk, std::size_t at) {
-    const std::string_view source = projection.source();
     const std::size_t base = projection.chunks()[chunk].start().value();
     const std::size_t local = at >= base ? at - base : 0;
     for (const auto& entry : projection.view(chunk)->constructs)
         if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start.value() < local &&
             local < entry.end.value())
             return true;
+    // A comment or a command name at `at` is on its line, which the chunks around it hold.
+    const auto near = projection.excerpt(projection::At{at});
+    const std::string_view source = near.text();
+    at -= near.base();
     const std::size_t start = line_start(source, at);
     for (std::size_t p = start; p < at; ++p)
         if (source[p] == '%' && (p == start || source[p - 1] != '\\'))
@@ -375,12 +396,22 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
         (same_line && in_mark(projection, start->chunk, selection.end)) ||
         !balance::unpaired(projection, selection.start, selection.end).empty())
         return std::nullopt;
-    const std::string_view source = projection.source();
-    if (same_line)
+    if (same_line) {
+        // The break reads the caret's line and the two after it: a chunk holds whole lines and a blank line
+        // belongs to the chunk before it, so the chunks to two past the selection's hold them.
+        const auto near =
+            projection.excerpt(projection::At{selection.start}, projection::At{selection.end}, 2);
+        const std::size_t base = near.base();
         return keys::replacing(
-            source, selection.start, selection.end,
-            [](std::string_view text, std::size_t at) { return keys::into_body(text, at, false); });
-    const std::size_t feed = source.find('\n', selection.start);
+                   near.text(), selection.start - base, selection.end - base,
+                   [](std::string_view text, std::size_t at) { return keys::into_body(text, at, false); })
+            .from(base);
+    }
+    // The selection's first line ends in the chunk that holds its start, or in the one after when it starts
+    // at the chunk's end.
+    const auto near = projection.excerpt(projection::At{selection.start});
+    const std::string_view source = near.text();
+    const std::size_t feed = source.find('\n', selection.start - near.base());
     if (feed == std::string_view::npos)
         return std::nullopt;
     const std::string line_end = feed > 0 && source[feed - 1] == '\r' ? "\r\n" : "\n";

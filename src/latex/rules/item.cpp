@@ -110,7 +110,8 @@ std::optional<Edit> enter_on_empty_end(const projection::Projection& projection,
     if (!item)
         return std::nullopt;
 
-    // The item's text ends in the caret's chunk or the one before it, unless blank lines run back past it.
+    // The item's text ends in the caret's chunk or the one before it, unless blank lines run back past it:
+    // then the chunks before are taken in, twice as many each time, until one holds text or the text starts.
     const std::size_t at = std::min(caret, projection.size());
     auto near = projection.excerpt(projection::At{at});
     const auto back_to_text = [&] {
@@ -120,8 +121,10 @@ std::optional<Edit> enter_on_empty_end(const projection::Projection& projection,
         return end;
     };
     std::size_t text_end = back_to_text();
-    if (text_end == 0 && near.base() > 0) {
-        near = projection.excerpt(projection::At{0}, projection::At{at}, 1);
+    for (std::size_t back = 1; text_end == 0 && near.base() > 0; back *= 2) {
+        const std::size_t first = projection.chunk_at(projection::At{near.base() - 1});
+        near = projection.excerpt(projection.chunks()[first - std::min(first, back)].start(),
+                                  projection::At{at}, 1);
         text_end = back_to_text();
     }
     const std::string_view source = near.text();

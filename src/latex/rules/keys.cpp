@@ -552,7 +552,7 @@ std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t
             return std::nullopt;
         if (is_chip(view->constructs[construct]))
             return insert(base + opening->start.value(), base + closing->end.value(), "");
-        const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
+        const std::string_view text = projection.text(chunk);
         const std::string_view content =
             text.substr(opening->end.value(), closing->start.value() - opening->end.value());
         const std::size_t caret = piece->second == Role::Begin

@@ -164,6 +164,25 @@ bool has_shorthand_language(std::string_view text) {
     return false;
 }
 
+namespace {
+
+/// `has_shorthand_language` of the projection's text. A language is set by a command that names it, so the
+/// text is read only where a chunk holds the name. A chunk holds whole lines, and a command read from it
+/// alone has the same arguments as in the whole text but for those that run on past its end: one that names
+/// the language there names it in the whole text. Only when none does is the whole text read, for commands
+/// whose arguments run into such a chunk from before it or out of it.
+bool shorthand_language_in_use(const projection::Projection& projection) {
+    const auto chunks = projection.shorthand_language_chunks();
+    if (chunks.empty())
+        return false;
+    if (std::ranges::any_of(
+            chunks, [&](std::size_t chunk) { return has_shorthand_language(projection.text(chunk)); }))
+        return true;
+    return has_shorthand_language(projection.source());
+}
+
+}  // namespace
+
 std::optional<std::string_view> curly(const projection::Projection& projection, Range selection,
                                       std::string_view text) {
     if (text != "\"" || projection.chunks().empty() || paste::takes_source(projection, selection))
@@ -184,10 +203,7 @@ std::optional<std::string_view> curly(const projection::Projection& projection, 
         if (before[at] == '$')
             ++dollars;
     }
-    // A language is set by a command that names it, so the whole text is read for one only where a chunk
-    // holds the name.
-    if (dollars % 2 == 1 || in_typewriter(before) ||
-        (projection.names_shorthand_language() && has_shorthand_language(projection.source())))
+    if (dollars % 2 == 1 || in_typewriter(before) || shorthand_language_in_use(projection))
         return std::nullopt;
     if (before.empty())
         return opening;

@@ -157,8 +157,8 @@ std::optional<CellPlace> cell(const projection::Projection& projection, std::siz
     if (where.row >= table->table.rows.size())
         return std::nullopt;
     const auto& span = projection.chunks()[chunk].span;
-    return CellPlace{
-        span.text(projection.source()), span.start.value(), table, where.row, where.cell, std::move(view)};
+    return CellPlace{projection.text(chunk), span.start.value(), table, where.row, where.cell,
+                     std::move(view)};
 }
 
 const projection::table::Column* aligner(const projection::table::Table& table, std::size_t row,

@@ -6,6 +6,8 @@
 #include "latex/rules/paste.h"
 #include "latex/scanner/lexical.h"
 
+#include <algorithm>
+
 namespace quorbin::latex::rules::table::typed {
 namespace {
 
@@ -73,13 +75,14 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
 /// that follows, an opening one outside math gets its closing partner.
 std::optional<Edit> delimiter(const projection::Projection& projection, Range selection, const Place& place,
                               char c) {
-    const std::string_view source = projection.source();
     const std::size_t pos = selection.start;
     if (c == ')' || c == ']') {
         if (pos < selection.end)
             return std::nullopt;
         const std::string closing = std::string(" \\") + c;
-        if (!source.substr(pos).starts_with(closing))
+        // The closing delimiter would stand on the caret's line, in the chunks around it.
+        const auto near = projection.excerpt(projection::At{pos});
+        if (!near.text().substr(pos - near.base()).starts_with(closing))
             return std::nullopt;
         const std::string joined = std::string("\\") + c;
         return Edit{joined, {pos - 1, pos + closing.size()}, Range::at(pos - 1 + joined.size())};
@@ -107,13 +110,18 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     const auto place = place_of(projection, selection);
     if (!place)
         return std::nullopt;
-    const std::string_view source = projection.source();
     const std::size_t cell_start = place->cell_start;
     const std::size_t pos = selection.start;
     const std::size_t end = selection.end;
     const auto& formula = place->formula;
 
-    const std::string_view before = source.substr(cell_start, pos - std::min(cell_start, pos));
+    // The cell's text before the caret and the brace after it are in the chunks from the cell's to the
+    // caret's, which may stand before the chunk of the cell that it shows in.
+    const auto near = projection.excerpt(projection::At{std::min(cell_start, pos)},
+                                         projection::At{std::max({cell_start, pos, end})}, 0);
+    const std::string_view source = near.text();
+    const std::size_t base = near.base();
+    const std::string_view before = source.substr(cell_start - base, pos - std::min(cell_start, pos));
     const bool odd = is_escaped_at(before, before.size());
     if (std::string_view("()[]").contains(c))
         return odd ? delimiter(projection, selection, *place, c) : std::nullopt;
@@ -135,7 +143,8 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
             return pair(projection, selection, "\\(", "\\)");
         return escaped(projection, selection, c);
     case '}':
-        if (pos == end && pos < source.size() && source[pos] == '}' && projection::open_groups(before) > 0)
+        if (pos == end && pos - base < source.size() && source[pos - base] == '}' &&
+            projection::open_groups(before) > 0)
             return Edit::select(Range::at(pos + 1));
         return escaped(projection, selection, c);
     case '{': return pair(projection, selection, "{", "}");

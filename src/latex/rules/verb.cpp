@@ -15,6 +15,7 @@ constexpr std::string_view candidates = "|+!/=@#:;^~-.,'\"";
 struct Found {
     const projection::Occurrence* verb = nullptr;
     std::shared_ptr<const projection::ChunkView> view;
+    std::size_t chunk = 0;
     std::size_t base = 0;
 };
 
@@ -33,7 +34,7 @@ std::optional<Found> around(const projection::Projection& projection, Range sele
     for (const auto& occurrence : view->constructs) {
         if (occurrence.construct && occurrence.construct->role == ConstructRole::Verb && occurrence.group &&
             occurrence.group->start.value() <= from && to <= occurrence.group->end.value())
-            return Found{&occurrence, std::move(view), base};
+            return Found{&occurrence, std::move(view), chunk, base};
     }
     return std::nullopt;
 }
@@ -48,15 +49,16 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     const auto found = around(projection, selection);
     if (!found)
         return std::nullopt;
-    const std::string_view source = projection.source();
+    // The `\verb` and the selection lie in one chunk, whose bytes are all that is read.
+    const std::string_view source = projection.text(found->chunk);
+    const std::size_t base = found->base;
     const auto& verb = *found->verb;
-    const std::size_t body_start = found->base + verb.group->start.value();
-    const std::size_t body_end = found->base + verb.group->end.value();
+    const std::size_t body_start = verb.group->start.value();
+    const std::size_t body_end = verb.group->end.value();
     if (body_start == 0)
         return std::nullopt;
     const char delimiter = source[body_start - 1];
-    const std::string_view command =
-        source.substr(found->base + verb.start.value(), body_start - 1 - found->base - verb.start.value());
+    const std::string_view command = source.substr(verb.start.value(), body_start - 1 - verb.start.value());
 
     std::string cleaned = replace_all(text, "\r\n", " ");
     for (char& c : cleaned)
@@ -65,10 +67,12 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     if (cleaned == text && !text.contains(delimiter))
         return std::nullopt;
 
-    std::string body(source.substr(body_start, selection.start - body_start));
+    const std::size_t from = selection.start - base;
+    const std::size_t to = selection.end - base;
+    std::string body(source.substr(body_start, from - body_start));
     body += cleaned;
     const std::size_t caret_in_body = body.size();
-    body += source.substr(selection.end, body_end - selection.end);
+    body += source.substr(to, body_end - to);
     if (!body.contains(delimiter))
         return insert(selection.start, selection.end, cleaned);
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorbin::latex::rules::keys {
 namespace {
@@ -397,19 +398,25 @@ TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
     // The rules read the chunks around the caret, from an offset that is 0 near the start of a short text
     // and far from 0 inside a long one: a rule that mixes offsets in those chunks with the text's own gives
     // another edit in one of the two, also at the edges of chunks, lines, CR LFs and characters.
-    const std::string core = "Start words.\r\n\r\n"
-                             "\\section{One}\r\n"
-                             "Text with \\emph{two words} and $x^2$ caf\u00e9 \\foo[a,\r\n"
-                             "b]{} end.\r\n"
-                             "% a comment with \\emph{x} \u00e9\r\n"
-                             "\r\n"
-                             "\\[\r\n  a + b\r\n\\]\r\n\r\n"
-                             "\\bar[c\r\n\r\nd]\r\n\r\n"
-                             "\\begin{itemize}\r\n  \\item first\r\n  \\item sec\u00f6nd \u2014 "
-                             "na\u00efve\r\n\\end{itemize}\r\n\r\n"
-                             "\\begin{align}\r\n  u &= v \\label{eq:a}\r\n\\end{align}\r\n"
-                             "Lemma~\\ref{lem:a}.\r\n\r\n"
-                             "End words.\r\n";
+    const std::string core =
+        "Start words.\r\n\r\n"
+        "\\section{One}\r\n"
+        "Text with \\emph{two words} and $x^2$ caf\u00e9 \\foo[a,\r\n"
+        "b]{} end.\r\n"
+        "% a comment with \\emph{x} \u00e9\r\n"
+        "\r\n"
+        "\\[\r\n  a + b\r\n\\]\r\n\r\n"
+        "\\bar[c\r\n\r\nd]\r\n\r\n"
+        "\\begin{itemize}\r\n  \\item first\r\n  \\item sec\u00f6nd \u2014 "
+        "na\u00efve\r\n\\end{itemize}\r\n\r\n"
+        "\\begin{align}\r\n  u &= v \\label{eq:a}\r\n\\end{align}\r\n"
+        "Lemma~\\ref{lem:a}.\r\n\r\n"
+        "\\begin{tabular}{lc}\r\n  a\\& & $b_1$ \\\\\r\n  \\textbf{c} & d\\\\ \\hline\r\n"
+        "  e & f\\\\\r\n\\end{tabular}\r\n\r\n"
+        "See \\verb|a b| and \\verb+c|d+ here.\r\n\r\n\r\n\r\n"
+        "\\begin{lemma}[Kept]\\label{lem:b}\r\nStatement.\r\n\\end{lemma}\r\n\r\n\r\n\r\n"
+        "\\begin{figure}\r\n\\caption{A}\\label{fig:a}\r\n\\end{figure}\r\n"
+        "End words.\r\n";
     std::string filler;
     for (int i = 0; i < 40; ++i)
         filler += "Filler words.\r\n\r\n";
@@ -424,7 +431,7 @@ TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
     const auto as_edit = [](bool found, std::size_t at) {
         return found ? Found(insert(at, at, "")) : std::nullopt;
     };
-    const Rule rules[] = {
+    std::vector<Rule> rules = {
         {"enter", [](const auto& p, std::size_t at) { return Found(enter(p, at, at, false)); }},
         {"shift-enter", [](const auto& p, std::size_t at) { return Found(enter(p, at, at, true)); }},
         {"backspace", [](const auto& p, std::size_t at) { return delete_at(p, at, at, false, false); }},
@@ -448,12 +455,24 @@ TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
              const auto text = quotes::curly(p, Range::at(at), "\"");
              return text ? Found(insert(at, at, *text)) : std::nullopt;
          }},
+        {"typed over a cell's text",
+         [](const auto& p, std::size_t at) {
+             return rules::typed(p, {at, std::min(at + 2, p.size())}, "\\");
+         }},
+        {"tab", [](const auto& p, std::size_t at) { return tab(p, at, at, false); }},
+        {"shift-tab", [](const auto& p, std::size_t at) { return tab(p, at, at, true); }},
+        {"a room", [](const auto& p, std::size_t at) { return gap::room(p, Range::at(at)); }},
+        {"a room under labels", [](const auto& p, std::size_t at) { return header::room(p, Range::at(at)); }},
         {"# and _",
          [](const auto& p, std::size_t at) {
              const auto text = special::in_prose(p, Range::at(at), "#_");
              return text ? Found(insert(at, at, *text)) : std::nullopt;
          }},
     };
+    // Each character that a cell, a `\verb` or a formula's delimiters may write otherwise than typed.
+    for (const char* c : {"$", "(", ")", "]", "}", "|", "&", "\\"})
+        rules.push_back(
+            {c, [c](const auto& p, std::size_t at) { return rules::typed(p, Range::at(at), c); }});
     const auto synced = [](const std::string& text, std::size_t at) {
         auto made = std::make_unique<projection::Projection>();
         made->sync(1, [&] { return text; }, projection::At{at}, projection::At{at}, false);

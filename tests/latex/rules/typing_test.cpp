@@ -123,6 +123,47 @@ TEST(Typing, ARoomIsFilledFromTheChunksAroundIt) {
     }
 }
 
+TEST(Typing, OverASelectionThatCutsMarkupReadsTheChunksAtItsEnds) {
+    // The markup a selection cuts is kept around what replaces it, written between the line breaks before
+    // the selection and the rest of its last line: the chunks at its two ends hold them, and the edit is the
+    // one the whole text gives, in a cell too, where the text is kept from joining the grid.
+    const char* const cases[] = {
+        "Some \\emph{st«ressed words} and» more.\n",
+        "Some $a^«2 + b^2$ and» more.\r\n",
+        "\\begin{lemma}\r\nSta«tement.\r\n\\end{lemma}\r\nAfter» words.\r\n",
+        "Before «words.\n\n\\begin{proof}\nA pro»of.\n\\end{proof}\n",
+        "\\begin{tabular}{ll}\n  a\\& «b & c\\\\\n  d »& \\textbf{e} \\\\\n\\end{tabular}\n",
+    };
+    for (const char* marked : cases) {
+        const test::MarkedText core = test::unmark(marked);
+        const std::string eol = core.text.contains('\r') ? "\r\n" : "\n";
+        std::string filler;
+        for (int n = 0; n < 3000; ++n)
+            filler += "Filler paragraph " + std::to_string(n) + " with words." + eol + eol;
+        std::string text = filler + core.text + eol + filler;
+        projection::Projection projection;
+        projection.sync(1, [&] { return text; }, projection::At{0}, projection::At{0}, false);
+        // A key typed far above keeps the text from it on apart, with the selection made.
+        const std::size_t above = text.find("Filler paragraph 100 ") + 3;
+        const Range selection{filler.size() + 1 + core.selection.start,
+                              filler.size() + 1 + core.selection.end};
+        projection.sync(
+            2, [&] { return projection::SourceEdit(projection::At{above}, projection::At{above}, "k"); },
+            projection::At{selection.start}, projection::At{selection.end}, false);
+        text.insert(above, "k");
+        ASSERT_FALSE(balance::unpaired(projection, selection.start, selection.end).empty()) << marked;
+
+        const std::size_t moved = projection.moved_bytes();
+        const auto typed_over = typed(projection, selection, "x");
+        const Edit taken = balance::replace_balanced(projection, selection.start, selection.end, "");
+        EXPECT_LE(projection.moved_bytes() - moved, 4096u) << marked;
+        Marked whole(test::mark(text, selection));
+        EXPECT_EQ(typed_over, typed(whole.projection, selection, "x")) << marked;
+        EXPECT_EQ(taken, balance::replace_balanced(whole.projection, selection.start, selection.end, ""))
+            << marked;
+    }
+}
+
 TEST(Typing, RoomUnderTheLabelsOfAnAbstract) {
     const auto room = [](std::string_view marked) {
         Marked m(marked);

@@ -458,5 +458,85 @@ TEST_F(VisualRedraw, KeysThatEditAroundALineInAMegabyteBookReadTheChunksAroundTh
     }
 }
 
+TEST_F(VisualRedraw, KeysInTablesVerbsAndGapsOfAMegabyteBookReadTheChunksAroundThem) {
+    // A cell's text is kept from joining the grid, a `\verb` from meeting its delimiter and a gap's first
+    // letter given a paragraph of its own, each by what stands at the caret, and read there alone.
+    std::string book = latex::testing::book_shape(1300);
+    const std::size_t middle = book.find("\n\n", book.size() / 2) + 2;
+    book.insert(middle, "\\begin{tabular}{lc}\n  alpha & $b_1$ \\\\\n  gamma & delta \\\\\n\\end{tabular}\n\n"
+                        "See \\verb|a b| here.\n\n\n\n\nAfter the gap.\n\n");
+    open_paper(book);
+    struct Step {
+        std::string_view key;
+        std::string_view typed = {};
+        /// Where the caret goes first, from `middle`, how far past it, and how much it selects; none to leave
+        /// it.
+        std::string_view at = {};
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    struct Case {
+        std::string_view told;
+        std::string_view anchor;
+        std::size_t offset;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"keys in a cell", "alpha", 3, {{"", "&"}, {"", "y"}, {"backspace"}, {"", "$"}, {"", "}"}}},
+        {"Enter in a table's last row, which adds a row", "gamma", 2, {{"enter"}, {"", "z"}}},
+        {"a delimiter typed in a \\verb", "\\verb|a b", 7, {{"", "|"}, {"", "+"}}},
+        {"a letter in a gap", "After the gap", 0, {{"", "q", " here.\n", 7}}},
+        {"a selection that cuts a formula, typed over and taken away",
+         "A paragraph after a blank line",
+         0,
+         {{"", "w", "$a^2 + b^2", 3, 16}, {"backspace", {}, "+ b^2 = c^2", 2, 20}}},
+    };
+    for (const Case& place : cases) {
+        const std::size_t at = value().find(place.anchor, middle - 1);
+        ASSERT_NE(at, std::string::npos) << place.told;
+        // A letter first, so that the chunks it changed are kept apart.
+        select(at + place.offset, at + place.offset);
+        type("x");
+        redraw();
+        for (const Step& step : place.steps) {
+            if (!step.at.empty()) {
+                const std::size_t there = value().find(step.at, middle - 1);
+                ASSERT_NE(there, std::string::npos) << place.told;
+                select(there + step.offset, there + step.offset + step.length);
+                redraw();
+            }
+            const std::string was = value();
+            const std::size_t moved = editor->projection.moved_bytes();
+            if (step.key.empty())
+                type(std::string(step.typed));
+            else
+                press(step.key);
+            redraw();
+            EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U)
+                << place.told << ", " << step.key << step.typed;
+            EXPECT_NE(value(), was) << place.told << ", " << step.key << step.typed;
+        }
+        EXPECT_EQ(editor->projection.source(), value()) << place.told;
+    }
+}
+
+TEST_F(VisualRedraw, AQuoteInABookWhoseLanguageUsesItReadsTheChunkThatSetsTheLanguage) {
+    // German shorthands take `"`, which then goes in as it is typed: the preamble that loads the language
+    // says so, and is all that is read besides the caret's chunks.
+    std::string book = latex::testing::book_shape(1300);
+    const std::string_view package = "\\usepackage{amsmath,amsthm}\n";
+    book.insert(book.find(package) + package.size(), "\\usepackage[ngerman]{babel}\n");
+    open_paper(book);
+    const std::size_t at = value().find("A paragraph after a blank line", value().size() / 2) + 11;
+    select(at, at);
+    type("x");
+    redraw();
+    const std::size_t moved = editor->projection.moved_bytes();
+    type("\"");
+    redraw();
+    EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U);
+    EXPECT_EQ(value().substr(at, 2), "x\"");
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual
