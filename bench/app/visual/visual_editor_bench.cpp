@@ -166,7 +166,7 @@ const std::string& book_with_draft() {
 /// Where the keys go: in the middle of a paragraph past the middle of the document, at the end of the
 /// proof that ends there, just after the reference that ends its last sentence, at the end of the first
 /// line of a hidden draft, or in the `\maketitle` that begins the body.
-enum class Place : std::uint8_t { Paragraph, AfterReference, InDraft, Title };
+enum class Place : std::uint8_t { Paragraph, AfterReference, InDraft, Title, InCell };
 
 std::size_t typing_place(const std::string& text, Place place) {
     if (place == Place::Title) {
@@ -178,6 +178,11 @@ std::size_t typing_place(const std::string& text, Place place) {
         const std::size_t draft = text.find("A draft {\n");
         VERIFY(draft != std::string::npos);
         return draft + std::string_view("A draft {").size();
+    }
+    if (place == Place::InCell) {
+        const std::size_t head = text.find("    Method & Steps", text.size() / 2);
+        VERIFY(head != std::string::npos);
+        return head + std::string_view("    Meth").size();
     }
     if (place == Place::AfterReference) {
         const std::size_t end = text.find("}.\n\\end{proof}", text.size() / 2);
@@ -383,6 +388,10 @@ BENCHMARK_CAPTURE(key_to_pixels, book_in_draft, book_with_draft, FindBar::Closed
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_title, bench::book, FindBar::Closed, Place::Title)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_in_cell, bench::book, FindBar::Closed, Place::InCell)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
