@@ -250,13 +250,31 @@ constexpr std::string_view macros = R"(% Notation and theorem declarations share
 \newcommand{\Bounded}[1]{\mathcal{B}(#1)}
 \newcommand{\Lp}[1]{L^{#1}}
 \DeclareMathOperator{\tr}{tr}
+)";
 
+/// The end of `macros`, which is also all of `macros` that `notation.sty` does not hold when there is one.
+constexpr std::string_view theorems = R"(
 \theoremstyle{plain}
 \newtheorem{thm}{Theorem}[chapter]
 \newtheorem{lem}[thm]{Lemma}
 \theoremstyle{definition}
 \newtheorem{defn}[thm]{Definition}
 )";
+
+/// The notation of `macros` that a book with a package of its own keeps there.
+constexpr std::string_view package_notation =
+    "\\newcommand{\\Lp}[1]{L^{#1}}\n\\DeclareMathOperator{\\tr}{tr}\n";
+
+std::string with_crlf(std::string_view text) {
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 40);
+    for (const char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
 
 void write_file(const fs::path& file, std::string_view bytes) {
     fs::create_directories(file.parent_path());
@@ -292,16 +310,18 @@ Book write_book(const fs::path& folder, BookShape shape) {
                        "\\usepackage{amssymb}\n"
                        "\\usepackage{amsthm}\n"
                        "\\usepackage[colorlinks, linkcolor=red, urlcolor=blue]{hyperref}\n"
-                       "\\input{macros}\n"
-                       "\n"
-                       "\\title{Bounded Operators and Their Spectra}\n"
-                       "\\author{A. Candidate}\n"
-                       "\n"
-                       "\\begin{document}\n"
-                       "\\frontmatter\n"
-                       "\\maketitle\n"
-                       "\\tableofcontents\n"
-                       "\\mainmatter\n";
+                       "\\input{macros}\n";
+    if (shape.local_package)
+        main += "\\usepackage{notation}\n";
+    main += "\n"
+            "\\title{Bounded Operators and Their Spectra}\n"
+            "\\author{A. Candidate}\n"
+            "\n"
+            "\\begin{document}\n"
+            "\\frontmatter\n"
+            "\\maketitle\n"
+            "\\tableofcontents\n"
+            "\\mainmatter\n";
     for (std::size_t index = 0; index < plans.size(); ++index) {
         const bool included = index + 1 < plans.size();
         BookChapter chapter{std::string(plans.at(index).name),
@@ -314,13 +334,19 @@ Book write_book(const fs::path& folder, BookShape shape) {
             source.add("");
         }
         chapter.lines = source.next_line() - 1;
-        write_file(folder / chapter.file, source.text());
+        write_file(folder / chapter.file,
+                   chapter.name == shape.crlf_chapter ? with_crlf(source.text()) : source.text());
         main += fmt::format("{}{}{{chapters/{}}}\n", included ? "" : "\\appendix\n",
                             included ? "\\include" : "\\input", chapter.name);
         book.chapters.push_back(std::move(chapter));
     }
     main += "\\end{document}\n";
-    write_file(folder / "macros.tex", macros);
+    std::string notation(macros);
+    if (shape.local_package) {
+        notation.erase(notation.find(package_notation), package_notation.size());
+        write_file(folder / "notation.sty", "\\ProvidesPackage{notation}\n" + std::string(package_notation));
+    }
+    write_file(folder / "macros.tex", notation + std::string(theorems));
     write_file(book.main, main);
     return book;
 }

@@ -56,6 +56,12 @@ struct BookShape {
     /// Scales the number of sections in every chapter: 1 makes 300 pages and more, a small fraction makes a
     /// book of a few pages for tests that need only its files.
     double size = 1;
+    /// Whether some of the notation is a package of the book's own, `notation.sty`, that the preamble loads
+    /// with `\usepackage` after `macros.tex`.
+    bool local_package = false;
+    /// The chapter, by name, whose lines end in CRLF, as a file that one co-author's editor wrote; none if
+    /// empty.
+    std::string crlf_chapter;
 };
 
 /// Writes the book into `folder`, which may be empty or missing, and tells what it wrote.

@@ -188,7 +188,7 @@ void paint_failure(Context& context, std::string_view why, Point origin, float l
 }
 
 /// The first line of a file of kept places.
-constexpr std::string_view kept_places_format = "quorbin placed pictures 2";
+constexpr std::string_view kept_places_format = "quorbin placed pictures 3";
 /// The kept pictures of formulas on the text's first lines are read from the cache before a file's first
 /// frame, which shows its top; those further down come with the search for its formulas, as a book's
 /// hundreds would take longer to read than that frame does to draw.
@@ -201,6 +201,35 @@ Path kept_places_file(const visual::Assets& assets, std::string_view path) {
     return assets.folder / fmt::format("{:016x}.placed", name);
 }
 
+/// The files that the main document's preamble was last gathered from, with the digests of what was read of
+/// them; none while it is being gathered, or when they are not all known.
+std::optional<std::vector<KeptPlaces::Source>> preamble_sources(const Workspace& workspace) {
+    const auto& preview = *workspace.math;
+    const auto& last = preview.files.last;
+    const auto& main = workspace.main_document.value();
+    const disk_sync::Document* open = workspace.text_document();
+    if (!open || !main || preview.preamble_task.is_pending() || !last || last->main != main->view() ||
+        last->epoch != preview.files.epoch || !last->head)
+        return std::nullopt;
+    std::vector<KeptPlaces::Source> sources;
+    // What was read of the open file is its text, which the record has a digest of.
+    if (!main_is_open(workspace))
+        sources.push_back({last->main, text_digest(last->head->text)});
+    for (const std::string& path : last->gathered.files) {
+        if (path == last->main || path == open->path.view())
+            continue;
+        const auto read = preview.files.read.find(path);
+        // A name that the record's lines could not hold is not kept.
+        if (read == preview.files.read.end() || path.contains('\n') || path.contains('\r'))
+            return std::nullopt;
+        sources.push_back(
+            {path, read->second ? std::optional(text_digest(read->second->text)) : std::nullopt});
+    }
+    if (last->main.contains('\n') || last->main.contains('\r'))
+        return std::nullopt;
+    return sources;
+}
+
 /// Keeps where the open file's pictures stand now, for the next time it is opened, once it differs from
 /// what was kept last.
 void keep_places(Workspace& workspace) {
@@ -208,14 +237,10 @@ void keep_places(Workspace& workspace) {
     auto& preview = state(workspace);
     if (!open)
         return;
-    const auto& last = preview.files.last;
-    const bool own =
-        main_is_open(workspace) && last && std::ranges::all_of(last->gathered.files, [&](const auto& path) {
-            const auto read = preview.files.read.find(path);
-            return path == last->main || (read != preview.files.read.end() && !read->second);
-        });
+    const auto& main = workspace.main_document.value();
     KeptPlaces kept{.preamble = preview.assets->math_preamble.hash(),
-                    .own_preamble = own,
+                    .main = main ? main->str() : std::string(),
+                    .sources = preamble_sources(workspace),
                     .line_height = line_height_of(workspace),
                     .font_size = workspace.view().font_size};
     preview.spacers->formulas.for_each([&](size_t line, const PictureRows& under) {
@@ -235,6 +260,43 @@ void keep_places(Workspace& workspace) {
     });
 }
 
+/// The project files that a preamble reads are small; those of a record that reads more are not read before
+/// the first frame, and its pictures come with the search.
+constexpr size_t kept_sources_limit = 1 << 20;
+
+/// Whether the files that the preamble of `kept` was gathered from hold what they held, so that the same text
+/// has the same preamble: read now, as the file is opened, while the preamble is gathered again.
+bool sources_unchanged(const Workspace& workspace, const KeptPlaces& kept) {
+    const auto& main = workspace.main_document.value();
+    if (!kept.sources || !main || main->view() != kept.main)
+        return false;
+    size_t left = kept_sources_limit;
+    for (const auto& [path, digest] : *kept.sources) {
+        const auto file = workspace.project->resolve(path);
+        if (!file)
+            return false;
+        std::optional<std::uint64_t> now;
+        if (auto bytes = os::read_file(*file, left)) {
+            left -= bytes->size();
+            // As the preamble reads them: what is not text is no file of it.
+            if (const auto decoded = core::text_file::decode(*bytes)) {
+                std::string_view text = decoded->text;
+                if (path == kept.main) {
+                    if (const auto begin = latex::begin_document(text))
+                        text = text.substr(0, begin->start);
+                }
+                now = text_digest(text);
+            }
+        } else if (os::exists(*file)) {
+            // Too large to read here, or unreadable now: what the preamble will make of it is not known.
+            return false;
+        }
+        if (now != digest)
+            return false;
+    }
+    return true;
+}
+
 /// Shows the pictures kept for the text just opened where they stood, if it is the text they stood in and
 /// their preamble is the one it has now; the search that follows finds them there, and nothing moves.
 void place_kept(Workspace& workspace) {
@@ -249,12 +311,12 @@ void place_kept(Workspace& workspace) {
     preview.assets.update([&](visual::Assets& assets) {
         const auto read = os::read_file(kept_places_file(assets, open->path.view()), 1 << 20);
         const auto kept = read ? KeptPlaces::parse(*read) : std::nullopt;
-        // While the project files that the preamble names are looked for, one that was the file's own is.
-        const bool same_preamble = preview.preamble_task.is_pending()
-                                       ? kept && kept->own_preamble && main_is_open(workspace)
-                                       : kept && kept->preamble == assets.math_preamble.hash();
-        if (!same_preamble || kept->font_size != workspace.view().font_size ||
+        if (!kept || kept->font_size != workspace.view().font_size ||
             kept->text != text_digest(workspace.source->text()))
+            return;
+        // While the files that the preamble reads are read again, theirs is the same if they hold the same.
+        if (preview.preamble_task.is_pending() ? !sources_unchanged(workspace, *kept)
+                                               : kept->preamble != assets.math_preamble.hash())
             return;
         line_height = kept->line_height;
         for (const auto& [line, key] : kept->formulas) {
@@ -660,8 +722,8 @@ void main_document_changed(Workspace& workspace) {
         return;
     refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
     // A file opened before its project's main document was known has the pictures kept for it once the
-    // preamble that they were typeset with is known too.
-    if (!visual_mode(workspace) && !state(workspace).preamble_task.is_pending())
+    // preamble that they were typeset with is known too, or the files that it reads are as they were.
+    if (!visual_mode(workspace))
         place_kept(workspace);
 }
 
@@ -711,9 +773,13 @@ void show_math(Workspace& workspace) {
 }
 
 std::string KeptPlaces::serialised() const {
-    // The formulas are counted, so that a record cut short at the end of a line is not read as a shorter one.
-    std::string out = fmt::format("{}\n{:016x} {:016x} {:d} {} {} {}\n", kept_places_format, text, preamble,
-                                  own_preamble ? 1 : 0, line_height, font_size, formulas.size());
+    // The files and formulas are counted, so that a record cut short at the end of a line is not read as a
+    // shorter one. Names, which may hold blanks, end their lines.
+    std::string out = fmt::format(
+        "{}\n{:016x} {:016x} {} {} {} {}\n{}\n", kept_places_format, text, preamble, line_height, font_size,
+        sources ? fmt::format("{}", sources->size()) : std::string("-"), formulas.size(), main);
+    for (const auto& [path, digest] : sources.value_or(std::vector<Source>()))
+        out += fmt::format("{} {}\n", digest ? fmt::format("{:016x}", *digest) : std::string("-"), path);
     for (const auto& [line, key] : formulas)
         out += fmt::format("{} {:016x}\n", line, key);
     return out;
@@ -734,18 +800,42 @@ std::optional<KeptPlaces> KeptPlaces::parse(std::string_view bytes) {
         line.remove_prefix(static_cast<size_t>(end - line.data()));
         return whole;
     };
+    // A field that may be "-" for none.
+    const auto maybe = [&](std::string_view& line, auto& value, int base) {
+        line = trim_start(line);
+        if (line.starts_with("- ") || line == "-") {
+            value.reset();
+            line.remove_prefix(1);
+            return true;
+        }
+        return field(line, value.emplace(), base);
+    };
     std::string_view rest = bytes;
     if (!bytes.ends_with('\n') || take_line(rest) != kept_places_format)
         return std::nullopt;
     KeptPlaces kept;
     std::string_view head = take_line(rest);
-    int own = -1;
+    std::optional<size_t> files;
     size_t count = 0;
-    if (!field(head, kept.text, 16) || !field(head, kept.preamble, 16) || !field(head, own, 10) ||
-        !field(head, kept.line_height, 10) || !field(head, kept.font_size, 10) || !field(head, count, 10) ||
-        !head.empty() || !(kept.line_height > 0) || !(kept.font_size > 0) || (own != 0 && own != 1))
+    if (!field(head, kept.text, 16) || !field(head, kept.preamble, 16) ||
+        !field(head, kept.line_height, 10) || !field(head, kept.font_size, 10) || !maybe(head, files, 10) ||
+        !field(head, count, 10) || !head.empty() || !(kept.line_height > 0) || !(kept.font_size > 0) ||
+        rest.empty())
         return std::nullopt;
-    kept.own_preamble = own == 1;
+    kept.main = std::string(take_line(rest));
+    if (files) {
+        kept.sources.emplace();
+        for (size_t i = 0; i < *files; ++i) {
+            if (rest.empty())
+                return std::nullopt;
+            std::string_view line = take_line(rest);
+            Source source;
+            if (!maybe(line, source.digest, 16) || !line.starts_with(' ') || line.size() < 2)
+                return std::nullopt;
+            source.path = std::string(line.substr(1));
+            kept.sources->push_back(std::move(source));
+        }
+    }
     while (!rest.empty()) {
         std::string_view line = take_line(rest);
         Formula formula;
@@ -764,6 +854,10 @@ std::uint64_t text_digest(const Rope& text) {
     for (const std::string_view piece : text.chunks({0, text.size()}))
         hasher.write(piece);
     return hasher.write_u64(text.size()).finish();
+}
+
+std::uint64_t text_digest(std::string_view text) {
+    return SipHasher().write(text).write_u64(text.size()).finish();
 }
 
 size_t spacer_rows(float picture_height, float line_height) {

@@ -109,9 +109,20 @@ struct KeptPlaces {
     std::uint64_t text = 0;
     /// Of the preamble that the pictures were typeset with.
     std::uint64_t preamble = 0;
-    /// Whether that preamble was all of the open file's own, the project files it names being missing: the
-    /// same text then has the same preamble, which a file just opened has before those files are looked for.
-    bool own_preamble = false;
+    /// The project's main document then.
+    std::string main;
+    /// A project file that the preamble was gathered from, and the digest of its text; of the main document,
+    /// when it is not the open file, the digest of its text before `\begin{document}`. None for a file that
+    /// was not there, since one made there since would be read.
+    struct Source {
+        std::string path;
+        std::optional<std::uint64_t> digest;
+        bool operator==(const Source&) const = default;
+    };
+    /// Every file that the preamble read or looked for, but the open one, whose text is `text`: while they
+    /// are being read again for a file just opened, the same files and the same text make the same preamble.
+    /// None when they were not all known, and the pictures are shown only once the preamble is.
+    std::optional<std::vector<Source>> sources;
     /// That their rows were counted in, at the editor's font size then: rows counted at another would leave a
     /// picture over the text under it, or a gap, until the search.
     float line_height = 0;
@@ -133,6 +144,7 @@ struct KeptPlaces {
 
 /// The same for equal texts however their pieces lie.
 std::uint64_t text_digest(const Rope& text);
+std::uint64_t text_digest(std::string_view text);
 
 /// The preview's share of the workspace.
 struct MathState {

@@ -8,6 +8,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/component/theme/theme.h"
+#include "testing/book.h"
 
 #include <mutex>
 
@@ -419,26 +420,119 @@ TEST_F(MathPreviewTest, PlacesAreKeptOnlyForTheTextTheirFormulasWereFoundIn) {
     settle();
 }
 
+// A thesis whose preamble reads `macros.tex` and a package of its own: a chapter opened again in a new
+// window, while that preamble is gathered again, shows its kept pictures only if every file that the preamble
+// read holds what it held, and none that it looked for has been made since.
+TEST_F(MathPreviewTest, AChapterOpenedAgainShowsItsKeptPicturesOnlyWhileThePreamblesFilesAreAsTheyWere) {
+    test::write_book(folder / "thesis",
+                     {.size = 0.1, .local_package = true, .crlf_chapter = "preliminaries"});
+    constexpr std::string_view chapter = "chapters/preliminaries.tex";
+    const Path record = [&] {
+        open_project("thesis");
+        open_file(chapter);
+        // Looked for once the main document's preamble is read, after the pause.
+        advance(700ms);
+        EXPECT_TRUE(wait_until([&] { return ws().math->kept_places.has_value(); }));
+        return ws().math->assets->folder;
+    }();
+    const auto kept = [&] {
+        std::string bytes;
+        for (const auto& entry : os::list_folder(record).value_or(std::vector<os::FolderEntry>()))
+            if (entry.path.extension() == ".placed")
+                bytes += os::read_file(entry.path).value_or("");
+        return bytes;
+    };
+    ASSERT_TRUE(wait_in_real_time([&] { return !kept().empty(); }));
+    // Those of the chapter's first lines, which its first screen shows.
+    std::vector<tamsi::base::input::Spacer> placed;
+    std::ranges::copy_if(spacers(), std::back_inserter(placed),
+                         [](const auto& rows) { return rows.line < 200; });
+    ASSERT_FALSE(placed.empty());
+    ASSERT_LT(placed.size(), spacers().size());
+
+    // Leaves the chapter in this window, which would otherwise keep its places for the files as they change,
+    // makes `change` if any, and opens the chapter in a new window of the project, which reads the preamble's
+    // files anew; gives the rows that the chapter had when it was shown, once the record is written for what
+    // it finds.
+    const auto reopen = [&](const std::function<void()>& change) {
+        open_file("macros.tex");
+        if (change) {
+            change();
+            EXPECT_TRUE(watcher_settles_in_a_batch_delay());
+        }
+        const std::string before = kept();
+        launch(folder / "thesis");
+        struct Open {
+            std::vector<tamsi::base::input::Spacer> rows;
+            bool gathering = false;
+        } open;
+        const auto seen = subscribe<Opened>(workspace(), [&](const Opened&) {
+            if (open_path() == chapter)
+                open = {spacers(), ws().math->preamble_task.is_pending()};
+        });
+        open_file(chapter);
+        EXPECT_TRUE(open.gathering);
+        // The preamble gathered again is the one it had: the formulas are looked for after the pause.
+        advance(700ms);
+        EXPECT_TRUE(wait_until([&] { return ws().math->kept_places.has_value(); }));
+        // A record that was not used is written again for what the search found.
+        EXPECT_TRUE(wait_in_real_time([&] { return !open.rows.empty() || kept() != before; }));
+        return open.rows;
+    };
+    EXPECT_EQ(reopen({}), placed);
+
+    const std::string macros = folder.read("thesis/macros.tex");
+    const auto replaced = [](std::string text, std::string_view of, std::string_view by) {
+        return text.replace(text.find(of), of.size(), by);
+    };
+    const std::pair<std::string_view, std::function<void()>> changes[] = {
+        {"a macro changed in the file that the preamble inputs",
+         [&] { folder.write("thesis/macros.tex", replaced(macros, "\\lVert", "\\|")); }},
+        {"the package of its own taken away",
+         [&] { os::remove_file(folder / "thesis/notation.sty").value(); }},
+        {"a package that was TeX's own made in the project",
+         [&] { folder.write("thesis/amsthm.sty", "\\newcommand{\\Cst}{K}\n"); }},
+        {"the package of its own back, changed",
+         [&] { folder.write("thesis/notation.sty", "\\newcommand{\\Lp}[1]{\\ell^{#1}}\n"); }},
+    };
+    for (const auto& [change, make] : changes)
+        EXPECT_TRUE(reopen(make).empty()) << change;
+    // The record written since stands for the files as they are now.
+    EXPECT_EQ(reopen({}), placed);
+}
+
 TEST(KeptPlaces, ReadBackAsWrittenAndNothingElse) {
     const KeptPlaces kept{.text = 0x1234,
                           .preamble = 0xfeed,
-                          .own_preamble = true,
+                          .main = "main.tex",
+                          .sources =
+                              std::vector<KeptPlaces::Source>{{"macros.tex", 0x77}, {"my notes.sty", {}}},
                           .line_height = 21.5f,
                           .font_size = 13,
                           .formulas = {{.line = 5, .key = 0xabc}, {.line = 9, .key = 0xdef0}}};
     EXPECT_EQ(KeptPlaces::parse(kept.serialised()), kept);
+    auto unknown = kept;
+    unknown.sources.reset();
+    EXPECT_EQ(KeptPlaces::parse(unknown.serialised()), unknown);
+    auto none = kept;
+    none.sources.emplace();
+    none.main.clear();
+    EXPECT_EQ(KeptPlaces::parse(none.serialised()), none);
+
     const std::string written = kept.serialised();
     const auto in_place = [&](std::string_view of, std::string_view by) {
         return std::string(written).replace(written.find(of), of.size(), by);
     };
     for (const std::string& damaged :
          {std::string(), written.substr(0, written.find('\n')),
-          "quorbin placed pictures 1" + written.substr(written.find('\n')), written + "12\n",
-          written + "3 ff\n", in_place(" 21.5 13 ", " 0 13 "), in_place(" 1 21.5", " 2 21.5"),
-          in_place(" 13 2\n", " 0 2\n"), in_place(" 13 2\n", " 13\n"),
+          "quorbin placed pictures 2" + written.substr(written.find('\n')), written + "12\n",
+          written + "3 ff\n", in_place(" 21.5 13 ", " 0 13 "), in_place(" 13 2 2\n", " 0 2 2\n"),
+          in_place(" 13 2 2\n", " 13 2\n"), in_place(" 13 2 2\n", " 13 3 2\n"),
+          in_place("0000000000000077 macros", "0000000000000077macros"), in_place("- my notes", "-my notes"),
           // Cut short at the end of a line, or within one, where what is left of a key reads as another.
           written.substr(0, written.rfind('\n', written.size() - 2) + 1),
-          written.substr(0, written.size() - 2), in_place(" 13 2\n", " 13 3\n")})
+          written.substr(0, written.find("- my notes")), written.substr(0, written.size() - 2),
+          in_place(" 13 2 2\n", " 13 2 3\n")})
         EXPECT_EQ(KeptPlaces::parse(damaged), std::nullopt) << damaged;
 }
 
