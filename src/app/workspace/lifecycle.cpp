@@ -13,7 +13,10 @@ void Workspace::follow_rename(std::string from, std::string to, std::optional<st
         follow(text->path);
     else if (auto* image = std::get_if<ImageDocument>(&moved))
         follow(image->path);
+    // The same file under another name: a switch that waits for its projection still comes.
+    const bool waiting = switch_waiting;
     set_doc(std::move(moved));
+    switch_waiting = waiting;
     emit(EntryMoved{std::move(from), std::move(to), std::move(main)});
     notify();
 }

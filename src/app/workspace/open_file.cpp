@@ -235,6 +235,8 @@ void Workspace::set_doc(OpenDocument replacement) {
     const disk_sync::Document* text = application::text_document(replacement);
     *cells.open_path = text ? text->path.str() : std::string();
     document_ = std::move(replacement);
+    // A switch asked for the file shown before is not made for this one.
+    switch_waiting = false;
     emit(Opened{});
 }
 

@@ -89,10 +89,7 @@ bool Workspace::source_shown() const {
 }
 
 bool Workspace::visual_mode() const {
-    if (visual)
-        return true;
-    const auto path = path_of(document_);
-    return switch_waiting && path && *switch_waiting == *path;
+    return visual || switch_waiting;
 }
 
 void Workspace::sync_visual() {
@@ -115,13 +112,13 @@ void Workspace::toggle_visual(Context& window) {
     // A switch that would project a large text whole in its frame waits for a worker to do it, and the source
     // editor takes keys meanwhile; pressed again before that, the switch is taken back.
     // The mode shown changes at once, before the switch comes.
-    if (const auto waiting = std::exchange(switch_waiting, std::nullopt); waiting && waiting == path) {
+    if (std::exchange(switch_waiting, false)) {
         notify();
         return;
     }
     if (path && source_shown() && latex_open() &&
         visual_editor.update(&visual::editor::VisualEditor::hurry)) {
-        switch_waiting = path;
+        switch_waiting = true;
         notify();
         return;
     }

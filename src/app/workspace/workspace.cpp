@@ -98,8 +98,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     visual_editor = make_entity<visual::editor::VisualEditor>(source, std::move(pictures));
     keep(subscribe_in<visual::editor::ProjectionMade>(
         window, visual_editor, [](Workspace& self, Context& window) {
-            const auto waiting = std::exchange(self.switch_waiting, std::nullopt);
-            if (waiting && waiting == path_of(self.document_) && self.source_shown() && self.latex_open())
+            const bool waiting = std::exchange(self.switch_waiting, false);
+            if (waiting && self.source_shown() && self.latex_open())
                 self.toggle_visual(window);
             else if (waiting)
                 self.notify();

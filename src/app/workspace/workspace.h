@@ -306,8 +306,9 @@ public:
     /// Shows the same text as a document, and edits it through `source`.
     Entity<visual::editor::VisualEditor> visual_editor;
     std::optional<source_top::Switched> source_top;
-    /// The file whose switch to the visual editor waits for its projection, made on a worker.
-    std::optional<SharedString> switch_waiting;
+    /// Whether the open file's switch to the visual editor waits for its projection, made on a worker. It
+    /// follows the file through a rename, and another file shown drops it.
+    bool switch_waiting = false;
     /// The file being read for opening. A newer request replaces it, and so outdates the older read.
     std::optional<SharedString> opening;
     std::optional<std::vector<latex::Heading>> outline;

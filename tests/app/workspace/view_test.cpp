@@ -289,6 +289,47 @@ TEST_F(ViewTest, AnEarlySwitchInALargeFileWaitsForItsProjectionWithTheSourceEdit
     EXPECT_TRUE(editor.is_shown());
 }
 
+TEST_F(ViewTest, ASwitchThatWaitsFollowsItsFileThroughARenameAndEndsWithIt) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n";
+    for (int index = 0; index < 1500; ++index)
+        book += "\\section{Stage " + std::to_string(index) + "}\nClaim $x$ and $y_{1}$ hold.\n\n";
+    book += "\\end{document}\n";
+    ASSERT_GT(book.size(), 64u * 1024);
+    folder.write("paper/book.tex", book);
+    open_file("book.tex");
+
+    // Renamed, or its folder renamed, in the same turn as the switch, before any projection can land.
+    update([&](Context& window) {
+        workspace().update(&Workspace::toggle_visual, window);
+        ASSERT_FALSE(ws().visual) << "waits for the projection";
+        workspace().update(&Workspace::follow_rename, "book.tex", "parts/book.tex", std::nullopt);
+        workspace().update(&Workspace::follow_rename, "parts", "chapters", std::nullopt);
+        EXPECT_TRUE(ws().visual_mode());
+    });
+    ASSERT_TRUE(wait_until([&] { return ws().visual; }));
+    EXPECT_EQ(path_of(ws().document()), SharedString("chapters/book.tex"));
+    EXPECT_TRUE(ws().visual_editor->is_shown());
+    EXPECT_EQ(ws().visual_editor->projection.source(), ws().source->value());
+
+    // The file closed while its switch waits, after a change too wide to follow, takes the switch with it.
+    toggle();
+    std::string other = book;
+    for (std::size_t at = 0; (at = other.find("Stage", at)) != std::string::npos;)
+        other.replace(at, 5, "Phase");
+    update([&](Context& window) {
+        workspace()->source.update([&](InputBaseState& state) {
+            state.change_text(TextReplacement::whole(other), ChangeOptions::program());
+        });
+        workspace().update(&Workspace::toggle_visual, window);
+        ASSERT_FALSE(ws().visual) << "waits for the projection";
+        ASSERT_TRUE(ws().visual_mode());
+        workspace().update(&Workspace::close_without_saving, window);
+        EXPECT_FALSE(ws().visual_mode());
+    });
+    settle();
+    EXPECT_FALSE(ws().visual);
+}
+
 TEST_F(ViewTest, TheModeShowsVisualAsSoonAsASwitchIsAskedAndAClickOnItWhileItWaitsKeepsIt) {
     std::string book = "\\documentclass{book}\n\\begin{document}\n";
     for (int index = 0; index < 1500; ++index)
