@@ -20,6 +20,17 @@ std::atomic<size_t> largest_allocation{0};
 
 }  // namespace
 
+// The thread sanitizer's runtime defines the heap's operators itself, and a program linked with it cannot
+// replace them.
+#if defined(__SANITIZE_THREAD__)
+#define QUORBIN_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUORBIN_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifndef QUORBIN_SANITIZER_ALLOCATOR
 void* operator new(size_t size) {
     size_t seen = largest_allocation.load(std::memory_order_relaxed);
     while (seen < size && !largest_allocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
@@ -36,6 +47,7 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, size_t) noexcept {
     std::free(block);
 }
+#endif
 
 namespace quorbin {
 namespace {
@@ -83,8 +95,10 @@ TEST(Gzip, HoldsNoMoreThanTheLimitOfAStreamItRefuses) {
     const std::string packed = gzip::compress(std::string(8 * limit, 'x'));
     largest_allocation = 0;
     EXPECT_FALSE(gzip::decompress(packed, limit));
+#ifndef QUORBIN_SANITIZER_ALLOCATOR
     // One byte over the limit tells that the stream goes on; the other is the string's terminator.
     EXPECT_LE(largest_allocation.load(), limit + 2);
+#endif
 
     const std::string exact(limit, 'y');
     EXPECT_EQ(must(gzip::decompress(gzip::compress(exact), limit)), exact);
