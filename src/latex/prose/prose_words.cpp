@@ -18,10 +18,12 @@ namespace quorbin::latex::spelling {
 namespace {
 
 using syntax::Node;
+/// The spelling workers read these tables, and may still be reading them while the program exits: each is
+/// made once and never destroyed, so that the exit cannot free it under them.
 using Names = std::unordered_set<std::string_view>;
 
 bool holds_no_prose(std::string_view kind) {
-    static const Names kinds = {
+    static const Names& kinds = *new Names{
         "begin",
         "end",
         "command_name",
@@ -68,7 +70,7 @@ bool holds_no_prose(std::string_view kind) {
 }
 
 bool takes_no_prose(std::string_view command) {
-    static const Names commands = {
+    static const Names& commands = *new Names{
         "Cref",
         "DeclareMathOperator",
         "addbibresource",
