@@ -75,20 +75,26 @@ std::optional<CellWrap> multicolumn_around(const projection::Projection& project
         return std::nullopt;
     const std::size_t chunk = projection.chunk_at(projection::At{at});
     const std::size_t base = projection.chunks()[chunk].start().value();
-    const std::string_view source = projection.source();
     for (const auto& table : projection.view(chunk)->tables)
         for (const auto& row : table.table.rows)
             for (const auto& cell : row.cells) {
                 const Range content{base + cell.content.start.value(), base + cell.content.end.value()};
                 if (!cell.multicolumn || at < content.start || at > content.end)
                     continue;
-                std::size_t opening = base + cell.start.value();
-                while (opening < content.start && (source[opening] == ' ' || source[opening] == '\t'))
+                // The cell and the brace that closes it lie in the table's chunk.
+                const std::string_view text = projection.text(chunk);
+                std::size_t opening = cell.start.value();
+                while (opening < content.start - base && (text[opening] == ' ' || text[opening] == '\t'))
                     ++opening;
-                const std::size_t brace = source.find('}', content.end);
-                if (brace == std::string_view::npos)
-                    return std::nullopt;
-                return CellWrap{content, {opening, content.start}, {content.end, brace + 1}};
+                std::size_t brace = text.find('}', content.end - base);
+                if (brace == std::string_view::npos) {
+                    const std::string_view source = projection.source();
+                    brace = source.find('}', content.end);
+                    if (brace == std::string_view::npos)
+                        return std::nullopt;
+                    brace -= base;
+                }
+                return CellWrap{content, {base + opening, content.start}, {content.end, base + brace + 1}};
             }
     return std::nullopt;
 }
@@ -103,8 +109,8 @@ std::optional<Delimiter> partner(const projection::Projection& projection, std::
             const auto piece = markup(*view, segment);
             if (piece && piece->first == construct && piece->second == role) {
                 const Range range{base + segment.source.start.value(), base + segment.source.end.value()};
-                return Delimiter{std::string(projection.source().substr(range.start, range.size())), chunk,
-                                 construct, range, own_line};
+                return Delimiter{std::string(projection.text(chunk).substr(range.start - base, range.size())),
+                                 chunk, construct, range, own_line};
             }
         }
     }
@@ -362,13 +368,15 @@ std::vector<const Delimiter*> loose_separators(const projection::Projection& pro
 
 /// The cells of `range` as plain text: a tab between cells, a line break between rows, and the blanks around
 /// each separator left out.
-void append_cells(std::string& result, std::string_view source, Range range,
+/// `source` holds the text from `base` on.
+void append_cells(std::string& result, std::string_view source, std::size_t base, Range range,
                   const std::vector<const Delimiter*>& separators) {
     constexpr std::string_view blanks = " \t";
+    range = {range.start - base, range.end - base};
     std::size_t from = range.start;
     bool first = true;
     for (const Delimiter* separator : separators) {
-        std::string_view piece = source.substr(from, separator->range.start - from);
+        std::string_view piece = source.substr(from, separator->range.start - base - from);
         if (!first)
             piece = trim_start(piece, blanks);
         piece = trim_end(piece, blanks);
@@ -376,7 +384,7 @@ void append_cells(std::string& result, std::string_view source, Range range,
         const bool row_break =
             separator->text.contains("\\\\") || separator->text.contains("\\tabularnewline");
         result += row_break ? '\n' : '\t';
-        from = separator->range.end;
+        from = separator->range.end - base;
         first = false;
     }
     result += trim_start(source.substr(from, range.end - from), blanks);
@@ -386,8 +394,22 @@ void append_cells(std::string& result, std::string_view source, Range range,
 
 std::string fragment(const projection::Projection& projection, std::size_t start, std::size_t end) {
     const auto cuts = unpaired(projection, start, end);
-    const std::string_view source = projection.source();
-    const std::string_view line_end = editing::line_end_at(source, start);
+    // A selection that leaves a `\multicolumn` cell from inside its content takes the cell's command along.
+    const auto opened = multicolumn_around(projection, start);
+    const auto closed = multicolumn_around(projection, end);
+    // What is copied lies in the chunks from the selection's first to its last: the selection, the line end
+    // at its start, the delimiters it cuts and the cells around its ends. The last line of the text, without
+    // a break of its own, takes the one before it, which may lie earlier.
+    const auto near = projection.excerpt(projection::At{start}, projection::At{end}, 0);
+    const auto holds = [&](const std::optional<CellWrap>& cell) {
+        return !cell || (near.holds(cell->opening.start) && near.holds(cell->closing.end));
+    };
+    const bool held = holds(opened) && holds(closed) &&
+                      near.text().find('\n', start - near.base()) != std::string_view::npos;
+    const std::string_view text = held ? near.text() : std::string_view(projection.source());
+    const std::size_t base = held ? near.base() : 0;
+    const auto piece = [&](std::size_t from, std::size_t to) { return text.substr(from - base, to - from); };
+    const std::string_view line_end = editing::line_end_at(text, start - base);
     std::string result;
 
     std::vector<Range> reopened;
@@ -402,19 +424,16 @@ std::string fragment(const projection::Projection& projection, std::size_t start
     }
 
     const std::vector<const Delimiter*> separators = loose_separators(projection, cuts);
-    // A selection that leaves a `\multicolumn` cell from inside its content takes the cell's command along.
-    const auto opened = multicolumn_around(projection, start);
-    const auto closed = multicolumn_around(projection, end);
     const bool leaves_start = separators.empty() && opened && end > opened->content.end;
     const bool leaves_end = separators.empty() && closed && start < closed->content.start;
     if (leaves_start && !std::ranges::any_of(reopened, [&](Range range) {
             return range.start <= opened->opening.start && opened->opening.end <= range.end;
         }))
-        result += source.substr(opened->opening.start, opened->opening.size());
+        result += piece(opened->opening.start, opened->opening.end);
     if (separators.empty()) {
-        result += source.substr(start, end - start);
+        result += piece(start, end);
     } else {
-        append_cells(result, source, {start, end}, separators);
+        append_cells(result, text, base, {start, end}, separators);
     }
 
     std::vector<Delimiter> closings;
@@ -428,7 +447,7 @@ std::string fragment(const projection::Projection& projection, std::size_t start
     if (leaves_end && !std::ranges::any_of(closings, [&](const Delimiter& closing) {
             return closing.range.start <= closed->closing.start && closed->closing.end <= closing.range.end;
         }))
-        result += source.substr(closed->closing.start, closed->closing.size());
+        result += piece(closed->closing.start, closed->closing.end);
     for (const Delimiter& closing : closings)
         push_delimiter(result, closing, true, line_end);
     return result;

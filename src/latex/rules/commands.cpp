@@ -47,11 +47,34 @@ bool in_double_dollars(const projection::Projection& projection, const Landing& 
     return ends_in_double_dollars(text.substr(0, where.local.value()));
 }
 
-RuleOutcome run_here(std::string_view source, Range selection, Command run) {
-    auto result = run(source, selection);
+/// What a command reads of the text, from `base`: the selection's lines and those around them. While every
+/// list and environment closes in the chunk it opens in, the selection's chunks and one on each side hold all
+/// of it; else the whole text. It holds until the text is read whole or changed.
+struct Stretch {
+    projection::Excerpt near;
+    std::string_view text;
+    std::size_t base = 0;
+
+    Range local(Range range) const { return {range.start - base, range.end - base}; }
+};
+
+Stretch stretch(const projection::Projection& projection, Range selection) {
+    const projection::At start{selection.start};
+    const projection::At end{selection.end};
+    if (!projection.lists_around(start, end))
+        return {{}, projection.source(), 0};
+    Stretch made{projection.excerpt(start, end, 1), {}, 0};
+    made.text = made.near.text();
+    made.base = made.near.base();
+    return made;
+}
+
+/// `run` on the stretch of the text from `base`, with the selection in its offsets.
+RuleOutcome run_here(std::string_view stretch, std::size_t base, Range selection, Command run) {
+    auto result = run(stretch, selection);
     if (!result)
         return RuleOutcome::refused(result.error().message());
-    return RuleOutcome::edit(*std::move(result));
+    return RuleOutcome::edit(result->from(base));
 }
 
 }  // namespace
@@ -107,7 +130,6 @@ std::optional<std::string> block_refusal(const projection::Projection& projectio
 RuleOutcome command(const projection::Projection& projection, std::size_t start, std::size_t end,
                     CommandKind kind, Command run) {
     const Range selection{start, end};
-    const std::string_view source = projection.source();
     if (kind == CommandKind::InlineWrap || kind == CommandKind::Emphasis) {
         if (labels_only(keys::context(projection, start)))
             return RuleOutcome::refused(std::string(labels_text));
@@ -116,7 +138,7 @@ RuleOutcome command(const projection::Projection& projection, std::size_t start,
         if (auto refusal = block_refusal(projection, selection))
             return RuleOutcome::refused(*std::move(refusal));
     if (const auto room = gap::room(projection, selection))
-        return in_room(source, *room, run);
+        return in_room(projection.source(), *room, run);
     const auto header_room = kind == CommandKind::Insert ? header::room(projection, selection) : std::nullopt;
 
     switch (kind) {
@@ -127,9 +149,10 @@ RuleOutcome command(const projection::Projection& projection, std::size_t start,
                             context->is<role::Header>() || context->is<role::Cell>()))
                 return RuleOutcome::declined();
         }
-        const auto [first, last] = lines(source, selection);
-        if (!unpaired(projection, first, last).empty() ||
-            !projection::balanced(source.substr(first, last - first)))
+        const Stretch around = stretch(projection, selection);
+        const auto [first, last] = lines(around.text, around.local(selection));
+        if (!unpaired(projection, around.base + first, around.base + last).empty() ||
+            !projection::balanced(around.text.substr(first, last - first)))
             return RuleOutcome::declined();
         break;
     }
@@ -149,13 +172,14 @@ RuleOutcome command(const projection::Projection& projection, std::size_t start,
         if (unpaired(projection, start, end).empty() && !header_room)
             break;
         const Edit room = header_room ? *header_room : replace_balanced(projection, start, end, "");
-        auto placed = in_room(source, room, run);
+        auto placed = in_room(projection.source(), room, run);
         if (placed.is_declined())
             return RuleOutcome::edit(room);
         return placed;
     }
     }
-    return run_here(source, selection, run);
+    const Stretch around = stretch(projection, selection);
+    return run_here(around.text, around.base, around.local(selection), run);
 }
 
 }  // namespace quorbin::latex::rules::balance::commands

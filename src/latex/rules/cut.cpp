@@ -234,8 +234,9 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
     const auto& span = projection.chunks()[chunk].span;
     if (selection.start < span.start.value() || selection.end - span.start.value() > span.content_len.value())
         return cuts_markup;
-    const std::string_view source = projection.source();
-    const std::string_view selected = source.substr(selection.start, selection.size());
+    // The selection lies in the chunk's content, so its bytes are all that is read.
+    const std::string_view text = projection.text(chunk);
+    const std::string_view selected = text.substr(selection.start - span.start.value(), selection.size());
     const auto scanned = scan(selected);
     const bool structural = std::ranges::any_of(scanned, [](const Token& token) {
         return token.kind == TokenKind::Begin || token.kind == TokenKind::End ||
@@ -257,7 +258,6 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
         return cuts_markup;
     }
 
-    const std::string_view text = span.text(source);
     const auto view = projection.view(chunk);
     const auto lexed = tokens(text);
     for (const std::size_t end : {selection.start - span.start.value(), selection.end - span.start.value()}) {

@@ -259,7 +259,6 @@ std::optional<std::size_t> held_opening(std::string_view opening, FunctionRef<bo
 /// theorem again rather than two.
 std::optional<Edit> rejoined(const projection::Projection& projection, Range selection,
                              std::string_view text) {
-    const std::string_view source = projection.source();
     const std::string_view closed = trim_end(text, " \t\n");
     const std::size_t end_at = closed.rfind("\\end{");
     if (end_at == std::string_view::npos || !closed.ends_with('}'))
@@ -267,6 +266,7 @@ std::optional<Edit> rejoined(const projection::Projection& projection, Range sel
     const std::string_view name = closed.substr(end_at + 5, closed.size() - end_at - 6);
     if (name.empty() || name.contains('}'))
         return std::nullopt;
+    const std::string_view source = projection.source();
     std::size_t at = selection.end;
     while (at < source.size() && ascii::is_whitespace(source[at]))
         ++at;
@@ -304,13 +304,13 @@ std::optional<Edit> rejoined(const projection::Projection& projection, Range sel
 /// text.
 std::optional<Edit> reopened(const projection::Projection& projection, Range selection,
                              std::string_view text) {
-    const std::string_view source = projection.source();
     if (!text.starts_with("\\begin{") || projection.chunks().empty())
         return std::nullopt;
     const std::size_t brace = text.find('}');
     const std::string_view name = text.substr(7, brace == std::string_view::npos ? 0 : brace - 7);
     if (name.empty())
         return std::nullopt;
+    const std::string_view source = projection.source();
     std::size_t at = selection.start;
     while (at > 0 && ascii::is_whitespace(source[at - 1]))
         --at;

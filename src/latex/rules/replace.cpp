@@ -67,13 +67,12 @@ struct Checked {
 
 Checked check(const projection::Projection& projection, Range match, std::string_view text) {
     Checked result;
-    const std::string_view source = projection.source();
     const std::size_t first = projection.chunk_at(projection::At{match.start});
     const std::size_t last = projection.chunk_at(projection::At{match.end});
     for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
         const std::size_t base = projection.chunks()[chunk].start().value();
-        const std::string_view chunk_text = projection.chunks()[chunk].span.text(source);
+        const std::string_view chunk_text = projection.text(chunk);
         for (const auto& table : view->tables) {
             const auto& grid = table.table;
             if (overlaps(match, {base + grid.spec.start.value(), base + grid.spec.end.value()}))
@@ -96,9 +95,10 @@ Checked check(const projection::Projection& projection, Range match, std::string
                 bool in_run = std::ranges::any_of(runs.title, inside);
                 for (const auto& author : runs.authors)
                     in_run = in_run || std::ranges::any_of(author, inside);
-                const std::string_view matched = source.substr(match.start, match.size());
+                // The match lies in the preamble's chunk, the first.
+                const std::string_view matched = chunk_text.substr(match.start, match.size());
                 if (!plain_title_text(text) || matched.find_first_of("\\{}") != std::string_view::npos ||
-                    (match.start > 0 && source[match.start - 1] == '\\') || !in_run)
+                    (match.start > 0 && chunk_text[match.start - 1] == '\\') || !in_run)
                     return {preamble_reason};
             }
             if (const auto* cell = std::get_if<projection::leaf_role::Cell>(&leaf.role)) {
@@ -128,11 +128,21 @@ Replaced replace_each(const projection::Projection& projection, std::span<const 
                       std::string_view replacement) {
     Replaced result;
     std::vector<Edit> accepted;
-    const std::string_view source = projection.source();
     if (projection.chunks().empty())
         return result;
+    // One match reads the chunks around it, after the rules that may read the whole text; many read the
+    // text between them whole.
+    projection::Excerpt near;
+    const auto read = [&](std::size_t start, std::size_t end) {
+        if (matches.size() == 1) {
+            near = projection.excerpt(projection::At{start}, projection::At{end}, 0);
+            if (near.holds(start) && near.holds(end))
+                return near.text().substr(start - near.base(), end - start);
+        }
+        return std::string_view(projection.source()).substr(start, end - start);
+    };
     for (const Range match : matches) {
-        if (match.empty() || match.end > source.size())
+        if (match.empty() || match.end > projection.size())
             continue;
         std::string text =
             special::in_prose(projection, match, replacement).value_or(std::string(replacement));
@@ -157,10 +167,10 @@ Replaced replace_each(const projection::Projection& projection, std::span<const 
         const std::size_t to =
             std::max(chunks[projection.chunk_at(projection::At{match.end})].end().value(), edit.range.end);
         const std::size_t lo = std::min(from, edit.range.start);
-        const std::string_view before = source.substr(lo, to - lo);
-        std::string changed(source.substr(lo, edit.range.start - lo));
+        const std::string_view before = read(lo, to);
+        std::string changed(before.substr(0, edit.range.start - lo));
         changed += edit.text;
-        changed += source.substr(edit.range.end, to - edit.range.end);
+        changed += before.substr(edit.range.end - lo);
         if (!projection::same_structure(before, changed) && !projection::balanced(changed)) {
             result.left.push_back(balance_reason);
             continue;
@@ -173,7 +183,10 @@ Replaced replace_each(const projection::Projection& projection, std::span<const 
         }
         accepted.push_back(std::move(edit));
     }
-    result.edit = merge(source, accepted);
+    if (accepted.size() == 1)
+        result.edit = std::move(accepted.front());
+    else if (!accepted.empty())
+        result.edit = merge(projection.source(), accepted);
     return result;
 }
 

@@ -1,8 +1,13 @@
 #include "latex/editing/blocks.h"
 #include "latex/editing/format.h"
+#include "latex/editing/inline_commands.h"
+#include "latex/editing/line_commands.h"
+#include "latex/editing/lists.h"
 #include "latex/rules/commands.h"
 #include "latex/rules/cut.h"
+#include "latex/rules/gap.h"
 #include "rules_fixture.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,68 @@ TEST(Commands, InARoomTheCommandRunsInItsParagraph) {
     EXPECT_TRUE(command(m.projection, m.selection.start, m.selection.end, CommandKind::Emphasis, empty)
                     .is_declined());
     EXPECT_EQ(lines("a\r\nbc\r\nd", {4, 5}), (std::pair<std::size_t, std::size_t>{3, 5}));
+}
+
+TEST(Commands, EditAsTheyDoOnTheWholeText) {
+    // The commands read the selection's chunks and one on each side while every list and environment closes
+    // in the chunk it opens in: at every place of a text of many chunks, what they make is what they make
+    // on the whole text.
+    const std::string text =
+        "\\documentclass{book}\n\\begin{document}\nWords $x$ before.\n\n"
+        "\\section{One}\\label{sec:one}\nA paragraph \\emph{with} text\nover two lines.\n"
+        "\\begin{itemize}\n\\item one \u00e9\n\\item two\n\\end{itemize}\n"
+        "After the list.\n\n\\begin{lemma}\\label{lem:a}\nFor all $n$:\n"
+        "\\begin{enumerate}\n\\item $f_n = 0$,\n\\end{enumerate}\n\\end{lemma}\n"
+        "\\begin{proof}\nBy \\ref{sec:one}, since\n\\[ x = 1 \\]\nso it holds.\n"
+        "\\end{proof}\n\nLast.\r\nLines.\r\n\r\n\\end{document}\n";
+    struct Run {
+        std::string_view told;
+        CommandKind kind;
+        Result<editing::Edit> (*run)(std::string_view, Range);
+    };
+    const Run runs[] = {
+        {"bold", CommandKind::Emphasis,
+         [](std::string_view text, Range range) { return editing::toggle_format(text, range, "textbf"); }},
+        {"heading", CommandKind::LineCommand,
+         [](std::string_view text, Range range) -> Result<editing::Edit> {
+             return editing::set_heading_level(text, range, "section");
+         }},
+        {"list", CommandKind::LineCommand,
+         [](std::string_view text, Range range) -> Result<editing::Edit> {
+             return editing::toggle_list(text, range, editing::ListKind::Enumerate);
+         }},
+        {"math", CommandKind::InlineWrap,
+         [](std::string_view text, Range range) { return editing::inline_math(text, range); }},
+        {"equation", CommandKind::WrapBlock,
+         [](std::string_view text, Range range) { return editing::equation(text, range); }},
+    };
+    std::size_t compared = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!utf8::is_boundary(text, at))
+            continue;
+        const std::size_t end = utf8::floor_boundary(text, std::min(at + 4, text.size()));
+        for (const Range selection : {Range::at(at), Range{at, end}}) {
+            projection::Projection projection;
+            projection.sync(
+                1, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end},
+                false);
+            ASSERT_TRUE(
+                projection.lists_around(projection::At{selection.start}, projection::At{selection.end}));
+            for (const Run& run : runs) {
+                const auto made = command(projection, selection.start, selection.end, run.kind, run.run);
+                const auto* edit = made.as_edit();
+                if (!edit || gap::room(projection, selection))
+                    continue;
+                const auto whole = run.run(text, selection);
+                ASSERT_TRUE(whole) << run.told << " at " << at;
+                EXPECT_EQ(*edit, *whole)
+                    << run.told << " at " << selection.start << "-" << selection.end << ": "
+                    << text.substr(at > 12 ? at - 12 : 0, 12) << "|" << text.substr(at, 12);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 500U);
 }
 
 TEST(CutVerdict, ListItemsCellsAndMath) {

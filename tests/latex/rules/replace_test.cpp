@@ -46,6 +46,51 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
     }
 }
 
+TEST(Replace, OneMatchReadsTheChunksAroundIt) {
+    // Far into a long text, after a key typed above keeps the text after it apart, Replace reads the chunks
+    // around its match and makes the edit that it makes on the match's text alone.
+    std::string filler;
+    for (int n = 0; n < 3000; ++n)
+        filler += "Filler paragraph " + std::to_string(n) + " with words.\n\n";
+    struct Case {
+        std::string_view core;
+        std::string_view needle;
+        std::string_view by;
+        /// A match in a `\verb` and one that cuts a command go through rules that read the whole text.
+        bool counted = true;
+    } cases[] = {
+        {"Cost 5 and 5.\n", "5", "50%"},
+        {"A \\emph{word} or \\ref{sec:a}.\n", "word", "w_1"},
+        {"See \\verb|ab| and ab.\n", "ab", "|", false},
+        {"A \\textbf{bold} word.\n", "bold} w", "x", false},
+    };
+    for (const Case& place : cases) {
+        const std::string core(place.core);
+        projection::Projection alone;
+        alone.sync(1, [&] { return core; }, projection::At{0}, projection::At{0}, false);
+        const Range in_core = Range::sized(core.find(place.needle), place.needle.size());
+        const Replaced expected = replace_each(alone, std::span(&in_core, 1), place.by);
+
+        std::string text = filler + core + "\n" + filler;
+        projection::Projection projection;
+        projection.sync(1, [&] { return text; }, projection::At{0}, projection::At{0}, false);
+        const std::size_t above = text.find("Filler paragraph 100 ") + 3;
+        projection.sync(
+            2, [&] { return projection::SourceEdit(projection::At{above}, projection::At{above}, "k"); },
+            projection::At{above + 1}, projection::At{above + 1}, false);
+        text.insert(above, "k");
+        const Range match = Range::sized(filler.size() + 1 + in_core.start, in_core.size());
+        const std::size_t moved = projection.moved_bytes();
+        const Replaced replaced = replace_each(projection, std::span(&match, 1), place.by);
+        if (place.counted)
+            EXPECT_LE(projection.moved_bytes() - moved, 4096u) << place.core;
+        EXPECT_EQ(replaced.left, expected.left) << place.core;
+        ASSERT_EQ(replaced.edit.has_value(), expected.edit.has_value()) << place.core;
+        if (expected.edit)
+            EXPECT_EQ(*replaced.edit, expected.edit->from(filler.size() + 1)) << place.core;
+    }
+}
+
 TEST(Replace, TheTitleTakesOnlyPlainText) {
     std::string text = "\\documentclass{article}\n\\title{Old title}\n\\begin{document}\n\\maketitle\n"
                        "Text.\n\\end{document}\n";

@@ -206,8 +206,9 @@ std::optional<HitPlace> press(const Projection& projection, const Geometry& geom
         return place;
     // The first line after the opening one, past its indent; a formula written on one line takes the caret
     // after its opening.
-    const std::string_view text = projection.source();
-    const std::string_view shown = text.substr(*from, *to - *from);
+    // The formula's source lies in its leaf's chunk.
+    const auto near = projection.excerpt(At{*from}, At{*to}, 0);
+    const std::string_view shown = near.text().substr(*from - near.base(), *to - *from);
     std::size_t inside = 0;
     if (const auto line_end = shown.find('\n'); line_end != std::string_view::npos) {
         inside = line_end + 1;
@@ -432,8 +433,13 @@ std::size_t selection_end(const Projection& projection, std::size_t offset) {
     if (chunks.empty())
         return offset;
     const std::size_t chunk = holding(projection, offset);
-    if (chunks[chunk].span.kind == ChunkKind::DocumentEnd && chunks[chunk].start().value() == offset)
-        return offset == 0 ? 0 : latex::editing::line_end(projection.source(), offset - 1);
+    if (chunks[chunk].span.kind == ChunkKind::DocumentEnd && chunks[chunk].start().value() == offset) {
+        if (offset == 0)
+            return 0;
+        // The line before the document's end is the last of the chunk before it.
+        const auto near = projection.excerpt(At{offset - 1}, At{offset - 1}, 0);
+        return near.base() + latex::editing::line_end(near.text(), offset - 1 - near.base());
+    }
     return offset;
 }
 

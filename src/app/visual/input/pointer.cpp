@@ -245,11 +245,7 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
         [&](const rows::action::EditTitle&) {
             const bool preamble = !chunks.empty() && chunks.front().start().value() == 0 &&
                                   chunks.front().span.kind == ChunkKind::Preamble;
-            const auto title =
-                preamble ? latex::argument_range(
-                               std::string_view(projection.source()).substr(0, chunks.front().end().value()),
-                               "title")
-                         : std::nullopt;
+            const auto title = preamble ? latex::argument_range(projection.text(0), "title") : std::nullopt;
             if (title)
                 select(title->start, title->end, CaretIntent::reset());
             else

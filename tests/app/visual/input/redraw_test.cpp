@@ -2,7 +2,14 @@
 #include "app/visual/rows/build.h"
 #include "app/visual/rows/rows.h"
 #include "editor_fixture.h"
+#include "latex/editing/blocks.h"
+#include "latex/editing/format.h"
+#include "latex/editing/inline_commands.h"
+#include "latex/editing/line_commands.h"
+#include "latex/editing/lists.h"
 #include "latex/projection/offset.h"
+#include "latex/rules/commands.h"
+#include "latex/rules/edit.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -536,6 +543,122 @@ TEST_F(VisualRedraw, AQuoteInABookWhoseLanguageUsesItReadsTheChunkThatSetsTheLan
     redraw();
     EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U);
     EXPECT_EQ(value().substr(at, 2), "x\"");
+}
+
+TEST_F(VisualRedraw, ClicksCopiesAndToolbarCommandsInAMegabyteBookReadTheChunksTheyTouch) {
+    // What a user repeats while writing reads the chunks of its selection or of its click, after a letter
+    // typed and taken away keeps the chunks it changed apart from the rest: a read of the whole text would
+    // move every byte after them.
+    open_paper(latex::testing::book_shape(1300));
+    const std::size_t middle = value().size() / 2;
+    const std::size_t paragraph = value().find("A paragraph after a blank line", middle);
+    ASSERT_NE(paragraph, std::string::npos);
+    const auto letter_then = [&](std::string_view told, std::size_t at, FunctionRef<void()> action) {
+        select(at, at);
+        type("x");
+        press("backspace");
+        redraw();
+        const std::size_t moved = editor->projection.moved_bytes();
+        action();
+        redraw();
+        EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << told;
+        EXPECT_EQ(editor->projection.source(), value()) << told;
+    };
+    const auto on = [&](std::size_t offset) {
+        const auto place = editor->caret_place(offset, true);
+        EXPECT_TRUE(place) << offset;
+        return place ? place->first + Point{1, 5} : Point{};
+    };
+
+    // Clicks: a caret, a word, a leaf, and a drag across two words.
+    const std::size_t word = paragraph + std::string_view("A paragraph after a ").size();
+    letter_then("a click", paragraph, [&] { click(on(word)); });
+    const std::size_t landed = selection().start;
+    EXPECT_TRUE(selection().empty());
+    EXPECT_TRUE(landed == word || landed == word + 1) << landed - word;
+    letter_then("a double click", paragraph, [&] { multi_click(on(word), 2); });
+    EXPECT_EQ(value().substr(selection().start, selection().end - selection().start), "blank");
+    letter_then("a triple click", paragraph, [&] { multi_click(on(word), 3); });
+    EXPECT_LT(selection().start, selection().end);
+    letter_then("a drag", paragraph, [&] {
+        mouse_down(on(word));
+        move_mouse(on(word + 12));
+        mouse_up(on(word + 12));
+    });
+    EXPECT_EQ(selection().start, landed);
+    EXPECT_EQ(selection().end, landed + 12);
+
+    // Copy and cut: the clipboard holds the selection's source.
+    const std::size_t from = value().find("Hence $u", middle);
+    const std::size_t to = value().find("as ", value().find("A paragraph after", from));
+    letter_then("copy", paragraph, [&] {
+        select(from, to);
+        act([](editor::VisualEditor& self, Context&) { EXPECT_TRUE(self.copy()); });
+    });
+    // The selection cuts the proof, whose opening the copy takes along.
+    EXPECT_EQ(editor->copied, "\\begin{proof}\n" + value().substr(from, to - from)) << "copy";
+    {
+        const std::string before = value();
+        letter_then("cut", paragraph + 2, [&] {
+            select(word, word + 5);
+            act([](editor::VisualEditor& self, Context& window) { self.cut(window); });
+        });
+        EXPECT_EQ(editor->copied, "blank");
+        EXPECT_EQ(value(), before.substr(0, word) + before.substr(word + 5));
+        undo();
+        redraw();
+        EXPECT_EQ(value(), before);
+    }
+
+    // The toolbar's commands give the edit that they give on the whole text.
+    using Kind = latex::rules::balance::commands::CommandKind;
+    struct Command {
+        std::string_view told;
+        Kind kind;
+        editor::VisualEditor::EditSource edit;
+    };
+    const Command commands[] = {
+        {"bold", Kind::Emphasis,
+         [](std::string_view text, Range range) {
+             return latex::editing::toggle_format(text, range, "textbf");
+         }},
+        {"a heading", Kind::LineCommand,
+         [](std::string_view text, Range range) -> Result<latex::editing::Edit> {
+             return latex::editing::set_heading_level(text, range, "subsection");
+         }},
+        {"a list", Kind::LineCommand,
+         [](std::string_view text, Range range) -> Result<latex::editing::Edit> {
+             return latex::editing::toggle_list(text, range, latex::editing::ListKind::Itemize);
+         }},
+        {"inline math", Kind::InlineWrap,
+         [](std::string_view text, Range range) { return latex::editing::inline_math(text, range); }},
+        {"an equation", Kind::WrapBlock,
+         [](std::string_view text, Range range) { return latex::editing::equation(text, range); }},
+    };
+    for (const Command& command : commands) {
+        for (const std::size_t at : {word, value().find("neighbourhood", middle)}) {
+            select(paragraph, paragraph);
+            type("x");
+            press("backspace");
+            redraw();
+            const std::size_t start = at + 1;
+            const std::string before = value();
+            const auto expected = command.edit(before, {start, start + 5});
+            ASSERT_TRUE(expected) << command.told;
+            const std::size_t moved = editor->projection.moved_bytes();
+            select(start, start + 5);
+            act([&](editor::VisualEditor& self, Context& window) {
+                self.apply_edit(static_cast<std::uint8_t>(command.kind), command.edit, window);
+            });
+            redraw();
+            EXPECT_LE(editor->projection.moved_bytes() - moved, 16'384U) << command.told;
+            EXPECT_EQ(value(), latex::rules::after(before, *expected)) << command.told;
+            EXPECT_EQ(selection().start, expected->selection.start) << command.told;
+            undo();
+            redraw();
+            EXPECT_EQ(value(), before) << command.told;
+        }
+    }
 }
 
 }  // namespace
