@@ -5,6 +5,8 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "benchmarking/window_pixels.h"
+#include "latex/editing/format.h"
+#include "latex/rules/commands.h"
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/window/app.h"
@@ -16,6 +18,7 @@
 #include "tamsi/component/init.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 namespace quorbin::application::visual::editor {
@@ -80,6 +83,12 @@ public:
 
     void press(Keystroke keystroke) {
         window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
+        draw();
+    }
+
+    void click(Point position, int count) {
+        window_->delegate.handle_event(MouseDownEvent{.position = position, .click_count = count});
+        window_->delegate.handle_event(MouseUpEvent{.position = position, .click_count = count});
         draw();
     }
 
@@ -290,6 +299,77 @@ void move_to_pixels(benchmark::State& state, const std::string& (*document)(), M
     report_median(state, times);
 }
 
+/// What a writer does between keys, after a letter typed and taken away in a paragraph past the middle of
+/// the document, until its pixels are on screen: a click on a word a little further on, which places the
+/// caret; the next few letters selected and copied; or bold, from the toolbar, on them once selected. The
+/// keys, the selection for bold and the bold taken back are not timed. The figure is the median.
+enum class Act : std::uint8_t { Click, Copy, Bold };
+
+void act_to_pixels(benchmark::State& state, const std::string& (*document)(), Act act) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::string text = window.source->text().to_string();
+    const std::size_t at = typing_place(text, Place::Paragraph);
+    // A word of plain letters a little further on, and the next few letters from its start.
+    std::size_t word = text.find(' ', at + 8) + 1;
+    while (!std::all_of(text.begin() + word, text.begin() + word + 6, [](char c) { return std::isalpha(c); }))
+        word = text.find(' ', word) + 1;
+    const Range words{word, word + 6};
+    const auto select = [&](Range range) {
+        window.update_editor([&](VisualEditor& editor, Context&) {
+            editor.select(range.start, range.end, CaretIntent::reset());
+        });
+    };
+    std::vector<double> times;
+    for (auto _ : state) {
+        select(Range::at(at));
+        window.press({.key = "x", .text = "x"});
+        window.press({.key = "backspace"});
+        const Range moved = words;
+        std::optional<Point> target;
+        if (act == Act::Click) {
+            const auto place = window.holder->editor->caret_place(moved.start + 1, true);
+            VERIFY(place);
+            target = place->first + Point{1, 5};
+        } else if (act == Act::Bold) {
+            select(moved);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        switch (act) {
+        case Act::Click: window.click(*target, 1); break;
+        case Act::Copy:
+            select(moved);
+            window.update_editor([](VisualEditor& editor, Context&) { VERIFY(editor.copy()); });
+            break;
+        case Act::Bold:
+            window.update_editor([](VisualEditor& editor, Context& context) {
+                editor.apply_edit(
+                    static_cast<std::uint8_t>(latex::rules::balance::commands::CommandKind::Emphasis),
+                    [](std::string_view source, Range range) {
+                        return latex::editing::toggle_format(source, range, "textbf");
+                    },
+                    context);
+            });
+            break;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+        if (act == Act::Click)
+            VERIFY(window.holder->editor->selection() == Range::at(moved.start + 1));
+        if (act == Act::Copy)
+            VERIFY(window.holder->editor->copied == text.substr(moved.start, moved.size()));
+        if (act == Act::Bold) {
+            VERIFY(window.source->text().size() == text.size() + std::string_view("\\textbf{}").size());
+            window.update_editor(
+                [](VisualEditor& editor, Context& context) { editor.history(true, context); });
+        }
+        VERIFY(window.source->text().size() == text.size());
+    }
+    report_median(state, times);
+}
+
 /// After a pause, the check's new marks of the book set again, until their pixels are on screen: a word in
 /// view is marked or no longer, as after a word typed, and all the others are as they were. The figure is
 /// the median.
@@ -401,6 +481,18 @@ BENCHMARK_CAPTURE(move_to_pixels, book_enter, bench::book, Move::Paragraph)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(move_to_pixels, book_tab, bench::book, Move::Item)
     ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(act_to_pixels, book_click, bench::book, Act::Click)
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(act_to_pixels, book_copy, bench::book, Act::Copy)
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(act_to_pixels, book_bold, bench::book, Act::Bold)
+    ->Iterations(60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, paper_finding, bench::paper, FindBar::Open)
