@@ -87,6 +87,8 @@ struct InputDisplay {
     std::optional<uint64_t> longest_line_key;
     float longest_line_width = 0;
     OverviewRulerRows overview_ruler;
+    /// The line numbers of the last frame, by number and whether it was the caret's, ascending.
+    std::vector<std::pair<std::pair<size_t, bool>, ShapedLine>> line_numbers;
 };
 
 /// Moves decorations, folds and wrapped rows through one batch of edits, empties the diagnostics, and fits an

@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -46,6 +49,8 @@ Range visible_buffer_span(const Rope& text, const DisplayMap& map, Range lines) 
             text.line_start_offset(map.next_visible_line(lines.end - 1))};
 }
 
+using LineNumbers = decltype(InputDisplay::line_numbers);
+
 /// Lays out what goes into and across the gutter. Nothing of it moves with the horizontal scroll offset but
 /// the placeholders of folds.
 class GutterBuilder {
@@ -59,17 +64,38 @@ public:
           frame_(frame),
           context_(context) {}
 
-    void layout_line_numbers() {
+    /// A number that the last frame showed is taken again once the first of its kind (the caret's, or
+    /// another) shaped afresh comes out as that frame's did: a key then shapes only the numbers that are new
+    /// to the view, while a change of theme, font or colour shapes them all.
+    void layout_line_numbers(LineNumbers& kept) {
         const EditorLineNumberRenderer& renderer = line_number_renderer(state_);
         TextStyle style = context_.text_style();
         frame_.line_number_baseline_offset = renderer.resolve_line_number_baseline_offset(style, context_);
         frame_.line_numbers.reserve(layout_.lines.size());
+        LineNumbers shown;
+        shown.reserve(layout_.lines.size());
+        // For the caret's number and the others: whether they look as they did, once that is known.
+        std::array<std::optional<bool>, 2> unchanged;
         for (const VisibleLine& line : layout_.lines) {
             const bool is_current = line.line == frame_.current_line;
-            style.color = is_current ? colors_.foreground : colors_.muted_foreground;
-            frame_.line_numbers.push_back(renderer.shape_line_number(
-                std::min(line.line + 1, highest_line_number), is_current, style, context_));
+            const std::pair key{std::min(line.line + 1, highest_line_number), is_current};
+            const auto earlier = std::ranges::lower_bound(kept, key, {}, &LineNumbers::value_type::first);
+            const bool was_shown = earlier != kept.end() && earlier->first == key;
+            std::optional<bool>& alike = unchanged[is_current ? 1 : 0];
+            if (was_shown && alike == true) {
+                shown.emplace_back(key, earlier->second);
+            } else {
+                style.color = is_current ? colors_.foreground : colors_.muted_foreground;
+                ShapedLine number = renderer.shape_line_number(key.first, is_current, style, context_);
+                if (was_shown && !alike)
+                    alike = number.layout == earlier->second.layout &&
+                            number.decorations == earlier->second.decorations;
+                shown.emplace_back(key, std::move(number));
+            }
+            frame_.line_numbers.push_back(shown.back().second);
         }
+        std::ranges::sort(shown, {}, &LineNumbers::value_type::first);
+        kept = std::move(shown);
     }
 
     void layout_folds() {
@@ -224,8 +250,8 @@ GutterLayout measure_gutter(const InputBaseState& state, Context& context) {
     return gutter;
 }
 
-void prepaint_gutter(const InputBaseState& state, PrepaintState& frame, Context& context) {
-    const InputDisplay& display = state.display();
+void prepaint_gutter(InputBaseState& state, PrepaintState& frame, Context& context) {
+    InputDisplay& display = state.display();
     if (!state.layout_mode.code_editor())
         return;
     frame.gutter_hitbox =
@@ -233,7 +259,9 @@ void prepaint_gutter(const InputBaseState& state, PrepaintState& frame, Context&
 
     GutterBuilder builder(state, frame, context);
     if (state.layout_mode.has_line_numbers())
-        builder.layout_line_numbers();
+        builder.layout_line_numbers(display.line_numbers);
+    else
+        display.line_numbers.clear();
     if (state.layout_mode.is_folding())
         builder.layout_folds();
     builder.layout_gutter_decorations();

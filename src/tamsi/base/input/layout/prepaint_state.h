@@ -73,7 +73,7 @@ GutterLayout measure_gutter(const InputBaseState& state, Context& context);
 
 void prepaint_outlines(const InputBaseState& state, std::span<const ColorSwatch> swatches,
                        PrepaintState& frame, Context& context);
-void prepaint_gutter(const InputBaseState& state, PrepaintState& frame, Context& context);
+void prepaint_gutter(InputBaseState& state, PrepaintState& frame, Context& context);
 
 void paint_input(const InputBaseState& state, PrepaintState& frame, FrameExtras& extras, Context& context);
 

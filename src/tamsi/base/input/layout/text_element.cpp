@@ -83,7 +83,7 @@ void TextElement::prepaint(Bounds bounds, Context& context) {
             state.notify();
     });
     frame_->hover_definition_hitbox = hover_definition_hitbox(*state_, context);
-    prepaint_gutter(*state_, *frame_, context);
+    state_.update([&](InputBaseState& state) { prepaint_gutter(state, *frame_, context); });
     extras_->prepaint_tokens(context);
 }
 

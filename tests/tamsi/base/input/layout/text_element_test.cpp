@@ -66,6 +66,16 @@ struct FirstLineMark final : LineDecorationProvider {
     bool has_gutter_icons() const override { return true; }
 };
 
+/// Plain numbers, noting which it was asked for.
+struct CountingLineNumbers final : EditorLineNumberRenderer {
+    ShapedLine shape_line_number(size_t number, bool is_current, const TextStyle& style,
+                                 Context& context) const override {
+        asked.push_back(number);
+        return EditorLineNumberRenderer::shape_line_number(number, is_current, style, context);
+    }
+    mutable std::vector<size_t> asked;
+};
+
 class TextElementTest : public test::UiTest {
 protected:
     TextElementTest() { base::init(); }
@@ -440,6 +450,42 @@ TEST_F(TextElementTest, LinesThatAKeyLeavesOrMovesKeepTheirRows) {
     const auto recoloured = rows();
     EXPECT_EQ(shaped_again(before, recoloured).size(), recoloured.size());
     EXPECT_EQ(first_row(6).fragments()[0].shaped->decorations[0].color, colors::green);
+}
+
+/// A key shapes the line numbers that are new to the view, and one of each kind to see that they look as they
+/// did; another colour shapes them all.
+TEST_F(TextElementTest, AKeyShapesOnlyTheLineNumbersItChanged) {
+    std::string text;
+    for (int line = 0; line < 10; ++line)
+        text += fmt::format("line {}\n", line);
+    show_editor(text, {400, 400});
+    const auto numbers = std::make_shared<CountingLineNumbers>();
+    change([&](InputBaseState& state) { state.display().settings.line_number_renderer = numbers; });
+    const auto shaped_by = [&](FunctionRef<void()> step) {
+        numbers->asked.clear();
+        step();
+        return numbers->asked;
+    };
+    const auto at = [&](size_t line, size_t column) {
+        return Range::at(input->text().line_start_offset(line) + column);
+    };
+    // The caret goes from the first line to the third: their numbers change kind, and the second is shaped
+    // to compare with.
+    EXPECT_EQ(shaped_by([&] { select(at(2, 4)); }), (std::vector<size_t>{1, 2, 3}));
+    // The first of the others, and the caret's, to compare.
+    EXPECT_EQ(shaped_by([&] { type("x"); }), (std::vector<size_t>{1, 3}));
+    // The caret's line moves down one and the last number is new; the next frame, which the caret's move
+    // asks for, only compares.
+    EXPECT_EQ(shaped_by([&] { press("enter"); }), (std::vector<size_t>{1, 3, 4, 12, 1, 4}));
+    EXPECT_EQ(shaped_by([&] { press("backspace"); }), (std::vector<size_t>{1, 3, 4, 1, 3}));
+    // Another colour for the numbers that are not the caret's shapes them all.
+    const auto recoloured = shaped_by([&] {
+        change([](InputBaseState& state) { state.display().editor_style.muted_foreground = colors::green; });
+    });
+    ASSERT_GE(recoloured.size(), 11);
+    EXPECT_EQ(std::vector(recoloured.begin(), recoloured.begin() + 11),
+              (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(shaped_by([&] { redraw(); }), (std::vector<size_t>{1, 3}));
 }
 
 /// Rows are taken again from the frame before by what the edits since then changed, and must still show the
