@@ -46,6 +46,29 @@ std::optional<std::pair<std::uint32_t, Role>> markup(const projection::ChunkView
     return shown_markup(view, segment);
 }
 
+/// The chip that a segment shows whole: as its picture, or as its source while the caret is in it. Its
+/// command and its closing brace are markup of their own, which a selection that ends inside the chip cuts
+/// apart as any other.
+std::optional<std::uint32_t> whole_chip(const projection::ChunkView& view,
+                                        const projection::Segment& segment) {
+    std::optional<std::uint32_t> found;
+    if (const auto* atom = segment.atom(); atom && atom->role == Role::Whole) {
+        found = atom->construct;
+    } else if (segment.is_text() && segment.style.has(projection::Style::Source)) {
+        for (std::uint32_t index = 0; index < view.constructs.size() && !found; ++index)
+            if (view.constructs[index].start == segment.source.start &&
+                view.constructs[index].end == segment.source.end)
+                found = index;
+    }
+    if (!found || *found >= view.constructs.size())
+        return std::nullopt;
+    const auto& occurrence = view.constructs[*found];
+    if (!occurrence.construct || occurrence.construct->role != ConstructRole::Chip || !occurrence.group ||
+        occurrence.start != segment.source.start || occurrence.end != segment.source.end)
+        return std::nullopt;
+    return found;
+}
+
 const projection::Construct* record(const projection::ChunkView& view, std::uint32_t construct) {
     return construct < view.constructs.size() ? view.constructs[construct].construct : nullptr;
 }
@@ -157,28 +180,36 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
     for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
         const std::size_t base = projection.chunks()[chunk].start().value();
+        const auto take = [&](std::uint32_t construct, Role role, Range range) {
+            if (range.start < start || range.end > end)
+                return;
+            Delimiter delimiter{std::string(source.substr(range.start - near.base(), range.size())), chunk,
+                                construct, range, role != Role::Grid && is_environment(*view, construct)};
+            if (role == Role::Begin || role == Role::Grid) {
+                cuts.push_back(
+                    {role == Role::Begin ? Unpaired::Open : Unpaired::Separator, std::move(delimiter)});
+                return;
+            }
+            const auto open = std::ranges::find_if(cuts.rbegin(), cuts.rend(),
+                                                   [](const Cut& cut) { return cut.role == Unpaired::Open; });
+            if (open != cuts.rend() && open->delimiter.chunk == chunk &&
+                open->delimiter.construct == construct)
+                cuts.erase(std::prev(open.base()), cuts.end());
+            else
+                cuts.push_back({Unpaired::Close, std::move(delimiter)});
+        };
         for (const auto& leaf : view->leaves) {
             for (const auto& segment : leaf.segments) {
-                const auto piece = markup(*view, segment);
-                const Range range{base + segment.source.start.value(), base + segment.source.end.value()};
-                if (!piece || range.start < start || range.end > end)
-                    continue;
-                const auto [construct, role] = *piece;
-                Delimiter delimiter{std::string(source.substr(range.start - near.base(), range.size())),
-                                    chunk, construct, range,
-                                    role != Role::Grid && is_environment(*view, construct)};
-                if (role == Role::Begin || role == Role::Grid) {
-                    cuts.push_back(
-                        {role == Role::Begin ? Unpaired::Open : Unpaired::Separator, std::move(delimiter)});
-                    continue;
+                if (const auto chip = whole_chip(*view, segment)) {
+                    const auto& occurrence = view->constructs[*chip];
+                    take(*chip, Role::Begin,
+                         {base + occurrence.start.value(), base + occurrence.group->start.value()});
+                    take(*chip, Role::End,
+                         {base + occurrence.group->end.value(), base + occurrence.end.value()});
+                } else if (const auto piece = markup(*view, segment)) {
+                    take(piece->first, piece->second,
+                         {base + segment.source.start.value(), base + segment.source.end.value()});
                 }
-                const auto open = std::ranges::find_if(
-                    cuts.rbegin(), cuts.rend(), [](const Cut& cut) { return cut.role == Unpaired::Open; });
-                if (open != cuts.rend() && open->delimiter.chunk == chunk &&
-                    open->delimiter.construct == construct)
-                    cuts.erase(std::prev(open.base()), cuts.end());
-                else
-                    cuts.push_back({Unpaired::Close, std::move(delimiter)});
             }
         }
     }

@@ -29,6 +29,14 @@ TEST(Typing, MakesRoomAndKeepsTheLatexWhole) {
         {"First.\r\n|\r\nSecond.", "New", "First.\r\n\r\nNew|\r\n\r\nSecond."},
         // Over a selection from inside bold to after it, the closing brace stays before the new text.
         {"A \\textbf{bo«ld} af»ter", "X", "A \\textbf{bo}X|ter"},
+        // So do a reference's or a citation's command and brace, for a selection from inside its key (where
+        // the caret shows its LaTeX), and a chip wholly selected goes with the rest.
+        {"See \\eqref{eq:bo«und} and th»e rest.", "k", "See \\eqref{eq:bo}k|e rest."},
+        {"The fi«rst and \\ref{lem:»5}.", "k", "The fik|\\ref{5}."},
+        {"Kept \\cite[p.~2]{a«b} and \\ref{c»d} both.", "k", "Kept \\cite[p.~2]{a}k|\\ref{d} both."},
+        {"\\begin{proof}\r\nBy \\eqref{eq:b«ound}.\r\n\\end{proof}\r\nThe ne»xt.\r\n", "k",
+         "\\begin{proof}\r\nBy \\eqref{eq:b}\r\n\\end{proof}\r\nk|xt.\r\n"},
+        {"Th«e \\ref{x} and \\cite{y} en»d.", "k", "nothing"},
         {"We use \\LaTeX| here", " ", "We use \\LaTeX{} | here"},
         {"Use \\verb|a«»| now", "|", "Use \\verb+a||+ now"},
         // A formula with the caret at its edge shows its LaTeX, with the caret drawn by the delimiter: the
