@@ -73,9 +73,13 @@ protected:
 };
 
 TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
-    open_paper();
+    // Held, so that the compile is still running when it is looked at, however quickly TeX would be done.
+    const auto gate = folder / "gate.tex";
+    open_paper(held_until(gate));
     recompile();
     EXPECT_EQ(status(), "Compiling…");
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Compiling);
+    folder.write("gate.tex", "");
     ASSERT_TRUE(compiled());
     EXPECT_THAT(status(), MatchesRegex("Compiled with pdflatex in [0-9]+\\.[0-9] s"));
     ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
@@ -94,11 +98,15 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
     EXPECT_THAT(ws().pdf->highlight(), Not(IsEmpty()));
     EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     open_file("main.tex", jump::Line{1});
+    const auto second_row = ws().source->text().offset_to_point(text().find("A second")).row;
     run([&](Workspace& self, Context& window) {
-        compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/./main.tex", 5}, window);
+        compile::pdf_event(
+            self,
+            pdf_view::OpenSource{folder / "paper/./main.tex", static_cast<std::uint32_t>(second_row + 1)},
+            window);
     });
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row, 4u);
+    EXPECT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row, second_row);
     // What the compile wrote, such as the bibliography, is not the project's to open.
     run([&](Workspace& self, Context& window) {
         compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/.quorbin/build/main.aux", 1}, window);
@@ -217,7 +225,9 @@ TEST_F(CompilePipeline, TheNewPdfShowsBeforeTheCompileHasReadWhatCameOfItAndIsRe
 
 TEST_F(CompilePipeline, CompilesByItselfTwoSecondsAfterTheLastEdit) {
     folder.write("paper/.quorbin/settings.json", R"({"autoCompile": true})");
-    open_paper();
+    // Held, so that the compile that starts is still running when it is looked at.
+    const auto gate = folder / "gate.tex";
+    open_paper(held_until(gate));
     type_at_end("%");
     advance(1900ms);
     type_at_end("%");
@@ -225,6 +235,7 @@ TEST_F(CompilePipeline, CompilesByItselfTwoSecondsAfterTheLastEdit) {
     EXPECT_FALSE(ws().compile->running);
     advance(200ms);
     EXPECT_TRUE(ws().compile->running);
+    folder.write("gate.tex", "");
     ASSERT_TRUE(compiled());
 }
 
