@@ -1,7 +1,11 @@
 #include "app/shell/start.h"
+#include "os/worker_pool.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/window/host.h"
 #include "support/log.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace quorbin;
 
@@ -29,5 +33,14 @@ int main(int count, char** arguments) {
     const Result<> result = run(count > 1 ? std::optional<Path>(arguments[1]) : std::nullopt);
     if (!result)
         log::error("{}", result.error().chain());
-    return result ? 0 : 1;
+    const int status = result ? 0 : 1;
+    // The window is gone, the open file saved and the preferences written, and the tasks that wanted the
+    // workers' jobs were cancelled as they went. A job that still runs, such as a spelling check of a book,
+    // may be reading a table that the destructors of static objects would free under it: then the process
+    // ends without running them, which leaves nothing unwritten.
+    if (!os::close_worker_pools()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -125,7 +125,12 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(Job job) {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
+    if (state_->closed) {
+        // What it captured may submit jobs as it is destroyed.
+        lock.unlock();
+        return;
+    }
     state_->queue.push_back(std::move(job));
     if (state_->threads < std::min(state_->running + state_->queue.size(), state_->most_threads)) {
         std::thread([state = state_] { state->work(); }).detach();
@@ -144,6 +149,15 @@ void WorkerPool::wait_until_idle() const {
     state_->became_idle.wait(lock, [&] { return state_->is_idle(); });
 }
 
+bool WorkerPool::close_if_idle() {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->is_idle())
+        return false;
+    state_->closed = true;
+    state_->work_arrived.notify_all();
+    return true;
+}
+
 WorkerPool& short_jobs() {
     static auto* pool = new WorkerPool("worker", std::max(2u, std::thread::hardware_concurrency()));
     return *pool;
@@ -157,6 +171,13 @@ WorkerPool& blocking_jobs() {
 WorkerPool& drop_jobs() {
     static auto* pool = new WorkerPool("drop", 1);
     return *pool;
+}
+
+bool close_worker_pools() {
+    // Every one, so that none starts a job while the exit runs.
+    bool all = short_jobs().close_if_idle();
+    all = blocking_jobs().close_if_idle() && all;
+    return drop_jobs().close_if_idle() && all;
 }
 
 }  // namespace quorbin::os

@@ -26,6 +26,9 @@ public:
     bool is_idle() const;
     /// Blocks until `is_idle`. Not for the pool's own jobs.
     void wait_until_idle() const;
+    /// When `is_idle`, takes no more jobs from then on: those submitted later are destroyed unrun. Whether it
+    /// closed (or already had).
+    bool close_if_idle();
 
 private:
     struct State;
@@ -44,6 +47,10 @@ WorkerPool& blocking_jobs();
 /// One thread that only lets go of what it is given, such as a syntax tree of a book: freeing millions of
 /// blocks takes long enough to be seen on the main thread. Not waited for when the program exits.
 WorkerPool& drop_jobs();
+
+/// Closes each of the pools above that is idle, for the exit. Whether all were: a job that still runs may be
+/// reading static objects, which the exit must then leave alone.
+bool close_worker_pools();
 
 /// Destroys `values` on the drop thread.
 template <typename... Values>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -142,6 +143,32 @@ TEST(WorkerPool, AJobThatEndsOnAnotherThreadPutsTheQuietOff) {
     std::this_thread::sleep_for(2s);
     EXPECT_FALSE(freed.given_back(held));
     EXPECT_TRUE(freed.given_back_within(held, 20s));
+}
+
+TEST(WorkerPool, ClosesForTheExitOnlyOnceIdleAndThenRunsNoJob) {
+    WorkerPool pool("test", 2);
+    std::latch started(1);
+    std::latch released(1);
+    pool.submit([&] {
+        started.count_down();
+        released.wait();
+    });
+    started.wait();
+    EXPECT_FALSE(pool.close_if_idle()) << "a job that runs";
+    // Still open: what comes meanwhile runs.
+    std::atomic<int> ran = 0;
+    pool.submit([&] { ++ran; });
+    released.count_down();
+    pool.wait_until_idle();
+    EXPECT_EQ(ran, 1);
+
+    EXPECT_TRUE(pool.close_if_idle());
+    EXPECT_TRUE(pool.close_if_idle());
+    auto captured = std::make_shared<int>();
+    pool.submit([&ran, captured] { ++ran; });
+    EXPECT_EQ(captured.use_count(), 1) << "a job given to a closed pool is let go at once";
+    pool.wait_until_idle();
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace
