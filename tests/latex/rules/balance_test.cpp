@@ -89,6 +89,13 @@ TEST(Balance, FragmentsStandAlone) {
         "\\begin{tabular}{cc}\n\\multicolumn{1}{c}{wide} \\\\\n\\end{tabular}\n\nB");
     EXPECT_EQ(copied("A«.\n\n\\begin{tabular}{cc}\n\\multicolumn{2}{c}{ wi»de } \\\\\n\\end{tabular}\n"),
               ".\n\n\\begin{tabular}{cc}\n\\multicolumn{2}{c}{ wi }\n\\end{tabular}\n");
+    // Out of a lemma into the prose after it, in CR LF; to the text's last line, which has no line break.
+    EXPECT_EQ(copied("\\begin{lemma}\r\nLet «x.\r\n\\end{lemma}\r\nThen y» holds.\r\n"),
+              "\\begin{lemma}\r\nx.\r\n\\end{lemma}\r\nThen y");
+    EXPECT_EQ(copied("A.\r\n\r\n\\begin{proof}\r\nBy «this.\r\n\\end{proof}\r\nLast li»ne"),
+              "\\begin{proof}\r\nthis.\r\n\\end{proof}\r\nLast li");
+    EXPECT_EQ(copied("A.\n\nB \\textbf{bo«ld\nC}\n\\[ x \\]\nLast» line"),
+              "\\textbf{ld\nC}\n\\[ x \\]\nLast");
 }
 
 TEST(Balance, PushDelimiterPutsEnvironmentsOnLinesOfTheirOwn) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorbin::latex::rules::balance::commands {
 namespace {
 
@@ -120,6 +122,97 @@ TEST(Commands, EditAsTheyDoOnTheWholeText) {
         }
     }
     EXPECT_GT(compared, 500U);
+}
+
+TEST(Commands, ReadNothingPastTheChunksTheyAreGiven) {
+    // A book's shape with little blank-line discipline: a heading over a paragraph of many lines, references
+    // at a paragraph's edges, a lemma with a list straight after prose, a proof with displays, a float with
+    // its caption and a table with a spanning cell, in LF and in CR LF. Each command, given the chunks around
+    // a selection, makes the edit it makes on the whole text and refuses what it refuses there.
+    const std::string lf =
+        "\\documentclass{book}\n\\usepackage{amsmath}\n\\begin{document}\n\\chapter{Flows}\\label{ch:f}\n"
+        "% a comment line\n\\ref{ch:f} opens a paragraph that runs $a_1$ over\nmany lines of source, "
+        "with $x^2$ and $\\int f$ in\nthe middle of them and \\emph{emphasis} too,\nuntil it ends "
+        "with a citation \\cite{knuth}.\n\\begin{lemma}\\label{lem:g}\nFor each $n$ we have\n"
+        "\\begin{enumerate}\n\\item $f_n \\to f$,\n\\item $g_n = 0$.\n\\end{enumerate}\n\\end{lemma}\n\n"
+        "\\begin{proof}\nBy \\eqref{eq:a} and \\ref{lem:g},\n\\[ x = 1 \\]\nso\n"
+        "\\begin{align}\\label{eq:a}\na &= b \\\\\nc &= d\n\\end{align}\nand it holds.\n\\end{proof}\n\n\n"
+        "\\begin{figure}\n\\centering\n\\caption{A plot of $f$.}\\label{fig:p}\n\\end{figure}\n"
+        "\\begin{tabular}{ll}\n\\multicolumn{2}{c}{Head} \\\\\na & b\n\\end{tabular}\n"
+        "% a } in a comment\n\\[ a \\] then \\[ b \\] and \\verb|\\x{| "
+        "here\n\\begin{remark}Short.\\end{remark} More.\n"
+        "Last line \\ref{fig:p}\n\\end{document}";
+    const std::string crlf = [&] {
+        std::string made;
+        for (const char c : lf)
+            made += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return made;
+    }();
+    using Run = std::function<Result<editing::Edit>(std::string_view, Range)>;
+    const auto always = [](editing::Edit edit) -> Result<editing::Edit> { return edit; };
+    const std::pair<CommandKind, Run> runs[] = {
+        {CommandKind::Emphasis,
+         [](auto text, Range range) { return editing::toggle_format(text, range, "emph"); }},
+        {CommandKind::LineCommand,
+         [&](auto text, Range range) { return always(editing::set_heading_level(text, range, "section")); }},
+        {CommandKind::LineCommand,
+         [&](auto text, Range range) {
+             return always(editing::set_heading_level(text, range, std::nullopt));
+         }},
+        {CommandKind::LineCommand,
+         [&](auto text, Range range) {
+             return always(editing::toggle_list(text, range, editing::ListKind::Itemize));
+         }},
+        {CommandKind::InlineWrap, [](auto text, Range range) { return editing::inline_math(text, range); }},
+        {CommandKind::WrapBlock, [](auto text, Range range) { return editing::equation(text, range); }},
+        {CommandKind::InlineWrap,
+         [&](auto text, Range range) { return always(editing::wrap(text, range, "footnote")); }},
+        {CommandKind::KeyCommand,
+         [](auto text, Range range) { return editing::wrap_key(text, range, "cite"); }},
+        {CommandKind::KeyCommand,
+         [](auto text, Range range) { return editing::wrap_key(text, range, "ref"); }},
+    };
+    // A group over blank lines, which the chunks do not close: the commands read the whole text.
+    const std::string group =
+        "\\begin{document}\nA \\textbf{bold over\n\none blank line\n\nand another} after.\n\n"
+        "Then a paragraph.\n\\end{document}\n";
+    for (const std::string* text : {&lf, &crlf, &group}) {
+        std::size_t stretched = 0;
+        for (std::size_t at = 0; at < text->size(); at += 3) {
+            for (const std::size_t length : {0uz, 5uz, 40uz, 160uz}) {
+                const Range selection{at, utf8::floor_boundary(*text, std::min(at + length, text->size()))};
+                projection::Projection projection;
+                projection.sync(
+                    1, [&] { return *text; }, projection::At{selection.start}, projection::At{selection.end},
+                    false);
+                const bool room = gap::room(projection, selection).has_value();
+                for (std::size_t i = 0; i < std::size(runs); ++i) {
+                    const auto& [kind, run] = runs[i];
+                    command(projection, selection.start, selection.end, kind,
+                            [&](std::string_view given, Range range) {
+                                const auto made = run(given, range);
+                                // The whole text, or a room made between blocks, where the command runs on
+                                // the room.
+                                if (given.size() == text->size() || room)
+                                    return made;
+                                ++stretched;
+                                const std::size_t base = selection.start - range.start;
+                                EXPECT_EQ(given, std::string_view(*text).substr(base, given.size()));
+                                const auto whole = run(*text, selection);
+                                const std::string where = std::to_string(i) + " at " +
+                                                          std::to_string(selection.start) + "-" +
+                                                          std::to_string(selection.end);
+                                EXPECT_EQ(made.has_value(), whole.has_value()) << where;
+                                if (made && whole)
+                                    EXPECT_EQ(made->from(base), *whole) << where;
+                                return made;
+                            });
+                }
+            }
+        }
+        if (text != &group)
+            EXPECT_GT(stretched, 1000U);
+    }
 }
 
 TEST(CutVerdict, ListItemsCellsAndMath) {
