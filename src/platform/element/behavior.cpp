@@ -121,8 +121,11 @@ void Behavior::add_listeners(const Style& style, Context& context) {
     add_key_listeners(context);
     if (!hitbox)
         return;
-    if (style.box.cursor && !context.active_drag())
+    if (style.box.cursor && !context.active_drag()) {
         context.set_cursor_style(*style.box.cursor, hitbox);
+        if (style.box.cursor_with_alt)
+            context.set_cursor_style(*style.box.cursor_with_alt, hitbox, true);
+    }
     if (scroll)
         add_scroll_listener(style.layout, context);
     add_pointer_listeners(style.box.cursor, context);

@@ -35,6 +35,7 @@ void BoxStyle::refine(const BoxStyle& other) {
     refine_field(shadows, other.shadows);
     refine_field(opacity, other.opacity);
     refine_field(cursor, other.cursor);
+    refine_field(cursor_with_alt, other.cursor_with_alt);
 }
 
 void StyleFields::refine(const StyleFields& other) {

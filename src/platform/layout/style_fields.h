@@ -42,6 +42,8 @@ struct BoxStyle {
     /// Multiplies that of the boxes around it, and applies to the children too.
     std::optional<float> opacity;
     std::optional<CursorStyle> cursor;
+    /// In place of `cursor` while Alt is held.
+    std::optional<CursorStyle> cursor_with_alt;
 
     /// Takes over every field that `other` sets.
     void refine(const BoxStyle& other);

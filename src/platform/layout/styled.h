@@ -202,6 +202,7 @@ public:
     QUORBIN_BUILDER(cursor_default, (), self.style().box.cursor = CursorStyle::Arrow)
     QUORBIN_BUILDER(cursor_pointer, (), self.style().box.cursor = CursorStyle::PointingHand)
     QUORBIN_BUILDER(cursor_text, (), self.style().box.cursor = CursorStyle::IBeam)
+    QUORBIN_BUILDER(cursor_with_alt, (CursorStyle cursor), self.style().box.cursor_with_alt = cursor)
 
     // Text, which everything inside inherits.
     QUORBIN_BUILDER(text_color, (Hsla color), self.style().text.color = color)

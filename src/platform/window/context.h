@@ -204,7 +204,9 @@ public:
     /// Lets tests find a text on screen. It costs nothing outside them.
     void note_text(std::string_view text, Bounds bounds);
 
-    void set_cursor_style(CursorStyle style, const Hitbox& hitbox);
+    /// Over `hitbox`, the pointer takes `style`; with `alt` set, only while Alt is held (true) or only while
+    /// it is not (false).
+    void set_cursor_style(CursorStyle style, const Hitbox& hitbox, std::optional<bool> alt = std::nullopt);
 
     /// Calls `f(event, phase, context)` for every `Event` of the window, in both phases, wherever it happens.
     template <typename Event, typename F>

@@ -5,6 +5,7 @@
 #include "platform/window/accessibility.h"
 #include "platform/window/context.h"
 
+#include <optional>
 #include <vector>
 
 namespace quorbin {
@@ -40,6 +41,9 @@ struct CursorRequest {
     CursorStyle style;
     /// Zero for the whole window.
     HitboxId hitbox;
+    /// Set, the request holds only while Alt is held (true) or only while it is not (false), so that the
+    /// pointer follows Alt without a frame.
+    std::optional<bool> alt;
 };
 
 struct TextInputTarget {

@@ -21,6 +21,7 @@ bool Window::handle_event(const HostEvent& event) {
                    [&](const ModifiersChangedEvent& change) {
                        modifiers_ = change.modifiers;
                        dispatch_to_key_listeners(type_id<ModifiersChangedEvent>(), &change);
+                       show_cursor();
                    },
                    [&](const FileDropEvent& drop) { dispatch_file_drop(drop); },
                    [&](const auto& pointer) { dispatch_mouse(pointer); },
@@ -99,6 +100,8 @@ void Window::show_cursor() {
     std::optional<CursorStyle> hovered;
     std::optional<CursorStyle> everywhere;
     for (const CursorRequest& request : shown.cursors) {
+        if (request.alt && *request.alt != modifiers_.alt)
+            continue;
         if (request.hitbox == 0)
             everywhere = request.style;
         else if (under_mouse.is_hovered(request.hitbox))
@@ -130,9 +133,9 @@ bool Hitbox::is_hovered_at(Point position, const Context& context) const {
     return (window.drawing ? window.next : window.shown).hit_test(position).is_hovered(id);
 }
 
-void Context::set_cursor_style(CursorStyle style, const Hitbox& hitbox) {
+void Context::set_cursor_style(CursorStyle style, const Hitbox& hitbox, std::optional<bool> alt) {
     if (hitbox)
-        Window::of(*this).next.cursors.push_back({style, hitbox.id});
+        Window::of(*this).next.cursors.push_back({style, hitbox.id, alt});
 }
 
 void Context::add_mouse_listener(TypeId event, EventListener listener) {

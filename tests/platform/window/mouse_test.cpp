@@ -94,6 +94,33 @@ TEST_F(Mouse, TheInnermostCursorWins) {
     }
 }
 
+TEST_F(Mouse, ThePointerFollowsAltWithoutAFrame) {
+    // Inside, a pointer that only holds while Alt is not held, as over a link.
+    Hitbox link;
+    show([&](Context&) {
+        return div()
+            .size(200_px)
+            .cursor_text()
+            .cursor_with_alt(CursorStyle::Crosshair)
+            .child(canvas([&](Bounds bounds, Context& context) { link = context.insert_hitbox(bounds); },
+                          [&](Bounds, Context& context) {
+                              context.set_cursor_style(CursorStyle::PointingHand, link, false);
+                          })
+                       .size(100_px));
+    });
+    const std::tuple<float, bool, CursorStyle> cases[] = {{150, false, CursorStyle::IBeam},
+                                                          {150, true, CursorStyle::Crosshair},
+                                                          {50, true, CursorStyle::Crosshair},
+                                                          {50, false, CursorStyle::PointingHand}};
+    for (auto [at, alt, cursor] : cases) {
+        move_mouse({at, at});
+        const auto frames = window().frames_presented;
+        send(ModifiersChangedEvent{{.alt = alt}});
+        EXPECT_EQ(window().cursor, cursor) << at << alt;
+        EXPECT_EQ(window().frames_presented, frames) << at << alt;
+    }
+}
+
 TEST_F(Mouse, ASyntheticScrollGoesWhereItIsAimedAndLeavesTheMouseAlone) {
     show([&](Context&) {
         return div().child(area("a", 400)).child(div().size(100_px).occlude().on_scroll_wheel(note("wheel")));

@@ -58,8 +58,8 @@ public:
             paint_line_numbers(*gutter);
             paint_gutter_marks();
         }
-        if (frame_.hover_definition_hitbox && !context_.modifiers().alt)
-            context_.set_cursor_style(CursorStyle::PointingHand, *frame_.hover_definition_hitbox);
+        if (frame_.hover_definition_hitbox)
+            context_.set_cursor_style(CursorStyle::PointingHand, *frame_.hover_definition_hitbox, false);
     }
 
 private:

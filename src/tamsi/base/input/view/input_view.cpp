@@ -70,10 +70,11 @@ void add_pointer_listeners(Div& root, const InputBaseState& state, Context& cont
         .on_scroll_wheel(context.listener(&state, on_scroll_wheel));
     if (state.disabled())
         return;
-    root.cursor(state.is_multi_line() && context.modifiers().alt ? CursorStyle::Crosshair
-                                                                 : CursorStyle::IBeam);
-    if (state.is_multi_line())
+    root.cursor(CursorStyle::IBeam);
+    if (state.is_multi_line()) {
+        root.cursor_with_alt(CursorStyle::Crosshair);
         root.on_modifiers_changed(context.listener(&state, on_modifiers_changed));
+    }
 }
 
 }  // namespace

@@ -145,7 +145,6 @@ void on_mouse_move(InputBaseState& state, const MouseMoveEvent& event) {
 }
 
 void on_modifiers_changed(InputBaseState& state, const ModifiersChangedEvent& event, Context& context) {
-    state.notify();  // The shape of the pointer follows Alt.
     const Point pointer = context.mouse_position();
     if (event.modifiers.secondary() && !event.modifiers.alt && state.display().input_bounds.contains(pointer))
         state.kind().on_hover_definition(state, resolve_mouse_position(state, pointer).offset);

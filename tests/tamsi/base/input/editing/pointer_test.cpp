@@ -59,6 +59,19 @@ TEST_F(Pointer, AShakyAltClickStillAddsACaret) {
     EXPECT_EQ(shown(), "o|ne t|wo");
 }
 
+TEST_F(Pointer, HoldingAltShowsTheCrosshairWithoutAFrameSoAShortcutFindsNoneDue) {
+    set("|one two\r\nthree");
+    move_mouse(at(5));
+    ASSERT_EQ(window().cursor, CursorStyle::IBeam);
+    for (const Modifiers held :
+         {Modifiers{.control = true}, Modifiers{.control = true, .alt = true}, Modifiers{}}) {
+        const auto frames = window().frames_presented;
+        send(ModifiersChangedEvent{held});
+        EXPECT_EQ(window().cursor, held.alt ? CursorStyle::Crosshair : CursorStyle::IBeam) << held.alt;
+        EXPECT_EQ(window().frames_presented, frames) << held.alt;
+    }
+}
+
 TEST_F(Pointer, ADoubleClickDragsByWordsUntilItEndsAnywhere) {
     set("|first other last");
     mouse_down(at(8), Left, {}, 2);
