@@ -248,6 +248,12 @@ TEST_F(TextElementTest, AChevronFoldsAndThePlaceholderUnfolds) {
     EXPECT_EQ(layout().line(4)->top, 2 * line_height);
     click(center_of({"fold-placeholder", 1}));
     EXPECT_EQ(layout().lines.size(), 5);
+
+    // A screen reader lists the chevrons of every line that can be folded, wherever the pointer is.
+    move_mouse({300, 0.5F * line_height});
+    ASSERT_FALSE(find({"fold", 1}));
+    accessibility_tree();
+    EXPECT_TRUE(find({"fold", 1}));
 }
 
 TEST_F(TextElementTest, SelectionCaretAndCurrentLineArePainted) {
