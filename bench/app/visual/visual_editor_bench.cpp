@@ -172,6 +172,18 @@ const std::string& book_with_draft() {
     return text;
 }
 
+/// The book with a proof near its start not closed yet, as while it is being written: every later
+/// environment still closes its own.
+const std::string& book_with_open_proof() {
+    static const std::string text = [] {
+        std::string book = bench::book();
+        const std::size_t paragraph = book.find("\n\n", book.find("\\begin{document}"));
+        book.insert(paragraph + 2, "\\begin{proof}\nSuppose $x$ were not bounded.\n\n");
+        return book;
+    }();
+    return text;
+}
+
 /// Where the keys go: in the middle of a paragraph past the middle of the document, at the end of the
 /// proof that ends there, just after the reference that ends its last sentence, at the end of the first
 /// line of a hidden draft, or in the `\maketitle` that begins the body.
@@ -464,6 +476,10 @@ BENCHMARK_CAPTURE(key_to_pixels, book_after_reference, bench::book, FindBar::Clo
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_in_draft, book_with_draft, FindBar::Closed, Place::InDraft)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_open_proof, book_with_open_proof, FindBar::Closed)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -39,6 +39,8 @@ struct Line {
     LineKind kind = LineKind::Other;
     bool blank = true;
     bool unclosed = false;
+    /// What `\iffalse` or a definition on it passes over finds no end: one typed anywhere after ends it.
+    bool hides_to_end = false;
     bool stray_end = false;
     bool display_close = false;
     bool doc_begin = false;
@@ -107,8 +109,8 @@ LineKind classify(std::string_view content) {
 /// passes over it passes over as the scanner does: verbatim bodies, what `\iffalse` skips, and definitions.
 class BodyScan {
 public:
-    BodyScan(std::string_view text, std::vector<Line>& lines)
-        : text_(text), lines_(lines), lookahead_(text) {}
+    BodyScan(std::string_view text, std::vector<Line>& lines, Chunked& chunked)
+        : text_(text), lines_(lines), chunked_(chunked), lookahead_(text) {}
 
     void run(std::size_t first) {
         std::optional<std::size_t> resume;  // Where line `i` goes on after what the scan passed over.
@@ -127,6 +129,10 @@ public:
                 if (!pending_->past) {
                     // Without its end the block is broken; what follows is ordinary LaTeX.
                     line.unclosed = true;
+                    if (pending_->environment.empty())
+                        line.hides_to_end = true;
+                    else
+                        chunked_.unended.push_back("\\end{" + std::string(pending_->environment) + "}");
                     at = pending_->after;
                     continue;
                 }
@@ -153,8 +159,10 @@ public:
             if (ended_)
                 break;
         }
-        for (const auto& open : stack_)
+        for (const auto& open : stack_) {
             lines_[open.value].unclosed = true;
+            chunked_.left_open.emplace_back(open.name);
+        }
     }
 
 private:
@@ -184,8 +192,10 @@ private:
             }
             if (const auto closed = close_environment(stack_, token.name))
                 lines_[closed->value].close = i;
-            else
+            else {
                 line.stray_end = true;
+                chunked_.stray_ends.emplace_back(token.name);
+            }
             break;
         case TokenKind::Open: ++line.depth; break;
         case TokenKind::Close: --line.depth; break;
@@ -223,6 +233,7 @@ private:
 
     std::string_view text_;
     std::vector<Line>& lines_;
+    Chunked& chunked_;
     Lookahead lookahead_;
     std::vector<OpenEnvironment<std::size_t>> stack_;
     std::optional<Pending> pending_;
@@ -342,17 +353,24 @@ private:
     const std::vector<Line>& lines_;
 };
 
-bool crosses(const Group& group, const std::vector<Line>& lines) {
+struct Crossing {
+    bool crosses = false;
+    bool tangled = false;
+};
+
+Crossing crossing_of(const Group& group, const std::vector<Line>& lines) {
+    Crossing crossing;
     if (group.kind == ChunkKind::DocumentEnd || group.end == group.first)
-        return false;
+        return crossing;
     for (std::size_t j = group.first; j < group.end; ++j) {
         const Line& line = lines[j];
         if (line.doc_end && group.kind == ChunkKind::Raw && j == group.first)
             continue;  // The end of a document with text before it: its own kind of end, not a crossing.
-        if (line.close >= group.end || line.unclosed || line.stray_end || line.doc_end)
-            return true;
+        if (line.close >= group.end || line.doc_end || line.hides_to_end)
+            return {true, true};
+        crossing.crosses = crossing.crosses || line.unclosed || line.stray_end;
     }
-    return false;
+    return crossing;
 }
 
 std::uint64_t mix(std::uint64_t value) {
@@ -417,10 +435,10 @@ Chunked Chunked::of(std::string_view text) {
             doc_begin = d;
         }
     }
-    BodyScan(text, lines).run(doc_begin ? *doc_begin + 1 : 0);
+    Chunked chunked;
+    BodyScan(text, lines, chunked).run(doc_begin ? *doc_begin + 1 : 0);
     const std::vector<Group> groups = Grouping(text, lines).run(doc_begin);
 
-    Chunked chunked;
     chunked.spans.reserve(groups.size());
     for (const Group& group : groups) {
         ChunkSpan span;
@@ -433,7 +451,10 @@ Chunked Chunked::of(std::string_view text) {
                                ? Local{lines[group.content_end - 1].end - span.start.value()}
                                : Local{};
         span.hash = chunk_hash(span.text(text));
-        chunked.crossing = chunked.crossing || crosses(group, lines);
+        const Crossing crossing = crossing_of(group, lines);
+        span.crosses = crossing.crosses;
+        chunked.crossing = chunked.crossing || crossing.crosses;
+        chunked.tangled = chunked.tangled || crossing.tangled;
         chunked.spans.push_back(span);
     }
     return chunked;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct ChunkSpan {
     /// Zero-based index of the first line in the chunked text.
     std::uint32_t first_line = 0;
     ChunkKind kind = ChunkKind::Paragraph;
+    /// An environment or a verbatim body of it is left open, or an end in it closes none: the text's
+    /// environments do not close inside its chunks.
+    bool crosses = false;
 
     /// The number of its bytes.
     std::size_t size() const { return (end - start).value(); }
@@ -59,6 +63,17 @@ struct Chunked {
     /// The environments of the text do not close inside the chunks, so the chunks of a part of the text
     /// cannot stand in for those of the whole.
     bool crossing = false;
+    /// Of the crossings, one that the chunks of a part of the text cannot tell from their own bytes: an
+    /// environment that closes in a later chunk, the document's end inside a chunk, or what `\iffalse` or a
+    /// definition passes over running to the text's end. Environments never closed and ends that close none
+    /// leave the chunks between them as the text's own.
+    bool tangled = false;
+    /// The environments never closed, in the order they begin.
+    std::vector<std::string> left_open;
+    /// The names of the ends that close none.
+    std::vector<std::string> stray_ends;
+    /// The end tags of verbatim bodies that never find theirs: one typed anywhere after would close them.
+    std::vector<std::string> unended;
 
     /// Never empty: the empty text is one empty `Paragraph`.
     static Chunked of(std::string_view text);

@@ -169,9 +169,9 @@ Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit
 
 rechunk::Window Projection::apply(const rechunk::Change& change) {
     std::optional<rechunk::Window> window;
-    if (chunks_.size() >= 3 && raw_count_ == 0 && !crossing_) {
+    if (chunks_.size() >= 3 && !tangled_) {
         const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
-        window = rechunk::local(span_of, chunks_.size(), text_, change);
+        window = rechunk::local(span_of, chunks_.size(), text_, change, unended_);
     }
     if (window) {
         // The window's chunks take its text as a whole, which the text may keep apart from the rest.
@@ -184,7 +184,8 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
     text_.replace(change.prefix, text_.size() - change.suffix, std::string(change.middle), false);
     Chunked chunked = Chunked::of(text_.whole());
     ++whole_chunkings_;
-    crossing_ = chunked.crossing;
+    tangled_ = chunked.tangled;
+    unended_ = std::move(chunked.unended);
     return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
 }
 
@@ -222,10 +223,16 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         ++back;
     // The chunks after the window move by their blocks, not one by one.
     chunks_.shift(window.end, window.bytes, window.lines);
+    // A chunk whose bytes stayed may cross or not as the rest of the text now has it.
+    const auto keep = [&](std::size_t index, const ChunkSpan& span) {
+        crossing_count_ -= chunks_.kept(index).span.crosses;
+        crossing_count_ += span.crosses;
+        chunks_.set_span(index, span);
+    };
     for (std::size_t n = 0; n < front; ++n)
-        chunks_.set_span(window.first + n, spans[n]);
+        keep(window.first + n, spans[n]);
     for (std::size_t n = 0; n < back; ++n)
-        chunks_.set_span(window.end - 1 - n, spans[spans.size() - 1 - n]);
+        keep(window.end - 1 - n, spans[spans.size() - 1 - n]);
 
     result.start = window.first + front;
     result.end = window.end - back;
@@ -339,7 +346,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     }
     for (std::size_t i = first; i < end; ++i) {
         const Chunk& old = chunks_.kept(i);
-        raw_count_ -= old.span.kind == ChunkKind::Raw;
+        crossing_count_ -= old.span.crosses;
         open_list_count_ -= old.leaves_list_open;
         if (language_count_)
             *language_count_ -= old.names_shorthand_language;
@@ -347,7 +354,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
             index_.erase(old.id);
     }
     for (const Chunk& chunk : fresh) {
-        raw_count_ += chunk.span.kind == ChunkKind::Raw;
+        crossing_count_ += chunk.span.crosses;
         open_list_count_ += chunk.leaves_list_open;
         if (language_count_)
             *language_count_ += chunk.names_shorthand_language;
@@ -627,7 +634,7 @@ editing::ItemMoves Projection::item_moves(At at) const {
     const ChunkSpan& span = chunk.span;
     // While every list closes in the chunk that it begins in, those around `at` are all in its chunk: on a
     // book, reading the lists of the whole text took several milliseconds of each key in a display formula.
-    const bool closed_in_chunks = open_list_count_ == 0 && !crossing_;
+    const bool closed_in_chunks = open_list_count_ == 0 && crossing_count_ == 0;
     if ((span.kind == ChunkKind::Environment || closed_in_chunks) && chunk.start() <= at)
         return editing::Lists(span_text(span)).item_moves((at - chunk.start()).value());
     return lists().item_moves(at.value());
@@ -657,7 +664,7 @@ std::vector<std::size_t> Projection::shorthand_language_chunks() const {
 }
 
 std::optional<Excerpt> Projection::lists_around(At start, At end) const {
-    if (chunks_.empty() || open_list_count_ > 0 || crossing_)
+    if (chunks_.empty() || open_list_count_ > 0 || crossing_count_ > 0)
         return std::nullopt;
     return excerpt(start, end, 0);
 }

@@ -447,13 +447,17 @@ private:
     std::unordered_map<ChunkId, std::size_t> index_;
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;
-    std::size_t raw_count_ = 0;
     std::size_t whole_chunkings_ = 0;
     /// Of the chunks that leave a list open.
     std::size_t open_list_count_ = 0;
     /// Of the chunks that name a shorthand language, once counted.
     mutable std::optional<std::size_t> language_count_;
-    bool crossing_ = false;
+    /// Of the chunks whose environments do not close inside them (`ChunkSpan::crosses`).
+    std::size_t crossing_count_ = 0;
+    /// The whole text's chunking was last `Chunked::tangled`; an edit chunked locally leaves it as it was.
+    bool tangled_ = false;
+    /// The whole text's `Chunked::unended`, which only a whole chunking changes.
+    std::vector<std::string> unended_;
     std::unique_ptr<Caches> caches_;
 };
 

@@ -19,7 +19,7 @@ constexpr std::size_t block = 64;
 
 bool is_rechunkable(ChunkKind kind) {
     return kind == ChunkKind::Heading || kind == ChunkKind::Paragraph || kind == ChunkKind::Environment ||
-           kind == ChunkKind::Display;
+           kind == ChunkKind::Display || kind == ChunkKind::Raw;
 }
 
 std::ptrdiff_t line_feeds(std::string_view text) {
@@ -86,7 +86,24 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text
 
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
-                               const Old& old_text, const Change& change);
+                               const Old& old_text, const Change& change,
+                               std::span<const std::string> unended);
+
+/// Whether each of `names` is one of `in`.
+bool all_among(const std::vector<std::string>& names, const std::vector<std::string>& in) {
+    return std::ranges::all_of(
+        names, [&](const std::string& name) { return std::ranges::find(in, name) != in.end(); });
+}
+
+/// Whether the window's new chunks, which cross, are those of the whole text. What the whole text holds
+/// open at the window's start is only environments never closed, as its chunking is not tangled, so an
+/// end in the window that closes none there closes none in the whole either when the window's old text
+/// had one like it; and the text after the window reads on as before when the window leaves the same
+/// environments open, as what it left open closed nowhere after.
+bool crossings_kept(const Chunked& now, const Chunked& before) {
+    return !before.tangled && now.left_open == before.left_open &&
+           all_among(now.stray_ends, before.stray_ends) && all_among(now.unended, before.unended);
+}
 
 }  // namespace
 
@@ -114,20 +131,23 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
-                            std::string_view old_text, const Change& change) {
-    return local_in(chunk, count, Flat{old_text}, change);
+                            std::string_view old_text, const Change& change,
+                            std::span<const std::string> unended) {
+    return local_in(chunk, count, Flat{old_text}, change, unended);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
-                            const Text& old_text, const Change& change) {
-    return local_in(chunk, count, old_text, change);
+                            const Text& old_text, const Change& change,
+                            std::span<const std::string> unended) {
+    return local_in(chunk, count, old_text, change, unended);
 }
 
 namespace {
 
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
-                               const Old& old_text, const Change& change) {
+                               const Old& old_text, const Change& change,
+                               std::span<const std::string> unended) {
     const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
@@ -198,8 +218,30 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     if (first_in_body && is_blank(text.substr(0, text.find('\n'))))
         return std::nullopt;
 
+    // The document's end ends the chunking of the window's text where the whole text goes on.
+    if (text.contains("\\end{document}"))
+        return std::nullopt;
+    std::optional<std::string> before;
+    const auto old_window = [&]() -> const std::string& {
+        if (!before) {
+            before.emplace();
+            old_text.append_to(*before, start, old_stop);
+        }
+        return *before;
+    };
+    // A verbatim body left open before the window would end at its tag typed in it. One the window held
+    // already lies after the window or in it, where the window's chunks read it. Without a preamble, one
+    // may hide the `\begin{document}` after it, which taking it away shows.
+    if (!unended.empty() && chunk(0).kind != ChunkKind::Preamble)
+        return std::nullopt;
+    if (std::ranges::any_of(unended, [&](const std::string& tag) {
+            return text.contains(tag) && !old_window().contains(tag);
+        }))
+        return std::nullopt;
     Chunked chunked = Chunked::of(text);
-    if (chunked.crossing)
+    if (chunked.tangled)
+        return std::nullopt;
+    if (chunked.crossing && !crossings_kept(chunked, Chunked::of(old_window())))
         return std::nullopt;
     if (!std::ranges::all_of(chunked.spans, [](const ChunkSpan& span) { return is_rechunkable(span.kind); }))
         return std::nullopt;

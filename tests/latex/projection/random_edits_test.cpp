@@ -322,5 +322,139 @@ TEST(RandomEdits, ABooksChunksFollowAChainOfEditsAsAFreshProjectionReadsThem) {
     }
 }
 
+/// The book with `put` in place of the first `anchor` from `from` on, which must be there.
+std::string with(std::string book, std::size_t from, std::string_view anchor, std::string_view put) {
+    const std::size_t at = book.find(anchor, from);
+    EXPECT_NE(at, std::string::npos) << anchor;
+    if (at != std::string::npos)
+        book.replace(at, anchor.size(), put);
+    return book;
+}
+
+std::string crlf(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n' && (out.empty() || out.back() != '\r'))
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Real documents are often typed in with an environment left open somewhere: a proof not yet closed, a
+// chapter whose environment opens in one file and closes in another, a stray `\begin{comment}`. Keys there
+// are followed in the chunks about them, as far from the open environment as next to it, and give what a
+// fresh projection reads; closing the environment, typing an `\end{`, or taking a `\begin` away gives it too.
+TEST(RandomEdits, ABookWithAnEnvironmentLeftOpenFollowsItsKeysInTheChunksAboutThem) {
+    const std::string book = latex::testing::book_shape(12);
+    const std::size_t middle = book.size() / 2;
+    const std::size_t end = book.rfind("A paragraph after a blank line");
+    const std::string open_proof = "\\begin{proof}\nSuppose $x$ were not bounded. ";
+    const std::pair<std::string, std::string> fixtures[] = {
+        {"a proof left open near the start",
+         with(book, 0, "\\section{Limits", open_proof + "\n\\section{Limits")},
+        {"in the middle", with(book, middle, "\\section{Limits", open_proof + "\n\\section{Limits")},
+        {"at the end", with(book, end, "A paragraph after", open_proof + "\n\nA paragraph after")},
+        {"in CRLF", crlf(with(book, middle, "\\section{Limits", open_proof + "\n\\section{Limits"))},
+        {"a chapter that closes an environment opened in another file",
+         with(book, middle, "\\section{Limits", "Last words.\n\\end{proof}\n\\section{Limits")},
+        {"a stray comment", with(book, middle, "\\section{Limits", "\\begin{comment}\n\\section{Limits")},
+        {"no end of the document", with(book, middle, "\\end{document}\n", "")},
+    };
+    constexpr std::string_view pieces[] = {
+        "x",
+        "x",
+        "x",
+        "\n",
+        "\n\n",
+        "\r\n",
+        "}",
+        "$",
+        "\\end{",
+        "\\begin{",
+        "\\end{proof}\n",
+        "\\begin{proof}\n",
+        "\\begin{comment}\n",
+        "\\end{comment}\n",
+        "\\begin{lemma}",
+        "\\iffalse ",
+        "\\fi ",
+    };
+    for (const auto& [name, fixture] : fixtures) {
+        SCOPED_TRACE(name);
+        std::string text = fixture;
+        ASSERT_FALSE(Chunked::of(text).tangled);
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+            text.replace(start, length, put);
+            const At caret{start + put.size()};
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+                caret, false);
+            expect_as_fresh(projection, text,
+                            fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+        };
+        // Letters typed next to the open environment, far from it and near the end chunk no more than the
+        // chunks about them.
+        const std::size_t near = text.find("Suppose $x$");
+        for (const std::size_t place :
+             {near == std::string::npos ? middle : near + 8, text.size() / 4, text.rfind("as in") + 3}) {
+            const std::size_t chunkings = projection.whole_chunkings();
+            for (std::size_t n = 0; n < 4; ++n)
+                ASSERT_NO_FATAL_FAILURE(follow(place + n, 0, "q"));
+            ASSERT_NO_FATAL_FAILURE(follow(place + 3, 1, ""));
+            EXPECT_EQ(projection.whole_chunkings(), chunkings) << place;
+        }
+        // Closing the proof key by key and opening it again; a lemma's `\begin` taken away and put back.
+        if (near != std::string::npos) {
+            const std::size_t at = text.find('\n', near);
+            const std::string_view closing = "\n\\end{proof}";
+            for (std::size_t n = 0; n < closing.size(); ++n)
+                ASSERT_NO_FATAL_FAILURE(follow(at + n, 0, closing.substr(n, 1)));
+            ASSERT_NO_FATAL_FAILURE(follow(at, closing.size(), ""));
+        }
+        // A verbatim body's end tag in a comment, which ends a stray `\begin{comment}` before it.
+        const std::size_t later = text.find("We study", text.size() * 3 / 4);
+        ASSERT_NO_FATAL_FAILURE(follow(later, 0, "% \\end{comment}\n"));
+        ASSERT_NO_FATAL_FAILURE(follow(later, std::string_view("% \\end{comment}\n").size(), ""));
+        const std::size_t lemma = text.find("\\begin{lemma}", text.size() / 3);
+        ASSERT_NO_FATAL_FAILURE(follow(lemma, 6, ""));
+        ASSERT_NO_FATAL_FAILURE(follow(lemma, 0, "\\begin"));
+
+        // Random edits; one that tangles the book, which only a whole chunking can follow, is undone.
+        std::mt19937 random(static_cast<std::uint32_t>(std::hash<std::string>{}(name)));
+        for (int n = 0; n < 60; ++n) {
+            const auto [at, removed, inserted] = latex::testing::random_edit(random, text, pieces, 30);
+            const std::string gone = text.substr(at, removed);
+            ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
+            if (Chunked::of(text).tangled)
+                ASSERT_NO_FATAL_FAILURE(follow(at, inserted.size(), gone));
+        }
+        // Then a letter after a space of prose anywhere in the body, which changes no structure, in whatever
+        // state the edits left the book: each is followed in the chunks about it, but in the chunk before the
+        // document's end, which is read with it. Where the edits took the document's beginning away, a
+        // verbatim body left open may hide it, and the whole is read again.
+        const Chunked chunked = Chunked::of(text);
+        const bool in_document = chunked.spans.front().kind == ChunkKind::Preamble;
+        const std::size_t body = chunked.spans.front().end.value();
+        for (int n = 0; n < 20;) {
+            const std::size_t at =
+                text.find(' ', std::uniform_int_distribution<std::size_t>(body, text.size() - 4096)(random));
+            const std::size_t line = text.rfind('\n', at) + 1;
+            const std::string_view content = std::string_view(text).substr(line, text.find('\n', at) - line);
+            if (at == std::string::npos || content.contains("\\begin") || content.contains("\\end") ||
+                content.contains("\\fi") || content.contains("\\iffalse"))
+                continue;
+            const std::size_t chunkings = projection.whole_chunkings();
+            ASSERT_NO_FATAL_FAILURE(follow(at + 1, 0, "x"));
+            if (in_document || chunked.unended.empty())
+                EXPECT_EQ(projection.whole_chunkings(), chunkings) << content;
+            ++n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
