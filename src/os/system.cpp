@@ -70,12 +70,17 @@ void return_free_memory() {
     // Under a sanitizer its own allocator holds the heap, and the system allocator's arenas, never used, were
     // never set up: trimming them from two threads at once raced to set them up and read a null arena.
 #ifndef QUORBIN_SANITIZER_ALLOCATOR
-    // One trim at a time is enough: the others would only wait on the arenas' locks to find nothing more.
-    static std::atomic_flag trimming;
-    if (trimming.test_and_set(std::memory_order_acquire))
+    // One trim at a time, since the others would only wait on the arenas' locks. But the one under way may
+    // have passed an arena before the caller freed into it: it goes round once more for those who asked
+    // meanwhile, or a pool that trims only once in a quiet would keep what its jobs freed.
+    static std::atomic<unsigned> asked = 0;
+    unsigned seen = asked.fetch_add(1, std::memory_order_acq_rel);
+    if (seen != 0)
         return;
-    malloc_trim(0);
-    trimming.clear(std::memory_order_release);
+    seen = 1;
+    do
+        malloc_trim(0);
+    while (!asked.compare_exchange_strong(seen, 0, std::memory_order_acq_rel));
 #endif
 }
 

@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <latch>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -94,55 +97,109 @@ struct Freed {
     std::vector<std::unique_ptr<char[]>> kept;
 };
 
+/// What is given back is the whole process's, and the pools of other tests trim it at times of their own: a
+/// test of it runs in a process of its own, started anew rather than forked, since a fork keeps no other
+/// thread but may keep a trim that one had begun. `check` says on standard error what went wrong.
+void expect_in_own_process(bool (*check)()) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(check() ? 0 : 1), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 // A paper's analyses take far less processor time than a pool counts before it trims after a job; what they
 // free between the blocks that they keep goes back once the pool is quiet.
-TEST(WorkerPool, GivesWhatLightJobsFreedBackOnceQuiet) {
-#ifdef QUORBIN_OWN_ALLOCATOR
-    GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
-#endif
+bool light_jobs_free_back_once_quiet() {
     Freed freed;
     WorkerPool pool("test", 1);
     const size_t before = resident_bytes();
     pool.submit([&] { freed.make_and_free(); });
     pool.wait_until_idle();
     const size_t held = resident_bytes();
-    ASSERT_GT(held, before + Freed::bytes / 2);
-    EXPECT_TRUE(freed.given_back_within(held, std::chrono::seconds(20)));
+    if (held <= before + Freed::bytes / 2) {
+        std::fprintf(stderr, "the freed blocks were never held\n");
+        return false;
+    }
+    if (!freed.given_back_within(held, std::chrono::seconds(20))) {
+        std::fprintf(stderr, "not given back within 20 s\n");
+        return false;
+    }
+    return true;
+}
+
+TEST(WorkerPool, GivesWhatLightJobsFreedBackOnceQuiet) {
+#ifdef QUORBIN_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
+#endif
+    expect_in_own_process(light_jobs_free_back_once_quiet);
 }
 
 // The quiet counts from the end of the last job, whichever thread ran it: a trim amid the keys' jobs would
-// make the main thread fault its pages back in while the user types.
+// make the main thread fault its pages back in while the user types. Each run checks only what holds however
+// long the machine keeps this thread waiting: one held up until the quiet may already be over says nothing
+// and is run again.
+bool quiet_counts_from_the_last_job_on_any_thread() {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto quiet = 2s;
+    for (int run = 0; run < 5; ++run) {
+        Freed freed;
+        Clock::time_point job_ended;
+        WorkerPool pool("test", 2);
+        // Two threads: the one that frees waits for jobs first, the other then waits for the quiet.
+        std::latch other_started(1), other_released(1);
+        std::promise<void> freeing_ended;
+        pool.submit([&] {
+            other_started.count_down();
+            other_released.wait();
+        });
+        pool.submit([&] {
+            other_started.wait();
+            freed.make_and_free();
+            freeing_ended.set_value();
+        });
+        freeing_ended.get_future().wait();
+        std::this_thread::sleep_for(100ms);
+        // No job ends before this, so no trim starts before a quiet from here.
+        const Clock::time_point released = Clock::now();
+        other_released.count_down();
+        pool.wait_until_idle();
+        const size_t held = resident_bytes();
+        // A job half a second into the quiet, most likely taken by the thread that waited longest.
+        std::this_thread::sleep_for(500ms);
+        pool.submit([&] {
+            std::this_thread::sleep_for(1s);
+            job_ended = Clock::now();
+        });
+        if (Clock::now() >= released + quiet)
+            continue;
+        const Clock::time_point deadline = Clock::now() + 20s;
+        while (!freed.given_back(held) && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        const Clock::time_point seen = Clock::now();
+        if (!freed.given_back(held)) {
+            std::fprintf(stderr, "not given back within 20 s\n");
+            return false;
+        }
+        pool.wait_until_idle();
+        if (seen < job_ended + quiet) {
+            std::fprintf(
+                stderr, "given back %lld ms after the last job ended\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(seen - job_ended).count()));
+            return false;
+        }
+        return true;
+    }
+    std::fprintf(stderr, "held up past the quiet in every run\n");
+    return false;
+}
+
 TEST(WorkerPool, AJobThatEndsOnAnotherThreadPutsTheQuietOff) {
 #ifdef QUORBIN_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
 #endif
-    using namespace std::chrono_literals;
-    Freed freed;
-    WorkerPool pool("test", 2);
-    // Two threads: the one that frees waits for jobs first, the other then waits for the quiet.
-    std::latch other_started(1), other_released(1);
-    std::promise<void> freeing_ended;
-    pool.submit([&] {
-        other_started.count_down();
-        other_released.wait();
-    });
-    pool.submit([&] {
-        other_started.wait();
-        freed.make_and_free();
-        freeing_ended.set_value();
-    });
-    freeing_ended.get_future().wait();
-    std::this_thread::sleep_for(100ms);
-    other_released.count_down();
-    pool.wait_until_idle();
-    const size_t held = resident_bytes();
-    // A job half a second into the quiet, most likely taken by the thread that waited longest, ends a second
-    // later; two seconds after the quiet began, the pool has been idle for only half a second.
-    std::this_thread::sleep_for(500ms);
-    pool.submit([] { std::this_thread::sleep_for(1s); });
-    std::this_thread::sleep_for(2s);
-    EXPECT_FALSE(freed.given_back(held));
-    EXPECT_TRUE(freed.given_back_within(held, 20s));
+    expect_in_own_process(quiet_counts_from_the_last_job_on_any_thread);
 }
 
 TEST(WorkerPool, ClosesForTheExitOnlyOnceIdleAndThenRunsNoJob) {
