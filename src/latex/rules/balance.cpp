@@ -127,14 +127,23 @@ std::optional<Delimiter> partner(const projection::Projection& projection, std::
                                  std::uint32_t construct, Role role, bool own_line) {
     const auto view = projection.view(chunk);
     const std::size_t base = projection.chunks()[chunk].start().value();
+    const auto found = [&](std::size_t from, std::size_t to) {
+        return Delimiter{std::string(projection.text(chunk).substr(from, to - from)), chunk, construct,
+                         Range{base + from, base + to}, own_line};
+    };
     for (const auto& leaf : view->leaves) {
         for (const auto& segment : leaf.segments) {
-            const auto piece = markup(*view, segment);
-            if (piece && piece->first == construct && piece->second == role) {
-                const Range range{base + segment.source.start.value(), base + segment.source.end.value()};
-                return Delimiter{std::string(projection.text(chunk).substr(range.start - base, range.size())),
-                                 chunk, construct, range, own_line};
+            // A chip shown whole holds both its command and its closing brace.
+            if (const auto chip = whole_chip(*view, segment)) {
+                if (*chip != construct)
+                    continue;
+                const auto& occurrence = view->constructs[*chip];
+                return role == Role::Begin ? found(occurrence.start.value(), occurrence.group->start.value())
+                                           : found(occurrence.group->end.value(), occurrence.end.value());
             }
+            const auto piece = markup(*view, segment);
+            if (piece && piece->first == construct && piece->second == role)
+                return found(segment.source.start.value(), segment.source.end.value());
         }
     }
     return std::nullopt;

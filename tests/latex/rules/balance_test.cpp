@@ -96,6 +96,14 @@ TEST(Balance, FragmentsStandAlone) {
               "\\begin{proof}\r\nthis.\r\n\\end{proof}\r\nLast li");
     EXPECT_EQ(copied("A.\n\nB \\textbf{bo«ld\nC}\n\\[ x \\]\nLast» line"),
               "\\textbf{ld\nC}\n\\[ x \\]\nLast");
+    // A reference's or a citation's key, shown as its LaTeX while the caret is in it, is cut apart as a
+    // group's text: its command and its brace go along with the part of the key that is copied.
+    EXPECT_EQ(copied("The fi«rst and \\ref{lem:»5}."), "rst and \\ref{lem:}");
+    EXPECT_EQ(copied("See \\eqref{eq:bo«und} and th»e rest."), "\\eqref{und} and th");
+    EXPECT_EQ(copied("Kept \\cite[p.~2]{a«b} and \\ref{c»d} both."), "\\cite[p.~2]{b} and \\ref{c}");
+    EXPECT_EQ(copied("\\begin{proof}\r\nBy \\eqref{eq:b«ound}.\r\n\\end{proof}\r\nThe ne»xt.\r\n"),
+              "\\begin{proof}\r\n\\eqref{ound}.\r\n\\end{proof}\r\nThe ne");
+    EXPECT_EQ(copied("Th«e \\ref{x} and \\cite{y} en»d."), "e \\ref{x} and \\cite{y} en");
 }
 
 TEST(Balance, PushDelimiterPutsEnvironmentsOnLinesOfTheirOwn) {

@@ -28,6 +28,24 @@ TEST_F(VisualClipboard, WhatWasCopiedHerePastesBackAsItsSource) {
     EXPECT_EQ(value().substr(at, fragment.size()), fragment);
 }
 
+TEST_F(VisualClipboard, ACopyOrCutEndingInsideAReferencesKeyStandsAlone) {
+    // With the caret in the key the reference shows as its LaTeX; what goes to the clipboard closes it.
+    open_paper(testing::article("By Corollary~\\ref{cor:main} it holds.\r\n\r\nNext line."));
+    select("Corollary~\\ref{co");
+    dispatch(input::Copy{});
+    EXPECT_EQ(editor->copied, "Corollary~\\ref{co}");
+    caret_at("Next", 4);
+    dispatch(input::Paste{});
+    EXPECT_EQ(value(), testing::article(
+                           "By Corollary~\\ref{cor:main} it holds.\r\n\r\nNextCorollary~\\ref{co} line."));
+
+    select("Corollary~\\ref{co");
+    dispatch(input::Cut{});
+    EXPECT_EQ(value(), testing::article("By \\ref{r:main} it holds.\r\n\r\nNextCorollary~\\ref{co} line."));
+    ASSERT_TRUE(desktop().clipboard && desktop().clipboard->text);
+    EXPECT_EQ(*desktop().clipboard->text, "Corollary~\\ref{co}");
+}
+
 TEST_F(VisualClipboard, PlainTextFromElsewhereIsEscapedUnlessPastedAsSource) {
     open_paper(testing::article("Text here."));
     desktop().clipboard = ClipboardItem::from_text("5% off");
