@@ -29,13 +29,23 @@ bool holds_whole_document(const Path& folder) {
     return main && !is_subdocument(text_file::read_text(folder / *main).value_or(""));
 }
 
-/// A folder that we have opened before wins over a nearer one that merely looks like a project.
+/// Whether the file opened is a document of its own. Only its head is read: a book too large to be guessed as
+/// its folder's main document still names its class on its first lines.
+bool is_whole_document(const Path& file) {
+    auto head = os::read_part(file, 0, text_file::size_limit).value_or("");
+    return head.contains("\\documentclass") && !is_subdocument(head);
+}
+
+/// A folder that we have opened before wins over a nearer one that merely looks like a project. A whole
+/// document makes its own folder a project even when that folder's main document can't be told, so that the
+/// walk never settles on an unrelated folder further up that happens to hold some other document.
 Path project_folder_of(const Path& file) {
     std::optional<Path> candidate;
     for (auto folder = file.parent_path(); !open_request::too_broad(folder); folder = folder.parent_path()) {
         if (os::is_folder(folder / state_folder) || os::is_folder(folder / migrate::earlier_folder))
             return folder;
-        if (!candidate && holds_whole_document(folder))
+        if (!candidate &&
+            (holds_whole_document(folder) || (folder == file.parent_path() && is_whole_document(file))))
             candidate = folder;
         if (os::exists(folder / ".git"))
             break;

@@ -1,6 +1,7 @@
 #include "core/projects/listing.h"
 #include "core/projects/old_folders.h"
 #include "core/projects/open_request.h"
+#include "core/text_file.h"
 #include "os/files.h"
 #include "testing/processes.h"
 #include "testing/results.h"
@@ -45,6 +46,19 @@ TEST(OpenRequest, FindsTheProjectAroundAFile) {
     test::must(os::create_link(home.path(), home / "link"));
     EXPECT_TRUE(open_request::too_broad(home / "link") && open_request::too_broad("/"));
     EXPECT_EQ(open_request::first_file({{"text", "file://far/a", "file:///a%20b"}}), "/a b");
+}
+
+TEST(OpenRequest, AWholeDocumentTooLargeToGuessKeepsItsOwnFolder) {
+    test::TemporaryFolder home;
+    test::ScopedVariable variable("HOME", home.path());
+    home.write("work/notes.tex", "\\documentclass{article}");
+    std::string book = "\\documentclass[11pt]{book}\n";
+    while (book.size() <= text_file::size_limit)
+        book += "A long paragraph of the book, line after line.\n";
+    auto file = home.write("work/runs/old/proj/main.tex", book);
+    EXPECT_EQ(OpenRequest::for_path(file), (OpenRequest{home / "work/runs/old/proj", "main.tex"}));
+    home.write("work/runs/old/proj/main.tex", "\\documentclass{subfiles}\n" + book);
+    EXPECT_EQ(OpenRequest::for_path(file), (OpenRequest{home / "work", "runs/old/proj/main.tex"}));
 }
 
 TEST(OldFolders, AreTakenOverButNeverMerged) {
