@@ -298,7 +298,7 @@ void DiskSync::save_again(Host& host) {
             Document* document = host.document();
             // Only the user can settle a conflict; asking is more use than repeating that.
             if (document && outcome.error().message() == conflict_message(document->path))
-                host.disk_sync().settle_conflict(host);
+                host.disk_sync().read_open_file_again(host);
             else
                 host.alert(fmt::format("Still not saved: {}", outcome.error().chain()));
         });

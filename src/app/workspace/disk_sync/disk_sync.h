@@ -73,8 +73,9 @@ public:
     void batch_began() { ++batches_begun_; }
     /// What a batch of outside changes means for the workspace.
     void react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes);
-    /// Returns whether `read` showed nothing new: our own write, or a read older than what we know. A file
-    /// that reads as it was after it could not be read is new: it is back in the project.
+    /// Returns whether `read` showed nothing new: our own write, or a read older than what we know, which is
+    /// then made again. A file that reads as it was after it could not be read is new: it is back in the
+    /// project.
     bool reload_open_file(Host& host, std::optional<OpenRead> read);
     /// Makes the bytes on disk the open file's content, dropping the editor's unsaved edits.
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
@@ -107,7 +108,8 @@ private:
     void autosave(Host& host);
     void autosave_after(Host& host, Duration delay);
     void ask_which_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
-    void settle_conflict(Host& host);
+    /// Reads the open file again, and takes what it finds as the watcher takes a change.
+    void read_open_file_again(Host& host);
 
     core::Project project_;
     /// The newest save that has not finished, and its file's arrival in place.

@@ -130,8 +130,12 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
         host.notify_unreadable(fmt::format("{} was deleted or can't be read.", document->path));
         return false;
     }
-    if (!document->disk.is_current(read->start))
+    // The record changed while the file was read, as when our own save landed meanwhile. What the read found
+    // may still be another program's change, which no later event would bring back: the file is read again.
+    if (!document->disk.is_current(read->start)) {
+        read_open_file_again(host);
         return true;
+    }
     // The file that comes back as it was is in the tree again, and may be the main document again.
     const bool came_back = unreadable_ == document->path;
     if (document->disk.recognize(*read->bytes)) {
@@ -191,7 +195,7 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
     }).detach();
 }
 
-void DiskSync::settle_conflict(Host& host) {
+void DiskSync::read_open_file_again(Host& host) {
     Document* document = host.document();
     auto resolved = project_.resolve(document->path);
     OpenRead read{.path = document->path, .start = document->disk.start_read()};

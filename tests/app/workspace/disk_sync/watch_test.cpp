@@ -132,6 +132,27 @@ TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
     }
 }
 
+// Our save may land while the watcher reads another program's change: the read is out of date then, and must
+// not lose the change, since no later event brings it back.
+TEST_F(WatchTest, AnOutsideChangeReadAsOurSaveLandedIsReadAgain) {
+    type("mine");
+    const core::Disk::ReadStart before_the_save = document().disk.start_read();
+    ASSERT_TRUE(save());
+    type("mine more");
+    folder.write("main.tex", "theirs");
+    // The clock stands still, so the watcher's own batch waits out its delay meanwhile.
+    host.update([&](SyncHost& self) {
+        self.sync.reload_open_file(self,
+                                   OpenRead{.bytes = "theirs", .path = "main.tex", .start = before_the_save});
+    });
+    ASSERT_TRUE(wait_until([&] { return !window().prompts.empty(); })) << "the change was lost";
+    EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
+    answer(0);
+    EXPECT_EQ(host->editor_text, "mine more");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "mine more");
+}
+
 TEST_F(WatchTest, AFileThatVanishesOrStopsBeingTextKeepsTheEditorsText) {
     folder.write("main.tex", std::string("bin\0ary", 7));
     pass_burst();
