@@ -169,7 +169,14 @@ Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit
 
 rechunk::Window Projection::apply(const rechunk::Change& change) {
     std::optional<rechunk::Window> window;
-    if (chunks_.size() >= 3 && !tangled_) {
+    // The preamble's chunking is read from the preamble alone, which holds where the document begins only
+    // while no group it leaves open runs on into the body; where chunks cross, the body may hold the brace
+    // that would close it, so an edit of the preamble reads the whole text then.
+    const std::size_t old_end = text_.size() - change.suffix;
+    const bool in_crossed_preamble =
+        crossing_count_ > 0 && !chunks_.empty() && chunks_.span(0).kind == ChunkKind::Preamble &&
+        At{old_end} <= chunks_.end(0) && !(change.prefix == old_end && At{old_end} == chunks_.end(0));
+    if (chunks_.size() >= 3 && !tangled_ && !in_crossed_preamble) {
         const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
         window = rechunk::local(span_of, chunks_.size(), text_, change, unended_);
     }

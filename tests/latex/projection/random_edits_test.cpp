@@ -233,6 +233,108 @@ TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
     follow_random_edits(testing::simple_views(), 80, 20261228);
 }
 
+// A key in the preamble of a text whose chunks cross: the preamble read alone ends in a definition left open,
+// which it passes over, where the whole text closes it with a brace in the body and so hides where the
+// document begins.
+TEST(RandomEdits, AnEditThatLeavesAPreambleGroupOpenInATextWhoseChunksCrossReadsAsTheWholeText) {
+    const std::string before = R"tex(\bibliography{refs}
+
+)tex"
+                               "\t"
+                               R"tex(
+
+% a comment
+
+
+
+
+\end{document}
+\begin{description}
+\item[$x$, {y}] x
+\item[i)] y
+\end{description}
+See \ref{sec:a_b} and \label{c_\newcommand{\printbibliography}{References}
+\begin{document}
+\begin{tabular}{lc}
+a & b \\
+\hline
+c & d
+\end{tabular}
+\emph{e} \textcolor{red}{c} \SI{3}{\metre}a\%
+}
+\begin{tabular}{lc}
+a & b \\
+\hline
+c & d
+\end{tabular}
+
+\maketitle
+\section{Intro}
+\begin{verbatim}
+\emph{e} \textcolor{red}{c} \SI{3}{\metre} \LaTeX{} \%
+\bibliographystyle{plain}
+
+\e\begin{verbatim}ph{e} \{red}{c} \SI{3}{\metre} \LaTeX{} \%
+\begin{itemize}
+% a comment
+
+Some prose with é a\end{document}😀 in it.
+
+\maketitle
+text\
+\begin{verbatim}
+{ % \end{x}
+\end{verbatim}
+
+% a comme
+
+ntbibliography
+
+
+
+
+\begic}
+a & b \\
+\hline
+c & d
+\end{tabular}
+\[ x \]
+\begin{tabular}{lc}
+a & b \\
+\hline
+c & d
+\end{tabular}
+\begin{verbatim}
+{ % \end{x}
+\end{verbatim}
+\printbibliography
+
+
+\begin{theorem}\label{thm:a_b}
+X.
+\end{theorem}
+
+\b
+
+egin{theorem}\label{thm:a_b}
+X.
+\end{theorem}
+\newcommand{\printbibliography}{References}
+\newcommand{\printbibliography}{References}arb|x{|
+$x + y$
+)tex";
+    const std::size_t at = before.find("\\printbibliography}{References}\n\\begin{document}") +
+                           std::string_view("\\printbiblio").size();
+    std::string text = before;
+    text.insert(at, "% a comment");
+    const ViewBuilder& builder = testing::simple_views();
+    Projection projection(builder);
+    projection.sync(1, [&] { return SourceEdit(before); }, At{0}, At{0}, false);
+    projection.sync(2, [&] { return SourceEdit(At{at}, At{at}, "% a comment"); }, At{at}, At{at}, false);
+    ASSERT_EQ(projection.source(), text);
+    expect_consistent(builder, projection);
+}
+
 TEST(RandomEdits, TheVisualEditorsViewsTileAndKeepTheirStops) {
     follow_random_edits(view_builder(), 40, 1228);
 }
