@@ -670,10 +670,10 @@ std::vector<std::size_t> Projection::shorthand_language_chunks() const {
     return found;
 }
 
-std::optional<Excerpt> Projection::lists_around(At start, At end) const {
+std::optional<Excerpt> Projection::lists_around(At start, At end, std::size_t around) const {
     if (chunks_.empty() || open_list_count_ > 0 || crossing_count_ > 0)
         return std::nullopt;
-    return excerpt(start, end, 0);
+    return excerpt(start, end, around);
 }
 
 const std::vector<std::string>& Projection::graphics_folders() const {

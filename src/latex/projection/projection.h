@@ -303,10 +303,10 @@ public:
     bool names_shorthand_language() const;
     /// The chunks of which that holds, in order.
     std::vector<std::size_t> shorthand_language_chunks() const;
-    /// The whole chunks from the one that holds `start` to the one that holds `end`, when every list of the
-    /// text closes in the chunk that it begins in: they then hold each list around the range whole, with
-    /// those within it. None when a list may run from one chunk into the next.
-    std::optional<Excerpt> lists_around(At start, At end) const;
+    /// The whole chunks from the one that holds `start` to the one that holds `end`, and `around` chunks on
+    /// each side, when every list of the text closes in the chunk that it begins in: they then hold each list
+    /// around the range whole, with those within it. None when a list may run from one chunk into the next.
+    std::optional<Excerpt> lists_around(At start, At end, std::size_t around = 0) const;
     const std::vector<std::string>& graphics_folders() const;
     /// The number of every row of every display formula, after the last compile.
     std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>

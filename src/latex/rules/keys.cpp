@@ -617,10 +617,15 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     if ((found->is<Paragraph>() || found->is<Item>()) && !found->blank)
         edit = split_inline(projection, pos, to, std::move(edit));
     if (enclosing_end && start < end) {
-        const Edit removal = insert(start, end, "");
-        const std::vector<Edit> both{removal, edit};
-        if (auto merged = merge(projection.source(), both))
-            return *merged;
+        // The selection and the break after the chips around it lie in the chunk of those chips.
+        const auto near = projection.excerpt(projection::At{std::min(start, edit.range.start)},
+                                             projection::At{std::max(end, edit.range.end)}, 0);
+        const std::size_t base = near.base();
+        const auto local = [&](Range range) { return Range{range.start - base, range.end - base}; };
+        const std::vector<Edit> both{insert(start - base, end - base, ""),
+                                     Edit{edit.text, local(edit.range), local(edit.selection)}};
+        if (auto merged = merge(near.text(), both))
+            return merged->from(base);
     }
     return edit;
 }
@@ -687,6 +692,17 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     return edit;
 }
 
+/// Backspace at the start of a list's first item, which takes the list out: read in the chunks around the
+/// caret while every list closes in its chunk, since the rewrite reads the lines on each side of the list.
+std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret) {
+    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
+    if (!around)
+        return editing::leave_list(projection.source(), caret);
+    const std::size_t base = around->base();
+    const auto left = editing::leave_list(around->text(), caret - base);
+    return left ? std::optional(left->from(base)) : std::nullopt;
+}
+
 /// `ends_comment`, read in the chunks around the edit, which hold its lines.
 bool ends_comment_near(const projection::Projection& projection, const Edit& edit) {
     const std::size_t size = projection.size();
@@ -719,7 +735,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             return Edit{std::string(projection.source().substr(title->title.start, title->title.size())),
                         title->heading, Range::at(title->heading.start)};
         if (here && here->is<projection::leaf_role::Item>())
-            if (auto left = editing::leave_list(projection.source(), caret))
+            if (auto left = leave_list(projection, caret))
                 return left;
     }
     auto target = step_target(projection, caret, forward, by_word);
@@ -769,8 +785,11 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             const auto& leaf = projection.view(owner->chunk)->leaves[owner->leaf];
             return leaf.is<projection::leaf_role::Paragraph>() || leaf.is<projection::leaf_role::Item>();
         };
-        const std::string_view source = projection.source();
-        std::string between(source.substr(range.start, range.size()));
+        // The two leaves lie in the chunks at the range's ends, which hold the lines the join reads.
+        const auto near = projection.excerpt(projection::At{range.start}, projection::At{range.end});
+        const std::string_view source = near.text();
+        const Range local{range.start - near.base(), range.end - near.base()};
+        std::string between(source.substr(local.start, local.size()));
         if (const std::size_t item = between.find("\\item"); item != std::string::npos)
             between.erase(item, 5);
         // Backspace on an empty paragraph, as Enter at a paragraph's end leaves, takes away the white space
@@ -780,7 +799,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         if (empty_here && joins(to) && blank_text(between) && !between.empty())
             edit = Edit{"", range, Range::at(range.start)};
         else if (joins(from) && joins(to) && blank_text(between))
-            edit = join(source, range.start, range.end, forward);
+            edit = join(source, local.start, local.end, forward).from(near.base());
         else
             edit = moved;
     }

@@ -494,5 +494,53 @@ TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
     }
 }
 
+TEST(KeyRules, EnterInAChipAndBackspaceBetweenLeavesReadTheChunksAroundThem) {
+    // A key typed far above keeps the text from it on apart: a rule that reads the whole text puts it back
+    // in place, which moves every byte after it. Each edit is the one that a projection of the text alone
+    // gives.
+    struct Case {
+        const char* marked;
+        bool enter;
+    } cases[] = {
+        {"See \\cite{kn«ut»h, lamport} here.\n", true},
+        {"By Lemma~\\ref{lem«:a»} and more.\r\n", true},
+        {"First paragraph.\n\n|Second paragraph.\n", false},
+        {"First line\r\n\r\n|Second.\r\n", false},
+        {"\\begin{itemize}\n  \\item one\n  \\item |two\n\\end{itemize}\n", false},
+        {"Before.\n\\begin{enumerate}\n\\item |only\n\\end{enumerate}\nAfter.\n", false},
+        {"\\begin{itemize}\n\\item |first\n\\item second\n\\end{itemize}\n\n", false},
+    };
+    for (const auto& [marked, enters] : cases) {
+        const test::MarkedText core = test::unmark(marked);
+        const std::string eol = core.text.contains('\r') ? "\r\n" : "\n";
+        std::string filler;
+        for (int n = 0; n < 3000; ++n)
+            filler += "Filler paragraph " + std::to_string(n) + " with words." + eol + eol;
+        std::string text = filler + core.text + eol + filler;
+        // The key above moves the selection by its letter.
+        const Range selection{filler.size() + 1 + core.selection.start,
+                              filler.size() + 1 + core.selection.end};
+        projection::Projection projection;
+        projection.sync(1, [&] { return text; }, projection::At{0}, projection::At{0}, false);
+        const std::size_t above = text.find("Filler paragraph 100 ") + 3;
+        projection.sync(
+            2, [&] { return projection::SourceEdit(projection::At{above}, projection::At{above}, "k"); },
+            projection::At{selection.start}, projection::At{selection.end}, false);
+        text.insert(above, "k");
+
+        const auto run = [&](const projection::Projection& on) {
+            return enters ? std::optional(enter(on, selection.start, selection.end, false))
+                          : delete_at(on, selection.start, selection.end, false, false);
+        };
+        const std::size_t moved = projection.moved_bytes();
+        const auto edit = run(projection);
+        EXPECT_LE(projection.moved_bytes() - moved, 4096u) << marked;
+        Marked whole(test::mark(text, selection));
+        EXPECT_EQ(edit, run(whole.projection)) << marked;
+        ASSERT_TRUE(edit) << marked;
+        EXPECT_FALSE(edit->range.empty()) << marked;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::rules::keys
