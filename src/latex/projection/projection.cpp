@@ -343,6 +343,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         chunk.mentions_bibliography = text.contains(bibliography_word);
         chunk.leaves_list_open = editing::mentions_list(text) && editing::Lists(text).left_open;
         chunk.names_shorthand_language = language_count_ && latex::names_shorthand_language(text);
+        chunk.language_command_reads_on = language_count_ && latex::read_language_commands(text).read_to_end;
         if (first + n < end && chunks_.kept(first + n).span.kind == spans[n].kind) {
             chunk.id = chunks_.kept(first + n).id;
         } else {
@@ -355,16 +356,20 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         const Chunk& old = chunks_.kept(i);
         crossing_count_ -= old.span.crosses;
         open_list_count_ -= old.leaves_list_open;
-        if (language_count_)
+        if (language_count_) {
             *language_count_ -= old.names_shorthand_language;
+            reading_on_count_ -= old.language_command_reads_on;
+        }
         if (!ids_in_place)
             index_.erase(old.id);
     }
     for (const Chunk& chunk : fresh) {
         crossing_count_ += chunk.span.crosses;
         open_list_count_ += chunk.leaves_list_open;
-        if (language_count_)
+        if (language_count_) {
             *language_count_ += chunk.names_shorthand_language;
+            reading_on_count_ += chunk.language_command_reads_on;
+        }
     }
     const std::size_t count = fresh.size();
     chunks_.replace(first, end, std::move(fresh));
@@ -650,12 +655,17 @@ editing::ItemMoves Projection::item_moves(At at) const {
 bool Projection::names_shorthand_language() const {
     if (!language_count_) {
         std::size_t count = 0;
+        std::size_t reading_on = 0;
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
             const Chunk& chunk = chunks_.kept(i);
-            chunk.names_shorthand_language = latex::names_shorthand_language(span_text(chunks_.span(i)));
+            const std::string_view text = span_text(chunks_.span(i));
+            chunk.names_shorthand_language = latex::names_shorthand_language(text);
+            chunk.language_command_reads_on = latex::read_language_commands(text).read_to_end;
             count += chunk.names_shorthand_language;
+            reading_on += chunk.language_command_reads_on;
         }
         language_count_ = count;
+        reading_on_count_ = reading_on;
     }
     return *language_count_ > 0;
 }
@@ -666,6 +676,16 @@ std::vector<std::size_t> Projection::shorthand_language_chunks() const {
         return found;
     for (std::size_t i = 0; i < chunks_.size() && found.size() < *language_count_; ++i)
         if (chunks_.kept(i).names_shorthand_language)
+            found.push_back(i);
+    return found;
+}
+
+std::vector<std::size_t> Projection::language_commands_reading_on() const {
+    std::vector<std::size_t> found;
+    if (!names_shorthand_language())
+        return found;
+    for (std::size_t i = 0; i < chunks_.size() && found.size() < reading_on_count_; ++i)
+        if (chunks_.kept(i).language_command_reads_on)
             found.push_back(i);
     return found;
 }

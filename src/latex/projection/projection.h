@@ -48,6 +48,9 @@ struct Chunk {
     bool leaves_list_open = false;
     /// A word of it names a language whose shorthands use `"`; read once the projection is first asked.
     mutable bool names_shorthand_language = false;
+    /// A command of it that sets languages reads on to its end, so that it may read its arguments in the
+    /// chunks after it; read with `names_shorthand_language`.
+    mutable bool language_command_reads_on = false;
 
     // Filled on first use.
     mutable std::shared_ptr<const ChunkView> view;
@@ -303,6 +306,9 @@ public:
     bool names_shorthand_language() const;
     /// The chunks of which that holds, in order.
     std::vector<std::size_t> shorthand_language_chunks() const;
+    /// The chunks, in order, with a command that sets languages and reads on to the chunk's end; known once
+    /// `names_shorthand_language` is.
+    std::vector<std::size_t> language_commands_reading_on() const;
     /// The whole chunks from the one that holds `start` to the one that holds `end`, and `around` chunks on
     /// each side, when every list of the text closes in the chunk that it begins in: they then hold each list
     /// around the range whole, with those within it. None when a list may run from one chunk into the next.
@@ -452,6 +458,8 @@ private:
     std::size_t open_list_count_ = 0;
     /// Of the chunks that name a shorthand language, once counted.
     mutable std::optional<std::size_t> language_count_;
+    /// Of the chunks with a language command that reads on, counted with those.
+    mutable std::size_t reading_on_count_ = 0;
     /// Of the chunks whose environments do not close inside them (`ChunkSpan::crosses`).
     std::size_t crossing_count_ = 0;
     /// The whole text's chunking was last `Chunked::tangled`; an edit chunked locally leaves it as it was.

@@ -94,5 +94,47 @@ TEST(SmartQuotes, FollowALanguageThatEditsSetOrTakeAwayFarFromTheCaret) {
     EXPECT_EQ(quote(), "straight");
 }
 
+TEST(SmartQuotes, ALanguageNamedInProseReadsOnlyTheChunksThatNameOne) {
+    // Prose that names a shorthand language sets none; a command that does may read its arguments on into
+    // the chunks after its own. The answer is that of the whole text, read in the chunks that name one and
+    // in those a command reads on into.
+    struct Case {
+        const char* body;
+        bool straight;
+    } cases[] = {
+        {"The German edition and the French one.\n\n", false},
+        {"\\foreignlanguage{german}{Wort} in prose.\n\n", true},
+        {"Then \\selectlanguage\n\n{german} after a blank line.\n\n", true},
+        {"\\foreignlanguage{english}{a\n\nb german} across a break.\n\n", true},
+        {"\\selectlanguage{english}\n\nGerman words in prose.\n\n", false},
+        {"\\foreignlanguage{english}{never closed\n\nGerman words.\n\n", false},
+        {"\\begin{otherlanguage*}\r\n\r\n{german}\r\nText.\r\n\\end{otherlanguage*}\r\n\r\n", true},
+    };
+    for (const auto& [body, straight] : cases) {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int n = 0; n < 3000; ++n)
+            text += "Filler paragraph " + std::to_string(n) + " with words.\n\n";
+        text += body;
+        const std::size_t caret = text.size() + 4;
+        text += "Say hi.\n\\end{document}\n";
+        ASSERT_EQ(has_shorthand_language(text), straight) << body;
+        projection::Projection projection;
+        projection.sync(1, [&] { return text; }, projection::At{0}, projection::At{0}, false);
+        const auto quote = [&](std::size_t at) {
+            return curly(projection, Range::at(at), "\"").value_or("straight");
+        };
+        EXPECT_EQ(quote(caret), straight ? "straight" : "``") << body;
+        // After the first quote, what the chunks name is known: a key far above keeps the text from it on
+        // apart, and a quote then reads none of it.
+        const std::size_t above = text.find("Filler paragraph 100 ") + 3;
+        projection.sync(
+            2, [&] { return projection::SourceEdit(projection::At{above}, projection::At{above}, "k"); },
+            projection::At{caret + 1}, projection::At{caret + 1}, false);
+        const std::size_t moved = projection.moved_bytes();
+        EXPECT_EQ(quote(caret + 1), straight ? "straight" : "``") << body;
+        EXPECT_LE(projection.moved_bytes() - moved, 4096u) << body;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::rules::quotes
