@@ -288,6 +288,10 @@ std::optional<Definition> Definition::of(const Token& token, std::string_view te
     return Definition{command == CommandClass::Label ? Kind::Label : Kind::BibItem, name};
 }
 
+std::string shown_title(std::string_view title) {
+    return shown(title);
+}
+
 FileSites extract_sites(std::string_view text, std::string_view path) {
     return extract_sites(text, scan(text), path);
 }

@@ -105,6 +105,9 @@ const FileSites& extract_sites(std::string_view text, TokenView tokens, std::str
                                std::span<const Heading> outline, const SitesKept* before,
                                const std::optional<Splice>& splice, SitesKept& found);
 
+/// The title of a heading as the sites of the labels under it give it.
+std::string shown_title(std::string_view title);
+
 /// What a label reports as its environment when `name` is the innermost one open around it (empty for none):
 /// the name without a star, and none for the document's body.
 std::optional<std::string_view> innermost_environment(std::string_view name);

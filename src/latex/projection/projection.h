@@ -313,6 +313,9 @@ public:
     /// each side, when every list of the text closes in the chunk that it begins in: they then hold each list
     /// around the range whole, with those within it. None when a list may run from one chunk into the next.
     std::optional<Excerpt> lists_around(At start, At end, std::size_t around = 0) const;
+    /// Whether every environment of the text closes in the chunk that it begins in, so that each chunk read
+    /// alone reads as it does in the whole text.
+    bool chunks_stand_alone() const { return crossing_count_ == 0; }
     const std::vector<std::string>& graphics_folders() const;
     /// The number of every row of every display formula, after the last compile.
     std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>

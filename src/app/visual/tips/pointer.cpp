@@ -119,11 +119,10 @@ std::optional<Content> chip_content(const VisualEditor& editor, std::size_t offs
     const auto& projection = editor.projection;
     if (projection.chunks().empty())
         return std::nullopt;
-    const auto& chunk = projection.chunks()[chunk_holding(projection, offset)];
-    const std::string_view source = projection.source();
-    const std::string_view text = source.substr(chunk.start().value(), chunk.span.size());
-    const std::size_t local =
-        offset < chunk.start().value() ? 0 : std::min(offset - chunk.start().value(), text.size());
+    const std::size_t held = chunk_holding(projection, offset);
+    const std::size_t start = projection.chunks()[held].start().value();
+    const std::string_view text = projection.text(held);
+    const std::size_t local = offset < start ? 0 : std::min(offset - start, text.size());
     const auto subject = subject_at(text, local);
     if (!subject)
         return std::nullopt;
@@ -136,7 +135,10 @@ std::optional<Content> chip_content(const VisualEditor& editor, std::size_t offs
         if (navigation->path)
             path = *navigation->path;
     }
-    return describe(*subject, *index, path, source);
+    auto& sites = editor.tips->sites;
+    const auto label = [&](std::string_view key) { return sites.label(projection, path, key); };
+    const auto bibitem = [&](std::string_view key) { return sites.bibitem(projection, path, key); };
+    return describe(*subject, *index, path, OpenSites{label, bibitem});
 }
 
 bool command_click(VisualEditor& editor, Point point, Context& window) {

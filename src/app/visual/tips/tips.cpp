@@ -94,26 +94,35 @@ bool at_heading(const latex::LabelSite& site) {
 }
 
 struct Looker {
-    std::string_view source;
+    const latex::Index& index;
     std::string_view path;
-    const latex::Overlay& overlay;
-    const latex::FileSites& sites;
+    const OpenSites& open;
 
     /// An entry that the index holds for another file wins over the open file's own `\bibitem`s.
     std::optional<latex::BibEntry> entry(std::string_view key) const {
-        const auto& entries = overlay.index().entries;
-        if (const auto found = entries.find(key); found != entries.end() && found->second.site.file != path)
+        if (const auto found = index.entries.find(key);
+            found != index.entries.end() && found->second.site.file != path)
             return found->second;
-        for (const auto& [name, site] : sites.bibitems) {
-            if (name == key)
-                return latex::BibEntry{site, {}, {}, {}};
-        }
+        if (auto site = open.bibitem(key))
+            return latex::BibEntry{std::move(*site), {}, {}, {}};
         return std::nullopt;
     }
 
-    latex::navigate::Resolved resolve(latex::navigate::Hit::Kind kind, const std::string& name) const {
+    /// The open file's own definition of a label first, then the first in another file.
+    latex::navigate::Resolved label(const std::string& key) const {
+        if (auto site = open.label(key))
+            return std::move(*site);
+        if (const latex::LabelSite* site = index.label(key, path))
+            return *site;
+        return latex::navigate::Missing{latex::navigate::Hit::Kind::Label, key};
+    }
+
+    latex::navigate::Resolved file(const std::string& name) const {
+        // An included file is looked up among the project's files, whatever the open text holds.
         static const latex::figures::ImageFolders no_folders;
-        return latex::navigate::resolve({kind, name, {}, false}, source, overlay, no_folders);
+        const latex::Overlay overlay = index.overlay_names(path, std::make_shared<const latex::TextNames>());
+        return latex::navigate::resolve({latex::navigate::Hit::Kind::File, name, {}, false}, {}, overlay,
+                                        no_folders);
     }
 };
 
@@ -200,20 +209,41 @@ std::string capitalized(std::string_view text) {
 
 Content describe(const Subject& subject, const latex::Index& index, std::string_view path,
                  std::string_view source) {
+    // Read once, and only for a subject that looks in the open file.
+    std::optional<latex::FileSites> sites;
+    const auto read = [&]() -> const latex::FileSites& {
+        if (!sites)
+            sites = latex::extract_sites(source, path);
+        return *sites;
+    };
+    const auto label = [&](std::string_view key) -> std::optional<latex::LabelSite> {
+        for (const auto& [name, site] : read().labels)
+            if (name == key)
+                return site;
+        return std::nullopt;
+    };
+    const auto bibitem = [&](std::string_view key) -> std::optional<latex::Site> {
+        for (const auto& [name, site] : read().bibitems)
+            if (name == key)
+                return site;
+        return std::nullopt;
+    };
+    return describe(subject, index, path, OpenSites{label, bibitem});
+}
+
+Content describe(const Subject& subject, const latex::Index& index, std::string_view path,
+                 const OpenSites& open) {
     using Kind = latex::navigate::Hit::Kind;
-    const auto tokens = latex::scan(source);
-    const latex::Overlay overlay = index.overlay_names(path, source, tokens);
-    const latex::FileSites sites = latex::extract_sites(source, path);
-    const Looker looker{source, path, overlay, sites};
+    const Looker looker{index, path, open};
     Content content;
     match(
         subject,
         [&](const Ref& ref) {
             for (const auto& key : ref.keys)
-                content.items.push_back(ref_item(key, looker.resolve(Kind::Label, key)));
+                content.items.push_back(ref_item(key, looker.label(key)));
         },
         [&](const Label& label) {
-            content.items.push_back(label_item(label.key, looker.resolve(Kind::Label, label.key)));
+            content.items.push_back(label_item(label.key, looker.label(label.key)));
             content.copy = fmt::format("\\ref{{{}}}", label.key);
         },
         [&](const Cite& cite) {
@@ -234,7 +264,7 @@ Content describe(const Subject& subject, const latex::Index& index, std::string_
         },
         [&](const File& file) {
             match(
-                looker.resolve(Kind::File, file.name),
+                looker.file(file.name),
                 [&](const latex::navigate::FoundFile& found) {
                     content.items.push_back({found.path, std::string(click_to_open)});
                     content.open = OpenFile{found.path};

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/visual/tips/sites.h"
+#include "latex/index/sites.h"
 #include "platform/element/div.h"
 #include "platform/element/element.h"
 #include "platform/layout/geometry.h"
 #include "platform/task/task.h"
+#include "support/function_ref.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -95,9 +98,18 @@ std::optional<Subject> subject_at(std::string_view text, std::size_t offset);
 std::optional<Group> group(std::string_view text, std::size_t offset);
 /// The text with its first letter in upper case.
 std::string capitalized(std::string_view text);
+/// The labels and `\bibitem`s that the open file's current text defines, where a card looks first.
+struct OpenSites {
+    FunctionRef<std::optional<latex::LabelSite>(std::string_view key)> label;
+    FunctionRef<std::optional<latex::Site>(std::string_view key)> bibitem;
+};
+
 /// The card of `subject`, from the open file's current `source` first and then the project `index`.
 Content describe(const Subject& subject, const latex::Index& index, std::string_view path,
                  std::string_view source);
+/// The same, with the open file's own definitions looked up in `open`.
+Content describe(const Subject& subject, const latex::Index& index, std::string_view path,
+                 const OpenSites& open);
 
 /// The project index and the open file's path, as the source editor's navigation holds them.
 struct Navigation {
@@ -163,6 +175,8 @@ struct Tips {
     std::shared_ptr<const std::vector<CommentNote>> comment_notes;
     /// Opens a project file in the workspace; set by the workspace.
     std::function<void(const std::string& path, Context& window)> open_file;
+    /// The open text's labels and `\bibitem`s that the pointer's cards have read.
+    ChunkSites sites;
 };
 
 /// Follows a sync of the visual editor: keeps, drops or starts the caret's card, and drops the pointer's

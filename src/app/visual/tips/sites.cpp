@@ -1,0 +1,92 @@
+#include "app/visual/tips/sites.h"
+
+#include "latex/outline.h"
+#include "latex/projection/projection.h"
+#include "latex/scanner/scanner.h"
+
+namespace quorbin::application::visual::tips {
+
+using latex::projection::Projection;
+
+const ChunkSites::Read& ChunkSites::read(const Projection& projection, std::size_t chunk) {
+    const auto span = projection.chunks()[chunk].span;
+    if (const auto kept = kept_.find(span.hash); kept != kept_.end() && kept->second.size == span.size())
+        return kept->second;
+    const std::string_view text = projection.text(chunk);
+    const auto tokens = latex::scan(text);
+    const auto outline = latex::outline_of(text, tokens);
+    Read made{span.size(), latex::extract_sites(text, tokens, {}, outline.headings), std::nullopt};
+    if (!outline.headings.empty())
+        made.last_heading = latex::shown_title(outline.headings.back().title);
+    ++chunks_read_;
+    return kept_.insert_or_assign(span.hash, std::move(made)).first->second;
+}
+
+template <typename Found>
+void ChunkSites::walk(const Projection& projection, Found&& found) {
+    const auto chunks = projection.chunks();
+    // The readings of chunks that edits have since replaced go now and then: the kept ones are read again.
+    if (kept_.size() > 2 * chunks.size() + 64)
+        kept_.clear();
+    std::optional<std::string> heading;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const Read& chunk = read(projection, i);
+        if (found(chunks[i].span.first_line, chunk, heading))
+            return;
+        if (chunk.last_heading)
+            heading = chunk.last_heading;
+    }
+}
+
+std::optional<latex::LabelSite> ChunkSites::label(const Projection& projection, std::string_view path,
+                                                  std::string_view key) {
+    if (!projection.chunks_stand_alone()) {
+        for (auto& [name, site] : latex::extract_sites(projection.source(), path).labels)
+            if (name == key)
+                return std::move(site);
+        return std::nullopt;
+    }
+    std::optional<latex::LabelSite> result;
+    walk(projection,
+         [&](std::uint32_t first_line, const Read& chunk, const std::optional<std::string>& heading) {
+             for (const auto& [name, site] : chunk.sites.labels) {
+                 if (name != key)
+                     continue;
+                 result = site;
+                 result->site.file = path;
+                 result->site.line += first_line;
+                 // A label before the chunk's first heading stands under the last heading of the chunks
+                 // before.
+                 if (!result->heading)
+                     result->heading = heading;
+                 return true;
+             }
+             return false;
+         });
+    return result;
+}
+
+std::optional<latex::Site> ChunkSites::bibitem(const Projection& projection, std::string_view path,
+                                               std::string_view key) {
+    if (!projection.chunks_stand_alone()) {
+        for (auto& [name, site] : latex::extract_sites(projection.source(), path).bibitems)
+            if (name == key)
+                return std::move(site);
+        return std::nullopt;
+    }
+    std::optional<latex::Site> result;
+    walk(projection, [&](std::uint32_t first_line, const Read& chunk, const std::optional<std::string>&) {
+        for (const auto& [name, site] : chunk.sites.bibitems) {
+            if (name != key)
+                continue;
+            result = site;
+            result->file = path;
+            result->line += first_line;
+            return true;
+        }
+        return false;
+    });
+    return result;
+}
+
+}  // namespace quorbin::application::visual::tips
