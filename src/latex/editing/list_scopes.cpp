@@ -87,7 +87,11 @@ std::optional<size_t> ListScope::item_of(size_t line) const {
     return static_cast<size_t>(after - items.begin()) - 1;
 }
 
-Lists::Lists(std::string_view text) : lines(scan_lines(text)), scopes(list_scopes(text, lines, left_open)) {}
+// The scopes are read in the body: `left_open`, declared after them, would be set back to its default after
+// they set it.
+Lists::Lists(std::string_view text) : lines(scan_lines(text)) {
+    scopes = list_scopes(text, lines, left_open);
+}
 
 size_t Lists::line_of(size_t offset) const {
     return static_cast<size_t>(std::ranges::upper_bound(lines, offset, {}, &LineRange::start) -

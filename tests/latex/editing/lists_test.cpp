@@ -1,3 +1,4 @@
+#include "latex/editing/list_scopes.h"
 #include "latex/editing/lists.h"
 #include "marked_text.h"
 
@@ -44,6 +45,21 @@ TEST(Lists, AreLeftOnlyFromTheStartOfTheFirstItem) {
                   {BEGIN "\n  \\item\n\n  |a\n" END "\n", "|a\n"},
                   {BEGIN "\n\\item a|\n" END, "nothing"},
                   {BEGIN "\n\\item a\n\\item |b\n" END, "nothing"}});
+}
+
+// A text that begins a list and does not end it may hold items of what follows: the visual editor then reads
+// the lists of the whole text.
+TEST(Lists, TellWhetherAListRunsOnPastTheirText) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {BEGIN "\n\\item a\n", true},
+        {BEGIN "\n\\item a\n" END "\n", false},
+        {BEGIN "\n" BEGIN "\n\\item a\n" END "\n", true},
+        {"\\begin{quote}\nq\n", false},
+        {"\\begin{quote}\n" BEGIN "\n\\item a\n\\end{quote}\n", true},
+        {"a " BEGIN "\n\\item a\n", false},
+    };
+    for (const auto& [text, open] : cases)
+        EXPECT_EQ(Lists(text).left_open, open) << text;
 }
 
 }  // namespace quorbin::latex::editing

@@ -335,6 +335,20 @@ $x + y$
     expect_consistent(builder, projection);
 }
 
+// A list that the list reader sees begun in one chunk and ended in another, where the chunker sees no
+// environment cross: here it begins in the preamble, which the chunker does not read for environments, and
+// ends after the document's end. Its items move as in the whole text.
+TEST(RandomEdits, AListThatRunsOnPastItsChunkIsReadInTheWholeText) {
+    const std::string text =
+        "\\begin{itemize}\n\\item one\n\\item two\n\\begin{document}\nx\n\\end{document}\n\\end{itemize}\n";
+    const ViewBuilder& builder = testing::simple_views();
+    Projection projection(builder);
+    projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+    EXPECT_EQ(projection.item_moves(At{text.find("two")}), (editing::ItemMoves{.indent = true}));
+    EXPECT_FALSE(projection.lists_around(At{text.find("two")}, At{text.find("two")}));
+    expect_consistent(builder, projection);
+}
+
 TEST(RandomEdits, TheVisualEditorsViewsTileAndKeepTheirStops) {
     follow_random_edits(view_builder(), 40, 1228);
 }
