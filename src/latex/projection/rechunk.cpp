@@ -229,11 +229,14 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         }
         return *before;
     };
+    std::optional<Chunked> old_chunked;
+    const auto old_chunks = [&]() -> const Chunked& {
+        if (!old_chunked)
+            old_chunked = Chunked::of(old_window());
+        return *old_chunked;
+    };
     // A verbatim body left open before the window would end at its tag typed in it. One the window held
-    // already lies after the window or in it, where the window's chunks read it. Without a preamble, one
-    // may hide the `\begin{document}` after it, which taking it away shows.
-    if (!unended.empty() && chunk(0).kind != ChunkKind::Preamble)
-        return std::nullopt;
+    // already lies after the window or in it, where the window's chunks read it.
     if (std::ranges::any_of(unended, [&](const std::string& tag) {
             return text.contains(tag) && !old_window().contains(tag);
         }))
@@ -241,7 +244,13 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     Chunked chunked = Chunked::of(text);
     if (chunked.tangled)
         return std::nullopt;
-    if (chunked.crossing && !crossings_kept(chunked, Chunked::of(old_window())))
+    if (chunked.crossing && !crossings_kept(chunked, old_chunks()))
+        return std::nullopt;
+    // Without a preamble, a verbatim body left open may hide a `\begin{document}` after it, which taking
+    // its beginning away would show. One left open before the window hides what follows whatever the window
+    // holds; the window's own stay as they were when it leaves the same ones open, and a beginning of the
+    // document typed in it, before them, shows in its chunks.
+    if (!unended.empty() && chunk(0).kind != ChunkKind::Preamble && chunked.unended != old_chunks().unended)
         return std::nullopt;
     if (!std::ranges::all_of(chunked.spans, [](const ChunkSpan& span) { return is_rechunkable(span.kind); }))
         return std::nullopt;

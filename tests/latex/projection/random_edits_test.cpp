@@ -572,5 +572,57 @@ TEST(RandomEdits, ABookWithAnEnvironmentLeftOpenFollowsItsKeysInTheChunksAboutTh
     }
 }
 
+// A book whose verbatim bodies never end, one of them before the document's beginning, which it hides: keys
+// in its prose are followed in the chunks about them. Taking away or putting back the body's beginning that
+// hides the document's, or typing a body's end, is read as a fresh projection reads it.
+TEST(RandomEdits, ABookWithVerbatimBodiesLeftOpenFollowsItsKeysInTheChunksAboutThem) {
+    const std::string book = latex::testing::book_shape(12);
+    // Bodies whose ends the book has nowhere.
+    const std::string_view opened[] = {"\\begin{comment}\n", "\\begin{lstlisting}\n", "\\begin{Verbatim}\n"};
+    // The first a paragraph before the document's beginning, which is not in the chunks about it.
+    std::string text = with(book, 0, "\\usepackage", std::string(opened[0]) + "\n\\usepackage");
+    text = with(text, 0, "\\begin{document}", "\n\\begin{document}");
+    text = with(text, text.size() / 2, "\\section{Limits", std::string(opened[1]) + "\\section{Limits");
+    text = with(text, text.size() * 3 / 4, "\\section{Limits", std::string(opened[2]) + "\\section{Limits");
+    const Chunked chunked = Chunked::of(text);
+    ASSERT_NE(chunked.spans.front().kind, ChunkKind::Preamble);
+    ASSERT_EQ(chunked.unended.size(), 3u);
+    ASSERT_FALSE(chunked.tangled);
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+        text.replace(start, length, put);
+        const At caret{start + put.size()};
+        projection.sync(
+            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+            caret, false);
+        expect_as_fresh(projection, text, fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+    };
+    for (const std::size_t place : {text.find("We study"), text.find("We study", text.size() / 2 + 100),
+                                    text.rfind("A paragraph after")}) {
+        const std::size_t chunkings = projection.whole_chunkings();
+        for (std::size_t n = 0; n < 3; ++n)
+            ASSERT_NO_FATAL_FAILURE(follow(place + 2 + n, 0, "q"));
+        ASSERT_NO_FATAL_FAILURE(follow(place + 4, 1, ""));
+        EXPECT_EQ(projection.whole_chunkings(), chunkings) << place;
+    }
+    // Each body's beginning taken away and put back, commented out and broken.
+    for (const std::string_view body : {opened[0], opened[1]}) {
+        const std::size_t at = text.find(body);
+        ASSERT_NO_FATAL_FAILURE(follow(at, body.size(), ""));
+        ASSERT_NO_FATAL_FAILURE(follow(at, 0, body));
+        ASSERT_NO_FATAL_FAILURE(follow(at, 0, "%"));
+        ASSERT_NO_FATAL_FAILURE(follow(at, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(follow(at + 1, 1, "x"));
+        ASSERT_NO_FATAL_FAILURE(follow(at + 1, 1, "b"));
+    }
+    // The first body's end typed after the last one's beginning, and taken away.
+    const std::size_t after = text.find("We study", text.find(opened[2]));
+    const std::string_view end = "\\end{comment}\n";
+    ASSERT_NO_FATAL_FAILURE(follow(after, 0, end));
+    ASSERT_NO_FATAL_FAILURE(follow(after, end.size(), ""));
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
