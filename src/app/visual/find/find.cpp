@@ -21,8 +21,6 @@
 
 #include <fmt/format.h>
 
-#include <limits>
-
 namespace quorbin::application::visual::find {
 namespace {
 
@@ -109,6 +107,8 @@ void finish_building(VisualEditor& editor, Context& context) {
         refind(editor, context);
 }
 
+void finish_waiting(VisualEditor& editor, Context& context);
+
 /// Builds the shown text a step at a time, with a pause between the steps in which the main thread waits for
 /// input and frames: with no pause it would go from one step to the next without ever waiting.
 Task<> build_shown(WeakEntity<VisualEditor> editor, WindowHandle window) {
@@ -121,7 +121,7 @@ Task<> build_shown(WeakEntity<VisualEditor> editor, WindowHandle window) {
             const Shown shown = catch_up(self, shown_step_bytes);
             done = shown != Shown::Building;
             if (shown == Shown::Built)
-                finish_building(self, context);
+                finish_waiting(self, context);
         });
         if (!alive)
             co_return;
@@ -137,11 +137,12 @@ void build_later(VisualEditor& editor) {
     editor.notify();
 }
 
-/// Whether what was pressed must wait for the worker that puts the shown text together; it is then kept,
-/// with the query it was pressed for, until the text is there.
-bool wait_for_assembly(VisualEditor& editor, Waiting pressed) {
+/// Whether what was pressed must wait for the shown text, still built over the frames or put together on a
+/// worker; it is then kept, with the query it was pressed for, until the text is there. Finishing the build
+/// here would hold up the frames for as long as the whole text takes to build and put together.
+bool wait_for_shown(VisualEditor& editor, Waiting pressed) {
     Find& find = *editor.find;
-    if (!find.screen.is_assembling())
+    if (!find.pending)
         return false;
     pressed.asked = find.asked;
     pressed.query = find.query->value();
@@ -156,6 +157,12 @@ void replace_all_with(VisualEditor& editor, const std::string& text, Context& co
 /// Takes one thing that waited for the shown text. The search of its query put the caret on the hit chosen
 /// for it, and the `first` step lands there, as a step while the text is built does; later ones move on.
 void take_waiting(VisualEditor& editor, const Waiting& pressed, bool first, Context& context) {
+    // One taken before it may have changed so much that the shown text is built again: this one waits for
+    // that in turn, for the query it was pressed for.
+    if (editor.find->pending) {
+        editor.find->waiting.push_back(pressed);
+        return;
+    }
     switch (pressed.kind) {
     case Waiting::Kind::Step:
         if (!first || !editor.find->landed)
@@ -208,33 +215,20 @@ void assemble_later(VisualEditor& editor, Assembly assembly) {
 
 Shown catch_up(VisualEditor& editor, std::size_t budget) {
     Find& find = *editor.find;
-    // Unless the shown text is needed now, one being put together is waited for.
-    const bool now = budget == std::numeric_limits<std::size_t>::max();
-    if (find.screen.is_assembling() && !now)
+    if (find.screen.is_assembling())
         return Shown::Assembling;
     if (!find.screen.prepare(editor.projection, budget)) {
         build_later(editor);
         return Shown::Building;
     }
     // A text built over frames is megabytes to put together.
-    if (find.pending && !now)
+    if (find.pending)
         if (auto assembly = find.screen.assembly(editor.projection)) {
             assemble_later(editor, std::move(*assembly));
             return Shown::Assembling;
         }
     find.screen.refresh(editor.projection);
     return std::exchange(find.pending, false) ? Shown::Built : Shown::UpToDate;
-}
-
-/// Steps and replacements act on every hit: a shown text still being built is finished at once, and the
-/// query searched in it, with what waited for a worker's assembly that an edit made stale. Returns whether
-/// it was.
-bool finish_now(VisualEditor& editor, Context& context) {
-    if (!editor.find || !editor.find->pending)
-        return false;
-    catch_up(editor, std::numeric_limits<std::size_t>::max());
-    finish_waiting(editor, context);
-    return true;
 }
 
 /// The index of `hit` among the hits, if it is one of them.
@@ -342,7 +336,7 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
     find.open = true;
     const Shown shown = catch_up(editor, shown_step_bytes);
     if (shown == Shown::Built)
-        finish_building(editor, context);
+        finish_waiting(editor, context);
     const bool ready = shown == Shown::UpToDate || shown == Shown::Built;
     const auto seed = ready ? find.screen.shown_text(selection) : std::nullopt;
     if (!ready) {
@@ -374,19 +368,21 @@ void take_assembly(VisualEditor& editor, Assembly& assembly, Assembly::Made made
         finish_waiting(editor, context);
         break;
     case ScreenSearch::Taken::Changed:
-        // The build goes on over the coming frames from the chunks that changed; what waits finishes it at
-        // once, as a step pressed while it is built does.
+        // The build goes on over the coming frames from the chunks that changed, and what waits waits for it.
         editor.find->pending = false;
         build_later(editor);
-        if (!editor.find->waiting.empty())
-            finish_now(editor, context);
         break;
     case ScreenSearch::Taken::Dropped:
-        // What waits waits for the assembly that took its place, if one did; else the shown text was put
-        // together here meanwhile.
-        if (!editor.find->screen.is_assembling() && !editor.find->waiting.empty() &&
-            !finish_now(editor, context))
+        // What waits waits for the assembly that took its place, if one did; else for a build from what the
+        // parts are now, or, when the shown text was put together here meanwhile, for nothing.
+        if (editor.find->screen.is_assembling() || editor.find->waiting.empty())
+            break;
+        if (editor.find->pending) {
+            editor.find->pending = false;
+            build_later(editor);
+        } else {
             finish_waiting(editor, context);
+        }
         break;
     }
 }
@@ -457,12 +453,9 @@ void find_query_changed(VisualEditor& editor, Context& context) {
 void find_step(VisualEditor& editor, bool backward, Context& context) {
     if (!editor.find)
         return;
-    // A step while the shown text is put together on a worker waits for it: putting it together here too
-    // would hold up the frames for as long.
-    if (wait_for_assembly(editor, {.kind = Waiting::Kind::Step, .backward = backward}))
-        return;
-    // A step while the shown text is built finishes it, and lands on the hit chosen for the caret.
-    if (finish_now(editor, context) && editor.find->landed)
+    // A step while the shown text is built or put together waits for it, and then lands on the hit chosen
+    // for the caret.
+    if (wait_for_shown(editor, {.kind = Waiting::Kind::Step, .backward = backward}))
         return;
     // So does one while the rest of the text is searched, when the first hit after the caret lay in the rest.
     if (complete_now(editor, context))
@@ -523,9 +516,9 @@ void close_find(VisualEditor& editor, Context& context) {
 void replace_current(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
-    // A replacement while the shown text is put together on a worker waits for it, as a step does.
+    // A replacement while the shown text is built or put together waits for it, as a step does.
     const std::string text = editor.find->replacement->value();
-    if (!wait_for_assembly(editor, {.kind = Waiting::Kind::Replace, .replacement = text}))
+    if (!wait_for_shown(editor, {.kind = Waiting::Kind::Replace, .replacement = text}))
         replace_current_with(editor, text, context);
 }
 
@@ -533,14 +526,13 @@ void replace_all(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
     const std::string text = editor.find->replacement->value();
-    if (!wait_for_assembly(editor, {.kind = Waiting::Kind::ReplaceAll, .replacement = text}))
+    if (!wait_for_shown(editor, {.kind = Waiting::Kind::ReplaceAll, .replacement = text}))
         replace_all_with(editor, text, context);
 }
 
 namespace {
 
 void replace_current_with(VisualEditor& editor, const std::string& text, Context& context) {
-    finish_now(editor, context);
     complete_now(editor, context);
     if (!editor.find || !editor.find->screen.current)
         return;
@@ -572,7 +564,6 @@ void replace_current_with(VisualEditor& editor, const std::string& text, Context
 }
 
 void replace_all_with(VisualEditor& editor, const std::string& text, Context& context) {
-    finish_now(editor, context);
     complete_now(editor, context);
     if (!editor.find)
         return;

@@ -27,7 +27,7 @@ class VisualEditor;
 // leaving alone what a replacement would damage, and saying why.
 namespace quorbin::application::visual::find {
 
-/// A step or a replacement pressed while the shown text is put together on a worker.
+/// A step or a replacement pressed while the shown text is built or put together on a worker.
 struct Waiting {
     enum class Kind : std::uint8_t { Step, Replace, ReplaceAll };
     Kind kind = Kind::Step;
@@ -64,8 +64,9 @@ struct Find {
     bool typed = false;
     /// Counts the changes of the query and of its case, so that what waits knows which query it was for.
     std::uint64_t asked = 0;
-    /// The steps and replacements pressed while the shown text is put together on a worker, in order: they
-    /// are taken once it is there, rather than putting it together on this thread.
+    /// The steps and replacements pressed while the shown text is built or put together on a worker, in
+    /// order: they are taken once it is there, rather than building it and putting it together on this
+    /// thread.
     std::vector<Waiting> waiting;
     /// The window of the editor, for the steps of the build.
     WindowHandle window;
@@ -95,7 +96,7 @@ Element render_find(editor::VisualEditor& editor, Context& context);
 void find_query_changed(editor::VisualEditor& editor, Context& context);
 /// Searches again for the field's query, and takes the hit at the caret as the current one.
 void refind(editor::VisualEditor& editor, Context& context);
-/// A step while the shown text is put together on a worker waits for it.
+/// A step while the shown text is built or put together on a worker waits for it.
 void find_step(editor::VisualEditor& editor, bool backward, Context& context);
 /// Takes what a worker's assembly of the shown text made, unless the document changed meanwhile, and then
 /// the steps pressed while it ran.

@@ -113,7 +113,8 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     step();
     EXPECT_EQ(counter(), "10/601");
 
-    // A change of the preamble builds the shown text again; Replace All then replaces every match.
+    // A change of the preamble builds the shown text again; Replace All pressed meanwhile waits for it, and
+    // then replaces every match.
     replacement("dog");
     source.update([&](InputBaseState& state) {
         const std::size_t at = text().find("\\begin{document}");
@@ -122,14 +123,17 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     });
     ASSERT_TRUE(editor->find->pending);
     editor.update([&](VisualEditor& self) { replace_all(self, context()); });
+    EXPECT_NE(text().find("cat"), std::string::npos);
+    advance(std::chrono::seconds(1));
     EXPECT_EQ(text().find("cat"), std::string::npos);
+    EXPECT_EQ(editor->find->screen.assembled_here, 0U);
     // What it replaced is built again as any edit of many chunks is.
     advance(std::chrono::seconds(1));
     EXPECT_FALSE(editor->find->pending);
     EXPECT_EQ(counter(), "0/0");
 }
 
-TEST_F(FindBar, StepsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForIt) {
+TEST_F(FindBar, StepsPressedWhileTheShownTextIsBuiltOrPutTogetherWaitForIt) {
     std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
     for (int i = 0; i < 600; ++i)
         book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
@@ -164,6 +168,26 @@ TEST_F(FindBar, StepsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForIt) {
     EXPECT_EQ(screen.assembled_apart, 1U);
     EXPECT_EQ(counter(), "2/600");
     EXPECT_EQ(selected(), "cat");
+    EXPECT_TRUE(editor->find->waiting.empty());
+
+    // So do steps pressed while the parts are still built, before any worker puts them together.
+    start(book);
+    editor.update([&](VisualEditor& self) { open_find(self, false, context()); });
+    editor->find->query.update(
+        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    ASSERT_TRUE(editor->find->pending);
+    ASSERT_FALSE(editor->find->screen.is_assembling());
+    on_editor([](VisualEditor& self, Context& context) {
+        find_step(self, false, context);
+        find_step(self, false, context);
+    });
+    EXPECT_TRUE(editor->find->pending);
+    EXPECT_EQ(editor->find->waiting.size(), 2U);
+    advance(std::chrono::seconds(1));
+    EXPECT_FALSE(editor->find->pending);
+    EXPECT_EQ(editor->find->screen.assembled_here, 0U);
+    EXPECT_EQ(editor->find->screen.assembled_apart, 1U);
+    EXPECT_EQ(counter(), "2/600");
     EXPECT_TRUE(editor->find->waiting.empty());
 }
 
