@@ -11,7 +11,8 @@
 //   visual-search: switches to the visual editor with the button at VISUAL_AT, opens its find bar, types a
 //            query into it a key every 150 ms, steps with Enter and Shift+Enter and closes it, and prints the
 //            longest time that the main thread was away from its event loop while the bar opened, while the
-//            query was typed and stepped through, and when idle before.
+//            query was typed and stepped through, and when idle before. It types 3 s after the bar opens, or
+//            VISUAL_FIND_WAIT_MS.
 //   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a letter at
 //            the end of its title, which changes the first page, and prints for each the time from the key to
 //            the first TeX program's exec, what the program added to its TeX runs up to the end of the last,
@@ -232,8 +233,9 @@ int visual_search(pid_t pid) {
   pause_ms(2000);
   const double idle = main_thread.phase();
   tap(XK_f, XK_Control_L);
-  // Long enough for the shown text of a book to be built.
-  pause_ms(3000);
+  // Long enough for the shown text of a book to be built; VISUAL_FIND_WAIT_MS shorter has the query typed
+  // and stepped through while it is built.
+  pause_ms(std::getenv("VISUAL_FIND_WAIT_MS") ? std::atoi(std::getenv("VISUAL_FIND_WAIT_MS")) : 3000);
   const double open = main_thread.phase();
   for (const char letter : search_query()) tap(letter), pause_ms(150);
   for (int next = 0; next < 3; ++next) tap(XK_Return), pause_ms(150);
