@@ -537,6 +537,7 @@ void VisualEditor::file_opened(bool show, SyncReason reason) {
     geometry.clear();
     assets.update([](Assets& pictures) { pictures.chunk_masks.clear(); });
     math_tip = std::monostate{};
+    find::forget_waiting(*this);
     rows.scroll_to({0, 0});
     pending_reason = show ? std::nullopt : std::optional(reason);
     activate(show, reason);

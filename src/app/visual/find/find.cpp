@@ -21,6 +21,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 namespace quorbin::application::visual::find {
 namespace {
 
@@ -157,12 +159,6 @@ void replace_all_with(VisualEditor& editor, const std::string& text, Context& co
 /// Takes one thing that waited for the shown text. The search of its query put the caret on the hit chosen
 /// for it, and the `first` step lands there, as a step while the text is built does; later ones move on.
 void take_waiting(VisualEditor& editor, const Waiting& pressed, bool first, Context& context) {
-    // One taken before it may have changed so much that the shown text is built again: this one waits for
-    // that in turn, for the query it was pressed for.
-    if (editor.find->pending) {
-        editor.find->waiting.push_back(pressed);
-        return;
-    }
     switch (pressed.kind) {
     case Waiting::Kind::Step:
         if (!first || !editor.find->landed)
@@ -178,24 +174,34 @@ void search_as_typed(VisualEditor& editor, std::string_view query, bool match_ca
 /// Searches the shown text, which is there now, as the bar does once it is built, and takes what waited
 /// for it in the order it was pressed, as if the text had been there then. What was pressed before the query
 /// last changed acts on the hits of its own query, searched as when typed; the query of now is searched
-/// from where that left the caret.
+/// from where that left the caret. One taken may change so much that the shown text is built again: what
+/// follows it waits for that in turn, each for the query it was pressed for, as the hits are those of before
+/// the change until then.
 void finish_waiting(VisualEditor& editor, Context& context) {
-    const std::vector<Waiting> waiting = std::exchange(editor.find->waiting, {});
-    const auto open = [&] { return editor.find && editor.find->open; };
+    std::vector<Waiting> waiting = std::exchange(editor.find->waiting, {});
     const std::uint64_t now = editor.find->asked;
-    std::size_t index = 0;
-    while (index < waiting.size() && open() && waiting[index].asked != now) {
-        const std::uint64_t asked = waiting[index].asked;
-        search_as_typed(editor, waiting[index].query, waiting[index].match_case, context);
-        for (; index < waiting.size() && waiting[index].asked == asked && open(); ++index)
-            take_waiting(editor, waiting[index], index == 0, context);
+    std::optional<std::uint64_t> searched;
+    for (std::size_t index = 0; index < waiting.size(); ++index) {
+        if (!editor.find || !editor.find->open)
+            break;
+        if (editor.find->pending) {
+            auto& later = editor.find->waiting;
+            later.insert(later.begin(), std::make_move_iterator(waiting.begin() + index),
+                         std::make_move_iterator(waiting.end()));
+            return;
+        }
+        const Waiting& pressed = waiting[index];
+        if (searched != pressed.asked) {
+            if (pressed.asked == now)
+                finish_building(editor, context);
+            else
+                search_as_typed(editor, pressed.query, pressed.match_case, context);
+            searched = pressed.asked;
+        }
+        take_waiting(editor, pressed, index == 0, context);
     }
-    if (!editor.find)
-        return;
-    const bool earlier = index > 0;
-    finish_building(editor, context);
-    for (; index < waiting.size() && open(); ++index)
-        take_waiting(editor, waiting[index], !earlier && index == 0, context);
+    if (editor.find && !editor.find->pending && searched != now)
+        finish_building(editor, context);
 }
 
 /// Puts the shown text together from its parts on a worker, and takes it unless the document changed
@@ -511,6 +517,11 @@ void close_find(VisualEditor& editor, Context& context) {
     editor.find->waiting.clear();
     context.focus(editor.focus);
     editor.notify();
+}
+
+void forget_waiting(VisualEditor& editor) {
+    if (editor.find)
+        editor.find->waiting.clear();
 }
 
 void replace_current(VisualEditor& editor, Context& context) {

@@ -105,6 +105,8 @@ void go_to_hit(editor::VisualEditor& editor, Range source, Context& context);
 void cycle_find_focus(editor::VisualEditor& editor, Context& context);
 void toggle_replacing(editor::VisualEditor& editor, Context& context);
 void close_find(editor::VisualEditor& editor, Context& context);
+/// Another file was loaded: what was pressed for the hits of the one before is not done in it.
+void forget_waiting(editor::VisualEditor& editor);
 void replace_current(editor::VisualEditor& editor, Context& context);
 void replace_all(editor::VisualEditor& editor, Context& context);
 std::optional<Handover> active_find(const editor::VisualEditor& editor);

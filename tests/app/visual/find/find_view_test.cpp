@@ -10,6 +10,9 @@
 
 #include <limits>
 #include <set>
+#include <span>
+#include <tuple>
+#include <vector>
 
 namespace quorbin::application::visual::find {
 
@@ -189,6 +192,121 @@ TEST_F(FindBar, StepsPressedWhileTheShownTextIsBuiltOrPutTogetherWaitForIt) {
     EXPECT_EQ(editor->find->screen.assembled_apart, 1U);
     EXPECT_EQ(counter(), "2/600");
     EXPECT_TRUE(editor->find->waiting.empty());
+}
+
+TEST_F(FindBar, KeysPressedAllAtOnceBeforeTheShownTextIsThereDoWhatEachDoesWhenItWaitsAlone) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
+    for (int i = 0; i < 400; ++i)
+        book += fmt::format("Paragraph {} has a cat, a dog and a dogma.\n\n", i);
+    book += "\\end{document}\n";
+    enum class Key : std::uint8_t { Query, Step, Back, Replace, ReplaceAll };
+    struct Pressed {
+        Key key;
+        std::string_view text = {};
+    };
+    // Each press, in turn, as the user makes it: `alone` waits after each step or replacement until what
+    // waited is done, as when the keys come slowly.
+    const auto run = [&](std::span<const Pressed> keys, bool alone) {
+        start(book);
+        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        EXPECT_TRUE(editor->find->pending);
+        for (const Pressed& each : keys) {
+            on_editor([&](VisualEditor& self, Context& context) {
+                switch (each.key) {
+                case Key::Query:
+                    self.find->query.update([&](InputBaseState& field) {
+                        field.change_text(TextReplacement::whole(each.text), ChangeOptions{});
+                    });
+                    break;
+                case Key::Step: find_step(self, false, context); break;
+                case Key::Back: find_step(self, true, context); break;
+                case Key::Replace:
+                case Key::ReplaceAll:
+                    self.find->replacement.update([&](InputBaseState& field) {
+                        field.change_text(TextReplacement::whole(each.text), ChangeOptions::start_over());
+                    });
+                    if (each.key == Key::Replace)
+                        replace_current(self, context);
+                    else
+                        replace_all(self, context);
+                    break;
+                }
+            });
+            settle();
+            for (int wait = 0; alone && wait < 10'000 && !editor->find->waiting.empty(); ++wait)
+                advance(std::chrono::milliseconds(1));
+        }
+        advance(std::chrono::seconds(5));
+        EXPECT_TRUE(editor->find->waiting.empty());
+        EXPECT_FALSE(editor->find->pending);
+        redraw();
+        return std::tuple{text(), source->selections().active_range(), counter(),
+                          editor->rows.logical_scroll_top().item};
+    };
+    const std::vector<std::vector<Pressed>> cases = {
+        {{Key::Query, "cat"}, {Key::Step}, {Key::Step}, {Key::Back}, {Key::Replace, "cow"}},
+        {{Key::Query, "cat"}, {Key::Replace, "mouse"}, {Key::Replace, "mouse"}, {Key::Step}},
+        // Replace all changes every chunk, and what follows it waits for them to be built again.
+        {{Key::Query, "cat"},
+         {Key::ReplaceAll, "a big cow"},
+         {Key::Query, "do"},
+         {Key::Step},
+         {Key::Query, "dog"},
+         {Key::Step},
+         {Key::Replace, "hen"}},
+        {{Key::Query, "dog"},
+         {Key::Step},
+         {Key::ReplaceAll, "pup"},
+         {Key::Step},
+         {Key::Back},
+         {Key::Query, "pupma"},
+         {Key::Step}},
+    };
+    for (const auto& keys : cases) {
+        SCOPED_TRACE(fmt::format("{} keys, the second with \"{}\"", keys.size(), keys[1].text));
+        const auto [text_together, selection_together, count_together, top_together] = run(keys, false);
+        const auto [text_alone, selection_alone, count_alone, top_alone] = run(keys, true);
+        EXPECT_TRUE(text_together == text_alone) << "the texts differ";
+        EXPECT_TRUE(text_together != book);
+        EXPECT_EQ(selection_together, selection_alone);
+        EXPECT_EQ(count_together, count_alone);
+        // Scrolled to the same row.
+        EXPECT_EQ(top_together, top_alone);
+    }
+}
+
+TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheBarClosesOrAnotherFileIsOpened) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat.\n\n", i);
+    book += "\\end{document}\n";
+    const std::string other = "\\documentclass{article}\n\\begin{document}\nAnother cat.\n\\end{document}\n";
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "another file" : "closed");
+        start(book);
+        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        editor->find->query.update([&](InputBaseState& field) {
+            field.change_text(TextReplacement::whole("cat"), ChangeOptions{});
+        });
+        replacement("dog");
+        ASSERT_TRUE(editor->find->pending);
+        on_editor([](VisualEditor& self, Context& context) {
+            find_step(self, false, context);
+            replace_all(self, context);
+        });
+        ASSERT_EQ(editor->find->waiting.size(), 2U);
+        if (switched) {
+            source.update([&](InputBaseState& state) {
+                state.change_text(TextReplacement::whole(other), ChangeOptions::start_over());
+            });
+            editor.update([](VisualEditor& self) { self.file_opened(true, editor::SyncReason::Fresh); });
+        } else {
+            on_editor([](VisualEditor& self, Context& context) { close_find(self, context); });
+        }
+        advance(std::chrono::seconds(2));
+        EXPECT_EQ(text(), switched ? other : book);
+        EXPECT_TRUE(editor->find->waiting.empty());
+    }
 }
 
 TEST_F(FindBar, ReplacementsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForItAndActWhereTheStepsLand) {
