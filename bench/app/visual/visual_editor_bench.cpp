@@ -186,8 +186,9 @@ const std::string& book_with_open_proof() {
 
 /// Where the keys go: in the middle of a paragraph past the middle of the document, at the end of the
 /// proof that ends there, just after the reference that ends its last sentence, at the end of the first
-/// line of a hidden draft, or in the `\maketitle` that begins the body.
-enum class Place : std::uint8_t { Paragraph, AfterReference, InDraft, Title, InCell };
+/// line of a hidden draft, in the `\maketitle` that begins the body, or in the last paragraph, the one just
+/// before `\end{document}`: the book's last source of its bibliography.
+enum class Place : std::uint8_t { Paragraph, AfterReference, InDraft, Title, InCell, LastParagraph };
 
 std::size_t typing_place(const std::string& text, Place place) {
     if (place == Place::Title) {
@@ -204,6 +205,11 @@ std::size_t typing_place(const std::string& text, Place place) {
         const std::size_t head = text.find("    Method & Steps", text.size() / 2);
         VERIFY(head != std::string::npos);
         return head + std::string_view("    Meth").size();
+    }
+    if (place == Place::LastParagraph) {
+        const std::size_t end = text.rfind(".\n\\end{thebibliography}");
+        VERIFY(end != std::string::npos);
+        return text.rfind(' ', end) + 1;
     }
     if (place == Place::AfterReference) {
         const std::size_t end = text.find("}.\n\\end{proof}", text.size() / 2);
@@ -488,6 +494,10 @@ BENCHMARK_CAPTURE(key_to_pixels, book_title, bench::book, FindBar::Closed, Place
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_in_cell, bench::book, FindBar::Closed, Place::InCell)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_last_paragraph, bench::book, FindBar::Closed, Place::LastParagraph)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
