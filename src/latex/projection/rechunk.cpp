@@ -84,6 +84,65 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text
     return Window{0, 1, {span}, shift, lines, std::move(text)};
 }
 
+/// The end of the first line of `text`, past its line feed; the text's length without one.
+std::size_t first_line_end(std::string_view text) {
+    const std::size_t feed = text.find('\n');
+    return feed == std::string_view::npos ? text.size() : feed + 1;
+}
+
+/// The first line of `text`, with its line feed.
+std::string_view first_line(std::string_view text) {
+    return text.substr(0, first_line_end(text));
+}
+
+/// The chunk of the document's end made again, of its new bytes `text`: what follows its first line is never
+/// read for the structure, so only its size, its hash and where its last line that is not blank ends change.
+ChunkSpan document_end_of(const ChunkSpan& old, std::string_view text) {
+    ChunkSpan span = old;
+    span.end = At{old.start.value() + text.size()};
+    span.hash = chunk_hash(text);
+    std::size_t content = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t next = start + first_line_end(text.substr(start));
+        std::size_t end = next > start && text[next - 1] == '\n' ? next - 1 : next;
+        while (end > start && text[end - 1] == '\r')
+            --end;
+        if (!is_blank(text.substr(start, end - start)))
+            content = end;
+        start = next;
+    }
+    span.content_len = Local{content};
+    return span;
+}
+
+/// The re-chunking of an edit after the line of `\end{document}`, in the text that follows it, which only the
+/// chunk of the document's end holds: the scan of the body stops at that line. None when the edit could
+/// change what comes before: a `\begin{document}` typed there without a preamble before it, or the end tag of
+/// a verbatim body left open.
+template <typename Old>
+std::optional<Window> in_document_end(const ChunkSpan& end_chunk, bool has_preamble, const Old& old_text,
+                                      const Change& change, std::span<const std::string> unended) {
+    const std::size_t start = end_chunk.start.value();
+    const std::size_t old_end = old_text.size() - change.suffix;
+    const std::string_view old_chunk = old_text.view(start, end_chunk.end.value());
+    const std::size_t line_end = first_line_end(old_chunk);
+    if (!has_preamble || line_end == 0 || old_chunk[line_end - 1] != '\n' || change.prefix < start + line_end)
+        return std::nullopt;
+    std::string text;
+    text.reserve(old_chunk.size() + change.middle.size());
+    text.append(old_chunk.substr(0, change.prefix - start));
+    text.append(change.middle);
+    text.append(old_chunk.substr(old_end - start));
+    if (std::ranges::any_of(unended, [&](const std::string& tag) { return text.contains(tag); }))
+        return std::nullopt;
+    const std::ptrdiff_t shift =
+        static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old_chunk.size());
+    const std::ptrdiff_t lines =
+        line_feeds(change.middle) - static_cast<std::ptrdiff_t>(old_text.count('\n', change.prefix, old_end));
+    ChunkSpan span = document_end_of(end_chunk, text);
+    return Window{0, 0, {span}, shift, lines, std::move(text)};
+}
+
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
@@ -99,9 +158,10 @@ bool all_among(const std::vector<std::string>& names, const std::vector<std::str
 /// open at the window's start is only environments never closed, as its chunking is not tangled, so an
 /// end in the window that closes none there closes none in the whole either when the window's old text
 /// had one like it; and the text after the window reads on as before when the window leaves the same
-/// environments open, as what it left open closed nowhere after.
-bool crossings_kept(const Chunked& now, const Chunked& before) {
-    return !before.tangled && now.left_open == before.left_open &&
+/// environments open, as what it left open closed nowhere after. At the document's end, `last`, nothing is
+/// read after the window, which may then leave others open.
+bool crossings_kept(const Chunked& now, const Chunked& before, bool last) {
+    return !before.tangled && (last || now.left_open == before.left_open) &&
            all_among(now.stray_ends, before.stray_ends) && all_among(now.unended, before.unended);
 }
 
@@ -156,12 +216,24 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     const bool at_body_start = prefix == old_end && At{prefix} == chunk(0).end;
     if (chunk(0).kind == ChunkKind::Preamble && At{old_end} <= chunk(0).end && !at_body_start)
         return in_preamble(chunk(0), old_text, change);
+    // Text put just before the line of `\end{document}` is the chunk's before it.
+    const bool ends = chunk(count - 1).kind == ChunkKind::DocumentEnd;
+    const bool at_document_end = ends && prefix == old_end && At{prefix} == chunk(count - 1).start;
+    if (ends && At{prefix} >= chunk(count - 1).start && !at_document_end) {
+        auto window = in_document_end(chunk(count - 1), chunk(0).kind == ChunkKind::Preamble, old_text,
+                                      change, unended);
+        if (window) {
+            window->first = count - 1;
+            window->end = count;
+        }
+        return window;
+    }
     const std::size_t new_size = prefix + middle.size() + suffix;
     // The first chunk that ends past the prefix, and the last that starts before the old end.
     const auto indexes = std::views::iota(std::size_t{0}, count);
     const std::size_t by_end = *std::ranges::partition_point(
         indexes, [&](std::size_t index) { return chunk(index).end <= At{prefix}; });
-    const std::size_t first = std::min(by_end, count - 1);
+    const std::size_t first = at_document_end && count > 1 ? count - 2 : std::min(by_end, count - 1);
     std::size_t last = first;
     if (prefix < old_end) {
         const std::size_t by_start = *std::ranges::partition_point(
@@ -184,11 +256,15 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     std::size_t window_first = first == 0 || first_in_body ? first : first - 1;
     while (window_first > 0 && !front_holds(window_first))
         --window_first;
-    std::size_t window_end = std::min(last + 2, count);
+    // The line of `\end{document}` begins a chunk whatever comes before it once the window's chunks, read on
+    // into that line, reach it as the whole text's do: an edit in the chunk before it needs no unchanged
+    // chunk after it, and the window leaves out what follows that line.
+    const bool before_end = ends && last + 2 == count;
+    std::size_t window_end = before_end ? count - 1 : std::min(last + 2, count);
     while (window_end < count && !back_holds(window_end))
         ++window_end;
     const bool reaches_end = window_end == count;
-    const bool follows = !reaches_end;
+    const bool follows = !reaches_end && !before_end;
 
     if (window_first == 0 && (reaches_end || chunk(0).kind == ChunkKind::Preamble))
         return std::nullopt;
@@ -212,15 +288,20 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     old_text.append_to(text, old_end, old_stop);
     if (old_stop < old_text.size() && utf8::is_continuation(old_text.at(old_stop)))
         return std::nullopt;
-    if (follows && (text.empty() || text.back() != '\n'))
+    if ((follows || before_end) && (text.empty() || text.back() != '\n'))
         return std::nullopt;
     // Blank lines just after the preamble are the preamble's.
     if (first_in_body && is_blank(text.substr(0, text.find('\n'))))
         return std::nullopt;
 
-    // The document's end ends the chunking of the window's text where the whole text goes on.
-    if (text.contains("\\end{document}"))
+    // The document's end ends the chunking of the window's text where the whole text goes on. Before the
+    // document's end, the window's chunks are read with its line, both old and new, as the whole text's
+    // chunking reads what follows `\end{document}` on it and stops there; that it stops at that line, not
+    // before, tells that the window holds no other end but in a comment, a verbatim body or what TeX skips.
+    if (!before_end && text.contains("\\end{document}"))
         return std::nullopt;
+    const std::string_view end_line =
+        before_end ? first_line(old_text.view(old_stop, chunk(count - 1).end.value())) : std::string_view();
     std::optional<std::string> before;
     const auto old_window = [&]() -> const std::string& {
         if (!before) {
@@ -232,7 +313,7 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     std::optional<Chunked> old_chunked;
     const auto old_chunks = [&]() -> const Chunked& {
         if (!old_chunked)
-            old_chunked = Chunked::of(old_window());
+            old_chunked = Chunked::of(old_window() + std::string(end_line));
         return *old_chunked;
     };
     // A verbatim body left open before the window would end at its tag typed in it. One the window held
@@ -241,10 +322,19 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
             return text.contains(tag) && !old_window().contains(tag);
         }))
         return std::nullopt;
+    const std::size_t window_size = text.size();
+    text.append(end_line);
     Chunked chunked = Chunked::of(text);
+    text.resize(window_size);
     if (chunked.tangled)
         return std::nullopt;
-    if (chunked.crossing && !crossings_kept(chunked, old_chunks()))
+    if (before_end) {
+        if (chunked.spans.size() < 2 || chunked.spans.back().kind != ChunkKind::DocumentEnd ||
+            chunked.spans.back().start != At{window_size})
+            return std::nullopt;
+        chunked.spans.pop_back();
+    }
+    if (chunked.crossing && !crossings_kept(chunked, old_chunks(), before_end))
         return std::nullopt;
     // Without a preamble, a verbatim body left open may hide a `\begin{document}` after it, which taking
     // its beginning away would show. One left open before the window hides what follows whatever the window

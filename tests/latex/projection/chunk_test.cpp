@@ -250,6 +250,74 @@ TEST(Rechunk, AnEditInTheBodysFirstChunkLeavesThePreambleOut) {
     }
 }
 
+// The line of `\end{document}` begins a chunk whatever the body before it holds: an edit in the chunk just
+// before it re-chunks the chunks about it with that line read along, and one in the text after it re-chunks
+// the document's end alone, as a fresh chunking of the whole would. One that reaches into that line, or that
+// could end or hide what lies before or after, does not.
+TEST(Rechunk, AnEditAtTheDocumentsEndLeavesTheRestOut) {
+    const std::string lf = "\\documentclass{book}\n\\begin{document}\nOne.\n\n\\begin{theorem}\nA\n"
+                           "\\end{theorem}\nTwo $x$.\n\\end{document}\nNotes.\n\nMore.\n";
+    std::string crlf;
+    for (const char c : lf)
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    // The first `from` of the text replaced with `to`, and whether the chunks about it are chunked alone.
+    const std::tuple<std::string_view, std::string_view, bool> edits[] = {
+        {"Two $x$", "Twoq $x$", true},
+        {"Two $x$", "Two $x$ and \\ref{a}", true},
+        {"Two $x$.", "Two $x$.\\begin{proof}", true},
+        {"Two $x$.", "Two $x$.\\begin{verbatim}", false},
+        {"Two $x$.", "Two $x$.\\end{theorem}", false},
+        {"Two $x$.", "Two $x$. \\iffalse", false},
+        {"Two $x$.", "Two $x$.\\end{lemma}", false},
+        {"Two $x$.", "Two\n\\end{document}\n$x$.", false},
+        {"Two $x$.", "Two $x$. % \\end{document}", true},
+        {"Two $x$.", "Two \\verb|\\end{document}| $x$.", true},
+        {"Two $x$.", "Two\n\\begin{verbatim}\n\\end{document}\n\\end{verbatim}\n$x$.", true},
+        {"Two $x$.", "Two\n\\iffalse\n\\end{document}\n\\fi\n$x$.", true},
+        {"\\end{document}", "x\\end{document}", false},
+        {"\\end{document}", "\n\nThree.\n\\end{document}", true},
+        {"{document}\n", "{document}\\begin{verbatim}\n", false},
+        {"Notes.", "Notesq.", true},
+        {"Notes.", "\\end{theorem}\\begin{verbatim}Notes.", true},
+        {"More.", "More.\\begin{document}", true},
+        {"More.", "", true},
+        {"More.", "More.\n\\end{document}", true},
+    };
+    // The same with a lemma left open before the last paragraph, which an end typed there would close.
+    std::string open_lemma = lf;
+    open_lemma.replace(open_lemma.find("One."), 4, "One.\n\\begin{lemma}");
+    for (const std::string& base : {lf, crlf, lf.substr(0, lf.size() - 1), open_lemma}) {
+        const Chunked old = Chunked::of(base);
+        ASSERT_EQ(old.spans.back().kind, ChunkKind::DocumentEnd);
+        const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+        for (const auto& [from, to, alone] : edits) {
+            std::string text = base;
+            if (!text.contains(from))
+                continue;
+            text.replace(text.find(from), from.size(), to);
+            const auto [prefix, suffix] = rechunk::common_ends(base, text);
+            const rechunk::Change change{
+                prefix, suffix, std::string_view(text).substr(prefix, text.size() - prefix - suffix)};
+            const auto window = rechunk::local(span_of, old.spans.size(), base, change);
+            ASSERT_EQ(window.has_value(), alone) << to;
+            if (!window)
+                continue;
+            EXPECT_GE(window->first, 2u) << to;
+            std::vector<ChunkSpan> spans = old.spans;
+            for (std::size_t i = window->end; i < spans.size(); ++i) {
+                spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+                spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+                spans[i].first_line += window->lines;
+            }
+            const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
+            spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
+                         window->spans.end());
+            EXPECT_EQ(spans, Chunked::of(text).spans) << to;
+        }
+    }
+}
+
 // A book's drafts in `\iffalse` blocks, with an environment and a group they never close, leave it
 // chunked as a whole: an edit in the block or around it re-chunks the few chunks about it, as reading the
 // whole book afresh would chunk them. Taking the `\fi` away hides what follows up to the next one, which the

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 // The promise of the visual editor: whatever the document and the edit, following the edits gives what
 // reading the text afresh gives, a view kept while the caret moves is the one building it afresh gives, and
@@ -622,6 +623,177 @@ TEST(RandomEdits, ABookWithVerbatimBodiesLeftOpenFollowsItsKeysInTheChunksAboutT
     const std::string_view end = "\\end{comment}\n";
     ASSERT_NO_FATAL_FAILURE(follow(after, 0, end));
     ASSERT_NO_FATAL_FAILURE(follow(after, end.size(), ""));
+}
+
+// Keys at the edges of a book's structure are followed in the chunks about them as keys in its middle are: in
+// the last paragraph before `\end{document}` and in the text after it, in the first chunk of the body, in a
+// heading, after a long verbatim listing, in a file whose last line has no line break, and in CRLF. Edits
+// there that change what comes before or after still give what a fresh projection reads.
+TEST(RandomEdits, KeysAtTheEdgesOfTheBookAreFollowedInTheChunksAboutThem) {
+    const std::string book = latex::testing::book_shape(12);
+    const std::string listing = [] {
+        std::string lines = "\\begin{verbatim}\n";
+        for (int n = 0; n < 400; ++n)
+            lines += fmt::format("line {} of the listing, with $ and {{ left open\n", n);
+        return lines + "\\end{verbatim}\nAfter the listing, a line of prose.\n";
+    }();
+    const std::string with_notes = book + "Notes kept after the end, never typeset.\n\nMore notes.\n";
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::string_view anchor;
+        /// From the end of the text, or from its middle.
+        bool from_end = true;
+    };
+    const Case cases[] = {
+        {"the last paragraph", book, "A paragraph after"},
+        {"the last paragraph in CRLF", crlf(book), "A paragraph after"},
+        {"the last paragraph of a file without a last line break", book.substr(0, book.size() - 1),
+         "A paragraph after"},
+        {"the last paragraph, with notes after the end", with_notes, "A paragraph after"},
+        {"the last paragraph, with an end in a comment and in a listing",
+         with(book, book.rfind("A paragraph after"), "A paragraph after",
+              "% \\end{document} for now\n\\begin{verbatim}\n\\end{document}\n\\end{verbatim}\n"
+              "A paragraph after"),
+         "A paragraph after"},
+        {"the notes after the end", with_notes, "Notes kept"},
+        {"the notes after the end in CRLF", crlf(with_notes), "More notes"},
+        {"the first chunk of the body", book, "\\tableofcontents", false},
+        {"a heading", book, "\\section{Limits", false},
+        {"after a long listing",
+         with(book, book.size() / 2, "\\section{Limits", listing + "\\section{Limits"), "After the listing",
+         false},
+    };
+    for (const auto& [name, fixture, anchor, from_end] : cases) {
+        SCOPED_TRACE(name);
+        std::string text = fixture;
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+            text.replace(start, length, put);
+            const At caret{start + put.size()};
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+                caret, false);
+            expect_as_fresh(projection, text,
+                            fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+        };
+        const std::size_t place = (from_end ? text.rfind(anchor) : text.find(anchor, text.size() / 3)) + 5;
+        ASSERT_LT(place, text.size());
+        const std::size_t chunkings = projection.whole_chunkings();
+        for (std::size_t n = 0; n < 4; ++n)
+            ASSERT_NO_FATAL_FAILURE(follow(place + n, 0, "q"));
+        ASSERT_NO_FATAL_FAILURE(follow(place + 3, 1, ""));
+        EXPECT_EQ(projection.whole_chunkings(), chunkings);
+    }
+
+    // A paragraph begun at the end of the body, just before `\end{document}`, line by line.
+    {
+        std::string text = book;
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const std::size_t chunkings = projection.whole_chunkings();
+        std::size_t at = text.rfind("\\end{document}");
+        for (const std::string_view put : {"L", "ast words", ".", "\n", "\n", "Really.\n"}) {
+            text.insert(at, put);
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{at}, At{at}, std::string(put)); }, At{at + put.size()},
+                At{at + put.size()}, false);
+            expect_as_fresh(projection, text, fmt::format("{:?} put at {}", put, at));
+            at += put.size();
+        }
+        // Only the keys typed on the line of `\end{document}`, until the line break moved it down, read the
+        // whole text.
+        EXPECT_EQ(projection.whole_chunkings(), chunkings + 4);
+    }
+
+    // Edits at the end that change what the text before or after reads: a listing begun in the last
+    // paragraph, whose end lies in the notes after the document's end, which then hides it; text put before
+    // `\end{document}` on its line; a preamble typed into the notes of a file without one; a listing's end
+    // typed into the notes of a file where one is left open.
+    const std::string ending_listing = with_notes + "\\end{verbatim}\n";
+    const std::string headless = with_notes.substr(with_notes.find("\\begin{document}\n") + 17);
+    const std::string open_listing =
+        with(with_notes, book.size() / 2, "\\section{Limits", "\\begin{lstlisting}\n\\section{Limits");
+    ASSERT_EQ(Chunked::of(open_listing).unended, std::vector<std::string>{"\\end{lstlisting}"});
+    const std::tuple<std::string_view, std::string, std::string_view, std::string_view> edits[] = {
+        {"a listing begun", ending_listing, "A paragraph after", "\\begin{verbatim}\n"},
+        {"text before the end on its line", book, "\\end{document}", "and "},
+        {"a document begun after the end", headless, "More notes", "\\begin{document}\n"},
+        {"a listing ended after the end", open_listing, "More notes", "\\end{lstlisting}\n"},
+    };
+    for (const auto& [name, fixture, anchor, put] : edits) {
+        SCOPED_TRACE(name);
+        std::string text = fixture;
+        Projection projection;
+        projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+        const std::size_t at = text.rfind(anchor);
+        ASSERT_NE(at, std::string::npos);
+        for (std::uint64_t version = 2; version < 4; ++version) {
+            const bool undo = version == 3;
+            text.replace(at, undo ? put.size() : 0, undo ? "" : put);
+            projection.sync(
+                version,
+                [&] {
+                    return SourceEdit(At{at}, At{at + (undo ? put.size() : 0)}, std::string(undo ? "" : put));
+                },
+                At{at}, At{at}, false);
+            expect_as_fresh(projection, text, undo ? "undone" : "done");
+        }
+    }
+
+    // Random edits about the document's end, in LF and CRLF: the end typed, cut in half and taken away, a
+    // second one, ends in comments and listings, what TeX skips, environments left open; each undone now and
+    // then, and done again.
+    constexpr std::string_view near_end[] = {
+        "x",
+        "x",
+        "\n",
+        "\n\n",
+        "\r\n",
+        "%",
+        "\\end{document}",
+        "\\end{document}\n",
+        "\\end{doc",
+        "\\begin{verbatim}\n",
+        "\\end{verbatim}\n",
+        "\\iffalse ",
+        "\\fi ",
+        "\\begin{proof}\n",
+        "\\end{proof}\n",
+        "\\begin{document}\n",
+        "$",
+    };
+    for (const std::string& fixture : {with_notes, crlf(with_notes)}) {
+        std::string text = fixture;
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+            text.replace(start, length, put);
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); },
+                At{start}, At{start}, false);
+            expect_as_fresh(projection, text,
+                            fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+        };
+        std::mt19937 random(static_cast<std::uint32_t>(fixture.size()));
+        for (int n = 0; n < 150; ++n) {
+            const std::size_t tail = std::min<std::size_t>(text.size(), 400);
+            const std::size_t at = text.size() - tail + random() % (tail + 1);
+            const std::size_t removed =
+                random() % 3 == 0 ? std::min<std::size_t>(random() % 20, text.size() - at) : 0;
+            const std::string_view put = near_end[random() % std::size(near_end)];
+            const std::string gone = text.substr(at, removed);
+            ASSERT_NO_FATAL_FAILURE(follow(at, removed, put));
+            if (random() % 3 == 0) {
+                ASSERT_NO_FATAL_FAILURE(follow(at, put.size(), gone));
+                ASSERT_NO_FATAL_FAILURE(follow(at, gone.size(), put));
+            }
+        }
+    }
 }
 
 }  // namespace
