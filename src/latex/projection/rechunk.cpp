@@ -16,6 +16,8 @@ namespace {
 /// Compared first in long runs, which a book's megabytes go through with few calls, then in short ones.
 constexpr std::size_t long_block = 4096;
 constexpr std::size_t block = 64;
+/// How many chunks further a window reaches when the edit changed the chunk that was to close it.
+constexpr std::size_t most_widened = 4;
 
 bool is_rechunkable(ChunkKind kind) {
     return kind == ChunkKind::Heading || kind == ChunkKind::Paragraph || kind == ChunkKind::Environment ||
@@ -256,110 +258,135 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     std::size_t window_first = first == 0 || first_in_body ? first : first - 1;
     while (window_first > 0 && !front_holds(window_first))
         --window_first;
-    // The line of `\end{document}` begins a chunk whatever comes before it once the window's chunks, read on
-    // into that line, reach it as the whole text's do: an edit in the chunk before it needs no unchanged
-    // chunk after it, and the window leaves out what follows that line.
-    const bool before_end = ends && last + 2 == count;
-    std::size_t window_end = before_end ? count - 1 : std::min(last + 2, count);
-    while (window_end < count && !back_holds(window_end))
-        ++window_end;
-    const bool reaches_end = window_end == count;
-    const bool follows = !reaches_end && !before_end;
+    // The chunking of the window that ends before `reach`, or further out where a chunk must end; none when
+    // the whole text must be read, and `back_differs` when only the window's last chunk, which the edit was
+    // to leave as it was, came out otherwise.
+    const auto window_to = [&](std::size_t reach, bool& back_differs) -> std::optional<Window> {
+        // The line of `\end{document}` begins a chunk whatever comes before it once the window's chunks, read
+        // on into that line, reach it as the whole text's do: an edit in the chunks before it needs no
+        // unchanged chunk after them, and the window leaves out what follows that line.
+        std::size_t window_end = reach;
+        while (window_end < count && !back_holds(window_end))
+            ++window_end;
+        const bool before_end = ends && window_end + 1 >= count && last + 1 < count;
+        if (before_end)
+            window_end = count - 1;
+        const bool reaches_end = window_end == count;
+        const bool follows = !reaches_end && !before_end;
 
-    if (window_first == 0 && (reaches_end || chunk(0).kind == ChunkKind::Preamble))
-        return std::nullopt;
-    if (reaches_end && chunk(count - 1).kind == ChunkKind::DocumentEnd)
-        return std::nullopt;
-    const bool test_front = window_first > 0 && !first_in_body;
-
-    const std::ptrdiff_t shift =
-        static_cast<std::ptrdiff_t>(new_size) - static_cast<std::ptrdiff_t>(old_text.size());
-    const std::size_t start = chunk(window_first).start.value();
-    const std::size_t old_stop = chunk(window_end - 1).end.value();
-    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(old_stop) + shift;
-    if (end < 0 || static_cast<std::size_t>(end) > new_size || static_cast<std::size_t>(end) < start ||
-        start > prefix || old_stop < old_end)
-        return std::nullopt;
-    // The window's new text: what it kept before the edit, the edit's text and what it kept after.
-    std::string text;
-    text.reserve(static_cast<std::size_t>(end) - start);
-    old_text.append_to(text, start, prefix);
-    text.append(middle);
-    old_text.append_to(text, old_end, old_stop);
-    if (old_stop < old_text.size() && utf8::is_continuation(old_text.at(old_stop)))
-        return std::nullopt;
-    if ((follows || before_end) && (text.empty() || text.back() != '\n'))
-        return std::nullopt;
-    // Blank lines just after the preamble are the preamble's.
-    if (first_in_body && is_blank(text.substr(0, text.find('\n'))))
-        return std::nullopt;
-
-    // The document's end ends the chunking of the window's text where the whole text goes on. Before the
-    // document's end, the window's chunks are read with its line, both old and new, as the whole text's
-    // chunking reads what follows `\end{document}` on it and stops there; that it stops at that line, not
-    // before, tells that the window holds no other end but in a comment, a verbatim body or what TeX skips.
-    if (!before_end && text.contains("\\end{document}"))
-        return std::nullopt;
-    const std::string_view end_line =
-        before_end ? first_line(old_text.view(old_stop, chunk(count - 1).end.value())) : std::string_view();
-    std::optional<std::string> before;
-    const auto old_window = [&]() -> const std::string& {
-        if (!before) {
-            before.emplace();
-            old_text.append_to(*before, start, old_stop);
-        }
-        return *before;
-    };
-    std::optional<Chunked> old_chunked;
-    const auto old_chunks = [&]() -> const Chunked& {
-        if (!old_chunked)
-            old_chunked = Chunked::of(old_window() + std::string(end_line));
-        return *old_chunked;
-    };
-    // A verbatim body left open before the window would end at its tag typed in it. One the window held
-    // already lies after the window or in it, where the window's chunks read it.
-    if (std::ranges::any_of(unended, [&](const std::string& tag) {
-            return text.contains(tag) && !old_window().contains(tag);
-        }))
-        return std::nullopt;
-    const std::size_t window_size = text.size();
-    text.append(end_line);
-    Chunked chunked = Chunked::of(text);
-    text.resize(window_size);
-    if (chunked.tangled)
-        return std::nullopt;
-    if (before_end) {
-        if (chunked.spans.size() < 2 || chunked.spans.back().kind != ChunkKind::DocumentEnd ||
-            chunked.spans.back().start != At{window_size})
+        if (window_first == 0 && (reaches_end || chunk(0).kind == ChunkKind::Preamble))
             return std::nullopt;
-        chunked.spans.pop_back();
-    }
-    if (chunked.crossing && !crossings_kept(chunked, old_chunks(), before_end))
-        return std::nullopt;
-    // Without a preamble, a verbatim body left open may hide a `\begin{document}` after it, which taking
-    // its beginning away would show. One left open before the window hides what follows whatever the window
-    // holds; the window's own stay as they were when it leaves the same ones open, and a beginning of the
-    // document typed in it, before them, shows in its chunks.
-    if (!unended.empty() && chunk(0).kind != ChunkKind::Preamble && chunked.unended != old_chunks().unended)
-        return std::nullopt;
-    if (!std::ranges::all_of(chunked.spans, [](const ChunkSpan& span) { return is_rechunkable(span.kind); }))
-        return std::nullopt;
-    if (chunked.spans.size() < std::size_t{test_front} + std::size_t{follows})
-        return std::nullopt;
-    if (test_front && !chunked.spans.front().same_as(chunk(window_first)))
-        return std::nullopt;
-    if (follows && !chunked.spans.back().same_as(chunk(window_end - 1)))
-        return std::nullopt;
+        if (reaches_end && chunk(count - 1).kind == ChunkKind::DocumentEnd)
+            return std::nullopt;
+        const bool test_front = window_first > 0 && !first_in_body;
 
-    const auto old_lines = static_cast<std::ptrdiff_t>(old_text.count('\n', start, old_stop));
-    Window window{window_first,   window_end, std::move(chunked.spans), shift, line_feeds(text) - old_lines,
-                  std::move(text)};
-    for (ChunkSpan& span : window.spans) {
-        span.start += At{start};
-        span.end += At{start};
-        span.first_line += chunk(window_first).first_line;
+        const std::ptrdiff_t shift =
+            static_cast<std::ptrdiff_t>(new_size) - static_cast<std::ptrdiff_t>(old_text.size());
+        const std::size_t start = chunk(window_first).start.value();
+        const std::size_t old_stop = chunk(window_end - 1).end.value();
+        const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(old_stop) + shift;
+        if (end < 0 || static_cast<std::size_t>(end) > new_size || static_cast<std::size_t>(end) < start ||
+            start > prefix || old_stop < old_end)
+            return std::nullopt;
+        // The window's new text: what it kept before the edit, the edit's text and what it kept after.
+        std::string text;
+        text.reserve(static_cast<std::size_t>(end) - start);
+        old_text.append_to(text, start, prefix);
+        text.append(middle);
+        old_text.append_to(text, old_end, old_stop);
+        if (old_stop < old_text.size() && utf8::is_continuation(old_text.at(old_stop)))
+            return std::nullopt;
+        if ((follows || before_end) && (text.empty() || text.back() != '\n'))
+            return std::nullopt;
+        // Blank lines just after the preamble are the preamble's.
+        if (first_in_body && is_blank(text.substr(0, text.find('\n'))))
+            return std::nullopt;
+
+        // The document's end ends the chunking of the window's text where the whole text goes on. Before the
+        // document's end, the window's chunks are read with its line, both old and new, as the whole text's
+        // chunking reads what follows `\end{document}` on it and stops there; that it stops at that line, not
+        // before, tells that the window holds no other end but in a comment, a verbatim body or what TeX
+        // skips.
+        if (!before_end && text.contains("\\end{document}"))
+            return std::nullopt;
+        const std::string_view end_line =
+            before_end ? first_line(old_text.view(old_stop, chunk(count - 1).end.value()))
+                       : std::string_view();
+        std::optional<std::string> before;
+        const auto old_window = [&]() -> const std::string& {
+            if (!before) {
+                before.emplace();
+                old_text.append_to(*before, start, old_stop);
+            }
+            return *before;
+        };
+        std::optional<Chunked> old_chunked;
+        const auto old_chunks = [&]() -> const Chunked& {
+            if (!old_chunked)
+                old_chunked = Chunked::of(old_window() + std::string(end_line));
+            return *old_chunked;
+        };
+        // A verbatim body left open before the window would end at its tag typed in it. One the window held
+        // already lies after the window or in it, where the window's chunks read it.
+        if (std::ranges::any_of(unended, [&](const std::string& tag) {
+                return text.contains(tag) && !old_window().contains(tag);
+            }))
+            return std::nullopt;
+        const std::size_t window_size = text.size();
+        text.append(end_line);
+        Chunked chunked = Chunked::of(text);
+        text.resize(window_size);
+        if (chunked.tangled)
+            return std::nullopt;
+        if (before_end) {
+            if (chunked.spans.size() < 2 || chunked.spans.back().kind != ChunkKind::DocumentEnd ||
+                chunked.spans.back().start != At{window_size})
+                return std::nullopt;
+            chunked.spans.pop_back();
+        }
+        if (chunked.crossing && !crossings_kept(chunked, old_chunks(), before_end))
+            return std::nullopt;
+        // Without a preamble, a verbatim body left open may hide a `\begin{document}` after it, which taking
+        // its beginning away would show. One left open before the window hides what follows whatever the
+        // window holds; the window's own stay as they were when it leaves the same ones open, and a beginning
+        // of the document typed in it, before them, shows in its chunks.
+        if (!unended.empty() && chunk(0).kind != ChunkKind::Preamble &&
+            chunked.unended != old_chunks().unended)
+            return std::nullopt;
+        if (!std::ranges::all_of(chunked.spans,
+                                 [](const ChunkSpan& span) { return is_rechunkable(span.kind); }))
+            return std::nullopt;
+        if (chunked.spans.size() < std::size_t{test_front} + std::size_t{follows})
+            return std::nullopt;
+        if (test_front && !chunked.spans.front().same_as(chunk(window_first)))
+            return std::nullopt;
+        if (follows && !chunked.spans.back().same_as(chunk(window_end - 1))) {
+            back_differs = true;
+            return std::nullopt;
+        }
+
+        const auto old_lines = static_cast<std::ptrdiff_t>(old_text.count('\n', start, old_stop));
+        Window window{
+            window_first,   window_end, std::move(chunked.spans), shift, line_feeds(text) - old_lines,
+            std::move(text)};
+        for (ChunkSpan& span : window.spans) {
+            span.start += At{start};
+            span.end += At{start};
+            span.first_line += chunk(window_first).first_line;
+        }
+        return window;
+    };
+    // An edit that joins chunks, as a line break taken away before an environment or a letter typed in the
+    // blank line before a paragraph, changes the chunk after it too: the window then reaches a chunk further,
+    // a few times, before the whole text is read.
+    std::size_t reach = std::min(last + 2, count);
+    for (std::size_t widened = 0;; ++widened) {
+        bool back_differs = false;
+        auto window = window_to(reach, back_differs);
+        if (window || !back_differs || widened == most_widened)
+            return window;
+        ++reach;
     }
-    return window;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/projection/rechunk.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -368,6 +369,49 @@ TEST(Rechunk, AnEditInOrAroundAHiddenDraftRechunksTheChunksAboutIt) {
         spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
                      window->spans.end());
         EXPECT_EQ(spans, Chunked::of(text).spans) << at << " " << inserted;
+    }
+}
+
+// An edit that joins chunks changes the chunk after it too: the line break before a proof taken away puts it
+// in the lemma's chunk, and a letter typed in the blank line after the proof puts it in the next paragraph.
+// The chunks about the edit reach a chunk further, where the book goes on as before, in LF and CRLF.
+TEST(Rechunk, AnEditThatJoinsChunksReachesTheChunkAfterThem) {
+    const std::string book = latex::testing::book_shape(12);
+    const Chunked old = Chunked::of(book);
+    const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+    // In chapter 4, whose lines end in CRLF, and in chapter 5.
+    for (const std::string_view chapter : {"\\chapter{Chapter 4}", "\\chapter{Chapter 5}"}) {
+        const std::size_t proof = book.find("\\begin{proof}", book.find(chapter));
+        const std::size_t lemma_end =
+            book.rfind("\\end{lemma}", proof) + std::string_view("\\end{lemma}").size();
+        const std::size_t blank = book.find('\n', book.find("\\end{proof}", proof)) + 1;
+        const std::tuple<std::string_view, std::size_t, std::size_t, std::string_view> edits[] = {
+            {"the line break before the proof", lemma_end, proof - lemma_end, ""},
+            {"a letter in the blank line after the proof", blank, 0, "x"},
+        };
+        for (const auto& [name, at, removed, put] : edits) {
+            SCOPED_TRACE(fmt::format("{}, {}", chapter, name));
+            std::string text = book;
+            text.replace(at, removed, put);
+            const auto [prefix, suffix] = rechunk::common_ends(book, text);
+            const rechunk::Change change{
+                prefix, suffix, std::string_view(text).substr(prefix, text.size() - prefix - suffix)};
+            const auto window = rechunk::local(span_of, old.spans.size(), book, change);
+            ASSERT_TRUE(window.has_value());
+            // Out to the blank line after the next proof, where the book leaves few.
+            EXPECT_LE(window->end - window->first, 12u);
+            std::vector<ChunkSpan> spans = old.spans;
+            for (std::size_t i = window->end; i < spans.size(); ++i) {
+                spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+                spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+                spans[i].first_line += window->lines;
+            }
+            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(window->first),
+                        spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
+                         window->spans.end());
+            EXPECT_EQ(spans, Chunked::of(text).spans);
+        }
     }
 }
 
