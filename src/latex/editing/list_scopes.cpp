@@ -44,7 +44,19 @@ std::vector<ListScope> only_closed(std::vector<ListScope> scopes) {
     return closed;
 }
 
-std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRange> lines, bool& left_open) {
+bool names_list_after(std::string_view text, std::string_view opening) {
+    for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at + 1)) {
+        const std::string_view rest = text.substr(at + opening.size());
+        if (std::ranges::any_of(list_names, [&](std::string_view name) {
+                return rest.starts_with(name) && rest.substr(name.size()).starts_with('}');
+            }))
+            return true;
+    }
+    return false;
+}
+
+std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRange> lines,
+                                   ListEdges& edges) {
     struct Open {
         std::string_view name;
         std::optional<size_t> scope;
@@ -65,8 +77,11 @@ std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRa
             open.push_back({*name, scopes.size() - 1});
         } else if (const auto ended = ended_environment(line)) {
             const auto entry = std::ranges::find(open.rbegin(), open.rend(), *ended, &Open::name);
-            if (entry == open.rend())
+            if (entry == open.rend()) {
+                if (const auto name = std::ranges::find(list_names, *ended); name != list_names.end())
+                    edges.ends_before.push_back(*name);
                 continue;
+            }
             if (entry->scope)
                 scopes[*entry->scope].last_line = index;
             open.erase(std::prev(entry.base()));
@@ -74,7 +89,9 @@ std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRa
             scopes[*open.back().scope].items.push_back(index);
         }
     }
-    left_open = std::ranges::any_of(open, [](const Open& entry) { return entry.scope.has_value(); });
+    for (const Open& entry : open)
+        if (entry.scope)
+            edges.left_open.push_back(entry.name);
     return only_closed(std::move(scopes));
 }
 
@@ -87,11 +104,10 @@ std::optional<size_t> ListScope::item_of(size_t line) const {
     return static_cast<size_t>(after - items.begin()) - 1;
 }
 
-// The scopes are read in the body: `left_open`, declared after them, would be set back to its default after
-// they set it.
-Lists::Lists(std::string_view text) : lines(scan_lines(text)) {
-    scopes = list_scopes(text, lines, left_open);
-}
+// `edges`, declared before `scopes`, is filled by their scan, and `left_open`, declared after them, read from
+// it.
+Lists::Lists(std::string_view text)
+    : lines(scan_lines(text)), scopes(list_scopes(text, lines, edges)), left_open(!edges.left_open.empty()) {}
 
 size_t Lists::line_of(size_t offset) const {
     return static_cast<size_t>(std::ranges::upper_bound(lines, offset, {}, &LineRange::start) -
@@ -119,15 +135,14 @@ ItemMoves Lists::item_moves(size_t offset) const {
 }
 
 bool mentions_list(std::string_view text) {
-    constexpr std::string_view begin = "\\begin{";
-    for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
-        const std::string_view rest = text.substr(at + begin.size());
-        if (std::ranges::any_of(list_names, [&](std::string_view name) {
-                return rest.starts_with(name) && rest.substr(name.size()).starts_with('}');
-            }))
-            return true;
-    }
-    return false;
+    return names_list_after(text, "\\begin{");
+}
+
+std::optional<ListEdges> list_edges(std::string_view text) {
+    if (!mentions_list(text) && !names_list_after(text, "\\end{"))
+        return std::nullopt;
+    ListEdges edges = Lists(text).edges;
+    return edges.empty() ? std::nullopt : std::optional(std::move(edges));
 }
 
 bool is_list(std::string_view environment) {

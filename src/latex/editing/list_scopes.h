@@ -43,6 +43,19 @@ struct ItemMoves {
     bool operator==(const ItemMoves&) const = default;
 };
 
+/// How the lists of a run of whole lines meet the lines around it, read as a longer text's lines are: each
+/// list end of the run that closes no list begun in it closes the innermost list of its name begun before the
+/// run, and the lists it leaves open go on past it. The names are static text.
+struct ListEdges {
+    /// Those ends, in order.
+    std::vector<std::string_view> ends_before;
+    /// The lists begun and not ended, in the order they begin.
+    std::vector<std::string_view> left_open;
+
+    bool empty() const { return ends_before.empty() && left_open.empty(); }
+    bool operator==(const ListEdges&) const = default;
+};
+
 /// The lines and lists of one text. It keeps no reference to the text.
 struct Lists {
     explicit Lists(std::string_view text);
@@ -58,6 +71,8 @@ struct Lists {
     ItemMoves item_moves(size_t offset) const;
 
     std::vector<LineRange> lines;
+    /// Filled by the scan that finds `scopes`.
+    ListEdges edges;
     /// In the order in which they begin.
     std::vector<ListScope> scopes;
     /// A list begins in the text and does not end in it, so it may hold what follows the text.
@@ -67,6 +82,9 @@ struct Lists {
 /// Whether `text` has a `\begin` of a list anywhere, at the start of a line or not: where it has none, no
 /// list begins in it.
 bool mentions_list(std::string_view text);
+
+/// The edges of the text's lists; none where they are empty, as in a text that names no list.
+std::optional<ListEdges> list_edges(std::string_view text);
 
 bool is_list(std::string_view environment);
 

@@ -27,6 +27,9 @@ struct Projection::Caches {
     /// `displays` was joined from the chunks' own, none of which needed the text after it.
     bool displays_of_pieces = false;
     std::unique_ptr<editing::Lists> lists;
+    /// The runs of chunks, first and last, that lists join: each list that ends in a later chunk than it
+    /// begins in joins the chunks from its first to its last, and runs that share a chunk are one. In order.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> list_runs;
     std::optional<std::vector<std::string>> graphics_folders;
     struct DisplayNumbers {
         labels::Numbers made_for;
@@ -341,7 +344,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         chunk.span = spans[n];
         const std::string_view text = span_text(spans[n]);
         chunk.mentions_bibliography = text.contains(bibliography_word);
-        chunk.leaves_list_open = editing::mentions_list(text) && editing::Lists(text).left_open;
+        if (auto edges = editing::list_edges(text))
+            chunk.list_edges = std::make_shared<const editing::ListEdges>(*std::move(edges));
         chunk.names_shorthand_language = language_count_ && latex::names_shorthand_language(text);
         chunk.language_command_reads_on = language_count_ && latex::read_language_commands(text).read_to_end;
         if (first + n < end && chunks_.kept(first + n).span.kind == spans[n].kind) {
@@ -355,7 +359,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     for (std::size_t i = first; i < end; ++i) {
         const Chunk& old = chunks_.kept(i);
         crossing_count_ -= old.span.crosses;
-        open_list_count_ -= old.leaves_list_open;
+        list_edge_count_ -= old.list_edges != nullptr;
         if (language_count_) {
             *language_count_ -= old.names_shorthand_language;
             reading_on_count_ -= old.language_command_reads_on;
@@ -365,7 +369,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     }
     for (const Chunk& chunk : fresh) {
         crossing_count_ += chunk.span.crosses;
-        open_list_count_ += chunk.leaves_list_open;
+        list_edge_count_ += chunk.list_edges != nullptr;
         if (language_count_) {
             *language_count_ += chunk.names_shorthand_language;
             reading_on_count_ += chunk.language_command_reads_on;
@@ -386,6 +390,7 @@ void Projection::clear_document_caches() {
     caches_->theorem_numbers.reset();
     caches_->displays.reset();
     caches_->lists.reset();
+    caches_->list_runs.reset();
     caches_->display_numbers.reset();
 }
 
@@ -642,14 +647,54 @@ const editing::Lists& Projection::lists() const {
 editing::ItemMoves Projection::item_moves(At at) const {
     if (chunks_.empty())
         return {};
-    const Chunk chunk = chunks_.whole(chunk_at(at));
-    const ChunkSpan& span = chunk.span;
-    // While every list closes in the chunk that it begins in, those around `at` are all in its chunk: on a
-    // book, reading the lists of the whole text took several milliseconds of each key in a display formula.
-    const bool closed_in_chunks = open_list_count_ == 0 && crossing_count_ == 0;
-    if ((span.kind == ChunkKind::Environment || closed_in_chunks) && chunk.start() <= at)
-        return editing::Lists(span_text(span)).item_moves((at - chunk.start()).value());
-    return lists().item_moves(at.value());
+    const Excerpt near = lists_around(at, at);
+    return editing::Lists(near.text()).item_moves(at.value() - near.base());
+}
+
+std::pair<std::size_t, std::size_t> Projection::list_window(std::size_t first, std::size_t last) const {
+    auto& runs = caches_->list_runs;
+    if (!runs) {
+        // The whole text's list scan, told by the chunks where lists cross their edges: an end that closes
+        // no list of its own chunk closes the innermost list of its name still open before it. The chunks
+        // of most texts have no such edge, and then there is nothing to read.
+        runs.emplace();
+        struct Open {
+            std::string_view name;
+            std::size_t chunk = 0;
+        };
+        std::vector<Open> open;
+        std::vector<std::pair<std::size_t, std::size_t>> joined;
+        for (std::size_t i = 0, seen = 0; i < chunks_.size() && seen < list_edge_count_; ++i) {
+            const auto& edges = chunks_.kept(i).list_edges;
+            if (!edges)
+                continue;
+            ++seen;
+            for (const std::string_view name : edges->ends_before) {
+                const auto begun = std::ranges::find(open.rbegin(), open.rend(), name, &Open::name);
+                if (begun == open.rend())
+                    continue;
+                joined.emplace_back(begun->chunk, i);
+                open.erase(std::prev(begun.base()));
+            }
+            for (const std::string_view name : edges->left_open)
+                open.push_back({name, i});
+        }
+        std::ranges::sort(joined);
+        for (const auto& [from, to] : joined) {
+            if (!runs->empty() && from <= runs->back().second)
+                runs->back().second = std::max(runs->back().second, to);
+            else
+                runs->emplace_back(from, to);
+        }
+    }
+    // The runs that meet the chunks asked for widen them; each run holds its lists whole, so a widened
+    // window meets no other run.
+    const auto meets = std::ranges::lower_bound(*runs, first, {}, [](const auto& run) { return run.second; });
+    for (auto run = meets; run != runs->end() && run->first <= last; ++run) {
+        first = std::min(first, run->first);
+        last = std::max(last, run->second);
+    }
+    return {first, last};
 }
 
 bool Projection::names_shorthand_language() const {
@@ -690,10 +735,21 @@ std::vector<std::size_t> Projection::language_commands_reading_on() const {
     return found;
 }
 
-std::optional<Excerpt> Projection::lists_around(At start, At end, std::size_t around) const {
-    if (chunks_.empty() || open_list_count_ > 0 || crossing_count_ > 0)
+Excerpt Projection::lists_around(At start, At end, std::size_t around) const {
+    if (chunks_.empty())
+        return text_.excerpt(0, text_.size());
+    const std::size_t first = chunk_at(start);
+    auto [from, to] = list_window(first, std::max(first, chunk_at(end)));
+    // The chunks around are those beside the lists' own, which may then join lists of their own.
+    std::tie(from, to) =
+        list_window(from - std::min(from, around), std::min(chunks_.size() - 1, to + around));
+    return text_.excerpt(chunks_.start(from).value(), chunks_.end(to).value());
+}
+
+std::optional<Excerpt> Projection::structure_around(At start, At end) const {
+    if (chunks_.empty() || tangled_ || !unended_.empty())
         return std::nullopt;
-    return excerpt(start, end, around);
+    return lists_around(start, end, 1);
 }
 
 const std::vector<std::string>& Projection::graphics_folders() const {

@@ -28,6 +28,7 @@ struct Displays;
 namespace quorbin::latex::editing {
 struct ItemMoves;
 struct Lists;
+struct ListEdges;
 }  // namespace quorbin::latex::editing
 
 // The visual editor's model of the open file: the body cut into chunks whose ids survive edits, each with a
@@ -44,8 +45,8 @@ struct Chunk {
     bool raw = false;
     /// Its text holds the word "bibliography", so it may print one.
     bool mentions_bibliography = false;
-    /// A list begins in it and does not end in it, so that it may hold the chunks after it.
-    bool leaves_list_open = false;
+    /// Where lists end in it that begin before it, or begin in it and end after it; null where none do.
+    std::shared_ptr<const editing::ListEdges> list_edges;
     /// A word of it names a language whose shorthands use `"`; read once the projection is first asked.
     mutable bool names_shorthand_language = false;
     /// A command of it that sets languages reads on to its end, so that it may read its arguments in the
@@ -296,9 +297,7 @@ public:
     const std::vector<Numbers>& theorem_numbers(const labels::Numbers* compiled = nullptr) const;
     const labels::Displays& displays() const;
     const editing::Lists& lists() const;
-    /// Which ways the list item at `at` may move. A list that an environment chunk holds closes inside it, so
-    /// only that chunk is read; so is any other chunk while no chunk leaves a list open, else the lists of
-    /// the whole text are.
+    /// Which ways the list item at `at` may move. Read from the chunks that hold its lists (`lists_around`).
     editing::ItemMoves item_moves(At at) const;
     /// Whether any word of the text names a language whose shorthands use `"`, which the commands that set
     /// languages need for one to be in use. The first call reads every chunk; after it, each edit reads the
@@ -309,10 +308,16 @@ public:
     /// The chunks, in order, with a command that sets languages and reads on to the chunk's end; known once
     /// `names_shorthand_language` is.
     std::vector<std::size_t> language_commands_reading_on() const;
-    /// The whole chunks from the one that holds `start` to the one that holds `end`, and `around` chunks on
-    /// each side, when every list of the text closes in the chunk that it begins in: they then hold each list
-    /// around the range whole, with those within it. None when a list may run from one chunk into the next.
-    std::optional<Excerpt> lists_around(At start, At end, std::size_t around = 0) const;
+    /// The whole chunks from the one that holds `start` to the one that holds `end`, with all the chunks of
+    /// each list that runs from one of them into another, and `around` chunks on each side of those: every
+    /// list with a line in them is read there as in the whole text, with the lists around it and within it.
+    Excerpt lists_around(At start, At end, std::size_t around = 0) const;
+    /// The chunks of `lists_around`, with one on each side: what the text's groups, environments and lists
+    /// around the range are read from. None while an environment, or what TeX passes over, runs from one
+    /// chunk into a later one (`Chunked::tangled`), or a verbatim body never ends, when only the whole text
+    /// tells what is around the range. An environment never closed, or an end that closes none, leaves the
+    /// chunks around it as they are in the whole text.
+    std::optional<Excerpt> structure_around(At start, At end) const;
     /// Whether every environment of the text closes in the chunk that it begins in, so that each chunk read
     /// alone reads as it does in the whole text.
     bool chunks_stand_alone() const { return crossing_count_ == 0; }
@@ -414,6 +419,8 @@ private:
     std::optional<Owner> owner_in(std::size_t chunk, Local offset) const;
     /// The bytes of a span of the text as it is now.
     std::string_view span_text(const ChunkSpan& span) const;
+    /// The chunks from `first` to `last`, widened until no list runs from one of them to a chunk outside.
+    std::pair<std::size_t, std::size_t> list_window(std::size_t first, std::size_t last) const;
 
     ViewBuilder builder_;
     std::optional<std::uint64_t> synced_;
@@ -457,8 +464,8 @@ private:
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;
     std::size_t whole_chunkings_ = 0;
-    /// Of the chunks that leave a list open.
-    std::size_t open_list_count_ = 0;
+    /// Of the chunks with `Chunk::list_edges`.
+    std::size_t list_edge_count_ = 0;
     /// Of the chunks that name a shorthand language, once counted.
     mutable std::optional<std::size_t> language_count_;
     /// Of the chunks with a language command that reads on, counted with those.

@@ -47,9 +47,9 @@ bool in_double_dollars(const projection::Projection& projection, const Landing& 
     return ends_in_double_dollars(text.substr(0, where.local.value()));
 }
 
-/// What a command reads of the text, from `base`: the selection's lines and those around them. While every
-/// list and environment closes in the chunk it opens in, the selection's chunks and one on each side hold all
-/// of it; else the whole text. It holds until the text is read whole or changed.
+/// What a command reads of the text, from `base`: the selection's lines and those around them, with the
+/// groups, environments and lists that hold them (`Projection::structure_around`); the whole text where the
+/// chunks cannot tell those. It holds until the text is read whole or changed.
 struct Stretch {
     projection::Excerpt near;
     std::string_view text;
@@ -61,9 +61,10 @@ struct Stretch {
 Stretch stretch(const projection::Projection& projection, Range selection) {
     const projection::At start{selection.start};
     const projection::At end{selection.end};
-    if (!projection.lists_around(start, end))
+    auto near = projection.structure_around(start, end);
+    if (!near)
         return {{}, projection.source(), 0};
-    Stretch made{projection.excerpt(start, end, 1), {}, 0};
+    Stretch made{*std::move(near), {}, 0};
     made.text = made.near.text();
     made.base = made.near.base();
     return made;

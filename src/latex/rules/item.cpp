@@ -153,13 +153,10 @@ std::optional<Edit> enter_on_empty_end(const projection::Projection& projection,
 std::optional<Edit> indent(const projection::Projection& projection, Range selection,
                            editing::ItemMove move) {
     using projection::At;
-    // Where a list may run on past its chunk, what holds it is known only from the whole text.
     const auto around = projection.lists_around(At{selection.start}, At{selection.end});
-    if (!around)
-        return editing::indent_item(projection.source(), selection, move);
-    const std::size_t base = around->base();
+    const std::size_t base = around.base();
     const auto edit =
-        editing::indent_item(around->text(), {selection.start - base, selection.end - base}, move);
+        editing::indent_item(around.text(), {selection.start - base, selection.end - base}, move);
     return edit ? std::optional(edit->from(base)) : std::nullopt;
 }
 

@@ -692,14 +692,12 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     return edit;
 }
 
-/// Backspace at the start of a list's first item, which takes the list out: read in the chunks around the
-/// caret while every list closes in its chunk, since the rewrite reads the lines on each side of the list.
+/// Backspace at the start of a list's first item, which takes the list out: read in the chunks of the lists
+/// around the caret and one on each side, since the rewrite reads the lines on each side of the list.
 std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret) {
     const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
-    if (!around)
-        return editing::leave_list(projection.source(), caret);
-    const std::size_t base = around->base();
-    const auto left = editing::leave_list(around->text(), caret - base);
+    const std::size_t base = around.base();
+    const auto left = editing::leave_list(around.text(), caret - base);
     return left ? std::optional(left->from(base)) : std::nullopt;
 }
 

@@ -175,12 +175,10 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
         expect_same_view(*projection.view(i), builder.project(afresh_input, chunk.caret, chunk.raw),
                          chunk.span.text(text));
     }
-    // Outside an environment chunk, which reads its own lists, the list items are those of the whole text.
+    // The list items are those of the whole text.
     const editing::Lists lists(text);
-    for (std::size_t at = 0; at <= text.size(); ++at) {
-        if (projection.chunks()[projection.chunk_at(At{at})].span.kind != ChunkKind::Environment)
-            EXPECT_EQ(projection.item_moves(At{at}), lists.item_moves(at)) << at << " in\n" << text;
-    }
+    for (std::size_t at = 0; at <= text.size(); ++at)
+        EXPECT_EQ(projection.item_moves(At{at}), lists.item_moves(at)) << at << " in\n" << text;
     for (std::size_t at = 0; at <= text.size(); ++at) {
         if (!projection.owner(At{at}))
             continue;
@@ -338,7 +336,7 @@ $x + y$
 
 // A list that the list reader sees begun in one chunk and ended in another, where the chunker sees no
 // environment cross: here it begins in the preamble, which the chunker does not read for environments, and
-// ends after the document's end. Its items move as in the whole text.
+// ends after the document's end. Its items move as in the whole text, which the list's chunks are.
 TEST(RandomEdits, AListThatRunsOnPastItsChunkIsReadInTheWholeText) {
     const std::string text =
         "\\begin{itemize}\n\\item one\n\\item two\n\\begin{document}\nx\n\\end{document}\n\\end{itemize}\n";
@@ -346,7 +344,7 @@ TEST(RandomEdits, AListThatRunsOnPastItsChunkIsReadInTheWholeText) {
     Projection projection(builder);
     projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
     EXPECT_EQ(projection.item_moves(At{text.find("two")}), (editing::ItemMoves{.indent = true}));
-    EXPECT_FALSE(projection.lists_around(At{text.find("two")}, At{text.find("two")}));
+    EXPECT_EQ(projection.lists_around(At{text.find("x\n")}, At{text.find("x\n")}).text(), text);
     expect_consistent(builder, projection);
 }
 

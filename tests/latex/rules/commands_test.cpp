@@ -63,17 +63,26 @@ TEST(Commands, InARoomTheCommandRunsInItsParagraph) {
 }
 
 TEST(Commands, EditAsTheyDoOnTheWholeText) {
-    // The commands read the selection's chunks and one on each side while every list and environment closes
-    // in the chunk it opens in: at every place of a text of many chunks, what they make is what they make
-    // on the whole text.
-    const std::string text =
+    // The commands read the selection's chunks and one on each side, and all the chunks of a list that runs
+    // across them: at every place of a text of many chunks, what they make is what they make on the whole
+    // text. Each text ends in a paragraph that they read without the rest.
+    const std::string_view texts[] = {
         "\\documentclass{book}\n\\begin{document}\nWords $x$ before.\n\n"
         "\\section{One}\\label{sec:one}\nA paragraph \\emph{with} text\nover two lines.\n"
         "\\begin{itemize}\n\\item one \u00e9\n\\item two\n\\end{itemize}\n"
         "After the list.\n\n\\begin{lemma}\\label{lem:a}\nFor all $n$:\n"
         "\\begin{enumerate}\n\\item $f_n = 0$,\n\\end{enumerate}\n\\end{lemma}\n"
         "\\begin{proof}\nBy \\ref{sec:one}, since\n\\[ x = 1 \\]\nso it holds.\n"
-        "\\end{proof}\n\nLast.\r\nLines.\r\n\r\n\\end{document}\n";
+        "\\end{proof}\n\nLast.\r\nLines.\r\n\r\n\\end{document}\n",
+        // A list left open in a proof left open, with a list inside it and one after it.
+        "\\begin{proof}\nWe have\n\\begin{itemize}\n\\item one $x$\n\\item two\n\n\\begin{enumerate}\n"
+        "\\item three\n\\end{enumerate}\n\nMore \\emph{words}.\n\n\\begin{itemize}\n\\item four\n"
+        "\\end{itemize}\n\nLast.\n",
+        // A list whose ends the chunks take for verbatim text, with its items in the paragraph between.
+        "Intro.\r\n\r\n\\begin{verbatim}\r\n\\begin{enumerate}\r\n\\end{verbatim}\r\n\r\n"
+        "\\item x $y$\r\n\\item z\r\n\r\n\\begin{verbatim}\r\n\\end{enumerate}\r\n\\end{verbatim}\r\n\r\n"
+        "Last.\r\n",
+    };
     struct Run {
         std::string_view told;
         CommandKind kind;
@@ -96,32 +105,36 @@ TEST(Commands, EditAsTheyDoOnTheWholeText) {
          [](std::string_view text, Range range) { return editing::equation(text, range); }},
     };
     std::size_t compared = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!utf8::is_boundary(text, at))
-            continue;
-        const std::size_t end = utf8::floor_boundary(text, std::min(at + 4, text.size()));
-        for (const Range selection : {Range::at(at), Range{at, end}}) {
-            projection::Projection projection;
-            projection.sync(
-                1, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end},
-                false);
-            ASSERT_TRUE(
-                projection.lists_around(projection::At{selection.start}, projection::At{selection.end}));
-            for (const Run& run : runs) {
-                const auto made = command(projection, selection.start, selection.end, run.kind, run.run);
-                const auto* edit = made.as_edit();
-                if (!edit || gap::room(projection, selection))
-                    continue;
-                const auto whole = run.run(text, selection);
-                ASSERT_TRUE(whole) << run.told << " at " << at;
-                EXPECT_EQ(*edit, *whole)
-                    << run.told << " at " << selection.start << "-" << selection.end << ": "
-                    << text.substr(at > 12 ? at - 12 : 0, 12) << "|" << text.substr(at, 12);
-                ++compared;
+    for (const std::string_view text : texts) {
+        const std::size_t last = text.rfind("Last.");
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (!utf8::is_boundary(text, at))
+                continue;
+            const std::size_t end = utf8::floor_boundary(text, std::min(at + 4, text.size()));
+            for (const Range selection : {Range::at(at), Range{at, end}}) {
+                projection::Projection projection;
+                projection.sync(
+                    1, [&] { return std::string(text); }, projection::At{selection.start},
+                    projection::At{selection.end}, false);
+                const auto near = projection.structure_around(projection::At{last}, projection::At{last});
+                ASSERT_TRUE(near);
+                EXPECT_GT(near->base(), 0U) << text;
+                for (const Run& run : runs) {
+                    const auto made = command(projection, selection.start, selection.end, run.kind, run.run);
+                    const auto* edit = made.as_edit();
+                    if (!edit || gap::room(projection, selection))
+                        continue;
+                    const auto whole = run.run(text, selection);
+                    ASSERT_TRUE(whole) << run.told << " at " << at;
+                    EXPECT_EQ(*edit, *whole)
+                        << run.told << " at " << selection.start << "-" << selection.end << ": "
+                        << text.substr(at > 12 ? at - 12 : 0, 12) << "|" << text.substr(at, 12);
+                    ++compared;
+                }
             }
         }
     }
-    EXPECT_GT(compared, 500U);
+    EXPECT_GT(compared, 1500U);
 }
 
 TEST(Commands, ReadNothingPastTheChunksTheyAreGiven) {

@@ -343,19 +343,34 @@ TEST(TabKey, CellsListsAndCaptions) {
 }
 
 TEST(TabKey, MovesItemsAsTheWholeTextsListsDo) {
-    // The item moves read the chunks around the selection where every environment closes in its own chunk,
-    // and the whole text where one is left open, which may then hold the chunks after it.
-    const std::string closed = "Words.\r\n\r\n\\begin{enumerate}\r\n\\item a\r\n  \\begin{enumerate}\r\n"
-                               "  \\item b\r\n  \\item c\r\n  \\end{enumerate}\r\n\\item d \u00e9\r\n"
-                               "\\item e\r\n\\end{enumerate}\r\n\r\nMore words.\r\n\r\n"
-                               "\\begin{lemma}\r\n\\begin{itemize}\r\n\\item x\r\n\\item y\r\n"
-                               "\\end{itemize}\r\n\\end{lemma}\r\n\r\nEnd.\r\n";
-    const std::string open =
+    // The item moves read the chunks that hold the lists around the selection: its own, or all those that a
+    // list runs across. Each text ends in a paragraph that no list reaches, which is read alone.
+    const std::string_view texts[] = {
+        // Nested lists, one in a lemma, in CR LF.
+        "Words.\r\n\r\n\\begin{enumerate}\r\n\\item a\r\n  \\begin{enumerate}\r\n  \\item b\r\n  \\item c\r\n"
+        "  \\end{enumerate}\r\n\\item d \u00e9\r\n\\item e\r\n\\end{enumerate}\r\n\r\nMore words.\r\n\r\n"
+        "\\begin{lemma}\r\n\\begin{itemize}\r\n\\item x\r\n\\item y\r\n\\end{itemize}\r\n\\end{lemma}\r\n\r\n"
+        "End.\r\n",
+        // An environment left open around a list.
         "Words.\n\n\\begin{itemize}\n\\item one\n\\item two\n\\begin{itemize}\n\\item three\n"
         "\\end{itemize}\n\\item four\n\\end{itemize}\n\n\\begin{center}\n\\begin{itemize}\n"
-        "\\item five\n\\item six\n\\end{itemize}\n\nEnd.\n";
-    for (const std::string* list : {&closed, &open}) {
-        const std::string& text = *list;
+        "\\item five\n\\item six\n\\end{itemize}\n\nEnd.\n",
+        // A list left open, holding a closed one, and a closed one after it.
+        "Words.\n\n\\begin{itemize}\n\\item one\n\\item two\n\n\\begin{enumerate}\n\\item three\n"
+        "\\item four\n\\end{enumerate}\n\nMore.\n\n\\begin{itemize}\n\\item five\n\\item six\n"
+        "\\end{itemize}\n\nEnd.\n",
+        // A list begun in a theorem and ended after it, so that it runs from the theorem's chunk into the
+        // next; in CR LF, with a nested list in its last item.
+        "\\begin{theorem}\r\nSo:\r\n\\begin{itemize}\r\n\\item A\r\n\\end{theorem}\r\n\\item B\r\n"
+        "\\item C\r\n\\begin{enumerate}\r\n\\item D\r\n\\item E\r\n\\end{enumerate}\r\n\\end{itemize}\r\n"
+        "\r\nAfter.\r\n\r\n\\begin{enumerate}\r\n\\item F\r\n\\item G\r\n\\end{enumerate}\r\n\r\nEnd.\r\n",
+        // A list whose lines the chunks take for verbatim text at its ends, with its items in a paragraph
+        // between them, inside a list left open.
+        "Intro.\n\n\\begin{itemize}\n\\item z\n\n\\begin{verbatim}\n\\begin{enumerate}\n\\end{verbatim}\n\n"
+        "\\item x\n\\item y\n\n\\begin{verbatim}\n\\end{enumerate}\n\\end{verbatim}\n\nEnd.\n",
+    };
+    for (const std::string_view text : texts) {
+        const std::size_t last = text.rfind("End.");
         for (std::size_t at = 0; at <= text.size(); ++at) {
             if (!utf8::is_boundary(text, at))
                 continue;
@@ -364,10 +379,10 @@ TEST(TabKey, MovesItemsAsTheWholeTextsListsDo) {
             for (const Range selection : {Range::at(at), Range{at, std::min(next, text.size())}}) {
                 projection::Projection projection;
                 projection.sync(
-                    1, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end},
-                    false);
-                EXPECT_EQ(projection.lists_around(projection::At{at}, projection::At{at}).has_value(),
-                          list == &closed);
+                    1, [&] { return std::string(text); }, projection::At{selection.start},
+                    projection::At{selection.end}, false);
+                EXPECT_EQ(projection.lists_around(projection::At{last}, projection::At{last}).base(), last)
+                    << text;
                 for (const auto move : {editing::ItemMove::Indent, editing::ItemMove::Outdent}) {
                     EXPECT_EQ(item::indent(projection, selection, move),
                               editing::indent_item(text, selection, move))

@@ -174,14 +174,10 @@ ToolbarState toolbar_state(const Projection& projection, Oriented selection, boo
     if (chunks.empty())
         return state;
 
-    // A list begins a chunk of its own and holds its items, so a caret in a paragraph or a heading is in
-    // none.
-    const auto kind = chunks[projection.chunk_at(latex::projection::At{selection.min()})].span.kind;
-    if (kind != latex::projection::ChunkKind::Paragraph && kind != latex::projection::ChunkKind::Heading) {
-        const auto moves = projection.item_moves(latex::projection::At{selection.min()});
-        state.can_indent = moves.indent;
-        state.can_outdent = moves.outdent;
-    }
+    // As Tab and Shift+Tab read them: a list that runs across chunks may hold a paragraph's lines too.
+    const auto moves = projection.item_moves(latex::projection::At{selection.min()});
+    state.can_indent = moves.indent;
+    state.can_outdent = moves.outdent;
 
     const std::size_t head = selection.head;
     const std::size_t chunk = projection.chunk_at(latex::projection::At{head});

@@ -94,7 +94,8 @@ TEST(ToolbarState, ReadsTheCaretsContext) {
 }
 
 TEST(ToolbarState, ItemMovesAreThoseOfTheWholeTextAtEveryCaret) {
-    // Lists that stand beside prose, inside other environments, with blank lines, and one left open.
+    // Lists that stand beside prose, inside other environments, with blank lines, one left open, and ones
+    // that run from one chunk into the next.
     const char* texts[] = {
         "Text before\n\\begin{itemize}\n\\item One\n\n\\item Two\n\\begin{enumerate}\n\\item Deep\n"
         "\\end{enumerate}\n\\end{itemize}\nText after.\n\n\\section{Next}\n",
@@ -106,6 +107,10 @@ TEST(ToolbarState, ItemMovesAreThoseOfTheWholeTextAtEveryCaret) {
         "\\begin{lemma}\nL.\n\\end{lemma}\n\\begin{proof}\nBy:\n\\begin{enumerate}\n\\item A\n"
         "\\begin{itemize}\n\\item B\n\\end{itemize}\n\\item "
         "C\n\\end{enumerate}\nDone.\n\\end{proof}\nText.\n",
+        "\\begin{theorem}\r\nSo:\r\n\\begin{itemize}\r\n\\item A\r\n\\end{theorem}\r\n\\item B\r\n"
+        "\\begin{enumerate}\r\n\\item C\r\n\\item D\r\n\\end{enumerate}\r\n\\end{itemize}\r\n\r\nAfter.\r\n",
+        "Intro.\n\n\\begin{verbatim}\n\\begin{enumerate}\n\\end{verbatim}\n\n\\item x\n\\item y\n\n"
+        "\\begin{verbatim}\n\\end{enumerate}\n\\end{verbatim}\n\nEnd.\n",
     };
     for (const std::string_view text : texts) {
         const latex::editing::Lists lists(text);
