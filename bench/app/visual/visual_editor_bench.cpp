@@ -509,6 +509,10 @@ BENCHMARK_CAPTURE(move_to_pixels, book_tab, bench::book, Move::Item)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(move_to_pixels, book_open_proof_tab, book_with_open_proof, Move::Item)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(act_to_pixels, book_click, bench::book, Act::Click)
     ->Iterations(60)
     ->UseManualTime()

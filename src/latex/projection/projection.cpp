@@ -648,6 +648,9 @@ editing::ItemMoves Projection::item_moves(At at) const {
     if (chunks_.empty())
         return {};
     const Excerpt near = lists_around(at, at);
+    // Lists that run across the whole text are read once until it changes, not at each caret.
+    if (near.base() == 0 && near.end() == text_.size())
+        return lists().item_moves(at.value());
     return editing::Lists(near.text()).item_moves(at.value() - near.base());
 }
 

@@ -58,6 +58,9 @@ Excerpt Text::excerpt(std::size_t start, std::size_t end) const {
     if (!apart_ || end <= apart_->at || start >= apart_->end() ||
         (start >= apart_->at && end <= apart_->end()))
         return {view(start, end), start, nullptr};
+    // The whole text is joined once until it changes, not copied at each read.
+    if (start == 0 && end == size())
+        return {joined(), 0, nullptr};
     auto copy = std::make_shared<std::string>();
     copy->reserve(end - start);
     append_to(*copy, start, end);

@@ -45,7 +45,7 @@ public:
     void append_to(std::string& out, std::size_t start, std::size_t end) const;
     std::size_t count(char c, std::size_t start, std::size_t end) const;
     /// The bytes from `start` to `end` without putting the run kept apart in place: copied when the range
-    /// lies across its edge.
+    /// lies across its edge, or the text `joined` when it is the whole text.
     Excerpt excerpt(std::size_t start, std::size_t end) const;
     /// The whole text as one string, which holds until the text changes.
     const std::string& whole() const;

@@ -82,6 +82,10 @@ TEST(Commands, EditAsTheyDoOnTheWholeText) {
         "Intro.\r\n\r\n\\begin{verbatim}\r\n\\begin{enumerate}\r\n\\end{verbatim}\r\n\r\n"
         "\\item x $y$\r\n\\item z\r\n\r\n\\begin{verbatim}\r\n\\end{enumerate}\r\n\\end{verbatim}\r\n\r\n"
         "Last.\r\n",
+        // A list begun in the preamble and ended in a theorem left open, and a list after it.
+        "\\documentclass{article}\n\\begin{enumerate}\n\\item a\n\\begin{document}\n\\begin{theorem}\nSo\n"
+        "\\item b\n\\end{enumerate}\n\n\\begin{itemize}\n\\item c\n\\item d\n\\end{itemize}\n\nLast.\n"
+        "\\end{document}\n",
     };
     struct Run {
         std::string_view told;
@@ -185,11 +189,17 @@ TEST(Commands, ReadNothingPastTheChunksTheyAreGiven) {
         {CommandKind::KeyCommand,
          [](auto text, Range range) { return editing::wrap_key(text, range, "ref"); }},
     };
+    // The same with a proof left open before it all, as while one is being written.
+    const std::string open_proof = [&] {
+        std::string made = lf;
+        made.insert(made.find("\\chapter"), "\\begin{proof}\nSuppose it were not.\n\n");
+        return made;
+    }();
     // A group over blank lines, which the chunks do not close: the commands read the whole text.
     const std::string group =
         "\\begin{document}\nA \\textbf{bold over\n\none blank line\n\nand another} after.\n\n"
         "Then a paragraph.\n\\end{document}\n";
-    for (const std::string* text : {&lf, &crlf, &group}) {
+    for (const std::string* text : {&lf, &crlf, &open_proof, &group}) {
         std::size_t stretched = 0;
         for (std::size_t at = 0; at < text->size(); at += 3) {
             for (const std::size_t length : {0uz, 5uz, 40uz, 160uz}) {

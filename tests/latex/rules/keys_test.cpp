@@ -368,7 +368,14 @@ TEST(TabKey, MovesItemsAsTheWholeTextsListsDo) {
         // between them, inside a list left open.
         "Intro.\n\n\\begin{itemize}\n\\item z\n\n\\begin{verbatim}\n\\begin{enumerate}\n\\end{verbatim}\n\n"
         "\\item x\n\\item y\n\n\\begin{verbatim}\n\\end{enumerate}\n\\end{verbatim}\n\nEnd.\n",
+        // A list begun in the preamble and ended in the body, with empty items.
+        "\\documentclass{article}\n\\begin{itemize}\n\\item\n\\begin{document}\n\\item \n\\item q\n"
+        "\\end{itemize}\n\nEnd.\n\\end{document}\n",
+        // A list in a theorem left open, its first item empty, and a list left open in it.
+        "\\begin{theorem}\r\nLet:\r\n\\begin{enumerate}\r\n\\item\r\n\\item b\r\n\\begin{itemize}\r\n"
+        "\\item c\r\n\\end{enumerate}\r\n\r\nEnd.\r\n",
     };
+    std::size_t lists_left = 0;
     for (const std::string_view text : texts) {
         const std::size_t last = text.rfind("End.");
         for (std::size_t at = 0; at <= text.size(); ++at) {
@@ -390,9 +397,19 @@ TEST(TabKey, MovesItemsAsTheWholeTextsListsDo) {
                         << selection.start << "-" << selection.end << ": "
                         << text.substr(at > 12 ? at - 12 : 0, 12) << "|" << text.substr(at, 12);
                 }
+                // Backspace at the start of an item's text, which takes the list out or lifts the item.
+                const auto here = context(projection, at);
+                if (selection.empty() && here && here->is<projection::leaf_role::Item>())
+                    if (const auto left = editing::leave_list(text, at)) {
+                        EXPECT_EQ(delete_at(projection, at, at, false, false), left)
+                            << "backspace at " << at << ": " << text.substr(at > 12 ? at - 12 : 0, 12) << "|"
+                            << text.substr(at, 12);
+                        ++lists_left;
+                    }
             }
         }
     }
+    EXPECT_GT(lists_left, 5U);
 }
 
 TEST(KeyHelpers, LinesAndJoins) {
