@@ -67,8 +67,8 @@ std::string Program::wait_for_line(std::string_view prefix) {
 os::ExitStatus Program::wait_for_exit() {
     const auto status = child_.wait(deadline());
     EXPECT_TRUE(status) << "it is still running";
-    // What a program that failed wrote on its way out, such as a sanitizer's report, is the first thing to read
-    // when a test then fails on its status.
+    // What a program that failed wrote on its way out, such as a sanitizer's report, is the first thing to
+    // read when a test then fails on its status.
     if (status && !status->success())
         std::cerr << "the program ended with " << status->to_string() << ", writing:\n"
                   << child_.take_err() << '\n';
