@@ -2,7 +2,8 @@
 // -fbdir. usage: visual_probe FRAMEBUFFER X Y LINE[+BACK] COMMAND...
 // Clicks at X, Y in the source editor, goes to LINE (0 for where the click left the caret), to its end and
 // BACK characters back (one when not given), switches to the visual editor with the button at VISUAL_AT and
-// types there, KEY_GAP milliseconds after each key has shown. Prints one JSON object. A key counts as
+// types there, KEY_GAP milliseconds after each key has shown. Prints one JSON object. PROBE_KEYS="Tab shift+Tab"
+// types those keys (X keysym names, with shift+ or ctrl+ before one held with it) in turn in place of letters. A key counts as
 // shown once more pixels changed than a caret blink changes.
 // PROBE_TRACE=DIR records the typing with perf in DIR/perf.data, on every processor, since a thread's switch
 // to the processor is recorded only with the task it follows (PROBE_EVENTS: perf's events, the switches and
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,20 +124,36 @@ int main(int argc, char** argv) {
   const pid_t recorder = trace ? record(trace) : 0;
   std::vector<std::pair<double, double>> shown;
   const double typing_from = cpu_ms(pid), main_from = main_thread_ms(pid);
-  for (const char letter : text) {
+  // Each key as the keycodes to press in turn, the held ones first, and release in the reverse order.
+  std::vector<std::vector<KeyCode>> presses;
+  if (const char* names = std::getenv("PROBE_KEYS")) {
+    std::vector<std::vector<KeyCode>> cycle;
+    std::istringstream words(names);
+    for (std::string word; words >> word;) {
+      std::vector<KeyCode>& codes = cycle.emplace_back();
+      for (std::size_t plus; (plus = word.find('+')) != std::string::npos; word.erase(0, plus + 1)) {
+        const std::string held = word.substr(0, plus);
+        codes.push_back(XKeysymToKeycode(display, held == "shift" ? XK_Shift_L : XK_Control_L));
+      }
+      codes.push_back(XKeysymToKeycode(display, XStringToKeysym(word.c_str())));
+    }
+    for (std::size_t n = 0; !cycle.empty() && n < text.size(); ++n) presses.push_back(cycle[n % cycle.size()]);
+  } else {
+    for (const char letter : text) presses.push_back({XKeysymToKeycode(display, static_cast<KeySym>(letter))});
+  }
+  for (const auto& codes : presses) {
     editor.mark();
-    const KeyCode key = XKeysymToKeycode(display, letter);
     const double pressed = now_ms();
-    XTestFakeKeyEvent(display, key, True, 0);
-    XTestFakeKeyEvent(display, key, False, 0);
+    for (const KeyCode code : codes) XTestFakeKeyEvent(display, code, True, 0);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display, *code, False, 0);
     XFlush(display);
     while (editor.changed(45) < 45 && now_ms() - pressed < 1000) usleep(100);
     latency.push_back(now_ms() - pressed);
     shown.emplace_back(pressed, now_ms());
     usleep(pause);
   }
-  const double typing_cpu = (cpu_ms(pid) - typing_from) / text.size();
-  const double main_cpu = (main_thread_ms(pid) - main_from) / text.size();
+  const double typing_cpu = (cpu_ms(pid) - typing_from) / presses.size();
+  const double main_cpu = (main_thread_ms(pid) - main_from) / presses.size();
   if (recorder) {
     kill(recorder, SIGINT);
     waitpid(recorder, nullptr, 0);

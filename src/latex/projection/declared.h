@@ -79,6 +79,7 @@ struct Numbered {
 using Numbers = std::vector<Numbered>;
 
 struct NumberingEvent;
+struct Declared;
 
 /// What numbering reads of the document's body before the open file, which the chapters, sections and
 /// theorems of the open file count on from: its headings, environment beginnings and counter settings.
@@ -104,13 +105,23 @@ public:
     NumberingEvents(NumberingEvents&&) noexcept;
     NumberingEvents& operator=(NumberingEvents&&) noexcept;
 
-    /// Whether chunks of the bytes of `after` (whose bytes `text` gives) hold the same headings and
-    /// environment beginnings, in the same order chunk by chunk, as those of `before` held, and no algorithm,
-    /// whose number hangs on its caption: every chunk's numbers then stay as they were, and `numbers`, those
-    /// of the chunks of `before`, are moved to where their environments now begin. False when `before` was
-    /// not read.
-    bool follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
-                FunctionRef<std::string_view(const ChunkSpan&)> text, std::span<Numbers> numbers);
+    /// The numbers of the chunks of `after` (whose bytes `text` gives), which took the place of those of
+    /// `before`, whose numbers were `numbers`, when the run holds the same headings, counter settings and
+    /// beginnings of `declared`'s numbered environments, with the same labels and in the same order, as it
+    /// held, and no algorithm, whose number hangs on its caption: every number in the text then stays as it
+    /// was, and goes to the chunk and the place where its environment now begins. Nothing otherwise, or when
+    /// `before` was not read.
+    std::optional<std::vector<Numbers>> follow(const Declared& declared, std::span<const ChunkSpan> before,
+                                               std::span<const ChunkSpan> after,
+                                               FunctionRef<std::string_view(const ChunkSpan&)> text,
+                                               std::span<const Numbers> numbers);
+
+    /// Forgets what was read of bytes that none of the `count` chunks that `span` gives holds, once those
+    /// would outnumber them: a chunk of the same bytes as one that an edit replaced may stand elsewhere.
+    void forget_gone(std::size_t count, FunctionRef<ChunkSpan(std::size_t)> span);
+    /// The chunks from the `first`th to before the `end`th were replaced by `count` others: where the
+    /// counters stood at each chunk moves with it.
+    void replaced(std::size_t first, std::size_t end, std::size_t count);
 
 private:
     friend struct Declared;
@@ -156,6 +167,18 @@ struct Declared {
                                  const std::vector<ChunkSpan>& spans, NumberingEvents& events,
                                  const NumberingPrelude* prelude = nullptr,
                                  const labels::Numbers* compiled = nullptr) const;
+
+    /// Counts again the `numbers` of the `count` chunks that `span` gives, which were those of `cache`'s last
+    /// numbering but for the chunks from the `from`th to before the `to`th, which edits changed since, after
+    /// `replaced` told where the chunks went: from the counters where they stood a few chunks before `from`,
+    /// and past `to` only as far as they stand as they did at the same chunk, from where every number stays.
+    /// Without a compile's numbers, which a theorem after the edits may count on from one before them. False
+    /// when the last numbering left nothing to count from, or when chapters came or went: the whole text is
+    /// then to be numbered again.
+    bool renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, std::size_t count,
+                  FunctionRef<ChunkSpan(std::size_t)> span, NumberingEvents& cache,
+                  const NumberingPrelude* prelude, std::size_t from, std::size_t to,
+                  std::vector<Numbers>& numbers) const;
 
     /// The `\title` and `\author` of a preamble as shown runs, with text macros expanded.
     TitleRuns title_runs(std::string_view preamble) const;

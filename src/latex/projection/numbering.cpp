@@ -56,6 +56,8 @@ constexpr std::uint8_t section_level_number = 2;
 constexpr std::size_t level_count = 7;
 /// Chunks that the numbering may remember beyond twice those of the text.
 constexpr std::size_t forgotten_at_least = 64;
+/// Chunks between two of the counters' checkpoints: what an edit that moves numbers counts beyond itself.
+constexpr std::size_t checkpoint_every = 16;
 
 /// The text of the braced argument that follows `at` on the line, after spaces and tabs, and where it ends.
 std::optional<std::pair<std::string_view, std::size_t>> argument(std::string_view line, std::size_t at) {
@@ -197,10 +199,116 @@ struct BytesKeyHash {
     }
 };
 
+/// The counters as TeX keeps them while it reads the body.
+class Counting {
+public:
+    Counting(const Declared& declared, bool chapters)
+        : declared_(&declared), top_(chapters ? chapter_level : section_level_number) {}
+
+    /// Takes in one event; gives the number of what it begins, if anything numbered.
+    std::optional<std::string> take(const Event& event, bool captioned) {
+        if (event.level) {
+            const std::uint8_t level = *event.level;
+            ++sections_[level];
+            // A part restarts nothing but what is numbered within parts: chapters and sections run on.
+            if (level != part_level)
+                std::fill(sections_.begin() + level + 1, sections_.end(), 0);
+            for (const auto& [counter, within] : declared_->counters) {
+                if (within && (level == part_level ? *within == part_level : *within >= level))
+                    restart(counter);
+            }
+            return std::nullopt;
+        }
+        if (event.value) {
+            // As in TeX, setting a counter restarts none of those numbered within it.
+            if (const auto level = section_level(event.name)) {
+                sections_[*level] = static_cast<std::uint64_t>(std::max<std::int64_t>(0, *event.value));
+            } else if (const auto counter = declared_->counters.find(event.name);
+                       counter != declared_->counters.end()) {
+                restart(counter->first);
+                running_[counter->first] = *event.value;
+            }
+            return std::nullopt;
+        }
+        if (event.appendix) {
+            appendices_ = true;
+            std::fill(sections_.begin() + top_, sections_.end(), 0);
+            return std::nullopt;
+        }
+        const Theorem* declared = declared_->theorem(event.name);
+        if (!declared && event.is_algorithm())
+            return captioned ? std::optional(fmt::format("{}", ++algorithms_)) : std::nullopt;
+        if (!declared || !declared->counter)
+            return std::nullopt;
+        const auto counter = declared_->counters.find(*declared->counter);
+        if (counter == declared_->counters.end())
+            return std::nullopt;
+        const std::int64_t value = ++running_[counter->first];
+        std::string number;
+        if (const auto within = counter->second) {
+            for (std::uint8_t level = std::min(top_, *within); level <= *within; ++level)
+                number += section_number(level) + ".";
+        }
+        number += fmt::format("{}", value);
+        return number;
+    }
+
+    /// Which stretch of its counter the theorem that `take` numbered last falls in: two theorems of the same
+    /// stretch are numbered one after the other, with nothing restarting the counter between them.
+    std::pair<std::string_view, std::uint64_t> stretch(const Event& event) const {
+        const Theorem* declared = declared_->theorem(event.name);
+        const std::string_view counter = *declared->counter;
+        const auto found = restarts_.find(counter);
+        return {counter, found == restarts_.end() ? 0 : found->second};
+    }
+
+    /// Whether the counters stand where `other`'s do, which is all that the numbers after them count from
+    /// when no compile's numbers are taken.
+    bool same_counts(const Counting& other) const {
+        return top_ == other.top_ && sections_ == other.sections_ && running_ == other.running_ &&
+               algorithms_ == other.algorithms_ && appendices_ == other.appendices_;
+    }
+
+private:
+    /// In the appendices, the top level counts in capital letters, as far as they go.
+    std::string section_number(std::uint8_t level) const {
+        const std::uint64_t value = sections_[level];
+        if (appendices_ && level == top_ && value >= 1 && value <= 26)
+            return std::string(1, static_cast<char>('A' + value - 1));
+        return fmt::format("{}", value);
+    }
+
+    void restart(std::string_view counter) {
+        running_.erase(counter);
+        ++restarts_[counter];
+    }
+
+    const Declared* declared_;
+    std::uint8_t top_;
+    std::array<std::uint64_t, level_count> sections_{};
+    std::map<std::string_view, std::int64_t> running_;
+    std::map<std::string_view, std::uint64_t> restarts_;
+    std::uint64_t algorithms_ = 0;
+    bool appendices_ = false;
+};
+
+/// The counters where a chunk begins, and the chapters before it.
+struct Checkpoint {
+    std::size_t chunk = 0;
+    std::size_t chapters = 0;
+    Counting counting;
+};
+
 }  // namespace
 
 struct NumberingEvents::Entries {
     std::unordered_map<BytesKey, Events, BytesKeyHash> by_bytes;
+    /// Of the last numbering, every few chunks from the first, in chunk order: an edit that moves numbers
+    /// counts again from the one before it.
+    std::vector<Checkpoint> checkpoints;
+    /// The chapters that the last numbering counted, and whether it numbered within chapters.
+    std::size_t chapters = 0;
+    bool by_chapters = false;
 };
 
 NumberingEvents::NumberingEvents() : entries_(std::make_unique<Entries>()) {}
@@ -208,53 +316,117 @@ NumberingEvents::~NumberingEvents() = default;
 NumberingEvents::NumberingEvents(NumberingEvents&&) noexcept = default;
 NumberingEvents& NumberingEvents::operator=(NumberingEvents&&) noexcept = default;
 
-bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
-                             FunctionRef<std::string_view(const ChunkSpan&)> text,
-                             std::span<Numbers> numbers) {
-    if (before.size() != after.size() || numbers.size() != before.size())
-        return false;
+namespace {
+
+/// Whether an event can move a number: a heading, a counter's setting, the start of the appendices, and the
+/// beginning of a numbered theorem or of an algorithm. Lists, displays, proofs and other environments without
+/// a counter of their own number nothing.
+bool moves_numbers(const Event& event, const Declared& declared) {
+    if (!event.begins() || event.is_algorithm())
+        return true;
+    const Theorem* theorem = declared.theorem(event.name);
+    return theorem && theorem->counter && declared.counters.contains(*theorem->counter);
+}
+
+/// An event that moves numbers, and the chunk of the run it stands in.
+struct RunEvent {
+    std::size_t chunk = 0;
+    const Event* event = nullptr;
+};
+
+}  // namespace
+
+std::optional<std::vector<Numbers>> NumberingEvents::follow(
+    const Declared& declared, std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
+    FunctionRef<std::string_view(const ChunkSpan&)> text, std::span<const Numbers> numbers) {
+    if (numbers.size() != before.size())
+        return std::nullopt;
     auto& known = entries_->by_bytes;
-    std::vector<std::pair<Events, Events>> moved;
-    moved.reserve(before.size());
+    // What the run held, and holds now, of what moves numbers, chunk boundaries aside: a key may break a
+    // paragraph in two or join two, and a list begun or ended between theorems renumbers none of them.
+    std::vector<RunEvent> old_run;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        if (before[i].kind != after[i].kind)
-            return false;
-        if (!is_body(before[i].kind)) {
-            moved.emplace_back();
+        if (!is_body(before[i].kind))
             continue;
+        const auto found = known.find(BytesKey{before[i].hash, before[i].size()});
+        if (found == known.end())
+            return std::nullopt;
+        for (const Event& event : *found->second) {
+            if (moves_numbers(event, declared))
+                old_run.push_back({i, &event});
         }
-        const auto old_events = known.find(BytesKey{before[i].hash, before[i].size()});
-        if (old_events == known.end())
-            return false;
-        const Events old_list = old_events->second;
+    }
+    std::vector<RunEvent> new_run;
+    new_run.reserve(old_run.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!is_body(after[i].kind))
+            continue;
         const auto [entry, added] = known.try_emplace(BytesKey{after[i].hash, after[i].size()});
         if (added)
             entry->second = std::make_shared<const std::vector<Event>>(events(text(after[i])));
-        if (!std::ranges::equal(*entry->second, *old_list, &Event::same_kind) ||
-            std::ranges::any_of(*old_list, &Event::is_algorithm))
-            return false;
-        moved.emplace_back(old_list, entry->second);
-    }
-    // The same environments in the same order keep their numbers; text typed before one moves its place.
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const auto& [old_list, new_list] = moved[i];
-        if (!old_list)
-            continue;
-        for (Numbered& number : numbers[i]) {
-            const auto found = std::ranges::lower_bound(*old_list, number.at, {}, &Event::at);
-            if (found != old_list->end() && found->at == number.at)
-                number.at = (*new_list)[static_cast<std::size_t>(found - old_list->begin())].at;
+        for (const Event& event : *entry->second) {
+            if (moves_numbers(event, declared))
+                new_run.push_back({i, &event});
         }
     }
-    // What the edit replaced goes, so that a long run of keys that leave the numbers alone does not pile up
-    // entries; another chunk of the same bytes is read again when it is next asked for.
-    for (const ChunkSpan& gone : before) {
-        const BytesKey key{gone.hash, gone.size()};
-        if (std::ranges::none_of(
-                after, [&](const ChunkSpan& span) { return BytesKey{span.hash, span.size()} == key; }))
-            known.erase(key);
+    // An algorithm's number hangs on its caption, which its event does not hold.
+    const bool same =
+        std::ranges::equal(
+            old_run, new_run,
+            [](const RunEvent& a, const RunEvent& b) { return a.event->same_kind(*b.event); }) &&
+        std::ranges::none_of(old_run, [](const RunEvent& run) { return run.event->is_algorithm(); });
+    std::optional<std::vector<Numbers>> moved;
+    if (same) {
+        // Each number goes with its environment's beginning, to the chunk and the place it now has.
+        moved.emplace(after.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            for (const Numbered& number : numbers[i]) {
+                while (next < old_run.size() &&
+                       (old_run[next].chunk != i || old_run[next].event->at != number.at))
+                    ++next;
+                if (next == old_run.size()) {
+                    moved.reset();
+                    break;
+                }
+                Numbered placed = number;
+                placed.at = new_run[next].event->at;
+                (*moved)[new_run[next].chunk].push_back(std::move(placed));
+                ++next;
+            }
+            if (!moved)
+                break;
+        }
     }
-    return true;
+    return moved;
+}
+
+void NumberingEvents::forget_gone(std::size_t count, FunctionRef<ChunkSpan(std::size_t)> span) {
+    auto& known = entries_->by_bytes;
+    if (known.size() <= 2 * count + forgotten_at_least)
+        return;
+    decltype(entries_->by_bytes) kept;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ChunkSpan chunk = span(i);
+        const BytesKey key{chunk.hash, chunk.size()};
+        if (const auto found = known.find(key); found != known.end())
+            kept.emplace(key, found->second);
+    }
+    known = std::move(kept);
+}
+
+void NumberingEvents::replaced(std::size_t first, std::size_t end, std::size_t count) {
+    auto& points = entries_->checkpoints;
+    // Those inside the run begin no chunk now; those after it move with their chunks, except one that would
+    // land where the run began, whose counters are the ones before it.
+    std::erase_if(points, [&](const Checkpoint& point) {
+        return (point.chunk > first && point.chunk < end) ||
+               (count == 0 && point.chunk == end && end > first);
+    });
+    for (Checkpoint& point : points) {
+        if (point.chunk >= end)
+            point.chunk = point.chunk - end + first + count;
+    }
 }
 
 NumberingPrelude::NumberingPrelude() = default;
@@ -274,92 +446,6 @@ std::shared_ptr<const NumberingPrelude> NumberingPrelude::of(std::string_view te
 }
 
 namespace {
-
-/// The counters as TeX keeps them while it reads the body.
-class Counting {
-public:
-    Counting(const Declared& declared, bool chapters)
-        : declared_(declared), top_(chapters ? chapter_level : section_level_number) {}
-
-    /// Takes in one event; gives the number of what it begins, if anything numbered.
-    std::optional<std::string> take(const Event& event, bool captioned) {
-        if (event.level) {
-            const std::uint8_t level = *event.level;
-            ++sections_[level];
-            // A part restarts nothing but what is numbered within parts: chapters and sections run on.
-            if (level != part_level)
-                std::fill(sections_.begin() + level + 1, sections_.end(), 0);
-            for (const auto& [counter, within] : declared_.counters) {
-                if (within && (level == part_level ? *within == part_level : *within >= level))
-                    restart(counter);
-            }
-            return std::nullopt;
-        }
-        if (event.value) {
-            // As in TeX, setting a counter restarts none of those numbered within it.
-            if (const auto level = section_level(event.name)) {
-                sections_[*level] = static_cast<std::uint64_t>(std::max<std::int64_t>(0, *event.value));
-            } else if (const auto counter = declared_.counters.find(event.name);
-                       counter != declared_.counters.end()) {
-                restart(counter->first);
-                running_[counter->first] = *event.value;
-            }
-            return std::nullopt;
-        }
-        if (event.appendix) {
-            appendices_ = true;
-            std::fill(sections_.begin() + top_, sections_.end(), 0);
-            return std::nullopt;
-        }
-        const Theorem* declared = declared_.theorem(event.name);
-        if (!declared && event.is_algorithm())
-            return captioned ? std::optional(fmt::format("{}", ++algorithms_)) : std::nullopt;
-        if (!declared || !declared->counter)
-            return std::nullopt;
-        const auto counter = declared_.counters.find(*declared->counter);
-        if (counter == declared_.counters.end())
-            return std::nullopt;
-        const std::int64_t value = ++running_[counter->first];
-        std::string number;
-        if (const auto within = counter->second) {
-            for (std::uint8_t level = std::min(top_, *within); level <= *within; ++level)
-                number += section_number(level) + ".";
-        }
-        number += fmt::format("{}", value);
-        return number;
-    }
-
-    /// Which stretch of its counter the theorem that `take` numbered last falls in: two theorems of the same
-    /// stretch are numbered one after the other, with nothing restarting the counter between them.
-    std::pair<std::string_view, std::uint64_t> stretch(const Event& event) const {
-        const Theorem* declared = declared_.theorem(event.name);
-        const std::string_view counter = *declared->counter;
-        const auto found = restarts_.find(counter);
-        return {counter, found == restarts_.end() ? 0 : found->second};
-    }
-
-private:
-    /// In the appendices, the top level counts in capital letters, as far as they go.
-    std::string section_number(std::uint8_t level) const {
-        const std::uint64_t value = sections_[level];
-        if (appendices_ && level == top_ && value >= 1 && value <= 26)
-            return std::string(1, static_cast<char>('A' + value - 1));
-        return fmt::format("{}", value);
-    }
-
-    void restart(std::string_view counter) {
-        running_.erase(counter);
-        ++restarts_[counter];
-    }
-
-    const Declared& declared_;
-    const std::uint8_t top_;
-    std::array<std::uint64_t, level_count> sections_{};
-    std::map<std::string_view, std::int64_t> running_;
-    std::map<std::string_view, std::uint64_t> restarts_;
-    std::uint64_t algorithms_ = 0;
-    bool appendices_ = false;
-};
 
 /// A numbered theorem as the text counts it, and what the last compile says of it.
 struct Counted {
@@ -436,11 +522,37 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
     return numbers([&](const ChunkSpan& span) { return span.text(source); }, spans, cache, prelude, compiled);
 }
 
+namespace {
+
+/// The events of a chunk, read once for its bytes and kept in `known` for the next numbering.
+template <typename Known>
+const std::vector<Event>& events_of(Known& known, const ChunkSpan& span,
+                                    FunctionRef<std::string_view(const ChunkSpan&)> text) {
+    const auto [entry, added] = known.try_emplace(BytesKey{span.hash, span.size()});
+    if (added)
+        entry->second = std::make_shared<const std::vector<Event>>(events(text(span)));
+    return *entry->second;
+}
+
+bool prelude_chapters(const std::vector<Event>* prelude) {
+    return prelude &&
+           std::ranges::any_of(*prelude, [](const Event& event) { return event.level == chapter_level; });
+}
+
+/// Whether `event`, an algorithm, has its caption in the chunk `bytes`.
+bool captioned_in(const Event& event, std::string_view bytes) {
+    return event.is_algorithm() && captioned_algorithm(slice_from(bytes, event.at.value()), event.name);
+}
+
+}  // namespace
+
 std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkSpan&)> text,
                                        const std::vector<ChunkSpan>& spans, NumberingEvents& cache,
                                        const NumberingPrelude* prelude,
                                        const labels::Numbers* compiled) const {
     std::vector<Numbers> result(spans.size());
+    auto& entries = *cache.entries_;
+    entries.checkpoints.clear();
     const bool theorems_numbered = std::ranges::any_of(theorems, [&](const auto& entry) {
         return entry.second.counter && counters.contains(*entry.second.counter);
     });
@@ -451,62 +563,109 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
         }))
         return result;
 
-    struct Placed {
-        std::size_t span;
-        const Event* event;
-    };
-    std::vector<Placed> placed;
-    bool chapters = prelude && std::ranges::any_of(prelude->events_, [](const Event& event) {
-                        return event.level == chapter_level;
-                    });
     // Kept from one numbering to the next, so that after an edit only the chunks it changed are read.
-    auto& known = cache.entries_->by_bytes;
+    auto& known = entries.by_bytes;
+    std::vector<const std::vector<Event>*> read(spans.size(), nullptr);
+    std::size_t chapters = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (!is_body(spans[i].kind))
             continue;
-        const auto [entry, added] = known.try_emplace(BytesKey{spans[i].hash, spans[i].size()});
-        if (added)
-            entry->second = std::make_shared<const std::vector<Event>>(events(text(spans[i])));
-        for (const Event& event : *entry->second) {
-            chapters = chapters || event.level == chapter_level;
-            placed.push_back({i, &event});
-        }
+        read[i] = &events_of(known, spans[i], text);
+        chapters += static_cast<std::size_t>(
+            std::ranges::count(*read[i], std::optional(chapter_level), &Event::level));
     }
+    const bool by_chapters = prelude_chapters(prelude ? &prelude->events_ : nullptr) || chapters > 0;
+    entries.chapters = chapters;
+    entries.by_chapters = by_chapters;
 
-    Counting counting(*this, chapters);
+    Counting counting(*this, by_chapters);
     if (prelude) {
         for (const Event& event : prelude->events_)
             (void)counting.take(event, true);
     }
     std::vector<Counted> counted;
     std::vector<const Event*> sources;
-    for (const auto& [span, event] : placed) {
-        const bool captioned =
-            event->is_algorithm() &&
-            captioned_algorithm(slice_from(text(spans[span]), event->at.value()), event->name);
-        auto number = counting.take(*event, captioned);
-        if (!number)
+    std::size_t chapters_before = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (i % checkpoint_every == 0)
+            entries.checkpoints.push_back({i, chapters_before, counting});
+        if (!read[i])
             continue;
-        if (!event->is_algorithm() || theorem(event->name)) {
-            counted.push_back({span, result[span].size(), counting.stretch(*event), std::nullopt});
-            sources.push_back(event);
+        for (const Event& event : *read[i]) {
+            chapters_before += event.level == chapter_level;
+            auto number = counting.take(event, captioned_in(event, text(spans[i])));
+            if (!number)
+                continue;
+            if (!event.is_algorithm() || theorem(event.name)) {
+                counted.push_back({i, result[i].size(), counting.stretch(event), std::nullopt});
+                sources.push_back(&event);
+            }
+            result[i].push_back({event.at, std::move(*number)});
         }
-        result[span].push_back({event->at, std::move(*number)});
     }
     if (compiled && compiled->labels)
         take_compiled(result, counted, *compiled, sources);
-
-    // The chunks that edits took away are forgotten once they would outnumber those that are there.
-    if (known.size() > 2 * spans.size() + forgotten_at_least) {
-        decltype(cache.entries_->by_bytes) kept;
-        for (const ChunkSpan& span : spans) {
-            const BytesKey key{span.hash, span.size()};
-            if (const auto found = known.find(key); found != known.end())
-                kept.emplace(key, found->second);
-        }
-        known = std::move(kept);
-    }
+    cache.forget_gone(spans.size(), [&](std::size_t i) { return spans[i]; });
     return result;
+}
+
+bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, std::size_t count,
+                        FunctionRef<ChunkSpan(std::size_t)> span_of, NumberingEvents& cache,
+                        const NumberingPrelude* prelude, std::size_t from, std::size_t to,
+                        std::vector<Numbers>& numbers) const {
+    auto& entries = *cache.entries_;
+    auto& points = entries.checkpoints;
+    if (numbers.size() != count)
+        return false;
+    // From the counters where the last checkpoint at or before the edits left them.
+    auto start = std::ranges::upper_bound(points, from, {}, &Checkpoint::chunk);
+    if (start == points.begin())
+        return false;
+    --start;
+    std::vector<Checkpoint> later(std::make_move_iterator(std::next(start)),
+                                  std::make_move_iterator(points.end()));
+    points.erase(std::next(start), points.end());
+    Counting counting = start->counting;
+    std::size_t chapters = start->chapters;
+    std::size_t last_point = start->chunk;
+    auto known_at = later.begin();
+    auto& known = entries.by_bytes;
+    const auto chapters_kept = [&](std::size_t total) {
+        return (prelude_chapters(prelude ? &prelude->events_ : nullptr) || total > 0) == entries.by_chapters;
+    };
+    for (std::size_t i = start->chunk; i < count; ++i) {
+        // Past the edits, where the counters stand as they did at the same chunk, every number after is
+        // what it was.
+        if (i >= to && i > from) {
+            while (known_at != later.end() && known_at->chunk < i)
+                ++known_at;
+            if (known_at != later.end() && known_at->chunk == i && known_at->counting.same_counts(counting)) {
+                const std::size_t then = known_at->chapters;
+                for (; known_at != later.end(); ++known_at) {
+                    known_at->chapters = known_at->chapters - then + chapters;
+                    points.push_back(std::move(*known_at));
+                }
+                entries.chapters = entries.chapters - then + chapters;
+                return chapters_kept(entries.chapters);
+            }
+        }
+        if (i - last_point >= checkpoint_every) {
+            points.push_back({i, chapters, counting});
+            last_point = i;
+        }
+        numbers[i].clear();
+        const ChunkSpan span = span_of(i);
+        if (!is_body(span.kind))
+            continue;
+        for (const Event& event : events_of(known, span, text)) {
+            chapters += event.level == chapter_level;
+            if (auto number = counting.take(event, captioned_in(event, text(span))))
+                numbers[i].push_back({event.at, std::move(*number)});
+        }
+    }
+    entries.chapters = chapters;
+    cache.forget_gone(count, span_of);
+    return chapters_kept(chapters);
 }
 
 }  // namespace quorbin::latex::projection

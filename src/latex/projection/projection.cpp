@@ -12,7 +12,9 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
+#include <utility>
 
 namespace quorbin::latex::projection {
 
@@ -23,6 +25,9 @@ struct Projection::Caches {
     bool theorem_labels_stale = false;
     /// Outlives text changes: what numbering read of each chunk's bytes.
     NumberingEvents numbering;
+    /// The chunks of `theorem_numbers` that edits changed what moves numbers in, since they were counted:
+    /// they and those after them are counted again when next asked for.
+    std::optional<std::pair<std::size_t, std::size_t>> numbers_due;
     std::shared_ptr<const labels::Displays> displays;
     /// `displays` was joined from the chunks' own, none of which needed the text after it.
     bool displays_of_pieces = false;
@@ -248,16 +253,18 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     result.end = window.end - back;
     result.count = spans.size() - front - back;
     const auto added = std::span(spans).subspan(front, result.count);
-    // Theorem numbers stay when what the edit replaced held the same headings and environments, in the same
-    // order: typing before an environment in its chunk only moves where it begins.
-    bool same_numbers = false;
-    if (auto& numbers = caches_->theorem_numbers; numbers && result.end <= numbers->size()) {
+    // Theorem numbers stay when what the edit replaced held the same headings and numbered environments, in
+    // the same order: typing before an environment only moves where it begins, and a paragraph broken in two
+    // or a list begun moves no number.
+    std::optional<std::vector<Numbers>> followed;
+    const bool numbered = caches_->theorem_numbers && result.end <= caches_->theorem_numbers->size();
+    if (auto& numbers = caches_->theorem_numbers; numbered) {
         std::vector<ChunkSpan> removed;
         removed.reserve(result.end - result.start);
         for (std::size_t i = result.start; i < result.end; ++i)
             removed.push_back(chunks_.span(i));
-        same_numbers = caches_->numbering.follow(
-            removed, added, [&](const ChunkSpan& span) { return span_text(span); },
+        followed = caches_->numbering.follow(
+            *declared_, removed, added, [&](const ChunkSpan& span) { return span_text(span); },
             std::span(*numbers).subspan(result.start, result.end - result.start));
     }
     // The bibliography is looked for again only when the edit replaced or made a chunk that mentions one:
@@ -284,8 +291,8 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     auto numbers = std::move(caches_->theorem_numbers);
     auto display_numbers = std::move(caches_->display_numbers);
     clear_document_caches();
-    if (same_numbers)
-        caches_->theorem_numbers = std::move(numbers);
+    if (numbered)
+        keep_numbers(std::move(*numbers), std::move(followed), result);
     if (displays) {
         for (std::size_t n = 0; n < result.count; ++n)
             chunks_.kept(result.start + n).displays = std::move(displays->pieces[n]);
@@ -384,6 +391,36 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     const std::size_t moved_end = end - first == count ? first + count : chunks_.size();
     for (std::size_t i = first; i < moved_end; ++i)
         index_.insert_or_assign(chunks_.kept(i).id, i);
+}
+
+void Projection::keep_numbers(std::vector<Numbers> numbers, std::optional<std::vector<Numbers>> followed,
+                              const SyncResult& result) {
+    // The replaced chunks' numbers give way to those followed, or to none until they are counted again.
+    const auto first = numbers.begin() + static_cast<std::ptrdiff_t>(result.start);
+    const auto at = numbers.erase(first, first + static_cast<std::ptrdiff_t>(result.end - result.start));
+    if (followed)
+        numbers.insert(at, std::make_move_iterator(followed->begin()),
+                       std::make_move_iterator(followed->end()));
+    else
+        numbers.insert(at, result.count, Numbers{});
+    caches_->numbering.replaced(result.start, result.end, result.count);
+    caches_->numbering.forget_gone(chunks_.size(), [&](std::size_t i) { return chunks_.span(i); });
+    // The chunks due to be counted again move with the edit, and take in those it made.
+    const std::size_t new_end = result.start + result.count;
+    const auto moved = [&](std::size_t index, bool from) {
+        if (index >= result.end)
+            return index - result.end + new_end;
+        if (index <= result.start)
+            return index;
+        return from ? result.start : new_end;
+    };
+    auto& due = caches_->numbers_due;
+    if (due)
+        due = std::pair(moved(due->first, true), moved(due->second, false));
+    if (!followed)
+        due = due ? std::pair(std::min(due->first, result.start), std::max(due->second, new_end))
+                  : std::pair(result.start, new_end);
+    caches_->theorem_numbers = std::move(numbers);
 }
 
 void Projection::clear_document_caches() {
@@ -597,8 +634,17 @@ bool Projection::set_numbering_prelude(std::shared_ptr<const NumberingPrelude> p
 const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* compiled) const {
     const auto labels = compiled ? compiled->labels : nullptr;
     const bool stale = compiled && compiled->stale;
-    if (!caches_->theorem_numbers || caches_->theorem_labels != labels ||
-        caches_->theorem_labels_stale != stale) {
+    const bool same_compile = caches_->theorem_labels == labels && caches_->theorem_labels_stale == stale;
+    if (auto& due = caches_->numbers_due; due && caches_->theorem_numbers && same_compile) {
+        // A number counted from a compile's may hang on one far before or after the edits.
+        const auto [from, to] = *std::exchange(due, std::nullopt);
+        if (labels ||
+            !declared_->renumber([&](const ChunkSpan& span) { return span_text(span); }, chunks_.size(),
+                                 [&](std::size_t i) { return chunks_.span(i); }, caches_->numbering,
+                                 prelude_.get(), from, to, *caches_->theorem_numbers))
+            caches_->theorem_numbers.reset();
+    }
+    if (!caches_->theorem_numbers || !same_compile) {
         std::vector<ChunkSpan> spans;
         spans.reserve(chunks_.size());
         for (std::size_t i = 0; i < chunks_.size(); ++i)
@@ -609,6 +655,8 @@ const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* c
                                                       spans, caches_->numbering, prelude_.get(), compiled);
         caches_->theorem_labels = labels;
         caches_->theorem_labels_stale = stale;
+        caches_->numbers_due.reset();
+        ++whole_numberings_;
     }
     return *caches_->theorem_numbers;
 }

@@ -257,6 +257,9 @@ public:
     /// How many times the whole text was cut into chunks, which only a first text or a change that the chunks
     /// around it cannot tell should need.
     std::size_t whole_chunkings() const { return whole_chunkings_; }
+    /// How many times the theorems of the whole text were numbered again, which only a change of the
+    /// headings, the numbered environments, their labels or the compile they take numbers from should need.
+    std::size_t whole_numberings() const { return whole_numberings_; }
     Chunks chunks() const { return Chunks(chunks_); }
     std::optional<std::uint64_t> synced() const { return synced_; }
     const Declared& declared() const { return *declared_; }
@@ -414,6 +417,10 @@ private:
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);
     void scan_bibliography(SyncResult& result);
+    /// Keeps the theorem numbers over an edit that `result` tells: those `followed` in place of the replaced
+    /// chunks' own, or none there until the chunks from there on are counted again.
+    void keep_numbers(std::vector<Numbers> numbers, std::optional<std::vector<Numbers>> followed,
+                      const SyncResult& result);
     void clear_document_caches();
     ChunkId fresh_id() { return ++next_id_; }
     std::optional<Owner> owner_in(std::size_t chunk, Local offset) const;
@@ -464,6 +471,7 @@ private:
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;
     std::size_t whole_chunkings_ = 0;
+    mutable std::size_t whole_numberings_ = 0;
     /// Of the chunks with `Chunk::list_edges`.
     std::size_t list_edge_count_ = 0;
     /// Of the chunks that name a shorthand language, once counted.

@@ -6,6 +6,7 @@
 #include "support/utf8.h"
 #include "test_views.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::latex::projection {
@@ -431,6 +432,97 @@ TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
     }
     const std::size_t last = projection.chunk_at(At{projection.source().rfind("\\begin{theorem}")});
     EXPECT_EQ(projection.theorem_numbers()[last], (Numbers{{Local{}, "2.1"}}));
+}
+
+TEST(Caches, NumbersKeptOverEditsOfABookAreThoseOfAWholeNumbering) {
+    // Theorems numbered within sections, a lemma sharing their counter, a starred remark, definitions
+    // numbered through the book, chapters, an appendix, and equations in `align`.
+    std::string book =
+        "\\documentclass{book}\n\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{lemma}[theorem]{Lemma}"
+        "\n"
+        "\\newtheorem*{remark}{Remark}\n\\newtheorem{definition}{Definition}\n\\begin{document}\n\n"
+        "\\chapter{One}\n\n";
+    for (int section = 1; section <= 12; ++section) {
+        book += fmt::format(
+            "\\section{{S{0}}}\n\nText with $x$ and more text.\nAnother line.\n\n"
+            "\\begin{{theorem}}\\label{{thm:{0}}}\nA statement.\n\\end{{theorem}}\n\n"
+            "\\begin{{proof}}\nBy \\ref{{thm:{0}}}.\n\\begin{{align}}\na &= b \\label{{eq:{0}}}\\\\\nc &= d\n"
+            "\\end{{align}}\n\\end{{proof}}\n\n\\begin{{lemma}}\nL.\n\\end{{lemma}}\n\n"
+            "\\begin{{remark}}\nR.\n\\end{{remark}}\n\n\\begin{{definition}}\\label{{def:{0}}}\nD.\n"
+            "\\end{{definition}}\n\n\\begin{{itemize}}\n\\item one\n\\item two\n\\end{{itemize}}\n\n",
+            section);
+        if (section == 6)
+            book += "\\chapter{Two}\n\n";
+    }
+    book += "\\appendix\n\n\\chapter{Extra}\n\n\\section{Appendix section}\n\n\\begin{theorem}\nZ.\n"
+            "\\end{theorem}\n\n\\end{document}\n";
+    const labels::Numbers compiled{std::make_shared<labels::Labels>(labels::Labels::parse(
+        "\\newlabel{thm:3}{{1.3.1}{1}}\n\\newlabel{def:5}{{5}{1}}\n\\newlabel{thm:8}{{2.2.1}{2}}\n"))};
+    struct Edit {
+        /// The edit is made after the first of these.
+        std::string_view after;
+        std::string_view old;
+        std::string_view replacement;
+        /// It holds the same headings and numbered environments: nothing is counted again.
+        bool local;
+    };
+    const Edit edits[] = {
+        {"S2}", "\\item two\n", "\\begin{itemize}\n\\item two\n\\end{itemize}\n", true},  // Tab makes a list.
+        {"S2}", "with $x$ and", "with $x$\n\nand", true},        // Enter breaks a paragraph.
+        {"S7}", "\\item one\n", "\\item one\n\\item \n", true},  // Enter makes an item.
+        {"S7}", "c &= d", "c &= dx", true},                      // A key in an `align`.
+        {"S7}", "eq:7", "eq:x7", true},
+        {"S2}", "A statement.\n", "A\n\nstatement.\n", true},
+        {"S2}", "with $x$\n\nand", "with $x$ and", true},  // Two paragraphs joined.
+        {"S11}", "\\begin{remark}", "\\begin{remark}\nS.\n\\end{remark}\n\n\\begin{remark}", true},
+        {"S7}", "Another line.", "Another line.\n\n\\section{Inserted}\n\nAfter.", false},
+        {"S2}", "\\begin{lemma}\nL.", "\\begin{theorem}\nNew.\n\\end{theorem}\n\n\\begin{lemma}\nL.", false},
+        {"S3}", "thm:3}\nA", "thm:x}\nA", false},
+        {"S5}", "\\label{def:5}", "", false},
+        {"S9}", "\\begin{definition}", "\\begin{lemma}\nMoved.\n\\end{lemma}\n\n\\begin{definition}", false},
+        {"", "\\section{S4}", "\\subsection{S4}", false},
+        {"S10}", "\\begin{theorem}\\label{thm:10}\nA statement.\n\\end{theorem}\n\n", "", false},
+        {"S8}", "\\begin{lemma}\nL.\n\\end{lemma}\n\n", "", false},
+        {"", "\\appendix\n", "", false},
+        {"", "\\chapter{Two}\n", "\\chapter{Two}\n\\setcounter{section}{4}\n", false},
+    };
+    for (const labels::Numbers* with : {static_cast<const labels::Numbers*>(nullptr), &compiled}) {
+        Fixture fixture;
+        fixture.set(book);
+        const Projection& projection = fixture.projection_;
+        const auto whole = [&] {
+            std::vector<ChunkSpan> spans;
+            for (const Chunk& chunk : projection.chunks())
+                spans.push_back(chunk.span);
+            return projection.declared().numbers(projection.source(), spans, nullptr, with);
+        };
+        ASSERT_GT(projection.chunks().size(), 100u);
+        ASSERT_EQ(projection.theorem_numbers(with), whole());
+        for (const auto& [after, old, replacement, local] : edits) {
+            (void)projection.theorem_numbers(with);
+            const std::size_t numberings = projection.whole_numberings();
+            std::string text = fixture.text_;
+            const std::size_t at = text.find(old, text.find(after));
+            ASSERT_NE(at, std::string::npos) << old;
+            text.replace(at, old.size(), replacement);
+            fixture.set(std::move(text), at + replacement.size());
+            EXPECT_EQ(projection.theorem_numbers(with), whole()) << old << " -> " << replacement;
+            // Without a compile's numbers, an edit counts again only from near itself.
+            if (local || !with)
+                EXPECT_EQ(projection.whole_numberings(), numberings) << old;
+        }
+        // The numbers themselves, where they are shown.
+        const auto number_at = [&](std::string_view after, std::string_view what) {
+            const At at{projection.source().find(what, projection.source().find(after))};
+            const std::size_t chunk = projection.chunk_at(at);
+            const auto& numbers = projection.theorem_numbers(with).at(chunk);
+            const auto local = static_cast<Local>((at - projection.chunks()[chunk].start()).value());
+            const auto found = std::ranges::find(numbers, local, &Numbered::at);
+            return found == numbers.end() ? std::string() : found->text;
+        };
+        EXPECT_EQ(number_at("S7}", "\\begin{lemma}\nL."), "2.6.2");
+        EXPECT_EQ(number_at("", "\\begin{theorem}\nZ."), "3.1.1");
+    }
 }
 
 TEST(Caches, DisplaysAndTheirNumbersKeptOverEditsAreThoseReadAfresh) {
