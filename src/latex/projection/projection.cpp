@@ -417,9 +417,12 @@ void Projection::keep_numbers(std::vector<Numbers> numbers, std::optional<std::v
     auto& due = caches_->numbers_due;
     if (due)
         due = std::pair(moved(due->first, true), moved(due->second, false));
+    // Where a run was taken away, the checkpoint left holds the counters from before it, which the chunk now
+    // in its place does not count on from: that chunk is counted again too.
+    const std::size_t due_end = result.count == 0 ? new_end + 1 : new_end;
     if (!followed)
-        due = due ? std::pair(std::min(due->first, result.start), std::max(due->second, new_end))
-                  : std::pair(result.start, new_end);
+        due = due ? std::pair(std::min(due->first, result.start), std::max(due->second, due_end))
+                  : std::pair(result.start, due_end);
     caches_->theorem_numbers = std::move(numbers);
 }
 

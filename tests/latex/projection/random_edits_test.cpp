@@ -446,6 +446,103 @@ std::string with(std::string book, std::size_t from, std::string_view anchor, st
     return book;
 }
 
+// The theorem numbers of a book with theorems sharing a counter, numbered within sections and chapters and
+// through the book, unnumbered ones, counters set by hand and appendices, kept over a chain of keys that
+// change its structure, asked for now and then as a view asks for them: they are those that numbering the
+// text afresh gives. Most of these keys count again only from near themselves.
+TEST(RandomEdits, TheoremNumbersKeptOverKeysThatChangeABooksStructureAreThoseOfAFreshNumbering) {
+    constexpr std::string_view preamble = "\\newtheorem{theorem}{Theorem}[section]\n"
+                                          "\\newtheorem{lemma}[theorem]{Lemma}\n"
+                                          "\\newtheorem{definition}{Definition}[chapter]\n"
+                                          "\\newtheorem{example}{Example}\n"
+                                          "\\newtheorem*{remark}{Remark}\n"
+                                          "\\numberwithin{example}{section}\n";
+    std::string text = with(latex::testing::book_shape(14), 0, "\\newtheorem{lemma}{Lemma}\n", preamble);
+    // Statements in a list, and around a display; the last chapters in appendices after a counter set by
+    // hand.
+    text = with(text, text.size() / 4, "\\item $|f_n|",
+                "\\item \\begin{definition}\\label{def:in}\nD.\n\\end{definition}\n\\item $|f_n|");
+    text = with(text, text.size() / 3, "\\begin{proof}",
+                "\\begin{example}\n\\[ \\begin{remark} x \\end{remark} \\]\n\\end{example}\n"
+                "\\begin{theorem}\\label{thm:around}\n\\begin{equation}\ny\n\\end{equation}\n\\end{theorem}\n"
+                "\\begin{proof}");
+    text = with(text, text.size() / 2, "\\chapter",
+                "\\setcounter{section}{4}\n\\setcounter{theorem}{2}\n\\chapter");
+    text = with(text, text.size() * 4 / 5, "\\chapter", "\\appendix\n\\chapter");
+    constexpr std::string_view structure[] = {
+        "\\begin{theorem}\\label{thm:new}\nT.\n\\end{theorem}\n",
+        "\\begin{lemma}\nL.\n\\end{lemma}\n",
+        "\\begin{definition}\nD.\n\\end{definition}\n",
+        "\\begin{remark}\nR.\n\\end{remark}\n",
+        "\\begin{enumerate}\n\\item \\begin{lemma}\nIn a list.\n\\end{lemma}\n\\end{enumerate}\n",
+        "\\begin{itemize}\n\\item \n\\end{itemize}\n",
+        "\\item \n",
+        "\\section{New}\n",
+        "\\section*{Starred}\n",
+        "\\subsection{Sub}\n",
+        "\\chapter{New}\n",
+        "\\setcounter{theorem}{7}\n",
+        "\\setcounter{section}{1}\n",
+        "\\appendix\n",
+        "\\begin{align}\n  a &= b \\label{eq:new}\n\\end{align}\n",
+        "\\begin{lemma}",
+        "\\end{lemma}\n",
+        "\\label{lem:other}",
+        "\\begin{",
+        "\n\n",
+        "\r\n",
+        "*",
+        "x",
+    };
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    ASSERT_FALSE(projection.theorem_numbers().empty());
+    const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+        text.replace(start, length, put);
+        const At caret{start + put.size()};
+        projection.sync(
+            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+            caret, false);
+    };
+    std::mt19937 random(4417);
+    const std::size_t numberings = projection.whole_numberings();
+    for (int n = 0; n < 400; ++n) {
+        // In the body, whose preamble declares the theorems: mostly at the start of a line, where a writer
+        // puts a heading or a statement, or after a heading's command, which a star makes unnumbered; now and
+        // then a line taken away whole.
+        const std::size_t body = text.find('\n', text.find("\\begin{document}")) + 1;
+        std::size_t at = body + random() % (text.size() - body + 1);
+        if (random() % 4 != 0)
+            at = std::max(body, text.rfind('\n', at - 1) + 1);
+        std::string_view put = structure[random() % std::size(structure)];
+        std::size_t removed = 0;
+        if (put == "*") {
+            const std::size_t heading = text.find("\\section", at);
+            at = heading == std::string::npos ? at : heading + 8;
+        } else if (random() % 5 == 0) {
+            removed = std::min(text.find('\n', at), text.size() - 1) + 1 - at;
+            put = "";
+        }
+        const std::string gone = text.substr(at, removed);
+        ASSERT_NO_FATAL_FAILURE(follow(at, removed, put));
+        // Some typed and taken away again before the numbers are asked for, as with undo.
+        const bool undone = random() % 4 == 0;
+        if (undone)
+            ASSERT_NO_FATAL_FAILURE(follow(at, put.size(), gone));
+        if (random() % 3 == 0) {
+            expect_as_fresh(projection, text,
+                            fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, removed, at, put));
+            ASSERT_FALSE(::testing::Test::HasFailure());
+        }
+        // A chain of edits that broke the chunking is taken back to where it reads as a book again.
+        if (!undone && Chunked::of(text).tangled)
+            ASSERT_NO_FATAL_FAILURE(follow(at, put.size(), gone));
+    }
+    // The book keeps its chapters throughout, so no key numbered the whole text again.
+    EXPECT_EQ(projection.whole_numberings(), numberings);
+}
+
 std::string crlf(std::string_view text) {
     std::string out;
     for (const char c : text) {
