@@ -4,6 +4,8 @@
 #include "latex/projection/projection.h"
 #include "latex/scanner/scanner.h"
 
+#include <algorithm>
+
 namespace quorbin::application::visual::tips {
 
 using latex::projection::Projection;
@@ -18,6 +20,12 @@ const ChunkSites::Read& ChunkSites::read(const Projection& projection, std::size
     Read made{span.size(), latex::extract_sites(text, tokens, {}, outline.headings), std::nullopt};
     if (!outline.headings.empty())
         made.last_heading = latex::shown_title(outline.headings.back().title);
+    // A title whose brace does not close in the chunk was cut at its line's end: the chunker keeps a
+    // heading's line alone, though its title may go on over the lines after it.
+    made.title_cut = std::ranges::any_of(outline.tokens, [&](std::size_t index) {
+        const std::size_t end = tokens[index].argument.end;
+        return end >= text.size() || text[end] != '}';
+    });
     ++chunks_read_;
     return kept_.insert_or_assign(span.hash, std::move(made)).first->second;
 }
@@ -28,41 +36,52 @@ void ChunkSites::walk(const Projection& projection, Found&& found) {
     // The readings of chunks that edits have since replaced go now and then: the kept ones are read again.
     if (kept_.size() > 2 * chunks.size() + 64)
         kept_.clear();
-    std::optional<std::string> heading;
+    Heading heading;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const Read& chunk = read(projection, i);
         if (found(chunks[i].span.first_line, chunk, heading))
             return;
         if (chunk.last_heading)
-            heading = chunk.last_heading;
+            heading = {chunk.last_heading, chunk.title_cut};
     }
 }
 
+namespace {
+
+std::optional<latex::LabelSite> whole_label(const Projection& projection, std::string_view path,
+                                            std::string_view key) {
+    for (auto& [name, site] : latex::extract_sites(projection.source(), path).labels)
+        if (name == key)
+            return std::move(site);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<latex::LabelSite> ChunkSites::label(const Projection& projection, std::string_view path,
                                                   std::string_view key) {
-    if (!projection.chunks_stand_alone()) {
-        for (auto& [name, site] : latex::extract_sites(projection.source(), path).labels)
-            if (name == key)
-                return std::move(site);
-        return std::nullopt;
-    }
+    if (!projection.chunks_stand_alone())
+        return whole_label(projection, path, key);
     std::optional<latex::LabelSite> result;
-    walk(projection,
-         [&](std::uint32_t first_line, const Read& chunk, const std::optional<std::string>& heading) {
-             for (const auto& [name, site] : chunk.sites.labels) {
-                 if (name != key)
-                     continue;
-                 result = site;
-                 result->site.file = path;
-                 result->site.line += first_line;
-                 // A label before the chunk's first heading stands under the last heading of the chunks
-                 // before.
-                 if (!result->heading)
-                     result->heading = heading;
-                 return true;
-             }
-             return false;
-         });
+    bool title_cut = false;
+    walk(projection, [&](std::uint32_t first_line, const Read& chunk, const Heading& heading) {
+        for (const auto& [name, site] : chunk.sites.labels) {
+            if (name != key)
+                continue;
+            result = site;
+            result->site.file = path;
+            result->site.line += first_line;
+            // A label before the chunk's first heading stands under the last heading of the chunks before.
+            title_cut = result->heading ? chunk.title_cut : heading.title_cut;
+            if (!result->heading)
+                result->heading = heading.title;
+            return true;
+        }
+        return false;
+    });
+    // The whole text holds the rest of a title that its chunk cut.
+    if (title_cut)
+        return whole_label(projection, path, key);
     return result;
 }
 
@@ -75,7 +94,7 @@ std::optional<latex::Site> ChunkSites::bibitem(const Projection& projection, std
         return std::nullopt;
     }
     std::optional<latex::Site> result;
-    walk(projection, [&](std::uint32_t first_line, const Read& chunk, const std::optional<std::string>&) {
+    walk(projection, [&](std::uint32_t first_line, const Read& chunk, const Heading&) {
         for (const auto& [name, site] : chunk.sites.bibitems) {
             if (name != key)
                 continue;

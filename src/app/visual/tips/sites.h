@@ -38,10 +38,18 @@ private:
         latex::FileSites sites;
         /// The title of its last heading, as a label's site gives it.
         std::optional<std::string> last_heading;
+        /// A title of its headings runs on past it, so that the titles read from it alone are cut short.
+        bool title_cut = false;
     };
 
-    /// Calls `found` with each chunk in order, its first line and its reading, and the title of the last
-    /// heading before it, until `found` says it has what it looked for.
+    /// The last heading before a chunk, which its labels before a heading of their own stand under.
+    struct Heading {
+        std::optional<std::string> title;
+        bool title_cut = false;
+    };
+
+    /// Calls `found` with each chunk in order, its first line and its reading, and the last heading before
+    /// it, until `found` says it has what it looked for.
     template <typename Found>
     void walk(const latex::projection::Projection& projection, Found&& found);
     const Read& read(const latex::projection::Projection& projection, std::size_t chunk);

@@ -4,7 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+
+namespace quorbin::latex {
+// A site that differs from the whole text's shows what differs.
+void PrintTo(const LabelSite& label, std::ostream* out) {
+    *out << label.site.location() << ":" << label.site.column << " [" << label.text << "] heading ["
+         << label.heading.value_or("none") << "] caption ["
+         << (label.caption ? label.caption->environment + ": " + label.caption->text : "none") << "] in ["
+         << label.environment.value_or("none") << "]";
+}
+}  // namespace quorbin::latex
 
 namespace quorbin::application::visual::tips {
 namespace {
@@ -76,6 +87,26 @@ TEST(ChunkSites, AreThoseOfTheWholeTextAndFollowEditsReadingOnlyTheChunksTheyMak
         }
     }
     EXPECT_GT(alone, 20u);
+}
+
+TEST(ChunkSites, GiveTheWholeTitleOfAHeadingWrappedOverLines) {
+    // The chunker keeps a heading's line alone: a title wrapped onto the next line is cut in its chunk.
+    const char* cases[] = {
+        "\\section{A title the author\nwrapped}\nWords.\n\n\\begin{lemma}\\label{key}\nx\n\\end{lemma}\n",
+        "\\section{A title that the author\r\nwrapped}\\label{key}\r\nWords.\r\n",
+        "\\chapter{Wrapped\n  title}\n\n\\section{Short}\nWords.\n\n\\label{key}\n",
+        "\\section{Broken \\label{key}\nthen}\nWords.\n",
+    };
+    for (const char* body : cases) {
+        std::string text = "\\documentclass{book}\n\\begin{document}\n\\section{Before}\nWords.\n\n";
+        text += body;
+        text += "\\end{document}\n";
+        Projection projection;
+        projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+        ASSERT_TRUE(projection.chunks_stand_alone()) << body;
+        ChunkSites sites;
+        expect_whole(sites, projection, text, body);
+    }
 }
 
 }  // namespace
