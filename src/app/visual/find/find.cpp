@@ -87,8 +87,20 @@ enum class Shown : std::uint8_t {
 /// the coming frames.
 Shown catch_up(VisualEditor& editor, std::size_t budget);
 
-/// Once the shown text is there, the bar searches it as if the query had been typed now.
-void finish_building(VisualEditor& editor, Context& context) {
+/// Where the caret and the text stand now.
+Find::Held standing(const VisualEditor& editor) {
+    return {editor.source->text_generation(), editor.selection()};
+}
+
+/// Keeps where the caret and the text stood when the first thing began to wait for the shown text.
+void hold(VisualEditor& editor) {
+    if (!editor.find->held)
+        editor.find->held = standing(editor);
+}
+
+/// Once the shown text is there, the bar searches it as if the query had been typed now; unless the caret
+/// was moved or the document edited meanwhile, when the caret stays where the user left it.
+void finish_building(VisualEditor& editor, Context& context, bool moved) {
     Find& find = *editor.find;
     const auto seed = std::exchange(find.seed, std::nullopt);
     const bool typed = std::exchange(find.typed, false);
@@ -103,7 +115,7 @@ void finish_building(VisualEditor& editor, Context& context) {
             input::select_all(field);
         });
     }
-    if (text || typed)
+    if ((text || typed) && !moved)
         find_query_changed(editor, context);
     else
         refind(editor, context);
@@ -146,6 +158,7 @@ bool wait_for_shown(VisualEditor& editor, Waiting pressed) {
     Find& find = *editor.find;
     if (!find.pending)
         return false;
+    hold(editor);
     pressed.asked = find.asked;
     pressed.query = find.query->value();
     pressed.match_case = find.match_case;
@@ -178,6 +191,12 @@ void search_as_typed(VisualEditor& editor, std::string_view query, bool match_ca
 /// follows it waits for that in turn, each for the query it was pressed for, as the hits are those of before
 /// the change until then.
 void finish_waiting(VisualEditor& editor, Context& context) {
+    const auto held = std::exchange(editor.find->held, std::nullopt);
+    if (held && *held != standing(editor)) {
+        editor.find->waiting.clear();
+        finish_building(editor, context, true);
+        return;
+    }
     std::vector<Waiting> waiting = std::exchange(editor.find->waiting, {});
     const std::uint64_t now = editor.find->asked;
     std::optional<std::uint64_t> searched;
@@ -188,12 +207,13 @@ void finish_waiting(VisualEditor& editor, Context& context) {
             auto& later = editor.find->waiting;
             later.insert(later.begin(), std::make_move_iterator(waiting.begin() + index),
                          std::make_move_iterator(waiting.end()));
+            hold(editor);
             return;
         }
         const Waiting& pressed = waiting[index];
         if (searched != pressed.asked) {
             if (pressed.asked == now)
-                finish_building(editor, context);
+                finish_building(editor, context, false);
             else
                 search_as_typed(editor, pressed.query, pressed.match_case, context);
             searched = pressed.asked;
@@ -201,7 +221,7 @@ void finish_waiting(VisualEditor& editor, Context& context) {
         take_waiting(editor, pressed, index == 0, context);
     }
     if (editor.find && !editor.find->pending && searched != now)
-        finish_building(editor, context);
+        finish_building(editor, context, false);
 }
 
 /// Puts the shown text together from its parts on a worker, and takes it unless the document changed
@@ -348,6 +368,7 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
     if (!ready) {
         find.seed = selection;
         find.typed = false;
+        hold(editor);
     }
     if (replacing)
         find.replacing = true;
@@ -451,6 +472,7 @@ void find_query_changed(VisualEditor& editor, Context& context) {
     ++find.asked;
     if (find.pending) {
         find.typed = true;
+        hold(editor);
         return refind(editor, context);
     }
     search_as_typed(editor, find.query->value(), find.match_case, context);
@@ -515,13 +537,16 @@ void close_find(VisualEditor& editor, Context& context) {
         return;
     editor.find->open = false;
     editor.find->waiting.clear();
+    editor.find->held.reset();
     context.focus(editor.focus);
     editor.notify();
 }
 
 void forget_waiting(VisualEditor& editor) {
-    if (editor.find)
-        editor.find->waiting.clear();
+    if (!editor.find)
+        return;
+    editor.find->waiting.clear();
+    editor.find->held.reset();
 }
 
 void replace_current(VisualEditor& editor, Context& context) {

@@ -68,6 +68,16 @@ struct Find {
     /// order: they are taken once it is there, rather than building it and putting it together on this
     /// thread.
     std::vector<Waiting> waiting;
+    /// Where the caret and the text stood when the query, a step or a replacement first waited for the shown
+    /// text: what waited is done once it is there only if the user has not moved the caret or edited the
+    /// document meanwhile, where it would take the caret from where they type and replace there.
+    struct Held {
+        std::uint64_t text = 0;
+        Range selection;
+
+        friend bool operator==(const Held&, const Held&) = default;
+    };
+    std::optional<Held> held;
     /// The window of the editor, for the steps of the build.
     WindowHandle window;
     /// Searches on a worker the rest of a shown text searched only around the caret.

@@ -97,10 +97,11 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     editor->find->query.update(
         [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
     // An edit made while it is built adds a hit, and leaves the caret after it.
+    const std::size_t at = book.find("Paragraph 7 ");
     source.update([&](InputBaseState& state) {
-        const std::size_t at = book.find("Paragraph 7 ");
         state.change_text(TextReplacement::ranges({{Range{at, at}, "One more cat. "}}), ChangeOptions{});
     });
+    const std::size_t caret = source->selections().active_range().start;
     EXPECT_TRUE(editor->find->pending);
     // The steps of the build pause for the input and the frames between them.
     settle();
@@ -110,9 +111,14 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     // Put together from its parts on a worker, once.
     EXPECT_EQ(editor->find->screen.assembled_here, 0U);
     EXPECT_EQ(editor->find->screen.assembled_apart, 1U);
+    // The hit after the caret is the current one; the caret stays where the edit left it, and a step lands
+    // on that hit first.
+    EXPECT_EQ(counter(), "9/601");
+    EXPECT_EQ(source->selections().active_range(), (Range{caret, caret}));
+    EXPECT_EQ(painted(*editor)->hits.size(), 601);
+    step();
     EXPECT_EQ(counter(), "9/601");
     EXPECT_EQ(selected(), "cat");
-    EXPECT_EQ(painted(*editor)->hits.size(), 601);
     step();
     EXPECT_EQ(counter(), "10/601");
 
@@ -305,6 +311,53 @@ TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheBarClosesOrAnotherFileIs
         }
         advance(std::chrono::seconds(2));
         EXPECT_EQ(text(), switched ? other : book);
+        EXPECT_TRUE(editor->find->waiting.empty());
+    }
+}
+
+TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheCaretWasMovedOrTheTextEditedInTheDocument) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat.\n\n", i);
+    book += "\\end{document}\n";
+    const struct {
+        const char* name;
+        bool step;
+        bool typing;
+    } cases[] = {
+        {"a query typed, then a click", false, false},
+        {"a step and Replace, then a click", true, false},
+        {"a step and Replace, then a click and typing", true, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        start(book);
+        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        replacement("dog");
+        query("cat");
+        ASSERT_TRUE(editor->find->pending);
+        if (each.step)
+            on_editor([](VisualEditor& self, Context& context) {
+                find_step(self, false, context);
+                replace_current(self, context);
+            });
+        // The user clicks in the document before the shown text is there, and may type.
+        select_text("Paragraph 300 ", true);
+        std::string expected = book;
+        std::size_t caret = book.find("Paragraph 300 ");
+        if (each.typing) {
+            update([&](Context& context) { context.focus(editor->focus); });
+            type("New ");
+            expected.insert(caret, "New ");
+            caret += 4;
+        }
+        ASSERT_TRUE(editor->find->pending);
+        advance(std::chrono::seconds(2));
+        ASSERT_FALSE(editor->find->pending);
+        // Nothing replaced, and the caret left where the user put it; the hits are counted from there.
+        EXPECT_TRUE(text() == expected) << "the text changed";
+        EXPECT_EQ(source->selections().active_range(), (Range{caret, caret}));
+        EXPECT_EQ(counter(), "301/600");
         EXPECT_TRUE(editor->find->waiting.empty());
     }
 }
