@@ -201,7 +201,7 @@ void finish_waiting(VisualEditor& editor, Context& context) {
     const std::uint64_t now = editor.find->asked;
     std::optional<std::uint64_t> searched;
     for (std::size_t index = 0; index < waiting.size(); ++index) {
-        if (!editor.find || !editor.find->open)
+        if (!editor.find)
             break;
         if (editor.find->pending) {
             auto& later = editor.find->waiting;
@@ -211,8 +211,10 @@ void finish_waiting(VisualEditor& editor, Context& context) {
             return;
         }
         const Waiting& pressed = waiting[index];
+        // The bar closed since, as Escape pressed at once after Replace all closes it: what was pressed is
+        // done all the same, for the query it was pressed for.
         if (searched != pressed.asked) {
-            if (pressed.asked == now)
+            if (pressed.asked == now && editor.find->open)
                 finish_building(editor, context, false);
             else
                 search_as_typed(editor, pressed.query, pressed.match_case, context);
@@ -220,7 +222,7 @@ void finish_waiting(VisualEditor& editor, Context& context) {
         }
         take_waiting(editor, pressed, index == 0, context);
     }
-    if (editor.find && !editor.find->pending && searched != now)
+    if (editor.find && !editor.find->pending && (searched != now || !editor.find->open))
         finish_building(editor, context, false);
 }
 
@@ -536,8 +538,6 @@ void close_find(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
     editor.find->open = false;
-    editor.find->waiting.clear();
-    editor.find->held.reset();
     context.focus(editor.focus);
     editor.notify();
 }

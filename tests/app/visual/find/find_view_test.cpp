@@ -281,14 +281,28 @@ TEST_F(FindBar, KeysPressedAllAtOnceBeforeTheShownTextIsThereDoWhatEachDoesWhenI
     }
 }
 
-TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheBarClosesOrAnotherFileIsOpened) {
+TEST_F(FindBar, WhatWaitsForTheShownTextIsDoneThoughTheBarClosedButNotOnceAnotherFileIsOpened) {
     std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
     for (int i = 0; i < 600; ++i)
         book += fmt::format("Paragraph {} has a cat.\n\n", i);
     book += "\\end{document}\n";
+    std::string replaced = book;
+    for (std::size_t at = 0; (at = replaced.find("cat", at)) != std::string::npos;)
+        replaced.replace(at, 3, "dog");
     const std::string other = "\\documentclass{article}\n\\begin{document}\nAnother cat.\n\\end{document}\n";
-    for (const bool switched : {false, true}) {
-        SCOPED_TRACE(switched ? "another file" : "closed");
+    enum class Then : std::uint8_t { Close, CloseAndClick, OpenAnother };
+    const struct {
+        const char* name;
+        Then then;
+        const std::string& text;
+    } cases[] = {
+        // Escape pressed at once after Replace all, as the bar is done with.
+        {"closed", Then::Close, replaced},
+        {"closed, and a click in the document", Then::CloseAndClick, book},
+        {"another file", Then::OpenAnother, other},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
         start(book);
         editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
         editor->find->query.update([&](InputBaseState& field) {
@@ -301,16 +315,20 @@ TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheBarClosesOrAnotherFileIs
             replace_all(self, context);
         });
         ASSERT_EQ(editor->find->waiting.size(), 2U);
-        if (switched) {
+        if (each.then == Then::OpenAnother) {
             source.update([&](InputBaseState& state) {
                 state.change_text(TextReplacement::whole(other), ChangeOptions::start_over());
             });
             editor.update([](VisualEditor& self) { self.file_opened(true, editor::SyncReason::Fresh); });
         } else {
             on_editor([](VisualEditor& self, Context& context) { close_find(self, context); });
+            if (each.then == Then::CloseAndClick)
+                select_text("Paragraph 300 ", true);
         }
+        ASSERT_TRUE(editor->find->pending);
         advance(std::chrono::seconds(2));
-        EXPECT_EQ(text(), switched ? other : book);
+        EXPECT_FALSE(editor->find->pending);
+        EXPECT_TRUE(text() == each.text) << "the text is not as expected";
         EXPECT_TRUE(editor->find->waiting.empty());
     }
 }
