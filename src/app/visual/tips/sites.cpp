@@ -2,13 +2,34 @@
 
 #include "latex/outline.h"
 #include "latex/projection/projection.h"
+#include "latex/scanner/commands.h"
 #include "latex/scanner/scanner.h"
+#include "support/ascii.h"
 
 #include <algorithm>
 
 namespace quorbin::application::visual::tips {
 
 using latex::projection::Projection;
+
+namespace {
+
+/// Where the sectioning command stands that begins the first line of `text`, if one does.
+std::optional<std::size_t> leading_heading(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    if (at == text.size() || text[at] != '\\')
+        return std::nullopt;
+    std::size_t end = at + 1;
+    while (end < text.size() && ascii::is_alpha(text[end]))
+        ++end;
+    if (latex::classify(text.substr(at + 1, end - at - 1)) != latex::CommandClass::Sectioning)
+        return std::nullopt;
+    return at;
+}
+
+}  // namespace
 
 const ChunkSites::Read& ChunkSites::read(const Projection& projection, std::size_t chunk) {
     const auto span = projection.chunks()[chunk].span;
@@ -20,12 +41,16 @@ const ChunkSites::Read& ChunkSites::read(const Projection& projection, std::size
     Read made{span.size(), latex::extract_sites(text, tokens, {}, outline.headings), std::nullopt};
     if (!outline.headings.empty())
         made.last_heading = latex::shown_title(outline.headings.back().title);
-    // A title whose brace does not close in the chunk was cut at its line's end: the chunker keeps a
-    // heading's line alone, though its title may go on over the lines after it.
-    made.title_cut = std::ranges::any_of(outline.tokens, [&](std::size_t index) {
-        const std::size_t end = tokens[index].argument.end;
-        return end >= text.size() || text[end] != '}';
-    });
+    // The chunker keeps a heading's line alone, though its arguments may go on over the lines after it: a
+    // title whose brace does not close in the chunk was cut at its line's end, and a heading whose title
+    // begins on a later line, or after a short title that does, is no heading in the chunk at all.
+    const auto leading = leading_heading(text);
+    made.title_cut =
+        (leading && (outline.tokens.empty() || tokens[outline.tokens.front()].span.start != *leading)) ||
+        std::ranges::any_of(outline.tokens, [&](std::size_t index) {
+            const std::size_t end = tokens[index].argument.end;
+            return end >= text.size() || text[end] != '}';
+        });
     ++chunks_read_;
     return kept_.insert_or_assign(span.hash, std::move(made)).first->second;
 }
@@ -43,6 +68,8 @@ void ChunkSites::walk(const Projection& projection, Found&& found) {
             return;
         if (chunk.last_heading)
             heading = {chunk.last_heading, chunk.title_cut};
+        else if (chunk.title_cut)
+            heading.title_cut = true;
     }
 }
 
@@ -72,7 +99,7 @@ std::optional<latex::LabelSite> ChunkSites::label(const Projection& projection, 
             result->site.file = path;
             result->site.line += first_line;
             // A label before the chunk's first heading stands under the last heading of the chunks before.
-            title_cut = result->heading ? chunk.title_cut : heading.title_cut;
+            title_cut = chunk.title_cut || (!result->heading && heading.title_cut);
             if (!result->heading)
                 result->heading = heading.title;
             return true;

@@ -38,7 +38,8 @@ private:
         latex::FileSites sites;
         /// The title of its last heading, as a label's site gives it.
         std::optional<std::string> last_heading;
-        /// A title of its headings runs on past it, so that the titles read from it alone are cut short.
+        /// A heading of it reads on past it, so that its headings read from it alone are cut short or
+        /// missing.
         bool title_cut = false;
     };
 

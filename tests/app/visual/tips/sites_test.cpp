@@ -96,6 +96,9 @@ TEST(ChunkSites, GiveTheWholeTitleOfAHeadingWrappedOverLines) {
         "\\section{A title that the author\r\nwrapped}\\label{key}\r\nWords.\r\n",
         "\\chapter{Wrapped\n  title}\n\n\\section{Short}\nWords.\n\n\\label{key}\n",
         "\\section{Broken \\label{key}\nthen}\nWords.\n",
+        "\\section[A short title\nwrapped]{Long}\nWords.\n\n\\label{key}\n",
+        "\\section\n{On the next line}\nWords.\n\n\\label{key}\n",
+        "\\section[Short \\label{key}\nwrapped]{Long}\nWords.\n",
     };
     for (const char* body : cases) {
         std::string text = "\\documentclass{book}\n\\begin{document}\n\\section{Before}\nWords.\n\n";
