@@ -1,6 +1,6 @@
 // Measures from outside how the program searches and compiles, by watching its threads and processes in /proc
 // and the framebuffer of an Xvfb started with -fbdir.
-// usage: work_probe search|visual-search|compile|frames|early-switch FRAMEBUFFER X Y COMMAND...
+// usage: work_probe search|visual-search|compile|frames|early-switch|open FRAMEBUFFER X Y COMMAND...
 // All but early-switch click at X, Y in the source editor once the program has opened and been still for 3 s.
 //   early-switch: switches to the visual editor (Ctrl+Alt+V) EARLY_MS (200) after the first frame with text,
 //            while the open's background work goes on, and prints the main thread's longest stall, processor time
@@ -670,10 +670,83 @@ int early_switch(pid_t pid, Band& screen) {
   pause_ms(2000);
   return 0;
 }
+
+// Pixels of a band of the screen that differ from its most common colour, the ground that text is drawn on,
+// and from the screen as it was before the program drew (`before`): a window half painted over the black of the
+// empty screen shows no text.
+size_t ink(const uint32_t* pixels, const uint32_t* before, size_t width, size_t left, size_t right, size_t top,
+           size_t bottom) {
+  std::map<uint32_t, size_t> seen;
+  for (size_t y = top; y < bottom; y += 16)
+    for (size_t x = left; x < right; x += 16) ++seen[pixels[y * width + x]];
+  uint32_t ground = 0;
+  size_t most = 0;
+  for (const auto& [colour, count] : seen)
+    if (count > most) ground = colour, most = count;
+  size_t count = 0;
+  for (size_t y = top; y < bottom; ++y)
+    for (size_t x = left; x < right; ++x) {
+      const uint32_t pixel = pixels[y * width + x];
+      count += pixel != ground && pixel != before[y * width + x];
+    }
+  return count;
+}
+
+// The open of a file from the command line: when its text is first on screen (INK_PIXELS, 12,000, pixels of ink
+// in the editor's band), the main thread's longest stall up to then and in the 4 s after, when the last large
+// repaint of those 4 s came, and the processor time of the whole open. With PREPARE=visual it switches to the
+// visual editor once the program is still, and with PREPARE=source leaves it as it is, and then asks it to quit,
+// which keeps the mode for the next open; it prints nothing.
+int open_text(pid_t pid, Band& screen, const Framebuffer& framebuffer) {
+  const double start = now_ms();
+  const size_t width = framebuffer.width, height = framebuffer.height;
+  if (const char* prepare = std::getenv("PREPARE")) {
+    double painted = 0, active = start;
+    while (now_ms() - start < 120'000 && (painted == 0 || now_ms() - active < 3000)) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
+      if (screen.changed() > 20'000) screen.mark(), active = painted = now_ms();
+      pause_ms(5);
+    }
+    if (std::string(prepare) == "visual") tap(XK_Shift_L), pause_ms(300), xdotool("key ctrl+alt+v"), pause_ms(4000);
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < 1000 && waitpid(pid, nullptr, WNOHANG) != pid; ++waited) pause_ms(10);
+    return 0;
+  }
+  MainThread main_thread(pid);
+  const size_t enough = std::getenv("INK_PIXELS") ? std::atol(std::getenv("INK_PIXELS")) : 12'000;
+  // A frame is read as it is being written: the text counts once two looks 10 ms apart find it.
+  double text = -1, seen = -1;
+  std::string shot;
+  while (text < 0) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid || now_ms() - start > 60'000)
+      return std::fputs("no frame with text\n", stderr), 1;
+    const double at = now_ms();
+    if (ink(framebuffer.pixels, screen.marked.data(), width, width * 22 / 100, width * 60 / 100, height * 15 / 100, height * 90 / 100) < enough)
+      seen = -1;
+    else if (seen < 0)
+      seen = at, shot.assign(framebuffer.bytes, framebuffer.size);
+    else if (at - seen >= 10)
+      text = seen;
+    pause_ms(2);
+  }
+  const double before = main_thread.phase();
+  if (const char* shots = std::getenv("SHOTS"))
+    std::ofstream(std::string(shots) + "/text.xwd", std::ios::binary) << shot;
+  screen.mark();
+  double painted = text;
+  while (now_ms() - text < 4000) {
+    if (screen.changed(20'000) >= 20'000) screen.mark(), painted = now_ms();
+    pause_ms(5);
+  }
+  const double after = main_thread.phase();
+  std::printf(R"({"text_ms":%.0f,"stall_to_text_ms":%.1f,"stall_after_text_ms":%.1f,"last_repaint_ms":%.0f,"cpu_ms":%.0f})" "\n",
+              text - start, before, after, painted - start, cpu_ms(pid));
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile|frames|early-switch FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile|frames|early-switch|open FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
   const std::string mode = argv[1];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const auto framebuffer = probe::map_framebuffer(argv[2]);
@@ -685,8 +758,8 @@ int main(int argc, char** argv) {
   screen.mark();
   const double start = now_ms();
   const pid_t pid = launch(argv + 5);
-  if (mode == "early-switch") {
-    const int status = early_switch(pid, screen);
+  if (mode == "early-switch" || mode == "open") {
+    const int status = mode == "open" ? open_text(pid, screen, *framebuffer) : early_switch(pid, screen);
     if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
