@@ -139,26 +139,23 @@ void Quorbin::open(const core::OpenRequest& request, Context& context) {
     auto project = load(request.folder);
     if (!project)
         return tamsi::push_notification(context, project.error().chain());
-    if (!workspace_) {
-        show_project(std::move(*project), context);
-        return show_file(request.file, context);
-    }
+    if (!workspace_)
+        return show_project(std::move(*project), request.file, context);
     if (workspace_->project->root() == project->root())
         return;
     leaving_ = after_saving(
         save_open_file(), weak_from(this), context.handle(),
         [project = std::move(*project), file = request.file](Quorbin& root, Context& context) mutable {
-            root.show_project(std::move(project), context);
-            root.show_file(file, context);
+            root.show_project(std::move(project), file, context);
         });
 }
 
-void Quorbin::show_project(core::Project project, Context& context) {
+void Quorbin::show_project(core::Project project, std::optional<std::string> file, Context& context) {
     dashboard_.update([&](Dashboard& dashboard) {
         dashboard.edit_recent([&](Prefs& prefs) { prefs.opened(project.root()); });
         dashboard.showing_project(project.root());
     });
-    workspace_ = make_entity<Workspace>(std::move(project), Prefs::current(), context);
+    workspace_ = make_entity<Workspace>(std::move(project), Prefs::current(), context, std::move(file));
     notify();
 }
 

@@ -40,7 +40,8 @@ private:
     void open_recent(const Path& folder, Context& context);
     /// The dialog's font size goes to the open project's editors, if there is one.
     void open_preferences(Context& context);
-    void show_project(core::Project project, Context& context);
+    /// Shows the project with `file` open, or else its main document.
+    void show_project(core::Project project, std::optional<std::string> file, Context& context);
     void show_file(const std::optional<std::string>& file, Context& context);
     /// Saves the open file in the background; succeeds at once when no project is open.
     Task<Result<>> save_open_file();

@@ -49,7 +49,8 @@ namespace quorbin::application {
 using tamsi::base::input::InputBaseState;
 using tamsi::base::input::InputEvent;
 
-Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
+Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window,
+                     std::optional<std::string> first)
     : project(std::make_shared<const core::Project>(std::move(opened))),
       files(std::make_shared<const std::vector<std::string>>()),
       source(tamsi::base::input::make_editor(window, {.language = "latex", .keeps_line_breaks = true})),
@@ -128,7 +129,10 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     pdf_window::join(*this, window);
     install::follow_installs(*this);
     review::reload_comments(*this);
-    if (*main_document)
+    // The file asked for is read once, and the main document, which it often is, not at all.
+    if (first)
+        open_at(SharedString(std::move(*first)), std::nullopt, true, window);
+    else if (*main_document)
         open_at(**main_document, std::nullopt, true, window);
     window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });
     history::record(*this, history::Reason::Opened).detach();

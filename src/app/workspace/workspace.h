@@ -144,8 +144,10 @@ struct SidePanelChanged {
 /// weak handle and applies its result only while what it was started for is still current.
 class Workspace final : public View {
 public:
-    /// Opens the main document, if the project has one. Never fails: what cannot be had is left empty.
-    Workspace(core::Project project, const Prefs& prefs, Context& window);
+    /// Opens the project file `first`, or else the main document if the project has one. Never fails: what
+    /// cannot be had is left empty.
+    Workspace(core::Project project, const Prefs& prefs, Context& window,
+              std::optional<std::string> first = std::nullopt);
     ~Workspace() override;
 
     Element render(Context& context) override;
