@@ -60,6 +60,9 @@ struct Load {
     std::optional<Path> main_document;
     std::optional<JumpTarget> place;
     bool keep_focus = false;
+    /// Where the file opens in the visual editor, the projection's settings, which the reading worker
+    /// projects the text with: the first frame shows it whole, and the main thread makes none of it.
+    std::optional<latex::projection::Projection> projection;
 };
 
 /// Whether the open file could be saved before something replaces it. Edits typed while the new file was
@@ -73,9 +76,14 @@ bool saved_before_replacing(Workspace& workspace, const SharedString& path, Cont
     return saved.has_value();
 }
 
-Task<Result<open_file::Read>> read_in_background(const Load& load) {
-    return in_background(
-        [resolved = load.resolved, main = load.main_document] { return open_file::read(resolved, main); });
+Task<Result<open_file::Read>> read_in_background(Load& load) {
+    return in_background([resolved = load.resolved, main = load.main_document,
+                          projection = std::exchange(load.projection, std::nullopt)]() mutable {
+        auto read = open_file::read(resolved, main);
+        if (read && projection)
+            read->projection = visual::editor::project_opened(std::move(*projection), read->text);
+        return read;
+    });
 }
 
 /// Clears the marker unless a newer request has set its own.
@@ -155,7 +163,8 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     const bool visual = workspace.visual && latex;
     workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.file_opened(visual,
-                           place ? visual::editor::SyncReason::Targeted : visual::editor::SyncReason::Fresh);
+                           place ? visual::editor::SyncReason::Targeted : visual::editor::SyncReason::Fresh,
+                           std::move(read.projection));
     });
     workspace.sync_visual();
     // A prompt that opened while the file was read, such as Go to Line pressed right after a jump, keeps the
@@ -197,6 +206,8 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
         .place = std::move(place),
         .keep_focus = keep_focus,
     };
+    if (visual && core::files::is_tex(path))
+        request.projection = visual_editor->opening_copy();
     // The load starts when the main thread next turns to its tasks, and would then hand the read to a worker
     // and wait for another such turn, which at start-up comes after the window's first frames. With nothing
     // to save first, the file is read now, and its text is there for the first frame.

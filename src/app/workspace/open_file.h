@@ -3,6 +3,7 @@
 #include "app/workspace/jump.h"
 #include "core/disk.h"
 #include "core/text_file.h"
+#include "latex/projection/projection.h"
 #include "os/path.h"
 #include "support/result.h"
 #include "support/shared_string.h"
@@ -28,6 +29,8 @@ struct Read {
     core::Disk::Bytes bytes;
     std::string text;
     core::text_file::Encoding encoding = core::text_file::Encoding::Utf8;
+    /// The visual editor's projection of `text`, made as it was read for a file that opens there.
+    std::optional<latex::projection::Projection> projection;
 };
 
 /// The highlighter for a project path: "latex", "bibtex" or "text".

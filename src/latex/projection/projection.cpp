@@ -161,6 +161,11 @@ void Projection::take(Projection built) {
     set_numbering_prelude(std::move(prelude));
 }
 
+void Projection::take_as(Projection built, std::uint64_t version) {
+    built.synced_ = version;
+    take(std::move(built));
+}
+
 Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold,
                            Placement place) {
     Settled settled{.rows = sync(version, edit, from, to, hold), .from = from, .to = to};

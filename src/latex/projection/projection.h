@@ -232,6 +232,9 @@ public:
     /// Puts `built`, made by `unsynced_copy` and synced since, in this one's place, with this one's settings
     /// as they are now: what they changed since the copy is read again at the next `sync`.
     void take(Projection built);
+    /// `take`, for `built` synced with the very text that the editor holds as `version`, which was not yet
+    /// known when it was built: a file read and projected together on a worker.
+    void take_as(Projection built, std::uint64_t version);
     /// Where a selection shows in the chunks as they show it now.
     using Placement = FunctionRef<std::pair<At, At>(At from, At to)>;
     /// `sync`, and then the selection moved to where `place` shows it. The chunks show for the selection

@@ -289,6 +289,40 @@ TEST_F(ViewTest, AnEarlySwitchInALargeFileWaitsForItsProjectionWithTheSourceEdit
     EXPECT_TRUE(editor.is_shown());
 }
 
+TEST_F(ViewTest, AFileOpenedInTheVisualEditorComesWithItsProjectionMadeAsItWasRead) {
+    std::string book = "\\documentclass{book}\n\\newtheorem{lemma}{Lemma}\n\\begin{document}\n";
+    for (int index = 0; index < 200; ++index) {
+        book += fmt::format("\\section{{Stage {0}}}\n\\begin{{lemma}}\\label{{l:{0}}} Claim $x_{{{0}}}$.\n"
+                            "\\end{{lemma}}\nBy \\ref{{l:{0}}}.\n\n",
+                            index);
+    }
+    book += "\\end{document}\n";
+    folder.write("paper/book.tex", book);
+    toggle();
+    ASSERT_FALSE(ws().source_shown());
+    open_file("book.tex");
+    const auto& editor = *ws().visual_editor;
+
+    // The load's frame shows it whole, from the top of its body, and chunks none of it.
+    EXPECT_TRUE(editor.is_shown());
+    EXPECT_EQ(editor.projection.whole_chunkings(), 1u) << "made once, on the worker";
+    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+    EXPECT_EQ(editor.projection.source(), book);
+    EXPECT_EQ(editor.rows.item_count(), editor.projection.chunks().size());
+    EXPECT_GE(ws().source->selections().active().start, book.find("\\section{Stage 0}"));
+    EXPECT_TRUE(wait_until([&] { return find("visual-editor").has_value(); }));
+
+    // Keys are followed from there, chunk by chunk.
+    select(Range::at(book.find("Claim $x_{150}")));
+    type_into_source("New ");
+    settle();
+    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+    EXPECT_EQ(editor.projection.source(), ws().source->value());
+    EXPECT_NE(editor.projection.source().find("New Claim $x_{150}"), std::string::npos);
+    EXPECT_EQ(editor.projection.whole_chunkings(), 1u);
+    EXPECT_EQ(editor.rows.item_count(), editor.projection.chunks().size());
+}
+
 TEST_F(ViewTest, ASwitchThatWaitsFollowsItsFileThroughARenameAndEndsWithIt) {
     std::string book = "\\documentclass{book}\n\\begin{document}\n";
     for (int index = 0; index < 1500; ++index)

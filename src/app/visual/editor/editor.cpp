@@ -138,7 +138,31 @@ std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Pro
     return {caret, caret};
 }
 
+/// Makes in `built`, synced with a whole text, what the rows' first build would ask for, each a pass over the
+/// whole text: the theorems' numbers and, with a compile's `numbers`, the displays' numbers; and the views of
+/// the chunks around `caret`, where the view first shows.
+void prepare_first_rows(const latex::projection::Projection& built, const latex::labels::Numbers* numbers,
+                        At caret) {
+    built.theorem_numbers(numbers);
+    built.displays();
+    if (numbers)
+        built.display_numbers(*numbers);
+    if (const std::size_t count = built.chunks().size(); count > 0) {
+        const std::size_t at = built.chunk_at(caret);
+        for (std::size_t i = at - std::min(at, views_ahead); i < std::min(count, at + views_ahead); ++i)
+            built.view(i);
+    }
+}
+
 }  // namespace
+
+latex::projection::Projection project_opened(latex::projection::Projection built, std::string text) {
+    // The version is the editor's to give, once the text is in the source.
+    built.sync(0, [&] { return latex::projection::SourceEdit(std::move(text)); }, At{0}, At{0}, false);
+    // A file just opened shows from the top of its body.
+    prepare_first_rows(built, nullptr, built.body_start());
+    return built;
+}
 
 void splice_rows(const ListState& rows, const latex::projection::SyncResult& result) {
     if (result.count == result.end - result.start) {
@@ -288,19 +312,9 @@ std::optional<Task<latex::projection::Projection>> VisualEditor::catch_up() {
                           version = state.text_generation(), from = At{active.start}, to = At{active.end},
                           numbers = std::move(numbers)]() mutable {
         built.sync(version, [&] { return latex::projection::SourceEdit(text.to_string()); }, from, to, false);
-        const latex::labels::Numbers* compiled = numbers ? &*numbers : nullptr;
-        built.theorem_numbers(compiled);
-        built.displays();
-        if (compiled)
-            built.display_numbers(*compiled);
         // The switch lands where the source editor shows, which mostly holds the caret: the rows around it
         // are the first that it builds.
-        if (const std::size_t count = built.chunks().size(); count > 0) {
-            const std::size_t caret = built.chunk_at(from);
-            for (std::size_t i = caret - std::min(caret, views_ahead);
-                 i < std::min(count, caret + views_ahead); ++i)
-                built.view(i);
-        }
+        prepare_first_rows(built, numbers ? &*numbers : nullptr, from);
         return std::move(built);
     });
 }
@@ -533,7 +547,19 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     }
 }
 
-void VisualEditor::file_opened(bool show, SyncReason reason) {
+void VisualEditor::file_opened(bool show, SyncReason reason,
+                               std::optional<latex::projection::Projection> built) {
+    // A projection made as the file was read is of the text the source now holds; what was being made
+    // ahead of the file before is of no use.
+    if (built && source->text() == std::string_view(built->source())) {
+        ahead = {};
+        ahead_version.reset();
+        ahead_building = false;
+        const std::size_t before = rows.item_count();
+        projection.take_as(std::move(*built), source->text_generation());
+        rows.splice({0, before}, projection.chunks().size());
+        synced.reset();
+    }
     geometry.clear();
     assets.update([](Assets& pictures) { pictures.chunk_masks.clear(); });
     math_tip = std::monostate{};

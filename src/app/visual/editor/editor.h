@@ -251,8 +251,12 @@ public:
     /// `caret_shown`, keeps the caret in view, for as long as the rows in view change height as their
     /// pictures come.
     void place_after_switch(std::size_t top, bool caret_shown);
-    /// The workspace loaded another file into the source.
-    void file_opened(bool shown, SyncReason reason);
+    /// The workspace loaded another file into the source; `built` is its projection, made by
+    /// `project_opened` as the file was read, or none.
+    void file_opened(bool shown, SyncReason reason,
+                     std::optional<latex::projection::Projection> built = std::nullopt);
+    /// What `project_opened` starts from: a projection of no text yet with this one's settings.
+    latex::projection::Projection opening_copy() const { return projection.unsynced_copy(); }
     /// Whether the source holds a LaTeX file, which alone is projected while the view is hidden.
     void set_latex(bool latex);
     /// Before a switch to this view: whether the switch would project a large text whole in its frame. If so,
@@ -565,6 +569,11 @@ private:
     /// The plain paste of an item already read from the clipboard.
     void paste_item(const ClipboardItem& item, bool plain, Context& window);
 };
+
+/// Projects the whole `text` of a file being opened into `built`, which `VisualEditor::opening_copy` made,
+/// with what the view's first rows ask for: the theorems' numbers, the displays, and the views of the chunks
+/// at the top of the body. Blocks; it runs on the worker that reads the file.
+latex::projection::Projection project_opened(latex::projection::Projection built, std::string text);
 
 /// Moves the given rows of a list as `sync` reports: splices when the count changed, keeping the top row.
 void splice_rows(const ListState& rows, const latex::projection::SyncResult& result);
