@@ -1,3 +1,4 @@
+#include "../../latex/book_shape.h"
 #include "app/common/workspace_actions.h"
 #include "app/pdf_view/actions.h"
 #include "app/pdf_view/pdf_view.h"
@@ -289,14 +290,38 @@ TEST_F(ViewTest, AnEarlySwitchInALargeFileWaitsForItsProjectionWithTheSourceEdit
     EXPECT_TRUE(editor.is_shown());
 }
 
-TEST_F(ViewTest, AFileOpenedInTheVisualEditorComesWithItsProjectionMadeAsItWasRead) {
-    std::string book = "\\documentclass{book}\n\\newtheorem{lemma}{Lemma}\n\\begin{document}\n";
-    for (int index = 0; index < 200; ++index) {
-        book += fmt::format("\\section{{Stage {0}}}\n\\begin{{lemma}}\\label{{l:{0}}} Claim $x_{{{0}}}$.\n"
-                            "\\end{{lemma}}\nBy \\ref{{l:{0}}}.\n\n",
-                            index);
+/// A book of the shape of real ones, with CRLF chapters, verbatim and hidden parts, and a list left open in
+/// its middle, whose items run on through the chunks after it.
+std::string opened_book() {
+    std::string book = latex::testing::book_shape(12);
+    book.insert(book.find("\\chapter{Chapter 6}"), "\\begin{itemize}\n\\item left open\n\n");
+    return book;
+}
+
+/// Whether `kept` shows what a projection made afresh of its text shows: the same chunks, the same leaves in
+/// each as it rests, and the same theorem numbers.
+void expect_as_fresh(const latex::projection::Projection& kept) {
+    latex::projection::Projection fresh = kept.unsynced_copy();
+    using latex::projection::At;
+    const auto whole = [&] { return latex::projection::SourceEdit(kept.source()); };
+    fresh.sync(1, whole, At{0}, At{0}, false);
+    ASSERT_EQ(kept.chunks().size(), fresh.chunks().size());
+    for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
+        ASSERT_EQ(kept.chunks()[i].span, fresh.chunks()[i].span) << "chunk " << i;
+        const auto shown = kept.resting_view(i);
+        const auto afresh = fresh.resting_view(i);
+        ASSERT_EQ(shown->leaves.size(), afresh->leaves.size()) << "chunk " << i;
+        for (std::size_t leaf = 0; leaf < afresh->leaves.size(); ++leaf) {
+            EXPECT_EQ(shown->leaves[leaf].text, afresh->leaves[leaf].text) << "chunk " << i;
+            EXPECT_EQ(shown->leaves[leaf].segments, afresh->leaves[leaf].segments) << "chunk " << i;
+            EXPECT_EQ(shown->leaves[leaf].role, afresh->leaves[leaf].role) << "chunk " << i;
+        }
     }
-    book += "\\end{document}\n";
+    EXPECT_EQ(kept.theorem_numbers(), fresh.theorem_numbers());
+}
+
+TEST_F(ViewTest, AFileOpenedInTheVisualEditorComesWithItsProjectionMadeAsItWasRead) {
+    const std::string book = opened_book();
     folder.write("paper/book.tex", book);
     toggle();
     ASSERT_FALSE(ws().source_shown());
@@ -309,19 +334,118 @@ TEST_F(ViewTest, AFileOpenedInTheVisualEditorComesWithItsProjectionMadeAsItWasRe
     EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
     EXPECT_EQ(editor.projection.source(), book);
     EXPECT_EQ(editor.rows.item_count(), editor.projection.chunks().size());
-    EXPECT_GE(ws().source->selections().active().start, book.find("\\section{Stage 0}"));
+    EXPECT_GE(ws().source->selections().active().start, book.find("\\tableofcontents"));
     EXPECT_TRUE(wait_until([&] { return find("visual-editor").has_value(); }));
+    expect_as_fresh(editor.projection);
 
-    // Keys are followed from there, chunk by chunk.
-    select(Range::at(book.find("Claim $x_{150}")));
-    type_into_source("New ");
-    settle();
-    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
-    EXPECT_EQ(editor.projection.source(), ws().source->value());
-    EXPECT_NE(editor.projection.source().find("New Claim $x_{150}"), std::string::npos);
+    // Keys are followed from there, chunk by chunk, in a CRLF chapter and inside the list left open.
+    for (const std::string_view at : {"Limits {of} maps 4", "Limits {of} maps 8"}) {
+        select(Range::at(book.find(at)));
+        type_into_source("New ");
+        settle();
+        EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+        EXPECT_EQ(editor.projection.source(), ws().source->value());
+        EXPECT_NE(editor.projection.source().find(fmt::format("New {}", at)), std::string::npos);
+    }
     EXPECT_EQ(editor.projection.whole_chunkings(), 1u);
     EXPECT_EQ(editor.rows.item_count(), editor.projection.chunks().size());
+    expect_as_fresh(editor.projection);
 }
+
+TEST_F(ViewTest, WhatIsDoneWhileAFileIsReadForTheVisualEditorKeepsItsPlace) {
+    const std::string book = opened_book();
+    folder.write("paper/book.tex", book);
+    toggle();
+    const auto& editor = *ws().visual_editor;
+    const auto opening = [&](Context& window) {
+        workspace().update(&Workspace::open_at, SharedString("book.tex"), std::nullopt, false, window);
+        ASSERT_TRUE(ws().opening);
+    };
+
+    // Typed in the open file before the book comes: saved with it as the book replaces it.
+    update([&](Context& window) {
+        opening(window);
+        select(Range::at(0));
+        workspace()->source.update([](InputBaseState& state) {
+            state.change_text(TextReplacement::selections("% typed\n"), ChangeOptions::program());
+        });
+    });
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(open_path(), "book.tex");
+    EXPECT_TRUE(on_disk("main.tex").starts_with("% typed\n\\documentclass{article}"));
+    EXPECT_EQ(editor.projection.source(), book);
+    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+    expect_as_fresh(editor.projection);
+
+    // Switched to the source before it comes: the book's projection is kept hidden, and the switch back
+    // shows it at once.
+    open_file("main.tex");
+    update([&](Context& window) {
+        opening(window);
+        workspace().update(&Workspace::toggle_visual, window);
+        EXPECT_FALSE(ws().visual);
+    });
+    ASSERT_TRUE(loaded());
+    settle();
+    EXPECT_EQ(open_path(), "book.tex");
+    EXPECT_FALSE(editor.is_shown());
+    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+    const std::size_t chunkings = editor.projection.whole_chunkings();
+    toggle();
+    EXPECT_TRUE(ws().visual);
+    EXPECT_TRUE(editor.is_shown());
+    EXPECT_EQ(editor.projection.whole_chunkings(), chunkings);
+    expect_as_fresh(editor.projection);
+
+    // Closed before it comes: nothing is shown.
+    open_file("main.tex");
+    update([&](Context& window) {
+        opening(window);
+        workspace().update(&Workspace::close_without_saving, window);
+    });
+    settle();
+    EXPECT_EQ(open_path(), std::nullopt);
+    EXPECT_EQ(text(), "");
+}
+
+/// The program started with a file: the project's main document, another of its files or one that is no
+/// text, in the mode the project was left in.
+class StartTest : public WorkspaceFixture,
+                  public ::testing::WithParamInterface<std::tuple<std::string_view, bool>> {};
+
+TEST_P(StartTest, TheFileNamedShowsInTheModeItsProjectWasLeftIn) {
+    const auto [file, visual] = GetParam();
+    folder.write("paper/main.tex", opened_book());
+    folder.write("paper/chapters/one.tex", "\\section{Alone}\nSome $x$ and Lemma~\\ref{lem:1}.\n");
+    folder.write("paper/binary.tex", std::string("a\0b", 3));
+    Prefs::edit([&](Prefs& prefs) { prefs.recent = {{.path = folder / "paper", .visual = visual}}; });
+    launch(folder / "paper" / std::string(file));
+    ASSERT_TRUE(workspace());
+    ASSERT_TRUE(loaded());
+    const auto& editor = *ws().visual_editor;
+    if (file == "binary.tex") {
+        finish_animations();
+        EXPECT_TRUE(shows("Can't open binary.tex: it is not a text file"));
+        EXPECT_EQ(open_path(), std::nullopt);
+        EXPECT_FALSE(editor.is_shown());
+        return;
+    }
+    EXPECT_EQ(open_path(), file);
+    EXPECT_EQ(text(), on_disk(file));
+    EXPECT_EQ(ws().visual, visual);
+    EXPECT_EQ(editor.is_shown(), visual);
+    if (!visual)
+        return;
+    settle();
+    EXPECT_EQ(editor.projection.whole_chunkings(), 1u) << "made once, on the worker";
+    EXPECT_EQ(editor.projection.synced(), ws().source->text_generation());
+    EXPECT_EQ(editor.rows.item_count(), editor.projection.chunks().size());
+    expect_as_fresh(editor.projection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartTest,
+                         ::testing::Combine(::testing::Values("main.tex", "chapters/one.tex", "binary.tex"),
+                                            ::testing::Bool()));
 
 TEST_F(ViewTest, ASwitchThatWaitsFollowsItsFileThroughARenameAndEndsWithIt) {
     std::string book = "\\documentclass{book}\n\\begin{document}\n";
