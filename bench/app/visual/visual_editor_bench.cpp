@@ -129,6 +129,17 @@ void switch_to_visual(benchmark::State& state, const std::string& (*document)())
     bench::set_target(state, document == &bench::paper ? "under 150 ms" : "under 150 ms, in the book");
 }
 
+/// On the worker that reads a file which opens in the visual editor, from its text to the projection that the
+/// open's frame shows: what the text waits for, after the read, before it is on screen.
+void project_opening(benchmark::State& state, const std::string& (*document)()) {
+    for (auto _ : state) {
+        latex::projection::Projection built = project_opened(latex::projection::Projection(), document());
+        benchmark::DoNotOptimize(built);
+    }
+    bench::set_target(state, document == &bench::paper ? "a part of the 160 ms from the start to the text"
+                                                       : "a part of the 300 ms from the start to the text");
+}
+
 /// Whether the find bar is open while one types, with a word to find that the document holds often; or,
 /// with it closed, whether words are marked misspelled all through the document.
 enum class FindBar : std::uint8_t { Closed, Open, Spelled };
@@ -469,6 +480,8 @@ void resize_step(benchmark::State& state, const std::string& (*document)()) {
 
 BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(switch_to_visual, book, bench::book)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(project_opening, paper, bench::paper)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(project_opening, book, bench::book)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, paper, bench::paper, FindBar::Closed)
     ->Iterations(200)
     ->UseManualTime()

@@ -41,6 +41,9 @@ constexpr auto ahead_pause = std::chrono::milliseconds(400);
 constexpr std::size_t widest_followed = 64 * 1024;
 /// Chunks on each side of the caret's whose views are built with a projection made ahead.
 constexpr std::size_t views_ahead = 48;
+/// Chunks from the top of the body whose views are built with the projection of a file being opened: about
+/// a screen of them, since the text shows once they are made, and the rest are built as the view scrolls.
+constexpr std::size_t views_opened = 16;
 
 bool phase_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -140,16 +143,16 @@ std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Pro
 
 /// Makes in `built`, synced with a whole text, what the rows' first build would ask for, each a pass over the
 /// whole text: the theorems' numbers and, with a compile's `numbers`, the displays' numbers; and the views of
-/// the chunks around `caret`, where the view first shows.
+/// the `around` chunks on each side of the one at `caret`, where the view first shows.
 void prepare_first_rows(const latex::projection::Projection& built, const latex::labels::Numbers* numbers,
-                        At caret) {
+                        At caret, std::size_t around) {
     built.theorem_numbers(numbers);
     built.displays();
     if (numbers)
         built.display_numbers(*numbers);
     if (const std::size_t count = built.chunks().size(); count > 0) {
         const std::size_t at = built.chunk_at(caret);
-        for (std::size_t i = at - std::min(at, views_ahead); i < std::min(count, at + views_ahead); ++i)
+        for (std::size_t i = at - std::min(at, around); i < std::min(count, at + around); ++i)
             built.view(i);
     }
 }
@@ -160,7 +163,7 @@ latex::projection::Projection project_opened(latex::projection::Projection built
     // The version is the editor's to give, once the text is in the source.
     built.sync(0, [&] { return latex::projection::SourceEdit(std::move(text)); }, At{0}, At{0}, false);
     // A file just opened shows from the top of its body.
-    prepare_first_rows(built, nullptr, built.body_start());
+    prepare_first_rows(built, nullptr, built.body_start(), views_opened);
     return built;
 }
 
@@ -314,7 +317,7 @@ std::optional<Task<latex::projection::Projection>> VisualEditor::catch_up() {
         built.sync(version, [&] { return latex::projection::SourceEdit(text.to_string()); }, from, to, false);
         // The switch lands where the source editor shows, which mostly holds the caret: the rows around it
         // are the first that it builds.
-        prepare_first_rows(built, numbers ? &*numbers : nullptr, from);
+        prepare_first_rows(built, numbers ? &*numbers : nullptr, from, views_ahead);
         return std::move(built);
     });
 }
