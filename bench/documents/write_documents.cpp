@@ -6,13 +6,17 @@
 
 using namespace quorbin;
 
-/// bench_documents FOLDER: writes paper.tex and book.tex into FOLDER.
+/// bench_documents FOLDER: writes paper.tex and book.tex into FOLDER, made first if it isn't there.
 int main(int count, char** arguments) {
     if (count != 2) {
         std::fputs("usage: bench_documents FOLDER\n", stderr);
         return 2;
     }
     const Path folder(arguments[1]);
+    if (const auto made = os::create_folders(folder); !made) {
+        log::error("{}", made.error().chain());
+        return 1;
+    }
     for (const auto& [name, text] : {std::pair{"paper.tex", &bench::paper()}, {"book.tex", &bench::book()}}) {
         if (const auto written = os::write_file(folder / name, *text); !written) {
             log::error("{}", written.error().chain());
