@@ -583,6 +583,56 @@ bool ends_comment(std::string_view source, const Edit& edit) {
     return replaced.contains('\n') && !(edit.text.starts_with('\n') || edit.text.starts_with("\r\n"));
 }
 
+namespace {
+
+/// The `%` comment of `leaf` that chunk offset `at` stands in or at the end of.
+std::optional<projection::LocalRange> comment_at(const projection::Leaf& leaf, std::size_t at) {
+    for (const auto& segment : leaf.segments)
+        if (segment.is_text() && segment.style.has(projection::Style::Comment) &&
+            segment.source.start.value() < at && at <= segment.source.end.value())
+            return segment.source;
+    return std::nullopt;
+}
+
+/// Enter with the caret in a comment of a paragraph or list item, whose text runs to the end of its line (and
+/// so is never blank): the break goes after that line, for whatever follows the `%` there is the comment's
+/// and whatever follows the break is the document's. The comment stays whole; a selection that reaches into
+/// it takes only the text before it.
+Edit enter_after_comment(const projection::Projection& projection, const CaretContext& context,
+                         std::size_t start, std::size_t end, Range comment, bool line_break) {
+    using namespace projection::leaf_role;
+    const std::size_t pos = comment.end;
+    Edit edit = [&] {
+        if (line_break)
+            return Edit{"\n\\\\", Range::at(pos), Range::at(pos + 3)};
+        if (context.is<Paragraph>())
+            if (auto edge = break_at_line_edge(projection, pos))
+                return *edge;
+        return break_edit(projection, context, pos, pos, line_break);
+    }();
+    edit = split_inline(projection, pos, pos, std::move(edit));
+    // Markup closed before the break would be commented out: the break comes first.
+    if (edit.range.start == pos && !edit.text.empty() && !edit.text.starts_with('\n') &&
+        !edit.text.starts_with("\r\n")) {
+        edit.text.insert(0, "\n");
+        edit.selection = Range{edit.selection.start + 1, edit.selection.end + 1};
+    }
+    const std::size_t cut_end = start <= comment.start ? comment.start : end;
+    if (start == cut_end)
+        return edit;
+    const auto near =
+        projection.excerpt(projection::At{start}, projection::At{std::max(pos, edit.range.end)}, 0);
+    const std::size_t base = near.base();
+    const auto local = [&](Range range) { return Range{range.start - base, range.end - base}; };
+    const std::vector<Edit> both{insert(start - base, cut_end - base, ""),
+                                 Edit{edit.text, local(edit.range), local(edit.selection)}};
+    if (auto merged = merge(near.text(), both))
+        return merged->from(base);
+    return edit;
+}
+
+}  // namespace
+
 Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break) {
     if (start == end) {
         if (const auto edge = gap::edge_line(projection, start))
@@ -610,6 +660,12 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     const std::size_t to = enclosing_end ? pos : end;
 
     using namespace projection::leaf_role;
+    if (!enclosing_end && (found->is<Paragraph>() || found->is<Item>()))
+        if (const auto* leaf = view->leaf(found->leaf))
+            if (const auto comment = comment_at(*leaf, e))
+                return enter_after_comment(projection, *found, start, end,
+                                           {base + comment->start.value(), base + comment->end.value()},
+                                           line_break);
     if (found->is<Paragraph>() && !found->blank && !line_break && start == end && !enclosing_end)
         if (auto edge = break_at_line_edge(projection, pos))
             return *edge;

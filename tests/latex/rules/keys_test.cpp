@@ -206,6 +206,56 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
         EXPECT_EQ(entered(marked), expected) << marked;
 }
 
+// The text after a `%` is the comment's to the end of its line: Enter with the caret in it breaks after that
+// line, and nothing of the comment becomes the document's text. In a file of CR LF lines the break written is
+// one too.
+TEST(EnterKey, InACommentBreaksAfterItsLine) {
+    struct Case {
+        const char* marked;
+        bool line_break;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{itemize}\n\\item First item % bou|ndary\n\\item Second\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item First item % boundary\n\\item |\n\\item Second\n\\end{itemize}\n"},
+        {"\\begin{itemize}\r\n\\item First item % bou|ndary\r\n\\end{itemize}\r\n", false,
+         "\\begin{itemize}\r\n\\item First item % boundary\r\n\\item |\r\n\\end{itemize}\r\n"},
+        // At the comment's end, as in it.
+        {"\\begin{itemize}\n\\item First % boundary|\n\\item Second\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item First % boundary\n\\item |\n\\item Second\n\\end{itemize}\n"},
+        // A comment right after `\item`, and a comment line of its own at the end of an item's text.
+        {"\\begin{itemize}\n\\item % no|te\n  text\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item % note\n\\item |\n  text\n\\end{itemize}\n"},
+        {"\\begin{itemize}\n\\item a\n% no|te\n\\item b\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item a\n% note\n\\item |\n\\item b\n\\end{itemize}\n"},
+        // A selection that reaches into the comment takes the text before it only.
+        {"\\begin{itemize}\n\\item First «item % bou»ndary\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item First % boundary\n\\item |\n\\end{itemize}\n"},
+        // An item's bold text going on past the comment's line is closed and opened again after it.
+        {"\\begin{itemize}\n\\item \\textbf{a % c|d\nb}\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item \\textbf{a % cd\n}\n\\item \\textbf{|\nb}\n\\end{itemize}\n"},
+        // In a paragraph the next line starts the new paragraph, or a place opens after the last one.
+        {"One two % no|te\nthree four.\n", false, "One two % note\n\n|three four.\n"},
+        {"One two % no|te\r\nthree four.\r\n", false, "One two % note\r\n\r\n|three four.\r\n"},
+        {"One % no|te\n\nTwo.\n", false, "One % note\n|\n\nTwo.\n"},
+        {"A.\n\n\\begin{theorem}\nEvery set % no|te\nis fine.\n\\end{theorem}\n", false,
+         "A.\n\n\\begin{theorem}\nEvery set % note\n\n|is fine.\n\\end{theorem}\n"},
+        // After a heading the caret goes below, as from its title.
+        {"\\section{Intro} % no|te\nText.\n", false, "\\section{Intro} % note\n|Text.\n"},
+        // Shift+Enter: the line break after the comment's line.
+        {"One two % no|te\nthree.\n", true, "One two % note\n\\\\|\nthree.\n"},
+        {"\\begin{itemize}\r\n\\item First % bou|ndary\r\n\\end{itemize}\r\n", true,
+         "\\begin{itemize}\r\n\\item First % boundary\r\n\\\\|\r\n\\end{itemize}\r\n"},
+        // Before the `%`, and after an escaped one, there is no comment.
+        {"One two |% note\nthree.\n", false, "One two \n\n|% note\nthree.\n"},
+        {"One \\% not a com|ment.\n", false, "One \\% not a com\n\n|ment.\n"},
+    };
+    for (const auto& [marked, line_break, expected] : cases) {
+        Marked m(marked);
+        const Edit edit = enter(m.projection, m.selection.start, m.selection.end, line_break);
+        EXPECT_EQ(outcome(m.text, edit.with_line_ends_of(m.text)), expected) << marked;
+    }
+}
+
 TEST(DeleteKey, RemovesWhatTheUserSees) {
     struct Case {
         const char* marked;

@@ -52,6 +52,24 @@ TEST_F(VisualKeys, EnterSplitsAParagraph) {
     EXPECT_EQ(value(), testing::article("Hello \n\nworld."));
 }
 
+// The rest of a comment's line stays the comment's: the new item starts on the line after it, in the file's
+// own line breaks, and undo and redo take and give back that one edit.
+TEST_F(VisualKeys, EnterInACommentAtAnItemsEndStartsTheItemAfterIt) {
+    const std::string list =
+        "\\begin{itemize}\r\n\\item First item % boundary\r\n\\item Second\r\n\\end{itemize}";
+    open_paper(testing::article(list));
+    caret_at("ndary");
+    dispatch(input::Enter{});
+    const std::string entered = testing::article(
+        "\\begin{itemize}\r\n\\item First item % boundary\r\n\\item \r\n\\item Second\r\n\\end{itemize}");
+    EXPECT_EQ(value(), entered);
+    EXPECT_EQ(selection().range(), Range::at(value().find("\\item \r\n") + 6));
+    undo();
+    EXPECT_EQ(value(), testing::article(list));
+    act([](VisualEditor& self, Context& window) { self.history(false, window); });
+    EXPECT_EQ(value(), entered);
+}
+
 TEST_F(VisualKeys, EnterOverASelectionThatCutsMarkupOnlyRemovesIt) {
     open_paper(testing::article("One \\textbf{bold words} here."));
     select(value().find("One") + 2, value().find("words"));
