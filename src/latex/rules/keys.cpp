@@ -691,28 +691,23 @@ namespace {
 /// `edit`, a removal, with a line break taken too when it leaves a line of a paragraph or list item blank
 /// between lines of that leaf.
 Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
-    const Range range = edit.range;
-    if (!edit.text.empty() || range.empty())
+    if (!edit.text.empty() || edit.range.empty())
         return edit;
-    {
-        // Most removals leave text on their lines, which the chunks around them hold.
-        const auto near = projection.excerpt(projection::At{range.start}, projection::At{range.end});
-        const std::string_view lines = near.text();
-        const Range local{range.start - near.base(), range.end - near.base()};
-        const Range first = editing::line_at(lines, local.start);
-        const Range last = editing::line_at(lines, local.end);
-        if (!blank_text(lines.substr(first.start, local.start - first.start)) ||
-            !blank_text(lines.substr(local.end, last.end - local.end)))
-            return edit;
-    }
-    const std::string_view source = projection.source();
+    // It reads the lines of the removal, the line above it and the line below it. Chunks hold whole lines,
+    // so those lie in the chunks of the removal's ends and one on each side. Offsets into `source` are the
+    // text's less `base`.
+    const auto near = projection.excerpt(projection::At{edit.range.start}, projection::At{edit.range.end});
+    const std::string_view source = near.text();
+    const std::size_t base = near.base();
+    const Range range{edit.range.start - base, edit.range.end - base};
+    const auto owner = [&](std::size_t at) { return projection.owner(projection::At{base + at}); };
     const Range first = editing::line_at(source, range.start);
     const Range last = editing::line_at(source, range.end);
     if (!blank_text(source.substr(first.start, range.start - first.start)) ||
         !blank_text(source.substr(range.end, last.end - range.end)))
         return edit;
-    const auto here = projection.owner(projection::At{range.start});
-    if (!here || projection.owner(projection::At{range.end}) != here)
+    const auto here = owner(range.start);
+    if (!here || owner(range.end) != here)
         return edit;
     const auto& leaf = projection.view(here->chunk)->leaves[here->leaf];
     if (!leaf.is<projection::leaf_role::Paragraph>() && !leaf.is<projection::leaf_role::Item>())
@@ -726,7 +721,7 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
             return false;
         const std::size_t at = line.start + static_cast<std::size_t>(content.data() - text.data()) +
                                (above ? content.size() - 1 : 0);
-        return projection.owner(projection::At{at}) == here;
+        return owner(at) == here;
     };
     const auto next = editing::line_after(source, range.end);
     const bool text_below = next && shows_here(editing::line_at(source, next->start), false);
@@ -738,13 +733,13 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
         const Edit joined{text_below ? " " : "", Range{above.end, range.end},
                           Range::at(above.end + (text_below ? 1 : 0))};
         if (!ends_comment(source, joined))
-            return joined;
+            return joined.from(base);
     }
     // A line break behind a comment stays, as Backspace leaves it: the break after the lines goes instead,
     // since the comment takes the one before, and the empty line left would end the paragraph, or, at the
     // leaf's last line, stand before its end (a proof's box would go to a line of its own).
     if (text_below || (text_above && next))
-        return Edit{"", Range{range.start, next->start}, Range::at(range.start)};
+        return Edit{"", Range{range.start, next->start}, Range::at(range.start)}.from(base);
     return edit;
 }
 
@@ -785,9 +780,14 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     const std::size_t caret = start;
     const auto here = context(projection, caret);
     if (!forward) {
-        if (const auto title = heading_titled_at(projection, caret))
-            return Edit{std::string(projection.source().substr(title->title.start, title->title.size())),
-                        title->heading, Range::at(title->heading.start)};
+        if (const auto title = heading_titled_at(projection, caret)) {
+            // The heading, title and all, lies in its chunk.
+            const auto near = projection.excerpt(projection::At{title->heading.start},
+                                                 projection::At{title->heading.start}, 0);
+            return Edit{
+                std::string(near.text().substr(title->title.start - near.base(), title->title.size())),
+                title->heading, Range::at(title->heading.start)};
+        }
         if (here && here->is<projection::leaf_role::Item>())
             if (auto left = leave_list(projection, caret))
                 return left;

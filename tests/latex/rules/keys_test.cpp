@@ -576,10 +576,11 @@ TEST(KeyRules, ReadTheSameFarFromTheTextsEndsAsNearThem) {
     }
 }
 
-TEST(KeyRules, EnterInAChipAndBackspaceBetweenLeavesReadTheChunksAroundThem) {
+TEST(KeyRules, EnterInAChipAndBackspaceAcrossLinesReadTheChunksAroundThem) {
     // A key typed far above keeps the text from it on apart: a rule that reads the whole text puts it back
     // in place, which moves every byte after it. Each edit is the one that a projection of the text alone
-    // gives.
+    // gives: between two paragraphs or items, at a heading's start, and where what goes leaves its line
+    // blank in a paragraph, a proof or an item, which takes a line break with it.
     struct Case {
         const char* marked;
         bool enter;
@@ -591,6 +592,13 @@ TEST(KeyRules, EnterInAChipAndBackspaceBetweenLeavesReadTheChunksAroundThem) {
         {"\\begin{itemize}\n  \\item one\n  \\item |two\n\\end{itemize}\n", false},
         {"Before.\n\\begin{enumerate}\n\\item |only\n\\end{enumerate}\nAfter.\n", false},
         {"\\begin{itemize}\n\\item |first\n\\item second\n\\end{itemize}\n\n", false},
+        {"Text.\n\n\\section{|Title}\nMore text.\n", false},
+        {"First line\n«a whole line»\nand the last.\n", false},
+        {"First line\r\n«a whole line»\r\nand the last.\r\n", false},
+        {"«A first line»\r\nand the rest.\r\n", false},
+        {"A first line\nx|\n\nNext.\n", false},
+        {"\\begin{proof}\nBy the lemma % noted\n«it follows»\nat once.\n\\end{proof}\n", false},
+        {"\\begin{enumerate}\r\n\\item One\r\n«goes on»\r\n\\item Two\r\n\\end{enumerate}\r\n", false},
     };
     for (const auto& [marked, enters] : cases) {
         const test::MarkedText core = test::unmark(marked);
