@@ -328,6 +328,48 @@ void move_to_pixels(benchmark::State& state, const std::string& (*document)(), M
     report_median(state, times);
 }
 
+/// Backspace over a whole line of a paragraph past the middle of the document, with text of the paragraph
+/// above and below it, until its pixels are on screen: the line goes with its line break, and the lines
+/// around it join with a space. Before each, untimed, a letter is typed on the line above, as a writer types
+/// before taking a line out; after each, undo puts both back. The figure is the median.
+void line_to_pixels(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::string text = window.source->text().to_string();
+    const std::size_t at = typing_place(text, Place::Paragraph);
+    // The paragraph's second line, between its first and third.
+    const std::size_t start = text.find('\n', at) + 1;
+    const std::size_t end = text.find('\n', start);
+    VERIFY(end != std::string::npos && end > start && text.find("\n\n", at) > text.find('\n', end + 1));
+    std::vector<double> times;
+    std::size_t moved = 0;
+    for (auto _ : state) {
+        window.update_editor(
+            [&](VisualEditor& editor, Context&) { editor.select(at, at, CaretIntent::reset()); });
+        window.press({.key = "x", .text = "x"});
+        window.update_editor(
+            [&](VisualEditor& editor, Context&) { editor.select(start + 1, end + 1, CaretIntent::reset()); });
+        window.draw();
+        const std::size_t moved_before = window.holder->editor->projection.moved_bytes();
+        const auto began = std::chrono::steady_clock::now();
+        window.press(Keystroke{.key = "backspace"});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+        moved += window.holder->editor->projection.moved_bytes() - moved_before;
+        VERIFY(window.source->text().size() == text.size() + 1 - (end - start));
+        for (int step = 0; step < 2; ++step)
+            window.update_editor(
+                [](VisualEditor& editor, Context& context) { editor.history(true, context); });
+        VERIFY(window.source->text().to_string() == text);
+    }
+    report_median(state, times);
+    // The bytes that the projection's text moved for each Backspace: a rule that reads the whole text puts
+    // the chunks kept apart back in place, which moves the half of the book after them.
+    state.counters["moved_kb"] = times.empty() ? 0 : static_cast<double>(moved) / 1024 / times.size();
+}
+
 /// What a writer does between keys, after a letter typed and taken away in a paragraph past the middle of
 /// the document, until its pixels are on screen: a click on a word a little further on, which places the
 /// caret; the next few letters selected and copied; or bold, from the toolbar, on them once selected. The
@@ -523,6 +565,10 @@ BENCHMARK_CAPTURE(move_to_pixels, book_tab, bench::book, Move::Item)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(move_to_pixels, book_open_proof_tab, book_with_open_proof, Move::Item)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(line_to_pixels, book_line, bench::book)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
