@@ -302,6 +302,30 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
     return split_before(next->start, next->line_break);
 }
 
+/// Shift+Enter at the end of a source line whose paragraph goes on below: `text`, the line break, is written
+/// before the line's own break, for one written after the caret would leave a blank line there that ends the
+/// paragraph; the caret goes to the next line's text, which the break starts.
+std::optional<Edit> line_break_at_line_end(const projection::Projection& projection, std::size_t pos,
+                                           std::string_view text) {
+    // The caret's line and the one after it lie in the caret's chunk and the one after.
+    const auto near = projection.excerpt(projection::At{pos}, projection::At{pos}, 1);
+    const std::string_view lines = near.text();
+    const std::size_t base = near.base();
+    const std::size_t here = pos - base;
+    if (!blank_text(lines.substr(here, editing::line_end(lines, here) - here)))
+        return std::nullopt;
+    const auto next = editing::line_after(lines, here);
+    if (!next)
+        return std::nullopt;
+    const std::size_t text_start = next->start + editing::line_indent(lines.substr(next->start));
+    const auto owner = projection.owner(projection::At{pos});
+    if (!owner ||
+        blank_text(lines.substr(next->start, editing::line_end(lines, next->start) - next->start)) ||
+        projection.owner(projection::At{base + text_start}) != owner)
+        return std::nullopt;
+    return Edit{std::string(text), Range::at(pos), Range::at(base + text_start + text.size())};
+}
+
 /// Punctuation that never starts a word: a break before it, with no white space on either side, can only
 /// have split the word before it from its punctuation, which joining puts together again.
 bool closes_word(std::string_view source, std::size_t at) {
@@ -603,8 +627,11 @@ Edit enter_after_comment(const projection::Projection& projection, const CaretCo
     using namespace projection::leaf_role;
     const std::size_t pos = comment.end;
     Edit edit = [&] {
-        if (line_break)
-            return Edit{"\n\\\\", Range::at(pos), Range::at(pos + 3)};
+        if (line_break) {
+            const std::string_view text = "\n\\\\";
+            return line_break_at_line_end(projection, pos, text)
+                .value_or(Edit{std::string(text), Range::at(pos), Range::at(pos + text.size())});
+        }
         if (context.is<Paragraph>())
             if (auto edge = break_at_line_edge(projection, pos))
                 return *edge;
@@ -666,8 +693,9 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
                 return enter_after_comment(projection, *found, start, end,
                                            {base + comment->start.value(), base + comment->end.value()},
                                            line_break);
-    if (found->is<Paragraph>() && !found->blank && !line_break && start == end && !enclosing_end)
-        if (auto edge = break_at_line_edge(projection, pos))
+    if (found->is<Paragraph>() && !found->blank && start == end && !enclosing_end)
+        if (auto edge = line_break ? line_break_at_line_end(projection, pos, "\\\\")
+                                   : break_at_line_edge(projection, pos))
             return *edge;
     Edit edit = break_edit(projection, *found, pos, to, line_break);
     if ((found->is<Paragraph>() || found->is<Item>()) && !found->blank)

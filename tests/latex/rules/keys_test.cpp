@@ -46,6 +46,11 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
     } cases[] = {
         {"One two| three", false, "One two\n\n| three"},
         {"One two| three", true, "One two\\\\\n| three"},
+        // At the end of a source line the line break goes before the line's own break, and the paragraph
+        // goes on after it.
+        {"One two|\nthree four.\n", true, "One two\\\\\n|three four.\n"},
+        {"  One two|\r\n  three four.\r\n", true, "  One two\\\\\r\n  |three four.\r\n"},
+        {"One two|\n\nThree.\n", true, "One two\\\\\n|\n\nThree.\n"},
         // Open inline wrappers close before the break and open again after it.
         {"A \\textbf{ab|cd} z", false, "A \\textbf{ab}\n\n\\textbf{|cd} z"},
         {"A \\textbf{|abcd} z", false, "A \n\n\\textbf{|abcd} z"},
@@ -242,7 +247,7 @@ TEST(EnterKey, InACommentBreaksAfterItsLine) {
         // After a heading the caret goes below, as from its title.
         {"\\section{Intro} % no|te\nText.\n", false, "\\section{Intro} % note\n|Text.\n"},
         // Shift+Enter: the line break after the comment's line.
-        {"One two % no|te\nthree.\n", true, "One two % note\n\\\\|\nthree.\n"},
+        {"One two % no|te\nthree.\n", true, "One two % note\n\\\\\n|three.\n"},
         {"\\begin{itemize}\r\n\\item First % bou|ndary\r\n\\end{itemize}\r\n", true,
          "\\begin{itemize}\r\n\\item First % boundary\r\n\\\\|\r\n\\end{itemize}\r\n"},
         // Before the `%`, and after an escaped one, there is no comment.
