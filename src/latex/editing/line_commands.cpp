@@ -54,6 +54,21 @@ std::optional<TitleLine> read_heading(std::string_view line) {
     return TitleLine{slice(line, {name_end, open}), title->inner, title->rest};
 }
 
+/// The length of the `\item` that opens a list item's line, with its label and the blanks after it; 0 on any
+/// other line. It never goes inside a heading's braces.
+size_t item_marker(std::string_view line) {
+    constexpr std::string_view item = "item";
+    if (leading_control_word(line) != item)
+        return 0;
+    const size_t name_end = 1 + item.size();
+    size_t end = past_optional_argument(line, name_end);
+    if (end > name_end && line[end - 1] != ']')
+        return 0;
+    while (byte_at(line, end) == ' ' || byte_at(line, end) == '\t')
+        ++end;
+    return end;
+}
+
 TitleLine read_plain(std::string_view line) {
     auto title = slice(line, without_final_comment(line, {0, line.size()}));
     const size_t last = trim_end(title, " \t").size();
@@ -87,15 +102,23 @@ Edit toggle_comment(std::string_view text, Range selection) {
 Edit set_heading_level(std::string_view text, Range selection, std::optional<std::string_view> level) {
     const Range line = line_at(text, selection.start);
     const auto indent = indentation(slice(text, line));
-    const auto content = slice(text, {line.start + indent.size(), line.end});
+    const auto after_indent = slice(text, {line.start + indent.size(), line.end});
+    const auto marker = slice_to(after_indent, item_marker(after_indent));
+    const auto content = slice_from(after_indent, marker.size());
     const auto heading = read_heading(content);
     if (!heading && !level)
         return Edit::select(selection);
 
+    // A heading already on an item's line keeps its place; one made of an item's text goes on a line of its
+    // own under the item's \item, where the list shows it as the item's heading.
+    std::string lead(slice_to(slice(text, line), indent.size() + marker.size()));
+    if (!heading && !marker.empty())
+        lead = fmt::format("{}{}\n{}", indent, trim_end(marker, " \t"), indent);
+
     const auto [modifiers, title, rest] = heading ? *heading : read_plain(content);
-    Edit edit = level ? Edit::around(line, fmt::format("{}\\{}{}{{", indent, *level, modifiers), title,
+    Edit edit = level ? Edit::around(line, fmt::format("{}\\{}{}{{", lead, *level, modifiers), title,
                                      fmt::format("}}{}", rest))
-                      : Edit::around(line, indent, title, rest);
+                      : Edit::around(line, lead, title, rest);
     const Range old_title = range_in(text, title);
     edit.selection = old_title.contains(selection) ? selection - old_title.start + edit.selection.start
                                                    : Range::at(edit.selection.end);

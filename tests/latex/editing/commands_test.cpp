@@ -24,9 +24,16 @@ TEST(LineCommands, SetsHeadingLevels) {
                   {"Intro \\label{a}| % note", "\\section{Intro|} \\label{a} % note"},
                   {"|5\\% up % note", "\\section{|5\\% up} % note"},
                   {"|\\sectionx{A}", "\\section{|\\sectionx{A}}"},
-                  {"  |\n", "  \\section{|}\n"}});
+                  {"  |\n", "  \\section{|}\n"},
+                  // A list item's \item and label stay out of its heading.
+                  {"  \\item On|e\n", "  \\item\n  \\section{On|e}\n"},
+                  {"\\item[x]\t|", "\\item[x]\n\\section{|}"},
+                  {"\\i|tem[{]}] \\subsection{A} b", "\\item[{]}] \\section{A|} b"},
+                  {"\\itemsep| x", "\\section{\\itemsep| x}"}});
     expect_edits([](auto& text, Range at) { return set_heading_level(text, at, std::nullopt); },
-                 {{"| \\section*[S]{Long} x", " Long| x"}, {"«a»", "«a»"}});
+                 {{"| \\section*[S]{Long} x", " Long| x"},
+                  {"«a»", "«a»"},
+                  {"\\item\t\\section{O|ne}", "\\item\tO|ne"}});
 }
 
 TEST(InlineCommands, WrapOrRefuse) {
