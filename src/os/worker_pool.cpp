@@ -35,7 +35,7 @@ constexpr std::chrono::seconds quiet_before_returning_memory{2};
 /// Shared with the threads, which are detached so that each can end by itself.
 struct WorkerPool::State {
     void work();
-    /// Waits for a job, or for the pool to close; false after a while without either.
+    /// Waits for a job; false once the pool ends, or after a while without a job while it is open.
     bool wait_for_job(std::unique_lock<std::mutex>& lock);
     bool is_idle() const { return queue.empty() && running == 0; }
 
@@ -48,7 +48,12 @@ struct WorkerPool::State {
     std::deque<Job> queue;
     size_t threads = 0;
     size_t running = 0;
+    /// Whether the pool takes no more jobs.
     bool closed = false;
+    /// Whether the threads are to end. A pool closed for the exit keeps them waiting instead: one that ended
+    /// while the exit ran would be forgotten by the leak checker before the C library freed what the thread
+    /// held, such as the text of a failed library lookup, which the checker then reports as lost.
+    bool ending = false;
     /// The processor time that jobs used since the pool last returned free memory.
     std::chrono::nanoseconds worked{};
     /// Whether jobs ran since the pool last returned free memory.
@@ -60,8 +65,8 @@ struct WorkerPool::State {
 };
 
 bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
-    const auto arrived = [&] { return closed || !queue.empty(); };
-    if (ran_since_return && !awaiting_quiet && is_idle()) {
+    const auto arrived = [&] { return ending || !queue.empty(); };
+    if (ran_since_return && !awaiting_quiet && is_idle() && !closed) {
         awaiting_quiet = true;
         // Jobs that other threads ran meanwhile put the quiet off, which counts from the last one's end; one
         // still running when it ends waits for it anew once it is done.
@@ -71,7 +76,7 @@ bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
         awaiting_quiet = false;
         if (woken)
             return !queue.empty();
-        if (is_idle() && ran_since_return) {
+        if (is_idle() && ran_since_return && !closed) {
             worked = {};
             ran_since_return = false;
             lock.unlock();
@@ -79,7 +84,10 @@ bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
             lock.lock();
         }
     }
-    work_arrived.wait_for(lock, idle_thread_lifetime, arrived);
+    if (closed)
+        work_arrived.wait(lock, arrived);
+    else
+        work_arrived.wait_for(lock, idle_thread_lifetime, arrived);
     return !queue.empty();
 }
 
@@ -121,6 +129,7 @@ WorkerPool::~WorkerPool() {
     wait_until_idle();
     std::lock_guard lock(state_->mutex);
     state_->closed = true;
+    state_->ending = true;
     state_->work_arrived.notify_all();
 }
 
@@ -154,7 +163,6 @@ bool WorkerPool::close_if_idle() {
     if (!state_->is_idle())
         return false;
     state_->closed = true;
-    state_->work_arrived.notify_all();
     return true;
 }
 

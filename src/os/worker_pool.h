@@ -26,8 +26,9 @@ public:
     bool is_idle() const;
     /// Blocks until `is_idle`. Not for the pool's own jobs.
     void wait_until_idle() const;
-    /// When `is_idle`, takes no more jobs from then on: those submitted later are destroyed unrun. Whether it
-    /// closed (or already had).
+    /// When `is_idle`, takes no more jobs from then on: those submitted later are destroyed unrun, and its
+    /// threads wait on until the pool is destroyed, which the exit never does. Whether it closed (or already
+    /// had).
     bool close_if_idle();
 
 private:

@@ -1,4 +1,5 @@
 #include "os/worker_pool.h"
+#include "testing/eventually.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <latch>
@@ -226,6 +228,25 @@ TEST(WorkerPool, ClosesForTheExitOnlyOnceIdleAndThenRunsNoJob) {
     EXPECT_EQ(captured.use_count(), 1) << "a job given to a closed pool is let go at once";
     pool.wait_until_idle();
     EXPECT_EQ(ran, 1);
+}
+
+bool thread_runs(pid_t thread) {
+    return std::filesystem::exists("/proc/self/task/" + std::to_string(thread));
+}
+
+// A thread that ended while the exit ran, as one woken by the close would, could be forgotten by the leak
+// checker before the C library freed what it held, which the checker would then report as lost.
+TEST(WorkerPool, KeepsItsThreadsWaitingOnceClosedForTheExitUntilItIsDestroyed) {
+    std::atomic<pid_t> worker = 0;
+    {
+        WorkerPool pool("test", 1);
+        pool.submit([&] { worker = gettid(); });
+        pool.wait_until_idle();
+        ASSERT_TRUE(pool.close_if_idle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(thread_runs(worker)) << "the thread ended once the pool closed";
+    }
+    EXPECT_TRUE(test::eventually([&] { return !thread_runs(worker); })) << "the thread outlived its pool";
 }
 
 }  // namespace
