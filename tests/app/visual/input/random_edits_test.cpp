@@ -88,9 +88,15 @@ TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
         const std::size_t from = chunks[chunk > 0 ? chunk - 1 : 0].start().value();
         const std::size_t to = chunks[std::min(chunk + 1, chunks.size() - 1)].end().value();
 
-        const int key = std::uniform_int_distribution(0, 5)(random);
+        const int key = std::uniform_int_distribution(0, 6)(random);
         std::string what;
-        if (key == 0) {
+        if (key == 6) {
+            // The caret's source line selected whole and taken away, which takes a line break with it.
+            const std::size_t line = before.rfind('\n', caret - 1) + 1;
+            select(line, before.find('\r', caret));
+            dispatch(input::Backspace{});
+            what = "Backspace over the line";
+        } else if (key == 0) {
             dispatch(input::Enter{});
             what = "Enter";
         } else if (key == 1) {
