@@ -891,5 +891,207 @@ TEST(RandomEdits, KeysAtTheEdgesOfTheBookAreFollowedInTheChunksAboutThem) {
     }
 }
 
+// A writer's edits that random keys seldom make, each undone and done again: a statement's `\begin` typed a
+// letter at a time and another unmade by a letter, a block of headings and theorems pasted, a run of
+// sections across chapters cut, a heading's line taken away whole, a chapter starred, a part begun, theorems
+// in a footnote and a minipage, counters set by hand a digit at a time, the appendices begun a letter at a
+// time, a theorem declared in the body. The book declares its theorems in its own preamble, in CRLF, in a
+// preamble file that the main document reads, or counts on from files before it. The numbers are asked for
+// after most keys, not all, as a frame that two keys come within asks once: they are those of a fresh
+// numbering of the same text.
+TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFreshNumbering) {
+    constexpr std::string_view declarations = "\\newtheorem{theorem}{Theorem}[section]\n"
+                                              "\\newtheorem{lemma}[theorem]{Lemma}\n"
+                                              "\\newtheorem{definition}{Definition}[chapter]\n"
+                                              "\\newtheorem*{remark}{Remark}\n"
+                                              "\\newtheorem{claim}{Claim}[part]\n";
+    struct Setup {
+        std::string_view name;
+        bool own = true;  // The declarations stand in the book's preamble, else in the main one.
+        bool crlf = false;
+        std::string_view before;  // The body of the files before this one.
+    };
+    const Setup setups[] = {
+        {"own preamble"},
+        {"CRLF", true, true},
+        {"preamble file", false},
+        {"after other files", true, false,
+         "\\part{One}\\chapter{Before}\\section{S}\n\\begin{theorem}x\\end{theorem}\n\\setcounter{chapter}{3}"
+         "\n"},
+    };
+    // At `anchor` in the chapter so named, `skip` bytes on: `removed` bytes, the rest of the line with
+    // `line`, or the text up to the same place `cut` chapters on, give way to `put`, typed a byte at a time
+    // with `letters`. The numbers are not asked for after a step `unasked`.
+    struct Step {
+        int chapter = 0;
+        std::string_view anchor;
+        std::string_view put;
+        std::size_t skip = 0;
+        std::size_t removed = 0;
+        int cut = 0;
+        bool letters = false;
+        bool line = false;
+        bool unasked = false;
+    };
+    constexpr Step steps[] = {
+        {.chapter = 2,
+         .anchor = "\\begin{proof}",
+         .put = "\\begin{lemma}\\label{lem:typed}\nTyped.\n\\end{lemma}\n",
+         .letters = true},
+        {.chapter = 3, .anchor = "\\begin{lemma}", .skip = 7, .removed = 1},
+        {.chapter = 3,
+         .anchor = "\\section{",
+         .put = "\\chapter{Pasted}\n\\section{One}\n\\begin{theorem}\nT.\n\\end{theorem}\n\\begin{definition}"
+                "\nD.\n"
+                "\\end{definition}\n\\section*{Two}\n\\begin{lemma}\nL.\n\\end{lemma}\n"
+                "\\begin{remark}R.\\end{remark}\n"},
+        {.chapter = 1, .anchor = "\\section{", .cut = 2},
+        {.chapter = 5, .anchor = "\\chapter{", .put = "*", .skip = 8},
+        {.chapter = 5, .anchor = "\\section{", .put = "\\part{Second}\n\\begin{claim}P.\\end{claim}\n"},
+        {.chapter = 6,
+         .anchor = "Each $x$",
+         .put = "A note\\footnote{\\begin{theorem}\\label{thm:foot}F.\\end{theorem}} and "
+                "\\begin{minipage}{3cm}\\begin{lemma}M.\\end{lemma}\\end{minipage}\n"},
+        {.chapter = 6, .anchor = "\\section{", .put = "\\setcounter{theorem}{41}\n", .letters = true},
+        {.chapter = 6,
+         .anchor = "\\begin{lemma}",
+         .put = "\\addtocounter{section}{2}\n\\setcounter{section}{7}\n"},
+        {.chapter = 7, .anchor = "\\chapter{", .put = "\\appendix\n", .letters = true},
+        {.chapter = 7, .anchor = "Each $x$", .put = "x", .unasked = true},
+        {.chapter = 8, .anchor = "\\section{", .line = true},
+        {.chapter = 8, .anchor = "\\begin{lemma}", .line = true, .unasked = true},
+        {.chapter = 4,
+         .anchor = "\\begin{lemma}",
+         .put = "\\newtheorem{note}{Note}\n\\begin{note}N.\\end{note}\n"},
+    };
+    for (const Setup& setup : setups) {
+        std::string text = latex::testing::book_shape(9);
+        text = with(text, 0, "\\newtheorem{lemma}{Lemma}\n", setup.own ? declarations : "\\input{macros}\n");
+        if (setup.crlf)
+            text = crlf(text);
+        const auto prelude = setup.before.empty() ? nullptr : NumberingPrelude::of(setup.before);
+        const auto made = [&](Projection& projection, std::string_view source) {
+            if (!setup.own)
+                projection.set_main_preamble(std::string(declarations));
+            projection.set_numbering_prelude(prelude);
+            projection.sync(1, [&] { return std::string(source); }, At{0}, At{0}, false);
+        };
+        Projection projection;
+        made(projection, text);
+        ASSERT_FALSE(projection.theorem_numbers().empty()) << setup.name;
+        std::uint64_t version = 1;
+        struct Key {
+            std::size_t at = 0;
+            std::string gone;
+            std::string put;
+        };
+        std::vector<Key> done;
+        const auto ask = [&](std::string_view told) {
+            Projection fresh;
+            made(fresh, text);
+            ASSERT_EQ(projection.theorem_numbers(), fresh.theorem_numbers())
+                << setup.name << ", " << told << ", after " << done.back().gone.size() << " bytes at "
+                << done.back().at << " gave way to " << done.back().put;
+        };
+        const auto press = [&](std::size_t at, std::size_t length, std::string_view put) {
+            done.push_back({at, text.substr(at, length), std::string(put)});
+            text.replace(at, length, put);
+            const At caret{at + put.size()};
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{at}, At{at + length}, std::string(put)); }, caret,
+                caret, false);
+        };
+        const auto place = [&](int chapter, std::string_view anchor) {
+            const std::size_t head = text.find(fmt::format("{{Chapter {}}}", chapter));
+            return head == std::string::npos ? head : text.find(anchor, head);
+        };
+        for (const Step& step : steps) {
+            const std::string put = setup.crlf ? crlf(step.put) : std::string(step.put);
+            const std::size_t at = place(step.chapter, step.anchor);
+            ASSERT_NE(at, std::string::npos) << setup.name << ", " << step.chapter << " " << step.anchor;
+            std::size_t removed = step.removed;
+            if (step.cut) {
+                const std::size_t to = place(step.chapter + step.cut, step.anchor);
+                ASSERT_NE(to, std::string::npos);
+                removed = to - at;
+            } else if (step.line) {
+                removed = text.find('\n', at) + 1 - at;
+            }
+            if (step.letters) {
+                for (std::size_t n = 0; n < put.size(); ++n) {
+                    press(at + step.skip + n, n == 0 ? removed : 0, put.substr(n, 1));
+                    if (n % 2 == 1)
+                        ASSERT_NO_FATAL_FAILURE(ask("typed"));
+                }
+            } else {
+                press(at + step.skip, removed, put);
+            }
+            if (!step.unasked)
+                ASSERT_NO_FATAL_FAILURE(ask("done"));
+        }
+        // Undone key by key, and done again.
+        const std::vector<Key> keys = std::exchange(done, {});
+        for (std::size_t n = keys.size(); n-- > 0;) {
+            press(keys[n].at, keys[n].put.size(), keys[n].gone);
+            if (n % 3 != 0)
+                ASSERT_NO_FATAL_FAILURE(ask("undone"));
+        }
+        for (std::size_t n = 0; n < keys.size(); ++n) {
+            press(keys[n].at, keys[n].gone.size(), keys[n].put);
+            if (n % 3 != 1)
+                ASSERT_NO_FATAL_FAILURE(ask("redone"));
+        }
+        ASSERT_NO_FATAL_FAILURE(ask("redone"));
+    }
+}
+
+// A chunk taken away whole, such as a heading's line cut, after a statement's label renamed further up, which
+// the numbers are not yet counted again for: the counters kept where the chunk began are those from before
+// it, which the chunk now in its place does not count on from. Taken away at every place, the checkpoints of
+// the counters among them, and put back.
+TEST(RandomEdits, TheoremNumbersAfterAChunkTakenAwayWholeBelowAnotherEditAreThoseOfAFreshNumbering) {
+    // Lemmas numbered through the book, and a definition numbered within its chapter at each chapter's end.
+    std::string text = with(latex::testing::book_shape(6), 0, "\\newtheorem{lemma}{Lemma}\n",
+                            "\\newtheorem{lemma}{Lemma}\n\\newtheorem{definition}{Definition}[chapter]\n");
+    for (std::size_t at = 0; (at = text.find("\nA paragraph after", at)) != std::string::npos; at += 40)
+        text.insert(at + 1, "\\begin{definition}\nD.\n\\end{definition}\n");
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    const auto press = [&](std::size_t at, std::size_t length, std::string_view put) {
+        text.replace(at, length, put);
+        const At caret{at + put.size()};
+        projection.sync(
+            ++version, [&] { return SourceEdit(At{at}, At{at + length}, std::string(put)); }, caret, caret,
+            false);
+    };
+    const auto expect_fresh = [&](const std::string& told) {
+        Projection fresh;
+        fresh.sync(1, [&] { return text; }, At{0}, At{0}, false);
+        ASSERT_EQ(projection.theorem_numbers(), fresh.theorem_numbers()) << told;
+    };
+    // A label's name, which moves no number but which the numbers are counted again for, as a compile's
+    // numbers go by it.
+    const std::size_t label = text.find("{lem:0}") + 6;
+    const std::size_t after = projection.chunk_at(At{label}) + 1;
+    // A heading or a statement, found without asking for the numbers, which would count them again.
+    const auto moves = [&](std::size_t at) {
+        const ChunkSpan& span = projection.chunks()[at].span;
+        return span.kind == ChunkKind::Heading || span.text(text).contains("\\begin{");
+    };
+    for (std::size_t index = after; index + 1 < projection.chunks().size(); ++index) {
+        if (!moves(index))
+            continue;
+        ASSERT_FALSE(projection.theorem_numbers().empty());
+        press(label, 0, "x");
+        const ChunkSpan gone = projection.chunks()[index].span;
+        const std::string bytes(gone.text(text));
+        press(gone.start.value(), gone.size(), "");
+        ASSERT_NO_FATAL_FAILURE(expect_fresh(fmt::format("chunk {} taken away: {:?}", index, bytes)));
+        press(gone.start.value(), 0, bytes);
+        press(label, 1, "");
+        ASSERT_NO_FATAL_FAILURE(expect_fresh(fmt::format("chunk {} put back", index)));
+    }
+}
 }  // namespace
 }  // namespace quorbin::latex::projection
