@@ -20,17 +20,19 @@
 
 namespace quorbin::latex::projection {
 
-/// A heading, the beginning of an environment, a counter's setting or the start of the appendices, at a
-/// chunk-local offset.
+/// A heading, the beginning of an environment, a counter's setting or step by hand, or the start of the
+/// appendices, at a chunk-local offset.
 struct NumberingEvent {
     Local at;
     std::optional<std::uint8_t> level;  // A heading's.
-    /// A `\begin`'s environment, or the counter that a `\setcounter` sets.
+    /// A `\begin`'s environment, or the counter that a `\setcounter` or `\addtocounter` sets.
     std::string name;
     /// The `\label` that stands in a `\begin`'s environment itself, outside the environments within it.
     std::string label;
-    /// What a `\setcounter` sets its counter to.
+    /// What a `\setcounter` sets its counter to, or what an `\addtocounter` adds to it.
     std::optional<std::int64_t> value;
+    /// `value` is added to the counter.
+    bool add = false;
     /// `\appendix`: chapters, or sections without chapters, count again from A.
     bool appendix = false;
 
@@ -40,7 +42,7 @@ struct NumberingEvent {
     /// The same heading, environment or setting, wherever it stands.
     bool same_kind(const NumberingEvent& other) const {
         return level == other.level && name == other.name && label == other.label && value == other.value &&
-               appendix == other.appendix;
+               add == other.add && appendix == other.appendix;
     }
 };
 
@@ -129,13 +131,15 @@ std::vector<Event> events(std::string_view chunk) {
                             found[open.back()].label = std::string(name->first);
                     } else if (token.name == "appendix") {
                         found.push_back({.at = offset, .appendix = true});
-                    } else if (token.name == "setcounter") {
+                    } else if (token.name == "setcounter" || token.name == "addtocounter") {
                         const auto counter = argument(line, token.end);
                         const auto value = counter ? argument(line, counter->second) : std::nullopt;
                         const auto number = value ? parse_integer<std::int64_t>(value->first) : std::nullopt;
                         if (number && !counter->first.empty())
-                            found.push_back(
-                                {.at = offset, .name = std::string(counter->first), .value = number});
+                            found.push_back({.at = offset,
+                                             .name = std::string(counter->first),
+                                             .value = number,
+                                             .add = token.name == "addtocounter"});
                     }
                 } else if (token.kind == TokenKind::Begin) {
                     const auto environment = verbatim(token.name);
@@ -220,13 +224,17 @@ public:
             return std::nullopt;
         }
         if (event.value) {
-            // As in TeX, setting a counter restarts none of those numbered within it.
+            // As in TeX, setting a counter or adding to it restarts none of those numbered within it.
             if (const auto level = section_level(event.name)) {
-                sections_[*level] = static_cast<std::uint64_t>(std::max<std::int64_t>(0, *event.value));
+                const std::int64_t from = event.add ? static_cast<std::int64_t>(sections_[*level]) : 0;
+                sections_[*level] =
+                    static_cast<std::uint64_t>(std::max<std::int64_t>(0, from + *event.value));
             } else if (const auto counter = declared_->counters.find(event.name);
                        counter != declared_->counters.end()) {
+                const auto running = running_.find(counter->first);
+                const std::int64_t from = event.add && running != running_.end() ? running->second : 0;
                 restart(counter->first);
-                running_[counter->first] = *event.value;
+                running_[counter->first] = from + *event.value;
             }
             return std::nullopt;
         }

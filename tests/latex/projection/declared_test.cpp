@@ -270,6 +270,15 @@ TEST(Numbering, AChapterFileCountsOnFromTheChaptersBeforeIt) {
                               "\\begin{thm}y\\end{thm}\n\n\\setcounter{thm}{6}\n\n\\begin{lem}z\\end{lem}\n"),
               "2.2 2.7");
     EXPECT_EQ(chapter_numbers("\\setcounter{chapter}{6}\n", chapter), "7.1 7.2 7.3 1");
+    // Counters stepped by hand, before the file and in it, back as well as on.
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\addtocounter{chapter}{3}\n", chapter),
+              "6.1 6.2 6.3 1");
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\addtocounter{chapter}{-1}\n", chapter),
+              "2.1 2.2 2.3 1");
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\begin{thm}t\\end{thm}\n",
+                              "\\begin{thm}y\\end{thm}\n\n\\addtocounter{thm}{4}\n\n\\begin{lem}z\\end{lem}\n"
+                              "\\addtocounter{thm}{-6}\n\\begin{lem}z\\end{lem}\n"),
+              "2.2 2.7 2.2");
     // The appendices count their chapters from A.
     EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\appendix\n", chapter), "A.1 A.2 A.3 1");
     EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\appendix\n\\chapter{B}\n", chapter), "B.1 B.2 B.3 1");
