@@ -8,7 +8,7 @@ using namespace quorbin;
 
 /// bench_documents FOLDER: writes paper.tex and book.tex into FOLDER, made first if it isn't there.
 int main(int count, char** arguments) {
-    if (count != 2) {
+    if (count != 2 || arguments[1][0] == '-') {
         std::fputs("usage: bench_documents FOLDER\n", stderr);
         return 2;
     }
