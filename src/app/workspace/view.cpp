@@ -134,8 +134,10 @@ void Workspace::toggle_visual(Context& window) {
         const auto& editor = *visual_editor;
         top = editor.top_source(remembered);
         const auto caret = editor.caret_bounds();
-        caret_shown =
-            caret && caret->top() >= editor.viewport.top() && caret->bottom() <= editor.viewport.bottom();
+        // A caret that a key just moved is on its way into view, which the next frames would have scrolled
+        // to: Ctrl+End and a switch at once leave it on screen in the source too.
+        caret_shown = editor.reveal > 0 || (caret && caret->top() >= editor.viewport.top() &&
+                                            caret->bottom() <= editor.viewport.bottom());
     }
     source_top.reset();
     if (path && top)

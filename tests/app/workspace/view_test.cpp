@@ -109,6 +109,26 @@ TEST_F(ViewTest, ACaretOnScreenStaysOnScreen) {
     EXPECT_EQ(top_row(), 250 + 1 - shown);
 }
 
+TEST_F(ViewTest, ACaretMovedInTheVisualEditorJustBeforeASwitchShowsInTheSource) {
+    folder.write("paper/book.tex", latex::testing::book_shape(12));
+    open_file("book.tex");
+    toggle();
+    settle();
+    ASSERT_TRUE(ws().visual);
+    // Ctrl+End and the switch in one go, before a frame scrolled the visual editor to the caret.
+    const size_t line = ws().source->text().size();
+    update([&](Context& window) {
+        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.select(line, line, visual::editor::CaretIntent::reset());
+        });
+        workspace().update(&Workspace::toggle_visual, window);
+    });
+    ASSERT_TRUE(ws().source_top);
+    EXPECT_TRUE(ws().source_top->caret_shown);
+    settle();
+    EXPECT_TRUE(source_top::caret_on_screen(*ws().source)) << top_row();
+}
+
 TEST_F(ViewTest, TheTopLineHoldsOverARevealAskedForWhileTheEditorWasHidden) {
     scroll_to_row(0);
     // The visual editor moves the caret far down while the source editor is hidden.
