@@ -32,6 +32,8 @@ struct Projection::Caches {
     /// `displays` was joined from the chunks' own, none of which needed the text after it.
     bool displays_of_pieces = false;
     std::unique_ptr<editing::Lists> lists;
+    /// The lists of the chunks that `item_moves` last read, by where those chunks begin and end.
+    std::optional<std::pair<std::pair<std::size_t, std::size_t>, editing::Lists>> near_lists;
     /// The runs of chunks, first and last, that lists join: each list that ends in a later chunk than it
     /// begins in joins the chunks from its first to its last, and runs that share a chunk are one. In order.
     std::optional<std::vector<std::pair<std::size_t, std::size_t>>> list_runs;
@@ -435,6 +437,7 @@ void Projection::clear_document_caches() {
     caches_->theorem_numbers.reset();
     caches_->displays.reset();
     caches_->lists.reset();
+    caches_->near_lists.reset();
     caches_->list_runs.reset();
     caches_->display_numbers.reset();
 }
@@ -704,10 +707,15 @@ editing::ItemMoves Projection::item_moves(At at) const {
     if (chunks_.empty())
         return {};
     const Excerpt near = lists_around(at, at);
-    // Lists that run across the whole text are read once until it changes, not at each caret.
+    // The lists around are read once until the text changes, not at each caret: the toolbar asks at every
+    // move, and a list that runs over much of a book has the chunks of most of it read.
     if (near.base() == 0 && near.end() == text_.size())
         return lists().item_moves(at.value());
-    return editing::Lists(near.text()).item_moves(at.value() - near.base());
+    auto& kept = caches_->near_lists;
+    const std::pair read{near.base(), near.end()};
+    if (!kept || kept->first != read)
+        kept.emplace(read, editing::Lists(near.text()));
+    return kept->second.item_moves(at.value() - near.base());
 }
 
 std::pair<std::size_t, std::size_t> Projection::list_window(std::size_t first, std::size_t last) const {
