@@ -304,9 +304,13 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
 
 /// Shift+Enter at the end of a source line whose paragraph goes on below: `text`, the line break, is written
 /// before the line's own break, for one written after the caret would leave a blank line there that ends the
-/// paragraph; the caret goes to the next line's text, which the break starts.
+/// paragraph; the caret goes to the next line's text, which the break starts. Inline wrappers open over the
+/// line's end are closed and opened again around a break written at the caret, which this one is not.
 std::optional<Edit> line_break_at_line_end(const projection::Projection& projection, std::size_t pos,
                                            std::string_view text) {
+    if (const Edit at_caret{std::string(text), Range::at(pos), Range::at(pos + text.size())};
+        split_inline(projection, pos, pos, at_caret).text != at_caret.text)
+        return std::nullopt;
     // The caret's line and the one after it lie in the caret's chunk and the one after.
     const auto near = projection.excerpt(projection::At{pos}, projection::At{pos}, 1);
     const std::string_view lines = near.text();
@@ -693,10 +697,14 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
                 return enter_after_comment(projection, *found, start, end,
                                            {base + comment->start.value(), base + comment->end.value()},
                                            line_break);
-    if (found->is<Paragraph>() && !found->blank && start == end && !enclosing_end)
-        if (auto edge = line_break ? line_break_at_line_end(projection, pos, "\\\\")
-                                   : break_at_line_edge(projection, pos))
-            return *edge;
+    if (!found->blank && start == end && !enclosing_end) {
+        if (line_break && (found->is<Paragraph>() || found->is<Item>()))
+            if (auto edge = line_break_at_line_end(projection, pos, "\\\\"))
+                return *edge;
+        if (!line_break && found->is<Paragraph>())
+            if (auto edge = break_at_line_edge(projection, pos))
+                return *edge;
+    }
     Edit edit = break_edit(projection, *found, pos, to, line_break);
     if ((found->is<Paragraph>() || found->is<Item>()) && !found->blank)
         edit = split_inline(projection, pos, to, std::move(edit));

@@ -51,6 +51,13 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
         {"One two|\nthree four.\n", true, "One two\\\\\n|three four.\n"},
         {"  One two|\r\n  three four.\r\n", true, "  One two\\\\\r\n  |three four.\r\n"},
         {"One two|\n\nThree.\n", true, "One two\\\\\n|\n\nThree.\n"},
+        // So in a list item whose text goes on below; at its last line the break is written at the caret.
+        {"\\begin{itemize}\n\\item a|\n  b\n\\end{itemize}\n", true,
+         "\\begin{itemize}\n\\item a\\\\\n  |b\n\\end{itemize}\n"},
+        {"\\begin{itemize}\n\\item a|\n\\item b\n\\end{itemize}\n", true,
+         "\\begin{itemize}\n\\item a\\\\\n|\n\\item b\n\\end{itemize}\n"},
+        // Bold open over the line end is closed before the line break and opened again after it.
+        {"A \\textbf{ab|\ncd} z", true, "A \\textbf{ab}\\\\\n\\textbf{|\ncd} z"},
         // Open inline wrappers close before the break and open again after it.
         {"A \\textbf{ab|cd} z", false, "A \\textbf{ab}\n\n\\textbf{|cd} z"},
         {"A \\textbf{|abcd} z", false, "A \n\n\\textbf{|abcd} z"},
