@@ -17,6 +17,10 @@ bool all_blank(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return is_blank(c); });
 }
 
+bool all_whitespace(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return is_whitespace(c); });
+}
+
 std::string to_lower(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered)

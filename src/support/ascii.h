@@ -81,6 +81,8 @@ constexpr bool is_hex_digit(char32_t c) {
 bool is_ascii(std::string_view text);
 /// Whether the text is empty or nothing but spaces and tabs.
 bool all_blank(std::string_view text);
+/// Whether the text is empty or nothing but spaces, tabs and line breaks.
+bool all_whitespace(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 

@@ -5,7 +5,6 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/cut.h"
-#include "latex/rules/gap.h"
 #include "latex/rules/item.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
@@ -24,31 +23,6 @@ namespace {
 using projection::ConstructRole;
 using projection::Role;
 
-bool blank_text(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return ascii::is_whitespace(c); });
-}
-
-bool is_chip(const projection::Occurrence& entry) {
-    return entry.construct && entry.construct->role == ConstructRole::Chip;
-}
-
-bool is_keyword(const projection::Occurrence& entry) {
-    return entry.construct && (entry.construct->role == ConstructRole::Keywords ||
-                               entry.construct->role == ConstructRole::Chemistry);
-}
-
-bool is_inline_wrapper(const projection::Occurrence& entry) {
-    if (!entry.construct)
-        return false;
-    switch (entry.construct->role) {
-    case ConstructRole::TextStyle:
-    case ConstructRole::Color:
-    case ConstructRole::Verb:
-    case ConstructRole::Link: return true;
-    default: return false;
-    }
-}
-
 /// The construct and side of a segment's markup.
 std::optional<std::pair<std::uint32_t, Role>> markup(const projection::Segment& segment) {
     if (const auto* hidden = segment.hidden(); hidden && hidden->side)
@@ -56,278 +30,6 @@ std::optional<std::pair<std::uint32_t, Role>> markup(const projection::Segment& 
     if (const auto* atom = segment.atom(); atom && (atom->role == Role::Begin || atom->role == Role::End))
         return std::pair{atom->construct, atom->role};
     return std::nullopt;
-}
-
-/// The line break that ends `at`'s line, and where the next line starts.
-Edit line_breaks(std::string_view source, std::size_t at, std::size_t count, std::size_t caret_breaks) {
-    const auto next = editing::line_after(source, at);
-    if (!next)
-        return insert(source.size(), source.size(), "\n");
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i)
-        text += next->line_break;
-    return Edit{text, Range::at(next->start),
-                Range::at(next->start + next->line_break.size() * caret_breaks)};
-}
-
-std::pair<std::string_view, std::optional<std::string_view>> next_two_lines(std::string_view source,
-                                                                            std::size_t start) {
-    const std::size_t end = editing::line_end(source, start);
-    std::string_view first = source.substr(start, end - start);
-    if (first.ends_with('\r'))
-        first.remove_suffix(1);
-    const auto after = editing::line_after(source, start);
-    if (!after)
-        return {first, std::nullopt};
-    const std::size_t second_end = editing::line_end(source, after->start);
-    return {first, source.substr(after->start, second_end - after->start)};
-}
-
-/// The line breaks that end `at`'s line: `for_text` of the next line's text where it has some, else one
-/// before a blank line that text follows and none before one that ends the source, and `extra` more, which
-/// the caret goes past.
-Edit breaks_before_next(std::string_view source, std::size_t at, std::size_t extra,
-                        FunctionRef<std::size_t(std::string_view)> for_text) {
-    const auto next = editing::line_after(source, at);
-    if (!next)
-        return insert(source.size(), source.size(), "\n");
-    const auto [line, after] = next_two_lines(source, next->start);
-    std::size_t count = 0;
-    if (const std::string_view text = trim(line); !text.empty())
-        count = for_text(text);
-    else
-        count = after && !trim(*after).empty() ? 1 : 0;
-    return line_breaks(source, at, count + extra, extra);
-}
-
-/// Inline wrappers open around the break are closed before it and opened again after it.
-Edit split_inline(const projection::Projection& projection, std::size_t pos, std::size_t end, Edit edit) {
-    const std::size_t chunk = projection.chunk_at(projection::At{pos});
-    if (edit.range != Range{pos, end} || !edit.selection.empty() ||
-        projection.chunk_at(projection::At{end}) != chunk)
-        return edit;
-    const std::size_t caret = edit.selection.start;
-    if (caret < pos || caret > pos + edit.text.size())
-        return edit;
-    const std::size_t base = projection.chunks()[chunk].start().value();
-    const auto view = projection.view(chunk);
-    const std::size_t s0 = pos - base;
-    const std::size_t e = end - base;
-
-    std::optional<projection::Local> block;
-    for (const auto& entry : view->constructs)
-        if (!is_inline_wrapper(entry) && entry.start.value() < s0 && e < entry.end.value())
-            block = std::max(block.value_or(projection::Local{}), entry.start);
-    std::vector<const projection::Occurrence*> wrappers;
-    for (const auto& entry : view->constructs)
-        if (is_inline_wrapper(entry) && entry.group && entry.group->start.value() <= s0 &&
-            e <= entry.group->end.value() && (!block || entry.start > *block))
-            wrappers.push_back(&entry);
-    if (wrappers.empty())
-        return edit;
-    std::ranges::sort(wrappers, [](const auto* a, const auto* b) {
-        return std::tuple{a->start, a->end, a->group->start, a->group->end} <
-               std::tuple{b->start, b->end, b->group->start, b->group->end};
-    });
-
-    std::size_t s = s0;
-    while (!wrappers.empty() && s == wrappers.back()->group->start.value()) {
-        s = wrappers.back()->start.value();
-        wrappers.pop_back();
-    }
-    std::size_t big_e = e;
-    while (!wrappers.empty() && big_e == wrappers.back()->group->end.value()) {
-        big_e = wrappers.back()->end.value();
-        wrappers.pop_back();
-    }
-    const std::string_view text = projection.text(chunk);
-    std::string joined(text.substr(e, big_e - e));
-    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it)
-        joined += projection::local_slice(text, {(*it)->group->end, (*it)->end});
-    const std::size_t lead = joined.size();
-    joined += edit.text;
-    for (const auto* wrapper : wrappers)
-        joined += text.substr(wrapper->start.value(), wrapper->group->start.value() - wrapper->start.value());
-    joined += text.substr(s, s0 - s);
-    const std::size_t start = base + s;
-    const std::size_t new_caret =
-        caret == pos + edit.text.size() ? start + joined.size() : start + (caret - pos) + lead;
-    return Edit{std::move(joined), {start, base + big_e}, Range::at(new_caret)};
-}
-
-/// `step`, which reads the line of `pos` and the two lines after it, with the selection to `to` taken away
-/// first, on the chunks around them: a chunk holds whole lines and a blank line belongs to the chunk before
-/// it, so the chunks from the one of `pos` to two after the one of `to` hold those lines.
-Edit on_lines_after(const projection::Projection& projection, std::size_t pos, std::size_t to,
-                    FunctionRef<Edit(std::string_view, std::size_t)> step) {
-    const auto near = projection.excerpt(projection::At{pos}, projection::At{to}, 2);
-    const std::size_t base = near.base();
-    return replacing(near.text(), pos - base, to - base, step).from(base);
-}
-
-/// The break that Enter makes in a leaf of `context`'s kind, from `pos` to `to`.
-Edit break_edit(const projection::Projection& projection, const CaretContext& context, std::size_t pos,
-                std::size_t to, bool line_break) {
-    // Each break reads the lines around the caret, in the chunks that hold them.
-    using namespace projection::leaf_role;
-    if (context.is<Picture>() || context.is<Source>()) {
-        // The caret's line and the one above it are in the chunks around it.
-        const auto near = projection.excerpt(projection::At{pos});
-        const std::size_t here = pos - near.base();
-        const std::string_view indent = indent_before(near.text(), here);
-        const std::size_t start = near.base() + line_start(near.text(), here);
-        const std::string text = "\n" + std::string(indent);
-        if (pos == start + indent.size()) {
-            // Before a block's first line the line would open outside it, behind the blank line that
-            // already parts it from the text above, where nothing shows it: as at a paragraph's start,
-            // nothing is written.
-            const auto above = editing::line_before(near.text(), here);
-            if (pos == to && start <= projection.chunks()[context.chunk].start().value() &&
-                (!above || blank_text(*above)))
-                return Edit::select(Range::at(pos));
-            return Edit{text, {start, to}, Range::at(pos + 1)};
-        }
-        return insert(pos, to, text);
-    }
-    if (const auto* header = std::get_if<Header>(&context.role)) {
-        const bool extra = header->flag == 2;
-        return on_lines_after(projection, pos, to, [&](std::string_view text, std::size_t at) {
-            return into_body(text, at, extra);
-        });
-    }
-    if (const auto* cell = std::get_if<Cell>(&context.role)) {
-        const auto moved = table::enter(projection, context.chunk, *cell, to, line_break);
-        if (const auto* edit = moved.as_edit())
-            return *edit;
-        return Edit::select(Range::at(to));
-    }
-    if (context.is<Caption>())
-        return insert(pos, to, "\n");
-    if (context.is<Label>())
-        return Edit::select(Range::at(to));
-    if (context.is<Heading>()) {
-        if (pos == to)
-            if (const auto title = heading_titled_at(projection, pos)) {
-                // A chunk starts at a line's start, so the heading's line starts in the heading's chunk.
-                const auto near = projection.excerpt(projection::At{title->heading.start},
-                                                     projection::At{title->heading.start}, 0);
-                const std::size_t start =
-                    near.base() + line_start(near.text(), title->heading.start - near.base());
-                return Edit{"\n\n", Range::at(start), Range::at(pos + 2)};
-            }
-        return on_lines_after(projection, pos, to,
-                              [](std::string_view text, std::size_t at) { return below(text, at); });
-    }
-    if (const auto* item = std::get_if<Item>(&context.role)) {
-        if (line_break)
-            return insert(pos, to, "\\\\\n");
-        return item::enter(projection, context.chunk, *item, pos, to, context.blank);
-    }
-    // A paragraph.
-    if (!context.blank) {
-        if (line_break)
-            return insert(pos, to, "\\\\\n");
-        // The caret's line is in the chunks around it.
-        const auto near = projection.excerpt(projection::At{pos});
-        return insert(pos, to, "\n\n" + std::string(indent_before(near.text(), pos - near.base())));
-    }
-    if (pos == to)
-        if (auto left = item::enter_on_empty_end(projection, pos))
-            return *left;
-    const auto near = projection.excerpt(projection::At{pos});
-    const std::size_t start = near.base() + line_start(near.text(), pos - near.base());
-    const std::string_view before = near.text().substr(start - near.base(), pos - start);
-    if (!blank_text(before))
-        return Edit{"\n", {pos, to}, Range::at(pos + 1)};
-    return Edit{"\n" + std::string(before), {start, to}, Range::at(pos + 1)};
-}
-
-/// Where Enter in a paragraph's text meets a line break of the source: at the end of a source line whose
-/// paragraph goes on below, the break goes before the next line's text, which starts the new paragraph; at
-/// the start of a paragraph, which a blank line already separates, nothing is written, for no empty paragraph
-/// could be seen; at the end of one, a blank line more makes the gap place after it, which takes the caret.
-std::optional<Edit> break_at_line_edge(const projection::Projection& projection, std::size_t pos) {
-    // It reads the caret's line, the one above it and the two below it. Chunks hold whole lines and a blank
-    // line belongs to the chunk before it, so those lie in the chunks from two before the caret's to two
-    // after it. Offsets into `lines` are the text's less `base`.
-    const auto near = projection.excerpt(projection::At{pos}, projection::At{pos}, 2);
-    const std::string_view lines = near.text();
-    const std::size_t base = near.base();
-    const std::size_t here_at = pos - base;
-    const std::size_t start = line_start(lines, here_at);
-    const std::size_t end = editing::line_end(lines, here_at);
-    const bool text_before = !blank_text(lines.substr(start, here_at - start));
-    const bool text_after = !blank_text(lines.substr(here_at, end - here_at));
-    if (text_before == text_after)
-        return std::nullopt;
-    const auto here = projection.owner(projection::At{pos});
-    const auto blank_line = [&](std::size_t at) {
-        return blank_text(lines.substr(at, editing::line_end(lines, at) - at));
-    };
-    // One line break before `at`, the start of a line of this paragraph; the caret before its text.
-    const auto split_before = [&](std::size_t at, std::string_view line_break) {
-        const std::size_t indent = editing::line_indent(lines.substr(at));
-        const std::size_t place = base + at;
-        Edit edit = split_inline(
-            projection, place, place,
-            Edit{std::string(line_break), Range::at(place), Range::at(place + line_break.size())});
-        edit.selection = Range::at(edit.selection.start + indent);
-        return edit;
-    };
-    if (!text_before) {
-        const auto above = editing::line_before(lines, here_at);
-        if (!above || blank_text(*above))
-            return Edit::select(Range::at(pos));
-        const std::size_t above_start = static_cast<std::size_t>(above->data() - lines.data());
-        const std::string_view content = trim(*above);
-        const std::size_t last =
-            above_start + static_cast<std::size_t>(content.data() - above->data()) + content.size() - 1;
-        if (!here || projection.owner(projection::At{base + last}) != here)
-            return Edit::select(Range::at(pos));
-        return split_before(start, editing::line_end_at(lines, last));
-    }
-    const auto next = editing::line_after(lines, here_at);
-    if (!next)
-        return std::nullopt;
-    if (blank_line(next->start)) {
-        const auto after = editing::line_after(lines, next->start);
-        if (!after || blank_line(after->start))
-            return std::nullopt;
-        return Edit{std::string(next->line_break), Range::at(base + next->start),
-                    Range::at(base + next->start)};
-    }
-    const std::size_t indent = editing::line_indent(lines.substr(next->start));
-    if (!here || projection.owner(projection::At{base + next->start + indent}) != here)
-        return std::nullopt;
-    return split_before(next->start, next->line_break);
-}
-
-/// Shift+Enter at the end of a source line whose paragraph goes on below: `text`, the line break, is written
-/// before the line's own break, for one written after the caret would leave a blank line there that ends the
-/// paragraph; the caret goes to the next line's text, which the break starts. Inline wrappers open over the
-/// line's end are closed and opened again around a break written at the caret, which this one is not.
-std::optional<Edit> line_break_at_line_end(const projection::Projection& projection, std::size_t pos,
-                                           std::string_view text) {
-    if (const Edit at_caret{std::string(text), Range::at(pos), Range::at(pos + text.size())};
-        split_inline(projection, pos, pos, at_caret).text != at_caret.text)
-        return std::nullopt;
-    // The caret's line and the one after it lie in the caret's chunk and the one after.
-    const auto near = projection.excerpt(projection::At{pos}, projection::At{pos}, 1);
-    const std::string_view lines = near.text();
-    const std::size_t base = near.base();
-    const std::size_t here = pos - base;
-    if (!blank_text(lines.substr(here, editing::line_end(lines, here) - here)))
-        return std::nullopt;
-    const auto next = editing::line_after(lines, here);
-    if (!next)
-        return std::nullopt;
-    const std::size_t text_start = next->start + editing::line_indent(lines.substr(next->start));
-    const auto owner = projection.owner(projection::At{pos});
-    if (!owner ||
-        blank_text(lines.substr(next->start, editing::line_end(lines, next->start) - next->start)) ||
-        projection.owner(projection::At{base + text_start}) != owner)
-        return std::nullopt;
-    return Edit{std::string(text), Range::at(pos), Range::at(base + text_start + text.size())};
 }
 
 /// Punctuation that never starts a word: a break before it, with no white space on either side, can only
@@ -354,7 +56,7 @@ std::optional<Edit> join_split_line(std::string_view source, std::size_t start, 
     const std::size_t first = run.find('\n');
     const std::size_t second = first == std::string_view::npos ? first : run.find('\n', first + 1);
     if (second == std::string_view::npos || run.find('\n', second + 1) != std::string_view::npos ||
-        !blank_text(run) || !without_cr(run.substr(first + 1, second - first - 1)).empty())
+        !ascii::all_whitespace(run) || !without_cr(run.substr(first + 1, second - first - 1)).empty())
         return std::nullopt;
     const std::string_view indent = indent_before(source, from);
     std::string_view tail = run.substr(second + 1);
@@ -456,6 +158,10 @@ std::optional<std::size_t> step_target(const projection::Projection& projection,
 
 }  // namespace
 
+bool is_chip(const projection::Occurrence& entry) {
+    return entry.construct && entry.construct->role == ConstructRole::Chip;
+}
+
 bool is_word(char32_t c) {
     constexpr char32_t right_single_quote = U'\u2019';
     return unicode::is_alphanumeric(c) || c == U'\'' || c == right_single_quote || c == U'_';
@@ -469,7 +175,7 @@ std::optional<CaretContext> context(const projection::Projection& projection, st
     const projection::Leaf* leaf = view ? view->leaf(owner->leaf) : nullptr;
     if (!leaf)
         return std::nullopt;
-    return CaretContext{owner->chunk, owner->leaf, leaf->role, blank_text(leaf->text)};
+    return CaretContext{owner->chunk, owner->leaf, leaf->role, ascii::all_whitespace(leaf->text)};
 }
 
 bool in_table_cell(const projection::Projection& projection, std::size_t at) {
@@ -482,17 +188,6 @@ std::string_view indent_before(std::string_view source, std::size_t at) {
     const std::size_t start = line_start(source, at);
     const std::string_view line = source.substr(start, at - start);
     return line.substr(0, std::min(line.find_first_not_of(" \t"), line.size()));
-}
-
-Edit into_body(std::string_view source, std::size_t at, bool extra_line) {
-    return breaks_before_next(source, at, extra_line ? 1 : 0, [](std::string_view text) -> std::size_t {
-        return text.size() > 4 && text.starts_with("\\end{") ? 1 : 2;
-    });
-}
-
-Edit below(std::string_view source, std::size_t at) {
-    return breaks_before_next(
-        source, at, 0, [](std::string_view text) -> std::size_t { return text.starts_with('\\') ? 1 : 0; });
 }
 
 Edit replacing(std::string_view source, std::size_t start, std::size_t end,
@@ -543,7 +238,7 @@ Edit join(std::string_view source, std::size_t start, std::size_t end, bool forw
         const std::string_view tail = between.substr(between.rfind('\n') + 1);
         if (feeds == 1 && !has_item)
             text = "";
-        else if (!blank_text(tail))
+        else if (!ascii::all_whitespace(tail))
             text = "\n";
         else
             text = "\n" + std::string(tail);
@@ -613,117 +308,6 @@ bool ends_comment(std::string_view source, const Edit& edit) {
 
 namespace {
 
-/// The `%` comment of `leaf` that chunk offset `at` stands in or at the end of.
-std::optional<projection::LocalRange> comment_at(const projection::Leaf& leaf, std::size_t at) {
-    for (const auto& segment : leaf.segments)
-        if (segment.is_text() && segment.style.has(projection::Style::Comment) &&
-            segment.source.start.value() < at && at <= segment.source.end.value())
-            return segment.source;
-    return std::nullopt;
-}
-
-/// Enter with the caret in a comment of a paragraph or list item, whose text runs to the end of its line (and
-/// so is never blank): the break goes after that line, for whatever follows the `%` there is the comment's
-/// and whatever follows the break is the document's. The comment stays whole; a selection that reaches into
-/// it takes only the text before it.
-Edit enter_after_comment(const projection::Projection& projection, const CaretContext& context,
-                         std::size_t start, std::size_t end, Range comment, bool line_break) {
-    using namespace projection::leaf_role;
-    const std::size_t pos = comment.end;
-    Edit edit = [&] {
-        if (line_break) {
-            const std::string_view text = "\n\\\\";
-            return line_break_at_line_end(projection, pos, text)
-                .value_or(Edit{std::string(text), Range::at(pos), Range::at(pos + text.size())});
-        }
-        if (context.is<Paragraph>())
-            if (auto edge = break_at_line_edge(projection, pos))
-                return *edge;
-        return break_edit(projection, context, pos, pos, line_break);
-    }();
-    edit = split_inline(projection, pos, pos, std::move(edit));
-    // Markup closed before the break would be commented out: the break comes first.
-    if (edit.range.start == pos && !edit.text.empty() && !edit.text.starts_with('\n') &&
-        !edit.text.starts_with("\r\n")) {
-        edit.text.insert(0, "\n");
-        edit.selection = Range{edit.selection.start + 1, edit.selection.end + 1};
-    }
-    const std::size_t cut_end = start <= comment.start ? comment.start : end;
-    if (start == cut_end)
-        return edit;
-    const auto near =
-        projection.excerpt(projection::At{start}, projection::At{std::max(pos, edit.range.end)}, 0);
-    const std::size_t base = near.base();
-    const auto local = [&](Range range) { return Range{range.start - base, range.end - base}; };
-    const std::vector<Edit> both{insert(start - base, cut_end - base, ""),
-                                 Edit{edit.text, local(edit.range), local(edit.selection)}};
-    if (auto merged = merge(near.text(), both))
-        return merged->from(base);
-    return edit;
-}
-
-}  // namespace
-
-Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break) {
-    if (start == end) {
-        if (const auto edge = gap::edge_line(projection, start))
-            return Edit{"\n", Range::at(*edge), Range::at(*edge)};
-        if (!line_break)
-            if (auto left = floats::leave(projection, start))
-                return *left;
-    }
-    const auto found = context(projection, end);
-    if (!found)
-        return insert(start, end, "\n");
-    const std::size_t base = projection.chunks()[found->chunk].start().value();
-    const auto view = projection.view(found->chunk);
-    const std::size_t s = start >= base ? start - base : 0;
-    const std::size_t e = end >= base ? end - base : 0;
-    std::optional<std::size_t> enclosing_end;
-    for (const auto& entry : view->constructs) {
-        const bool chip = is_chip(entry) && entry.start.value() < s && e < entry.end.value();
-        const bool keyword = is_keyword(entry) && entry.group && entry.group->start.value() <= s &&
-                             e <= entry.group->end.value();
-        if (chip || keyword)
-            enclosing_end = std::max<std::size_t>(enclosing_end.value_or(0), entry.end.value());
-    }
-    const std::size_t pos = enclosing_end ? base + *enclosing_end : start;
-    const std::size_t to = enclosing_end ? pos : end;
-
-    using namespace projection::leaf_role;
-    if (!enclosing_end && (found->is<Paragraph>() || found->is<Item>()))
-        if (const auto* leaf = view->leaf(found->leaf))
-            if (const auto comment = comment_at(*leaf, e))
-                return enter_after_comment(projection, *found, start, end,
-                                           {base + comment->start.value(), base + comment->end.value()},
-                                           line_break);
-    if (!found->blank && start == end && !enclosing_end) {
-        if (line_break && (found->is<Paragraph>() || found->is<Item>()))
-            if (auto edge = line_break_at_line_end(projection, pos, "\\\\"))
-                return *edge;
-        if (!line_break && found->is<Paragraph>())
-            if (auto edge = break_at_line_edge(projection, pos))
-                return *edge;
-    }
-    Edit edit = break_edit(projection, *found, pos, to, line_break);
-    if ((found->is<Paragraph>() || found->is<Item>()) && !found->blank)
-        edit = split_inline(projection, pos, to, std::move(edit));
-    if (enclosing_end && start < end) {
-        // The selection and the break after the chips around it lie in the chunk of those chips.
-        const auto near = projection.excerpt(projection::At{std::min(start, edit.range.start)},
-                                             projection::At{std::max(end, edit.range.end)}, 0);
-        const std::size_t base = near.base();
-        const auto local = [&](Range range) { return Range{range.start - base, range.end - base}; };
-        const std::vector<Edit> both{insert(start - base, end - base, ""),
-                                     Edit{edit.text, local(edit.range), local(edit.selection)}};
-        if (auto merged = merge(near.text(), both))
-            return merged->from(base);
-    }
-    return edit;
-}
-
-namespace {
-
 /// `edit`, a removal, with a line break taken too when it leaves a line of a paragraph or list item blank
 /// between lines of that leaf.
 Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
@@ -739,8 +323,8 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     const auto owner = [&](std::size_t at) { return projection.owner(projection::At{base + at}); };
     const Range first = editing::line_at(source, range.start);
     const Range last = editing::line_at(source, range.end);
-    if (!blank_text(source.substr(first.start, range.start - first.start)) ||
-        !blank_text(source.substr(range.end, last.end - range.end)))
+    if (!ascii::all_whitespace(source.substr(first.start, range.start - first.start)) ||
+        !ascii::all_whitespace(source.substr(range.end, last.end - range.end)))
         return edit;
     const auto here = owner(range.start);
     if (!here || owner(range.end) != here)
@@ -886,9 +470,9 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         // back to the text before it: a paragraph that shows nothing goes whole, with no blank line left.
         const bool empty_here =
             !forward && here && here->blank && here->is<projection::leaf_role::Paragraph>();
-        if (empty_here && joins(to) && blank_text(between) && !between.empty())
+        if (empty_here && joins(to) && ascii::all_whitespace(between) && !between.empty())
             edit = Edit{"", range, Range::at(range.start)};
-        else if (joins(from) && joins(to) && blank_text(between))
+        else if (joins(from) && joins(to) && ascii::all_whitespace(between))
             edit = join(source, local.start, local.end, forward).from(near.base());
         else
             edit = moved;

@@ -34,6 +34,8 @@ bool is_word(char32_t c);
 /// Nothing when no leaf owns `at`, snapped to a caret stop (forward first).
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at);
 
+/// Whether the construct shows as a chip, whose source the keys keep whole.
+bool is_chip(const projection::Occurrence& entry);
 /// Whether a leaf of the table cell role owns `at`.
 bool in_table_cell(const projection::Projection& projection, std::size_t at);
 
