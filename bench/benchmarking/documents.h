@@ -17,6 +17,22 @@ const std::string& paper();
 /// after another, blank lines only here and there, and references and formulas in most lines.
 const std::string& book();
 
+/// A book of 1.8 MB in one file with the habits of one written by hand over years: a preamble of a few
+/// hundred macro, operator, environment and theorem lines, some in \makeatletter; displays begun and ended by
+/// shorthand macros, $$ displays, cases, matrices, gathers, multlines, splits and tags; paragraphs of 10 to
+/// 40 lines ended by \par, \medskip, \noindent or nothing; footnotes with formulas and citations, index
+/// entries, nested emphasis, \verb; labelled and nested lists and descriptions; parts, starred chapters and
+/// sections, paragraphs, appendices; drafts commented out or hidden in \iffalse with environments begun and
+/// never ended; pictures, tables and figures; and a bibliography of 300 items. The same in every run.
+const std::string& rich_book();
+
+/// `rich_book` with CR LF line ends.
+const std::string& rich_book_crlf();
+
+/// The start of `document` up to the first section heading at `size` bytes or later, ended there: the same
+/// places as near the start of the whole, in a short document.
+std::string opening_of(const std::string& document, size_t size);
+
 /// The project files of a book with the text of `book`, keyed by their paths: its macros and theorem
 /// declarations, a few hundred lines, are in macros.tex, which the preamble of main.tex inputs.
 using Files = std::map<std::string, std::string>;

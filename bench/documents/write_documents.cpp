@@ -6,7 +6,8 @@
 
 using namespace quorbin;
 
-/// bench_documents FOLDER: writes paper.tex and book.tex into FOLDER, made first if it isn't there.
+/// bench_documents FOLDER: writes paper.tex, book.tex, rich-book.tex and rich-book-crlf.tex into FOLDER, made
+/// first if it isn't there.
 int main(int count, char** arguments) {
     if (count != 2 || arguments[1][0] == '-') {
         std::fputs("usage: bench_documents FOLDER\n", stderr);
@@ -17,7 +18,10 @@ int main(int count, char** arguments) {
         log::error("{}", made.error().chain());
         return 1;
     }
-    for (const auto& [name, text] : {std::pair{"paper.tex", &bench::paper()}, {"book.tex", &bench::book()}}) {
+    for (const auto& [name, text] : {std::pair{"paper.tex", &bench::paper()},
+                                     {"book.tex", &bench::book()},
+                                     {"rich-book.tex", &bench::rich_book()},
+                                     {"rich-book-crlf.tex", &bench::rich_book_crlf()}}) {
         if (const auto written = os::write_file(folder / name, *text); !written) {
             log::error("{}", written.error().chain());
             return 1;

@@ -17,6 +17,8 @@
 #include "tamsi/base/overlay/root.h"
 #include "tamsi/component/init.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -520,6 +522,143 @@ void resize_step(benchmark::State& state, const std::string& (*document)()) {
                                                        : "under 16 ms, the longest stall");
 }
 
+/// The kinds of place that the sampler types at: plain prose of a paragraph, a line of a display formula, a
+/// list item's text, the text of a footnote.
+enum class Spot : std::uint8_t { Prose, Formula, Item, Footnote };
+
+constexpr std::string_view spot_names[] = {"prose", "formula", "item", "footnote"};
+
+/// The offset of a place of `spot`'s kind on the first line from `from` on (in the body, at `body` or after),
+/// at a space in the middle of the line (in the footnote, after its first word), or npos when none is left.
+std::size_t find_spot(const std::string& text, std::size_t from, std::size_t body, Spot spot) {
+    for (std::size_t line = std::max(from, body); line < text.size();) {
+        const std::size_t end = std::min(text.find('\n', line), text.size());
+        const std::string_view content(text.data() + line, end - line);
+        std::size_t at = std::string_view::npos;
+        switch (spot) {
+        case Spot::Prose:
+            if (content.size() > 40 && std::isalpha(static_cast<unsigned char>(content[0])))
+                at = content.find(' ', content.size() / 2);
+            break;
+        case Spot::Formula:
+            if (content.size() > 12 && content.starts_with("  ") && content[2] != '\\' &&
+                content.find('&') == std::string_view::npos &&
+                content.find("\\draw") == std::string_view::npos)
+                at = content.find(' ', content.size() / 2);
+            break;
+        case Spot::Item:
+            if (content.starts_with("\\item ") && content.size() > 30)
+                at = content.find(' ', content.size() / 2);
+            break;
+        case Spot::Footnote:
+            if (const std::size_t note = content.find("\\footnote{See "); note != std::string_view::npos)
+                at = note + std::string_view("\\footnote{See").size();
+            break;
+        }
+        if (at != std::string_view::npos)
+            return line + at;
+        line = end + 1;
+    }
+    return std::string::npos;
+}
+
+/// Types a letter and Backspace, and Enter and an undo, at about a hundred places spread over `document` from
+/// its first section to its last paragraph, each kind of place in turn, and reports the distribution of the
+/// keys' times until their pixels are on screen (letter and Backspace alike; Enter apart) and the worst
+/// places with their line numbers.
+void sample_keys(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::string text = window.source->text().to_string();
+    const std::size_t body = text.find("\\mainmatter") != std::string::npos ? text.find("\\mainmatter")
+                                                                            : text.find("\\begin{document}");
+    std::vector<std::pair<std::size_t, Spot>> places;
+    const std::size_t first_section = text.find("\\section", body);
+    for (const Spot spot : {Spot::Prose, Spot::Formula})
+        places.emplace_back(find_spot(text, first_section, body, spot), spot);
+    constexpr std::size_t count = 100;
+    for (std::size_t step = 0; step < count; ++step) {
+        const Spot spot = static_cast<Spot>(step % 4);
+        places.emplace_back(find_spot(text, body + (text.size() - body) * step / count, body, spot), spot);
+    }
+    const std::size_t end = text.rfind(".\n\\end{thebibliography}");
+    if (end != std::string::npos)
+        places.emplace_back(text.rfind(' ', end) + 1, Spot::Prose);
+    std::erase_if(places, [](const auto& place) { return place.first == std::string::npos; });
+    std::ranges::sort(places);
+    places.erase(std::ranges::unique(places).begin(), places.end());
+
+    struct Sample {
+        std::size_t at;
+        Spot spot;
+        double key_ms;
+        double enter_ms;
+    };
+    std::vector<Sample> samples;
+    std::vector<double> keys;
+    std::vector<double> enters;
+    const auto timed = [&](Keystroke keystroke) {
+        const auto start = std::chrono::steady_clock::now();
+        window.press(std::move(keystroke));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        for (const auto& [at, spot] : places) {
+            window.update_editor(
+                [&](VisualEditor& editor, Context&) { editor.select(at, at, CaretIntent::reset()); });
+            window.draw();
+            // The first pair builds the rows about the place; the next are timed.
+            window.press({.key = "x", .text = "x"});
+            window.press({.key = "backspace"});
+            std::vector<double> times;
+            for (int round = 0; round < 3; ++round) {
+                times.push_back(timed({.key = "x", .text = "x"}));
+                times.push_back(timed({.key = "backspace"}));
+            }
+            VERIFY(window.source->text().size() == text.size());
+            const double enter = timed({.key = "enter"});
+            if (window.source->text().size() != text.size())
+                window.update_editor(
+                    [](VisualEditor& editor, Context& context) { editor.history(true, context); });
+            VERIFY(window.source->text().size() == text.size());
+            keys.insert(keys.end(), times.begin(), times.end());
+            enters.push_back(enter);
+            std::ranges::sort(times);
+            samples.push_back({at, spot, times[times.size() / 2], enter});
+        }
+    }
+    VERIFY(window.source->text().to_string() == text);
+    std::ranges::sort(keys);
+    std::ranges::sort(enters);
+    const auto quantile = [](const std::vector<double>& times, double q) {
+        return times.empty() ? 0
+                             : times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
+    };
+    state.counters["places"] = static_cast<double>(samples.size());
+    state.counters["median_ms"] = quantile(keys, 0.5);
+    state.counters["p95_ms"] = quantile(keys, 0.95);
+    state.counters["max_ms"] = keys.empty() ? 0 : keys.back();
+    state.counters["enter_median_ms"] = quantile(enters, 0.5);
+    state.counters["enter_max_ms"] = enters.empty() ? 0 : enters.back();
+    std::ranges::sort(samples, [](const Sample& a, const Sample& b) { return a.key_ms > b.key_ms; });
+    fmt::print(stderr, "worst places of {} lines:\n", std::ranges::count(text, '\n'));
+    for (std::size_t worst = 0; worst < std::min<std::size_t>(samples.size(), 8); ++worst) {
+        const Sample& sample = samples[worst];
+        const std::size_t line = std::count(text.begin(), text.begin() + sample.at, '\n') + 1;
+        const std::size_t start = text.rfind('\n', sample.at - 1) + 1;
+        fmt::print(
+            stderr, "  line {} ({}, column {}): key {:.2f} ms, Enter {:.2f} ms: {}\n", line,
+            spot_names[static_cast<int>(sample.spot)], sample.at - start + 1, sample.key_ms, sample.enter_ms,
+            std::string_view(text).substr(start, std::min<std::size_t>(60, text.find('\n', start) - start)));
+    }
+}
+
+const std::string& rich_book_opening() {
+    static const std::string text = bench::opening_of(bench::rich_book(), 45'000);
+    return text;
+}
+
 BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(switch_to_visual, book, bench::book)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(project_opening, paper, bench::paper)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -607,6 +746,13 @@ BENCHMARK_CAPTURE(scroll_step, paper, bench::paper)
 BENCHMARK_CAPTURE(scroll_step, book, bench::book)
     ->Iterations(100)
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sample_keys, rich_book, bench::rich_book)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sample_keys, rich_book_opening, rich_book_opening)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sample_keys, rich_book_crlf, bench::rich_book_crlf)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(resize_step, paper, bench::paper)
     ->Iterations(20)
