@@ -330,17 +330,37 @@ private:
         if (closing)
             return through(i, *closing, ChunkKind::Display);
         if (line.kind == LineKind::Heading) {
-            // What TeX passes over from the heading's line on, as an `\iffalse` there up to a `\fi` on a
-            // later line, belongs to the heading's chunk: the lines it takes are no paragraph of their own.
-            std::size_t last = i;
+            // A title wrapped over lines takes them up to where its braces close. What TeX passes over from
+            // that line on, as an `\iffalse` there up to a `\fi` on a later line, belongs to the heading's
+            // chunk too: the lines it takes are no paragraph of their own.
+            const auto title_end = title_close(i);
+            std::size_t last = title_end.value_or(i);
             while (lines_[last].hidden_through > last)
                 last = lines_[last].hidden_through;
-            return through(i, last, line.depth == 0 ? ChunkKind::Heading : ChunkKind::Raw);
+            return through(i, last, title_end ? ChunkKind::Heading : ChunkKind::Raw);
         }
         std::size_t j = i + 1;
         while (j < lines_.size() && continues_paragraph(j))
             ++j;
         return through(i, j - 1, ChunkKind::Paragraph);
+    }
+
+    /// The line where the braces opened on heading line `i` close: the line itself when they balance there,
+    /// else the first later line that closes them, over lines that could go on a paragraph, as TeX reads a
+    /// title up to its brace but no further than the paragraph's end. None when they close too much or not
+    /// before a line that ends the paragraph, or when what TeX passes over comes in between.
+    std::optional<std::size_t> title_close(std::size_t i) const {
+        std::int64_t depth = lines_[i].depth;
+        for (std::size_t j = i; depth > 0; ++j) {
+            if (lines_[j].hidden_through > j || j + 1 >= lines_.size() || !continues_paragraph(j + 1))
+                return std::nullopt;
+            depth += lines_[j + 1].depth;
+            if (depth == 0)
+                return j + 1;
+        }
+        if (depth < 0)
+            return std::nullopt;
+        return i;
     }
 
     bool continues_paragraph(std::size_t j) const {

@@ -62,7 +62,17 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"$$\nx\n$$\nA\n", "D0G3"},
         {"$$\nx\n\n$$\n", "G0G3"},
         {"\\[ x \\]\n\\[\nx\n\\]\n\\[\n\nA\n", "D0D1G4G6"},
-        {"\\section{Intro\n}\n", "R0G1"},
+        // A title wrapped over lines is one heading through the line where its braces close; one that does
+        // not close before a blank line, or that a display or another heading breaks, leaves its line as
+        // source.
+        {"\\section{Intro\n}\n", "H0"},
+        {"\\section{Spectral estimates\nand their limits}\\label{sec:x}\nText\n", "H0G2"},
+        {"\\chapter{A long % the first line\r\ntitle}\r\nText\r\n\r\nMore\r\n", "H0G2G4"},
+        {"\\subsection*[Short]{Weighted $L^{2}$\nbounds and \\cite{k}\nof order $n$}\n\nB\n", "H0G4"},
+        {"\\section{Intro\nmore\n\nB\n", "R0G1G3"},
+        {"\\section{A\n}}\nB\n", "R0G1"},
+        {"\\section{A\n\\[x\\]\n}\n", "R0D1G2"},
+        {"\\section{A\n\\section{B}\n}\n", "R0H1G2"},
         {"\\section*{A}\nText\n\\sectionmark{x}\n", "H0G1"},
         {"Text\n\\begin{x}a\\end{x}\nmore\n\\[x\\]\n", "G0D3"},
         {"A\n\\section{B}\nC\n$$x$$\n", "G0H1G2D3"},

@@ -22,6 +22,8 @@ constexpr std::string_view pieces[] = {
     "Some prose with é and 😀 in it.",
     "\\section{Intro}",
     "\\section{Broken",
+    "\\section{Spectral estimates\nand their limits}\\label{sec:x}",
+    "\\chapter*[Short]{A title % wrapped\r\nwith $x$ and \\cite{k}}",
     "$x + y$",
     "\\begin{itemize}\n\\item one\n\\end{itemize}",
     "\\begin{itemize}",
@@ -665,6 +667,95 @@ TEST(RandomEdits, ABookWithAnEnvironmentLeftOpenFollowsItsKeysInTheChunksAboutTh
                 EXPECT_EQ(projection.whole_chunkings(), chunkings) << content;
             ++n;
         }
+    }
+}
+
+// A book whose long section titles are wrapped over two lines, in LF and CRLF chapters, one in three with a
+// comment at its first line's end, and whose lemmas are numbered within sections. Each title is its heading's
+// chunk; letters typed in it are followed in the chunks about it, and a line break typed after it or taken
+// out of it, a brace that leaves it open or closes it early, and random keys give what a fresh projection
+// reads, theorem numbers included.
+TEST(RandomEdits, ABookWithTitlesWrappedOverTwoLinesFollowsKeysInThemAsAFreshProjectionReadsThem) {
+    std::string text = with(latex::testing::book_shape(12), 0, "{Lemma}\n", "{Lemma}[section]\n");
+    int wrapped = 0;
+    for (std::size_t at = text.find("{of} maps"); at != std::string::npos; at = text.find("{of} maps", at)) {
+        const std::size_t feed = text.find('\n', at);
+        const std::string put = fmt::format("{{of}}{}{}maps", wrapped % 3 == 0 ? " % wrapped" : "",
+                                            text[feed - 1] == '\r' ? "\r\n" : "\n");
+        text.replace(at, std::string_view("{of} maps").size(), put);
+        at += put.size();
+        ++wrapped;
+    }
+    ASSERT_EQ(wrapped, 12);
+    const Chunked chunked = Chunked::of(text);
+    ASSERT_FALSE(chunked.crossing);
+    EXPECT_EQ(std::ranges::count_if(chunked.spans,
+                                    [&](const ChunkSpan& span) {
+                                        return span.kind == ChunkKind::Heading &&
+                                               span.text(text).starts_with("\\section{Limits");
+                                    }),
+              wrapped);
+    EXPECT_EQ(std::ranges::count(chunked.spans, ChunkKind::Raw, &ChunkSpan::kind), 0);
+
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+        text.replace(start, length, put);
+        const At caret{start + put.size()};
+        projection.sync(
+            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+            caret, false);
+        expect_as_fresh(projection, text, fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+    };
+    // In chapter 3 the title's first line ends in a comment, in chapter 4 in CR LF.
+    for (const int chapter : {3, 4, 5}) {
+        SCOPED_TRACE(chapter);
+        const std::size_t maps = text.find(fmt::format("maps {}}}", chapter));
+        ASSERT_NE(maps, std::string::npos);
+        const std::size_t wrap = text.rfind("{of}", maps) + 4;
+        const std::string wrapping = text.substr(wrap, maps - wrap);
+        const std::size_t chunkings = projection.whole_chunkings();
+        for (std::size_t n = 0; n < 3; ++n)
+            ASSERT_NO_FATAL_FAILURE(follow(maps + n, 0, "q"));
+        ASSERT_NO_FATAL_FAILURE(follow(maps, 3, ""));
+        ASSERT_NO_FATAL_FAILURE(follow(wrap, 0, " q"));
+        ASSERT_NO_FATAL_FAILURE(follow(wrap, 2, ""));
+        EXPECT_EQ(projection.whole_chunkings(), chunkings);
+        // Enter at the end of the heading's last line, and taken back.
+        std::size_t line_end = text.find('\n', maps);
+        line_end -= text[line_end - 1] == '\r';
+        const std::string_view enter = text[line_end] == '\r' ? "\r\n" : "\n";
+        ASSERT_NO_FATAL_FAILURE(follow(line_end, 0, enter));
+        ASSERT_NO_FATAL_FAILURE(follow(line_end, enter.size(), ""));
+        // The title joined on one line and wrapped again.
+        ASSERT_NO_FATAL_FAILURE(follow(wrap, wrapping.size(), " "));
+        ASSERT_NO_FATAL_FAILURE(follow(wrap, 1, wrapping));
+        // A brace that leaves the title open, one that closes it on its first line, each taken back.
+        for (const std::string_view brace : {"{", "}"}) {
+            ASSERT_NO_FATAL_FAILURE(follow(maps, 0, brace));
+            ASSERT_NO_FATAL_FAILURE(follow(maps, 1, ""));
+        }
+    }
+    constexpr std::string_view pieces[] = {
+        "x",
+        "x",
+        "\n",
+        "\r\n",
+        "{",
+        "}",
+        "% ",
+        "\\label{sec:w} ",
+        "\\section{Wrapped\ntitle}\n",
+        "\begin{lemma}x\end{lemma}\n",
+    };
+    std::mt19937 random(4617);
+    for (int n = 0; n < 80; ++n) {
+        const auto [at, removed, inserted] = latex::testing::random_edit(random, text, pieces, 30);
+        const std::string gone = text.substr(at, removed);
+        ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
+        if (Chunked::of(text).crossing)
+            ASSERT_NO_FATAL_FAILURE(follow(at, inserted.size(), gone));
     }
 }
 

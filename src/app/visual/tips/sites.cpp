@@ -41,9 +41,9 @@ const ChunkSites::Read& ChunkSites::read(const Projection& projection, std::size
     Read made{span.size(), latex::extract_sites(text, tokens, {}, outline.headings), std::nullopt};
     if (!outline.headings.empty())
         made.last_heading = latex::shown_title(outline.headings.back().title);
-    // The chunker keeps a heading's line alone, though its arguments may go on over the lines after it: a
-    // title whose brace does not close in the chunk was cut at its line's end, and a heading whose title
-    // begins on a later line, or after a short title that does, is no heading in the chunk at all.
+    // A heading's chunk reaches the line where its title's braces close, but no further than the paragraph
+    // would: a title whose brace does not close in the chunk was cut there, and a heading whose title begins
+    // on a later line, or after a short title that does, is no heading in the chunk at all.
     const auto leading = leading_heading(text);
     made.title_cut =
         (leading && (outline.tokens.empty() || tokens[outline.tokens.front()].span.start != *leading)) ||

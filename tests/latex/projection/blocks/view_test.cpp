@@ -323,6 +323,11 @@ TEST(View, HeadingsAndTitles) {
         {"\\section{Intro} Text.", "Heading Paragraph", "Intro|Text."},
         {"\\section{Intro}\\label{s} % kept", "Heading", "Intro\uFFFC % kept"},
         {"\\section{Intro}\\label{s}Text.", "Heading", "Intro\uFFFCText."},
+        // A title wrapped over lines is one heading, with what follows it on the line where it closes.
+        {"\\section{Spectral estimates\nand their limits}\\label{sec:x} % kept\n", "Heading",
+         "Spectral estimates and their limits\uFFFC % kept"},
+        {"\\chapter[Short]{A title with $x$\r\n  and \\cite{k}}\\label{c} Text.\r\n", "Heading Paragraph",
+         "A title with \uFFFC and \uFFFC\uFFFC|Text."},
         // What `\iffalse` hides from the heading's line up to its `\fi` lines below stays with it, as on one
         // line.
         {"\\section{Intro}\\label{s} \\iffalse draft\r\n\r\nmore {\r\n\\fi\r\n", "Heading",
