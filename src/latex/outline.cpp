@@ -69,6 +69,12 @@ std::string clean_title(std::string_view source) {
             source = append_control_sequence(title, source);
             continue;
         }
+        if (c == '%') {
+            // A comment in a title wrapped over lines ends at its line's end, where the title goes on.
+            const std::size_t feed = source.find('\n');
+            source.remove_prefix(feed == std::string_view::npos ? source.size() : feed);
+            continue;
+        }
         if (c == '$')
             in_math = !in_math;
         if (in_math || (c != '{' && c != '}'))

@@ -23,6 +23,9 @@ TEST(Outline, CleansTitles) {
         {R"(See \cite[{p}]{a~b} \'{e})", R"(See \cite[{p}]{a~b} \'e)"},
         {R"(A~B\\C\ 50\% \& \é)", R"(A B C 50% & \é)"},
         {R"(\foo[open)", R"(\foo[open)"},
+        // A title wrapped over lines, with a comment at the end of one.
+        {"Spectral estimates % wrapped\r\n  and their {limits} 100\\%",
+         "Spectral estimates and their limits 100%"},
     };
     for (const auto& [source, expected] : cases)
         EXPECT_EQ(headings("\\section{" + source + "}").at(0).title, expected);
