@@ -188,8 +188,13 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
                     near.base() + line_start(near.text(), title->heading.start - near.base());
                 return Edit{"\n\n", Range::at(start), Range::at(pos + 2)};
             }
-        return on_lines_after(projection, pos, to,
-                              [](std::string_view text, std::size_t at) { return below(text, at); });
+        // Below the heading's last line: a title wrapped over lines goes on below the caret's.
+        const auto& heading = projection.chunks()[context.chunk];
+        const std::size_t from = std::max(to, heading.start().value() + heading.span.content_len.value());
+        return on_lines_after(projection, pos, to, [&](std::string_view text, std::size_t at) {
+            // `at` is where the caret stands in `text`, which the selection's bytes have left.
+            return below(text, at + (from - to));
+        });
     }
     if (const auto* item = std::get_if<Item>(&context.role)) {
         if (line_break)

@@ -69,6 +69,13 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
          "\\begin{tabular}{c}\na \\\\\n«b» \\\\\n\\end{tabular}\n"},
         // In a heading the caret goes below; at the start of its title the heading moves down.
         {"\\section{Ti|tle}\nText\n", false, "\\section{Title}\n|Text\n"},
+        // Below its last line when its title is wrapped over lines.
+        {"\\section{Spectral| estimates\nand their limits}\\label{s}\nText\n", false,
+         "\\section{Spectral estimates\nand their limits}\\label{s}\n|Text\n"},
+        {"\\chapter{A long % wrapped\r\ntitle|}\r\n\r\nText\r\n", false,
+         "\\chapter{A long % wrapped\r\ntitle}\r\n|\r\n\r\nText\r\n"},
+        {"\\chapter{A |long % wrapped\r\ntitle}\r\n\r\nText\r\n", false,
+         "\\chapter{A long % wrapped\r\ntitle}\r\n|\r\n\r\nText\r\n"},
     };
     for (const auto& [marked, line_break, expected] : cases)
         EXPECT_EQ(entered(marked, line_break), expected) << marked;
