@@ -285,6 +285,8 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"Plain te|xt", true, "Plain te|t"},
         // The heading becomes a paragraph.
         {"\\section{|Title}\n\nText\n", false, "|Title\n\nText\n"},
+        {"\\section{|Spectral estimates\nand their limits}\\label{s}\n\nText\n", false,
+         "|Spectral estimates\nand their limits\\label{s}\n\nText\n"},
         // Backspace over the hidden closing brace removes the formatting.
         {"A \\textbf{x}| b", false, "A x| b"},
         // Two paragraphs join.
@@ -612,6 +614,7 @@ TEST(KeyRules, EnterInAChipAndBackspaceAcrossLinesReadTheChunksAroundThem) {
         {"Before.\n\\begin{enumerate}\n\\item |only\n\\end{enumerate}\nAfter.\n", false},
         {"\\begin{itemize}\n\\item |first\n\\item second\n\\end{itemize}\n\n", false},
         {"Text.\n\n\\section{|Title}\nMore text.\n", false},
+        {"Text.\r\n\r\n\\section{|A title % wrapped\r\nover lines}\r\nMore text.\r\n", false},
         {"First line\n«a whole line»\nand the last.\n", false},
         {"First line\r\n«a whole line»\r\nand the last.\r\n", false},
         {"«A first line»\r\nand the rest.\r\n", false},
