@@ -1,4 +1,5 @@
 #include "latex/editing/lines.h"
+#include "latex/rules/formula.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/item.h"
 #include "latex/rules/keys.h"
@@ -382,6 +383,13 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     const auto found = context(projection, end);
     if (!found)
         return insert(start, end, "\n");
+    // A paragraph break inside a formula is an error: in a display the formula's own rows break, and out of
+    // an inline formula the break goes after it, as after a chip.
+    if (auto in_display = formula::enter_in_display(projection, found->chunk, start, end))
+        return *in_display;
+    const auto formula_end = formula::inline_end(projection, found->chunk, start, end);
+    if (formula_end && start == end)
+        return enter(projection, *formula_end, *formula_end, line_break);
     const std::size_t base = projection.chunks()[found->chunk].start().value();
     const auto view = projection.view(found->chunk);
     const std::size_t s = start >= base ? start - base : 0;
@@ -394,6 +402,8 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
         if (chip || keyword)
             enclosing_end = std::max<std::size_t>(enclosing_end.value_or(0), entry.end.value());
     }
+    if (formula_end)
+        enclosing_end = std::max(enclosing_end.value_or(0), *formula_end - base);
     const std::size_t pos = enclosing_end ? base + *enclosing_end : start;
     const std::size_t to = enclosing_end ? pos : end;
 

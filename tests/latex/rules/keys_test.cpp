@@ -7,6 +7,7 @@
 #include "latex/rules/special.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
+#include "support/strings.h"
 #include "support/utf8.h"
 
 #include <gtest/gtest.h>
@@ -112,10 +113,8 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
         {"First.\r\n\r\n|Second.\r\n", "First.\r\n\r\n|Second.\r\n"},
         // At its end, one blank line more makes the place for a new paragraph after it.
         {"First.|\n\nSecond.\n", "First.\n|\n\nSecond.\n"},
-        // Nor before a display shown as its source, where the line would open outside it; within its
-        // source a line opens above the caret's.
+        // Nor before a display shown as its source, where the line would open outside it.
         {"First.\r\n\r\n|$$x = 1$$\r\nNote.\r\n", "First.\r\n\r\n|$$x = 1$$\r\nNote.\r\n"},
-        {"First.\n\n\\[\n|x = 1\n\\]\n", "First.\n\n\\[\n\n|x = 1\n\\]\n"},
     };
     for (const auto& [marked, expected] : cases)
         EXPECT_EQ(entered(marked), expected) << marked;
@@ -273,6 +272,74 @@ TEST(EnterKey, InACommentBreaksAfterItsLine) {
         const Edit edit = enter(m.projection, m.selection.start, m.selection.end, line_break);
         EXPECT_EQ(outcome(m.text, edit.with_line_ends_of(m.text)), expected) << marked;
     }
+}
+
+// A paragraph break or a blank line inside a formula stops the document compiling, and `\\` in an inline
+// formula changes what it means: Enter out of an inline formula breaks after it, and in a display it writes
+// the row break of an environment of rows and never a line left blank. In CR LF files as in LF ones.
+TEST(EnterKey, KeepsFormulasWhole) {
+    struct Case {
+        const char* marked;
+        bool line_break;
+        const char* expected;
+    } cases[] = {
+        // Out of an inline formula, after it, as out of a chip.
+        {"The energy $E = m|c^2$ is known.\n", false, "The energy $E = mc^2$\n\n| is known.\n"},
+        {"The energy $E = m|c^2$ is known.\n", true, "The energy $E = mc^2$\\\\\n| is known.\n"},
+        {"Let \\(a |+ b\\) hold.\n", false, "Let \\(a + b\\)\n\n| hold.\n"},
+        {"So $a \\text{if |b} c$ here.\n", false, "So $a \\text{if b} c$\n\n| here.\n"},
+        {"A $x«y»z$ b.\n", false, "A $xz$\n\n| b.\n"},
+        // Where the formula ends its line, the next line starts the new paragraph.
+        {"Take $x|$\nand more.\n", false, "Take $x$\n\n|and more.\n"},
+        {"Take $x|$\nand more.\n", true, "Take $x$\\\\\n|and more.\n"},
+        {"\\begin{itemize}\n\\item $x|y$ z\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item $xy$\n\\item | z\n\\end{itemize}\n"},
+        {"Text\\footnote{See $x|$ there.} on.\n", false, "Text\\footnote{See $x$\n\n| there.} on.\n"},
+        // A display of one formula: a line of the source breaks where text stays on both sides of it, and
+        // nothing is written where a line would be left blank.
+        {"First.\n\n\\[\n|x = 1\n\\]\n", false, "First.\n\n\\[\n|x = 1\n\\]\n"},
+        {"First.\n\n\\[\n  x = 1|\n\\]\n", true, "First.\n\n\\[\n  x = 1|\n\\]\n"},
+        {"First.\n\n\\[\n  x = |1\n\\]\n", false, "First.\n\n\\[\n  x = \n  |1\n\\]\n"},
+        {"First.\n\n$$\n|x\n$$\n", true, "First.\n\n$$\n|x\n$$\n"},
+        {"First.\n\n\\begin{equation}\nE = mc^2|\n\\end{equation}\n", false,
+         "First.\n\n\\begin{equation}\nE = mc^2|\n\\end{equation}\n"},
+        {"First.\n\n\\begin{al|ign}\na &= b\n\\end{align}\n", false,
+         "First.\n\n\\begin{al|ign}\na &= b\n\\end{align}\n"},
+        // Rows: the row break, and at a line's end the next line takes the caret, or a row of its own.
+        {"\\begin{align}\n  a &= |b\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= \\\\\n  |b\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= b \\\\\n  c &= d|\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b \\\\\n  c &= d\\\\\n|\\end{align}\n"},
+        {"\\begin{align}\n  a &= b \\\\|\n  c &= d\n\\end{align}\n", true,
+         "\\begin{align}\n  a &= b \\\\\n  | \\\\\n  c &= d\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= b \\\\ % first|\n  c &= d\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b \\\\ % first\n  | \\\\\n  c &= d\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= b \\\\|\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b \\\\\n|\\end{align}\n"},
+        {"\\begin{align}\n  |a &= b\n\\end{align}\n", false, "\\begin{align}\n  |a &= b\n\\end{align}\n"},
+        {"\\begin{gather*}\n  x|\n\\end{gather*}\n", true, "\\begin{gather*}\n  x\\\\\n|\\end{gather*}\n"},
+        {"\\begin{alignat}{2}|\n  a &= b\n\\end{alignat}\n", false,
+         "\\begin{alignat}{2}\n  | \\\\\n  a &= b\n\\end{alignat}\n"},
+        {"\\begin{equation}\n\\begin{aligned}\n  a &= b|\n\\end{aligned}\n\\end{equation}\n", false,
+         "\\begin{equation}\n\\begin{aligned}\n  a &= b\\\\\n|\\end{aligned}\n\\end{equation}\n"},
+        // Inside a group or a fence a row break cannot stand; the line breaks as in a single formula.
+        {"\\begin{align}\n  a &= \\frac{1|}{2}\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= \\frac{1\n  |}{2}\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= \\left( b |\\right)\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= \\left( b \n  |\\right)\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= \\text{if |b}\n\\end{align}\n", true,
+         "\\begin{align}\n  a &= \\text{if \n  |b}\n\\end{align}\n"},
+        // Displays in a theorem and in a list item, which show as their source with the text around them.
+        {"\\begin{theorem}\nWe have\n\\[\n|x = 1\n\\]\nso.\n\\end{theorem}\n", false,
+         "\\begin{theorem}\nWe have\n\\[\n|x = 1\n\\]\nso.\n\\end{theorem}\n"},
+        {"\\begin{itemize}\n\\item We have\n\\begin{align}\n  a &= b|\n\\end{align}\n\\end{itemize}\n", false,
+         "\\begin{itemize}\n\\item We have\n\\begin{align}\n  a &= b\\\\\n|\\end{align}\n\\end{itemize}\n"},
+    };
+    for (const auto& [marked, line_break, expected] : cases)
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const std::string text = replace_all(marked, "\n", line_end);
+            EXPECT_EQ(entered(text, line_break), replace_all(expected, "\n", line_end)) << text;
+        }
 }
 
 TEST(DeleteKey, RemovesWhatTheUserSees) {

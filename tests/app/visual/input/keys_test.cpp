@@ -70,6 +70,47 @@ TEST_F(VisualKeys, EnterInACommentAtAnItemsEndStartsTheItemAfterIt) {
     EXPECT_EQ(value(), entered);
 }
 
+// Enter in a formula keeps it whole, in the file's own line breaks, as one edit that undo takes back and redo
+// gives again: out of an inline formula the paragraph breaks after it, in an align the row breaks, and at the
+// start of a display's first line nothing is written.
+TEST_F(VisualKeys, EnterInAFormulaKeepsItWhole) {
+    const std::string paper =
+        testing::article("The energy $E = mc^2$ is known.\r\n\r\n"
+                         "\\begin{align}\r\n  a &= b \\\\\r\n  c &= d\r\n\\end{align}\r\n\r\n"
+                         "\\[\r\n  x = 1\r\n\\]\r\n\r\nNext.");
+    const struct {
+        std::string_view at;  // the caret stands after this
+        bool shift;
+        std::string_view from;  // what becomes `to`
+        std::string_view to;
+    } cases[] = {
+        {"$E = m", false, "mc^2$ is", "mc^2$\r\n\r\n is"},
+        {"$E = m", true, "mc^2$ is", "mc^2$\\\\\r\n is"},
+        {"c &= d", false, "c &= d\r\n", "c &= d\\\\\r\n"},
+        {"\\[\r\n  ", true, "", ""},
+    };
+    open_paper(paper);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        for (int step = 0; step < 2 && value() != paper; ++step)
+            undo();
+        ASSERT_EQ(value(), paper);
+        caret_at(c.at, c.at.size());
+        redraw();
+        dispatch(input::Enter{.shift = c.shift});
+        std::string entered = paper;
+        if (!c.from.empty())
+            entered.replace(entered.find(c.from), c.from.size(), c.to);
+        EXPECT_EQ(value(), entered);
+        if (entered == paper)
+            continue;
+        undo();
+        EXPECT_EQ(value(), paper);
+        act([](VisualEditor& self, Context& window) { self.history(false, window); });
+        EXPECT_EQ(value(), entered);
+    }
+}
+
 TEST_F(VisualKeys, EnterOverASelectionThatCutsMarkupOnlyRemovesIt) {
     open_paper(testing::article("One \\textbf{bold words} here."));
     select(value().find("One") + 2, value().find("words"));
