@@ -168,11 +168,11 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
         }
         return std::nullopt;
     }
-    if (kind == Edge::DocumentEnd && at >= base) {
-        const std::size_t first_end = base + quorbin::line_end(text, 0);
-        if (at == base || at == first_end || (at + 1 == first_end && text[at - base] == '\r'))
-            return base;
-    }
+    // The end of the document shows as one panel, with nothing of the notes after `\end{document}`: a caret
+    // anywhere in it, as one put on the line in the source editor or after the notes by the panel's caret
+    // stop, stands for the place before it, for text there would never be typeset.
+    if (kind == Edge::DocumentEnd && at >= base)
+        return base;
     return std::nullopt;
 }
 

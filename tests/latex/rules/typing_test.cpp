@@ -3,6 +3,7 @@
 #include "latex/rules/keys.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
+#include "support/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,25 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     Marked m(before_end);
     EXPECT_EQ(outcome(m.text, gap::room(m.projection, m.selection)),
               "\\documentclass{article}\n\\begin{document}\nText.\n\n|\n\\end{document}\n");
+    // Nothing after `\end{document}` is typeset, and the visual editor shows none of it: text typed with the
+    // caret anywhere on that line or after it goes before it.
+    for (const char* marked : {
+             "Text.\n\\end{doc|ument}\n",
+             "Text.\n\\end{document}|\n",
+             "Text.\n\\end{document}\n|",
+             "Text.\n\\end{document}\nNotes|\nfor later.\n",
+             "Text.\n\\end{document}\nNotes\nfor later.|\n",
+         })
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const std::string text = replace_all(
+                "\\documentclass{article}\n\\begin{document}\n" + std::string(marked), "\n", line_end);
+            const std::string kept(Marked(text).text.substr(Marked(text).text.find("\\end{document}")));
+            EXPECT_EQ(
+                typing(text, "Z"),
+                replace_all("\\documentclass{article}\n\\begin{document}\nText.\n\nZ|\n", "\n", line_end) +
+                    kept)
+                << text;
+        }
     Marked input("A.\n\n\\input{chapter}\n|\nB.");
     EXPECT_EQ(gap::edge(input.projection,
                         input.projection.chunk_at(latex::projection::At{input.text.find("\\input")})),
