@@ -226,9 +226,7 @@ public:
         if (event.value) {
             // As in TeX, setting a counter or adding to it restarts none of those numbered within it.
             if (const auto level = section_level(event.name)) {
-                const std::int64_t from = event.add ? static_cast<std::int64_t>(sections_[*level]) : 0;
-                sections_[*level] =
-                    static_cast<std::uint64_t>(std::max<std::int64_t>(0, from + *event.value));
+                sections_[*level] = (event.add ? sections_[*level] : 0) + *event.value;
             } else if (const auto counter = declared_->counters.find(event.name);
                        counter != declared_->counters.end()) {
                 const auto running = running_.find(counter->first);
@@ -280,7 +278,7 @@ public:
 private:
     /// In the appendices, the top level counts in capital letters, as far as they go.
     std::string section_number(std::uint8_t level) const {
-        const std::uint64_t value = sections_[level];
+        const std::int64_t value = sections_[level];
         if (appendices_ && level == top_ && value >= 1 && value <= 26)
             return std::string(1, static_cast<char>('A' + value - 1));
         return fmt::format("{}", value);
@@ -293,7 +291,7 @@ private:
 
     const Declared* declared_;
     std::uint8_t top_;
-    std::array<std::uint64_t, level_count> sections_{};
+    std::array<std::int64_t, level_count> sections_{};
     std::map<std::string_view, std::int64_t> running_;
     std::map<std::string_view, std::uint64_t> restarts_;
     std::uint64_t algorithms_ = 0;

@@ -122,6 +122,13 @@ TEST(Numbering, TheoremsCountWithinTheirSections) {
                        "\\section{A}\n\n\\iffalse\n\\section{Draft}\n\\begin{theorem} hidden {\n\n\\fi\n"
                        "\\newcommand{\\st}{\\section{S}\\begin{theorem}}\n\\begin{lemma}y\\end{lemma}\n"),
               "1.1|");
+    // A counter set below zero counts on from there, as in a document whose first section is 0.
+    EXPECT_EQ(
+        numbered(preamble, "\\setcounter{section}{-1}\n\\section{Zero}\n\n\\begin{theorem}x\\end{theorem}\n"),
+        "0.1|");
+    EXPECT_EQ(
+        numbered(preamble, "\\addtocounter{section}{-3}\n\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n"),
+        "-2.1|");
     // A heading in the preamble does not count; one in a chunk of broken LaTeX does.
     EXPECT_EQ(numbered(std::string(preamble) + "\\section{P}\n",
                        "\\section{Broken\n\n\\begin{theorem}x\\end{theorem}\n"),
