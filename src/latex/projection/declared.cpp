@@ -162,10 +162,12 @@ private:
             } else {
                 const auto level = section_level(counter_text);
                 declared_.counters[name] = level;
+                declared_.counter_forms.erase(name);
                 theorem.counter = name;
             }
         } else {
             declared_.counters[name] = std::nullopt;
+            declared_.counter_forms.erase(name);
             theorem.counter = name;
         }
         declared_.theorems[name] = std::move(theorem);
@@ -199,8 +201,11 @@ private:
             body = next;
         }
         std::optional<Expansion> expanded;
-        if (body && body->kind() == "curly_group")
+        if (body && body->kind() == "curly_group") {
             expanded = expansion(body->text(text_));
+            if (key.size() > 3 && key.starts_with("the"))
+                declared_.counter_forms[key.substr(3)] = std::string(argument(*body, text_));
+        }
         if (expanded)
             declared_.macros[key] = std::move(*expanded);
         else

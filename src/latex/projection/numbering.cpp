@@ -5,6 +5,7 @@
 #include "latex/scanner/lexical.h"
 #include "latex/scanner/live_text.h"
 #include "latex/scanner/lookahead.h"
+#include "support/ascii.h"
 #include "support/numbers.h"
 #include "support/strings.h"
 
@@ -203,6 +204,84 @@ struct BytesKeyHash {
     }
 };
 
+/// Forms within forms that are followed, deeper than any real preamble nests them.
+constexpr int deepest_form = 8;
+
+constexpr std::array<std::string_view, level_count> section_names{
+    "part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph"};
+
+/// The ways TeX writes a counter's value.
+enum class Representation : std::uint8_t { Arabic, LowerRoman, UpperRoman, LowerLetter, UpperLetter, Symbol };
+
+std::optional<Representation> representation_of(std::string_view command) {
+    static constexpr std::array<std::pair<std::string_view, Representation>, 6> commands{{
+        {"arabic", Representation::Arabic},
+        {"roman", Representation::LowerRoman},
+        {"Roman", Representation::UpperRoman},
+        {"alph", Representation::LowerLetter},
+        {"Alph", Representation::UpperLetter},
+        {"fnsymbol", Representation::Symbol},
+    }};
+    const auto found =
+        std::ranges::find(commands, command, &std::pair<std::string_view, Representation>::first);
+    return found == commands.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::string roman(std::int64_t value) {
+    static constexpr std::array<std::pair<std::int64_t, std::string_view>, 13> digits{{{1000, "m"},
+                                                                                       {900, "cm"},
+                                                                                       {500, "d"},
+                                                                                       {400, "cd"},
+                                                                                       {100, "c"},
+                                                                                       {90, "xc"},
+                                                                                       {50, "l"},
+                                                                                       {40, "xl"},
+                                                                                       {10, "x"},
+                                                                                       {9, "ix"},
+                                                                                       {5, "v"},
+                                                                                       {4, "iv"},
+                                                                                       {1, "i"}}};
+    std::string text;
+    for (const auto& [worth, digit] : digits) {
+        for (; value >= worth; value -= worth)
+            text += digit;
+    }
+    return text;
+}
+
+/// A value as TeX writes it. Roman numerals of nothing or less are empty, as TeX's are; a value that letters
+/// or symbols do not reach, where TeX stops with an error, is written in decimal.
+std::string represented(Representation representation, std::int64_t value) {
+    static constexpr std::array<std::string_view, 9> symbols{"\u2217",       "\u2020",       "\u2021",
+                                                             "\u00a7",       "\u00b6",       "\u2016",
+                                                             "\u2217\u2217", "\u2020\u2020", "\u2021\u2021"};
+    switch (representation) {
+    case Representation::Arabic: break;
+    case Representation::LowerRoman: return roman(value);
+    case Representation::UpperRoman: {
+        std::string text = roman(value);
+        std::ranges::transform(text, text.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+        return text;
+    }
+    case Representation::LowerLetter:
+    case Representation::UpperLetter:
+        if (value == 0)
+            return {};
+        if (value > 0 && value <= 26)
+            return std::string(
+                1,
+                static_cast<char>((representation == Representation::LowerLetter ? 'a' : 'A') + value - 1));
+        break;
+    case Representation::Symbol:
+        if (value == 0)
+            return {};
+        if (value > 0 && value <= static_cast<std::int64_t>(symbols.size()))
+            return std::string(symbols[static_cast<std::size_t>(value - 1)]);
+        break;
+    }
+    return fmt::format("{}", value);
+}
+
 /// The counters as TeX keeps them while it reads the body.
 class Counting {
 public:
@@ -212,15 +291,7 @@ public:
     /// Takes in one event; gives the number of what it begins, if anything numbered.
     std::optional<std::string> take(const Event& event, bool captioned) {
         if (event.level) {
-            const std::uint8_t level = *event.level;
-            ++sections_[level];
-            // A part restarts nothing but what is numbered within parts: chapters and sections run on.
-            if (level != part_level)
-                std::fill(sections_.begin() + level + 1, sections_.end(), 0);
-            for (const auto& [counter, within] : declared_->counters) {
-                if (within && (level == part_level ? *within == part_level : *within >= level))
-                    restart(counter);
-            }
+            step_section(*event.level);
             return std::nullopt;
         }
         if (event.value) {
@@ -249,14 +320,8 @@ public:
         const auto counter = declared_->counters.find(*declared->counter);
         if (counter == declared_->counters.end())
             return std::nullopt;
-        const std::int64_t value = ++running_[counter->first];
-        std::string number;
-        if (const auto within = counter->second) {
-            for (std::uint8_t level = std::min(top_, *within); level <= *within; ++level)
-                number += section_number(level) + ".";
-        }
-        number += fmt::format("{}", value);
-        return number;
+        ++running_[counter->first];
+        return shown(counter->first);
     }
 
     /// Which stretch of its counter the theorem that `take` numbered last falls in: two theorems of the same
@@ -276,12 +341,91 @@ public:
     }
 
 private:
-    /// In the appendices, the top level counts in capital letters, as far as they go.
-    std::string section_number(std::uint8_t level) const {
-        const std::int64_t value = sections_[level];
-        if (appendices_ && level == top_ && value >= 1 && value <= 26)
-            return std::string(1, static_cast<char>('A' + value - 1));
-        return fmt::format("{}", value);
+    /// A heading: the levels below restart, and the counters numbered within it. A part restarts nothing but
+    /// what is numbered within parts: chapters and sections run on.
+    void step_section(std::uint8_t level) {
+        ++sections_[level];
+        if (level != part_level)
+            std::fill(sections_.begin() + level + 1, sections_.end(), 0);
+        for (const auto& [counter, within] : declared_->counters) {
+            if (within && (level == part_level ? *within == part_level : *within >= level))
+                restart(counter);
+        }
+    }
+
+    std::int64_t value(std::string_view counter) const {
+        if (const auto level = section_level(counter))
+            return sections_[*level];
+        const auto found = running_.find(counter);
+        return found == running_.end() ? 0 : found->second;
+    }
+
+    /// What `\thecounter` prints: the preamble's own form of it where it can be read, else the standard
+    /// classes' form.
+    std::string shown(std::string_view counter, int depth = 0) const {
+        const auto level = section_level(counter);
+        // The appendices print their top level in letters, whatever the preamble made of it.
+        const bool appendix_top = appendices_ && level == top_;
+        if (const auto form = declared_->counter_forms.find(counter);
+            form != declared_->counter_forms.end() && !appendix_top && depth < deepest_form) {
+            if (auto text = expanded(form->second, depth + 1))
+                return std::move(*text);
+        }
+        if (level) {
+            if (*level == part_level)
+                return represented(Representation::UpperRoman, value(counter));
+            if (appendix_top)
+                return represented(Representation::UpperLetter, value(counter));
+            if (*level <= top_)
+                return fmt::format("{}", value(counter));
+            return shown(section_names[*level - 1], depth + 1) + fmt::format(".{}", value(counter));
+        }
+        if (const auto found = declared_->counters.find(counter);
+            found != declared_->counters.end() && found->second)
+            return shown(section_names[*found->second], depth + 1) + fmt::format(".{}", value(counter));
+        return fmt::format("{}", value(counter));
+    }
+
+    /// The text of a `\thecounter` form, or none when it holds anything but the counters' representations,
+    /// other counters' forms and plain characters.
+    std::optional<std::string> expanded(std::string_view form, int depth) const {
+        std::string text;
+        std::size_t at = 0;
+        while (at < form.size()) {
+            const char c = form[at];
+            if (c == '{' || c == '}') {
+                ++at;
+                continue;
+            }
+            if (std::string_view("$%&#^_~").contains(c))
+                return std::nullopt;
+            if (c != '\\') {
+                text += c;
+                ++at;
+                continue;
+            }
+            std::size_t end = at + 1;
+            while (end < form.size() && ascii::is_alpha(form[end]))
+                ++end;
+            const std::string_view command = form.substr(at + 1, end - at - 1);
+            if (command.empty())
+                return std::nullopt;
+            at = end;
+            while (at < form.size() && (form[at] == ' ' || form[at] == '\t' || form[at] == '\n'))
+                ++at;
+            if (const auto representation = representation_of(command)) {
+                const auto counter = argument(form, at);
+                if (!counter)
+                    return std::nullopt;
+                text += represented(*representation, value(counter->first));
+                at = counter->second;
+            } else if (command.size() > 3 && command.starts_with("the")) {
+                text += shown(command.substr(3), depth);
+            } else {
+                return std::nullopt;
+            }
+        }
+        return text;
     }
 
     void restart(std::string_view counter) {

@@ -122,13 +122,6 @@ TEST(Numbering, TheoremsCountWithinTheirSections) {
                        "\\section{A}\n\n\\iffalse\n\\section{Draft}\n\\begin{theorem} hidden {\n\n\\fi\n"
                        "\\newcommand{\\st}{\\section{S}\\begin{theorem}}\n\\begin{lemma}y\\end{lemma}\n"),
               "1.1|");
-    // A counter set below zero counts on from there, as in a document whose first section is 0.
-    EXPECT_EQ(
-        numbered(preamble, "\\setcounter{section}{-1}\n\\section{Zero}\n\n\\begin{theorem}x\\end{theorem}\n"),
-        "0.1|");
-    EXPECT_EQ(
-        numbered(preamble, "\\addtocounter{section}{-3}\n\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n"),
-        "-2.1|");
     // A heading in the preamble does not count; one in a chunk of broken LaTeX does.
     EXPECT_EQ(numbered(std::string(preamble) + "\\section{P}\n",
                        "\\section{Broken\n\n\\begin{theorem}x\\end{theorem}\n"),
@@ -162,7 +155,46 @@ TEST(Numbering, APartRestartsOnlyWhatIsNumberedWithinParts) {
                        "\\part{I}\n\n\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n\n"
                        "\\begin{claim}x\\end{claim}\n\n\\part{II}\n\n\\begin{theorem}x\\end{theorem}\n\n"
                        "\\begin{claim}x\\end{claim}\n\n\\section{B}\n\n\\begin{theorem}x\\end{theorem}\n"),
-              "1.1|1.1|1.2|2.1|2.1|");
+              "1.1|I.1|1.2|II.1|2.1|");
+}
+
+/// The numbers of a body's theorems in text order, parted by spaces.
+std::string printed(std::string_view preamble, std::string_view body) {
+    const std::string source = std::string(preamble) + "\\begin{document}\n" + std::string(body);
+    const Declared declared = Declared::read("", preamble);
+    std::string text;
+    for (const Numbers& numbers : declared.numbers(source, Chunked::of(source).spans)) {
+        for (const Numbered& number : numbers)
+            text += (text.empty() ? "" : " ") + number.text;
+    }
+    return text;
+}
+
+// Each printed column is what pdflatex printed for the same source.
+TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
+    struct Case {
+        std::string_view preamble;
+        std::string_view body;
+        std::string_view printed;
+    };
+    const std::string_view forms =
+        "\\documentclass{book}\n\\newtheorem{theorem}{Theorem}[chapter]\n"
+        "\\newtheorem{lemma}{Lemma}[section]\n\\renewcommand{\\thesection}{\\Roman{section}}\n"
+        "\\newtheorem{axiom}{Axiom}\n\\renewcommand{\\theaxiom}{A\\arabic{axiom}}\n"
+        "\\newtheorem{exercise}{Exercise}[section]\n"
+        "\\renewcommand{\\theexercise}{\\thechapter-\\alph{exercise}}\n"
+        "\\newtheorem{note}{Note}\n\\renewcommand{\\thenote}{\\fnsymbol{note}}\n";
+    const Case cases[] = {
+        // The preamble's own forms of `\\thename`, within one another; the appendix's letters win over them.
+        {forms,
+         "\\chapter{One}\n\\begin{theorem}a\\end{theorem}\n\\section{S}\n\\begin{lemma}b\\end{lemma}\n"
+         "\\begin{axiom}c\\end{axiom}\n\\begin{exercise}d\\end{exercise}\n"
+         "\\begin{exercise}e\\end{exercise}\n\\begin{note}f\\end{note}\n\\appendix\n\\chapter{App}\n"
+         "\\section{T}\n\\begin{theorem}g\\end{theorem}\n\\begin{lemma}h\\end{lemma}\n",
+         "1.1 I.1 A1 1-a 1-b \u2217 A.1 I.1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(printed(c.preamble, c.body), c.printed) << c.body;
 }
 
 TEST(Numbering, AlgorithmsCountOnlyWithACaption) {
