@@ -112,6 +112,8 @@ private:
             return theorem_definition(node);
         if (kind == "new_command_definition" || kind == "old_command_definition")
             return macro_definition(node, kind == "old_command_definition");
+        if (kind == "counter_within_declaration" || kind == "counter_without_declaration")
+            return counter_within(node, kind == "counter_within_declaration");
         for (const syntax::Node& child : node.children())
             visit(child, depth + 1);
     }
@@ -129,7 +131,43 @@ private:
                 declared_.colors[std::string(argument(children[1], text_))] = *rgb;
         } else if (name == "\\theoremstyle") {
             plain_ = curly(1) && argument(children[1], text_) == "plain";
+        } else if (name == "\\numberwithin" && curly(1) && curly(2)) {
+            number_within(argument(children[1], text_), argument(children[2], text_), Form::Standard);
         }
+    }
+
+    /// How a counter prints after it is set to restart within another.
+    enum class Form : std::uint8_t {
+        Standard,  ///< The other's number, a dot and its own; its own alone when it runs through.
+        Kept,      ///< As it printed before.
+    };
+
+    /// `\numberwithin` and `\counterwithin` set a theorem's counter to restart at each sectioning unit of
+    /// `within`, and `\counterwithout` to run through the document (`within` is empty).
+    void number_within(std::string_view counter, std::string_view within, Form form) {
+        const auto found = declared_.counters.find(counter);
+        const auto level = section_level(within);
+        if (found == declared_.counters.end() || (!within.empty() && !level))
+            return;
+        if (form != Form::Kept) {
+            declared_.counter_forms.erase(found->first);
+        } else if (!declared_.counter_forms.contains(found->first)) {
+            const std::string own = "\\arabic{" + found->first + "}";
+            declared_.counter_forms[found->first] =
+                found->second ? "\\the" + std::string(sectioning[*found->second]) + "." + own : own;
+        }
+        found->second = level;
+    }
+
+    void counter_within(syntax::Node node, bool within) {
+        const auto counter = node.field("counter");
+        const auto super = node.field("supercounter");
+        if (!counter || !super)
+            return;
+        // The starred forms leave `\thename` as it was.
+        const bool starred = node.text(text_).substr(0, within ? 15 : 16).ends_with('*');
+        number_within(argument(*counter, text_), within ? argument(*super, text_) : std::string_view(),
+                      starred ? Form::Kept : Form::Standard);
     }
 
     void color_definition(syntax::Node node) {

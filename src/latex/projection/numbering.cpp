@@ -34,6 +34,8 @@ struct NumberingEvent {
     std::optional<std::int64_t> value;
     /// `value` is added to the counter.
     bool add = false;
+    /// `\stepcounter` or `\refstepcounter`: the counter goes up by one and restarts those within it.
+    bool step = false;
     /// `\appendix`: chapters, or sections without chapters, count again from A.
     bool appendix = false;
 
@@ -43,7 +45,7 @@ struct NumberingEvent {
     /// The same heading, environment or setting, wherever it stands.
     bool same_kind(const NumberingEvent& other) const {
         return level == other.level && name == other.name && label == other.label && value == other.value &&
-               add == other.add && appendix == other.appendix;
+               add == other.add && step == other.step && appendix == other.appendix;
     }
 };
 
@@ -132,6 +134,14 @@ std::vector<Event> events(std::string_view chunk) {
                             found[open.back()].label = std::string(name->first);
                     } else if (token.name == "appendix") {
                         found.push_back({.at = offset, .appendix = true});
+                    } else if (token.name == "stepcounter" || token.name == "refstepcounter") {
+                        if (const auto counter = argument(line, token.end);
+                            counter && !counter->first.empty())
+                            found.push_back({.at = offset,
+                                             .name = std::string(counter->first),
+                                             .value = 1,
+                                             .add = true,
+                                             .step = true});
                     } else if (token.name == "setcounter" || token.name == "addtocounter") {
                         const auto counter = argument(line, token.end);
                         const auto value = counter ? argument(line, counter->second) : std::nullopt;
@@ -294,6 +304,15 @@ public:
             step_section(*event.level);
             return std::nullopt;
         }
+        if (event.step) {
+            if (const auto level = section_level(event.name)) {
+                step_section(*level);
+            } else if (const auto counter = declared_->counters.find(event.name);
+                       counter != declared_->counters.end()) {
+                ++running_[counter->first];
+            }
+            return std::nullopt;
+        }
         if (event.value) {
             // As in TeX, setting a counter or adding to it restarts none of those numbered within it.
             if (const auto level = section_level(event.name)) {
@@ -341,8 +360,8 @@ public:
     }
 
 private:
-    /// A heading: the levels below restart, and the counters numbered within it. A part restarts nothing but
-    /// what is numbered within parts: chapters and sections run on.
+    /// A heading, or a step of its counter by hand: the levels below restart, and the counters numbered
+    /// within it. A part restarts nothing but what is numbered within parts: chapters and sections run on.
     void step_section(std::uint8_t level) {
         ++sections_[level];
         if (level != part_level)

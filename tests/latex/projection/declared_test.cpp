@@ -177,6 +177,12 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
         std::string_view body;
         std::string_view printed;
     };
+    const std::string_view amsthm =
+        "\\documentclass{article}\n\\usepackage{amsmath,amsthm}\n"
+        "\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{lemma}[theorem]{Lemma}\n"
+        "\\newtheorem{claim}{Claim}[part]\n\\newtheorem{prop}{Proposition}\n\\numberwithin{prop}{section}\n"
+        "\\theoremstyle{definition}\n\\newtheorem{definition}{Definition}[subsection]\n"
+        "\\newtheorem*{remark}{Remark}\n";
     const std::string_view forms =
         "\\documentclass{book}\n\\newtheorem{theorem}{Theorem}[chapter]\n"
         "\\newtheorem{lemma}{Lemma}[section]\n\\renewcommand{\\thesection}{\\Roman{section}}\n"
@@ -185,6 +191,16 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
         "\\renewcommand{\\theexercise}{\\thechapter-\\alph{exercise}}\n"
         "\\newtheorem{note}{Note}\n\\renewcommand{\\thenote}{\\fnsymbol{note}}\n";
     const Case cases[] = {
+        // Parts in capital Roman numerals; a counter set below zero counts on from there; steps by hand
+        // restart what is numbered within, as headings do.
+        {amsthm,
+         "\\part{One}\n\\begin{claim}a\\end{claim}\n\\setcounter{section}{-1}\n\\section{Zero}\n"
+         "\\begin{theorem}b\\end{theorem}\n\\begin{prop}c\\end{prop}\n\\part{Two}\n"
+         "\\begin{claim}d\\end{claim}\n\\begin{claim}e\\end{claim}\n\\section{One}\n"
+         "\\stepcounter{theorem}\n\\begin{lemma}f\\end{lemma}\n\\refstepcounter{section}\n"
+         "\\begin{theorem}g\\end{theorem}\n\\subsection{Sub}\n\\begin{definition}h\\end{definition}\n"
+         "\\begin{remark}i\\end{remark}\n",
+         "I.1 0.1 0.1 II.1 II.2 1.2 2.1 2.1.1"},
         // The preamble's own forms of `\\thename`, within one another; the appendix's letters win over them.
         {forms,
          "\\chapter{One}\n\\begin{theorem}a\\end{theorem}\n\\section{S}\n\\begin{lemma}b\\end{lemma}\n"
@@ -192,6 +208,14 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\begin{exercise}e\\end{exercise}\n\\begin{note}f\\end{note}\n\\appendix\n\\chapter{App}\n"
          "\\section{T}\n\\begin{theorem}g\\end{theorem}\n\\begin{lemma}h\\end{lemma}\n",
          "1.1 I.1 A1 1-a 1-b \u2217 A.1 I.1"},
+        // A starred \\counterwithin restarts the counter and leaves its form; \\counterwithout undoes both.
+        {"\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{prop}{Proposition}\n"
+         "\\counterwithin*{prop}{section}\n\\counterwithout{theorem}{section}\n\\newtheorem{fact}{Fact}\n"
+         "\\counterwithin{fact}{subsection}\n",
+         "\\section{A}\n\\begin{prop}a\\end{prop}\n\\begin{theorem}b\\end{theorem}\n\\section{B}\n"
+         "\\subsection{C}\n\\begin{prop}c\\end{prop}\n\\begin{theorem}d\\end{theorem}\n\\begin{fact}e\\end{"
+         "fact}\n",
+         "1 1 1 2 2.1.1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(printed(c.preamble, c.body), c.printed) << c.body;
