@@ -6,6 +6,7 @@
 #include "support/strings.h"
 
 #include <array>
+#include <utility>
 
 namespace quorbin::latex::projection {
 namespace {
@@ -97,6 +98,19 @@ public:
         plain_ = true;
         visit(tree->root(), 0);
         options.read(tree->root(), text);
+        if (!is_blank(text))
+            plain_after_preambles_ = plain_;
+    }
+
+    /// Of a body text, only the theorems it defines, in the theorem style that the text before left.
+    void read_body(std::string_view text) {
+        const auto tree = parse(text);
+        if (!tree)
+            return;
+        text_ = text;
+        if (!std::exchange(body_, true))
+            plain_ = plain_after_preambles_;
+        visit(tree->root(), 0);
     }
 
 private:
@@ -104,6 +118,14 @@ private:
         if (depth > deepest_walk)
             return;
         const std::string_view kind = node.kind();
+        // Of the body only the theorems and their style are read, and no definition of anything else.
+        if (body_ && kind != "theorem_definition" && kind != "generic_command") {
+            if (kind.ends_with("_definition"))
+                return;
+            for (const syntax::Node& child : node.children())
+                visit(child, depth + 1);
+            return;
+        }
         if (kind == "generic_command")
             return command(node);
         if (kind == "color_definition")
@@ -126,6 +148,8 @@ private:
         const auto curly = [&](std::size_t i) {
             return i < children.size() && children[i].kind() == "curly_group";
         };
+        if (body_ && name != "\\theoremstyle")
+            return;
         if (name == "\\colorlet" && curly(1) && curly(2)) {
             if (const auto rgb = color::parse(argument(children[2], text_), declared_.colors))
                 declared_.colors[std::string(argument(children[1], text_))] = *rgb;
@@ -253,6 +277,9 @@ private:
     Declared& declared_;
     std::string_view text_;
     bool plain_ = true;
+    /// The theorem style that the last preamble with any text left, in which the body goes on.
+    bool plain_after_preambles_ = true;
+    bool body_ = false;
 };
 
 }  // namespace
@@ -265,12 +292,15 @@ std::optional<std::uint8_t> section_level(std::string_view name) {
     return std::nullopt;
 }
 
-Declared Declared::read(std::string_view main_preamble, std::string_view own_preamble) {
+Declared Declared::read(std::string_view main_preamble, std::string_view own_preamble,
+                        std::span<const std::string_view> body) {
     Declared declared;
     labels::PreambleOptions options;
     Reader reader(declared);
     for (const std::string_view text : {main_preamble, own_preamble})
         reader.read(text, options);
+    for (const std::string_view text : body)
+        reader.read_body(text);
     declared.document_class = options.document_class;
     declared.numbers_right = options.side() == labels::Side::Right;
     return declared;

@@ -145,8 +145,10 @@ struct Declared {
     std::map<std::string, Expansion, std::less<>> macros;
 
     /// From the main document's preamble and then the open file's own, whose definitions win. A preamble
-    /// that does not parse adds nothing.
-    static Declared read(std::string_view main_preamble, std::string_view own_preamble);
+    /// that does not parse adds nothing. Then the theorems that the open file's body defines, as TeX takes a
+    /// `\newtheorem` after the preamble too, from `body`'s texts in text order.
+    static Declared read(std::string_view main_preamble, std::string_view own_preamble,
+                         std::span<const std::string_view> body = {});
 
     const Theorem* theorem(std::string_view name) const;
     const Expansion* macro(std::string_view name) const;

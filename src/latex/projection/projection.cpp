@@ -52,6 +52,7 @@ struct Projection::Caches {
 namespace {
 
 constexpr std::string_view bibliography_word = "bibliography";
+constexpr std::string_view theorem_definition = "\\newtheorem";
 /// The chunks follow the shown selection this many times at most, even if it keeps moving.
 constexpr int settle_limit = 3;
 /// A chunk longer than this is parsed afresh each time, as its trees would take tens of megabytes.
@@ -358,6 +359,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         chunk.span = spans[n];
         const std::string_view text = span_text(spans[n]);
         chunk.mentions_bibliography = text.contains(bibliography_word);
+        chunk.defines_theorems = spans[n].kind != ChunkKind::Preamble &&
+                                 spans[n].kind != ChunkKind::DocumentEnd && text.contains(theorem_definition);
         if (auto edges = editing::list_edges(text))
             chunk.list_edges = std::make_shared<const editing::ListEdges>(*std::move(edges));
         chunk.names_shorthand_language = language_count_ && latex::names_shorthand_language(text);
@@ -374,6 +377,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         const Chunk& old = chunks_.kept(i);
         crossing_count_ -= old.span.crosses;
         list_edge_count_ -= old.list_edges != nullptr;
+        theorem_chunk_count_ -= old.defines_theorems;
+        theorem_chunks_changed_ |= old.defines_theorems;
         if (language_count_) {
             *language_count_ -= old.names_shorthand_language;
             reading_on_count_ -= old.language_command_reads_on;
@@ -384,6 +389,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     for (const Chunk& chunk : fresh) {
         crossing_count_ += chunk.span.crosses;
         list_edge_count_ += chunk.list_edges != nullptr;
+        theorem_chunk_count_ += chunk.defines_theorems;
+        theorem_chunks_changed_ |= chunk.defines_theorems;
         if (language_count_) {
             *language_count_ += chunk.names_shorthand_language;
             reading_on_count_ += chunk.language_command_reads_on;
@@ -498,19 +505,34 @@ void Projection::scan_bibliography(SyncResult& result) {
 }
 
 void Projection::sync_preamble(SyncResult& result) {
-    PreambleKey key{true, std::nullopt, main_hash_};
+    PreambleKey key{true, std::nullopt, main_hash_, preamble_key_.body};
     if (!chunks_.empty() && chunks_.kept(0).span.kind == ChunkKind::Preamble)
         key.own = chunks_.kept(0).span.hash;
+    // The chunks are looked over only after an edit made or took away one that defines theorems.
+    std::vector<std::string_view> body;
+    const auto read_body = [&](bool texts) {
+        key.body.clear();
+        for (std::size_t i = 0; i < chunks_.size() && key.body.size() < theorem_chunk_count_; ++i) {
+            if (const Chunk& chunk = chunks_.kept(i); chunk.defines_theorems) {
+                key.body.push_back(chunk.span.hash);
+                if (texts)
+                    body.push_back(span_text(chunk.span));
+            }
+        }
+    };
+    if (std::exchange(theorem_chunks_changed_, false))
+        read_body(false);
     if (preamble_key_ == key)
         return;
     preamble_key_ = key;
+    read_body(true);
     std::string_view own = preamble().value_or(std::string_view());
     if (main_from_head_) {
         const auto begin = begin_document(own);
         if (own.substr(0, begin ? begin->start : own.size()) == *main_from_head_)
             own = {};
     }
-    Declared read = Declared::read(main_preamble_, own);
+    Declared read = Declared::read(main_preamble_, own, body);
     if (read == *declared_)
         return;
     declared_ = std::make_shared<const Declared>(std::move(read));

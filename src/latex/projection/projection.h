@@ -45,6 +45,8 @@ struct Chunk {
     bool raw = false;
     /// Its text holds the word "bibliography", so it may print one.
     bool mentions_bibliography = false;
+    /// A body chunk whose text holds `\newtheorem`: TeX takes its definitions as it would the preamble's.
+    bool defines_theorems = false;
     /// Where lists end in it that begin before it, or begin in it and end after it; null where none do.
     std::shared_ptr<const editing::ListEdges> list_edges;
     /// A word of it names a language whose shorthands use `"`; read once the projection is first asked.
@@ -439,6 +441,8 @@ private:
         bool read = false;
         std::optional<std::uint64_t> own;
         std::uint64_t main = 0;
+        /// Of the body chunks that define theorems, in text order.
+        std::vector<std::uint64_t> body;
 
         friend bool operator==(const PreambleKey&, const PreambleKey&) = default;
     } preamble_key_;
@@ -477,6 +481,10 @@ private:
     mutable std::size_t whole_numberings_ = 0;
     /// Of the chunks with `Chunk::list_edges`.
     std::size_t list_edge_count_ = 0;
+    /// Of the chunks with `Chunk::defines_theorems`.
+    std::size_t theorem_chunk_count_ = 0;
+    /// An edit made or took away a chunk with `Chunk::defines_theorems` since the preamble was last read.
+    bool theorem_chunks_changed_ = false;
     /// Of the chunks that name a shorthand language, once counted.
     mutable std::optional<std::size_t> language_count_;
     /// Of the chunks with a language command that reads on, counted with those.

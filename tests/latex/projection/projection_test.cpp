@@ -399,6 +399,38 @@ TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
     EXPECT_EQ(projection.displays().entries.size(), 3u);
 }
 
+TEST(Caches, TheoremsDefinedInTheBodyAreNumberedFromThereOn) {
+    Fixture fixture;
+    fixture.set("\\newtheorem{theorem}{Theorem}[section]\n\\begin{document}\n\n\\section{A}\n\n"
+                "\\theoremstyle{definition}\n\\newtheorem{conj}{Conjecture}\n\n% \\newtheorem{fact}{Fact}\n\n"
+                "\\begin{conj}\nC\n\\end{conj}\n\n\\begin{fact}\nF\n\\end{fact}\n\n"
+                "\\begin{conj}\nD\n\\end{conj}\n\n\\end{document}\n");
+    const Projection& projection = fixture.projection_;
+    const auto shown = [&] {
+        std::string text;
+        for (const Numbers& numbers : projection.theorem_numbers()) {
+            for (const Numbered& number : numbers)
+                text += (text.empty() ? "" : " ") + number.text;
+        }
+        return text;
+    };
+    ASSERT_NE(projection.declared().theorem("conj"), nullptr);
+    EXPECT_FALSE(projection.declared().theorem("conj")->plain);
+    // The style that the preamble left goes on in the body.
+    const Declared after =
+        Declared::read("\\theoremstyle{remark}\n", "", std::vector<std::string_view>{"\\newtheorem{a}{A}"});
+    ASSERT_NE(after.theorem("a"), nullptr);
+    EXPECT_FALSE(after.theorem("a")->plain);
+    EXPECT_EQ(projection.declared().theorem("fact"), nullptr);  // Commented out.
+    EXPECT_EQ(shown(), "1 2");
+    // Uncommented, and then gone with the chunk that defined it.
+    fixture.replace("% \\newtheorem{fact}", "\\newtheorem{fact}");
+    EXPECT_EQ(shown(), "1 1 2");
+    fixture.replace("\\theoremstyle{definition}\n\\newtheorem{conj}{Conjecture}\n\n", "");
+    EXPECT_EQ(projection.declared().theorem("conj"), nullptr);
+    EXPECT_EQ(shown(), "1");
+}
+
 TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
     Fixture fixture;
     fixture.set(
