@@ -5,6 +5,12 @@
 namespace quorbin::latex {
 namespace {
 
+/// Whether `text` can hold a `\begin{document}` or `\end{document}` at all: their names are the text's own
+/// bytes. Most texts asked, such as the chunks about an edit of a body, hold neither, and are not scanned.
+bool names_document(std::string_view text) {
+    return text.find("document") != std::string_view::npos;
+}
+
 std::optional<Range> next_document_token(Scanner& scanner, std::string_view text, TokenKind kind) {
     while (const auto token = scanner.next()) {
         if (token->kind == kind && slice(text, token->name) == "document")
@@ -16,11 +22,15 @@ std::optional<Range> next_document_token(Scanner& scanner, std::string_view text
 }  // namespace
 
 std::optional<Range> begin_document(std::string_view text) {
+    if (!names_document(text))
+        return std::nullopt;
     Scanner scanner(text);
     return next_document_token(scanner, text, TokenKind::Begin);
 }
 
 std::optional<DocumentSpan> document(std::string_view text) {
+    if (!names_document(text))
+        return std::nullopt;
     Scanner scanner(text);
     const auto begin = next_document_token(scanner, text, TokenKind::Begin);
     if (!begin)
