@@ -201,13 +201,35 @@ const std::string& book_with_open_proof() {
 /// proof that ends there, just after the reference that ends its last sentence, at the end of the first
 /// line of a hidden draft, in the `\maketitle` that begins the body, or in the last paragraph, the one just
 /// before `\end{document}`: the book's last source of its bibliography.
-enum class Place : std::uint8_t { Paragraph, AfterReference, InDraft, Title, InCell, LastParagraph };
+/// In a book's first chapter, the middle of its first line of prose, just after the heading; or in its first
+/// footnote there, after the footnote's first word.
+enum class Place : std::uint8_t {
+    Paragraph,
+    AfterReference,
+    InDraft,
+    Title,
+    InCell,
+    LastParagraph,
+    FirstChapter,
+    Footnote
+};
 
 std::size_t typing_place(const std::string& text, Place place) {
     if (place == Place::Title) {
         const std::size_t title = text.find("\\maketitle");
         VERIFY(title != std::string::npos);
         return title + std::string_view("\\maketit").size();
+    }
+    if (place == Place::Footnote) {
+        const std::size_t note = text.find("\\footnote{See ", text.find("\\mainmatter"));
+        VERIFY(note != std::string::npos);
+        return note + std::string_view("\\footnote{See").size();
+    }
+    if (place == Place::FirstChapter) {
+        const std::size_t heading = text.find("\\chapter{", text.find("\\mainmatter"));
+        VERIFY(heading != std::string::npos);
+        const std::size_t line = text.find('\n', heading) + 1;
+        return text.find(' ', line + (text.find('\n', line) - line) / 2) + 1;
     }
     if (place == Place::InDraft) {
         const std::size_t draft = text.find("A draft {\n");
@@ -692,6 +714,25 @@ BENCHMARK_CAPTURE(key_to_pixels, book_in_cell, bench::book, FindBar::Closed, Pla
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_last_paragraph, bench::book, FindBar::Closed, Place::LastParagraph)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, rich_book_first_chapter, bench::rich_book, FindBar::Closed,
+                  Place::FirstChapter)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, rich_book_opening_first_chapter, rich_book_opening, FindBar::Closed,
+                  Place::FirstChapter)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, rich_book_footnote, bench::rich_book, FindBar::Closed, Place::Footnote)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, rich_book_opening_footnote, rich_book_opening, FindBar::Closed,
+                  Place::Footnote)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
