@@ -63,22 +63,20 @@ void Switched::place(InputBaseState& editor) {
         scroll_before = current.y;
         return;
     }
-    auto row =
-        double(editor.display().display_map.offset_to_display_row(std::min(top, editor.text().size())));
-    if (caret_shown) {
-        const double visible = std::floor(editor.display().input_bounds.size.height / *height);
-        const auto caret = double(caret_row(editor));
-        row = std::max(std::min(row, caret), caret + 1 - visible);
-    }
-    const double offset = -(*height * std::max(row, 0.0));
+    const RowAnchor anchor{.top = top,
+                           .kept_in_view = caret_shown ? std::optional(editor.selections().active().head())
+                                                       : std::nullopt};
+    // The next frame finds the place again among the rows that it lays out, so that pictures of formulas that
+    // came meanwhile, or a width that changed while the editor was hidden, cannot leave it thousands of rows
+    // from its line; nor does that frame reveal a caret that the visual editor moved. Till then the offset is
+    // what the rows known now give.
+    const double offset = anchored_offset(editor.display().display_map, anchor, *height,
+                                          editor.display().input_bounds.size.height);
     update_scroll_offset_parts(editor, {current.x, offset});
-    // The next frame keeps this place instead of revealing a caret that moved while the editor was hidden
-    // (the visual editor moves the same caret).
-    request_scroll_offset(editor, scroll_offset(editor));
-    editor.notify();
+    request_scroll_to_anchor(editor, anchor);
     phase = Phase::Placed;
     scroll_before = current.y;
-    scroll_after = offset;
+    scroll_after = scroll_offset(editor).y;
 }
 
 bool Switched::keep(InputBaseState& editor) {
@@ -87,6 +85,9 @@ bool Switched::keep(InputBaseState& editor) {
     case Phase::Pending: place(editor); return true;
     case Phase::Placed: break;
     }
+    // A frame that placed it among rows measured anew put it where this placing meant it to be.
+    if (const auto anchored = take_anchored_offset(editor))
+        scroll_after = *anchored;
     const double current = scroll_offset(editor).y;
     if (std::abs(current - scroll_before) > scroll_tolerance &&
         std::abs(current - scroll_after) > scroll_tolerance) {

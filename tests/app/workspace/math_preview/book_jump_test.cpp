@@ -1,5 +1,7 @@
+#include "../../../latex/book_shape.h"
 #include "../workspace_fixture.h"
 #include "app/pdf_view/pdf_view.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/math_preview/math_state.h"
@@ -11,9 +13,9 @@
 #include <condition_variable>
 #include <mutex>
 
-// A jump from the PDF into a chapter of a book that is not open yet: the chapter's formulas get their
-// pictures only after it is shown, and the rows that they take above the caret's line must not push that line
-// off the screen.
+// A jump from the PDF into a chapter of a book that is not open yet, and a switch from the visual editor to
+// the source of a book: the formulas get their pictures only after the source editor is shown, and the rows
+// that they take above the caret's line must not push that line off the screen.
 
 namespace quorbin::application::math_preview {
 namespace {
@@ -116,6 +118,39 @@ TEST_F(BookJumpTest, AnUnopenedChapterShowsTheLineJumpedToAfterItsPicturesCome) 
         << ws().math->shown.size() << " formulas, " << picture_rows_above(line) << " rows above";
     redraw();
     EXPECT_TRUE(caret_line_on_screen(line));
+}
+
+TEST_F(BookJumpTest, TheCaretsLineStaysOnScreenAfterASwitchFromTheVisualEditorWhenThePicturesCome) {
+    folder.write("book/main.tex", latex::testing::book_shape(24));
+    open_project("book");
+    run(&Workspace::toggle_visual);
+    settle();
+    ASSERT_FALSE(ws().source_shown());
+    // Ctrl+End in the visual editor, then the switch back to the source.
+    const size_t end = ws().source->text().size();
+    update([&](Context&) {
+        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.select(end, end, visual::editor::CaretIntent::reset());
+        });
+    });
+    settle();
+    run(&Workspace::toggle_visual);
+    settle();
+    ASSERT_TRUE(ws().source_shown());
+    const size_t last_line = ws().source->text().offset_to_point(end).row + 1;
+    redraw();
+    ASSERT_TRUE(caret_line_on_screen(last_line));
+
+    gate->let_through();
+    const auto pushed_out = [&] {
+        const auto& display = ws().source->display();
+        return double(picture_rows_above(last_line)) * display.last_layout->line_height >
+               display.input_bounds.size.height;
+    };
+    advance(std::chrono::milliseconds(700));
+    ASSERT_TRUE(wait_until(pushed_out)) << picture_rows_above(last_line) << " rows above";
+    redraw();
+    EXPECT_TRUE(caret_line_on_screen(last_line));
 }
 
 }  // namespace

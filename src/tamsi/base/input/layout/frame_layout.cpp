@@ -205,7 +205,7 @@ void FrameLayout::ask_for_spacers() {
 /// Whether the element or its rows have changed size around a caret that was in view.
 bool FrameLayout::was_caret_visible() const {
     const ScrollState& scroll = display_.scroll;
-    if (!scroll.scroll_anchor || scroll.pending_scroll || !state_.is_focused())
+    if (!scroll.scroll_anchor || scroll.pending_scroll || scroll.pending_anchor || !state_.is_focused())
         return false;
     if (display_.input_bounds.size == bounds_.size &&
         display_.last_layout->line_height == layout_.line_height)
@@ -240,8 +240,12 @@ void FrameLayout::resolve_vertical_scroll_f64() {
                           : viewport;
 
     caret_row_ = display_.display_map.offset_to_display_row(selection_.head(), state_.line_end_affinity);
-    if (display_.scroll.pending_scroll) {
-        offset_ = *display_.scroll.pending_scroll;
+    ScrollState& scroll = display_.scroll;
+    if (scroll.pending_anchor) {
+        // Found among the rows just laid out, with the wrapping and the spacers that came since it was asked.
+        offset_.y = anchored_offset(display_.display_map, *scroll.pending_anchor, line_height, viewport);
+    } else if (scroll.pending_scroll) {
+        offset_ = *scroll.pending_scroll;
     } else if ((follows_selection_ && !frame_.interaction.auto_scrolling) || keeps_caret_visible_) {
         offset_.y = reveal_row_f64(offset_.y, double(caret_row_) * line_height, line_height, viewport,
                                    cursor_surrounding_padding(state_, viewport, line_height));
@@ -250,6 +254,8 @@ void FrameLayout::resolve_vertical_scroll_f64() {
         offset_.y -= *moved * line_height;
     }
     offset_.y = clamp_vertical_scroll_offset_f64(offset_.y, content_height_, viewport);
+    if (scroll.pending_anchor)
+        scroll.anchored_y = offset_.y;
 }
 
 /// Makes room below the caret's line for the rows of the completion after its first.
@@ -302,7 +308,7 @@ void FrameLayout::resolve_horizontal_scroll() {
     if (const auto wanted = scroll.pending_reveal ? x_of(*scroll.pending_reveal) : std::nullopt) {
         offset_.x = reveal_x(layout_, offset_.x, *wanted);
     } else if (const auto caret = x_of(selection_.head());
-               caret && follows_selection_ && !scroll.pending_scroll) {
+               caret && follows_selection_ && !scroll.pending_scroll && !scroll.pending_anchor) {
         const float margin = reveal_margin(layout_.text_align);
         offset_.x = std::max(std::min(offset_.x, layout_.text_viewport_width - margin - *caret), -*caret);
     }
@@ -376,6 +382,7 @@ void FrameLayout::commit(Bounds shifted) {
     scroll.content_height = content_height_;
     scroll.pending_scroll.reset();
     scroll.pending_reveal.reset();
+    scroll.pending_anchor.reset();
     scroll.last_selection = selection_;
     scroll.scroll_anchor =
         ScrollAnchor{frame_.cursors.front(), bounds_, offset_, keeps_caret_visible_, caret_row_};

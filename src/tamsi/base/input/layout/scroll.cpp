@@ -3,6 +3,9 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
+#include <cmath>
+#include <utility>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -48,7 +51,32 @@ void scroll_by_y_f64(InputBaseState& state, double delta) {
 void request_scroll_offset(InputBaseState& state, ScrollOffset offset) {
     state.display().scroll.pending_scroll = offset;
     state.display().scroll.pending_reveal.reset();
+    state.display().scroll.pending_anchor.reset();
     state.notify();
+}
+
+void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor) {
+    ScrollState& scroll = state.display().scroll;
+    scroll.pending_anchor = anchor;
+    scroll.pending_scroll.reset();
+    scroll.pending_reveal.reset();
+    scroll.anchored_y.reset();
+    state.notify();
+}
+
+std::optional<double> take_anchored_offset(InputBaseState& state) {
+    return std::exchange(state.display().scroll.anchored_y, std::nullopt);
+}
+
+double anchored_offset(const DisplayMap& map, RowAnchor anchor, double line_height, double viewport_height) {
+    const size_t end = map.wrapper().text().size();
+    auto row = double(map.offset_to_display_row(std::min(anchor.top, end)));
+    if (anchor.kept_in_view) {
+        const double visible = std::floor(viewport_height / line_height);
+        const auto kept = double(map.offset_to_display_row(std::min(*anchor.kept_in_view, end)));
+        row = std::max(std::min(row, kept), kept + 1 - visible);
+    }
+    return -(line_height * std::max(row, 0.0));
 }
 
 void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit limit, CaretPadding padding) {
@@ -80,6 +108,8 @@ void scroll_to_origin(InputBaseState& state) {
     scroll.set_offset({});
     scroll.pending_scroll.reset();
     scroll.pending_reveal.reset();
+    scroll.pending_anchor.reset();
+    scroll.anchored_y.reset();
     scroll.scroll_anchor.reset();
     scroll.last_selection.reset();
     state.notify();

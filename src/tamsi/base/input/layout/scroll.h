@@ -6,6 +6,7 @@
 
 namespace quorbin::tamsi::base::input {
 
+class DisplayMap;
 class InputBaseState;
 struct LastLayout;
 
@@ -30,6 +31,16 @@ struct ScrollAnchor {
     size_t caret_row = 0;
 };
 
+/// A place named by the text, for the next frame to scroll to once it has laid out its rows: rows that come
+/// or go before then, wrapped anew or taken by spacers, do not move it as they would move an offset in
+/// pixels.
+struct RowAnchor {
+    /// The offset whose row is to be the first shown.
+    size_t top = 0;
+    /// An offset whose row is to lie between the first and the last fully visible rows. It wins over `top`.
+    std::optional<size_t> kept_in_view;
+};
+
 struct ScrollState {
     /// The scrollbar moves this.
     ScrollHandle handle;
@@ -39,6 +50,10 @@ struct ScrollState {
     double content_height = 0;
     /// For the next frame, in place of revealing the caret.
     std::optional<ScrollOffset> pending_scroll;
+    /// For the next frame, in place of revealing the caret or of `pending_scroll`.
+    std::optional<RowAnchor> pending_anchor;
+    /// The vertical offset at which a frame placed `pending_anchor`, until it is taken.
+    std::optional<double> anchored_y;
     /// An offset to scroll sideways to as well. Its x is not known until its line has been laid out.
     std::optional<size_t> pending_reveal;
     std::optional<CursorSelection> last_selection;
@@ -58,6 +73,14 @@ void update_scroll_offset_parts(InputBaseState& state, ScrollOffset offset);
 void scroll_by_y_f64(InputBaseState& state, double delta);
 /// Has the next frame scroll there, as far as its content allows. Works before the first layout too.
 void request_scroll_offset(InputBaseState& state, ScrollOffset offset);
+
+/// Has the next frame scroll to `anchor` among the rows it lays out, as far as its content allows. Works
+/// before the first layout too; a later request for an offset or a reveal replaces it.
+void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor);
+/// The vertical offset at which a frame placed the anchor asked for, once, if one has since the last call.
+std::optional<double> take_anchored_offset(InputBaseState& state);
+/// The vertical offset that shows `anchor` among the rows of `map`, before clamping to the content.
+double anchored_offset(const DisplayMap& map, RowAnchor anchor, double line_height, double viewport_height);
 
 /// Which way a reveal may move the view.
 enum class ScrollLimit { EitherWay, TowardsStart, TowardsEnd };

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <random>
 #include <ranges>
 
@@ -123,6 +124,9 @@ protected:
     const LastLayout& layout() const { return *input->display().last_layout; }
     const InputLine& first_row(size_t line) const { return layout().line(line)->layout.row(0); }
     double scroll_y() const { return scroll_offset(*input).y; }
+    std::optional<double> taken_anchor() {
+        return input.update([](InputBaseState& state) { return take_anchored_offset(state); });
+    }
     float cell() const { return layout().space_width; }
     Point cell_center(float column, float row) const {
         return {layout().text_x + (column + 0.5F) * cell(), (row + 0.5F) * line_height};
@@ -656,6 +660,45 @@ TEST_F(TextElementTest, RowsThatComeAboveACaretInViewKeepItsLineInPlace) {
     spacers->stored = {};
     change([](InputBaseState& state) { refresh_spacers(state); });
     EXPECT_EQ(scroll_y(), -100 * line_height);
+}
+
+/// A place asked for by the text holds over rows that come before the next frame lays them out, as the
+/// pictures of formulas that came while the input was hidden; the frame tells where it put it, once.
+TEST_F(TextElementTest, AnAnchoredPlaceIsFoundAmongTheRowsOfTheNextFrame) {
+    show_editor(repeat("a line\n", 300));
+    const auto spacers = std::make_shared<AskedSpacers>();
+    change([&](InputBaseState& state) { set_spacer_provider(state, spacers); });
+    const double visible = std::floor(input->display().input_bounds.size.height / line_height);
+    struct Case {
+        RowAnchor anchor;
+        double first_row;
+    };
+    for (const auto& [anchor, first_row] : {
+             Case{{.top = 200 * 7}, 200 + 30},
+             // The row kept in view ends the page, and wins over the top.
+             Case{{.top = 0, .kept_in_view = 250 * 7}, 250 + 30 + 1 - visible},
+             Case{{.top = 260 * 7, .kept_in_view = 250 * 7}, 250 + 30},
+         }) {
+        change([&](InputBaseState& state) {
+            update_scroll_offset_parts(state, {});
+            spacers->stored = {{.line = 10, .rows = 30}};
+            refresh_spacers(state);
+            request_scroll_to_anchor(state, anchor);
+        });
+        EXPECT_EQ(scroll_y(), -first_row * line_height) << anchor.top;
+        EXPECT_EQ(taken_anchor(), scroll_y());
+        EXPECT_FALSE(taken_anchor());
+        spacers->stored = {};
+        change([](InputBaseState& state) { refresh_spacers(state); });
+    }
+
+    // A reveal asked for later replaces it.
+    change([&](InputBaseState& state) {
+        request_scroll_to_anchor(state, {.top = 200 * 7});
+        scroll_to_with_padding(state, 0);
+    });
+    EXPECT_EQ(scroll_y(), 0);
+    EXPECT_FALSE(taken_anchor());
 }
 
 /// With soft wrap, the room for the inlays follows the keys as a new list of them would have it.
