@@ -345,22 +345,68 @@ private:
         return through(i, j - 1, ChunkKind::Paragraph);
     }
 
-    /// The line where the braces opened on heading line `i` close: the line itself when they balance there,
-    /// else the first later line that closes them, over lines that could go on a paragraph, as TeX reads a
-    /// title up to its brace but no further than the paragraph's end. None when they close too much or not
-    /// before a line that ends the paragraph, or when what TeX passes over comes in between.
+    /// The line where the title begun on heading line `i` closes: the line itself when its braces balance
+    /// there and a short title in brackets closes on it, else the first later line that closes both, over
+    /// lines that could go on a paragraph, as TeX reads a title up to its brace but no further than the
+    /// paragraph's end. None when the braces close too much or not before a line that ends the paragraph, or
+    /// when what TeX passes over comes in between.
     std::optional<std::size_t> title_close(std::size_t i) const {
         std::int64_t depth = lines_[i].depth;
-        for (std::size_t j = i; depth > 0; ++j) {
+        bool short_open = short_title_open(i);
+        std::size_t j = i;
+        while (depth > 0 || short_open) {
             if (lines_[j].hidden_through > j || j + 1 >= lines_.size() || !continues_paragraph(j + 1))
                 return std::nullopt;
-            depth += lines_[j + 1].depth;
-            if (depth == 0)
-                return j + 1;
+            ++j;
+            depth += lines_[j].depth;
+            short_open = short_open && !closes_bracket(j);
+            if (depth < 0)
+                return std::nullopt;
         }
         if (depth < 0)
             return std::nullopt;
-        return i;
+        return j;
+    }
+
+    /// Whether heading line `i` begins a short title in brackets that does not close on it.
+    bool short_title_open(std::size_t i) const {
+        const std::string_view content = text_.substr(lines_[i].start, lines_[i].end - lines_[i].start);
+        std::size_t at = 0;
+        while (at < content.size() && ascii::is_blank(content[at]))
+            ++at;
+        if (at == content.size() || content[at] != '\\')
+            return false;
+        ++at;
+        while (at < content.size() && ascii::is_alpha(content[at]))
+            ++at;
+        if (at < content.size() && content[at] == '*')
+            ++at;
+        if (at == content.size() || content[at] != '[')
+            return false;
+        return !bracket_closes(content.substr(at + 1));
+    }
+
+    bool closes_bracket(std::size_t j) const {
+        return bracket_closes(text_.substr(lines_[j].start, lines_[j].end - lines_[j].start));
+    }
+
+    /// Whether `content` holds a `]` outside braces before a comment, as one that closes a short title.
+    static bool bracket_closes(std::string_view content) {
+        std::int32_t depth = 0;
+        for (std::size_t at = 0; at < content.size(); ++at) {
+            switch (content[at]) {
+            case '\\': ++at; break;
+            case '%': return false;
+            case '{': ++depth; break;
+            case '}': --depth; break;
+            case ']':
+                if (depth <= 0)
+                    return true;
+                break;
+            default: break;
+            }
+        }
+        return false;
     }
 
     bool continues_paragraph(std::size_t j) const {

@@ -15,7 +15,7 @@ namespace quorbin::latex::projection {
 enum class ChunkKind : std::uint8_t {
     /// From the start through the `\begin{document}` line, with the blank lines after it.
     Preamble,
-    /// A line that starts with a sectioning command, through the line where its braces balance.
+    /// A line that starts with a sectioning command, through the line where its title closes.
     Heading,
     /// Consecutive ordinary lines; also leading blank lines without a preamble, and the empty text.
     Paragraph,

@@ -73,6 +73,10 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"\\section{A\n}}\nB\n", "R0G1"},
         {"\\section{A\n\\[x\\]\n}\n", "R0D1G2"},
         {"\\section{A\n\\section{B}\n}\n", "R0H1G2"},
+        // So is a short title in brackets.
+        {"\\section*[A short {title]}\r\nwrapped]{Long}\r\nWords.\r\n", "H0G2"},
+        {"\\section[A short % ]\nwrapped]{Long\ntitle}\nWords.\n", "H0G3"},
+        {"\\section[Open\n\nB\n", "R0G2"},
         {"\\section*{A}\nText\n\\sectionmark{x}\n", "H0G1"},
         {"Text\n\\begin{x}a\\end{x}\nmore\n\\[x\\]\n", "G0D3"},
         {"A\n\\section{B}\nC\n$$x$$\n", "G0H1G2D3"},

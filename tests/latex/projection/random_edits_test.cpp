@@ -24,6 +24,7 @@ constexpr std::string_view pieces[] = {
     "\\section{Broken",
     "\\section{Spectral estimates\nand their limits}\\label{sec:x}",
     "\\chapter*[Short]{A title % wrapped\r\nwith $x$ and \\cite{k}}",
+    "\\subsection[A short title\nwrapped]{Long}",
     "$x + y$",
     "\\begin{itemize}\n\\item one\n\\end{itemize}",
     "\\begin{itemize}",

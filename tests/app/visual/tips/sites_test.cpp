@@ -90,8 +90,8 @@ TEST(ChunkSites, AreThoseOfTheWholeTextAndFollowEditsReadingOnlyTheChunksTheyMak
 }
 
 TEST(ChunkSites, GiveTheWholeTitleOfAHeadingWrappedOverLines) {
-    // A title wrapped onto the next line is read whole in its heading's chunk; one that a brace leaves open
-    // there, a short title wrapped and a title on the line after the command are cut in their chunks.
+    // A title or short title wrapped onto the next line is read whole in its heading's chunk; one that a
+    // brace leaves open there, or a title on the line after the command, is cut in its chunk.
     const char* cases[] = {
         "\\section{A title the author\nwrapped}\nWords.\n\n\\begin{lemma}\\label{key}\nx\n\\end{lemma}\n",
         "\\section{A title that the author\r\nwrapped}\\label{key}\r\nWords.\r\n",

@@ -326,6 +326,7 @@ TEST(View, HeadingsAndTitles) {
         // A title wrapped over lines is one heading, with what follows it on the line where it closes.
         {"\\section{Spectral estimates\nand their limits}\\label{sec:x} % kept\n", "Heading",
          "Spectral estimates and their limits\uFFFC % kept"},
+        {"\\section[A short title\nwrapped]{Long}\\label{s}\n", "Heading", "Long\uFFFC"},
         {"\\chapter[Short]{A title with $x$\r\n  and \\cite{k}}\\label{c} Text.\r\n", "Heading Paragraph",
          "A title with \uFFFC and \uFFFC\uFFFC|Text."},
         // What `\iffalse` hides from the heading's line up to its `\fi` lines below stays with it, as on one
