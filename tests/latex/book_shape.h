@@ -76,6 +76,80 @@ inline std::string book_shape(int chapters = 24) {
     return book;
 }
 
+/// A book with the habits of one kept by hand for years: macros and theorem styles in `\makeatletter`,
+/// displays begun and ended by shorthand macros, `$$` displays over lines, cases and `\left( … \right)`
+/// across a line break, footnotes with formulas and citations, `\verb`, labelled and nested lists, paragraphs
+/// ended by `\par`, `\medskip` or nothing, chapters without a blank line, a proof begun in a comment and an
+/// `\iffalse` block holding half an environment, pictures and a bibliography.
+inline std::string rich_book_shape(int chapters = 12) {
+    std::string book = "\\documentclass{book}\n"
+                       "\\usepackage{amsmath,amsthm,tikz}\n"
+                       "\\makeatletter\n"
+                       "\\def\\@norm#1{\\left\\lVert #1\\right\\rVert}\n"
+                       "\\newcommand{\\nrm}[1]{\\@norm{#1}}\n"
+                       "\\makeatother\n"
+                       "\\newcommand{\\be}{\\begin{equation}}\n"
+                       "\\newcommand{\\ee}{\\end{equation}}\n"
+                       "\\DeclareMathOperator{\\supp}{supp}\n"
+                       "\\theoremstyle{plain}\n"
+                       "\\newtheorem{lemma}{Lemma}[section]\n"
+                       "\\theoremstyle{definition}\n"
+                       "\\newtheorem{definition}[lemma]{Definition}\n"
+                       "\\theoremstyle{remark}\n"
+                       "\\newtheorem*{remark}{Remark}\n"
+                       "\\begin{document}\n"
+                       "\\frontmatter\n"
+                       "\\chapter*{Preface}\n"
+                       "We write $\\nrm{u}$ for the norm.\n"
+                       "\\mainmatter\n";
+    for (int chapter = 0; chapter < chapters; ++chapter) {
+        book += fmt::format(
+            "\\chapter{{Chapter {0}}}\\label{{ch:{0}}}\n"
+            "We study $f_{0}$ on $\\supp f$ as in \\cite{{key{0}}}, where\\footnote{{See \\cite{{key{0}}}; "
+            "there $x < {0}$.}}\n"
+            "the bound \\verb|{{| holds. % a note\n"
+            "\\section{{Limits {0}}}\\label{{sec:{0}}}\n"
+            "\\begin{{lemma}}\\label{{lem:{0}}}\n"
+            "For all $n$:\n"
+            "\\begin{{enumerate}}\n"
+            "\\item[(a)] $f_n(0) = 0$,\n"
+            "\\begin{{itemize}}\n"
+            "\\item nested\n"
+            "\\end{{itemize}}\n"
+            "\\item[(b)] $|f_n| \\le 1$.\n"
+            "\\end{{enumerate}}\n"
+            "\\end{{lemma}}\n"
+            "%\\begin{{proof}}\n"
+            "% An older argument.\n"
+            "\\begin{{proof}}\n"
+            "By \\ref{{sec:{0}}} and \\eqref{{eq:{0}}},\n"
+            "\\be\\label{{eq:{0}}}\n"
+            "  u = \\left( v +\n"
+            "  {0} \\right)\n"
+            "\\ee\n"
+            "$$\n"
+            "  f(x) = \\begin{{cases}} 1 & \\text{{if }} x > 0, \\\\ 0 & \\text{{otherwise}} \\end{{cases}}\n"
+            "$$\n"
+            "and Lemma~\\ref{{lem:{0}}} ends it.\n"
+            "\\end{{proof}}\n"
+            "\\par\n"
+            "\\paragraph{{A remark.}} Prose goes on\\medskip\n"
+            "\\noindent with no blank line, as Chapter~\\ref{{ch:{1}}} shows.\n",
+            chapter, chapter + 1);
+        if (chapter % 3 == 1)
+            book += "\\iffalse\n\\begin{lemma} A draft {\n\\[ x\n\\fi\n";
+        if (chapter % 4 == 2)
+            book += "\\begin{figure}\n\\begin{tikzpicture}\n\\draw (0,0) -- (1,1);\n\\end{tikzpicture}\n"
+                    "\\caption{A picture}\\label{fig:" +
+                    std::to_string(chapter) + "}\n\\end{figure}\n";
+        if (chapter % 2 == 0)
+            book += "\n";
+    }
+    book += "\\begin{thebibliography}{9}\n\\bibitem{key0} A. Author, \\emph{Title}.\n\\end{thebibliography}\n"
+            "\\end{document}\n";
+    return book;
+}
+
 /// An edit of the book: `removed` bytes from the first `anchor` past the middle (or, with `from_start`, from
 /// the start) give way to `inserted`.
 struct BookEdit {

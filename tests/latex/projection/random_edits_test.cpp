@@ -440,6 +440,61 @@ TEST(RandomEdits, ABooksChunksFollowAChainOfEditsAsAFreshProjectionReadsThem) {
     }
 }
 
+// The same over a book written with a real book's habits, whose chapters go on without a blank line, so
+// that the chunks about an edit reach far: shorthand displays, `$$`, footnotes, `\verb`, a commented proof
+// and half an environment in `\iffalse`, with the edits that such books see.
+TEST(RandomEdits, ABookWithHandKeptHabitsFollowsAChainOfEditsAsAFreshProjectionReadsIt) {
+    constexpr std::string_view rich_pieces[] = {
+        "x",
+        "\n",
+        "\n\n",
+        "}",
+        "$",
+        "$$",
+        "\\be ",
+        "\\ee\n",
+        "\\footnote{",
+        "\\verb|",
+        "\\par\n",
+        "%\\begin{proof}\n",
+        "\\iffalse ",
+        "\\fi ",
+        "\\end{proof}\n",
+        "\\section{New}\n",
+        "\\item[(c)] ",
+    };
+    std::string text = latex::testing::rich_book_shape();
+    ASSERT_FALSE(Chunked::of(text).crossing);
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    std::mt19937 random(4646);
+    for (int n = 0; n < 300; ++n) {
+        const auto [at, removed, inserted] = latex::testing::random_edit(random, text, rich_pieces, 30);
+        const std::string gone = text.substr(at, removed);
+        const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+            text.replace(start, length, put);
+            const At caret{start + put.size()};
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+                caret, false);
+            expect_as_fresh(projection, text,
+                            fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+        };
+        ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
+        // An edit that leaves the book's structure broken is undone, as a writer mends it, so that most
+        // edits are followed in the chunks about them.
+        const Chunked chunked = Chunked::of(text);
+        if (chunked.crossing || chunked.tangled ||
+            std::ranges::any_of(chunked.spans,
+                                [](const ChunkSpan& span) { return span.kind == ChunkKind::Raw; }))
+            ASSERT_NO_FATAL_FAILURE(follow(at, inserted.size(), gone));
+    }
+    EXPECT_EQ(projection.source(), text);
+    // Most are followed in the chunks about them, not by reading the whole text.
+    EXPECT_LT(projection.whole_chunkings(), version / 3);
+}
+
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
 std::string with(std::string book, std::size_t from, std::string_view anchor, std::string_view put) {
     const std::size_t at = book.find(anchor, from);
