@@ -24,14 +24,19 @@ std::string listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-class PrefsStore::Writer : public std::enable_shared_from_this<Writer> {
+class PrefsStore::Writer {
 public:
-    explicit Writer(Path path) : path_(std::move(path)) {
+    Writer(Path path, Save save) : path_(std::move(path)), save_(std::move(save)) {
         auto file = Prefs::read(path_);
         prefs_ = std::move(file.prefs);
         if (file.damage)
             keep_damaged(*file.damage, file.reset);
     }
+
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    ~Writer() { flush(); }
 
     std::optional<std::string> take_damage_notice() {
         const std::lock_guard lock(mutex_);
@@ -47,40 +52,58 @@ public:
         const std::lock_guard lock(mutex_);
         change(prefs_);
         dirty_ = true;
-        if (!writing_)
-            writing_ = start_thread();
+        unwritten_ = true;
+        // While a flush waits for the thread, the flush itself writes what comes meanwhile.
+        if (!flushing_ && !thread_.joinable())
+            start_thread();
+        changed_.notify_one();
         return prefs_;
     }
 
+    /// The thread writes what it has not yet and ends; then whatever it could not write is written here. The
+    /// exit returns only once the last change is in the file: a write still under way would end with it.
     void flush() {
         std::unique_lock lock(mutex_);
-        if (writing_done_.wait_for(lock, std::chrono::seconds(1), [&] { return !writing_; }) && dirty_)
+        flushing_ = true;
+        changed_.notify_one();
+        if (std::thread writer = std::move(thread_); writer.joinable()) {
+            lock.unlock();
+            writer.join();
+            lock.lock();
+        }
+        if (dirty_) {
             dirty_ = !save(prefs_);
+            unwritten_ = false;
+        }
+        flushing_ = false;
     }
 
 private:
-    bool start_thread() {
+    void start_thread() {
         try {
-            std::thread(&Writer::write_while_dirty, shared_from_this()).detach();
-            return true;
+            thread_ = std::thread(&Writer::write_while_dirty, this);
         } catch (const std::system_error& error) {
             log::warn("saving {}: {}", path_, error.what());
-            return false;
         }
     }
 
+    /// Waits for changes and writes them, as often as it takes to catch up, until a flush ends it. After a
+    /// write that failed it waits for the next change to try again.
     void write_while_dirty() {
         os::name_this_thread("prefs");
         std::unique_lock lock(mutex_);
-        for (bool saved = true; saved && dirty_; dirty_ |= !saved) {
-            dirty_ = false;
+        for (;;) {
+            changed_.wait(lock, [&] { return unwritten_ || flushing_; });
+            if (!unwritten_)
+                return;
+            unwritten_ = false;
             const Prefs copy = prefs_;
             lock.unlock();
-            saved = save(copy);
+            const bool saved = save(copy);
             lock.lock();
+            if (saved && !unwritten_)
+                dirty_ = false;
         }
-        writing_ = false;
-        writing_done_.notify_all();
     }
 
     /// Before anything writes over it, the file that could not be read is kept for the user to mend.
@@ -110,25 +133,35 @@ private:
     bool save(const Prefs& prefs) const {
         if (left_alone_)
             return true;
-        const Result<> result = prefs.save(path_);
+        const Result<> result = save_(prefs, path_);
         if (!result)
             log::warn("saving {}: {}", path_, result.error().chain());
         return result.has_value();
     }
 
     const Path path_;
+    const Save save_;
     /// Set when the file could not be read and no copy of it could be kept.
     bool left_alone_ = false;
     std::optional<std::string> damage_notice_;
     std::mutex mutex_;
-    std::condition_variable writing_done_;
+    std::condition_variable changed_;
     Prefs prefs_;
     /// Whether the file lacks a change.
     bool dirty_ = false;
-    bool writing_ = false;
+    /// Whether a change came that the thread has not tried to write.
+    bool unwritten_ = false;
+    /// Whether a flush waits for the thread to end.
+    bool flushing_ = false;
+    std::thread thread_;
 };
 
-PrefsStore::PrefsStore(Path path) : writer_(std::make_shared<Writer>(std::move(path))) {}
+PrefsStore::PrefsStore(Path path, Save save)
+    : writer_(std::make_unique<Writer>(std::move(path), std::move(save))) {}
+
+PrefsStore::PrefsStore(PrefsStore&&) noexcept = default;
+PrefsStore& PrefsStore::operator=(PrefsStore&&) noexcept = default;
+PrefsStore::~PrefsStore() = default;
 
 Prefs PrefsStore::current() const {
     return writer_->current();

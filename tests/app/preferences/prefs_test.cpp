@@ -6,6 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace quorbin::application {
 namespace {
 
@@ -134,6 +138,25 @@ TEST_F(PrefsTest, TheLastOfManyEditsReachesTheFileEvenAfterAFailedWrite) {
         store.edit([&](Prefs& prefs) { prefs.view.font_size = static_cast<float>(size); });
     EXPECT_TRUE(test::eventually([&] { return Prefs::load(obstacle / "prefs.json").view.font_size == 32; }));
     store.flush();
+}
+
+TEST_F(PrefsTest, AFlushReturnsOnlyOnceTheLastEditIsWrittenHoweverLongTheWriterTakes) {
+    const Path path = folder / "prefs.json";
+    std::atomic<int> writes = 0;
+    {
+        PrefsStore store(path, [&](const Prefs& prefs, const Path& to) {
+            if (writes++ == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return prefs.save(to);
+        });
+        store.edit([](Prefs& prefs) { prefs.view.font_size = 14; });
+        store.edit([](Prefs& prefs) { prefs.view.font_size = 18; });
+        store.flush();
+        EXPECT_EQ(Prefs::load(path).view.font_size, 18);
+        store.edit([](Prefs& prefs) { prefs.spellcheck = false; });
+    }
+    // The store's end waits for the thread too.
+    EXPECT_FALSE(Prefs::load(path).spellcheck);
 }
 
 TEST(RecentProjects, KeepTwelveAndFollowMoves) {
