@@ -1,4 +1,5 @@
 #include "app/shell/start.h"
+#include "os/process.h"
 #include "os/worker_pool.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/window/host.h"
@@ -34,6 +35,8 @@ int main(int count, char** arguments) {
     if (!result)
         log::error("{}", result.error().chain());
     const int status = result ? 0 : 1;
+    // A viewer that the program opened stays open, but what would be told of its end has nowhere to go.
+    os::stop_waiting_for_detached();
     // The window is gone, the open file saved and the preferences written, and the tasks that wanted the
     // workers' jobs were cancelled as they went. A job that still runs, such as a spelling check of a book,
     // may be reading a table that the destructors of static objects would free under it: then the process

@@ -1,6 +1,7 @@
 #include "os/process.h"
 
 #include "os/spawn.h"
+#include "os/system.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +12,9 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quorbin::os {
 
@@ -266,16 +269,107 @@ Result<Output> run(const Command& command, const RunOptions& options) {
     return fail(is_cancelled(error) ? error : error.context(fmt::format("failed waiting for {}", name)));
 }
 
+namespace {
+
+/// The programs of `spawn_detached` that still run, which one thread waits for together. It is stopped and
+/// joined for the exit: a waiter left running then would call back into what the exit is destroying.
+class DetachedChildren {
+public:
+    Result<> add(int process, std::move_only_function<void(ExitStatus)> on_exit) {
+        const std::lock_guard lock(mutex_);
+        if (!changed_)
+            changed_ = TRY(Wakeup::create());
+        waiting_.push_back({process, detail::watch_exit(process), std::move(on_exit)});
+        if (!thread_.joinable())
+            thread_ = std::jthread([this](std::stop_token stop) { wait_for_exits(stop); });
+        changed_->signal();
+        return {};
+    }
+
+    void stop() {
+        std::unique_lock lock(mutex_);
+        std::jthread waiter = std::move(thread_);
+        if (!waiter.joinable())
+            return;
+        waiter.request_stop();
+        changed_->signal();
+        lock.unlock();
+        waiter.join();
+        lock.lock();
+        // Destroyed here rather than under the lock: what they hold may be anything.
+        const std::vector<Waiting> dropped = std::move(waiting_);
+        waiting_.clear();
+        lock.unlock();
+    }
+
+private:
+    struct Waiting {
+        int process;
+        /// Without one, as on an older kernel, the thread looks for its end every few milliseconds.
+        Descriptor exited;
+        std::move_only_function<void(ExitStatus)> on_exit;
+    };
+
+    void wait_for_exits(const std::stop_token& stop) {
+        name_this_thread("detached");
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            std::vector<pollfd> events{{.fd = changed_->number(), .events = POLLIN}};
+            bool polls = false;
+            for (const Waiting& child : waiting_) {
+                events.push_back({.fd = child.exited.number(), .events = POLLIN});
+                polls = polls || !child.exited;
+            }
+            lock.unlock();
+            poll(events.data(), events.size(), polls ? detail::exit_poll_milliseconds : -1);
+            lock.lock();
+            changed_->clear();
+            std::vector<std::pair<std::move_only_function<void(ExitStatus)>, ExitStatus>> ended;
+            std::erase_if(waiting_, [&](Waiting& child) {
+                const auto status = detail::try_reap(child.process);
+                if (status && !*status)
+                    return false;
+                if (status)
+                    ended.emplace_back(std::move(child.on_exit), **status);
+                return true;
+            });
+            lock.unlock();
+            for (auto& [on_exit, status] : ended) {
+                if (on_exit)
+                    on_exit(status);
+            }
+            ended.clear();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::optional<Wakeup> changed_;
+    std::vector<Waiting> waiting_;
+    std::jthread thread_;
+};
+
+/// Never destroyed, so that a viewer that ends as the exit runs finds it.
+DetachedChildren& detached_children() {
+    static auto* children = new DetachedChildren;
+    return *children;
+}
+
+}  // namespace
+
 Result<> spawn_detached(const Command& command, std::move_only_function<void(ExitStatus)> on_exit) {
     auto process = detail::spawn_process(command, {-1, -1, -1}, detail::new_session);
     if (!process)
         return fail(spawn_error(process.error(), command));
-    // Not a pool's job: a viewer can stay open for days, and pools are waited for.
-    std::thread([process = *process, on_exit = std::move(on_exit)]() mutable {
-        if (auto status = detail::reap(process); status && on_exit)
-            on_exit(*status);
-    }).detach();
+    // Not a pool's job: a viewer can stay open for days, and a pool's job that still runs at the exit keeps
+    // the exit from destroying anything.
+    if (auto waiting = detached_children().add(*process, std::move(on_exit)); !waiting)
+        return fail(waiting.error().context(fmt::format("waiting for {}", command.program)));
     return {};
+}
+
+void stop_waiting_for_detached() {
+    detached_children().stop();
 }
 
 Error cancelled() {

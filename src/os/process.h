@@ -113,6 +113,9 @@ Result<Output> run(const Command& command, const RunOptions& options = {});
 /// Starts a program that has nothing more to do with us, such as a viewer. If it ends before we do, `on_exit`
 /// is called on some other thread.
 Result<> spawn_detached(const Command& command, std::move_only_function<void(ExitStatus)> on_exit = {});
+/// For the exit: stops waiting for the programs of `spawn_detached`, which are left to run, and destroys
+/// the `on_exit` of each unrun. Returns once no thread waits; a later `spawn_detached` waits anew.
+void stop_waiting_for_detached();
 
 /// The error of blocking work whose stop token was triggered.
 Error cancelled();

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <filesystem>
 
 namespace quorbin::os {
 namespace {
@@ -149,6 +151,33 @@ TEST_F(Processes, ADetachedOneReportsItsEnd) {
     std::atomic<int> code = 0;
     must(spawn_detached(shell("exit 7"), [&](ExitStatus status) { code = *status.code(); }));
     EXPECT_TRUE(test::eventually([&] { return code == 7; }));
+}
+
+/// How many threads of ours have `name`.
+int threads_named(std::string_view name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm = read_file(task.path() / "comm").value_or("");
+        count += comm == fmt::format("{}\n", name);
+    }
+    return count;
+}
+
+TEST_F(Processes, StoppingTheWaitForDetachedOnesLeavesThemRunningAndNoThreadBehind) {
+    std::atomic<bool> reported = false;
+    must(spawn_detached(shell("echo $$ > viewer; exec sleep 1000"), [&](ExitStatus) { reported = true; }));
+    const int viewer = test::process_id_in(folder / "viewer");
+    EXPECT_EQ(threads_named("detached"), 1);
+    stop_waiting_for_detached();
+    EXPECT_EQ(threads_named("detached"), 0);
+    EXPECT_EQ(kill(viewer, 0), 0);
+    kill(viewer, SIGKILL);
+    EXPECT_EQ(waitpid(viewer, nullptr, 0), viewer);
+    EXPECT_FALSE(reported);
+
+    std::atomic<int> code = 0;
+    must(spawn_detached(shell("exit 3"), [&](ExitStatus status) { code = *status.code(); }));
+    EXPECT_TRUE(test::eventually([&] { return code == 3; }));
 }
 
 TEST_F(Processes, OnlyExecutableFilesAreFoundInPath) {
