@@ -2,12 +2,12 @@
 
 #include "core/projects/old_folders.h"
 #include "os/user.h"
+#include "os/worker_pool.h"
 #include "support/hash.h"
 #include "support/strings.h"
 
 #include <algorithm>
 #include <bit>
-#include <thread>
 
 namespace quorbin::math::cache {
 namespace {
@@ -77,7 +77,9 @@ void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std
 
 void prune_in_background() {
     if (const auto root = user_root())
-        std::thread(prune, *root, std::chrono::system_clock::now(), age_limit, size_limit).detach();
+        os::blocking_jobs().submit([root = *root, now = std::chrono::system_clock::now()] {
+            prune(root, now, age_limit, size_limit);
+        });
 }
 
 }  // namespace quorbin::math::cache

@@ -12,7 +12,8 @@ Path folder(const Path& project_root);
 /// Links are not followed, and failures are ignored.
 void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std::uint64_t max_bytes);
 
-/// Prunes the pictures of all projects on a thread that nobody waits for. For start-up.
+/// Prunes the pictures of all projects as a blocking job, which the exit leaves alone if it still runs: each
+/// file is removed whole or not at all. For start-up.
 void prune_in_background();
 
 }  // namespace quorbin::math::cache
