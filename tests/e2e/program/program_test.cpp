@@ -5,8 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace quorbin::test {
 namespace {
+
+/// The TeX runs whose arguments name something below `folder`.
+int tex_runs_under(const Path& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        if (!std::ranges::all_of(entry.path().filename().string(), ::isdigit))
+            continue;
+        std::ifstream file(entry.path() / "cmdline");
+        const std::string arguments{std::istreambuf_iterator<char>(file), {}};
+        count += arguments.contains("-interaction=nonstopmode") && arguments.contains(folder.string());
+    }
+    return count;
+}
 
 TEST(Quorbin, StartsDespiteDamagedPreferencesAndRemembersAcrossARestart) {
     VirtualDesktop desktop;
@@ -33,6 +52,28 @@ TEST(Quorbin, StartsDespiteDamagedPreferencesAndRemembersAcrossARestart) {
     desktop.keep_picture("dashboard");
     desktop.close_window();
     EXPECT_TRUE(second.wait_for_exit().success());
+}
+
+TEST(Quorbin, QuitsDuringACompileWithTheTypedTextAndTheLastPreferenceWrittenAndNoTeXLeft) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    // A preamble that keeps TeX busy for seconds.
+    const std::string document =
+        "\\documentclass{article}\n\\newcount\\n\n\\loop\\advance\\n by 1 \\ifnum\\n<50000000 \\repeat\n"
+        "\\begin{document}\nText.\n\\end{document}\n";
+    const Path project = home.write("thesis/main.tex", document).parent_path();
+    home.write("config/Quorbin/prefs.json", R"({"themeMode": "light"})");
+    Program program = start_quorbin(desktop, home.path(), {(project / "main.tex").string()});
+    ASSERT_TRUE(wait_for_source_editor(desktop));
+
+    desktop.press("ctrl+End ctrl+s");
+    ASSERT_TRUE(eventually([&] { return tex_runs_under(home.path()) > 0; }));
+    desktop.type("% typed while it compiled");
+    desktop.press("ctrl+shift+d ctrl+q");
+    EXPECT_TRUE(program.wait_for_exit().success());
+    EXPECT_EQ(home.read("thesis/main.tex"), document + "% typed while it compiled");
+    EXPECT_EQ(Json::parse(home.read("config/Quorbin/prefs.json")).value()["themeMode"], Json("dark"));
+    EXPECT_TRUE(eventually([&] { return tex_runs_under(home.path()) == 0; }));
 }
 
 }  // namespace
