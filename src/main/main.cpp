@@ -35,6 +35,7 @@ int main(int count, char** arguments) {
     if (!result)
         log::error("{}", result.error().chain());
     const int status = result ? 0 : 1;
+    application::finish_process();
     // A viewer that the program opened stays open, but what would be told of its end has nowhere to go.
     os::stop_waiting_for_detached();
     // The window is gone, the open file saved and the preferences written, and the tasks that wanted the

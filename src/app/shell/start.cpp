@@ -181,4 +181,9 @@ Result<WindowHandle> start(const std::optional<Path>& path) {
     return window;
 }
 
+void finish_process() {
+    // Such as the bounds that the PDF window's destructor keeps.
+    Prefs::flush();
+}
+
 }  // namespace quorbin::application

@@ -13,4 +13,8 @@ void prepare_process();
 /// `prepare_process`, or at least `register_languages`.
 Result<WindowHandle> start(const std::optional<Path>& path);
 
+/// Once the `App` is gone: writes what its windows changed in the preferences as they closed, after the
+/// quit had written them.
+void finish_process();
+
 }  // namespace quorbin::application
