@@ -233,8 +233,16 @@ Element PdfView::render_page(size_t page, Context&) {
                   .h(px(zoom_ * size.height))
                   .bg(rgb(dark ? dark_paper : light_paper))
                   .shadow(page_shadow());
-    if (auto image = document.rasters.cache().find(page))
-        box.child(img(std::move(image)).object_fit(ObjectFit::Fill).absolute().inset(0_px).size_full());
+    // A raster is made at the box's size, up to the largest scale rendered; one of another size stands in
+    // while the page is rendered again for a new zoom or window size, and is not worth smoothing.
+    if (auto image = document.rasters.cache().find(page)) {
+        box.child(img(std::move(image))
+                      .object_fit(ObjectFit::Fill)
+                      .scaling(Scaling::Passing)
+                      .absolute()
+                      .inset(0_px)
+                      .size_full());
+    }
 
     const pdf::PageText* text = page < document.text->size() ? &(*document.text)[page] : nullptr;
     if (selection_ && text) {

@@ -46,7 +46,7 @@ void ImageElement::paint_content(Bounds bounds, Context& context) {
     const Bounds box = content_bounds(bounds, context);
     context.with_content_mask(box, [&] {
         context.scene().paint_image(fit_object(fit_, image_->size(), box), image_,
-                                    style().box.corner_radii.to_pixels(context.rem_size()));
+                                    style().box.corner_radii.to_pixels(context.rem_size()), scaling_);
     });
 }
 

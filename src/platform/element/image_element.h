@@ -17,6 +17,8 @@ public:
     explicit ImageElement(ImageSource source) : source_(std::move(source)) {}
 
     QUORBIN_BUILDER(object_fit, (ObjectFit fit), self.fit_ = fit)
+    /// How the picture is scaled when it is drawn at another size than its own.
+    QUORBIN_BUILDER(scaling, (Scaling scaling), self.scaling_ = scaling)
     /// Makes what is shown inside the box if the picture cannot be loaded.
     QUORBIN_BUILDER(with_fallback, (std::move_only_function<Element()> fallback),
                     self.fallback_ = std::move(fallback))
@@ -28,6 +30,7 @@ private:
 
     ImageSource source_;
     ObjectFit fit_ = ObjectFit::Contain;
+    Scaling scaling_ = Scaling::Kept;
     std::move_only_function<Element()> fallback_;
     SharedImage image_;
     Element replacement_;

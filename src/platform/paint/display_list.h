@@ -62,6 +62,7 @@ struct ImageItem {
     SharedImage image;
     RoundedRect shape;
     Pixel color = 0;  ///< Of an image with its own colours, only the alpha counts.
+    Scaling scaling = Scaling::Kept;
 };
 
 struct SvgItem {

@@ -11,6 +11,16 @@
 
 namespace quorbin {
 
+/// How a picture drawn at another size than its own is scaled.
+enum class Scaling : std::uint8_t {
+    /// Smoothly, once for each size, and kept for the frames after.
+    Kept,
+    /// Only the part that a frame repaints, with a quicker filter, and nothing kept: for a picture that
+    /// stands in for a sharper one at its size that is on its way, such as a page's while the page is being
+    /// rendered again at a new zoom.
+    Passing,
+};
+
 class Image;
 using SharedImage = std::shared_ptr<const Image>;
 

@@ -153,7 +153,7 @@ void Scene::paint_path(const VectorPath& path, const Background& background) {
                quick_hash(path.hash(), fill_hash(fill)), PathItem{path, fill});
 }
 
-void Scene::paint_image(Bounds bounds, SharedImage image, Corners corner_radii) {
+void Scene::paint_image(Bounds bounds, SharedImage image, Corners corner_radii, Scaling scaling) {
     // An image is drawn as it is but for the opacity, which the colour carries.
     const Pixel pixel = to_premultiplied(colors::black.opacity(opacity_));
     if (!image || image->bytes().empty() || pixel == 0)
@@ -163,8 +163,9 @@ void Scene::paint_image(Bounds bounds, SharedImage image, Corners corner_radii) 
                                ? PixelRect{0, 0, image->width(), image->height()}.moved(box.left, box.top)
                                : box;
     const RoundedRect shape = rounded(rect, corner_radii * scale_factor_);
-    const std::uint64_t hash = quick_hash(image->id(), rect, shape.radii, pixel);
-    append(*list_, rect.intersect(box).intersect(clip_), hash, ImageItem{std::move(image), shape, pixel});
+    const std::uint64_t hash = quick_hash(image->id(), rect, shape.radii, pixel, scaling);
+    append(*list_, rect.intersect(box).intersect(clip_), hash,
+           ImageItem{std::move(image), shape, pixel, scaling});
 }
 
 void Scene::paint_svg(Bounds bounds, Svg svg, Hsla color, const Transformation& transformation) {

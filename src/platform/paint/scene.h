@@ -47,7 +47,8 @@ public:
     void paint_inset_shadows(Bounds bounds, Corners corner_radii, std::span<const BoxShadow> shadows);
     void paint_path(const VectorPath& path, const Background& background);
     /// Stretches `image` over `bounds`.
-    void paint_image(Bounds bounds, SharedImage image, Corners corner_radii = {});
+    void paint_image(Bounds bounds, SharedImage image, Corners corner_radii = {},
+                     Scaling scaling = Scaling::Kept);
     /// Fits the shape of `svg` into `bounds`, all in `color`.
     void paint_svg(Bounds bounds, Svg svg, Hsla color, const Transformation& transformation = {});
     /// `baseline` is where a glyph with an `x` of 0 would stand.

@@ -157,6 +157,43 @@ TEST(Painting, IconsDrawnAheadPaintAsIconsDrawnCold) {
     EXPECT_EQ(ahead.render(scene_of(frame, scale))->to_rgba(), Picture(frame, scale).image->to_rgba());
 }
 
+TEST(Painting, APassingPictureIsDrawnInPiecesAsInOneAndCoversItsBoxAsAKeptOne) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 13; ++x)
+            rgba.insert(rgba.end(),
+                        {static_cast<std::uint8_t>(x * 19), static_cast<std::uint8_t>(y * 28), 90, 255});
+    }
+    const SharedImage image = Image::from_rgba(13, 9, std::move(rgba));
+    for (const Bounds box : {Bounds{{20.5F, 11}, {77, 41}}, Bounds{{-6, 30}, {9.5F, 6}}}) {
+        const auto painting = [&](Scaling scaling) {
+            return [=](Scene& scene) { scene.paint_image(box, image, {}, scaling); };
+        };
+        const Scene scene = scene_of(painting(Scaling::Passing));
+        const SharedImage whole = Rasterizer().render(scene);
+        // In bands and columns that cut the picture at odd places, as the damage of a frame does.
+        std::vector<std::uint8_t> pieces(whole->bytes().size());
+        const PixelBuffer target{pieces.data(), whole->width(), whole->height(), whole->bytes_per_row()};
+        Rasterizer rasterizer;
+        for (const PixelRect piece : {PixelRect{0, 0, 37, 120}, PixelRect{37, 0, 200, 29},
+                                      PixelRect{37, 29, 61, 120}, PixelRect{61, 29, 200, 120}})
+            rasterizer.paint(scene, target, {&piece, 1});
+        EXPECT_TRUE(std::ranges::equal(pieces, whole->bytes()));
+
+        const SharedImage kept = Rasterizer().render(scene_of(painting(Scaling::Kept)));
+        const auto covered = [](const Image& picture) {
+            std::vector<bool> mask;
+            for (std::size_t at = 0; at < picture.bytes().size(); at += sizeof(Pixel)) {
+                Pixel pixel = 0;
+                std::memcpy(&pixel, &picture.bytes()[at], sizeof pixel);
+                mask.push_back(pixel != white);
+            }
+            return mask;
+        };
+        EXPECT_EQ(covered(*whole), covered(*kept));
+    }
+}
+
 TEST(Painting, TextMovesByFractionsOfAPixelAndEmojiKeepTheirColours) {
     const auto at = [](Point origin) {
         return Picture([=](Scene& scene) { paint_text(scene, "Illinois", origin); }).image->to_rgba();

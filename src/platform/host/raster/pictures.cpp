@@ -27,11 +27,12 @@ SharedImage in_format_of(const Image& original, QImage image) {
     return to_image(std::move(image));
 }
 
-/// The `part` of the window, as `item` covers it.
+/// The `part` of the window, as `item` covers it: the whole of a picture to keep smoothed, else filtered
+/// as it is drawn.
 SharedImage scale_image(const ImageItem& item, PixelRect part) {
     const PixelRect rect = item.shape.rect;
     const QImage source = view_as_qimage(*item.image);
-    if (part == rect)
+    if (part == rect && item.scaling == Scaling::Kept)
         return in_format_of(*item.image, source.scaled(rect.width(), rect.height(), Qt::IgnoreAspectRatio,
                                                        Qt::SmoothTransformation));
     QImage image = blank_image(part);
@@ -59,12 +60,12 @@ SharedImage render_icon(const SvgItem& item, PixelRect part) {
     return to_image(image.convertToFormat(QImage::Format_Alpha8));
 }
 
-/// Draws the picture that `render` makes for a part of `shape`, from `cache` if it is small enough to be
-/// kept.
+/// Draws the picture that `render` makes for a part of `shape`, from `cache` if it is small enough and meant
+/// to be kept.
 template <typename Render>
 void draw_rendered(const Canvas& canvas, AgingCache<Image>& cache, std::uint64_t content,
-                   const RoundedRect& shape, Pixel color, Render render) {
-    if (shape.rect.area() > largest_kept_area)
+                   const RoundedRect& shape, Pixel color, Render render, Scaling scaling = Scaling::Kept) {
+    if (scaling == Scaling::Passing || shape.rect.area() > largest_kept_area)
         return canvas.draw(*render(canvas.clip), canvas.clip.left, canvas.clip.top, color, &shape);
     const std::uint64_t key = quick_hash(content, shape.rect.width(), shape.rect.height());
     const SharedImage* kept = cache.find(key);
@@ -75,14 +76,34 @@ void draw_rendered(const Canvas& canvas, AgingCache<Image>& cache, std::uint64_t
     canvas.draw(**kept, shape.rect.left, shape.rect.top, color, &shape);
 }
 
+/// Draws a passing picture of square corners, at full opacity, scaled straight onto the canvas: a picture
+/// made of its part first would be filled, copied and drawn again, which cost more than the scaling.
+bool draw_scaled_in_place(const Canvas& canvas, const ImageItem& item) {
+    if (item.scaling != Scaling::Passing || !item.shape.radii.is_zero() || alpha_of(item.color) != 255 ||
+        item.image->format() == Image::Format::Alpha)
+        return false;
+    const PixelRect part = canvas.clip;
+    QImage target(reinterpret_cast<uchar*>(canvas.row(part.top) + part.left), part.width(), part.height(),
+                  static_cast<qsizetype>(canvas.buffer.bytes_per_row), QImage::Format_ARGB32_Premultiplied);
+    const PixelRect rect = item.shape.rect;
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(rect.left - part.left, rect.top - part.top, rect.width(), rect.height()),
+                      view_as_qimage(*item.image));
+    return true;
+}
+
 }  // namespace
 
 void PicturePainter::paint(const Canvas& canvas, const ImageItem& item) {
     const PixelRect rect = item.shape.rect;
     if (rect.width() == item.image->width() && rect.height() == item.image->height())
         return canvas.draw(*item.image, rect.left, rect.top, item.color, &item.shape);
-    draw_rendered(canvas, scaled_images_, item.image->id(), item.shape, item.color,
-                  [&](PixelRect part) { return scale_image(item, part); });
+    if (draw_scaled_in_place(canvas, item))
+        return;
+    draw_rendered(
+        canvas, scaled_images_, item.image->id(), item.shape, item.color,
+        [&](PixelRect part) { return scale_image(item, part); }, item.scaling);
 }
 
 void PicturePainter::paint(const Canvas& canvas, const SvgItem& item) {
