@@ -54,6 +54,28 @@ std::optional<TitleLine> read_heading(std::string_view line) {
     return TitleLine{slice(line, {name_end, open}), title->inner, title->rest};
 }
 
+/// How many lines above the caret's a heading whose title is wrapped over lines is looked for.
+constexpr int wrapped_lines = 8;
+
+/// The lines of the heading that `at` lies in: the line around it, or, for a title wrapped over lines, from
+/// the command's line to the one where the title closes.
+Range heading_lines(std::string_view text, size_t at) {
+    const Range line = line_at(text, at);
+    Range above = line;
+    for (int n = 0; n <= wrapped_lines && !is_blank(slice(text, above)); ++n) {
+        if (const auto heading = read_heading(trim_start(slice_from(text, above.start), " \t"))) {
+            const size_t title_end = static_cast<size_t>(heading->rest.data() - text.data());
+            if (title_end >= line.start)
+                return {above.start, std::max(line.end, line_at(text, title_end).end)};
+            break;
+        }
+        if (above.start == 0)
+            break;
+        above = line_at(text, above.start - 1);
+    }
+    return line;
+}
+
 /// The length of the `\item` that opens a list item's line, with its label and the blanks after it; 0 on any
 /// other line. It never goes inside a heading's braces.
 size_t item_marker(std::string_view line) {
@@ -100,7 +122,7 @@ Edit toggle_comment(std::string_view text, Range selection) {
 }
 
 Edit set_heading_level(std::string_view text, Range selection, std::optional<std::string_view> level) {
-    const Range line = line_at(text, selection.start);
+    const Range line = heading_lines(text, selection.start);
     const auto indent = indentation(slice(text, line));
     const auto after_indent = slice(text, {line.start + indent.size(), line.end});
     const auto marker = slice_to(after_indent, item_marker(after_indent));

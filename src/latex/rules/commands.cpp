@@ -151,7 +151,20 @@ RuleOutcome command(const projection::Projection& projection, std::size_t start,
                 return RuleOutcome::declined();
         }
         const Stretch around = stretch(projection, selection);
-        const auto [first, last] = lines(around.text, around.local(selection));
+        auto [first, last] = lines(around.text, around.local(selection));
+        // A heading's title may be wrapped over lines, which its chunk holds and the command rewrites.
+        for (const std::size_t at : {start, end}) {
+            const auto context = keys::context(projection, at);
+            if (!context || !context->is<role::Heading>())
+                continue;
+            const auto& chunk = projection.chunks()[context->chunk];
+            const std::size_t from = chunk.start().value();
+            const std::size_t to = from + chunk.span.content_len.value();
+            if (from >= around.base && to <= around.base + around.text.size()) {
+                first = std::min(first, from - around.base);
+                last = std::max(last, to - around.base);
+            }
+        }
         if (!unpaired(projection, around.base + first, around.base + last).empty() ||
             !projection::balanced(around.text.substr(first, last - first)))
             return RuleOutcome::declined();

@@ -29,11 +29,18 @@ TEST(LineCommands, SetsHeadingLevels) {
                   {"  \\item On|e\n", "  \\item\n  \\section{On|e}\n"},
                   {"\\item[x]\t|", "\\item[x]\n\\section{|}"},
                   {"\\i|tem[{]}] \\subsection{A} b", "\\item[{]}] \\section{A|} b"},
-                  {"\\itemsep| x", "\\section{\\itemsep| x}"}});
+                  {"\\itemsep| x", "\\section{\\itemsep| x}"},
+                  // A title wrapped over lines keeps its lines, wherever the caret stands in it.
+                  {"A.\n\\chapter{Spectral estimates\nand| their\nlimits}\\label{c}\nB.\n",
+                   "A.\n\\section{Spectral estimates\nand| their\nlimits}\\label{c}\nB.\n"},
+                  {"\\subsection*[Short]{Spe|ctral % note\nestimates}\n",
+                   "\\section*[Short]{Spe|ctral % note\nestimates}\n"},
+                  {"\\section{A}\nText| after.\n", "\\section{A}\n\\section{Text| after.}\n"}});
     expect_edits([](auto& text, Range at) { return set_heading_level(text, at, std::nullopt); },
                  {{"| \\section*[S]{Long} x", " Long| x"},
                   {"«a»", "«a»"},
-                  {"\\item\t\\section{O|ne}", "\\item\tO|ne"}});
+                  {"\\item\t\\section{O|ne}", "\\item\tO|ne"},
+                  {"\\section{Spectral\nest|imates}\\label{s}\n", "Spectral\nest|imates\\label{s}\n"}});
 }
 
 TEST(InlineCommands, WrapOrRefuse) {

@@ -62,13 +62,31 @@ TEST(Commands, InARoomTheCommandRunsInItsParagraph) {
     EXPECT_EQ(lines("a\r\nbc\r\nd", {4, 5}), (std::pair<std::size_t, std::size_t>{3, 5}));
 }
 
+TEST(Commands, AHeadingWrappedOverLinesChangesWhole) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"A.\n\n\\section{Spectral estimates\nand| their limits}\\label{s}\nB.\n",
+         "A.\n\n\\subsection{Spectral estimates\nand| their limits}\\label{s}\nB.\n"},
+        {"A.\r\n\r\n\\chapter*[Short\r\nwrapped]{Spec|tral % note\r\nestimates}\r\nB.\r\n",
+         "A.\r\n\r\n\\subsection*[Short\r\nwrapped]{Spec|tral % note\r\nestimates}\r\nB.\r\n"},
+    };
+    for (const auto& [marked, expected] : cases) {
+        Marked m(marked);
+        const auto made = command(m.projection, m.selection.start, m.selection.end, CommandKind::LineCommand,
+                                  [](std::string_view text, Range range) -> Result<Edit> {
+                                      return editing::set_heading_level(text, range, "subsection");
+                                  });
+        EXPECT_EQ(outcome_of(m.text, made), expected) << marked;
+    }
+}
+
 TEST(Commands, EditAsTheyDoOnTheWholeText) {
     // The commands read the selection's chunks and one on each side, and all the chunks of a list that runs
     // across them: at every place of a text of many chunks, what they make is what they make on the whole
     // text. Each text ends in a paragraph that they read without the rest.
     const std::string_view texts[] = {
         "\\documentclass{book}\n\\begin{document}\nWords $x$ before.\n\n"
-        "\\section{One}\\label{sec:one}\nA paragraph \\emph{with} text\nover two lines.\n"
+        "\\section{One wrapped % over\nlines}\\label{sec:one}\nA paragraph \\emph{with} text\nover two "
+        "lines.\n"
         "\\begin{itemize}\n\\item one \u00e9\n\\item two\n\\end{itemize}\n"
         "After the list.\n\n\\begin{lemma}\\label{lem:a}\nFor all $n$:\n"
         "\\begin{enumerate}\n\\item $f_n = 0$,\n\\end{enumerate}\n\\end{lemma}\n"
