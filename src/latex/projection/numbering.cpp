@@ -292,6 +292,25 @@ std::string represented(Representation representation, std::int64_t value) {
     return fmt::format("{}", value);
 }
 
+/// The name of the command whose backslash stands just before `at`, at most the text's end: its letters, with
+/// `@` among them as in a preamble between `\makeatletter` and `\makeatother`, where forms of the kernel's
+/// kind are written.
+std::string_view command_name(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && (ascii::is_alpha(text[end]) || text[end] == '@'))
+        ++end;
+    return text.substr(at, end - at);
+}
+
+/// What a sign's command prints in text, as forms like `\S\arabic{section}` use them.
+std::optional<std::string_view> sign_of(std::string_view command) {
+    if (command == "S")
+        return "\u00a7";
+    if (command == "P")
+        return "\u00b6";
+    return std::nullopt;
+}
+
 /// The counters as TeX keeps them while it reads the body.
 class Counting {
 public:
@@ -405,9 +424,14 @@ private:
         return fmt::format("{}", value(counter));
     }
 
-    /// The text of a `\thecounter` form, or none when it holds anything but the counters' representations,
-    /// other counters' forms and plain characters.
+    /// The text of a `\thecounter` form, or none when it holds anything but the counters' representations
+    /// (also as the kernel's `\@arabic\c@counter`), other counters' forms, the section and paragraph signs
+    /// and plain characters. White space counts as TeX reads it: one space for a run, none after a command
+    /// or in a comment, which takes its line break with it.
     std::optional<std::string> expanded(std::string_view form, int depth) const {
+        const auto blank = [&](std::size_t at) {
+            return at < form.size() && ascii::is_blank_or_break(form[at]);
+        };
         std::string text;
         std::size_t at = 0;
         while (at < form.size()) {
@@ -416,21 +440,30 @@ private:
                 ++at;
                 continue;
             }
-            if (std::string_view("$%&#^_~").contains(c))
+            if (c == '%') {
+                at = form.find('\n', at);
+                while (blank(at))
+                    ++at;
+                continue;
+            }
+            if (ascii::is_blank_or_break(c)) {
+                while (blank(at))
+                    ++at;
+                text += ' ';
+                continue;
+            }
+            if (std::string_view("$&#^_~").contains(c))
                 return std::nullopt;
             if (c != '\\') {
                 text += c;
                 ++at;
                 continue;
             }
-            std::size_t end = at + 1;
-            while (end < form.size() && ascii::is_alpha(form[end]))
-                ++end;
-            const std::string_view command = form.substr(at + 1, end - at - 1);
+            const std::string_view command = command_name(form, at + 1);
             if (command.empty())
                 return std::nullopt;
-            at = end;
-            while (at < form.size() && (form[at] == ' ' || form[at] == '\t' || form[at] == '\n'))
+            at += 1 + command.size();
+            while (blank(at))
                 ++at;
             if (const auto representation = representation_of(command)) {
                 const auto counter = argument(form, at);
@@ -438,8 +471,21 @@ private:
                     return std::nullopt;
                 text += represented(*representation, value(counter->first));
                 at = counter->second;
+            } else if (const auto internal =
+                           command.starts_with('@') ? representation_of(command.substr(1)) : std::nullopt) {
+                // `\@arabic\c@theorem`: the counter's register, not its name in braces.
+                const std::string_view register_name =
+                    form.substr(at).starts_with("\\c@") ? command_name(form, at + 1) : std::string_view();
+                if (register_name.size() <= 2)
+                    return std::nullopt;
+                text += represented(*internal, value(register_name.substr(2)));
+                at += 1 + register_name.size();
+                while (blank(at))
+                    ++at;
             } else if (command.size() > 3 && command.starts_with("the")) {
                 text += shown(command.substr(3), depth);
+            } else if (const auto sign = sign_of(command)) {
+                text += *sign;
             } else {
                 return std::nullopt;
             }

@@ -216,9 +216,32 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\subsection{C}\n\\begin{prop}c\\end{prop}\n\\begin{theorem}d\\end{theorem}\n\\begin{fact}e\\end{"
          "fact}\n",
          "1 1 1 2 2.1.1"},
+        // Forms written with \def, \renewcommand*, the kernel's \@arabic, signs, comments and line breaks; a
+        // counter shared by [theorem] set within subsections by \numberwithin.
+        {"\\documentclass{article}\n\\usepackage{amsmath}\n\\newtheorem{theorem}{Theorem}[section]\n"
+         "\\newtheorem{lemma}[theorem]{Lemma}\n\\newtheorem{axiom}{Axiom}\n\\newtheorem{remark}{Remark}\n"
+         "\\newtheorem{claim}{Claim}\n\\newtheorem{fact}{Fact}\n\\newtheorem{prop}{Proposition}[section]\n"
+         "\\numberwithin{theorem}{subsection}\n\\def\\theaxiom{\\S\\arabic{axiom}}\n"
+         "\\renewcommand*{\\theremark}{R\\roman{remark}}\n"
+         "\\renewcommand{\\theclaim}{%\n  \\thesection.\\Alph{claim}}\n"
+         "\\renewcommand{\\thefact}{\\P\\arabic{section}\n  \\alph{fact}}\n"
+         "\\makeatletter\n\\renewcommand\\theprop{\\thesection.\\@roman\\c@prop}\n\\makeatother\n",
+         "\\section{One}\n\\subsection{A}\n\\begin{theorem}x\\end{theorem}\n\\begin{lemma}x\\end{lemma}\n"
+         "\\begin{axiom}x\\end{axiom}\n\\begin{remark}x\\end{remark}\n\\begin{claim}x\\end{claim}\n"
+         "\\begin{fact}x\\end{fact}\n\\begin{prop}x\\end{prop}\n\\subsection{B}\n"
+         "\\begin{lemma}x\\end{lemma}\n",
+         "1.1.1 1.1.2 \u00a71 Ri 1.A \u00b61 a 1.i 1.2.1"},
     };
-    for (const Case& c : cases)
+    const auto crlf = [](std::string_view text) {
+        std::string lines;
+        for (const char c : text)
+            lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return lines;
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(printed(c.preamble, c.body), c.printed) << c.body;
+        EXPECT_EQ(printed(crlf(c.preamble), crlf(c.body)), c.printed) << "CRLF: " << c.body;
+    }
 }
 
 TEST(Numbering, AlgorithmsCountOnlyWithACaption) {
