@@ -188,6 +188,19 @@ std::vector<Event> events(std::string_view chunk) {
     return found;
 }
 
+/// A chapter heading, or a setting or step of the chapter counter, which only classes with chapters have.
+bool names_chapter(const Event& event) {
+    return event.level == chapter_level || (event.value && event.name == "chapter");
+}
+
+/// Whether the document's class numbers sections within chapters, whether a chapter begins or not: its first
+/// sections are 0.1, 0.2, as TeX prints them before the first chapter.
+bool class_has_chapters(const Declared& declared) {
+    static constexpr std::array<std::string_view, 8> classes{"book",    "report",   "amsbook", "memoir",
+                                                             "scrbook", "scrreprt", "extbook", "extreport"};
+    return declared.document_class && std::ranges::find(classes, *declared.document_class) != classes.end();
+}
+
 bool is_body(ChunkKind kind) {
     return kind != ChunkKind::Preamble && kind != ChunkKind::DocumentEnd;
 }
@@ -750,8 +763,7 @@ const std::vector<Event>& events_of(Known& known, const ChunkSpan& span,
 }
 
 bool prelude_chapters(const std::vector<Event>* prelude) {
-    return prelude &&
-           std::ranges::any_of(*prelude, [](const Event& event) { return event.level == chapter_level; });
+    return prelude && std::ranges::any_of(*prelude, names_chapter);
 }
 
 /// Whether `event`, an algorithm, has its caption in the chunk `bytes`.
@@ -786,10 +798,10 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
         if (!is_body(spans[i].kind))
             continue;
         read[i] = &events_of(known, spans[i], text);
-        chapters += static_cast<std::size_t>(
-            std::ranges::count(*read[i], std::optional(chapter_level), &Event::level));
+        chapters += static_cast<std::size_t>(std::ranges::count_if(*read[i], names_chapter));
     }
-    const bool by_chapters = prelude_chapters(prelude ? &prelude->events_ : nullptr) || chapters > 0;
+    const bool by_chapters =
+        class_has_chapters(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) || chapters > 0;
     entries.chapters = chapters;
     entries.by_chapters = by_chapters;
 
@@ -807,7 +819,7 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
         if (!read[i])
             continue;
         for (const Event& event : *read[i]) {
-            chapters_before += event.level == chapter_level;
+            chapters_before += names_chapter(event);
             auto number = counting.take(event, captioned_in(event, text(spans[i])));
             if (!number)
                 continue;
@@ -846,7 +858,8 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
     auto known_at = later.begin();
     auto& known = entries.by_bytes;
     const auto chapters_kept = [&](std::size_t total) {
-        return (prelude_chapters(prelude ? &prelude->events_ : nullptr) || total > 0) == entries.by_chapters;
+        return (class_has_chapters(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) ||
+                total > 0) == entries.by_chapters;
     };
     for (std::size_t i = start->chunk; i < count; ++i) {
         // Past the edits, where the counters stand as they did at the same chunk, every number after is
@@ -873,7 +886,7 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
         if (!is_body(span.kind))
             continue;
         for (const Event& event : events_of(known, span, text)) {
-            chapters += event.level == chapter_level;
+            chapters += names_chapter(event);
             if (auto number = counting.take(event, captioned_in(event, text(span))))
                 numbers[i].push_back({event.at, std::move(*number)});
         }

@@ -231,6 +231,25 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\begin{fact}x\\end{fact}\n\\begin{prop}x\\end{prop}\n\\subsection{B}\n"
          "\\begin{lemma}x\\end{lemma}\n",
          "1.1.1 1.1.2 \u00a71 Ri 1.A \u00b61 a 1.i 1.2.1"},
+        // A book's sections are numbered within chapters before its first chapter too, and a chapter stepped
+        // by hand restarts the sections and what is numbered within them.
+        {"\\documentclass{book}\n\\newtheorem{theorem}{Theorem}[section]\n"
+         "\\newtheorem{lemma}{Lemma}[chapter]\n\\newtheorem{prop}{Proposition}\n",
+         "\\section{One}\n\\begin{theorem}x\\end{theorem}\n\\begin{lemma}x\\end{lemma}\n"
+         "\\stepcounter{chapter}\n\\section{Two}\n\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{lemma}x\\end{lemma}\n\\begin{prop}x\\end{prop}\n",
+         "0.1.1 0.1 1.1.1 1.1 1"},
+        {"\\documentclass{book}\n\\newtheorem{theorem}{Theorem}[section]\n"
+         "\\newtheorem{lemma}{Lemma}[chapter]\n",
+         "\\chapter{One}\n\\section{S}\n\\begin{theorem}x\\end{theorem}\n\\begin{lemma}x\\end{lemma}\n"
+         "\\stepcounter{chapter}\n\\begin{theorem}x\\end{theorem}\n\\begin{lemma}x\\end{lemma}\n"
+         "\\section{T}\n\\begin{theorem}x\\end{theorem}\n\\refstepcounter{chapter}\\label{c}\n"
+         "\\chapter{Three}\n\\begin{lemma}x\\end{lemma}\n",
+         "1.1.1 1.1 2.0.1 2.1 2.1.1 4.1"},
+        // A class not known to have chapters numbers within them once the body sets the chapter counter,
+        // which only such a class has.
+        {"\\documentclass[12pt]{thesis}\n\\newtheorem{theorem}{Theorem}[section]\n",
+         "\\setcounter{chapter}{2}\n\\section{S}\n\\begin{theorem}x\\end{theorem}\n", "2.1.1"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;
