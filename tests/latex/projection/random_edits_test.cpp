@@ -1110,6 +1110,13 @@ TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFresh
         {.chapter = 4,
          .anchor = "\\begin{lemma}",
          .put = "\\newtheorem{note}{Note}\n\\begin{note}N.\\end{note}\n"},
+        {.chapter = 4,
+         .anchor = "\\section{",
+         .put = "\\theoremstyle{definition}\n\\newtheorem{conj}{Conjecture}[section]\n\n"
+                "\\begin{conj}C.\\end{conj}\n",
+         .letters = true},
+        {.chapter = 4, .anchor = "\\newtheorem{conj}", .line = true},
+        {.chapter = 6, .anchor = "\\begin{lemma}", .put = "\\newtheorem{conj}{Conjecture}[section]\n"},
     };
     for (const Setup& setup : setups) {
         std::string text = latex::testing::book_shape(9);
@@ -1136,6 +1143,7 @@ TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFresh
         const auto ask = [&](std::string_view told) {
             Projection fresh;
             made(fresh, text);
+            ASSERT_TRUE(projection.declared() == fresh.declared()) << setup.name << ", " << told;
             ASSERT_EQ(projection.theorem_numbers(), fresh.theorem_numbers())
                 << setup.name << ", " << told << ", after " << done.back().gone.size() << " bytes at "
                 << done.back().at << " gave way to " << done.back().put;
