@@ -167,7 +167,8 @@ TEST_F(Processes, StoppingTheWaitForDetachedOnesLeavesThemRunningAndNoThreadBehi
     std::atomic<bool> reported = false;
     must(spawn_detached(shell("echo $$ > viewer; exec sleep 1000"), [&](ExitStatus) { reported = true; }));
     const int viewer = test::process_id_in(folder / "viewer");
-    EXPECT_EQ(threads_named("detached"), 1);
+    // The thread names itself once it runs.
+    EXPECT_TRUE(test::eventually([] { return threads_named("detached") == 1; }));
     stop_waiting_for_detached();
     EXPECT_EQ(threads_named("detached"), 0);
     EXPECT_EQ(kill(viewer, 0), 0);
