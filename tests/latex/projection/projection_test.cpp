@@ -517,6 +517,12 @@ TEST(Caches, NumbersKeptOverEditsOfABookAreThoseOfAWholeNumbering) {
         {"S8}", "\\begin{lemma}\nL.\n\\end{lemma}\n\n", "", false},
         {"", "\\appendix\n", "", false},
         {"", "\\chapter{Two}\n", "\\chapter{Two}\n\\setcounter{section}{4}\n", false},
+        // A counter stepped by hand, and keys beside the step and in a label after it.
+        {"S4}", "Another line.", "Another line.\n\\stepcounter{theorem}", false},
+        {"S4}", "Another line.", "Another liner.", true},
+        {"S4}", "\\stepcounter{theorem}", "\\refstepcounter{theorem}\\label{step}", false},
+        {"S4}", "\\label{step}", "\\label{steps}", true},
+        {"S4}", "\\refstepcounter{theorem}", "\\refstepcounter{section}", false},
     };
     for (const labels::Numbers* with : {static_cast<const labels::Numbers*>(nullptr), &compiled}) {
         Fixture fixture;
