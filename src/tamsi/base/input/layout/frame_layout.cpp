@@ -7,6 +7,8 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/scroll/scrollbar.h"
 
+#include <cmath>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -17,6 +19,8 @@ constexpr float caret_width = 1;
 /// A fraction of the line height.
 constexpr float caret_height = 0.85F;
 constexpr float window_reveal_padding = 8;
+/// A view that moved by more than this since a place was asked for was scrolled by the user.
+constexpr double user_scroll = 0.5;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -241,9 +245,12 @@ void FrameLayout::resolve_vertical_scroll_f64() {
 
     caret_row_ = display_.display_map.offset_to_display_row(selection_.head(), state_.line_end_affinity);
     ScrollState& scroll = display_.scroll;
-    if (scroll.pending_anchor) {
+    const bool anchors = scroll.pending_anchor && std::abs(offset_.y - scroll.anchor_asked_at) <= user_scroll;
+    if (anchors) {
         // Found among the rows just laid out, with the wrapping and the spacers that came since it was asked.
         offset_.y = anchored_offset(display_.display_map, *scroll.pending_anchor, line_height, viewport);
+    } else if (scroll.pending_anchor) {
+        // The user scrolled since it was asked: the view stays where they put it, without a reveal either.
     } else if (scroll.pending_scroll) {
         offset_ = *scroll.pending_scroll;
     } else if ((follows_selection_ && !frame_.interaction.auto_scrolling) || keeps_caret_visible_) {
@@ -254,7 +261,7 @@ void FrameLayout::resolve_vertical_scroll_f64() {
         offset_.y -= *moved * line_height;
     }
     offset_.y = clamp_vertical_scroll_offset_f64(offset_.y, content_height_, viewport);
-    if (scroll.pending_anchor)
+    if (anchors)
         scroll.anchored_y = offset_.y;
 }
 

@@ -58,6 +58,7 @@ void request_scroll_offset(InputBaseState& state, ScrollOffset offset) {
 void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor) {
     ScrollState& scroll = state.display().scroll;
     scroll.pending_anchor = anchor;
+    scroll.anchor_asked_at = scroll.offset().y;
     scroll.pending_scroll.reset();
     scroll.pending_reveal.reset();
     scroll.anchored_y.reset();

@@ -52,6 +52,9 @@ struct ScrollState {
     std::optional<ScrollOffset> pending_scroll;
     /// For the next frame, in place of revealing the caret or of `pending_scroll`.
     std::optional<RowAnchor> pending_anchor;
+    /// The vertical offset when `pending_anchor` was asked for. A wheel or the scrollbar that has moved the
+    /// view since wins over the anchor.
+    double anchor_asked_at = 0;
     /// The vertical offset at which a frame placed `pending_anchor`, until it is taken.
     std::optional<double> anchored_y;
     /// An offset to scroll sideways to as well. Its x is not known until its line has been laid out.

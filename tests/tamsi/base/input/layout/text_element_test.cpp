@@ -701,6 +701,47 @@ TEST_F(TextElementTest, AnAnchoredPlaceIsFoundAmongTheRowsOfTheNextFrame) {
     EXPECT_FALSE(taken_anchor());
 }
 
+/// The wheel or the scrollbar that moves the view after an anchored place was asked for and before the frame
+/// that finds it wins over it, as the user's own scroll; nor does that frame reveal the caret instead.
+TEST_F(TextElementTest, AScrollBeforeTheFrameWinsOverAnAnchoredPlace) {
+    show_editor(repeat("a line\n", 300));
+    const auto spacers = std::make_shared<AskedSpacers>();
+    change([&](InputBaseState& state) { set_spacer_provider(state, spacers); });
+    const float bar_x = input->display().input_bounds.right() - 6;
+    const auto scrolls = std::to_array<std::function<void()>>({
+        [&] { window().delegate.handle_event(ScrollWheelEvent{{200, 100}, ScrollDelta::lines(0, -3)}); },
+        [&] {
+            window().delegate.handle_event(
+                MouseMoveEvent{{bar_x, 150}, MouseButton::Left, {}});  // the thumb, held since the press
+        },
+    });
+    for (size_t i = 0; i < scrolls.size(); ++i) {
+        if (i == 1) {
+            change([](InputBaseState& state) { update_scroll_offset_parts(state, {}); });
+            mouse_down({bar_x, 5});
+        }
+        spacers->stored = {{.line = 10, .rows = 30}};
+        // As a switch does: the caret moved far below, rows came above, and the frame is still to come.
+        context().handle().update([&](Context&) {
+            input.update([&](InputBaseState& state) {
+                state.buffer().selections().active_mut().set_range(Range::at(280 * 7));
+                refresh_spacers(state);
+                request_scroll_to_anchor(state, {.top = 100 * 7});
+            });
+        });
+        const double asked = scroll_y();
+        scrolls[i]();
+        const double scrolled = scroll_y();
+        ASSERT_GT(std::abs(scrolled - asked), line_height) << i;
+        settle();
+        EXPECT_EQ(scroll_y(), scrolled) << i;
+        EXPECT_FALSE(taken_anchor()) << i;
+        spacers->stored = {};
+        change([](InputBaseState& state) { refresh_spacers(state); });
+    }
+    mouse_up({bar_x, 150});
+}
+
 /// With soft wrap, the room for the inlays follows the keys as a new list of them would have it.
 TEST_F(TextElementTest, InlaysKeepTheirRoomThroughKeys) {
     show_editor(repeat("some words that wrap\n", 20), {200, 200});
