@@ -31,6 +31,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/events.h"
 #include "tamsi/base/input/geometry.h"
+#include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -139,6 +140,17 @@ float line_height_of(const Workspace& workspace, std::optional<float> known = st
     return known.value_or(fallback_line_height);
 }
 
+/// The line at the top of the source editor, which the rows of pictures that come or go above it are not to
+/// move: a view that the user scrolled away from the caret, wherever they put it, would otherwise show
+/// another place, thousands of lines off in a book. Rows above a caret in view keep the caret's line already,
+/// and a scroll still to come wins.
+std::optional<size_t> line_in_view(const InputBaseState& editor) {
+    const auto& scroll = editor.display().scroll;
+    if (scroll.pending_scroll || scroll.pending_anchor || source_top::caret_on_screen(editor))
+        return std::nullopt;
+    return source_top::top_place(editor, std::nullopt);
+}
+
 /// Puts the pictures of `shown` under `lines`, one for each, with rows to fit them, and gives the source
 /// editor those rows in place of the ones it has. Rows are counted at `known_line_height` until the editor
 /// has been laid out.
@@ -159,7 +171,12 @@ void place_pictures(Workspace& workspace, std::span<const size_t> lines,
     // The pictures may have changed even where their rows did not.
     workspace.notify();
     if (rows_differ) {
-        workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
+        workspace.source.update([&](InputBaseState& editor) {
+            const auto first_line = !visual_mode(workspace) ? line_in_view(editor) : std::nullopt;
+            tamsi::base::input::refresh_spacers(editor);
+            if (first_line)
+                tamsi::base::input::request_scroll_to_anchor(editor, {.top = *first_line});
+        });
         workspace.keep_source_top();
     }
 }

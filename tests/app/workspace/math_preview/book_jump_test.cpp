@@ -81,6 +81,47 @@ protected:
         return rows;
     }
 
+    /// The line (from 1) of the first row that the source editor shows.
+    size_t first_line_shown() const {
+        const auto& editor = *ws().source;
+        return editor.text().offset_to_point(source_top::top_place(editor, std::nullopt).value()).row + 1;
+    }
+
+    /// A book opened in the visual editor, Ctrl+End there and the switch back to the source, before any
+    /// picture is typeset. Returns the caret's line (from 1).
+    size_t switch_from_the_end_of_a_book() {
+        folder.write("book/main.tex", latex::testing::book_shape(24));
+        open_project("book");
+        run(&Workspace::toggle_visual);
+        settle();
+        EXPECT_FALSE(ws().source_shown());
+        const size_t end = ws().source->text().size();
+        update([&](Context&) {
+            workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+                editor.select(end, end, visual::editor::CaretIntent::reset());
+            });
+        });
+        settle();
+        run(&Workspace::toggle_visual);
+        settle();
+        EXPECT_TRUE(ws().source_shown());
+        redraw();
+        return ws().source->text().offset_to_point(end).row + 1;
+    }
+
+    /// Lets the pictures come, enough of them above `line` to push it out of view.
+    void let_pictures_push_out(size_t line) {
+        gate->let_through();
+        const auto pushed_out = [&] {
+            const auto& display = ws().source->display();
+            return double(picture_rows_above(line)) * display.last_layout->line_height >
+                   display.input_bounds.size.height;
+        };
+        advance(std::chrono::milliseconds(700));
+        ASSERT_TRUE(wait_until(pushed_out)) << picture_rows_above(line) << " rows above";
+        redraw();
+    }
+
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 
 private:
@@ -121,36 +162,29 @@ TEST_F(BookJumpTest, AnUnopenedChapterShowsTheLineJumpedToAfterItsPicturesCome) 
 }
 
 TEST_F(BookJumpTest, TheCaretsLineStaysOnScreenAfterASwitchFromTheVisualEditorWhenThePicturesCome) {
-    folder.write("book/main.tex", latex::testing::book_shape(24));
-    open_project("book");
-    run(&Workspace::toggle_visual);
-    settle();
-    ASSERT_FALSE(ws().source_shown());
-    // Ctrl+End in the visual editor, then the switch back to the source.
-    const size_t end = ws().source->text().size();
-    update([&](Context&) {
-        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
-            editor.select(end, end, visual::editor::CaretIntent::reset());
-        });
-    });
-    settle();
-    run(&Workspace::toggle_visual);
-    settle();
-    ASSERT_TRUE(ws().source_shown());
-    const size_t last_line = ws().source->text().offset_to_point(end).row + 1;
-    redraw();
+    const size_t last_line = switch_from_the_end_of_a_book();
     ASSERT_TRUE(caret_line_on_screen(last_line));
 
-    gate->let_through();
-    const auto pushed_out = [&] {
-        const auto& display = ws().source->display();
-        return double(picture_rows_above(last_line)) * display.last_layout->line_height >
-               display.input_bounds.size.height;
-    };
-    advance(std::chrono::milliseconds(700));
-    ASSERT_TRUE(wait_until(pushed_out)) << picture_rows_above(last_line) << " rows above";
-    redraw();
+    let_pictures_push_out(last_line);
     EXPECT_TRUE(caret_line_on_screen(last_line));
+}
+
+/// The user who scrolls right after the switch, before the pictures come, keeps the lines they scrolled to.
+TEST_F(BookJumpTest, AScrollRightAfterTheSwitchKeepsItsLinesWhenThePicturesCome) {
+    const size_t last_line = switch_from_the_end_of_a_book();
+    const Point middle = ws().source->display().input_bounds.center();
+    scroll(middle, ScrollDelta::lines(0, 60));
+    redraw();
+    const size_t first_line = first_line_shown();
+    ASSERT_FALSE(caret_line_on_screen(last_line));
+    ASSERT_LT(first_line + 40, last_line);
+
+    let_pictures_push_out(last_line);
+    EXPECT_EQ(first_line_shown(), first_line);
+    // Rows that go away keep it too, as when the pictures are typeset again.
+    update([&](Context&) { workspace().update([](Workspace& workspace) { clear_math(workspace); }); });
+    redraw();
+    EXPECT_EQ(first_line_shown(), first_line);
 }
 
 }  // namespace
