@@ -181,6 +181,7 @@ private:
                 found->second ? "\\the" + std::string(sectioning[*found->second]) + "." + own : own;
         }
         found->second = level;
+        declared_.nested_counters.erase(found->first);
     }
 
     void counter_within(syntax::Node node, bool within) {
@@ -225,11 +226,16 @@ private:
                 const auto level = section_level(counter_text);
                 declared_.counters[name] = level;
                 declared_.counter_forms.erase(name);
+                if (!level && !counter_text.empty() && counter_text != name)
+                    declared_.nested_counters[name] = std::string(counter_text);
+                else
+                    declared_.nested_counters.erase(name);
                 theorem.counter = name;
             }
         } else {
             declared_.counters[name] = std::nullopt;
             declared_.counter_forms.erase(name);
+            declared_.nested_counters.erase(name);
             theorem.counter = name;
         }
         declared_.theorems[name] = std::move(theorem);

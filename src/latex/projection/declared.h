@@ -138,6 +138,10 @@ struct Declared {
     /// The counters of theorems, each with the sectioning level within which it restarts; none for one that
     /// runs through the document.
     std::map<std::string, std::optional<std::uint8_t>, std::less<>> counters;
+    /// The counters of theorems numbered within another theorem's counter, as
+    /// `\newtheorem{claim}{Claim}[theorem]` numbers claims within theorems, each with that counter; their
+    /// level in `counters` is none.
+    std::map<std::string, std::string, std::less<>> nested_counters;
     /// How a counter prints where the preambles define `\thename` themselves: the definition's body, by
     /// counter name. The others print as the standard classes print them.
     std::map<std::string, std::string, std::less<>> counter_forms;

@@ -342,6 +342,7 @@ public:
             } else if (const auto counter = declared_->counters.find(event.name);
                        counter != declared_->counters.end()) {
                 ++running_[counter->first];
+                restart_within(counter->first);
             }
             return std::nullopt;
         }
@@ -372,6 +373,7 @@ public:
         if (counter == declared_->counters.end())
             return std::nullopt;
         ++running_[counter->first];
+        restart_within(counter->first);
         return shown(counter->first);
     }
 
@@ -399,8 +401,10 @@ private:
         if (level != part_level)
             std::fill(sections_.begin() + level + 1, sections_.end(), 0);
         for (const auto& [counter, within] : declared_->counters) {
-            if (within && (level == part_level ? *within == part_level : *within >= level))
+            if (within && (level == part_level ? *within == part_level : *within >= level)) {
                 restart(counter);
+                restart_within(counter);
+            }
         }
     }
 
@@ -434,6 +438,9 @@ private:
         if (const auto found = declared_->counters.find(counter);
             found != declared_->counters.end() && found->second)
             return shown(section_names[*found->second], depth + 1) + fmt::format(".{}", value(counter));
+        if (const auto outer = declared_->nested_counters.find(counter);
+            outer != declared_->nested_counters.end() && depth < deepest_form)
+            return shown(outer->second, depth + 1) + fmt::format(".{}", value(counter));
         return fmt::format("{}", value(counter));
     }
 
@@ -509,6 +516,18 @@ private:
     void restart(std::string_view counter) {
         running_.erase(counter);
         ++restarts_[counter];
+    }
+
+    /// A step of `counter` restarts the theorem counters numbered within it, and those within them in turn.
+    void restart_within(std::string_view counter, int depth = 0) {
+        if (depth >= deepest_form)
+            return;
+        for (const auto& [nested, outer] : declared_->nested_counters) {
+            if (outer == counter) {
+                restart(nested);
+                restart_within(nested, depth + 1);
+            }
+        }
     }
 
     const Declared* declared_;

@@ -250,6 +250,15 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
         // which only such a class has.
         {"\\documentclass[12pt]{thesis}\n\\newtheorem{theorem}{Theorem}[section]\n",
          "\\setcounter{chapter}{2}\n\\section{S}\n\\begin{theorem}x\\end{theorem}\n", "2.1.1"},
+        // Claims numbered within theorems, and steps within claims: each restarts where the counter it is
+        // numbered within steps, by a statement sharing it, by hand or by a heading further out.
+        {"\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{lemma}[theorem]{Lemma}\n"
+         "\\newtheorem{claim}{Claim}[theorem]\n\\newtheorem{step}{Step}[claim]\n",
+         "\\section{S}\n\\begin{claim}x\\end{claim}\n\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{claim}x\\end{claim}\n\\begin{step}x\\end{step}\n\\begin{claim}x\\end{claim}\n"
+         "\\begin{step}x\\end{step}\n\\begin{lemma}x\\end{lemma}\n\\begin{claim}x\\end{claim}\n"
+         "\\stepcounter{theorem}\n\\begin{claim}x\\end{claim}\n\\section{T}\n\\begin{claim}x\\end{claim}\n",
+         "1.0.1 1.1 1.1.1 1.1.1.1 1.1.2 1.1.2.1 1.2 1.2.1 1.3.1 2.0.1"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;
