@@ -194,6 +194,33 @@ TEST(Painting, APassingPictureIsDrawnInPiecesAsInOneAndCoversItsBoxAsAKeptOne) {
     }
 }
 
+TEST(Painting, APictureShrunkPastHalfIsAveragedWhetherKeptOrPassing) {
+    // A chequer of single pixels averages to grey; a filter that reads some of the pixels under each one
+    // drawn and leaves the rest out shows it in black and white stripes and blotches, as it breaks text.
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const std::uint8_t value = (x + y) % 2 == 0 ? 0 : 255;
+            rgba.insert(rgba.end(), {value, value, value, 255});
+        }
+    }
+    const SharedImage image = Image::from_rgba(400, 240, std::move(rgba));
+    for (const Scaling scaling : {Scaling::Kept, Scaling::Passing}) {
+        for (const Bounds box : {Bounds{{10, 5}, {108, 65}}, Bounds{{30.5F, 20}, {160, 96}}}) {
+            const Picture picture([&](Scene& scene) { scene.paint_image(box, image, {}, scaling); });
+            int darkest = 255, lightest = 0;
+            for (int y = static_cast<int>(box.origin.y) + 2; y < box.origin.y + box.size.height - 2; ++y) {
+                for (int x = static_cast<int>(box.origin.x) + 2; x < box.origin.x + box.size.width - 2; ++x) {
+                    darkest = std::min(darkest, picture.lightness(x, y));
+                    lightest = std::max(lightest, picture.lightness(x, y));
+                }
+            }
+            EXPECT_GE(darkest, 100) << static_cast<int>(scaling) << " in " << box.size.width;
+            EXPECT_LE(lightest, 156) << static_cast<int>(scaling) << " in " << box.size.width;
+        }
+    }
+}
+
 TEST(Painting, TextMovesByFractionsOfAPixelAndEmojiKeepTheirColours) {
     const auto at = [](Point origin) {
         return Picture([=](Scene& scene) { paint_text(scene, "Illinois", origin); }).image->to_rgba();

@@ -27,11 +27,11 @@ SharedImage in_format_of(const Image& original, QImage image) {
     return to_image(std::move(image));
 }
 
-/// The `part` of the window, as `item` covers it: the whole of a picture to keep smoothed, else filtered
-/// as it is drawn.
-SharedImage scale_image(const ImageItem& item, PixelRect part) {
+/// The `part` of the window, as `item` covers it, from `picture`, which is its image or one shrunk from it:
+/// the whole of a picture to keep smoothed, else filtered as it is drawn.
+SharedImage scale_image(const ImageItem& item, const Image& picture, PixelRect part) {
     const PixelRect rect = item.shape.rect;
-    const QImage source = view_as_qimage(*item.image);
+    const QImage source = view_as_qimage(picture);
     if (part == rect && item.scaling == Scaling::Kept)
         return in_format_of(*item.image, source.scaled(rect.width(), rect.height(), Qt::IgnoreAspectRatio,
                                                        Qt::SmoothTransformation));
@@ -78,9 +78,9 @@ void draw_rendered(const Canvas& canvas, AgingCache<Image>& cache, std::uint64_t
 
 /// Draws a passing picture of square corners, at full opacity, scaled straight onto the canvas: a picture
 /// made of its part first would be filled, copied and drawn again, which cost more than the scaling.
-bool draw_scaled_in_place(const Canvas& canvas, const ImageItem& item) {
+bool draw_scaled_in_place(const Canvas& canvas, const ImageItem& item, const Image& picture) {
     if (item.scaling != Scaling::Passing || !item.shape.radii.is_zero() || alpha_of(item.color) != 255 ||
-        item.image->format() == Image::Format::Alpha)
+        picture.format() == Image::Format::Alpha)
         return false;
     const PixelRect part = canvas.clip;
     QImage target(reinterpret_cast<uchar*>(canvas.row(part.top) + part.left), part.width(), part.height(),
@@ -89,21 +89,47 @@ bool draw_scaled_in_place(const Canvas& canvas, const ImageItem& item) {
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(rect.left - part.left, rect.top - part.top, rect.width(), rect.height()),
-                      view_as_qimage(*item.image));
+                      view_as_qimage(picture));
     return true;
 }
 
+/// How many times `image` can be halved and still be no smaller than `rect`.
+int halvings(const Image& image, PixelRect rect) {
+    int times = 0;
+    while (rect.width() > 0 && rect.height() > 0 && rect.width() << (times + 1) <= image.width() &&
+           rect.height() << (times + 1) <= image.height())
+        ++times;
+    return times;
+}
+
 }  // namespace
+
+SharedImage PicturePainter::passing_source(const ImageItem& item) {
+    const int times = item.scaling == Scaling::Passing ? halvings(*item.image, item.shape.rect) : 0;
+    if (times == 0)
+        return item.image;
+    const std::uint64_t key = quick_hash(item.image->id(), times);
+    if (const SharedImage* kept = shrunk_images_.find(key))
+        return *kept;
+    const int step = 1 << times;
+    const QImage shrunk =
+        view_as_qimage(*item.image)
+            .scaled((item.image->width() + step - 1) / step, (item.image->height() + step - 1) / step,
+                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const SharedImage image = in_format_of(*item.image, shrunk);
+    return shrunk_images_.insert(key, image, image->bytes().size() + cache_entry_overhead);
+}
 
 void PicturePainter::paint(const Canvas& canvas, const ImageItem& item) {
     const PixelRect rect = item.shape.rect;
     if (rect.width() == item.image->width() && rect.height() == item.image->height())
         return canvas.draw(*item.image, rect.left, rect.top, item.color, &item.shape);
-    if (draw_scaled_in_place(canvas, item))
+    const SharedImage source = passing_source(item);
+    if (draw_scaled_in_place(canvas, item, *source))
         return;
     draw_rendered(
         canvas, scaled_images_, item.image->id(), item.shape, item.color,
-        [&](PixelRect part) { return scale_image(item, part); }, item.scaling);
+        [&](PixelRect part) { return scale_image(item, *source, part); }, item.scaling);
 }
 
 void PicturePainter::paint(const Canvas& canvas, const SvgItem& item) {
