@@ -35,14 +35,15 @@ int main(int count, char** arguments) {
     if (!result)
         log::error("{}", result.error().chain());
     const int status = result ? 0 : 1;
-    application::finish_process();
+    const bool written = application::finish_process();
     // A viewer that the program opened stays open, but what would be told of its end has nowhere to go.
     os::stop_waiting_for_detached();
     // The window is gone, the open file saved and the preferences written, and the tasks that wanted the
     // workers' jobs were cancelled as they went. A job that still runs, such as a spelling check of a book,
-    // may be reading a table that the destructors of static objects would free under it: then the process
-    // ends without running them, which leaves nothing unwritten.
-    if (!os::close_worker_pools()) {
+    // may be reading a table that the destructors of static objects would free under it, as would a write of
+    // the preferences to a disk that hangs: then the process ends without running them.
+    const bool idle = os::close_worker_pools();
+    if (!idle || !written) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -51,9 +51,8 @@ std::optional<std::string> Prefs::take_damage_notice() {
     return store() ? store()->take_damage_notice() : std::nullopt;
 }
 
-void Prefs::flush() {
-    if (store())
-        store()->flush();
+bool Prefs::flush() {
+    return !store() || store()->flush();
 }
 
 const RecentProject* Prefs::find_recent(const Path& project) const {

@@ -81,8 +81,8 @@ struct Prefs {
     static Prefs current();
     /// Changes the record, has it saved in the background, and gives it as it now is.
     static std::optional<Prefs> edit(FunctionRef<void(Prefs&)> change);
-    /// For quitting: see `PrefsStore::flush`.
-    static void flush();
+    /// For quitting: see `PrefsStore::flush`. False while a write that was given up on still runs.
+    static bool flush();
 
     /// Whatever cannot be read or understood gets its default.
     static Prefs load(const Path& path);

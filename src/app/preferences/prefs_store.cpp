@@ -6,6 +6,7 @@
 
 #include <fmt/ranges.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -24,9 +25,10 @@ std::string listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-class PrefsStore::Writer {
+class PrefsStore::Writer : public std::enable_shared_from_this<Writer> {
 public:
-    Writer(Path path, Save save) : path_(std::move(path)), save_(std::move(save)) {
+    Writer(Path path, Save save, std::chrono::milliseconds flush_wait)
+        : path_(std::move(path)), save_(std::move(save)), flush_wait_(flush_wait) {
         auto file = Prefs::read(path_);
         prefs_ = std::move(file.prefs);
         if (file.damage)
@@ -36,7 +38,11 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    ~Writer() { flush(); }
+    /// Either the thread has ended, or it is the thread that lets the writer go, its write done at last.
+    ~Writer() {
+        if (thread_.joinable())
+            thread_.detach();
+    }
 
     std::optional<std::string> take_damage_notice() {
         const std::lock_guard lock(mutex_);
@@ -53,49 +59,77 @@ public:
         change(prefs_);
         dirty_ = true;
         unwritten_ = true;
-        // While a flush waits for the thread, the flush itself writes what comes meanwhile.
-        if (!flushing_ && !thread_.joinable())
+        if (!running_)
             start_thread();
         changed_.notify_one();
         return prefs_;
     }
 
-    /// The thread writes what it has not yet and ends; then whatever it could not write is written here. The
-    /// exit returns only once the last change is in the file: a write still under way would end with it.
-    void flush() {
+    /// Has the thread write what is left, and a write that failed once more, and end. Only the thread touches
+    /// the disk, so that a disk that hangs holds up the caller no longer than `flush_wait_`: the thread is
+    /// then left to finish on its own, and later flushes do not wait for it again.
+    bool flush() {
         std::unique_lock lock(mutex_);
-        flushing_ = true;
-        changed_.notify_one();
-        if (std::thread writer = std::move(thread_); writer.joinable()) {
-            lock.unlock();
-            writer.join();
-            lock.lock();
-        }
-        if (dirty_) {
-            dirty_ = !save(prefs_);
+        if (!running_ && (unwritten_ || dirty_))
+            start_thread();
+        if (!running_) {
+            // Without a thread, the caller writes.
+            if (dirty_)
+                dirty_ = !save(prefs_);
             unwritten_ = false;
+            return true;
         }
-        flushing_ = false;
+        ending_ = true;
+        retry_ = true;
+        changed_.notify_one();
+        // A thread given up on before still runs: it is not waited for twice.
+        if (hung_ || !stopped_.wait_for(lock, flush_wait_, [&] { return !running_; })) {
+            if (!std::exchange(hung_, true))
+                log::warn(
+                    "saving {}: the write has not ended after {} ms, so the last change to the preferences "
+                    "may be lost",
+                    path_, flush_wait_.count());
+            return false;
+        }
+        join_ended();
+        return true;
     }
 
 private:
+    /// Under the lock.
     void start_thread() {
+        join_ended();
+        ending_ = false;
+        retry_ = false;
+        hung_ = false;
         try {
-            thread_ = std::thread(&Writer::write_while_dirty, this);
+            thread_ = std::thread(&Writer::write_while_dirty, shared_from_this());
+            running_ = true;
         } catch (const std::system_error& error) {
             log::warn("saving {}: {}", path_, error.what());
         }
     }
 
-    /// Waits for changes and writes them, as often as it takes to catch up, until a flush ends it. After a
-    /// write that failed it waits for the next change to try again.
-    void write_while_dirty() {
+    /// Under the lock, once the thread has said that it ends: all that it has left to do is return.
+    void join_ended() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    /// Writes the changes as they come, as often as it takes to catch up, until a flush ends it. After a
+    /// write that failed it waits for the next change, or the flush, to try again. It keeps the writer alive,
+    /// since a store may end while a write hangs.
+    static void write_while_dirty(const std::shared_ptr<Writer>& self) { self->write_until_ended(); }
+
+    void write_until_ended() {
         os::name_this_thread("prefs");
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return unwritten_ || flushing_; });
-            if (!unwritten_)
-                return;
+            changed_.wait(lock, [&] { return unwritten_ || ending_; });
+            // Once the flush has come, a write that fails is tried once more.
+            const bool retry = !unwritten_ && dirty_ && ending_ && std::exchange(retry_, false);
+            if (!unwritten_ && !retry)
+                break;
             unwritten_ = false;
             const Prefs copy = prefs_;
             lock.unlock();
@@ -104,6 +138,8 @@ private:
             if (saved && !unwritten_)
                 dirty_ = false;
         }
+        running_ = false;
+        stopped_.notify_all();
     }
 
     /// Before anything writes over it, the file that could not be read is kept for the user to mend.
@@ -141,27 +177,37 @@ private:
 
     const Path path_;
     const Save save_;
+    const std::chrono::milliseconds flush_wait_;
     /// Set when the file could not be read and no copy of it could be kept.
     bool left_alone_ = false;
     std::optional<std::string> damage_notice_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable stopped_;
     Prefs prefs_;
     /// Whether the file lacks a change.
     bool dirty_ = false;
     /// Whether a change came that the thread has not tried to write.
     bool unwritten_ = false;
-    /// Whether a flush waits for the thread to end.
-    bool flushing_ = false;
+    /// Whether the thread runs, writing or waiting for changes.
+    bool running_ = false;
+    /// Whether a flush wants the thread to end once it has caught up.
+    bool ending_ = false;
+    /// Whether the thread, ending, tries once more to write what it could not.
+    bool retry_ = false;
+    /// Whether a flush gave up on a write that had not ended.
+    bool hung_ = false;
     std::thread thread_;
 };
 
-PrefsStore::PrefsStore(Path path, Save save)
-    : writer_(std::make_unique<Writer>(std::move(path), std::move(save))) {}
+PrefsStore::PrefsStore(Path path, Save save, std::chrono::milliseconds flush_wait)
+    : writer_(std::make_shared<Writer>(std::move(path), std::move(save), flush_wait)) {}
 
 PrefsStore::PrefsStore(PrefsStore&&) noexcept = default;
-PrefsStore& PrefsStore::operator=(PrefsStore&&) noexcept = default;
-PrefsStore::~PrefsStore() = default;
+PrefsStore::~PrefsStore() {
+    if (writer_)
+        writer_->flush();
+}
 
 Prefs PrefsStore::current() const {
     return writer_->current();
@@ -175,8 +221,8 @@ std::optional<std::string> PrefsStore::take_damage_notice() {
     return writer_->take_damage_notice();
 }
 
-void PrefsStore::flush() {
-    writer_->flush();
+bool PrefsStore::flush() {
+    return writer_->flush();
 }
 
 }  // namespace quorbin::application

@@ -181,9 +181,9 @@ Result<WindowHandle> start(const std::optional<Path>& path) {
     return window;
 }
 
-void finish_process() {
+bool finish_process() {
     // Such as the bounds that the PDF window's destructor keeps.
-    Prefs::flush();
+    return Prefs::flush();
 }
 
 }  // namespace quorbin::application

@@ -14,7 +14,7 @@ void prepare_process();
 Result<WindowHandle> start(const std::optional<Path>& path);
 
 /// Once the `App` is gone: writes what its windows changed in the preferences as they closed, after the
-/// quit had written them.
-void finish_process();
+/// quit had written them. False if the preferences' disk hangs, and a thread still writes to it.
+bool finish_process();
 
 }  // namespace quorbin::application

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace quorbin::application {
@@ -140,7 +141,7 @@ TEST_F(PrefsTest, TheLastOfManyEditsReachesTheFileEvenAfterAFailedWrite) {
     store.flush();
 }
 
-TEST_F(PrefsTest, AFlushReturnsOnlyOnceTheLastEditIsWrittenHoweverLongTheWriterTakes) {
+TEST_F(PrefsTest, AFlushWaitsForASlowWriteAndThenWritesTheLastEdit) {
     const Path path = folder / "prefs.json";
     std::atomic<int> writes = 0;
     {
@@ -151,12 +152,59 @@ TEST_F(PrefsTest, AFlushReturnsOnlyOnceTheLastEditIsWrittenHoweverLongTheWriterT
         });
         store.edit([](Prefs& prefs) { prefs.view.font_size = 14; });
         store.edit([](Prefs& prefs) { prefs.view.font_size = 18; });
-        store.flush();
+        EXPECT_TRUE(store.flush());
         EXPECT_EQ(Prefs::load(path).view.font_size, 18);
         store.edit([](Prefs& prefs) { prefs.spellcheck = false; });
     }
-    // The store's end waits for the thread too.
+    // The store's end flushes too.
     EXPECT_FALSE(Prefs::load(path).spellcheck);
+}
+
+TEST_F(PrefsTest, AWriteThatHangsHoldsUpOneFlushForItsWaitAndFinishesOnItsOwn) {
+    using namespace std::chrono_literals;
+    const Path path = folder / "prefs.json";
+    std::promise<void> disk;
+    // Held by the thread, which outlives the store.
+    std::shared_future<void> answers = disk.get_future().share();
+    std::chrono::steady_clock::duration again{};
+    {
+        PrefsStore store(
+            path,
+            [answers](const Prefs& prefs, const Path& to) {
+                answers.wait();
+                return prefs.save(to);
+            },
+            1s);
+        store.edit([](Prefs& prefs) { prefs.view.font_size = 14; });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(store.flush());
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+
+        store.edit([](Prefs& prefs) { prefs.view.font_size = 18; });
+        const auto second = std::chrono::steady_clock::now();
+        EXPECT_FALSE(store.flush());
+        again = std::chrono::steady_clock::now() - second;
+    }
+    // Neither the second flush nor the store's end waits for the write given up on.
+    EXPECT_LT(again, 500ms);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    disk.set_value();
+    EXPECT_TRUE(test::eventually([&] { return Prefs::load(path).view.font_size == 18; }));
+}
+
+TEST_F(PrefsTest, AWriteThatAlwaysFailsIsTriedOnceMoreByEachFlushAndNoMore) {
+    std::atomic<int> writes = 0;
+    PrefsStore store(folder / "prefs.json", [&](const Prefs&, const Path&) -> Result<> {
+        ++writes;
+        return fail("No space left on device");
+    });
+    store.edit([](Prefs& prefs) { prefs.spellcheck = false; });
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(writes, 3);
+    EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json"));
 }
 
 TEST(RecentProjects, KeepTwelveAndFollowMoves) {
