@@ -803,7 +803,7 @@ TEST(RandomEdits, ABookWithTitlesWrappedOverTwoLinesFollowsKeysInThemAsAFreshPro
         "% ",
         "\\label{sec:w} ",
         "\\section{Wrapped\ntitle}\n",
-        "\begin{lemma}x\end{lemma}\n",
+        "\\begin{lemma}x\\end{lemma}\n",
     };
     std::mt19937 random(4617);
     for (int n = 0; n < 80; ++n) {
@@ -813,6 +813,76 @@ TEST(RandomEdits, ABookWithTitlesWrappedOverTwoLinesFollowsKeysInThemAsAFreshPro
         if (Chunked::of(text).crossing)
             ASSERT_NO_FATAL_FAILURE(follow(at, inserted.size(), gone));
     }
+}
+
+// The book with a real book's habits, whose chapters go on without a blank line, with its titles wrapped over
+// two to four lines: a formula, a citation and a footnote across a line break, a brace in a comment, `\verb`,
+// a starred title, a short title wrapped in CR LF, and each title right before a lemma. Keys in and about the
+// titles, and a heading pasted in, are followed as a fresh projection reads them, most of them taken back.
+TEST(RandomEdits, ABookWithoutBlankLinesWhoseTitlesAreWrappedFollowsKeysInThemAsAFreshProjectionReadsThem) {
+    std::string text = latex::testing::rich_book_shape();
+    constexpr std::string_view titles[] = {
+        "\\section{{Limits {0} of maps\nwith $x +\ny$ and\nmore}}",
+        "\\section*{{Limits {0} % a {{brace\nand \\cite{{k,\nl}} too}}",
+        "\\section{{Limits {0} \\footnote{{a\nb}} end}}",
+        "\\section{{Limits \\verb|x{{| {0}\nwrapped}}",
+        "\\section[Short\r\n{0}]{{Limits {0}\r\nwrapped}}",
+    };
+    int n = 0;
+    for (std::size_t at = text.find("\\section{Limits "); at != std::string::npos;
+         at = text.find("\\section{Limits ", at), ++n) {
+        const std::size_t close = text.find('}', at);
+        const std::string put =
+            fmt::format(fmt::runtime(titles[n % std::size(titles)]), text.substr(at + 16, close - at - 16));
+        text.replace(at, close + 1 - at, put);
+        at += put.size();
+    }
+    for (std::size_t at = text.find("\\chapter{Chapter "); at != std::string::npos;
+         at = text.find("\\chapter{Chapter ", at + 1))
+        text[at + 16] = '\n';
+    const Chunked chunked = Chunked::of(text);
+    ASSERT_FALSE(chunked.crossing);
+    EXPECT_EQ(std::ranges::count(chunked.spans, ChunkKind::Raw, &ChunkSpan::kind), 0);
+    EXPECT_EQ(std::ranges::count(chunked.spans, ChunkKind::Heading, &ChunkSpan::kind), 2 * n + 13);
+
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+        text.replace(start, length, put);
+        const At caret{start + put.size()};
+        projection.sync(
+            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+            caret, false);
+        expect_as_fresh(projection, text, fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+    };
+    constexpr std::string_view pieces[] = {"x",           "{",         "}",           "\n",
+                                           "\r\n",        "$",         "% ",          "%{ ",
+                                           "]",           "\\verb|{|", "\\footnote{", "\\section{A\nB}\n",
+                                           "\\[ y \\]\n", "\n\n"};
+    std::mt19937 random(4672);
+    for (int k = 0; k < 150; ++k) {
+        // Three in four keys fall in a heading's chunk or just about it.
+        std::vector<ChunkSpan> headings;
+        std::ranges::copy_if(Chunked::of(text).spans, std::back_inserter(headings),
+                             [](const ChunkSpan& span) { return span.kind == ChunkKind::Heading; });
+        const ChunkSpan& heading = headings[random() % headings.size()];
+        std::size_t at = random() % 4 == 0 ? random() % (text.size() + 1)
+                                           : heading.start.value() + random() % (heading.size() + 1);
+        at = utf8::floor_boundary(text, at);
+        const std::size_t removed =
+            utf8::floor_boundary(text, std::min(text.size(), at + (random() % 3 == 0 ? random() % 6 : 0))) -
+            at;
+        std::string put =
+            removed > 0 && random() % 2 ? "" : std::string(pieces[random() % std::size(pieces)]);
+        if (random() % 10 == 0)
+            put = heading.text(text);
+        const std::string gone = text.substr(at, removed);
+        ASSERT_NO_FATAL_FAILURE(follow(at, removed, put)) << k;
+        if (random() % 3 != 0 || Chunked::of(text).crossing)
+            ASSERT_NO_FATAL_FAILURE(follow(at, put.size(), gone)) << k;
+    }
+    EXPECT_EQ(projection.source(), text);
 }
 
 // A book whose verbatim bodies never end, one of them before the document's beginning, which it hides: keys
