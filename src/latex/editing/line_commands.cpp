@@ -42,13 +42,38 @@ size_t past_optional_argument(std::string_view line, size_t position) {
     return position;
 }
 
+/// The title's group at `open`, as TeX reads it: a comment hides the braces in it up to its line's end, and a
+/// blank line ends the paragraph before any brace closes it.
+std::optional<latex::BraceGroup> title_group(std::string_view text, size_t open) {
+    if (byte_at(text, open) != '{')
+        return std::nullopt;
+    size_t depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '\\': ++i; break;
+        case '%': i = std::min(text.find('\n', i), text.size()) - 1; break;
+        case '\n':
+            if (precedes_blank_line(text, i))
+                return std::nullopt;
+            break;
+        case '{': ++depth; break;
+        case '}':
+            if (--depth == 0)
+                return latex::BraceGroup{slice(text, {open + 1, i}), slice_from(text, i + 1)};
+            break;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<TitleLine> read_heading(std::string_view line) {
     const auto name = leading_control_word(line);
     if (!sectioning_level(name))
         return std::nullopt;
     const size_t name_end = 1 + name.size();
     const size_t open = past_optional_argument(line, name_end + (byte_at(line, name_end) == '*' ? 1 : 0));
-    const auto title = group(slice_from(line, open), Escapes::Honoured);
+    const auto title = title_group(line, open);
     if (!title)
         return std::nullopt;
     return TitleLine{slice(line, {name_end, open}), title->inner, title->rest};

@@ -35,7 +35,11 @@ TEST(LineCommands, SetsHeadingLevels) {
                    "A.\n\\section{Spectral estimates\nand| their\nlimits}\\label{c}\nB.\n"},
                   {"\\subsection*[Short]{Spe|ctral % note\nestimates}\n",
                    "\\section*[Short]{Spe|ctral % note\nestimates}\n"},
-                  {"\\section{A}\nText| after.\n", "\\section{A}\n\\section{Text| after.}\n"}});
+                  {"\\section{A}\nText| after.\n", "\\section{A}\n\\section{Text| after.}\n"},
+                  // A brace in a comment is no brace of the title's; a blank line ends a title never closed.
+                  {"\\chapter{A % a {note\nB| c}\n", "\\section{A % a {note\nB| c}\n"},
+                  {"\\chapter{A % a }\nB| c}\n", "\\section{A % a }\nB| c}\n"},
+                  {"\\chapter{Broken\nte|xt\n\nmore}\n", "\\chapter{Broken\n\\section{te|xt}\n\nmore}\n"}});
     expect_edits([](auto& text, Range at) { return set_heading_level(text, at, std::nullopt); },
                  {{"| \\section*[S]{Long} x", " Long| x"},
                   {"«a»", "«a»"},
