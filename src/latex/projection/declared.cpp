@@ -167,21 +167,33 @@ private:
     };
 
     /// `\numberwithin` and `\counterwithin` set a theorem's counter to restart at each sectioning unit of
-    /// `within`, and `\counterwithout` to run through the document (`within` is empty).
+    /// `within`, or at each step of another theorem's counter `within`, and `\counterwithout` to run through
+    /// the document (`within` is empty).
     void number_within(std::string_view counter, std::string_view within, Form form) {
         const auto found = declared_.counters.find(counter);
         const auto level = section_level(within);
-        if (found == declared_.counters.end() || (!within.empty() && !level))
+        const bool nested =
+            !within.empty() && !level && within != counter && declared_.counters.contains(within);
+        if (found == declared_.counters.end() || (!within.empty() && !level && !nested))
             return;
         if (form != Form::Kept) {
             declared_.counter_forms.erase(found->first);
         } else if (!declared_.counter_forms.contains(found->first)) {
             const std::string own = "\\arabic{" + found->first + "}";
-            declared_.counter_forms[found->first] =
-                found->second ? "\\the" + std::string(sectioning[*found->second]) + "." + own : own;
+            const auto outer = declared_.nested_counters.find(found->first);
+            if (found->second)
+                declared_.counter_forms[found->first] =
+                    "\\the" + std::string(sectioning[*found->second]) + "." + own;
+            else if (outer != declared_.nested_counters.end())
+                declared_.counter_forms[found->first] = "\\the" + outer->second + "." + own;
+            else
+                declared_.counter_forms[found->first] = own;
         }
         found->second = level;
-        declared_.nested_counters.erase(found->first);
+        if (nested)
+            declared_.nested_counters[found->first] = std::string(within);
+        else
+            declared_.nested_counters.erase(found->first);
     }
 
     void counter_within(syntax::Node node, bool within) {

@@ -259,6 +259,14 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\begin{step}x\\end{step}\n\\begin{lemma}x\\end{lemma}\n\\begin{claim}x\\end{claim}\n"
          "\\stepcounter{theorem}\n\\begin{claim}x\\end{claim}\n\\section{T}\n\\begin{claim}x\\end{claim}\n",
          "1.0.1 1.1 1.1.1 1.1.1.1 1.1.2 1.1.2.1 1.2 1.2.1 1.3.1 2.0.1"},
+        // \numberwithin sets a counter within a theorem's too, and \counterwithout takes it out again.
+        {"\\usepackage{amsmath}\n\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{claim}{Claim}\n"
+         "\\numberwithin{claim}{theorem}\n\\newtheorem{fact}{Fact}[theorem]\n\\counterwithout{fact}{theorem}"
+         "\n",
+         "\\section{S}\n\\begin{theorem}x\\end{theorem}\n\\begin{claim}x\\end{claim}\n\\begin{fact}x\\end{"
+         "fact}\n"
+         "\\begin{theorem}x\\end{theorem}\n\\begin{claim}x\\end{claim}\n\\begin{fact}x\\end{fact}\n",
+         "1.1 1.1.1 1 1.2 1.2.1 2"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;
