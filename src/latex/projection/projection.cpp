@@ -53,6 +53,7 @@ namespace {
 
 constexpr std::string_view bibliography_word = "bibliography";
 constexpr std::string_view theorem_definition = "\\newtheorem";
+constexpr std::string_view theorem_style = "\\theoremstyle";
 /// The chunks follow the shown selection this many times at most, even if it keeps moving.
 constexpr int settle_limit = 3;
 /// A chunk longer than this is parsed afresh each time, as its trees would take tens of megabytes.
@@ -360,7 +361,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         const std::string_view text = span_text(spans[n]);
         chunk.mentions_bibliography = text.contains(bibliography_word);
         chunk.defines_theorems = spans[n].kind != ChunkKind::Preamble &&
-                                 spans[n].kind != ChunkKind::DocumentEnd && text.contains(theorem_definition);
+                                 spans[n].kind != ChunkKind::DocumentEnd &&
+                                 (text.contains(theorem_definition) || text.contains(theorem_style));
         if (auto edges = editing::list_edges(text))
             chunk.list_edges = std::make_shared<const editing::ListEdges>(*std::move(edges));
         chunk.names_shorthand_language = language_count_ && latex::names_shorthand_language(text);

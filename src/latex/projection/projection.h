@@ -45,7 +45,8 @@ struct Chunk {
     bool raw = false;
     /// Its text holds the word "bibliography", so it may print one.
     bool mentions_bibliography = false;
-    /// A body chunk whose text holds `\newtheorem`: TeX takes its definitions as it would the preamble's.
+    /// A body chunk whose text holds `\newtheorem` or `\theoremstyle`: TeX takes its theorems and their style
+    /// as it would the preamble's.
     bool defines_theorems = false;
     /// Where lists end in it that begin before it, or begin in it and end after it; null where none do.
     std::shared_ptr<const editing::ListEdges> list_edges;

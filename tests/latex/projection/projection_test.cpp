@@ -403,6 +403,7 @@ TEST(Caches, TheoremsDefinedInTheBodyAreNumberedFromThereOn) {
     Fixture fixture;
     fixture.set("\\newtheorem{theorem}{Theorem}[section]\n\\begin{document}\n\n\\section{A}\n\n"
                 "\\theoremstyle{definition}\n\\newtheorem{conj}{Conjecture}\n\n% \\newtheorem{fact}{Fact}\n\n"
+                "\\theoremstyle{plain}\n\n\\newtheorem{obs}{Observation}\n\n"
                 "\\begin{conj}\nC\n\\end{conj}\n\n\\begin{fact}\nF\n\\end{fact}\n\n"
                 "\\begin{conj}\nD\n\\end{conj}\n\n\\end{document}\n");
     const Projection& projection = fixture.projection_;
@@ -421,6 +422,11 @@ TEST(Caches, TheoremsDefinedInTheBodyAreNumberedFromThereOn) {
         Declared::read("\\theoremstyle{remark}\n", "", std::vector<std::string_view>{"\\newtheorem{a}{A}"});
     ASSERT_NE(after.theorem("a"), nullptr);
     EXPECT_FALSE(after.theorem("a")->plain);
+    // A style in a chunk of its own holds for the theorems after it, and its change is read.
+    ASSERT_NE(projection.declared().theorem("obs"), nullptr);
+    EXPECT_TRUE(projection.declared().theorem("obs")->plain);
+    fixture.replace("\\theoremstyle{plain}", "\\theoremstyle{remark}");
+    EXPECT_FALSE(projection.declared().theorem("obs")->plain);
     EXPECT_EQ(projection.declared().theorem("fact"), nullptr);  // Commented out.
     EXPECT_EQ(shown(), "1 2");
     // Uncommented, and then gone with the chunk that defined it.
