@@ -3,8 +3,10 @@
 #include "latex/labels/side.h"
 #include "latex/projection/color.h"
 #include "latex/syntax/parse.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -62,6 +64,70 @@ bool is_plain_text(std::string_view text) {
 }
 
 /// The plain text that a macro body prints, with the styles wrapped around it; none for anything else.
+/// Reads the commands that `text` defines as only an environment's `\begin` or `\end`, as in
+/// `\newcommand{\be}{\begin{equation}}`, into `markers`; a command defined as anything else is taken out. The
+/// syntax tree cannot tell them, as it reads such a `\begin` as opening an environment that runs on.
+void read_environment_markers(std::string_view text,
+                              std::map<std::string, EnvironmentMarker, std::less<>>& markers) {
+    std::size_t i = 0;
+    const auto blanks = [&] {
+        while (i < text.size() && ascii::is_whitespace(text[i]))
+            ++i;
+    };
+    const auto word = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && ascii::is_alpha(text[i]))
+            ++i;
+        return text.substr(from, i - from);
+    };
+    const auto take = [&](char c) {
+        if (i >= text.size() || text[i] != c)
+            return false;
+        ++i;
+        return true;
+    };
+    while (i < text.size()) {
+        if (text[i] == '%') {
+            i = text.find('\n', i);
+            continue;
+        }
+        if (!take('\\'))
+            ++i;
+        else if (const auto command = word(); command == "newcommand" || command == "renewcommand" ||
+                                              command == "providecommand" || command == "def") {
+            take('*');
+            blanks();
+            const bool braced = take('{');
+            blanks();
+            if (!take('\\'))
+                continue;
+            const std::string name(word());
+            if (name.empty() || (braced && (blanks(), !take('}'))) ||
+                (command == "providecommand" && markers.contains(name)))
+                continue;
+            markers.erase(name);
+            blanks();
+            if (!take('{'))
+                continue;
+            blanks();
+            if (!take('\\'))
+                continue;
+            const auto side = word();
+            const std::size_t environment = i + 1;
+            if ((side != "begin" && side != "end") || !take('{'))
+                continue;
+            while (i < text.size() && (ascii::is_alpha(text[i]) || text[i] == '*'))
+                ++i;
+            const std::string_view environment_name = text.substr(environment, i - environment);
+            if (environment_name.empty() || !take('}'))
+                continue;
+            blanks();
+            if (take('}'))
+                markers[name] = EnvironmentMarker{std::string(environment_name), side == "begin"};
+        }
+    }
+}
+
 std::optional<Expansion> expansion(std::string_view body) {
     std::string_view text = trim(braced(body));
     if (const auto stripped = strip_suffix(text, "\\xspace"))
@@ -97,6 +163,7 @@ public:
         text_ = text;
         plain_ = true;
         visit(tree->root(), 0);
+        read_environment_markers(text, declared_.environment_markers);
         options.read(tree->root(), text);
         if (!is_blank(text))
             plain_after_preambles_ = plain_;

@@ -44,6 +44,14 @@ struct Expansion {
     friend bool operator==(const Expansion&, const Expansion&) = default;
 };
 
+/// The `\begin` or the `\end` of an environment, which a command stands for.
+struct EnvironmentMarker {
+    std::string environment;
+    bool begins = true;
+
+    friend bool operator==(const EnvironmentMarker&, const EnvironmentMarker&) = default;
+};
+
 /// The sectioning levels: 0 part, 1 chapter, 2 section, ... 6 subparagraph.
 std::optional<std::uint8_t> section_level(std::string_view name);
 
@@ -147,6 +155,9 @@ struct Declared {
     std::map<std::string, std::string, std::less<>> counter_forms;
     /// Commands, without backslash, defined as plain text.
     std::map<std::string, Expansion, std::less<>> macros;
+    /// Commands, without backslash, defined as nothing but the `\begin` or the `\end` of an environment, such
+    /// as `\be` for `\begin{equation}`.
+    std::map<std::string, EnvironmentMarker, std::less<>> environment_markers;
 
     /// From the main document's preamble and then the open file's own, whose definitions win. A preamble
     /// that does not parse adds nothing. Then the theorems that the open file's body defines, as TeX takes a

@@ -385,7 +385,8 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
         return insert(start, end, "\n");
     // A paragraph break inside a formula is an error: in a display the formula's own rows break, and out of
     // an inline formula the break goes after it, as after a chip.
-    if (auto in_display = formula::enter_in_display(projection, found->chunk, start, end))
+    if (auto in_display = formula::enter_in_display(projection, found->chunk, start, end,
+                                                    found->is<projection::leaf_role::Source>()))
         return *in_display;
     const auto formula_end = formula::inline_end(projection, found->chunk, start, end);
     if (formula_end && start == end)

@@ -49,6 +49,25 @@ TEST(Declared, TheOwnPreambleWinsAndANonTextRedefinitionHides) {
                                        "\\renewcommand{\\R}{\\mathbb{R}}\n\\renewcommand{\\N}{Numbers}\n"));
 }
 
+// A shorthand for a display's `\begin` or `\end` is read from the text, where the syntax tree takes the
+// `\begin` for an environment that runs on over the rest of the preamble.
+TEST(Declared, ShorthandsForAnEnvironmentsEdgesAreKnown) {
+    const Declared declared =
+        Declared::read("\\newcommand{\\be}{\\begin{equation}}\n\\def\\ea{\\begin{align*}}\n",
+                       R"(\newcommand {\ee} { \end{equation} }
+\newcommand\eea{\end{align*}}
+% \newcommand{\bc}{\begin{center}}
+\providecommand{\be}{\begin{center}}
+\newcommand{\ea}{\begin{align}\label{x}}
+\newcommand{\bx}{\begin{x}y}
+)");
+    using Marker = EnvironmentMarker;
+    const std::map<std::string, Marker, std::less<>> expected{{"be", Marker{"equation", true}},
+                                                              {"ee", Marker{"equation", false}},
+                                                              {"eea", Marker{"align*", false}}};
+    EXPECT_EQ(declared.environment_markers, expected);
+}
+
 TEST(Declared, TheoremsKeepTheirCountersAndStyles) {
     const Declared declared = Declared::read("", R"(\newtheorem{theorem}{Theorem}[section]
 \newtheorem{lemma}[theorem]{Lemma}

@@ -334,6 +334,43 @@ TEST(EnterKey, KeepsFormulasWhole) {
          "\\begin{theorem}\nWe have\n\\[\n|x = 1\n\\]\nso.\n\\end{theorem}\n"},
         {"\\begin{itemize}\n\\item We have\n\\begin{align}\n  a &= b|\n\\end{align}\n\\end{itemize}\n", false,
          "\\begin{itemize}\n\\item We have\n\\begin{align}\n  a &= b\\\\\n|\\end{align}\n\\end{itemize}\n"},
+        // A row already ended by a row break ahead of the caret: the caret goes past it to the row after.
+        {"\\begin{equation}\n  f = \\begin{cases} 1 & x > 0|\\\\ 0 & y \\end{cases}\n\\end{equation}\n",
+         false,
+         "\\begin{equation}\n  f = \\begin{cases} 1 & x > 0\\\\\n  |0 & y \\end{cases}\n\\end{equation}\n"},
+        {"\\begin{align}\n  a &= b| \\\\[2pt] c &= d\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b \\\\[2pt]\n  |c &= d\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= b \\notag|\n  \\\\ c &= d\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b \\notag\n  \\\\\n  |c &= d\n\\end{align}\n"},
+        {"\\begin{align}\n  a &= b % fi|rst\n  \\\\ c &= d\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b % first\n  \\\\\n  |c &= d\n\\end{align}\n"},
+        // In a comment, the rest of the comment stays in it: the row breaks before it.
+        {"\\begin{align}\n  a &= b % a co|mment\n  c &= d\n\\end{align}\n", false,
+         "\\begin{align}\n  a &= b\\\\ % a comment\n  |c &= d\n\\end{align}\n"},
+        {"\\begin{align*}\n  a &= b % why|\n\\end{align*}\n", true,
+         "\\begin{align*}\n  a &= b\\\\ % why\n|\\end{align*}\n"},
+        {"\\[\n  x = 1 % a co|mment\n  + y\n\\]\n", false, "\\[\n  x = 1 % a co|mment\n  + y\n\\]\n"},
+        // In an environment that shows as its source, the display is read from the source; a verbatim's text
+        // holds no formula.
+        {"\\begin{subequations}\n\\begin{align}\n  a &= b|\n\\end{align}\n\\end{subequations}\n", false,
+         "\\begin{subequations}\n\\begin{align}\n  a &= b\\\\\n|\\end{align}\n\\end{subequations}\n"},
+        {"\\begin{subequations}\n\\begin{align}\n  |a &= b\n\\end{align}\n\\end{subequations}\n", false,
+         "\\begin{subequations}\n\\begin{align}\n  |a &= b\n\\end{align}\n\\end{subequations}\n"},
+        {"\\begin{subequations}\n\\[\n  x = |1\n\\]\n\\end{subequations}\n", true,
+         "\\begin{subequations}\n\\[\n  x = \n  |1\n\\]\n\\end{subequations}\n"},
+        {"\\begin{boxed}\n\\begin{verbatim}\n\\[\n  x = 1|\n\\]\n\\end{verbatim}\n\\end{boxed}\n", false,
+         "\\begin{boxed}\n\\begin{verbatim}\n\\[\n  x = 1\n  |\n\\]\n\\end{verbatim}\n\\end{boxed}\n"},
+        // A shorthand of the preamble for a display's edges, whose formula shows as the text of a paragraph.
+        {"\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n\\begin{document}\n"
+         "Before.\n\\be\n  x = |1\n\\ee\nAfter.\n\\end{document}\n",
+         false,
+         "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n\\begin{document}\n"
+         "Before.\n\\be\n  x = \n  |1\n\\ee\nAfter.\n\\end{document}\n"},
+        {"\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n\\begin{document}\n"
+         "Before.\n\\be\n  x = 1|\n\\ee\nAfter.\n\\end{document}\n",
+         false,
+         "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n\\begin{document}\n"
+         "Before.\n\\be\n  x = 1|\n\\ee\nAfter.\n\\end{document}\n"},
     };
     for (const auto& [marked, line_break, expected] : cases)
         for (const char* line_end : {"\n", "\r\n"}) {
