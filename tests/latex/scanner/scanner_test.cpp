@@ -127,6 +127,36 @@ TEST(Environments, FindsTheDocumentBody) {
     EXPECT_FALSE(document("\\begin{abstract}"));
 }
 
+TEST(Environments, FindsTheDocumentEdgesAsWrittenAndInEveryCutOfTheText) {
+    // Where each text's document begins, and what its body holds.
+    const Cases cases = {
+        {"\\begin {document}body\\end {document}", "body"},
+        {"\\begin{ document }body\\end{\tdocument }", "body"},
+        {"%\\begin{document}\r\n\\begin{document}\r\nbody\r\n\\end{document}\r\n", "\r\nbody\r\n"},
+        {"\\begin{documents}\\begin{document}body", "body"},
+    };
+    for (const auto& [text, body] : cases) {
+        const auto whole = document(text);
+        ASSERT_TRUE(whole) << text;
+        EXPECT_EQ(slice(text, whole->body()), body) << text;
+        // A text cut anywhere, as a window about an edit is, holds the same begin once the cut is past it and
+        // none before.
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::string_view part = text.substr(0, cut);
+            const auto begin = begin_document(part);
+            EXPECT_EQ(begin, cut >= whole->begin.end ? std::optional(whole->begin) : std::nullopt) << part;
+            const std::size_t past_end =
+                whole->end == text.size() ? text.size() : text.find('}', whole->end) + 1;
+            if (const auto span = document(part)) {
+                EXPECT_EQ(span->begin, whole->begin) << part;
+                EXPECT_EQ(span->end, cut >= past_end ? whole->end : cut) << part;
+            }
+        }
+    }
+    // One that a definition holds is not where the document begins.
+    EXPECT_EQ(begin_document("\\newcommand{\\bd}{\\begin{document}}\n\\begin{document}")->start, 35u);
+}
+
 TEST(Environments, ClosesTheInnermostOfAName) {
     std::vector<OpenEnvironment<int>> stack = {{"a", 1}, {"a", 2}, {"b", 3}, {"c", 4}};
     EXPECT_FALSE(close_environment(stack, "d"));
