@@ -251,6 +251,9 @@ class Grouping {
 public:
     Grouping(std::string_view text, const std::vector<Line>& lines) : text_(text), lines_(lines) {}
 
+    /// Whether a display formula sought its close past the last line.
+    bool display_runs_on() const { return display_runs_on_; }
+
     std::vector<Group> run(std::optional<std::size_t> doc_begin) {
         std::vector<Group> groups;
         std::size_t i = 0;
@@ -280,7 +283,7 @@ private:
         return {i, last + 1, last + 1 + blank_run(last + 1), kind};
     }
 
-    std::optional<std::size_t> display_close(std::size_t i) const {
+    std::optional<std::size_t> display_close(std::size_t i) {
         const Line& line = lines_[i];
         if (line.kind == LineKind::DisplayBracket) {
             for (std::size_t j = i; j < lines_.size(); ++j) {
@@ -298,11 +301,14 @@ private:
                 if (lines_[j].dollars != 0)
                     return j;
             }
+        } else {
+            return std::nullopt;
         }
+        display_runs_on_ = true;
         return std::nullopt;
     }
 
-    Group next(std::size_t i) const {
+    Group next(std::size_t i) {
         const Line& line = lines_[i];
         const auto closing = display_close(i);
         if (line.doc_end) {
@@ -417,6 +423,7 @@ private:
 
     std::string_view text_;
     const std::vector<Line>& lines_;
+    bool display_runs_on_ = false;
 };
 
 struct Crossing {
@@ -475,6 +482,11 @@ std::uint64_t chunk_hash(std::string_view bytes) {
     return mix(hash ^ bytes.size());
 }
 
+bool opens_display(std::string_view line) {
+    const LineKind kind = classify(line);
+    return kind == LineKind::DisplayBracket || kind == LineKind::DisplayDollars;
+}
+
 bool ChunkSpan::same_as(const ChunkSpan& other) const {
     return kind == other.kind && hash == other.hash && size() == other.size() &&
            content_len == other.content_len;
@@ -503,7 +515,9 @@ Chunked Chunked::of(std::string_view text) {
     }
     Chunked chunked;
     BodyScan(text, lines, chunked).run(doc_begin ? *doc_begin + 1 : 0);
-    const std::vector<Group> groups = Grouping(text, lines).run(doc_begin);
+    Grouping grouping(text, lines);
+    const std::vector<Group> groups = grouping.run(doc_begin);
+    chunked.display_runs_on = grouping.display_runs_on();
 
     chunked.spans.reserve(groups.size());
     for (const Group& group : groups) {

@@ -74,10 +74,17 @@ struct Chunked {
     std::vector<std::string> stray_ends;
     /// The end tags of verbatim bodies that never find theirs: one typed anywhere after would close them.
     std::vector<std::string> unended;
+    /// A display formula begun in the text seeks its close up to the text's end, over lines that end no
+    /// formula: the text after it could close it, so that the chunks of a part of a text which ends here
+    /// stand for those of the whole only where a blank line or the document's end follows.
+    bool display_runs_on = false;
 
     /// Never empty: the empty text is one empty `Paragraph`.
     static Chunked of(std::string_view text);
 };
+
+/// Whether `line` begins a display formula as the first line of a chunk: with `\[` or `$$`.
+bool opens_display(std::string_view line);
 
 /// A well-mixed 64-bit hash of a chunk's bytes. Equal texts give equal hashes within one run.
 std::uint64_t chunk_hash(std::string_view bytes);

@@ -28,6 +28,11 @@ std::ptrdiff_t line_feeds(std::string_view text) {
     return static_cast<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+/// Whether a chunk of `kind` begins with a line that no paragraph or title before it reads on into.
+bool begins_hard(ChunkKind kind) {
+    return kind == ChunkKind::Heading || kind == ChunkKind::Environment || kind == ChunkKind::Display;
+}
+
 /// A flat text read as the projection's text is.
 struct Flat {
     std::string_view text;
@@ -249,19 +254,53 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         return chunk(index - 1).kind == ChunkKind::Preamble || blank_tail(old_text, chunk(index - 1)) ||
                blank_tail(old_text, chunk(index));
     };
+    // A chunk must end before a heading, an environment or a display formula too, as no paragraph or title
+    // reads on into their first line, unless a display formula begun before them seeks its close over it: a
+    // window may end there when its own formulas close before its end, and begin there when none begun
+    // above reaches it. That is what keeps the window small in a chapter without a blank line.
+    bool hard_front = true;
+    bool hard_back = true;
     const auto back_holds = [&](std::size_t end) {
-        return chunk(end).kind == ChunkKind::DocumentEnd || blank_tail(old_text, chunk(end - 1));
+        return chunk(end).kind == ChunkKind::DocumentEnd || blank_tail(old_text, chunk(end - 1)) ||
+               (hard_back && begins_hard(chunk(end).kind));
+    };
+    // The chunk, before `index`, of a display formula that found no close and sought it over the lines up to
+    // `index`: it is a paragraph whose first line opens the formula, and a blank line ends its search.
+    const auto display_reaching = [&](std::size_t index) -> std::optional<std::size_t> {
+        for (std::size_t j = index; j-- > 0;) {
+            const ChunkSpan span = chunk(j);
+            if (span.kind == ChunkKind::Preamble || blank_tail(old_text, span))
+                return std::nullopt;
+            if (span.kind == ChunkKind::Paragraph &&
+                opens_display(first_line(old_text.view(span.start.value(), span.end.value()))))
+                return j;
+        }
+        return std::nullopt;
     };
     // The body's first chunk begins where the preamble ends, whatever it holds: an edit there needs no
     // unchanged chunk before it, and the preamble stays out of the window, which would read it as body.
     const bool first_in_body = first == 1 && chunk(0).kind == ChunkKind::Preamble;
-    std::size_t window_first = first == 0 || first_in_body ? first : first - 1;
-    while (window_first > 0 && !front_holds(window_first))
-        --window_first;
+    const std::size_t edit_first = first == 0 || first_in_body ? first : first - 1;
+    std::size_t window_first = edit_first;
+    const auto find_front = [&] {
+        window_first = edit_first;
+        while (window_first > 0 && !front_holds(window_first)) {
+            if (hard_front && begins_hard(chunk(window_first).kind)) {
+                const auto reaching = display_reaching(window_first);
+                if (!reaching)
+                    break;
+                window_first = *reaching;
+                continue;
+            }
+            --window_first;
+        }
+    };
+    find_front();
     // The chunking of the window that ends before `reach`, or further out where a chunk must end; none when
     // the whole text must be read, and `back_differs` when only the window's last chunk, which the edit was
     // to leave as it was, came out otherwise.
-    const auto window_to = [&](std::size_t reach, bool& back_differs) -> std::optional<Window> {
+    const auto window_to = [&](std::size_t reach, bool& back_differs,
+                               bool& runs_on) -> std::optional<Window> {
         // The line of `\end{document}` begins a chunk whatever comes before it once the window's chunks, read
         // on into that line, reach it as the whole text's do: an edit in the chunks before it needs no
         // unchanged chunk after them, and the window leaves out what follows that line.
@@ -338,6 +377,11 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         text.resize(window_size);
         if (chunked.tangled)
             return std::nullopt;
+        // A display formula that seeks its close past the window's end may find it after the window.
+        if (follows && chunked.display_runs_on) {
+            runs_on = true;
+            return std::nullopt;
+        }
         if (before_end) {
             if (chunked.spans.size() < 2 || chunked.spans.back().kind != ChunkKind::DocumentEnd ||
                 chunked.spans.back().start != At{window_size})
@@ -379,14 +423,30 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     // An edit that joins chunks, as a line break taken away before an environment or a letter typed in the
     // blank line before a paragraph, changes the chunk after it too: the window then reaches a chunk further,
     // a few times, before the whole text is read.
-    std::size_t reach = std::min(last + 2, count);
-    for (std::size_t widened = 0;; ++widened) {
-        bool back_differs = false;
-        auto window = window_to(reach, back_differs);
-        if (window || !back_differs || widened == most_widened)
-            return window;
-        ++reach;
-    }
+    // One that leaves a display formula open reaches on to a blank line, where its search for a close ends.
+    const auto widening = [&]() -> std::optional<Window> {
+        std::size_t reach = std::min(last + 2, count);
+        for (std::size_t widened = 0;; ++widened) {
+            bool back_differs = false;
+            bool runs_on = false;
+            auto window = window_to(reach, back_differs, runs_on);
+            if (runs_on && hard_back) {
+                hard_back = false;
+                window = window_to(reach, back_differs, runs_on);
+            }
+            if (window || !back_differs || widened == most_widened)
+                return window;
+            ++reach;
+        }
+    };
+    if (auto window = widening())
+        return window;
+    // Where the chunks about the edit came out otherwise at the edges short of a blank line, as when it joins
+    // more chunks than the window reaches, the window reaches out to the blank lines.
+    hard_front = false;
+    hard_back = false;
+    find_front();
+    return widening();
 }
 
 }  // namespace

@@ -429,5 +429,102 @@ TEST(Rechunk, AnEditThatJoinsChunksReachesTheChunkAfterThem) {
     }
 }
 
+/// A chapter of `sections` sections written without a blank line, each with a lemma, a proof holding a
+/// display and prose around them, in a document of its own; CRLF line ends with `crlf`.
+std::string chapter_without_blank_lines(int sections, bool crlf = false) {
+    std::string body;
+    for (int section = 0; section < sections; ++section)
+        body += fmt::format("\\section{{Part {0}}}\\label{{sec:{0}}}\n"
+                            "Prose about $f_{0}$ goes on here,\n"
+                            "and on, as \\cite{{k{0}}} has it.\n"
+                            "\\begin{{lemma}}\\label{{lem:{0}}}\n"
+                            "For all $n$ it holds.\n"
+                            "\\end{{lemma}}\n"
+                            "\\begin{{proof}}\n"
+                            "By \\ref{{sec:{0}}},\n"
+                            "\\[\n"
+                            "  u = {0}\n"
+                            "\\]\n"
+                            "and so on.\n"
+                            "\\end{{proof}}\n"
+                            "$$ v = {0} $$\n"
+                            "More prose after it\\par\n",
+                            section);
+    std::string text =
+        "\\documentclass{book}\n\\begin{document}\n\\chapter{One}\n" + body + "\\end{document}\n";
+    if (crlf) {
+        std::string with_cr;
+        for (const char c : text)
+            with_cr += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        text = with_cr;
+    }
+    return text;
+}
+
+// A key in a chapter without a blank line chunks again only the chunks about it, out to the headings,
+// environments and displays around it, where no paragraph or title reads on. One that opens a display
+// formula, whose close is sought over headings up to a blank line, or that leaves an environment open reaches
+// out to the blank lines, and one that leaves what TeX skips open has the whole text read. Each window stands
+// for a fresh chunking of the whole, in LF and CRLF.
+/// How far the chunks that an edit has chunked again reach: within its section, further, or over the whole
+/// text.
+enum class Reach : std::uint8_t { Section, Far, Whole };
+
+TEST(Rechunk, AKeyInAChapterWithoutBlankLinesRechunksTheChunksAboutIt) {
+    for (const bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CRLF" : "LF");
+        const std::string book = chapter_without_blank_lines(40, crlf);
+        const Chunked old = Chunked::of(book);
+        ASSERT_FALSE(old.crossing);
+        ASSERT_GT(old.spans.size(), 200u);
+        const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+        const std::size_t middle = book.find("\\section{Part 20}");
+        // What the first `anchor` from the middle on gives way to, and how far the chunks read again reach.
+        const std::tuple<std::string_view, std::string_view, Reach> edits[] = {
+            {"goes on", "goes xon", Reach::Section},
+            {"goes on here,", "goes on here,$$", Reach::Section},
+            {"goes on here,", "goes on here,\\iffalse", Reach::Whole},
+            {"\\[", "\\[ x", Reach::Section},
+            {"\\]", "", Reach::Section},
+            {"\\]", "\\] \\[", Reach::Section},
+            {"$$ v = 20 $$", "$$ v = 20", Reach::Far},
+            {"$$ v = 20 $$", "v = 20 $$", Reach::Section},
+            {"\\section{Part 20}", "\\section{Part 20", Reach::Section},
+            {"\\section{Part 20}", "\\section{Part {20}", Reach::Section},
+            {"\\end{lemma}", "", Reach::Far},
+            {"\\begin{proof}", "\\begin{proof}{", Reach::Section},
+            {"More prose", "\\begin{lemma}More prose", Reach::Far},
+        };
+        for (const auto& [anchor, put, reach] : edits) {
+            SCOPED_TRACE(fmt::format("{:?} for {:?}", put, anchor));
+            std::string text = book;
+            const std::size_t at = text.find(anchor, middle);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, anchor.size(), put);
+            const auto [prefix, suffix] = rechunk::common_ends(book, text);
+            const rechunk::Change change{
+                prefix, suffix, std::string_view(text).substr(prefix, text.size() - prefix - suffix)};
+            const auto window = rechunk::local(span_of, old.spans.size(), book, change);
+            const Reach reached = !window                                  ? Reach::Whole
+                                  : window->text.size() < book.size() / 20 ? Reach::Section
+                                                                           : Reach::Far;
+            ASSERT_EQ(reached, reach);
+            if (!window)
+                continue;
+            std::vector<ChunkSpan> spans = old.spans;
+            for (std::size_t i = window->end; i < spans.size(); ++i) {
+                spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+                spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+                spans[i].first_line += window->lines;
+            }
+            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(window->first),
+                        spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
+                         window->spans.end());
+            ASSERT_EQ(spans, Chunked::of(text).spans);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection

@@ -2,6 +2,7 @@
 #include "latex/editing/list_scopes.h"
 #include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
+#include "latex/projection/rechunk.h"
 #include "support/utf8.h"
 #include "test_views.h"
 
@@ -493,6 +494,93 @@ TEST(RandomEdits, ABookWithHandKeptHabitsFollowsAChainOfEditsAsAFreshProjectionR
     EXPECT_EQ(projection.source(), text);
     // Most are followed in the chunks about them, not by reading the whole text.
     EXPECT_LT(projection.whole_chunkings(), version / 3);
+}
+
+/// `text` with no blank line: each run of line breaks made one.
+std::string without_blank_lines(std::string text) {
+    for (std::size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+/// `text` with CR LF line ends from `from` on.
+std::string crlf_from(std::string text, std::size_t from) {
+    for (std::size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, 1, '\r');
+    return text;
+}
+
+// The same over the book with no blank line at all, where the chunks about a key reach only to the headings,
+// environments and displays about it, in LF and in CRLF: the keys open and close displays, which seek their
+// close over headings, what `\iffalse` skips, environments and titles wrapped over lines, and what they leave
+// open is mended now and then, later, as a writer does, so that edits are made with it open.
+TEST(RandomEdits, ABookWithoutBlankLinesFollowsKeysThatOpenAndCloseWhatReadsOnAsAFreshProjectionReadsIt) {
+    constexpr std::string_view open_pieces[] = {
+        "x",
+        "\n",
+        "\r\n",
+        "$$",
+        "$$\n",
+        "\\[",
+        "\\]\n",
+        "\\be ",
+        "\\ee\n",
+        "\\iffalse ",
+        "\\fi ",
+        "\\begin{lemma}\n",
+        "\\end{lemma}\n",
+        "\\section{",
+        "\\section{New}\n",
+        "\\subsection[Short\nwrapped]{Long}\n",
+        "{",
+        "}",
+        "\\par\n",
+        "\\verb|",
+        "\n\n",
+    };
+    const std::string book = without_blank_lines(latex::testing::rich_book_shape(6));
+    for (const bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CRLF" : "LF");
+        std::string text = crlf ? crlf_from(book, book.find("\\begin{document}")) : book;
+        ASSERT_FALSE(Chunked::of(text).crossing);
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        std::mt19937 random(crlf ? 1146 : 4611);
+        const std::string whole = text;
+        for (int n = 0; n < 400; ++n) {
+            // In the body: a brace typed there may close a definition that a key left open in the preamble.
+            const std::size_t body = text.find('\n', text.find("\\begin{document}")) + 1;
+            auto [at, removed, inserted] =
+                latex::testing::random_edit(random, std::string_view(text).substr(body), open_pieces, 20);
+            at += body;
+            // Half of them at the start of a line, where what they type begins a display, a heading or an
+            // environment.
+            if (random() % 2 == 0 && at > body) {
+                at = text.rfind('\n', at - 1) + 1;
+                removed = std::min<std::size_t>(random() % 3 == 0 ? 2 : 0, text.size() - at);
+            }
+            const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+                text.replace(start, length, put);
+                const At caret{start + put.size()};
+                projection.sync(
+                    ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); },
+                    caret, caret, false);
+                expect_as_fresh(
+                    projection, text,
+                    fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+            };
+            ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
+            // Now and then the writer mends what the keys broke: the book as it was comes back in one edit.
+            if (n % 25 == 24) {
+                const auto [prefix, suffix] = rechunk::common_ends(text, whole);
+                ASSERT_NO_FATAL_FAILURE(
+                    follow(prefix, text.size() - prefix - suffix,
+                           std::string_view(whole).substr(prefix, whole.size() - prefix - suffix)));
+            }
+        }
+        EXPECT_EQ(projection.source(), text);
+    }
 }
 
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
