@@ -82,6 +82,29 @@ std::optional<Caption> caption_of(std::string_view environment, std::string_view
     return Caption{std::string(environment), shown(collapse_whitespace(text->inner))};
 }
 
+/// The lines of a heading whose title is wrapped over them, from its command's line through the label's, each
+/// without its comment, on one line as a heading on one line reads.
+std::string joined_lines(std::string_view lines) {
+    std::string joined;
+    for (std::string_view line : split(lines, '\n')) {
+        for (size_t at = 0; at < line.size(); ++at) {
+            if (line[at] == '\\')
+                ++at;
+            else if (line[at] == '%') {
+                line = line.substr(0, at);
+                break;
+            }
+        }
+        line = trim(line);
+        if (line.empty())
+            continue;
+        if (!joined.empty())
+            joined += ' ';
+        joined += line;
+    }
+    return joined;
+}
+
 void add_headings(FileSites& sites, std::span<const Heading> outline) {
     for (auto& [name, label] : sites.labels) {
         const auto next = std::ranges::upper_bound(outline, label.site.line, {}, &Heading::line);
@@ -139,7 +162,7 @@ public:
     void read(std::size_t index) {
         const Token& token = tokens_[index];
         if (const auto definition = Definition::of(token, text_))
-            return define(*definition);
+            return define(*definition, wrapped_heading_before(index));
         if (token.kind != TokenKind::Begin && token.kind != TokenKind::End)
             return;
         const std::string_view name = slice(text_, token.name);
@@ -166,6 +189,8 @@ private:
         std::size_t claims_from;
     };
 
+    /// How many tokens a title wrapped over lines is looked for in before a label.
+    static constexpr std::size_t max_title_tokens = 64;
     // Deeper than TeX's own input stack goes, and each `\end` searches the stack.
     static constexpr std::size_t max_open = 255;
 
@@ -173,18 +198,48 @@ private:
     /// took that one over, or read it again first.
     std::size_t read_to(std::size_t index) const { return index == 0 ? 0 : tokens_[index - 1].span.end; }
 
-    void define(const Definition& definition) {
+    /// Where the line starts of a heading just before the label at token `index` whose title, wrapped over
+    /// lines, closes on the label's line with only blanks between: the label stands at that heading.
+    std::optional<size_t> wrapped_heading_before(std::size_t index) const {
+        // The title's own tokens come between, up to its closing brace.
+        if (index == 0 || tokens_[index - 1].kind != TokenKind::Close)
+            return std::nullopt;
+        const size_t close = tokens_[index - 1].span.start;
+        const std::string_view between = slice(text_, {close + 1, tokens_[index].span.start});
+        if (!is_blank(between) || between.contains('\n'))
+            return std::nullopt;
+        std::size_t k = index - 1;
+        for (std::size_t looked = 0;
+             k > 0 && tokens_[k].kind != TokenKind::Sectioning && looked < max_title_tokens; ++looked)
+            --k;
+        const Token& heading = tokens_[k];
+        if (heading.kind != TokenKind::Sectioning || heading.argument.end != close)
+            return std::nullopt;
+        const size_t feed = text_.rfind('\n', heading.span.start);
+        const size_t start = feed == std::string_view::npos ? 0 : feed + 1;
+        if (!slice(text_, {start, close}).contains('\n'))
+            return std::nullopt;
+        return start;
+    }
+
+    void define(const Definition& definition, std::optional<size_t> heading_start) {
         const std::string_view name = slice(text_, definition.name);
         Site site = counter_.advance_to(definition.name.start, path_);
         if (definition.kind == Definition::Kind::BibItem) {
             sites_.bibitems.emplace_back(name, std::move(site));
             return;
         }
+        const std::string_view line = counter_.line();
+        const std::string text =
+            heading_start
+                ? joined_lines(slice(
+                      text_, {*heading_start, static_cast<size_t>(line.data() - text_.data()) + line.size()}))
+                : std::string(trim(line));
         const auto around =
             innermost_environment(environments_.empty() ? std::string_view() : environments_.back().name);
         sites_.labels.emplace_back(
             name, LabelSite{.site = std::move(site),
-                            .text = shown(trim(counter_.line())),
+                            .text = shown(text),
                             .environment = around ? std::optional<std::string>(*around) : std::nullopt});
         // Past the floats, no float can claim it.
         if (!floats_.empty())

@@ -36,6 +36,21 @@ TEST(Sites, LocateNamesUnderTheirHeadings) {
     EXPECT_EQ(sites.bibitems.at(0).second, (Site{"f.tex", 0, 27}));
 }
 
+// A label where a title wrapped over lines closes stands at its heading, whose lines it reads as one, without
+// their comments, as it reads a heading on one line; one on a line of its own reads that line.
+TEST(Sites, ReadTheLinesOfATitleWrappedOverLinesAtItsLabel) {
+    const FileSites sites =
+        extract_sites("\\section{Spectral % a {note\r\n  estimates\r\nand limits} \\label{a}\r\n"
+                      "\\section{Intro\n}\n\\label{b}\nText \\label{c}\n",
+                      "f.tex");
+    ASSERT_EQ(sites.labels.size(), 3u);
+    EXPECT_EQ(sites.labels[0].second.text, "\\section{Spectral estimates and limits} \\label{a}");
+    EXPECT_EQ(sites.labels[0].second.site, (Site{"f.tex", 2, 19}));
+    EXPECT_EQ(sites.labels[0].second.heading, "Spectral estimates and limits");
+    EXPECT_EQ(sites.labels[1].second.text, "\\label{b}");
+    EXPECT_EQ(sites.labels[2].second.text, "Text \\label{c}");
+}
+
 TEST(Sites, TakeTheCaptionOfTheInnermostFloat) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"\\label{a}\\begin{figure*}\\label{b}\\caption*[S] {A  long\n {one}}\\end{figure*}\\label{c}",
@@ -64,6 +79,48 @@ FileSites sites_of(std::string_view text, const Scan& scan, const SitesKept* bef
 void expect_same(const FileSites& sites, const FileSites& whole, std::string_view edit) {
     EXPECT_EQ(sites.labels, whole.labels) << edit;
     EXPECT_EQ(sites.bibitems, whole.bibitems) << edit;
+}
+
+// Keys in a wrapped title and on its label's line are read as a whole reading reads them, the label's text
+// too.
+TEST(Sites, FollowKeysInATitleWrappedOverLinesAtItsLabel) {
+    std::string text = testing::book_shape(24);
+    // Wrapped with the line ends of their chapters, LF or CR LF.
+    for (std::size_t at = text.find("{of} maps"); at != std::string::npos; at = text.find("{of} maps", at)) {
+        const std::size_t feed = text.find('\n', at);
+        text.replace(at + 4, 1, text[feed - 1] == '\r' ? "\r\n" : "\n");
+        at = feed;
+    }
+    Scan scanned = scan_whole(text);
+    SitesKept last;
+    (void)sites_of(text, scanned, nullptr, last);
+    const auto label =
+        std::ranges::find(last.sites.labels, "sec:3", [](const auto& site) { return site.first; });
+    ASSERT_NE(label, last.sites.labels.end());
+    EXPECT_EQ(label->second.text, "\\section{Limits {of} maps 3}\\label{sec:3}");
+    const auto follow = [&](std::size_t at, std::size_t removed, std::string_view put) {
+        std::string edited = text;
+        edited.replace(at, removed, put);
+        Scan after = rescan(scanned, edited, Range::sized(at, removed), put.size());
+        SitesKept kept;
+        SitesKept whole;
+        const FileSites sites = sites_of(edited, after, &last, kept);
+        expect_same(sites, sites_of(edited, scan_whole(edited), nullptr, whole),
+                    fmt::format("{} at {} for {:?}", removed, at, put));
+        text = std::move(edited);
+        scanned = std::move(after);
+        last = std::move(kept);
+    };
+    for (const std::string_view title : {"Limits {of}\nmaps 3}", "Limits {of}\r\nmaps"}) {
+        const std::size_t at = text.find(title);
+        ASSERT_NE(at, std::string::npos) << title;
+        const std::size_t feed = text.find('\n', at);
+        for (const std::size_t where : {at + 1, feed + 2, text.find('}', feed) + 1})
+            ASSERT_NO_FATAL_FAILURE(follow(where, 0, "x"));
+        ASSERT_NO_FATAL_FAILURE(follow(feed, 1, " "));
+        ASSERT_NO_FATAL_FAILURE(follow(feed, 1, "\n"));
+        ASSERT_NO_FATAL_FAILURE(follow(at + 1, 0, "% a\n"));
+    }
 }
 
 TEST(Sites, TakeOverWhatTheReadingBeforeFoundPastTheTokensReadAgain) {
