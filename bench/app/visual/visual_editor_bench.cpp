@@ -545,13 +545,14 @@ void resize_step(benchmark::State& state, const std::string& (*document)()) {
 }
 
 /// The kinds of place that the sampler types at: plain prose of a paragraph, a line of a display formula, a
-/// list item's text, the text of a footnote.
-enum class Spot : std::uint8_t { Prose, Formula, Item, Footnote };
+/// list item's text, the text of a footnote, and the end of a proof just after the reference that ends it.
+enum class Spot : std::uint8_t { Prose, Formula, Item, Footnote, Reference };
 
-constexpr std::string_view spot_names[] = {"prose", "formula", "item", "footnote"};
+constexpr std::string_view spot_names[] = {"prose", "formula", "item", "footnote", "after a reference"};
 
 /// The offset of a place of `spot`'s kind on the first line from `from` on (in the body, at `body` or after),
-/// at a space in the middle of the line (in the footnote, after its first word), or npos when none is left.
+/// at a space in the middle of the line (in the footnote, after its first word; at a proof's end, after its
+/// last reference), or npos when none is left.
 std::size_t find_spot(const std::string& text, std::size_t from, std::size_t body, Spot spot) {
     for (std::size_t line = std::max(from, body); line < text.size();) {
         const std::size_t end = std::min(text.find('\n', line), text.size());
@@ -575,6 +576,10 @@ std::size_t find_spot(const std::string& text, std::size_t from, std::size_t bod
         case Spot::Footnote:
             if (const std::size_t note = content.find("\\footnote{See "); note != std::string_view::npos)
                 at = note + std::string_view("\\footnote{See").size();
+            break;
+        case Spot::Reference:
+            if (content.starts_with("This proves the claim, by "))
+                at = content.rfind('}') + 1;
             break;
         }
         if (at != std::string_view::npos)
@@ -601,7 +606,7 @@ void sample_keys(benchmark::State& state, const std::string& (*document)()) {
         places.emplace_back(find_spot(text, first_section, body, spot), spot);
     constexpr std::size_t count = 100;
     for (std::size_t step = 0; step < count; ++step) {
-        const Spot spot = static_cast<Spot>(step % 4);
+        const Spot spot = static_cast<Spot>(step % std::size(spot_names));
         places.emplace_back(find_spot(text, body + (text.size() - body) * step / count, body, spot), spot);
     }
     const std::size_t end = text.rfind(".\n\\end{thebibliography}");
@@ -669,10 +674,12 @@ void sample_keys(benchmark::State& state, const std::string& (*document)()) {
         const Sample& sample = samples[worst];
         const std::size_t line = std::count(text.begin(), text.begin() + sample.at, '\n') + 1;
         const std::size_t start = text.rfind('\n', sample.at - 1) + 1;
-        fmt::print(
-            stderr, "  line {} ({}, column {}): key {:.2f} ms, Enter {:.2f} ms: {}\n", line,
-            spot_names[static_cast<int>(sample.spot)], sample.at - start + 1, sample.key_ms, sample.enter_ms,
-            std::string_view(text).substr(start, std::min<std::size_t>(60, text.find('\n', start) - start)));
+        std::string_view shown = std::string_view(text).substr(start, text.find('\n', start) - start);
+        if (shown.ends_with('\r'))
+            shown.remove_suffix(1);
+        fmt::print(stderr, "  line {} ({}, column {}): key {:.2f} ms, Enter {:.2f} ms: {}\n", line,
+                   spot_names[static_cast<int>(sample.spot)], sample.at - start + 1, sample.key_ms,
+                   sample.enter_ms, shown.substr(0, 60));
     }
 }
 
