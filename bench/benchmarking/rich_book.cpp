@@ -244,23 +244,23 @@ private:
     /// One piece of a line of prose: a word most often, a formula, markup or a reference.
     std::string piece(bool footnotes) {
         const size_t roll = below(40);
-        if (roll < 7)
+        if (roll < 14)
             return one_in(12) ? "\\(" + symbol() + "\\)" : "$" + symbol() + "$";
-        if (roll == 7)
+        if (roll == 14)
             return reference();
-        if (roll == 8)
+        if (roll == 15)
             return fmt::format("\\emph{{{} {}}}", pick(words), pick(words));
-        if (roll == 9 && one_in(3))
+        if (roll == 16 && one_in(3))
             return fmt::format("\\textbf{{{} \\emph{{{}}} ${}$}}", pick(words), pick(words), symbol());
-        if (roll == 10 && one_in(3))
+        if (roll == 17 && one_in(3))
             return fmt::format("\\textit{{{} \\textbf{{{}}}}}", pick(words), pick(words));
-        if (roll == 11 && one_in(4))
+        if (roll == 18 && one_in(4))
             return fmt::format("{}\\index{{{}}}", pick(words),
                                pick(nouns) + (one_in(2) ? "!" + thing() : ""));
-        if (roll == 12 && footnotes && one_in(6))
+        if (roll == 19 && footnotes && one_in(6))
             return fmt::format("{}\\footnote{{See {} for the case ${}$; there \\emph{{{}}} ${}$.}}",
                                pick(words), reference(), symbol(), pick(words), symbol());
-        if (roll == 13 && one_in(12))
+        if (roll == 20 && one_in(12))
             return fmt::format("\\verb|\\{}{{{}}}|", pick(words), pick(words));
         return pick(words);
     }
@@ -474,24 +474,29 @@ private:
         if (one_in(3))
             text_ += fmt::format("\\index{{{}}}\n", pick(nouns));
         for (size_t block = 0, blocks = 3 + below(3); block < blocks; ++block) {
-            switch (below(12)) {
+            switch (below(17)) {
             case 0:
             case 1:
             case 2:
             case 3: prose_paragraph(); break;
             case 4:
             case 5:
-            case 6: statement(); break;
+            case 6:
             case 7:
+            case 8:
+            case 9:
+            case 10:
+            case 11: statement(); break;
+            case 12:
                 text_ += fmt::format("\\subsection{{{}}}\\label{{{}}}\n", title(), new_label("sec"));
                 prose_paragraph();
                 break;
-            case 8:
+            case 13:
                 text_ += fmt::format("\\paragraph{{{}.}} ", unicode::capitalize(thing()));
                 prose_paragraph();
                 break;
-            case 9: one_in(2) ? figure() : table(); break;
-            case 10: draft(); break;
+            case 14: one_in(2) ? figure() : table(); break;
+            case 15: draft(); break;
             default: list(0); break;
             }
             if (blank_lines_ && one_in(5))
