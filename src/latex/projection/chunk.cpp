@@ -163,6 +163,7 @@ public:
             lines_[open.value].unclosed = true;
             chunked_.left_open.emplace_back(open.name);
         }
+        chunked_.definition_runs_on = lookahead_.group_ran_out();
     }
 
 private:

@@ -78,6 +78,9 @@ struct Chunked {
     /// formula: the text after it could close it, so that the chunks of a part of a text which ends here
     /// stand for those of the whole only where a blank line or the document's end follows.
     bool display_runs_on = false;
+    /// Likewise a definition's body, which the brace that closes it ends, over headings and environments, up
+    /// to a blank line.
+    bool definition_runs_on = false;
 
     /// Never empty: the empty text is one empty `Paragraph`.
     static Chunked of(std::string_view text);

@@ -1,6 +1,8 @@
 #include "latex/projection/rechunk.h"
 
+#include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
+#include "support/ascii.h"
 #include "support/saturating.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -31,6 +33,22 @@ std::ptrdiff_t line_feeds(std::string_view text) {
 /// Whether a chunk of `kind` begins with a line that no paragraph or title before it reads on into.
 bool begins_hard(ChunkKind kind) {
     return kind == ChunkKind::Heading || kind == ChunkKind::Environment || kind == ChunkKind::Display;
+}
+
+/// Whether `bytes` hold a definition's command, whose body may read on past them.
+bool defines(std::string_view bytes) {
+    // Each name of one holds one of these, which most chunks hold none of.
+    if (!bytes.contains("def") && !bytes.contains("ommand") && !bytes.contains("nvironment"))
+        return false;
+    for (std::size_t at = bytes.find('\\'); at != std::string_view::npos; at = bytes.find('\\', at)) {
+        std::size_t letters = ++at;
+        while (letters < bytes.size() && ascii::is_alpha(bytes[letters]))
+            ++letters;
+        if (letters > at && is_defining(bytes.substr(at, letters - at)))
+            return true;
+        at = std::max(letters, at + 1);
+    }
+    return false;
 }
 
 /// A flat text read as the projection's text is.
@@ -265,14 +283,15 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
                (hard_back && begins_hard(chunk(end).kind));
     };
     // The chunk, before `index`, of a display formula that found no close and sought it over the lines up to
-    // `index`: it is a paragraph whose first line opens the formula, and a blank line ends its search.
+    // `index`, or of a definition whose body may: a display's is a paragraph whose first line opens the
+    // formula, and a blank line ends both searches.
     const auto display_reaching = [&](std::size_t index) -> std::optional<std::size_t> {
         for (std::size_t j = index; j-- > 0;) {
             const ChunkSpan span = chunk(j);
             if (span.kind == ChunkKind::Preamble || blank_tail(old_text, span))
                 return std::nullopt;
-            if (span.kind == ChunkKind::Paragraph &&
-                opens_display(first_line(old_text.view(span.start.value(), span.end.value()))))
+            const std::string_view bytes = old_text.view(span.start.value(), span.end.value());
+            if ((span.kind == ChunkKind::Paragraph && opens_display(first_line(bytes))) || defines(bytes))
                 return j;
         }
         return std::nullopt;
@@ -377,8 +396,9 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         text.resize(window_size);
         if (chunked.tangled)
             return std::nullopt;
-        // A display formula that seeks its close past the window's end may find it after the window.
-        if (follows && chunked.display_runs_on) {
+        // A display formula or a definition's body that seeks its close past the window's end may find it
+        // after the window.
+        if (follows && (chunked.display_runs_on || chunked.definition_runs_on)) {
             runs_on = true;
             return std::nullopt;
         }

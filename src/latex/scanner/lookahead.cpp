@@ -47,6 +47,7 @@ std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
         default: break;
         }
     }
+    group_ran_out_ = group_ran_out_ || i >= text_.size();
     return std::nullopt;
 }
 

@@ -40,6 +40,10 @@ public:
     /// The title of a heading whose command ends at `position`. An unclosed title ends with its line.
     std::optional<Range> title(std::size_t position);
 
+    /// Whether a group search read to the text's end without finding its close, which text after it could
+    /// hold.
+    bool group_ran_out() const { return group_ran_out_; }
+
     /// How many bytes the searches have read, up to all that they may.
     std::size_t spent() const { return allowance_.spent(); }
 
@@ -50,6 +54,7 @@ private:
 
     std::string_view text_;
     Allowance allowance_;
+    bool group_ran_out_ = false;
 };
 
 }  // namespace quorbin::latex

@@ -583,6 +583,44 @@ TEST(RandomEdits, ABookWithoutBlankLinesFollowsKeysThatOpenAndCloseWhatReadsOnAs
     }
 }
 
+// What a definition's body reads over: a brace that a key closes after a heading ends a body begun before it,
+// and one typed in a body left open closes on a brace after the headings past the window about the key, in a
+// chapter without a blank line, where what the body passes over is one chunk with the lines before it.
+TEST(RandomEdits, AKeyThatClosesADefinitionsBodyOverAHeadingChunksAsAFreshProjectionReadsIt) {
+    struct Case {
+        std::string_view text;
+        std::string_view anchor;
+        std::size_t removed;
+        std::string_view put;
+    };
+    constexpr Case cases[] = {
+        // A `{` taken away after the headings lets the last `}` close the body begun before them.
+        {"\\be \\newcommand{\\x}{\n\\section{Cut}\n\\section{Plain\\end{lemma}\n}\n\\section{Plain}\n",
+         "{Plain}", 1, ""},
+        {"\\def\\y{\nText.\n\\section{A}\nMore.\n\\section{B}\nEnd {here}.\n", "{here}", 1, ""},
+        // A body begun by a key closes on a brace past the headings after it.
+        {"Text.\n\\section{A}\nMore.\n\\section{B}\nPlain.\n\\section{C}\nEnd }.\n\\section{D}\n", "More.", 0,
+         "\\newcommand{\\z}{"},
+    };
+    for (const bool preamble : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string head = preamble ? "\\documentclass{book}\n\\begin{document}\n" : "";
+            const std::string tail = preamble ? "\\end{document}\n" : "";
+            std::string text = head + std::string(c.text) + tail;
+            const std::size_t at = text.find(c.anchor);
+            ASSERT_NE(at, std::string::npos) << c.anchor;
+            Projection projection;
+            projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+            text.replace(at, c.removed, c.put);
+            const At caret{at + c.put.size()};
+            projection.sync(
+                2, [&] { return SourceEdit(At{at}, At{at + c.removed}, std::string(c.put)); }, caret, caret,
+                false);
+            expect_as_fresh(projection, text, text);
+        }
+    }
+}
+
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
 std::string with(std::string book, std::size_t from, std::string_view anchor, std::string_view put) {
     const std::size_t at = book.find(anchor, from);
