@@ -1,4 +1,5 @@
 #include "latex/labels/labels.h"
+#include "latex/projection/counting.h"
 #include "latex/projection/declared.h"
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
@@ -14,40 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
 namespace quorbin::latex::projection {
-
-/// A heading, the beginning of an environment, a counter's setting or step by hand, or the start of the
-/// appendices, at a chunk-local offset.
-struct NumberingEvent {
-    Local at;
-    std::optional<std::uint8_t> level;  // A heading's.
-    /// A `\begin`'s environment, or the counter that a `\setcounter` or `\addtocounter` sets.
-    std::string name;
-    /// The `\label` that stands in a `\begin`'s environment itself, outside the environments within it.
-    std::string label;
-    /// What a `\setcounter` sets its counter to, or what an `\addtocounter` adds to it.
-    std::optional<std::int64_t> value;
-    /// `value` is added to the counter.
-    bool add = false;
-    /// `\stepcounter` or `\refstepcounter`: the counter goes up by one and restarts those within it.
-    bool step = false;
-    /// `\appendix`: chapters, or sections without chapters, count again from A.
-    bool appendix = false;
-
-    bool begins() const { return !level && !value && !appendix; }
-    bool is_algorithm() const { return begins() && (name == "algorithm" || name == "algorithm*"); }
-
-    /// The same heading, environment or setting, wherever it stands.
-    bool same_kind(const NumberingEvent& other) const {
-        return level == other.level && name == other.name && label == other.label && value == other.value &&
-               add == other.add && step == other.step && appendix == other.appendix;
-    }
-};
 
 namespace {
 
@@ -55,31 +27,10 @@ using Event = NumberingEvent;
 
 using Events = std::shared_ptr<const std::vector<Event>>;
 
-constexpr std::uint8_t part_level = 0;
-constexpr std::uint8_t chapter_level = 1;
-constexpr std::uint8_t section_level_number = 2;
-constexpr std::size_t level_count = 7;
 /// Chunks that the numbering may remember beyond twice those of the text.
 constexpr std::size_t forgotten_at_least = 64;
 /// Chunks between two of the counters' checkpoints: what an edit that moves numbers counts beyond itself.
 constexpr std::size_t checkpoint_every = 16;
-
-/// The text of the braced argument that follows `at` on the line, after spaces and tabs, and where it ends.
-std::optional<std::pair<std::string_view, std::size_t>> argument(std::string_view line, std::size_t at) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-        ++at;
-    if (at >= line.size() || line[at] != '{')
-        return std::nullopt;
-    std::size_t depth = 0;
-    for (std::size_t i = at; i < line.size(); ++i) {
-        if (line[i] == '{') {
-            ++depth;
-        } else if (line[i] == '}' && --depth == 0) {
-            return std::pair(trim(line.substr(at + 1, i - at - 1)), i + 1);
-        }
-    }
-    return std::nullopt;
-}
 
 /// The headings, environment beginnings and counter settings of one chunk, with verbatim bodies skipped,
 /// and the label of each environment.
@@ -130,12 +81,12 @@ std::vector<Event> events(std::string_view chunk) {
                         if (!(token.end < line.size() && line[token.end] == '*'))
                             found.push_back({.at = offset, .level = level});
                     } else if (token.name == "label" && !open.empty() && found[open.back()].label.empty()) {
-                        if (const auto name = argument(line, token.end))
+                        if (const auto name = braced_argument(line, token.end))
                             found[open.back()].label = std::string(name->first);
                     } else if (token.name == "appendix") {
                         found.push_back({.at = offset, .appendix = true});
                     } else if (token.name == "stepcounter" || token.name == "refstepcounter") {
-                        if (const auto counter = argument(line, token.end);
+                        if (const auto counter = braced_argument(line, token.end);
                             counter && !counter->first.empty())
                             found.push_back({.at = offset,
                                              .name = std::string(counter->first),
@@ -143,8 +94,8 @@ std::vector<Event> events(std::string_view chunk) {
                                              .add = true,
                                              .step = true});
                     } else if (token.name == "setcounter" || token.name == "addtocounter") {
-                        const auto counter = argument(line, token.end);
-                        const auto value = counter ? argument(line, counter->second) : std::nullopt;
+                        const auto counter = braced_argument(line, token.end);
+                        const auto value = counter ? braced_argument(line, counter->second) : std::nullopt;
                         const auto number = value ? parse_integer<std::int64_t>(value->first) : std::nullopt;
                         if (number && !counter->first.empty())
                             found.push_back({.at = offset,
@@ -225,318 +176,6 @@ struct BytesKeyHash {
     std::size_t operator()(const BytesKey& key) const {
         return key.hash ^ (key.size * 0x9E3779B97F4A7C15ULL);
     }
-};
-
-/// Forms within forms that are followed, deeper than any real preamble nests them.
-constexpr int deepest_form = 8;
-
-constexpr std::array<std::string_view, level_count> section_names{
-    "part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph"};
-
-/// The ways TeX writes a counter's value.
-enum class Representation : std::uint8_t { Arabic, LowerRoman, UpperRoman, LowerLetter, UpperLetter, Symbol };
-
-std::optional<Representation> representation_of(std::string_view command) {
-    static constexpr std::array<std::pair<std::string_view, Representation>, 6> commands{{
-        {"arabic", Representation::Arabic},
-        {"roman", Representation::LowerRoman},
-        {"Roman", Representation::UpperRoman},
-        {"alph", Representation::LowerLetter},
-        {"Alph", Representation::UpperLetter},
-        {"fnsymbol", Representation::Symbol},
-    }};
-    const auto found =
-        std::ranges::find(commands, command, &std::pair<std::string_view, Representation>::first);
-    return found == commands.end() ? std::nullopt : std::optional(found->second);
-}
-
-std::string roman(std::int64_t value) {
-    static constexpr std::array<std::pair<std::int64_t, std::string_view>, 13> digits{{{1000, "m"},
-                                                                                       {900, "cm"},
-                                                                                       {500, "d"},
-                                                                                       {400, "cd"},
-                                                                                       {100, "c"},
-                                                                                       {90, "xc"},
-                                                                                       {50, "l"},
-                                                                                       {40, "xl"},
-                                                                                       {10, "x"},
-                                                                                       {9, "ix"},
-                                                                                       {5, "v"},
-                                                                                       {4, "iv"},
-                                                                                       {1, "i"}}};
-    std::string text;
-    for (const auto& [worth, digit] : digits) {
-        for (; value >= worth; value -= worth)
-            text += digit;
-    }
-    return text;
-}
-
-/// A value as TeX writes it. Roman numerals of nothing or less are empty, as TeX's are; a value that letters
-/// or symbols do not reach, where TeX stops with an error, is written in decimal.
-std::string represented(Representation representation, std::int64_t value) {
-    static constexpr std::array<std::string_view, 9> symbols{"\u2217",       "\u2020",       "\u2021",
-                                                             "\u00a7",       "\u00b6",       "\u2016",
-                                                             "\u2217\u2217", "\u2020\u2020", "\u2021\u2021"};
-    switch (representation) {
-    case Representation::Arabic: break;
-    case Representation::LowerRoman: return roman(value);
-    case Representation::UpperRoman: {
-        std::string text = roman(value);
-        std::ranges::transform(text, text.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
-        return text;
-    }
-    case Representation::LowerLetter:
-    case Representation::UpperLetter:
-        if (value == 0)
-            return {};
-        if (value > 0 && value <= 26)
-            return std::string(
-                1,
-                static_cast<char>((representation == Representation::LowerLetter ? 'a' : 'A') + value - 1));
-        break;
-    case Representation::Symbol:
-        if (value == 0)
-            return {};
-        if (value > 0 && value <= static_cast<std::int64_t>(symbols.size()))
-            return std::string(symbols[static_cast<std::size_t>(value - 1)]);
-        break;
-    }
-    return fmt::format("{}", value);
-}
-
-/// The name of the command whose backslash stands just before `at`, at most the text's end: its letters, with
-/// `@` among them as in a preamble between `\makeatletter` and `\makeatother`, where forms of the kernel's
-/// kind are written.
-std::string_view command_name(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && (ascii::is_alpha(text[end]) || text[end] == '@'))
-        ++end;
-    return text.substr(at, end - at);
-}
-
-/// What a sign's command prints in text, as forms like `\S\arabic{section}` use them.
-std::optional<std::string_view> sign_of(std::string_view command) {
-    if (command == "S")
-        return "\u00a7";
-    if (command == "P")
-        return "\u00b6";
-    return std::nullopt;
-}
-
-/// The counters as TeX keeps them while it reads the body.
-class Counting {
-public:
-    Counting(const Declared& declared, bool chapters)
-        : declared_(&declared), top_(chapters ? chapter_level : section_level_number) {}
-
-    /// Takes in one event; gives the number of what it begins, if anything numbered.
-    std::optional<std::string> take(const Event& event, bool captioned) {
-        if (event.level) {
-            step_section(*event.level);
-            return std::nullopt;
-        }
-        if (event.step) {
-            if (const auto level = section_level(event.name)) {
-                step_section(*level);
-            } else if (const auto counter = declared_->counters.find(event.name);
-                       counter != declared_->counters.end()) {
-                ++running_[counter->first];
-                restart_within(counter->first);
-            }
-            return std::nullopt;
-        }
-        if (event.value) {
-            // As in TeX, setting a counter or adding to it restarts none of those numbered within it.
-            if (const auto level = section_level(event.name)) {
-                sections_[*level] = (event.add ? sections_[*level] : 0) + *event.value;
-            } else if (const auto counter = declared_->counters.find(event.name);
-                       counter != declared_->counters.end()) {
-                const auto running = running_.find(counter->first);
-                const std::int64_t from = event.add && running != running_.end() ? running->second : 0;
-                restart(counter->first);
-                running_[counter->first] = from + *event.value;
-            }
-            return std::nullopt;
-        }
-        if (event.appendix) {
-            appendices_ = true;
-            std::fill(sections_.begin() + top_, sections_.end(), 0);
-            return std::nullopt;
-        }
-        const Theorem* declared = declared_->theorem(event.name);
-        if (!declared && event.is_algorithm())
-            return captioned ? std::optional(fmt::format("{}", ++algorithms_)) : std::nullopt;
-        if (!declared || !declared->counter)
-            return std::nullopt;
-        const auto counter = declared_->counters.find(*declared->counter);
-        if (counter == declared_->counters.end())
-            return std::nullopt;
-        ++running_[counter->first];
-        restart_within(counter->first);
-        return shown(counter->first);
-    }
-
-    /// Which stretch of its counter the theorem that `take` numbered last falls in: two theorems of the same
-    /// stretch are numbered one after the other, with nothing restarting the counter between them.
-    std::pair<std::string_view, std::uint64_t> stretch(const Event& event) const {
-        const Theorem* declared = declared_->theorem(event.name);
-        const std::string_view counter = *declared->counter;
-        const auto found = restarts_.find(counter);
-        return {counter, found == restarts_.end() ? 0 : found->second};
-    }
-
-    /// Whether the counters stand where `other`'s do, which is all that the numbers after them count from
-    /// when no compile's numbers are taken.
-    bool same_counts(const Counting& other) const {
-        return top_ == other.top_ && sections_ == other.sections_ && running_ == other.running_ &&
-               algorithms_ == other.algorithms_ && appendices_ == other.appendices_;
-    }
-
-private:
-    /// A heading, or a step of its counter by hand: the levels below restart, and the counters numbered
-    /// within it. A part restarts nothing but what is numbered within parts: chapters and sections run on.
-    void step_section(std::uint8_t level) {
-        ++sections_[level];
-        if (level != part_level)
-            std::fill(sections_.begin() + level + 1, sections_.end(), 0);
-        for (const auto& [counter, within] : declared_->counters) {
-            if (within && (level == part_level ? *within == part_level : *within >= level)) {
-                restart(counter);
-                restart_within(counter);
-            }
-        }
-    }
-
-    std::int64_t value(std::string_view counter) const {
-        if (const auto level = section_level(counter))
-            return sections_[*level];
-        const auto found = running_.find(counter);
-        return found == running_.end() ? 0 : found->second;
-    }
-
-    /// What `\thecounter` prints: the preamble's own form of it where it can be read, else the standard
-    /// classes' form.
-    std::string shown(std::string_view counter, int depth = 0) const {
-        const auto level = section_level(counter);
-        // The appendices print their top level in letters, whatever the preamble made of it.
-        const bool appendix_top = appendices_ && level == top_;
-        if (const auto form = declared_->counter_forms.find(counter);
-            form != declared_->counter_forms.end() && !appendix_top && depth < deepest_form) {
-            if (auto text = expanded(form->second, depth + 1))
-                return std::move(*text);
-        }
-        if (level) {
-            if (*level == part_level)
-                return represented(Representation::UpperRoman, value(counter));
-            if (appendix_top)
-                return represented(Representation::UpperLetter, value(counter));
-            if (*level <= top_)
-                return fmt::format("{}", value(counter));
-            return shown(section_names[*level - 1], depth + 1) + fmt::format(".{}", value(counter));
-        }
-        if (const auto found = declared_->counters.find(counter);
-            found != declared_->counters.end() && found->second)
-            return shown(section_names[*found->second], depth + 1) + fmt::format(".{}", value(counter));
-        if (const auto outer = declared_->nested_counters.find(counter);
-            outer != declared_->nested_counters.end() && depth < deepest_form)
-            return shown(outer->second, depth + 1) + fmt::format(".{}", value(counter));
-        return fmt::format("{}", value(counter));
-    }
-
-    /// The text of a `\thecounter` form, or none when it holds anything but the counters' representations
-    /// (also as the kernel's `\@arabic\c@counter`), other counters' forms, the section and paragraph signs
-    /// and plain characters. White space counts as TeX reads it: one space for a run, none after a command
-    /// or in a comment, which takes its line break with it.
-    std::optional<std::string> expanded(std::string_view form, int depth) const {
-        const auto blank = [&](std::size_t at) {
-            return at < form.size() && ascii::is_blank_or_break(form[at]);
-        };
-        std::string text;
-        std::size_t at = 0;
-        while (at < form.size()) {
-            const char c = form[at];
-            if (c == '{' || c == '}') {
-                ++at;
-                continue;
-            }
-            if (c == '%') {
-                at = form.find('\n', at);
-                while (blank(at))
-                    ++at;
-                continue;
-            }
-            if (ascii::is_blank_or_break(c)) {
-                while (blank(at))
-                    ++at;
-                text += ' ';
-                continue;
-            }
-            if (std::string_view("$&#^_~").contains(c))
-                return std::nullopt;
-            if (c != '\\') {
-                text += c;
-                ++at;
-                continue;
-            }
-            const std::string_view command = command_name(form, at + 1);
-            if (command.empty())
-                return std::nullopt;
-            at += 1 + command.size();
-            while (blank(at))
-                ++at;
-            if (const auto representation = representation_of(command)) {
-                const auto counter = argument(form, at);
-                if (!counter)
-                    return std::nullopt;
-                text += represented(*representation, value(counter->first));
-                at = counter->second;
-            } else if (const auto internal =
-                           command.starts_with('@') ? representation_of(command.substr(1)) : std::nullopt) {
-                // `\@arabic\c@theorem`: the counter's register, not its name in braces.
-                const std::string_view register_name =
-                    form.substr(at).starts_with("\\c@") ? command_name(form, at + 1) : std::string_view();
-                if (register_name.size() <= 2)
-                    return std::nullopt;
-                text += represented(*internal, value(register_name.substr(2)));
-                at += 1 + register_name.size();
-                while (blank(at))
-                    ++at;
-            } else if (command.size() > 3 && command.starts_with("the")) {
-                text += shown(command.substr(3), depth);
-            } else if (const auto sign = sign_of(command)) {
-                text += *sign;
-            } else {
-                return std::nullopt;
-            }
-        }
-        return text;
-    }
-
-    void restart(std::string_view counter) {
-        running_.erase(counter);
-        ++restarts_[counter];
-    }
-
-    /// A step of `counter` restarts the theorem counters numbered within it, and those within them in turn.
-    void restart_within(std::string_view counter, int depth = 0) {
-        if (depth >= deepest_form)
-            return;
-        for (const auto& [nested, outer] : declared_->nested_counters) {
-            if (outer == counter) {
-                restart(nested);
-                restart_within(nested, depth + 1);
-            }
-        }
-    }
-
-    const Declared* declared_;
-    std::uint8_t top_;
-    std::array<std::int64_t, level_count> sections_{};
-    std::map<std::string_view, std::int64_t> running_;
-    std::map<std::string_view, std::uint64_t> restarts_;
-    std::uint64_t algorithms_ = 0;
-    bool appendices_ = false;
 };
 
 /// The counters where a chunk begins, and the chapters before it.
