@@ -78,6 +78,25 @@ struct Band {
     for (size_t i = from; i < size && count < enough; ++i) count += live[i] != marked[i];
     return count;
   }
+  // Whether the band changed as a key shown does: in `enough` pixels, or in fewer across at least `columns` of
+  // its `width` columns. A letter of a monospaced font typed over a point can change only 20 pixels, as few as
+  // the caret's blink, which changes one or two columns alone.
+  bool shows(size_t enough, size_t columns, size_t width) const {
+    constexpr size_t block = 1 << 16;
+    std::vector<bool> seen(width);
+    size_t count = 0, spread = 0;
+    for (size_t from = 0; from < size; from += block) {
+      const size_t end = std::min(size, from + block);
+      if (std::memcmp(live + from, marked.data() + from, (end - from) * 4) == 0) continue;
+      for (size_t i = from; i < end; ++i) {
+        if (live[i] == marked[i]) continue;
+        if (++count >= enough) return true;
+        if (!seen[i % width] && ++spread >= columns) return true;
+        seen[i % width] = true;
+      }
+    }
+    return false;
+  }
 };
 
 // Starts the command in a process group of its own, so that killing the group ends what it started too; its

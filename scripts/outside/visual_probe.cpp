@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     for (const KeyCode code : codes) XTestFakeKeyEvent(display, code, True, 0);
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display, *code, False, 0);
     XFlush(display);
-    while (editor.changed(45) < 45 && now_ms() - pressed < 1000) usleep(100);
+    while (!editor.shows(45, 5, width) && now_ms() - pressed < 1000) usleep(100);
     latency.push_back(now_ms() - pressed);
     shown.emplace_back(pressed, now_ms());
     usleep(pause);
