@@ -125,10 +125,35 @@ std::optional<std::string_view> sign_of(std::string_view command) {
     return std::nullopt;
 }
 
+/// Commands that only change the font or set their argument in a box, which the number prints through.
+bool prints_through(std::string_view command) {
+    static constexpr std::array<std::string_view, 34> commands{
+        "textbf",   "textit",   "textrm",   "textsf",   "texttt",
+        "textup",   "textsl",   "textsc",   "textmd",   "textnormal",
+        "emph",     "mbox",     "hbox",     "text",     "textsuperscript",
+        "bfseries", "itshape",  "upshape",  "slshape",  "scshape",
+        "mdseries", "rmfamily", "sffamily", "ttfamily", "normalfont",
+        "em",       "bf",       "it",       "rm",       "sf",
+        "tt",       "sc",       "relax",    "protect"};
+    return std::ranges::find(commands, command) != commands.end();
+}
+
+/// What a space command prints: a thin space, or a word space.
+std::optional<std::string_view> space_of(char command) {
+    if (command == ',')
+        return "\u2009";
+    if (command == ' ')
+        return " ";
+    return std::nullopt;
+}
+
 }  // namespace
 
 Counting::Counting(const Declared& declared, bool chapters)
-    : declared_(&declared), top_(chapters ? chapter_level : section_level_number) {}
+    : declared_(&declared), top_(chapters ? chapter_level : section_level_number) {
+    for (const CounterSetting& setting : declared.counter_settings)
+        (void)take({.name = setting.counter, .value = setting.value, .add = setting.add}, false);
+}
 
 std::optional<std::string> Counting::take(const NumberingEvent& event, bool captioned) {
     if (event.level) {
@@ -155,6 +180,17 @@ std::optional<std::string> Counting::take(const NumberingEvent& event, bool capt
             const std::int64_t from = event.add && running != running_.end() ? running->second : 0;
             restart(counter->first);
             running_[counter->first] = from + *event.value;
+        }
+        return std::nullopt;
+    }
+    if (event.form) {
+        forms_.insert_or_assign(event.name, *event.form);
+        return std::nullopt;
+    }
+    if (event.equations > 0) {
+        if (const auto counter = declared_->counters.find("equation"); counter != declared_->counters.end()) {
+            running_[counter->first] += event.equations;
+            restart_within(counter->first);
         }
         return std::nullopt;
     }
@@ -185,7 +221,7 @@ std::pair<std::string_view, std::uint64_t> Counting::stretch(const NumberingEven
 
 bool Counting::same_counts(const Counting& other) const {
     return top_ == other.top_ && sections_ == other.sections_ && running_ == other.running_ &&
-           algorithms_ == other.algorithms_ && appendices_ == other.appendices_;
+           algorithms_ == other.algorithms_ && appendices_ == other.appendices_ && forms_ == other.forms_;
 }
 
 void Counting::step_section(std::uint8_t level) {
@@ -193,7 +229,12 @@ void Counting::step_section(std::uint8_t level) {
     if (level != part_level)
         std::fill(sections_.begin() + level + 1, sections_.end(), 0);
     for (const auto& [counter, within] : declared_->counters) {
-        if (within && (level == part_level ? *within == part_level : *within >= level)) {
+        if (!within)
+            continue;
+        const bool restarts = level == part_level
+                                  ? *within == part_level || declared_->part_restarts.contains(counter)
+                                  : *within >= level;
+        if (restarts) {
             restart(counter);
             restart_within(counter);
         }
@@ -211,9 +252,14 @@ std::string Counting::shown(std::string_view counter, int depth) const {
     const auto level = section_level(counter);
     // The appendices print their top level in letters, whatever the preamble made of it.
     const bool appendix_top = appendices_ && level == top_;
-    if (const auto form = declared_->counter_forms.find(counter);
-        form != declared_->counter_forms.end() && !appendix_top && depth < deepest_form) {
-        if (auto text = expanded(form->second, depth + 1))
+    const std::string* form = nullptr;
+    if (const auto own = forms_.find(counter); own != forms_.end())
+        form = &own->second;
+    else if (const auto given = declared_->counter_forms.find(counter);
+             given != declared_->counter_forms.end())
+        form = &given->second;
+    if (form && !appendix_top && depth < deepest_form) {
+        if (auto text = expanded(*form, depth + 1))
             return std::move(*text);
     }
     if (level) {
@@ -256,7 +302,12 @@ std::optional<std::string> Counting::expanded(std::string_view form, int depth) 
             text += ' ';
             continue;
         }
-        if (std::string_view("$&#^_~").contains(c))
+        if (c == '~') {
+            text += "\u00a0";
+            ++at;
+            continue;
+        }
+        if (std::string_view("$&#^_").contains(c))
             return std::nullopt;
         if (c != '\\') {
             text += c;
@@ -264,8 +315,14 @@ std::optional<std::string> Counting::expanded(std::string_view form, int depth) 
             continue;
         }
         const std::string_view command = command_name(form, at + 1);
-        if (command.empty())
-            return std::nullopt;
+        if (command.empty()) {
+            const auto space = at + 1 < form.size() ? space_of(form[at + 1]) : std::nullopt;
+            if (!space)
+                return std::nullopt;
+            text += *space;
+            at += 2;
+            continue;
+        }
         at += 1 + command.size();
         while (blank(at))
             ++at;
@@ -290,7 +347,9 @@ std::optional<std::string> Counting::expanded(std::string_view form, int depth) 
             text += shown(command.substr(3), depth);
         } else if (const auto sign = sign_of(command)) {
             text += *sign;
-        } else {
+        } else if (const Expansion* macro = declared_->macro(command)) {
+            text += macro->text;
+        } else if (!prints_through(command)) {
             return std::nullopt;
         }
     }

@@ -30,14 +30,19 @@ struct NumberingEvent {
     bool step = false;
     /// `\appendix`: chapters, or sections without chapters, count again from A.
     bool appendix = false;
+    /// A `\thename` defined here, for the counter `name`: the body of the definition.
+    std::optional<std::string> form;
+    /// The equation numbers that a display environment beginning here takes.
+    std::uint32_t equations = 0;
 
-    bool begins() const { return !level && !value && !appendix; }
+    bool begins() const { return !level && !value && !appendix && !form; }
     bool is_algorithm() const { return begins() && (name == "algorithm" || name == "algorithm*"); }
 
     /// The same heading, environment or setting, wherever it stands.
     bool same_kind(const NumberingEvent& other) const {
         return level == other.level && name == other.name && label == other.label && value == other.value &&
-               add == other.add && step == other.step && appendix == other.appendix;
+               add == other.add && step == other.step && appendix == other.appendix && form == other.form &&
+               equations == other.equations;
     }
 };
 
@@ -78,9 +83,10 @@ private:
     std::string shown(std::string_view counter, int depth = 0) const;
 
     /// The text of a `\thecounter` form, or none when it holds anything but the counters' representations
-    /// (also as the kernel's `\@arabic\c@counter`), other counters' forms, the section and paragraph signs
-    /// and plain characters. White space counts as TeX reads it: one space for a run, none after a command
-    /// or in a comment, which takes its line break with it.
+    /// (also as the kernel's `\@arabic\c@counter`), other counters' forms, the section and paragraph signs,
+    /// spaces, commands that only change the font or box their argument, text macros and plain characters.
+    /// White space counts as TeX reads it: one space for a run, none after a command or in a comment, which
+    /// takes its line break with it.
     std::optional<std::string> expanded(std::string_view form, int depth) const;
 
     void restart(std::string_view counter);
@@ -93,6 +99,8 @@ private:
     std::array<std::int64_t, level_count> sections_{};
     std::map<std::string_view, std::int64_t> running_;
     std::map<std::string_view, std::uint64_t> restarts_;
+    /// The forms of `\thename` that the body defined so far, which win over the preambles'.
+    std::map<std::string, std::string, std::less<>> forms_;
     std::uint64_t algorithms_ = 0;
     bool appendices_ = false;
 };

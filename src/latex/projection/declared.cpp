@@ -2,8 +2,10 @@
 
 #include "latex/labels/side.h"
 #include "latex/projection/color.h"
+#include "latex/projection/counting.h"
 #include "latex/syntax/parse.h"
 #include "support/ascii.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -203,6 +205,13 @@ private:
             return macro_definition(node, kind == "old_command_definition");
         if (kind == "counter_within_declaration" || kind == "counter_without_declaration")
             return counter_within(node, kind == "counter_within_declaration");
+        if (kind == "ERROR")
+            signed_counter_settings(node);
+        if (kind == "counter_definition" || kind == "counter_addition") {
+            if (const auto counter = node.field("counter"))
+                counter_setting(*counter, kind == "counter_addition");
+            return;
+        }
         for (const syntax::Node& child : node.children())
             visit(child, depth + 1);
     }
@@ -224,6 +233,8 @@ private:
             plain_ = curly(1) && argument(children[1], text_) == "plain";
         } else if (name == "\\numberwithin" && curly(1) && curly(2)) {
             number_within(argument(children[1], text_), argument(children[2], text_), Form::Standard);
+        } else if ((name == "\\setcounter" || name == "\\addtocounter") && curly(1)) {
+            counter_setting(children[1], name == "\\addtocounter");
         }
     }
 
@@ -233,21 +244,23 @@ private:
         Kept,      ///< As it printed before.
     };
 
-    /// `\numberwithin` and `\counterwithin` set a theorem's counter to restart at each sectioning unit of
-    /// `within`, or at each step of another theorem's counter `within`, and `\counterwithout` to run through
-    /// the document (`within` is empty).
+    /// `\numberwithin` and `\counterwithin` set a theorem's counter, or the equations', to restart also at
+    /// each sectioning unit of `within`, or at each step of another theorem's counter `within`, where it
+    /// restarted before too; `\counterwithout` makes it run through the document (`within` is empty).
     void number_within(std::string_view counter, std::string_view within, Form form) {
+        if (counter == "equation" && !declared_.counters.contains(counter))
+            declared_.counters.emplace(counter, std::nullopt);
         const auto found = declared_.counters.find(counter);
         const auto level = section_level(within);
         const bool nested =
             !within.empty() && !level && within != counter && declared_.counters.contains(within);
         if (found == declared_.counters.end() || (!within.empty() && !level && !nested))
             return;
+        const auto outer = declared_.nested_counters.find(found->first);
+        const std::string own = "\\arabic{" + found->first + "}";
         if (form != Form::Kept) {
             declared_.counter_forms.erase(found->first);
         } else if (!declared_.counter_forms.contains(found->first)) {
-            const std::string own = "\\arabic{" + found->first + "}";
-            const auto outer = declared_.nested_counters.find(found->first);
             if (found->second)
                 declared_.counter_forms[found->first] =
                     "\\the" + std::string(sectioning[*found->second]) + "." + own;
@@ -256,11 +269,28 @@ private:
             else
                 declared_.counter_forms[found->first] = own;
         }
-        found->second = level;
-        if (nested)
-            declared_.nested_counters[found->first] = std::string(within);
-        else
+        if (within.empty()) {
+            found->second = std::nullopt;
             declared_.nested_counters.erase(found->first);
+            declared_.part_restarts.erase(found->first);
+            return;
+        }
+        // A heading restarts what is numbered within its level or a deeper one, so of two sectioning units
+        // the deeper holds both restarts.
+        const bool restarts_elsewhere =
+            level ? (found->second && *found->second > *level) || outer != declared_.nested_counters.end()
+                  : found->second.has_value();
+        if (level) {
+            const auto had = found->second;
+            found->second = had ? std::max(*had, *level) : *level;
+            if (had && *found->second != part_level && (*had == part_level || *level == part_level))
+                declared_.part_restarts.insert(found->first);
+        } else {
+            declared_.nested_counters[found->first] = std::string(within);
+        }
+        // The form then reads the new unit's number, which the standard form of the counter would not.
+        if (form != Form::Kept && restarts_elsewhere)
+            declared_.counter_forms[found->first] = "\\the" + std::string(within) + "." + own;
     }
 
     void counter_within(syntax::Node node, bool within) {
@@ -272,6 +302,26 @@ private:
         const bool starred = node.text(text_).substr(0, within ? 15 : 16).ends_with('*');
         number_within(argument(*counter, text_), within ? argument(*super, text_) : std::string_view(),
                       starred ? Form::Kept : Form::Standard);
+    }
+
+    /// The grammar cannot read a `\setcounter` or `\addtocounter` of a value with a sign, as of a section to
+    /// -1, and leaves its command and counter among the children of an error.
+    void signed_counter_settings(syntax::Node node) {
+        const std::vector<syntax::Node> children = node.children();
+        for (std::size_t i = 0; i + 1 < children.size(); ++i) {
+            const std::string_view command = children[i].kind();
+            if ((command == "\\setcounter" || command == "\\addtocounter") &&
+                children[i + 1].kind() == "curly_group_word")
+                counter_setting(children[i + 1], command == "\\addtocounter");
+        }
+    }
+
+    /// A `\setcounter` or `\addtocounter` of `counter` to a plain number, read from the text after it: the
+    /// grammar takes a value with a sign as a command of its own. One of `\value` is not followed.
+    void counter_setting(syntax::Node counter, bool add) {
+        const auto value = braced_argument(text_, counter.end());
+        if (const auto number = value ? parse_integer<std::int64_t>(value->first) : std::nullopt)
+            declared_.counter_settings.push_back({std::string(argument(counter, text_)), *number, add});
     }
 
     void color_definition(syntax::Node node) {
@@ -305,6 +355,7 @@ private:
                 const auto level = section_level(counter_text);
                 declared_.counters[name] = level;
                 declared_.counter_forms.erase(name);
+                declared_.part_restarts.erase(name);
                 if (!level && !counter_text.empty() && counter_text != name)
                     declared_.nested_counters[name] = std::string(counter_text);
                 else
@@ -314,6 +365,7 @@ private:
         } else {
             declared_.counters[name] = std::nullopt;
             declared_.counter_forms.erase(name);
+            declared_.part_restarts.erase(name);
             declared_.nested_counters.erase(name);
             theorem.counter = name;
         }
@@ -388,7 +440,29 @@ Declared Declared::read(std::string_view main_preamble, std::string_view own_pre
         reader.read_body(text);
     declared.document_class = options.document_class;
     declared.numbers_right = options.side() == labels::Side::Right;
+    // The equations' counter is a theorem counter where theorems share it or are numbered within it; it then
+    // restarts at each chapter in a class with chapters, unless the preambles said where.
+    const bool equations_count =
+        std::ranges::any_of(declared.theorems,
+                            [](const auto& entry) { return entry.second.counter == "equation"; }) ||
+        std::ranges::any_of(declared.nested_counters,
+                            [](const auto& entry) { return entry.second == "equation"; });
+    if (!equations_count)
+        declared.counters.erase("equation");
+    else if (!declared.counters.contains("equation"))
+        declared.counters.emplace("equation", declared.class_has_chapters() ? std::optional(chapter_level)
+                                                                            : std::nullopt);
+    // Only the counters that numbering keeps are worth remembering settings of.
+    std::erase_if(declared.counter_settings, [&](const CounterSetting& setting) {
+        return !section_level(setting.counter) && !declared.counters.contains(setting.counter);
+    });
     return declared;
+}
+
+bool Declared::class_has_chapters() const {
+    static constexpr std::array<std::string_view, 8> classes{"book",    "report",   "amsbook", "memoir",
+                                                             "scrbook", "scrreprt", "extbook", "extreport"};
+    return document_class && std::ranges::find(classes, *document_class) != classes.end();
 }
 
 const Theorem* Declared::theorem(std::string_view name) const {

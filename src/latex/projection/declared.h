@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,16 @@ struct EnvironmentMarker {
 
 /// The sectioning levels: 0 part, 1 chapter, 2 section, ... 6 subparagraph.
 std::optional<std::uint8_t> section_level(std::string_view name);
+
+/// A `\setcounter` or `\addtocounter` of the preambles, from which the body counts on.
+struct CounterSetting {
+    std::string counter;
+    std::int64_t value = 0;
+    /// `value` is added to the counter rather than set.
+    bool add = false;
+
+    friend bool operator==(const CounterSetting&, const CounterSetting&) = default;
+};
 
 /// One shown piece of the title or of an author.
 struct TitleRun {
@@ -150,9 +161,14 @@ struct Declared {
     /// `\newtheorem{claim}{Claim}[theorem]` numbers claims within theorems, each with that counter; their
     /// level in `counters` is none.
     std::map<std::string, std::string, std::less<>> nested_counters;
+    /// The counters that restart at each part besides the deeper unit they are numbered within, where
+    /// `\counterwithin` added one to the other: a part restarts nothing else below it.
+    std::set<std::string, std::less<>> part_restarts;
     /// How a counter prints where the preambles define `\thename` themselves: the definition's body, by
     /// counter name. The others print as the standard classes print them.
     std::map<std::string, std::string, std::less<>> counter_forms;
+    /// The counters that the preambles set, in text order.
+    std::vector<CounterSetting> counter_settings;
     /// Commands, without backslash, defined as plain text.
     std::map<std::string, Expansion, std::less<>> macros;
     /// Commands, without backslash, defined as nothing but the `\begin` or the `\end` of an environment, such
@@ -187,6 +203,9 @@ struct Declared {
                                  const std::vector<ChunkSpan>& spans, NumberingEvents& events,
                                  const NumberingPrelude* prelude = nullptr,
                                  const labels::Numbers* compiled = nullptr) const;
+
+    /// Whether the class numbers sections, and equations, within chapters, whether a chapter begins or not.
+    bool class_has_chapters() const;
 
     /// Counts again the `numbers` of the `count` chunks that `span` gives, which were those of `cache`'s last
     /// numbering but for the chunks from the `from`th to before the `to`th, which edits changed since, after

@@ -32,6 +32,105 @@ constexpr std::size_t forgotten_at_least = 64;
 /// Chunks between two of the counters' checkpoints: what an edit that moves numbers counts beyond itself.
 constexpr std::size_t checkpoint_every = 16;
 
+/// The counter and the body of a definition of `\thename`, whose name, parameters and body are `text`; none
+/// for any other definition, and for one with parameters, which no counter's form has.
+std::optional<std::pair<std::string_view, std::string_view>> counter_form(std::string_view text) {
+    std::size_t at = 0;
+    const auto blanks = [&] {
+        while (at < text.size() && ascii::is_blank_or_break(text[at]))
+            ++at;
+    };
+    const auto take = [&](char c) {
+        blanks();
+        const bool taken = at < text.size() && text[at] == c;
+        at += taken;
+        return taken;
+    };
+    const bool braced = take('{');
+    if (!take('\\'))
+        return std::nullopt;
+    const std::size_t name = at;
+    while (at < text.size() && ascii::is_alpha(text[at]))
+        ++at;
+    const std::string_view command = text.substr(name, at - name);
+    if (command.size() <= 3 || !command.starts_with("the") || (braced && !take('}')))
+        return std::nullopt;
+    blanks();
+    const auto body = braced_argument(text, at);
+    if (!body)
+        return std::nullopt;
+    return std::pair(command.substr(3), body->first);
+}
+
+/// Display environments that number their equations, by how: once, or once a row.
+enum class EquationNumbers : std::uint8_t { Once, ByRow };
+
+std::optional<EquationNumbers> numbers_equations(std::string_view environment) {
+    static constexpr std::array<std::string_view, 2> once{"equation", "multline"};
+    static constexpr std::array<std::string_view, 6> by_row{"align",  "flalign",  "alignat",
+                                                            "gather", "eqnarray", "xalignat"};
+    if (std::ranges::find(once, environment) != once.end())
+        return EquationNumbers::Once;
+    if (std::ranges::find(by_row, environment) != by_row.end())
+        return EquationNumbers::ByRow;
+    return std::nullopt;
+}
+
+/// The equation numbers that the display environment `name`, whose body and what follows it is `rest`, takes:
+/// one for each of its rows, or one for the whole, that no `\nonumber`, `\notag` or `\tag` stands in. Rows
+/// part at `\\` outside braces and inner environments, and a last empty row after one is numbered too.
+std::uint32_t equations_in(std::string_view rest, std::string_view name, EquationNumbers numbers) {
+    std::uint32_t count = 0;
+    bool numbered = true;
+    std::size_t braces = 0;
+    std::size_t inner = 0;
+    for (std::size_t at = 0; at < rest.size();) {
+        const char c = rest[at];
+        if (c == '%') {
+            const std::size_t feed = rest.find('\n', at);
+            at = feed == std::string_view::npos ? rest.size() : feed + 1;
+            continue;
+        }
+        if (c == '{' || c == '}') {
+            braces = c == '{' ? braces + 1 : braces - (braces > 0);
+            ++at;
+            continue;
+        }
+        if (c != '\\') {
+            ++at;
+            continue;
+        }
+        if (byte_at(rest, at + 1) == '\\') {
+            if (numbers == EquationNumbers::ByRow && braces == 0 && inner == 0) {
+                count += numbered;
+                numbered = true;
+            }
+            at += 2;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < rest.size() && ascii::is_alpha(rest[end]))
+            ++end;
+        const std::string_view command = rest.substr(at + 1, end - at - 1);
+        at = std::max(end, at + 2);
+        if (command == "nonumber" || command == "notag" || command == "tag") {
+            numbered = false;
+        } else if (command == "begin" || command == "end") {
+            const auto environment = braced_argument(rest, end);
+            if (!environment)
+                continue;
+            at = environment->second;
+            if (command == "begin")
+                ++inner;
+            else if (inner > 0)
+                --inner;
+            else if (environment->first == name)
+                break;
+        }
+    }
+    return count + numbered;
+}
+
 /// The headings, environment beginnings and counter settings of one chunk, with verbatim bodies skipped,
 /// and the label of each environment.
 std::vector<Event> events(std::string_view chunk) {
@@ -49,10 +148,21 @@ std::vector<Event> events(std::string_view chunk) {
         case CommandClass::IfFalse: return past_fi(chunk, end);
         case CommandClass::MacroDefinition:
         case CommandClass::CommandDefinition:
-        case CommandClass::EnvironmentDefinition:
+        case CommandClass::EnvironmentDefinition: {
             if (!definitions)
                 definitions.emplace(chunk);
-            return definitions->past_definition(byte_at(chunk, end) == '*' ? end + 1 : end, command_class);
+            const std::size_t from = byte_at(chunk, end) == '*' ? end + 1 : end;
+            const std::size_t past = definitions->past_definition(from, command_class);
+            // A counter's form defined in the body prints the counter from here on, as the preamble's would.
+            if (token.name != "providecommand" && token.name != "edef" && token.name != "xdef" &&
+                command_class != CommandClass::EnvironmentDefinition && past > from) {
+                if (const auto form = counter_form(chunk.substr(from, past - from)))
+                    found.push_back({.at = static_cast<Local>(line_start + token.start),
+                                     .name = std::string(form->first),
+                                     .form = std::string(form->second)});
+            }
+            return past;
+        }
         default: return std::nullopt;
         }
     };
@@ -80,7 +190,9 @@ std::vector<Event> events(std::string_view chunk) {
                     if (const auto level = section_level(token.name)) {
                         if (!(token.end < line.size() && line[token.end] == '*'))
                             found.push_back({.at = offset, .level = level});
-                    } else if (token.name == "label" && !open.empty() && found[open.back()].label.empty()) {
+                    } else if (token.name == "label" && !open.empty() && found[open.back()].label.empty() &&
+                               found[open.back()].equations == 0) {
+                        // A label in a display is an equation's, which no theorem's number is taken from.
                         if (const auto name = braced_argument(line, token.end))
                             found[open.back()].label = std::string(name->first);
                     } else if (token.name == "appendix") {
@@ -109,8 +221,18 @@ std::vector<Event> events(std::string_view chunk) {
                         pending = "\\end{" + std::string(token.name) + "}";
                         return false;
                     }
+                    // Equations within `subequations` share its one number.
+                    const bool shared = std::ranges::any_of(
+                        open, [&](std::size_t index) { return found[index].name == "subequations"; });
+                    std::uint32_t equations = 0;
+                    if (token.name == "subequations") {
+                        equations = !shared;
+                    } else if (const auto numbers = numbers_equations(token.name); numbers && !shared) {
+                        equations =
+                            equations_in(slice_from(chunk, line_start + token.end), token.name, *numbers);
+                    }
                     open.push_back(found.size());
-                    found.push_back({.at = offset, .name = std::string(token.name)});
+                    found.push_back({.at = offset, .name = std::string(token.name), .equations = equations});
                 } else if (token.kind == TokenKind::End) {
                     // A stray `\end` closes nothing; one of an environment further out closes those within.
                     const auto match =
@@ -144,12 +266,12 @@ bool names_chapter(const Event& event) {
     return event.level == chapter_level || (event.value && event.name == "chapter");
 }
 
-/// Whether the document's class numbers sections within chapters, whether a chapter begins or not: its first
-/// sections are 0.1, 0.2, as TeX prints them before the first chapter.
-bool class_has_chapters(const Declared& declared) {
-    static constexpr std::array<std::string_view, 8> classes{"book",    "report",   "amsbook", "memoir",
-                                                             "scrbook", "scrreprt", "extbook", "extreport"};
-    return declared.document_class && std::ranges::find(classes, *declared.document_class) != classes.end();
+/// Whether the class, or a chapter counter set in the preambles, which only such a class has, numbers
+/// sections within chapters before any chapter begins.
+bool chapters_declared(const Declared& declared) {
+    return declared.class_has_chapters() ||
+           std::ranges::any_of(declared.counter_settings,
+                               [](const CounterSetting& setting) { return setting.counter == "chapter"; });
 }
 
 bool is_body(ChunkKind kind) {
@@ -210,6 +332,8 @@ namespace {
 bool moves_numbers(const Event& event, const Declared& declared) {
     if (!event.begins() || event.is_algorithm())
         return true;
+    if (event.equations > 0)
+        return declared.counters.contains("equation");
     const Theorem* theorem = declared.theorem(event.name);
     return theorem && theorem->counter && declared.counters.contains(*theorem->counter);
 }
@@ -459,7 +583,7 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
         chapters += static_cast<std::size_t>(std::ranges::count_if(*read[i], names_chapter));
     }
     const bool by_chapters =
-        class_has_chapters(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) || chapters > 0;
+        chapters_declared(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) || chapters > 0;
     entries.chapters = chapters;
     entries.by_chapters = by_chapters;
 
@@ -516,7 +640,7 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
     auto known_at = later.begin();
     auto& known = entries.by_bytes;
     const auto chapters_kept = [&](std::size_t total) {
-        return (class_has_chapters(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) ||
+        return (chapters_declared(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) ||
                 total > 0) == entries.by_chapters;
     };
     for (std::size_t i = start->chunk; i < count; ++i) {

@@ -286,6 +286,100 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "fact}\n"
          "\\begin{theorem}x\\end{theorem}\n\\begin{claim}x\\end{claim}\n\\begin{fact}x\\end{fact}\n",
          "1.1 1.1.1 1 1.2 1.2.1 2"},
+        // Theorems sharing the equations' counter, which each numbered row of a display steps: rows part at
+        // \\\\ outside braces and inner environments, a \\nonumber, \\notag or \\tag takes a row out, and
+        // subequations take one number.
+        {"\\documentclass{article}\n"
+         "\\usepackage{amsmath,amsthm}\n"
+         "\\newtheorem{theorem}[equation]{Theorem}\n"
+         "\\newtheorem{lemma}[equation]{Lemma}\n"
+         "\\numberwithin{equation}{section}\n",
+         "\\section{A}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{equation}a\\end{equation}\n"
+         "\\begin{align}a&=b\\\\ c&=d\\nonumber\\\\ e&=f \\notag \\\\ g&=h\\end{align}\n"
+         "\\begin{lemma}x\\end{lemma}\n"
+         "\\begin{align*}a\\\\b\\end{align*}\n"
+         "\\[ x \\]\n"
+         "\\begin{gather}a\\\\b\\\\\\end{gather}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{equation}\\begin{split}a\\\\b\\end{split}\\end{equation}\n"
+         "\\begin{align}\\begin{aligned}a\\\\b\\end{aligned}\\\\ c \\tag{*}\\\\ d\\end{align}\n"
+         "\\begin{lemma}x\\end{lemma}\n"
+         "\\begin{multline}a\\\\b\\end{multline}\n"
+         "\\begin{eqnarray}a\\\\b\\nonumber\\\\c\\end{eqnarray}\n"
+         "\\begin{subequations}\\begin{align}a\\\\b\\end{align}\\end{subequations}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{alignat}{2}a&b\\\\c&d\\end{alignat}\n"
+         "\\begin{equation*}y\\end{equation*}\n"
+         "\\begin{lemma}x\\end{lemma}\n"
+         "\\section{B}\n"
+         "\\begin{theorem}x\\end{theorem}\n",
+         "1.1 1.5 1.9 1.13 1.18 1.21 2.1"},
+        // A book numbers its equations within chapters; an empty last row after \\\\ is numbered, and an
+        // empty display takes a number too.
+        {"\\documentclass{book}\n"
+         "\\usepackage{amsmath}\n"
+         "\\newtheorem{theorem}[equation]{Theorem}\n",
+         "\\chapter{A}\n"
+         "\\begin{align}a\\\\b\\\\\\end{align}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{align}a\\\\[2pt] b \\\\\n"
+         "\\end{align}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{align}a=\\begin{cases}1\\\\2\\end{cases}\\\\ b\\end{align}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{flalign}a\\\\b\\end{flalign}\n"
+         "\\begin{equation}\\label{e}ab\\end{equation}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "% \\begin{equation}a\\end{equation}\n"
+         "\\begin{align}a \\\\ % \\\\\n"
+         "b\\end{align}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{align}\n"
+         "\\end{align}\n"
+         "\\begin{theorem}x\\end{theorem}\n",
+         "1.4 1.8 1.11 1.15 1.18 1.20"},
+        // Counters set in the preamble; \\counterwithin adds a unit that the counter restarts at to those it
+        // had; forms through font commands, boxes, spaces and text macros; a form defined in the body; a
+        // heading whose title TeX reads from the next line.
+        {"\\documentclass{article}\n"
+         "\\newtheorem{theorem}{Theorem}[section]\n"
+         "\\newtheorem{prop}{Proposition}\n"
+         "\\newtheorem{fact}{Fact}[section]\n"
+         "\\setcounter{section}{-1}\n"
+         "\\setcounter{prop}{4}\n"
+         "\\addtocounter{prop}{2}\n"
+         "\\counterwithin{fact}{part}\n"
+         "\\newtheorem{note}{Note}[subsection]\n"
+         "\\counterwithin{note}{section}\n"
+         "\\newcommand{\\pre}{P}\n"
+         "\\newtheorem{axiom}{Axiom}\n"
+         "\\renewcommand{\\theaxiom}{\\textbf{\\arabic{axiom}}}\n"
+         "\\newtheorem{remark}{Remark}\n"
+         "\\renewcommand{\\theremark}{\\pre\\,\\textit{\\roman{remark}}~\\mbox{x}}\n",
+         "\\section{Zero}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{prop}x\\end{prop}\n"
+         "\\begin{fact}x\\end{fact}\n"
+         "\\subsection{S}\n"
+         "\\begin{note}x\\end{note}\n"
+         "\\begin{axiom}x\\end{axiom}\n"
+         "\\begin{remark}x\\end{remark}\n"
+         "\\renewcommand{\\thetheorem}{T\\arabic{theorem}}\n"
+         "\\section{One}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{fact}x\\end{fact}\n"
+         "\\part{P}\n"
+         "\\begin{fact}x\\end{fact}\n"
+         "\\subsection{Q}\n"
+         "\\begin{note}x\\end{note}\n"
+         "\\begin{note}x\\end{note}\n"
+         "\\section\n"
+         "{Two}\n"
+         "\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{note}x\\end{note}\n",
+         "0.1 7 .1 0.1 1 P\u2009i\u00a0x T1 .1 I.1 1.1 1.2 T1 2.1"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;

@@ -503,6 +503,8 @@ TEST(Caches, NumbersKeptOverEditsOfABookAreThoseOfAWholeNumbering) {
         std::string_view replacement;
         /// It holds the same headings and numbered environments: nothing is counted again.
         bool local;
+        /// It changes how many equations are numbered, which definitions sharing their counter count.
+        bool equations = false;
     };
     const Edit edits[] = {
         {"S2}", "\\item two\n", "\\begin{itemize}\n\\item two\n\\end{itemize}\n", true},  // Tab makes a list.
@@ -529,43 +531,58 @@ TEST(Caches, NumbersKeptOverEditsOfABookAreThoseOfAWholeNumbering) {
         {"S4}", "\\stepcounter{theorem}", "\\refstepcounter{theorem}\\label{step}", false},
         {"S4}", "\\label{step}", "\\label{steps}", true},
         {"S4}", "\\refstepcounter{theorem}", "\\refstepcounter{section}", false},
+        // Rows of an `align` that take a number, and one that takes none.
+        {"S9}", "c &= d", "c &= d\\\\\ne &= f", true, true},
+        {"S3}", "c &= d", "c &= d \\nonumber", true, true},
+        {"S9}", "e &= f", "e &= f\\\\", true, true},
     };
-    for (const labels::Numbers* with : {static_cast<const labels::Numbers*>(nullptr), &compiled}) {
-        Fixture fixture;
-        fixture.set(book);
-        const Projection& projection = fixture.projection_;
-        const auto whole = [&] {
-            std::vector<ChunkSpan> spans;
-            for (const Chunk& chunk : projection.chunks())
-                spans.push_back(chunk.span);
-            return projection.declared().numbers(projection.source(), spans, nullptr, with);
-        };
-        ASSERT_GT(projection.chunks().size(), 100u);
-        ASSERT_EQ(projection.theorem_numbers(with), whole());
-        for (const auto& [after, old, replacement, local] : edits) {
-            (void)projection.theorem_numbers(with);
-            const std::size_t numberings = projection.whole_numberings();
-            std::string text = fixture.text_;
-            const std::size_t at = text.find(old, text.find(after));
-            ASSERT_NE(at, std::string::npos) << old;
-            text.replace(at, old.size(), replacement);
-            fixture.set(std::move(text), at + replacement.size());
-            EXPECT_EQ(projection.theorem_numbers(with), whole()) << old << " -> " << replacement;
-            // Without a compile's numbers, an edit counts again only from near itself.
-            if (local || !with)
-                EXPECT_EQ(projection.whole_numberings(), numberings) << old;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "definitions sharing the equations' counter"
+                            : "definitions counted by themselves");
+        std::string text = book;
+        if (shared)
+            text.replace(text.find("{definition}{"), 13, "{definition}[equation]{");
+        for (const labels::Numbers* with : {static_cast<const labels::Numbers*>(nullptr), &compiled}) {
+            Fixture fixture;
+            fixture.set(text);
+            const Projection& projection = fixture.projection_;
+            const auto whole = [&] {
+                std::vector<ChunkSpan> spans;
+                for (const Chunk& chunk : projection.chunks())
+                    spans.push_back(chunk.span);
+                return projection.declared().numbers(projection.source(), spans, nullptr, with);
+            };
+            ASSERT_GT(projection.chunks().size(), 100u);
+            ASSERT_EQ(projection.theorem_numbers(with), whole());
+            for (const auto& [after, old, replacement, local, equations] : edits) {
+                (void)projection.theorem_numbers(with);
+                const std::size_t numberings = projection.whole_numberings();
+                std::string text = fixture.text_;
+                const std::size_t at = text.find(old, text.find(after));
+                ASSERT_NE(at, std::string::npos) << old;
+                text.replace(at, old.size(), replacement);
+                fixture.set(std::move(text), at + replacement.size());
+                EXPECT_EQ(projection.theorem_numbers(with), whole()) << old << " -> " << replacement;
+                // Without a compile's numbers, an edit counts again only from near itself.
+                if ((local && !(shared && equations)) || !with)
+                    EXPECT_EQ(projection.whole_numberings(), numberings) << old;
+            }
+            // The numbers themselves, where they are shown.
+            const auto number_at = [&](std::string_view after, std::string_view what) {
+                const At at{projection.source().find(what, projection.source().find(after))};
+                const std::size_t chunk = projection.chunk_at(at);
+                const auto& numbers = projection.theorem_numbers(with).at(chunk);
+                const auto local = static_cast<Local>((at - projection.chunks()[chunk].start()).value());
+                const auto found = std::ranges::find(numbers, local, &Numbered::at);
+                return found == numbers.end() ? std::string() : found->text;
+            };
+            EXPECT_EQ(number_at("S7}", "\\begin{lemma}\nL."), "2.6.2");
+            EXPECT_EQ(number_at("", "\\begin{theorem}\nZ."), "3.1.1");
+            // Sharing the equations' counter, the definitions count within chapters.
+            if (shared && !with)
+                EXPECT_TRUE(number_at("S10}", "\\begin{definition}").starts_with("2."))
+                    << number_at("S10}", "\\begin{definition}");
         }
-        // The numbers themselves, where they are shown.
-        const auto number_at = [&](std::string_view after, std::string_view what) {
-            const At at{projection.source().find(what, projection.source().find(after))};
-            const std::size_t chunk = projection.chunk_at(at);
-            const auto& numbers = projection.theorem_numbers(with).at(chunk);
-            const auto local = static_cast<Local>((at - projection.chunks()[chunk].start()).value());
-            const auto found = std::ranges::find(numbers, local, &Numbered::at);
-            return found == numbers.end() ? std::string() : found->text;
-        };
-        EXPECT_EQ(number_at("S7}", "\\begin{lemma}\nL."), "2.6.2");
-        EXPECT_EQ(number_at("", "\\begin{theorem}\nZ."), "3.1.1");
     }
 }
 

@@ -1247,7 +1247,9 @@ TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFresh
                                               "\\newtheorem{lemma}[theorem]{Lemma}\n"
                                               "\\newtheorem{definition}{Definition}[chapter]\n"
                                               "\\newtheorem*{remark}{Remark}\n"
-                                              "\\newtheorem{claim}{Claim}[part]\n";
+                                              "\\newtheorem{claim}{Claim}[part]\n"
+                                              "\\newtheorem{prop}[equation]{Proposition}\n"
+                                              "\\setcounter{section}{-1}\n\\counterwithin{claim}{section}\n";
     struct Setup {
         std::string_view name;
         bool own = true;  // The declarations stand in the book's preamble, else in the main one.
@@ -1313,6 +1315,17 @@ TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFresh
          .letters = true},
         {.chapter = 4, .anchor = "\\newtheorem{conj}", .line = true},
         {.chapter = 6, .anchor = "\\begin{lemma}", .put = "\\newtheorem{conj}{Conjecture}[section]\n"},
+        {.chapter = 5,
+         .anchor = "\\section{",
+         .put = "\\begin{prop}P.\\end{prop}\n\\begin{prop}Q.\\end{prop}\n"},
+        {.chapter = 5,
+         .anchor = "\\begin{prop}",
+         .put = "\\begin{align}a\\\\b\\nonumber\\\\c\\end{align}\n",
+         .letters = true},
+        {.chapter = 4,
+         .anchor = "\\section{",
+         .put = "\\renewcommand{\\thetheorem}{T\\arabic{theorem}}\n",
+         .letters = true},
     };
     for (const Setup& setup : setups) {
         std::string text = latex::testing::book_shape(9);
