@@ -96,11 +96,54 @@ TEST(FormulaFinder, ACancelledSearchFindsNothingAndKeepsWhatWasReadBefore) {
     EXPECT_LT(finder.last_read(), text.size() / 4);
 }
 
+// A book kept by hand has chunks that the visual editor shows as source, as a statement begun after
+// `\noindent` on its line. Those that hold no crossing leave the text read in parts, a search after a key
+// reading again the part that it touched only; one that reads with an error alone, as a title whose brace is
+// left open, has the text read whole. Either way the pictures are those of a search of the whole text, after
+// edits that break the structure about them and mend it again.
+TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
+    const struct {
+        std::string_view chunk;
+        bool in_parts;
+    } kinds[] = {
+        {"\\noindent \\begin{remark}\nA remark with\n\\[ r \\]\n\\end{remark}\n", true},
+        {"Words before \\begin{equation}\ns = t\n\\end{equation} and after.\n", true},
+        {"\\section{A title with \\emph{open braces\n", false},
+    };
+    for (const auto [chunk, in_parts] : kinds) {
+        std::string text = long_document();
+        for (std::size_t at = text.find("\\begin{proof}"); at != std::string::npos;
+             at = text.find("\\begin{proof}", at + chunk.size() + 1))
+            text.insert(at, chunk);
+        ASSERT_TRUE(std::ranges::any_of(latex::projection::Chunked::of(text).spans, [](const auto& span) {
+            return span.kind == latex::projection::ChunkKind::Raw;
+        })) << chunk;
+        FormulaFinder finder;
+        EXPECT_EQ(described(finder.find(shared(text))), described(find(text))) << chunk;
+        for (const std::string_view edit : {"\\[ typed \\]\n", "{", "\\[", "\\begin{proof}", "\n\n"}) {
+            const std::size_t at = text.find("and so", text.size() / 2);
+            text.insert(at, edit);
+            EXPECT_EQ(described(finder.find(shared(text))), described(find(text)))
+                << chunk << " with " << edit;
+            text.erase(at, edit.size());
+            EXPECT_EQ(described(finder.find(shared(text))), described(find(text)))
+                << chunk << " without " << edit;
+            EXPECT_EQ(finder.last_read() < text.size() / 8, in_parts) << chunk << " without " << edit;
+        }
+    }
+}
+
 TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
     // Whole pieces, and pieces that break the structure until the next step takes them out again.
-    const std::string_view whole[] = {"word\n", "\n",        "\\section{Title}\n",
-                                      "$x$\n",  "% \\[ a\n", "\\begin{align}\na &= b\n\\end{align}\n"};
-    const std::string_view broken[] = {"$", "{", "}", "\\[", "\\]", "\\begin{equation}", "\\end{proof}"};
+    const std::string_view whole[] = {"word\n",
+                                      "\n",
+                                      "\\section{Title}\n",
+                                      "$x$\n",
+                                      "% \\[ a\n",
+                                      "\\begin{align}\na &= b\n\\end{align}\n",
+                                      "\\noindent \\begin{equation}\nn = o\n\\end{equation}\n"};
+    const std::string_view broken[] = {
+        "$", "{", "}", "\\[", "\\]", "\\begin{equation}", "\\end{proof}", "\\section{Open "};
     std::mt19937 random(11);
     std::string text = long_document();
     FormulaFinder finder;

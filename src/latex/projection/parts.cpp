@@ -18,13 +18,13 @@ constexpr std::size_t least_cut_text = 16 * 1024;
 constexpr std::string_view document_begin = "\\begin{document}\n";
 constexpr std::string_view document_end = "\n\\end{document}\n";
 
-bool is_raw(const ChunkSpan& span) {
-    return span.kind == ChunkKind::Raw;
-}
-
-/// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole.
+/// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole. A
+/// raw chunk that crosses nothing, as an environment begun after `\noindent` on its line or a heading whose
+/// title does not close, lies within its part like any other: a part that reads alone with an error, as one
+/// with a brace left open, is read whole by the readers. A raw chunk that ends the text may hold text before
+/// `\end{document}` on its line, which reads differently alone: such a text is read whole.
 bool can_cut(const Chunked& chunked) {
-    return !chunked.crossing && !std::ranges::any_of(chunked.spans, is_raw);
+    return !chunked.crossing && (chunked.spans.empty() || chunked.spans.back().kind != ChunkKind::Raw);
 }
 
 /// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
@@ -71,13 +71,30 @@ void TextParts::chunk(std::shared_ptr<const std::string> shared) {
                 span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window->lines);
             }
             const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
+            // The window holds chunks on either side of the edit that it left as they were.
+            const std::span<const ChunkSpan> before(spans.data() + window->first,
+                                                    window->end - window->first);
+            const std::span<const ChunkSpan> after(window->spans);
+            std::size_t lead = 0;
+            while (lead < std::min(before.size(), after.size()) && after[lead].same_as(before[lead]))
+                ++lead;
+            std::size_t trail = 0;
+            while (trail < std::min(before.size(), after.size()) - lead &&
+                   after[after.size() - 1 - trail].same_as(before[before.size() - 1 - trail]))
+                ++trail;
+            rechunked_ = lead + trail == after.size()
+                             ? Range{}
+                             : Range{after[lead].start.value(), after[after.size() - 1 - trail].end.value()};
             spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
                          window->spans.begin(), window->spans.end());
+            // The edit may have left an environment open or closed one, which a part cannot read alone.
+            chunked_.crossing = std::ranges::any_of(spans, &ChunkSpan::crosses);
             text_ = std::move(shared);
             return;
         }
     }
     chunked_ = Chunked::of(text);
+    rechunked_ = {0, text.size()};
     text_ = std::move(shared);
 }
 
@@ -99,9 +116,15 @@ std::optional<Range> TextParts::unchanged(Range range) const {
 }
 
 Range TextParts::touched_within(Range range) const {
+    // The chunks that were found again hold the change, and may reach past it: a chunk that the change cut
+    // short, as a verbatim body given its end, leaves bytes that stand as they stood but read anew.
     const auto [prefix, suffix] = same_ends_;
-    const std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
-    const std::size_t touched_to = text_->size() - suffix;
+    std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
+    std::size_t touched_to = text_->size() - suffix;
+    if (!rechunked_.empty()) {
+        touched_from = std::min(touched_from, rechunked_.start);
+        touched_to = std::max(touched_to, rechunked_.end - 1);
+    }
     Range touched = Range::at(range.start >= touched_to ? range.start : range.end);
     bool any = false;
     const std::vector<ChunkSpan>& spans = chunked_.spans;

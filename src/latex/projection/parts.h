@@ -74,10 +74,10 @@ public:
     std::pair<std::size_t, std::size_t> same_ends() const { return same_ends_; }
     /// The size of the text of the call before.
     std::size_t previous_size() const { return previous_size_; }
-    /// Of `range` in that text, the chunks that hold what changed since the call before, with the one
-    /// before it when it begins at a chunk's end and the one after it when it ends at a chunk's start: the
-    /// rest of `range` stands as it stood. Empty, at the end of `range` or at its start when the change lies
-    /// before it, when no chunk of `range` was touched.
+    /// Of `range` in that text, the chunks that hold what changed since the call before, or that were found
+    /// again about it, with the one before it when it begins at a chunk's end and the one after it when it
+    /// ends at a chunk's start: the rest of `range` stands, and reads, as it did. Empty, at the end of
+    /// `range` or at its start when the change lies before it, when no chunk of `range` was touched.
     Range touched_within(Range range) const;
 
 private:
@@ -87,6 +87,8 @@ private:
     std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     Chunked chunked_;
     std::pair<std::size_t, std::size_t> same_ends_;
+    /// Where that text's chunks were found again since the call before.
+    Range rechunked_;
     std::size_t previous_size_ = 0;
 };
 

@@ -304,9 +304,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const std::vector<projection::Cut> cuts = parts_of_.cut(shared);
     std::unordered_map<std::uint64_t, Part> kept;
     // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
-    // two versions of it.
+    // two versions of it: a text that cannot be cut at all, as one with an environment left open while its
+    // end is being typed, counts as many parts as the last that could.
     const auto read_whole = [&](std::size_t read) {
-        if (parts_.size() + kept.size() > 2 * cuts.size())
+        if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
             parts_ = std::move(kept);
         else
             parts_.merge(kept);

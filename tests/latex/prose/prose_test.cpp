@@ -219,6 +219,42 @@ TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
     EXPECT_LT(reader.last_read(), text.size() / 4);
 }
 
+// A book kept by hand has chunks that the visual editor shows as source, as a statement begun after
+// `\noindent` on its line. Those that hold no crossing leave the text read in parts, a key reading again the
+// part that it touched only; one that reads with an error alone, as a title whose brace is left open, has
+// the text read whole. Either way the words are those of a fresh reading, after edits that break the
+// structure about them and mend it again.
+TEST(ProseReader, ReadsATextWithChunksShownAsSourceInParts) {
+    const struct {
+        std::string_view chunk;
+        bool in_parts;
+    } kinds[] = {
+        {"\\noindent \\begin{remark}\nA remark with wrds $z$ in it.\n\\end{remark}\n", true},
+        {"Words before \\begin{remark}\nwith wrds\n\\end{remark} and after.\n", true},
+        {"\\section{A title with \\emph{open braces\n", false},
+    };
+    for (const auto [chunk, in_parts] : kinds) {
+        std::string text = long_document();
+        for (std::size_t at = text.find("Another paragraph"); at != std::string::npos;
+             at = text.find("Another paragraph", at + chunk.size() + 1))
+            text.insert(at, chunk);
+        ASSERT_TRUE(std::ranges::any_of(projection::Chunked::of(text).spans, [](const auto& span) {
+            return span.kind == projection::ChunkKind::Raw;
+        })) << chunk;
+        spelling::ProseReader reader;
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << chunk;
+        for (const std::string_view edit : {"Typed ", "{", "$", "\\begin{proof}", "\n\n"}) {
+            const std::size_t at = text.find("Recall that", text.size() / 2);
+            text.insert(at, edit);
+            EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << chunk << " with " << edit;
+            text.erase(at, edit.size());
+            EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text))
+                << chunk << " without " << edit;
+            EXPECT_EQ(reader.last_read() < text.size() / 8, in_parts) << chunk << " without " << edit;
+        }
+    }
+}
+
 TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
     // Whole pieces, and pieces that break the structure until the next step takes them out again.
     const std::string_view whole[] = {"word ",
@@ -228,9 +264,10 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
                                       "{a} ",
                                       "\\emph{b} ",
                                       "% wrods\n",
-                                      "\n\\begin{itemize}\n\\item one\n\\end{itemize}\n"};
-    const std::string_view broken[] = {"$",        "{", "}", "\\[", "\\begin{verbatim}", "\\end{itemize}",
-                                       "\n\\item "};
+                                      "\n\\begin{itemize}\n\\item one\n\\end{itemize}\n",
+                                      "\n\\noindent \\begin{remark}\nwrods $x$\n\\end{remark}\n"};
+    const std::string_view broken[] = {
+        "$", "{", "}", "\\[", "\\begin{verbatim}", "\\end{itemize}", "\n\\item ", "\n\\section{Open "};
     std::mt19937 random(7);
     std::string text = long_document();
     spelling::ProseReader reader;
