@@ -147,6 +147,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     const std::vector<latex::projection::Cut> cuts = parts_of_.cut(shared);
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_ = text.size();
+        const auto turn = latex::LongTreeTurn::take(text.size(), stop);
+        if (!turn)
+            return std::nullopt;
         const auto tree = latex::parse(text, {.stop = stop});
         if (!tree)
             return std::nullopt;

@@ -231,6 +231,9 @@ std::vector<Range> checkable_words(std::string_view text, const std::vector<Rang
 }  // namespace
 
 std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
+    const auto turn = LongTreeTurn::take(text.size(), stop);
+    if (!turn)
+        return {};
     const auto tree = parse(text, {.stop = std::move(stop)});
     return tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace quorbin::latex {
@@ -76,7 +78,41 @@ syntax::Edit edit_between(std::string_view before, std::string_view after) {
             .new_end_point = point_at(after, after.size() - back)};
 }
 
+/// Whether a long text's tree is being held, and the readers waiting for their turn.
+struct LongTrees {
+    std::mutex mutex;
+    std::condition_variable_any freed;
+    bool held = false;
+};
+
+LongTrees& long_trees() {
+    static LongTrees trees;
+    return trees;
+}
+
 }  // namespace
+
+std::optional<LongTreeTurn> LongTreeTurn::take(std::size_t size, const std::stop_token& stop) {
+    if (size < long_text)
+        return LongTreeTurn(false);
+    LongTrees& trees = long_trees();
+    std::unique_lock lock(trees.mutex);
+    if (!trees.freed.wait(lock, stop, [&] { return !trees.held; }))
+        return std::nullopt;
+    trees.held = true;
+    return LongTreeTurn(true);
+}
+
+LongTreeTurn::~LongTreeTurn() {
+    if (!held_)
+        return;
+    LongTrees& trees = long_trees();
+    {
+        const std::scoped_lock lock(trees.mutex);
+        trees.held = false;
+    }
+    trees.freed.notify_all();
+}
 
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {
     const auto disguised = with_empty_links_disguised(text);

@@ -3,9 +3,12 @@
 #include "syntax/budget.h"
 #include "syntax/tree.h"
 
+#include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbin::latex {
@@ -25,6 +28,28 @@ struct Parsed {
 /// all. `last` then holds this one; nothing if `budget` runs out.
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
                                   const syntax::Budget& budget = {});
+
+/// A turn at holding the syntax tree of a long text, for the readings that make one of a whole book in the
+/// background, as the spelling's and the formulas' when the book cannot be read in parts: each tree takes
+/// some seventy megabytes, and two made at once beside the editor's own would double the program's size for
+/// the seconds they take. The turns are taken one at a time in the process; a short text needs none.
+class LongTreeTurn {
+public:
+    /// At or above this size, a text's tree waits for its turn.
+    static constexpr std::size_t long_text = 256 * 1024;
+
+    /// Waits for the turn, for a text of `size` bytes. None if `stop` ends the wait.
+    static std::optional<LongTreeTurn> take(std::size_t size, const std::stop_token& stop);
+
+    LongTreeTurn(LongTreeTurn&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+    LongTreeTurn& operator=(LongTreeTurn&&) = delete;
+    ~LongTreeTurn();
+
+private:
+    explicit LongTreeTurn(bool held) : held_(held) {}
+
+    bool held_ = false;
+};
 
 /// `text` trimmed and without one pair of surrounding braces.
 std::string_view braced(std::string_view text);

@@ -5,6 +5,12 @@
 #include "syntax/query.h"
 #include "testing/results.h"
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
 namespace quorbin::latex {
 namespace {
 
@@ -97,6 +103,35 @@ TEST(EquationSide, FollowsClassAndOptions) {
     };
     for (const auto& [preambles, expected] : cases)
         EXPECT_EQ(labels::equation_side(split(preambles, '|')), expected) << preambles;
+}
+
+// The trees of long texts are held one at a time: a second reading waits until the first lets go of its
+// tree, a short text's goes on at once, and a reading cancelled while it waits gets no turn.
+TEST(LongTreeTurn, HoldsOneLongTreeAtATime) {
+    constexpr std::size_t long_text = LongTreeTurn::long_text;
+    std::optional<LongTreeTurn> first = LongTreeTurn::take(long_text, {});
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(LongTreeTurn::take(long_text - 1, {}));
+
+    std::atomic<bool> second_held = false;
+    std::jthread second([&] {
+        const auto turn = LongTreeTurn::take(long_text, {});
+        second_held = turn.has_value();
+    });
+    std::stop_source cancelled;
+    std::atomic<bool> third_held = true;
+    std::jthread waiting(
+        [&] { third_held = LongTreeTurn::take(long_text, cancelled.get_token()).has_value(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second_held);
+    cancelled.request_stop();
+    waiting.join();
+    EXPECT_FALSE(third_held);
+    first.reset();
+    second.join();
+    EXPECT_TRUE(second_held);
+    // Each turn given back, the next is free.
+    EXPECT_TRUE(LongTreeTurn::take(long_text, {}));
 }
 
 }  // namespace
