@@ -145,8 +145,10 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
     const std::vector<latex::projection::Cut> cuts = parts_of_.cut(shared);
+    last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_ = text.size();
+        last_read_whole_ = true;
         const auto turn = latex::LongTreeTurn::take(text.size(), stop);
         if (!turn)
             return std::nullopt;
@@ -327,6 +329,11 @@ void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size
 std::size_t FormulaFinder::last_read() const {
     const std::scoped_lock lock(mutex_);
     return last_read_;
+}
+
+bool FormulaFinder::last_read_whole() const {
+    const std::scoped_lock lock(mutex_);
+    return last_read_whole_;
 }
 
 std::size_t FormulaFinder::last_looked_at() const {

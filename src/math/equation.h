@@ -47,6 +47,8 @@ public:
 
     /// How many bytes the last call read afresh.
     std::size_t last_read() const;
+    /// Whether the last call read the text whole, not in parts.
+    bool last_read_whole() const;
     /// How many bytes of its parts the last call hashed to find them among those read before.
     std::size_t last_looked_at() const;
 
@@ -94,6 +96,7 @@ private:
     std::vector<Placed> placed_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
+    bool last_read_whole_ = false;
 };
 
 /// The first picture of `snippet`, be it math or a diagram.

@@ -129,6 +129,7 @@ TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
             EXPECT_EQ(described(finder.find(shared(text))), described(find(text)))
                 << chunk << " without " << edit;
             EXPECT_EQ(finder.last_read() < text.size() / 8, in_parts) << chunk << " without " << edit;
+            EXPECT_EQ(finder.last_read_whole(), !in_parts) << chunk << " without " << edit;
         }
     }
 }

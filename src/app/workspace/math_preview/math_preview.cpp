@@ -359,6 +359,8 @@ void place_kept(Workspace& workspace) {
 struct Found {
     std::vector<math::Equation> equations;
     latex::labels::Side side = latex::labels::Side::Right;
+    /// Whether a long text was read whole, not in parts: a search of it again costs as much.
+    bool whole = false;
 };
 
 }  // namespace
@@ -489,11 +491,14 @@ Task<> find_formulas(Workspace& workspace) {
         if (begin)
             preambles.push_back(std::string_view(*whole).substr(0, begin->start));
         std::optional<Found> found;
-        if (auto equations = finder->find(whole, stop))
-            found = Found{std::move(*equations), latex::labels::equation_side(preambles)};
+        const auto equations = finder->find(whole, stop);
+        const bool read_long = finder->last_read() >= os::long_text;
+        if (equations)
+            found = Found{std::move(*equations), latex::labels::equation_side(preambles),
+                          read_long && finder->last_read_whole()};
         // A text read whole leaves a book's syntax tree behind, some seventy megabytes of small blocks that
         // the allocator would keep for this worker alone.
-        if (finder->last_read() >= os::long_text)
+        if (read_long)
             os::return_free_memory();
         return found;
     });
@@ -513,8 +518,9 @@ Task<> find_formulas(Workspace& workspace) {
                 // typing. A text whose formulas were never found has none, as a book typed into in the
                 // seconds after it opens, while its first search runs: the finder keeps what it read of this
                 // version, so the text as it stands is looked for at once, reading again only what the edits
-                // touched.
-                if (!preview.searched)
+                // touched. A text that had to be read whole would be read whole again, at each key that
+                // came during the search before: it is looked for after the pause in typing, as ever.
+                if (!preview.searched && !found.whole)
                     find_math(workspace);
                 return;
             }

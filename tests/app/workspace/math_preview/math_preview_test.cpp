@@ -339,6 +339,31 @@ TEST_F(MathPreviewTest,
     EXPECT_TRUE(shown(4));
 }
 
+// A book that must be read whole, as one with text before \end{document} on its line, costs as much at each
+// search: one that keys outdated is followed after the pause in typing, not at once, else each key typed
+// during a search would have the whole text read again.
+TEST_F(MathPreviewTest, AFirstSearchOfABookReadWholeThatTheTextWasTypedIntoMeanwhileWaitsForThePause) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\nText.\n\\[ a + b \\]\nMore.\n\n";
+    while (book.size() < 300'000)
+        book += "A paragraph of plain words that holds no formula at all, one of many in a long book.\n\n";
+    book += "The last words.\\end{document}\n";
+    folder.write("paper/main.tex", book);
+    open_project();
+    ASSERT_TRUE(pictures(1));
+    ASSERT_TRUE(ws().math->finder->last_read_whole());
+    workspace().update([](Workspace& self) {
+        clear_math(self);
+        refresh_math(self);
+    });
+    select(Range::at(text().find("More.")));
+    type_into_source("\\[ typed \\]\n");
+    ASSERT_TRUE(wait_until([&] { return !ws().math->finding.is_pending(); }));
+    EXPECT_EQ(ws().math->shown.size(), 0U);
+    // After the pause, the text as it stands is looked for.
+    EXPECT_TRUE(shown(2));
+    EXPECT_NE(ws().math->shown[1].equation.source.find("typed"), std::string::npos);
+}
+
 TEST_F(MathPreviewTest, AFileOpenedAgainShowsItsPicturesWhereTheyStoodBeforeItsFormulasAreFound) {
     folder.write("paper/main.tex", paper);
     folder.write("paper/other.tex", "Other.\n");
