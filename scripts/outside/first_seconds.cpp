@@ -227,19 +227,27 @@ int main(int argc, char** argv) {
     if (s == probe.samples.end()) break;
     memory += (memory.empty() ? "" : ",") + std::to_string(int(s->rss));
   }
+  // The most that the program was resident at, as the kernel kept it: the samples can miss a short peak.
+  double high_water = 0;
+  {
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmHWM:")) high_water = std::atof(line.c_str() + 6) / 1024;
+  }
   const double per = keys > 0 ? keys : window_keys;
   std::printf(R"({"open_ms":%.0f,"keys":%d,"window_cpu_ms_per_key":%.1f,"window_main_cpu_ms_per_key":%.1f,)"
               R"("idle_ms":%.0f,"cpu_to_idle_ms":%.0f,"quiet_cpu_ms_per_key":%.1f,"quiet_main_cpu_ms_per_key":%.1f,)"
               R"("quiet_cpu_to_idle_ms_per_key":%.1f,"idle_cpu_ms_per_s":%.2f,"quiet_at_ms":%.0f,)"
               R"("window_main_faults_per_key":%.1f,"quiet_main_faults_per_key":%.1f,)"
-              R"("rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_each_second_mb":[%s]})" "\n",
+              R"("rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_high_water_mb":%.0f,)"
+              R"("rss_each_second_mb":[%s]})" "\n",
               probe.painted - start, keys, (typed.process - before.process) / per, (typed.main - before.main) / per, idle,
               quiet.process - probe.samples.front().process,
               keys > 0 ? (quiet_typed.process - quiet.process) / keys : 0.0,
               keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0,
               keys > 0 ? (quiet_settled.process - quiet.process) / keys : 0.0, idle_rate * 1000, quiet.at,
               (typed.faults - before.faults) / per, keys > 0 ? (quiet_typed.faults - quiet.faults) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
-              memory.c_str());
+              high_water, memory.c_str());
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
