@@ -79,7 +79,8 @@ std::optional<EquationNumbers> numbers_equations(std::string_view environment) {
 /// The equation numbers that the display environment `name`, whose body and what follows it is `rest`, takes:
 /// one for each of its rows, or one for the whole, that no `\nonumber`, `\notag` or `\tag` stands in. Rows
 /// part at `\\` outside braces and inner environments, and a last empty row after one is numbered too.
-std::uint32_t equations_in(std::string_view rest, std::string_view name, EquationNumbers numbers) {
+std::uint32_t equations_in(std::string_view rest, std::string_view name, EquationNumbers numbers,
+                           std::string_view end_command = {}) {
     std::uint32_t count = 0;
     bool numbered = true;
     std::size_t braces = 0;
@@ -115,6 +116,8 @@ std::uint32_t equations_in(std::string_view rest, std::string_view name, Equatio
         at = std::max(end, at + 2);
         if (command == "nonumber" || command == "notag" || command == "tag") {
             numbered = false;
+        } else if (!end_command.empty() && command == end_command && inner == 0) {
+            break;
         } else if (command == "begin" || command == "end") {
             const auto environment = braced_argument(rest, end);
             if (!environment)
@@ -131,9 +134,20 @@ std::uint32_t equations_in(std::string_view rest, std::string_view name, Equatio
     return count + numbered;
 }
 
+using Markers = decltype(Declared::environment_markers);
+
+/// The command of `markers` that ends `environment`, if any.
+std::string_view end_marker(const Markers& markers, std::string_view environment) {
+    const auto found = std::ranges::find_if(markers, [&](const auto& entry) {
+        return !entry.second.begins && entry.second.environment == environment;
+    });
+    return found == markers.end() ? std::string_view() : std::string_view(found->first);
+}
+
 /// The headings, environment beginnings and counter settings of one chunk, with verbatim bodies skipped,
-/// and the label of each environment.
-std::vector<Event> events(std::string_view chunk) {
+/// and the label of each environment. A display formula begun by a command of `markers`, as `\\be` for
+/// `\\begin{equation}`, takes its equation numbers too.
+std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
     std::vector<Event> found;
     // The environments open at this point of the chunk, by their beginning's place in `found`.
     std::vector<std::size_t> open;
@@ -195,6 +209,17 @@ std::vector<Event> events(std::string_view chunk) {
                         // A label in a display is an equation's, which no theorem's number is taken from.
                         if (const auto name = braced_argument(line, token.end))
                             found[open.back()].label = std::string(name->first);
+                    } else if (const auto marker = markers.find(token.name);
+                               marker != markers.end() && marker->second.begins) {
+                        const std::string_view environment = marker->second.environment;
+                        const bool shared = std::ranges::any_of(
+                            open, [&](std::size_t index) { return found[index].name == "subequations"; });
+                        if (const auto numbers = numbers_equations(environment); numbers && !shared)
+                            found.push_back({.at = offset,
+                                             .name = std::string(environment),
+                                             .equations = equations_in(
+                                                 slice_from(chunk, line_start + token.end), environment,
+                                                 *numbers, end_marker(markers, environment))});
                     } else if (token.name == "appendix") {
                         found.push_back({.at = offset, .appendix = true});
                     } else if (token.name == "stepcounter" || token.name == "refstepcounter") {
@@ -317,6 +342,18 @@ struct NumberingEvents::Entries {
     /// The chapters that the last numbering counted, and whether it numbered within chapters.
     std::size_t chapters = 0;
     bool by_chapters = false;
+    /// The commands that begin and end environments, which the events were read with.
+    Markers markers;
+
+    /// Whether the events were read with `declared`'s commands for environments; when not, they are
+    /// forgotten, to be read again with them.
+    bool read_with(const Declared& declared) {
+        if (markers == declared.environment_markers)
+            return true;
+        by_bytes.clear();
+        markers = declared.environment_markers;
+        return false;
+    }
 };
 
 NumberingEvents::NumberingEvents() : entries_(std::make_unique<Entries>()) {}
@@ -349,7 +386,7 @@ struct RunEvent {
 std::optional<std::vector<Numbers>> NumberingEvents::follow(
     const Declared& declared, std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
     FunctionRef<std::string_view(const ChunkSpan&)> text, std::span<const Numbers> numbers) {
-    if (numbers.size() != before.size())
+    if (numbers.size() != before.size() || !entries_->read_with(declared))
         return std::nullopt;
     auto& known = entries_->by_bytes;
     // What the run held, and holds now, of what moves numbers, chunk boundaries aside: a key may break a
@@ -373,7 +410,8 @@ std::optional<std::vector<Numbers>> NumberingEvents::follow(
             continue;
         const auto [entry, added] = known.try_emplace(BytesKey{after[i].hash, after[i].size()});
         if (added)
-            entry->second = std::make_shared<const std::vector<Event>>(events(text(after[i])));
+            entry->second = std::make_shared<const std::vector<Event>>(
+                events(text(after[i]), declared.environment_markers));
         for (const Event& event : *entry->second) {
             if (moves_numbers(event, declared))
                 new_run.push_back({i, &event});
@@ -537,10 +575,11 @@ namespace {
 /// The events of a chunk, read once for its bytes and kept in `known` for the next numbering.
 template <typename Known>
 const std::vector<Event>& events_of(Known& known, const ChunkSpan& span,
-                                    FunctionRef<std::string_view(const ChunkSpan&)> text) {
+                                    FunctionRef<std::string_view(const ChunkSpan&)> text,
+                                    const Markers& markers) {
     const auto [entry, added] = known.try_emplace(BytesKey{span.hash, span.size()});
     if (added)
-        entry->second = std::make_shared<const std::vector<Event>>(events(text(span)));
+        entry->second = std::make_shared<const std::vector<Event>>(events(text(span), markers));
     return *entry->second;
 }
 
@@ -573,13 +612,14 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
         return result;
 
     // Kept from one numbering to the next, so that after an edit only the chunks it changed are read.
+    (void)entries.read_with(*this);
     auto& known = entries.by_bytes;
     std::vector<const std::vector<Event>*> read(spans.size(), nullptr);
     std::size_t chapters = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (!is_body(spans[i].kind))
             continue;
-        read[i] = &events_of(known, spans[i], text);
+        read[i] = &events_of(known, spans[i], text, environment_markers);
         chapters += static_cast<std::size_t>(std::ranges::count_if(*read[i], names_chapter));
     }
     const bool by_chapters =
@@ -624,7 +664,7 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
                         std::vector<Numbers>& numbers) const {
     auto& entries = *cache.entries_;
     auto& points = entries.checkpoints;
-    if (numbers.size() != count)
+    if (numbers.size() != count || !entries.read_with(*this))
         return false;
     // From the counters where the last checkpoint at or before the edits left them.
     auto start = std::ranges::upper_bound(points, from, {}, &Checkpoint::chunk);
@@ -667,7 +707,7 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
         const ChunkSpan span = span_of(i);
         if (!is_body(span.kind))
             continue;
-        for (const Event& event : events_of(known, span, text)) {
+        for (const Event& event : events_of(known, span, text, environment_markers)) {
             chapters += names_chapter(event);
             if (auto number = counting.take(event, captioned_in(event, text(span))))
                 numbers[i].push_back({event.at, std::move(*number)});

@@ -340,6 +340,12 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\end{align}\n"
          "\\begin{theorem}x\\end{theorem}\n",
          "1.4 1.8 1.11 1.15 1.18 1.20"},
+        // Equations begun and ended by the preamble's own commands.
+        {"\\documentclass{article}\n\\usepackage{amsmath}\n\\newtheorem{theorem}[equation]{Theorem}\n"
+         "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n",
+         "\\be a \\ee\n\\begin{theorem}x\\end{theorem}\n\\be a \\nonumber \\ee\n\\be\nb\n\\end{equation}\n"
+         "\\begin{theorem}x\\end{theorem}\n",
+         "2 4"},
         // Counters set in the preamble; \\counterwithin adds a unit that the counter restarts at to those it
         // had; forms through font commands, boxes, spaces and text macros; a form defined in the body; a
         // heading whose title TeX reads from the next line.
