@@ -164,6 +164,10 @@ public:
             chunked_.left_open.emplace_back(open.name);
         }
         chunked_.definition_runs_on = lookahead_.group_ran_out();
+        // A definition's body that seeks its brace over the document's end, which a brace typed after that
+        // line, or one taken away, would close over it.
+        if (ended_ && lookahead_.open_reach() > end_at_)
+            chunked_.crossing = chunked_.tangled = true;
     }
 
 private:
@@ -189,6 +193,7 @@ private:
                     line.doc_end_at = token.start;
                 line.doc_end = true;
                 ended_ = true;
+                end_at_ = token.start;
                 break;
             }
             if (const auto closed = close_environment(stack_, token.name))
@@ -239,6 +244,7 @@ private:
     std::vector<OpenEnvironment<std::size_t>> stack_;
     std::optional<Pending> pending_;
     bool ended_ = false;
+    std::size_t end_at_ = 0;
 };
 
 struct Group {
@@ -505,13 +511,15 @@ bool ChunkSpan::has_blank_tail(std::string_view text) const {
 Chunked Chunked::of(std::string_view text) {
     std::vector<Line> lines = cut_lines(text);
     std::optional<std::size_t> doc_begin;
-    if (const auto begin = begin_document(text)) {
+    std::size_t preamble_reach = 0;
+    if (const auto begin = document_begin(text)) {
         std::size_t d = 0;
-        while (d + 1 < lines.size() && lines[d].next <= begin->start)
+        while (d + 1 < lines.size() && lines[d].next <= begin->span.start)
             ++d;
         if (d < lines.size()) {
             lines[d].doc_begin = true;
             doc_begin = d;
+            preamble_reach = begin->open_reach;
         }
     }
     Chunked chunked;
@@ -519,6 +527,12 @@ Chunked Chunked::of(std::string_view text) {
     Grouping grouping(text, lines);
     const std::vector<Group> groups = grouping.run(doc_begin);
     chunked.display_runs_on = grouping.display_runs_on();
+
+    // A group that the preamble leaves open, as a definition's body, seeks its close over the body's first
+    // lines, where a brace typed, or one taken away, would close it over the line that begins the document.
+    if (doc_begin &&
+        preamble_reach >= (groups.front().end < lines.size() ? lines[groups.front().end].start : text.size()))
+        chunked.crossing = chunked.tangled = true;
 
     chunked.spans.reserve(groups.size());
     for (const Group& group : groups) {

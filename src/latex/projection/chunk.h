@@ -64,9 +64,10 @@ struct Chunked {
     /// cannot stand in for those of the whole.
     bool crossing = false;
     /// Of the crossings, one that the chunks of a part of the text cannot tell from their own bytes: an
-    /// environment that closes in a later chunk, the document's end inside a chunk, or what `\iffalse` or a
-    /// definition passes over running to the text's end. Environments never closed and ends that close none
-    /// leave the chunks between them as the text's own.
+    /// environment that closes in a later chunk, the document's end inside a chunk, what `\iffalse` or a
+    /// definition passes over running to the text's end, or a definition's body, left open before the line
+    /// that begins or ends the document, seeking its brace past that line. Environments never closed and ends
+    /// that close none leave the chunks between them as the text's own.
     bool tangled = false;
     /// The environments never closed, in the order they begin.
     std::vector<std::string> left_open;

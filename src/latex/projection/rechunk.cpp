@@ -97,8 +97,10 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text
     text.append(old_preamble.substr(old_end));
     const std::ptrdiff_t shift =
         static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(preamble.size());
-    const auto begin = begin_document(text);
-    if (!begin || begin->start != offset_by(old_begin->start, shift))
+    // A group that the preamble leaves open, as a definition's body, seeks its close on in the body, where
+    // a brace may hide where the document begins.
+    const auto begin = document_begin(text);
+    if (!begin || begin->span.start != offset_by(old_begin->start, shift) || begin->open_reach >= text.size())
         return std::nullopt;
     ChunkSpan span = preamble;
     span.end = At{text.size()};
@@ -268,9 +270,14 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     // The window reaches one unchanged chunk past the edit on each side, and further out until the chunks
     // around it end where a chunk must end whatever comes before or after: at a blank line, at the preamble
     // or before the document's end. Where a book leaves out the blank lines, that is a few chunks more.
+    // Only leading blank lines make a chunk of no content at the text's start; any later one holds lines
+    // that what TeX skips passes over, as the blank line after an `\iffalse`, which end no paragraph.
+    const auto blank_tailed = [&](std::size_t index, const ChunkSpan& span) {
+        return (index == 0 || span.content_len != Local{}) && blank_tail(old_text, span);
+    };
     const auto front_holds = [&](std::size_t index) {
-        return chunk(index - 1).kind == ChunkKind::Preamble || blank_tail(old_text, chunk(index - 1)) ||
-               blank_tail(old_text, chunk(index));
+        return chunk(index - 1).kind == ChunkKind::Preamble || blank_tailed(index - 1, chunk(index - 1)) ||
+               blank_tailed(index, chunk(index));
     };
     // A chunk must end before a heading, an environment or a display formula too, as no paragraph or title
     // reads on into their first line, unless a display formula begun before them seeks its close over it: a
@@ -279,7 +286,7 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     bool hard_front = true;
     bool hard_back = true;
     const auto back_holds = [&](std::size_t end) {
-        return chunk(end).kind == ChunkKind::DocumentEnd || blank_tail(old_text, chunk(end - 1)) ||
+        return chunk(end).kind == ChunkKind::DocumentEnd || blank_tailed(end - 1, chunk(end - 1)) ||
                (hard_back && begins_hard(chunk(end).kind));
     };
     // The chunk, before `index`, of a display formula that found no close and sought it over the lines up to
@@ -288,7 +295,7 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     const auto display_reaching = [&](std::size_t index) -> std::optional<std::size_t> {
         for (std::size_t j = index; j-- > 0;) {
             const ChunkSpan span = chunk(j);
-            if (span.kind == ChunkKind::Preamble || blank_tail(old_text, span))
+            if (span.kind == ChunkKind::Preamble || blank_tailed(j, span))
                 return std::nullopt;
             const std::string_view bytes = old_text.view(span.start.value(), span.end.value());
             if ((span.kind == ChunkKind::Paragraph && opens_display(first_line(bytes))) || defines(bytes))
@@ -403,6 +410,10 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
             return std::nullopt;
         }
         if (before_end) {
+            // A definition's body that reads on over the document's end, into the text after it, may close
+            // there and hide the end.
+            if (chunked.definition_runs_on)
+                return std::nullopt;
             if (chunked.spans.size() < 2 || chunked.spans.back().kind != ChunkKind::DocumentEnd ||
                 chunked.spans.back().start != At{window_size})
                 return std::nullopt;

@@ -28,6 +28,16 @@ std::optional<Range> begin_document(std::string_view text) {
     return next_document_token(scanner, text, TokenKind::Begin);
 }
 
+std::optional<DocumentBegin> document_begin(std::string_view text) {
+    if (!names_document(text))
+        return std::nullopt;
+    Scanner scanner(text);
+    const auto begin = next_document_token(scanner, text, TokenKind::Begin);
+    if (!begin)
+        return std::nullopt;
+    return DocumentBegin{*begin, scanner.open_reach()};
+}
+
 std::optional<DocumentSpan> document(std::string_view text) {
     if (!names_document(text))
         return std::nullopt;

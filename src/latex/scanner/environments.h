@@ -13,6 +13,17 @@ namespace quorbin::latex {
 /// The span of the first `\begin{document}`. The text after it is not read.
 std::optional<Range> begin_document(std::string_view text);
 
+struct DocumentBegin {
+    Range span;
+    /// How far the groups begun before it that found no close, as a definition's body, sought theirs: up
+    /// to a blank line, or to the text's end (`Lookahead::open_reach`). A brace typed before there, or one
+    /// taken away, could close one over the line that begins the document.
+    std::size_t open_reach = 0;
+};
+
+/// The first `\begin{document}`, with how far what is open before it reads.
+std::optional<DocumentBegin> document_begin(std::string_view text);
+
 struct DocumentSpan {
     /// The `\begin{document}`.
     Range begin;

@@ -41,13 +41,16 @@ std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
             --depth;
             break;
         case '\n':
-            if (precedes_blank_line(text, i))
+            if (precedes_blank_line(text, i)) {
+                open_reach_ = std::max(open_reach_, i);
                 return std::nullopt;
+            }
             break;
         default: break;
         }
     }
     group_ran_out_ = group_ran_out_ || i >= text_.size();
+    open_reach_ = std::max(open_reach_, i);
     return std::nullopt;
 }
 

@@ -43,6 +43,9 @@ public:
     /// Whether a group search read to the text's end without finding its close, which text after it could
     /// hold.
     bool group_ran_out() const { return group_ran_out_; }
+    /// How far the group searches that found no close read, up to the blank line or the text's end where
+    /// they stopped: a brace typed before it, or one taken away, could close them. 0 when none failed.
+    std::size_t open_reach() const { return open_reach_; }
 
     /// How many bytes the searches have read, up to all that they may.
     std::size_t spent() const { return allowance_.spent(); }
@@ -55,6 +58,7 @@ private:
     std::string_view text_;
     Allowance allowance_;
     bool group_ran_out_ = false;
+    std::size_t open_reach_ = 0;
 };
 
 }  // namespace quorbin::latex

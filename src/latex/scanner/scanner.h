@@ -25,6 +25,8 @@ public:
 
     /// How many bytes the searches for arguments, group ends and `\fi` have read so far.
     std::size_t read_ahead() const { return lookahead_.spent(); }
+    /// How far the searches for group ends that found none read (`Lookahead::open_reach`).
+    std::size_t open_reach() const { return lookahead_.open_reach(); }
 
 private:
     Token take(TokenKind kind, std::size_t length);

@@ -621,6 +621,55 @@ TEST(RandomEdits, AKeyThatClosesADefinitionsBodyOverAHeadingChunksAsAFreshProjec
     }
 }
 
+// What reads on over an edge of the document: a definition's body left open just before the line that
+// begins the document or the one that ends it, which a key after that line closes, by a brace typed or one
+// taken away, and a brace typed after a `\iffalse` over a blank line whose `\fi` a key takes away. `|` is
+// where `removed` bytes give way to `put`; each key is undone after it.
+TEST(RandomEdits, AKeyThatClosesWhatReadsOnOverTheDocumentsEdgesChunksAsAFreshProjectionReadsIt) {
+    struct Case {
+        std::string_view text;
+        std::size_t removed;
+        std::string_view put;
+    };
+    constexpr Case cases[] = {
+        {"\\newcommand{\\x}{\n\\begin{document}\n|\\section{Cut}\nProse with $x$ and "
+         "\\ref{a}.\n\\section{B}\n",
+         9, "\\["},
+        {"\\newcommand{\\x}{\n\\begin{document}\n|\\section{Open}\n\\[ y \\]\n\\section{B}\n", 0, "}"},
+        {"\\documentclass{book}\n\\def\\y{%\n\\begin{document}\nText.\n\\section{A}\n|{More}.\n\\end{"
+         "document}\n",
+         1, ""},
+        {"\\begin{document}\r\n\\section{A}\r\n\\newcommand{\\x}{\r\n\\end{document}\nte|xt \\fi more\r\n", 0,
+         "}"},
+        {"\\]\\begin{document}\n\\section{A}\n\\newcommand{\\x}{\n\\end{document}\n|{document}\n", 3,
+         "\\end{lemma}\n"},
+        {"\\begin{document}\n\\section{A}\n\\newcommand{\\x}{\n\\end{document}\nNotes.\n|\nMore notes}\n", 1,
+         ""},
+        {"\\begin{document}\n\\section{A}\nText.\n|\\end{document}\nNotes }.\n", 0, "\\newcommand{\\x}{"},
+        {"$$\r\n$$\\iffalse {\r\n\n|\\fi\\end{lstlisting}\n\\section{A}\nText.\n", 3, ""},
+    };
+    for (const Case& c : cases)
+        [&] {
+            SCOPED_TRACE(fmt::format("{:?}", c.text));
+            std::string text(c.text);
+            const std::size_t at = text.find('|');
+            text.erase(at, 1);
+            const std::string gone = text.substr(at, c.removed);
+            Projection projection;
+            projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+            std::uint64_t version = 1;
+            for (const auto& [removed, put] :
+                 {std::pair<std::size_t, std::string_view>(c.removed, c.put), {c.put.size(), gone}}) {
+                text.replace(at, removed, put);
+                const At caret{at + put.size()};
+                projection.sync(
+                    ++version, [&] { return SourceEdit(At{at}, At{at + removed}, std::string(put)); }, caret,
+                    caret, false);
+                ASSERT_NO_FATAL_FAILURE(expect_as_fresh(projection, text, fmt::format("{:?}", text)));
+            }
+        }();
+}
+
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
 std::string with(std::string book, std::size_t from, std::string_view anchor, std::string_view put) {
     const std::size_t at = book.find(anchor, from);
