@@ -41,6 +41,8 @@ struct Line {
     bool unclosed = false;
     /// What `\iffalse` or a definition on it passes over finds no end: one typed anywhere after ends it.
     bool hides_to_end = false;
+    /// A definition's body on it finds no close.
+    bool definition_open = false;
     bool stray_end = false;
     bool display_close = false;
     bool doc_begin = false;
@@ -207,7 +209,7 @@ private:
         case TokenKind::Close: --line.depth; break;
         case TokenKind::DoubleDollar: ++line.dollars; break;
         case TokenKind::DisplayClose: line.display_close = true; break;
-        case TokenKind::Command: return passed_over(token);
+        case TokenKind::Command: return passed_over(line, token);
         default: break;
         }
         return true;
@@ -215,16 +217,19 @@ private:
 
     /// Whether the scan reads on after the command: not after `\iffalse`, whose text up to the `\fi` TeX
     /// reads nothing of, nor after a definition, whose body holds what it stands for elsewhere.
-    bool passed_over(const Token& token) {
+    bool passed_over(Line& line, const Token& token) {
         const CommandClass command_class = latex::classify(token.name);
         const std::size_t after = byte_at(text_, token.end) == '*' ? token.end + 1 : token.end;
         switch (command_class) {
         case CommandClass::IfFalse: pending_ = {{}, token.end, past_fi(text_, token.end)}; return false;
         case CommandClass::MacroDefinition:
         case CommandClass::CommandDefinition:
-        case CommandClass::EnvironmentDefinition:
+        case CommandClass::EnvironmentDefinition: {
+            const std::size_t unclosed = lookahead_.unclosed_groups();
             pending_ = {{}, token.end, lookahead_.past_definition(after, command_class)};
+            line.definition_open = line.definition_open || lookahead_.unclosed_groups() > unclosed;
             return false;
+        }
         default: return true;
         }
     }
@@ -438,6 +443,22 @@ struct Crossing {
     bool tangled = false;
 };
 
+/// Whether what the group begins seeks its close past it: a display formula at its first line that the
+/// group does not close, or a definition's body in it.
+bool leaves_open(const Group& group, const std::vector<Line>& lines) {
+    if (group.end == group.first)
+        return false;
+    const LineKind first = lines[group.first].kind;
+    if (group.kind == ChunkKind::Paragraph &&
+        (first == LineKind::DisplayBracket || first == LineKind::DisplayDollars))
+        return true;
+    for (std::size_t j = group.first; j < group.end; ++j) {
+        if (lines[j].definition_open)
+            return true;
+    }
+    return false;
+}
+
 Crossing crossing_of(const Group& group, const std::vector<Line>& lines) {
     Crossing crossing;
     if (group.kind == ChunkKind::DocumentEnd || group.end == group.first)
@@ -548,6 +569,7 @@ Chunked Chunked::of(std::string_view text) {
         span.hash = chunk_hash(span.text(text));
         const Crossing crossing = crossing_of(group, lines);
         span.crosses = crossing.crosses;
+        span.leaves_open = group.kind != ChunkKind::DocumentEnd && leaves_open(group, lines);
         chunked.crossing = chunked.crossing || crossing.crosses;
         chunked.tangled = chunked.tangled || crossing.tangled;
         chunked.spans.push_back(span);

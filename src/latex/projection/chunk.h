@@ -45,6 +45,9 @@ struct ChunkSpan {
     /// An environment or a verbatim body of it is left open, or an end in it closes none: the text's
     /// environments do not close inside its chunks.
     bool crosses = false;
+    /// A display formula that its first line begins, or a definition's body in it, finds no close in it and
+    /// seeks one over the lines after it, up to a blank line: a key there may close it.
+    bool leaves_open = false;
 
     /// The number of its bytes.
     std::size_t size() const { return (end - start).value(); }

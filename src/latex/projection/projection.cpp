@@ -195,7 +195,7 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
         At{old_end} <= chunks_.end(0) && !(change.prefix == old_end && At{old_end} == chunks_.end(0));
     if (chunks_.size() >= 3 && !tangled_ && !in_crossed_preamble) {
         const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
-        window = rechunk::local(span_of, chunks_.size(), text_, change, unended_);
+        window = rechunk::local(span_of, chunks_.size(), text_, change, unended_, leaving_open_count_ > 0);
     }
     if (window) {
         // The window's chunks take its text as a whole, which the text may keep apart from the rest.
@@ -251,6 +251,8 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const auto keep = [&](std::size_t index, const ChunkSpan& span) {
         crossing_count_ -= chunks_.kept(index).span.crosses;
         crossing_count_ += span.crosses;
+        leaving_open_count_ -= chunks_.kept(index).span.leaves_open;
+        leaving_open_count_ += span.leaves_open;
         chunks_.set_span(index, span);
     };
     for (std::size_t n = 0; n < front; ++n)
@@ -378,6 +380,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     for (std::size_t i = first; i < end; ++i) {
         const Chunk& old = chunks_.kept(i);
         crossing_count_ -= old.span.crosses;
+        leaving_open_count_ -= old.span.leaves_open;
         list_edge_count_ -= old.list_edges != nullptr;
         theorem_chunk_count_ -= old.defines_theorems;
         theorem_chunks_changed_ |= old.defines_theorems;
@@ -390,6 +393,7 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     }
     for (const Chunk& chunk : fresh) {
         crossing_count_ += chunk.span.crosses;
+        leaving_open_count_ += chunk.span.leaves_open;
         list_edge_count_ += chunk.list_edges != nullptr;
         theorem_chunk_count_ += chunk.defines_theorems;
         theorem_chunks_changed_ |= chunk.defines_theorems;

@@ -492,6 +492,8 @@ private:
     mutable std::size_t reading_on_count_ = 0;
     /// Of the chunks whose environments do not close inside them (`ChunkSpan::crosses`).
     std::size_t crossing_count_ = 0;
+    /// Of the chunks that leave a display formula or a definition's body open (`ChunkSpan::leaves_open`).
+    std::size_t leaving_open_count_ = 0;
     /// The whole text's chunking was last `Chunked::tangled`; an edit chunked locally leaves it as it was.
     bool tangled_ = false;
     /// The whole text's `Chunked::unended`, which only a whole chunking changes.

@@ -1,6 +1,5 @@
 #include "latex/projection/rechunk.h"
 
-#include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
 #include "support/ascii.h"
 #include "support/saturating.h"
@@ -35,20 +34,11 @@ bool begins_hard(ChunkKind kind) {
     return kind == ChunkKind::Heading || kind == ChunkKind::Environment || kind == ChunkKind::Display;
 }
 
-/// Whether `bytes` hold a definition's command, whose body may read on past them.
-bool defines(std::string_view bytes) {
-    // Each name of one holds one of these, which most chunks hold none of.
-    if (!bytes.contains("def") && !bytes.contains("ommand") && !bytes.contains("nvironment"))
-        return false;
-    for (std::size_t at = bytes.find('\\'); at != std::string_view::npos; at = bytes.find('\\', at)) {
-        std::size_t letters = ++at;
-        while (letters < bytes.size() && ascii::is_alpha(bytes[letters]))
-            ++letters;
-        if (letters > at && is_defining(bytes.substr(at, letters - at)))
-            return true;
-        at = std::max(letters, at + 1);
-    }
-    return false;
+/// Whether a chunk of the window's new chunking is the old chunk at its edge: the same bytes read the same
+/// way. A chunk that begins where what TeX skips ends, part way into its first line, is read from that line's
+/// start in the window, and may then leave open a definition that the whole text skips.
+bool stands_for(const ChunkSpan& now, const ChunkSpan& old) {
+    return now.same_as(old) && now.leaves_open == old.leaves_open;
 }
 
 /// A flat text read as the projection's text is.
@@ -173,7 +163,7 @@ std::optional<Window> in_document_end(const ChunkSpan& end_chunk, bool has_pream
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
-                               std::span<const std::string> unended);
+                               std::span<const std::string> unended, bool leaving_open);
 
 /// Whether each of `names` is one of `in`.
 bool all_among(const std::vector<std::string>& names, const std::vector<std::string>& in) {
@@ -219,14 +209,14 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
-                            std::span<const std::string> unended) {
-    return local_in(chunk, count, Flat{old_text}, change, unended);
+                            std::span<const std::string> unended, bool leaving_open) {
+    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
-                            const Text& old_text, const Change& change,
-                            std::span<const std::string> unended) {
-    return local_in(chunk, count, old_text, change, unended);
+                            const Text& old_text, const Change& change, std::span<const std::string> unended,
+                            bool leaving_open) {
+    return local_in(chunk, count, old_text, change, unended, leaving_open);
 }
 
 namespace {
@@ -234,7 +224,7 @@ namespace {
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
-                               std::span<const std::string> unended) {
+                               std::span<const std::string> unended, bool leaving_open) {
     const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
@@ -289,16 +279,17 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         return chunk(end).kind == ChunkKind::DocumentEnd || blank_tailed(end - 1, chunk(end - 1)) ||
                (hard_back && begins_hard(chunk(end).kind));
     };
-    // The chunk, before `index`, of a display formula that found no close and sought it over the lines up to
-    // `index`, or of a definition whose body may: a display's is a paragraph whose first line opens the
-    // formula, and a blank line ends both searches.
+    // The chunk, before `index`, of a display formula or a definition's body that found no close and sought
+    // it over the lines up to `index`: a blank line ends both searches. Where no chunk leaves one open, as in
+    // a book as it is written, none is looked for over the chunks above.
     const auto display_reaching = [&](std::size_t index) -> std::optional<std::size_t> {
+        if (!leaving_open)
+            return std::nullopt;
         for (std::size_t j = index; j-- > 0;) {
             const ChunkSpan span = chunk(j);
             if (span.kind == ChunkKind::Preamble || blank_tailed(j, span))
                 return std::nullopt;
-            const std::string_view bytes = old_text.view(span.start.value(), span.end.value());
-            if ((span.kind == ChunkKind::Paragraph && opens_display(first_line(bytes))) || defines(bytes))
+            if (span.leaves_open)
                 return j;
         }
         return std::nullopt;
@@ -433,9 +424,9 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
             return std::nullopt;
         if (chunked.spans.size() < std::size_t{test_front} + std::size_t{follows})
             return std::nullopt;
-        if (test_front && !chunked.spans.front().same_as(chunk(window_first)))
+        if (test_front && !stands_for(chunked.spans.front(), chunk(window_first)))
             return std::nullopt;
-        if (follows && !chunked.spans.back().same_as(chunk(window_end - 1))) {
+        if (follows && !stands_for(chunked.spans.back(), chunk(window_end - 1))) {
             back_differs = true;
             return std::nullopt;
         }

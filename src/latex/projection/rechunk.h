@@ -36,14 +36,15 @@ struct Change {
 
 /// The local re-chunking of `change` to `old_text`, whose chunks are the `count` spans that `chunk` gives in
 /// order; none when only the whole text can be chunked. An edit that changes nothing gives an empty window.
-/// The old text's chunking must not be tangled (`Chunked::tangled`); `unended` are its `Chunked::unended`.
+/// The old text's chunking must not be tangled (`Chunked::tangled`); `unended` are its `Chunked::unended`,
+/// and `leaving_open` whether any of its chunks `ChunkSpan::leaves_open`.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
-                            std::span<const std::string> unended = {});
+                            std::span<const std::string> unended = {}, bool leaving_open = true);
 /// The same, of the projection's text, of which it reads only the chunks around the change.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Text& old_text, const Change& change,
-                            std::span<const std::string> unended = {});
+                            std::span<const std::string> unended = {}, bool leaving_open = true);
 
 /// The lengths of the common prefix and of the common suffix, which do not overlap it in either text.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b);

@@ -43,6 +43,7 @@ std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
         case '\n':
             if (precedes_blank_line(text, i)) {
                 open_reach_ = std::max(open_reach_, i);
+                ++unclosed_groups_;
                 return std::nullopt;
             }
             break;
@@ -51,6 +52,7 @@ std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
     }
     group_ran_out_ = group_ran_out_ || i >= text_.size();
     open_reach_ = std::max(open_reach_, i);
+    ++unclosed_groups_;
     return std::nullopt;
 }
 

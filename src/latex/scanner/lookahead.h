@@ -46,6 +46,8 @@ public:
     /// How far the group searches that found no close read, up to the blank line or the text's end where
     /// they stopped: a brace typed before it, or one taken away, could close them. 0 when none failed.
     std::size_t open_reach() const { return open_reach_; }
+    /// How many group searches found no close.
+    std::size_t unclosed_groups() const { return unclosed_groups_; }
 
     /// How many bytes the searches have read, up to all that they may.
     std::size_t spent() const { return allowance_.spent(); }
@@ -59,6 +61,7 @@ private:
     Allowance allowance_;
     bool group_ran_out_ = false;
     std::size_t open_reach_ = 0;
+    std::size_t unclosed_groups_ = 0;
 };
 
 }  // namespace quorbin::latex

@@ -526,5 +526,29 @@ TEST(Rechunk, AKeyInAChapterWithoutBlankLinesRechunksTheChunksAboutIt) {
     }
 }
 
+// Where no chunk leaves a display formula or a definition's body open, a key far into a chapter without a
+// blank line looks at no more of the chunks above it than one near the chapter's start: the chunks about it
+// are found by a search over the chunks, and nothing above them is looked for that could read on into them.
+TEST(Rechunk, AKeyFarIntoAChapterWithoutBlankLinesLooksAtNoMoreChunksAboveItThanOneNearItsStart) {
+    const std::string book = chapter_without_blank_lines(80, false);
+    const Chunked old = Chunked::of(book);
+    ASSERT_GT(old.spans.size(), 400u);
+    ASSERT_FALSE(std::ranges::any_of(old.spans, &ChunkSpan::leaves_open));
+    const auto looked_at = [&](std::string_view section) {
+        std::size_t chunks = 0;
+        const auto span_of = [&](std::size_t index) {
+            ++chunks;
+            return old.spans[index];
+        };
+        const std::size_t at = book.find("goes on", book.find(section));
+        const rechunk::Change change{at, book.size() - at, "x"};
+        const auto window = rechunk::local(span_of, old.spans.size(), book, change, {}, false);
+        EXPECT_TRUE(window && window->text.size() < 1000) << section;
+        return chunks;
+    };
+    const std::size_t near = looked_at("\\section{Part 2}");
+    EXPECT_LE(looked_at("\\section{Part 78}"), near + 12);
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <tuple>
 
@@ -386,6 +387,34 @@ void expect_as_fresh(const Projection& projection, std::string_view text, const 
     }
 }
 
+/// Keys made in `text`, which `projection` follows as the editor tells it of each: the bytes it replaced and
+/// what it put there, with the caret after that.
+struct Typing {
+    Projection& projection;
+    std::string& text;
+    std::uint64_t& version;
+
+    /// `length` bytes at `at` give way to `put`, the caret left `caret` bytes past `at`, after `put` unless
+    /// given.
+    void key(std::size_t at, std::size_t length, std::string_view put,
+             std::optional<std::size_t> caret = std::nullopt) {
+        text.replace(at, length, put);
+        const At moved{at + caret.value_or(put.size())};
+        projection.sync(
+            ++version, [&] { return SourceEdit(At{at}, At{at + length}, std::string(put)); }, moved, moved,
+            false);
+    }
+
+    /// The same, then checked against a fresh projection of the text (`expect_as_fresh`), told as `told`.
+    void checked(std::size_t at, std::size_t length, std::string_view put, std::string_view told = {},
+                 std::optional<std::size_t> caret = std::nullopt) {
+        key(at, length, put, caret);
+        expect_as_fresh(projection, text,
+                        fmt::format("{}{}{} bytes at {} gave way to {:?}", told, told.empty() ? "" : ": ",
+                                    length, at, put));
+    }
+};
+
 // A book's chunks follow a long chain of random edits, each told as the editor tells it, with the numbers and
 // displays read after each so that the next edit follows them in turn. An edit that leaves the structure
 // broken, which has every edit chunk the whole text, is undone after it, as a writer mends it, so that most
@@ -415,19 +444,14 @@ TEST(RandomEdits, ABooksChunksFollowAChainOfEditsAsAFreshProjectionReadsThem) {
     ASSERT_FALSE(Chunked::of(text).crossing);
     Projection projection;
     std::uint64_t version = 1;
+    Typing typing{projection, text, version};
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
     std::mt19937 random(3812);
     for (int n = 0; n < 300; ++n) {
         const auto [at, removed, inserted] = latex::testing::random_edit(random, text, book_pieces, 40);
         const std::string gone = text.substr(at, removed);
         const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-            text.replace(start, length, put);
-            const At caret{start + put.size()};
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-                caret, false);
-            expect_as_fresh(projection, text,
-                            fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+            typing.checked(start, length, put, fmt::format("edit {}", n));
             // Now and then the whole text, which puts the chunks kept apart in their place.
             if (n % 7 == 0)
                 ASSERT_EQ(projection.source(), text) << n;
@@ -468,19 +492,14 @@ TEST(RandomEdits, ABookWithHandKeptHabitsFollowsAChainOfEditsAsAFreshProjectionR
     ASSERT_FALSE(Chunked::of(text).crossing);
     Projection projection;
     std::uint64_t version = 1;
+    Typing typing{projection, text, version};
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
     std::mt19937 random(4646);
     for (int n = 0; n < 300; ++n) {
         const auto [at, removed, inserted] = latex::testing::random_edit(random, text, rich_pieces, 30);
         const std::string gone = text.substr(at, removed);
         const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-            text.replace(start, length, put);
-            const At caret{start + put.size()};
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-                caret, false);
-            expect_as_fresh(projection, text,
-                            fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+            typing.checked(start, length, put, fmt::format("edit {}", n));
         };
         ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
         // An edit that leaves the book's structure broken is undone, as a writer mends it, so that most
@@ -545,6 +564,7 @@ TEST(RandomEdits, ABookWithoutBlankLinesFollowsKeysThatOpenAndCloseWhatReadsOnAs
         ASSERT_FALSE(Chunked::of(text).crossing);
         Projection projection;
         std::uint64_t version = 1;
+        Typing typing{projection, text, version};
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
         std::mt19937 random(crlf ? 1146 : 4611);
         const std::string whole = text;
@@ -561,14 +581,7 @@ TEST(RandomEdits, ABookWithoutBlankLinesFollowsKeysThatOpenAndCloseWhatReadsOnAs
                 removed = std::min<std::size_t>(random() % 3 == 0 ? 2 : 0, text.size() - at);
             }
             const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-                text.replace(start, length, put);
-                const At caret{start + put.size()};
-                projection.sync(
-                    ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); },
-                    caret, caret, false);
-                expect_as_fresh(
-                    projection, text,
-                    fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+                typing.checked(start, length, put, fmt::format("edit {}", n));
             };
             ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
             // Now and then the writer mends what the keys broke: the book as it was comes back in one edit.
@@ -610,13 +623,9 @@ TEST(RandomEdits, AKeyThatClosesADefinitionsBodyOverAHeadingChunksAsAFreshProjec
             const std::size_t at = text.find(c.anchor);
             ASSERT_NE(at, std::string::npos) << c.anchor;
             Projection projection;
-            projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
-            text.replace(at, c.removed, c.put);
-            const At caret{at + c.put.size()};
-            projection.sync(
-                2, [&] { return SourceEdit(At{at}, At{at + c.removed}, std::string(c.put)); }, caret, caret,
-                false);
-            expect_as_fresh(projection, text, text);
+            std::uint64_t version = 1;
+            projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+            Typing{projection, text, version}.checked(at, c.removed, c.put, text);
         }
     }
 }
@@ -647,6 +656,8 @@ TEST(RandomEdits, AKeyThatClosesWhatReadsOnOverTheDocumentsEdgesChunksAsAFreshPr
          ""},
         {"\\begin{document}\n\\section{A}\nText.\n|\\end{document}\nNotes }.\n", 0, "\\newcommand{\\x}{"},
         {"$$\r\n$$\\iffalse {\r\n\n|\\fi\\end{lstlisting}\n\\section{A}\nText.\n", 3, ""},
+        // Read from its line's start, the line where `\iffalse` ends holds a definition, which it skips.
+        {"\\iffalse\n\\newcommand{\\fi \\x}{\\begin{lemma}\n\ne|mma}\n", 0, "\r\n"},
     };
     for (const Case& c : cases)
         [&] {
@@ -658,16 +669,152 @@ TEST(RandomEdits, AKeyThatClosesWhatReadsOnOverTheDocumentsEdgesChunksAsAFreshPr
             Projection projection;
             projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
             std::uint64_t version = 1;
+            Typing typing{projection, text, version};
             for (const auto& [removed, put] :
-                 {std::pair<std::size_t, std::string_view>(c.removed, c.put), {c.put.size(), gone}}) {
-                text.replace(at, removed, put);
-                const At caret{at + put.size()};
-                projection.sync(
-                    ++version, [&] { return SourceEdit(At{at}, At{at + removed}, std::string(put)); }, caret,
-                    caret, false);
-                ASSERT_NO_FATAL_FAILURE(expect_as_fresh(projection, text, fmt::format("{:?}", text)));
-            }
+                 {std::pair<std::size_t, std::string_view>(c.removed, c.put), {c.put.size(), gone}})
+                ASSERT_NO_FATAL_FAILURE(typing.checked(at, removed, put));
         }();
+}
+
+// Lines that read on past a heading, an environment's line or an edge of the document, and lines that end
+// what they begin, of which the random documents below are made.
+constexpr std::string_view reading_on[] = {
+    "Prose with $x$ and \\ref{a} in it.",
+    "\\section{A}",
+    "\\section{Wrapped\nover two lines}",
+    "\\subsection[Short]{Long}",
+    "\\[ x \\]",
+    "\\[",
+    "\\]",
+    "$$",
+    "$$\na\n$$",
+    "\\be x \\ee",
+    "\\iffalse",
+    "\\iffalse {",
+    "\\fi",
+    "\\iffalse\n\\section{Hidden}\n\\fi",
+    "\\begin{lemma}\nL.\n\\end{lemma}",
+    "\\begin{lemma}",
+    "\\end{lemma}",
+    "\\begin{verbatim}",
+    "\\end{verbatim}",
+    "\\begin{lstlisting}\n\\section{Code}\n\\end{lstlisting}",
+    "\\begin{itemize}\n\\item one",
+    "\\end{itemize}",
+    "\\textbf{open",
+    "\\newcommand{\\x}{",
+    "\\newcommand{\\y}{z}",
+    "\\def\\z{",
+    "\\par",
+    "\\medskip",
+    "\\noindent Text.",
+    "% a comment {",
+    "}",
+    "{",
+    "\\end{document}",
+};
+
+// The keys made in them: each typed at a random place, or at a line's start, or one of the pieces that
+// begin or end something taken away where the text holds it.
+constexpr std::string_view reading_on_keys[] = {
+    "x",
+    "x",
+    "\n",
+    "\r\n",
+    "\n\n",
+    "$$",
+    "\\[",
+    "\\]\n",
+    "\\fi ",
+    "\\iffalse ",
+    "{",
+    "}",
+    "%",
+    "\\section{",
+    "\\textbf{",
+    "\\be ",
+    "\\ee\n",
+    "\\end{lemma}\n",
+    "\\begin{document}\n",
+    "\\end{document}\n",
+    "\\newcommand{\\x}{",
+    "\\section{Pasted}\nText.\n\\begin{lemma}\nL.\n\\end{lemma}\n",
+};
+constexpr std::string_view taken_away[] = {
+    "$$", "\\[", "\\]", "\\fi", "\\iffalse", "{", "}", "%", "\\begin{document}", "\\end{document}", "\n",
+};
+
+/// A random document of the pieces above, or of a run of the lines of a book with a real book's habits,
+/// with or without a preamble and an end, mostly without blank lines, a fourth of them in CR LF.
+std::string reading_on_document(std::mt19937& random, const std::string& book) {
+    std::string body;
+    if (random() % 3 == 0) {
+        std::size_t at = book.find('\n', random() % book.size());
+        const std::size_t end = book.find('\n', std::min(book.size() - 1, at + 200 + random() % 2000));
+        body = at == std::string::npos || end == std::string::npos ? std::string()
+                                                                   : book.substr(at + 1, end - at);
+    } else {
+        for (int n = 5 + static_cast<int>(random() % 30); n > 0; --n) {
+            body += reading_on[random() % std::size(reading_on)];
+            body += random() % 8 == 0 ? "\n\n" : "\n";
+        }
+    }
+    const unsigned edges = random() % 4;
+    std::string text = edges & 1
+                           ? "\\documentclass{book}\n" + std::string(random() % 4 == 0 ? "\\def\\q{\n" : "") +
+                                 "\\begin{document}\n" + body
+                           : body;
+    if (edges & 2)
+        text += "\\end{document}\n" + std::string(random() % 2 ? "Notes after the end.\n" : "");
+    return random() % 4 == 0 ? crlf_from(text, random() % (text.size() + 1)) : text;
+}
+
+/// Follows `keys` random keys in each of `documents` random documents from `seed` on, each checked against a
+/// fresh projection of its text; what a key left open is left standing for the keys after it.
+void follow_keys_that_read_on(int documents, std::uint32_t seed, int keys) {
+    const std::string book = latex::testing::rich_book_shape(3);
+    for (int document = 0; document < documents; ++document) {
+        std::mt19937 random(seed + static_cast<std::uint32_t>(document));
+        std::string text = reading_on_document(random, book);
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        Typing typing{projection, text, version};
+        for (int n = 0; n < keys; ++n) {
+            std::size_t at = random() % (text.size() + 1);
+            std::size_t removed = 0;
+            std::string_view put = reading_on_keys[random() % std::size(reading_on_keys)];
+            if (const std::string_view gone = taken_away[random() % std::size(taken_away)];
+                random() % 3 == 0) {
+                const std::size_t found = text.find(gone, at);
+                if (found != std::string::npos) {
+                    at = found;
+                    removed = gone.size();
+                    put = random() % 4 == 0 ? reading_on_keys[random() % std::size(reading_on_keys)] : "";
+                }
+            } else if (random() % 2 == 0 && at > 0) {
+                at = text.rfind('\n', at - 1) + 1;
+            }
+            if (at < text.size() && utf8::is_continuation(text[at]))
+                continue;
+            const std::string before = text;
+            typing.checked(at, removed, put,
+                           fmt::format("seed {}, key {}, in {:?}",
+                                       seed + static_cast<std::uint32_t>(document), n, before));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// Random documents of what reads on past headings, environments and the document's edges, and runs of a hand-
+// kept book's lines, followed over keys that open and close what reads on. QUORBIN_RANDOM_DOCUMENTS asks for
+// more of them, from QUORBIN_RANDOM_SEED on, than the few of a test run.
+TEST(RandomEdits, KeysThatOpenAndCloseWhatReadsOnInRandomDocumentsChunkAsAFreshProjectionReadsThem) {
+    const char* documents = std::getenv("QUORBIN_RANDOM_DOCUMENTS");
+    const char* seed = std::getenv("QUORBIN_RANDOM_SEED");
+    follow_keys_that_read_on(documents ? std::atoi(documents) : 150,
+                             seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40);
 }
 
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
@@ -729,14 +876,11 @@ TEST(RandomEdits, TheoremNumbersKeptOverKeysThatChangeABooksStructureAreThoseOfA
     };
     Projection projection;
     std::uint64_t version = 1;
+    Typing typing{projection, text, version};
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
     ASSERT_FALSE(projection.theorem_numbers().empty());
     const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-        text.replace(start, length, put);
-        const At caret{start + put.size()};
-        projection.sync(
-            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-            caret, false);
+        typing.key(start, length, put);
     };
     std::mt19937 random(4417);
     const std::size_t numberings = projection.whole_numberings();
@@ -831,15 +975,10 @@ TEST(RandomEdits, ABookWithAnEnvironmentLeftOpenFollowsItsKeysInTheChunksAboutTh
         ASSERT_FALSE(Chunked::of(text).tangled);
         Projection projection;
         std::uint64_t version = 1;
+        Typing typing{projection, text, version};
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
         const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-            text.replace(start, length, put);
-            const At caret{start + put.size()};
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-                caret, false);
-            expect_as_fresh(projection, text,
-                            fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+            typing.checked(start, length, put);
         };
         // Letters typed next to the open environment, far from it and near the end chunk no more than the
         // chunks about them.
@@ -930,14 +1069,10 @@ TEST(RandomEdits, ABookWithTitlesWrappedOverTwoLinesFollowsKeysInThemAsAFreshPro
 
     Projection projection;
     std::uint64_t version = 1;
+    Typing typing{projection, text, version};
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
     const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-        text.replace(start, length, put);
-        const At caret{start + put.size()};
-        projection.sync(
-            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-            caret, false);
-        expect_as_fresh(projection, text, fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+        typing.checked(start, length, put);
     };
     // In chapter 3 the title's first line ends in a comment, in chapter 4 in CR LF.
     for (const int chapter : {3, 4, 5}) {
@@ -1022,14 +1157,10 @@ TEST(RandomEdits, ABookWithoutBlankLinesWhoseTitlesAreWrappedFollowsKeysInThemAs
 
     Projection projection;
     std::uint64_t version = 1;
+    Typing typing{projection, text, version};
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
     const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-        text.replace(start, length, put);
-        const At caret{start + put.size()};
-        projection.sync(
-            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-            caret, false);
-        expect_as_fresh(projection, text, fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+        typing.checked(start, length, put);
     };
     constexpr std::string_view pieces[] = {"x",           "{",         "}",           "\n",
                                            "\r\n",        "$",         "% ",          "%{ ",
@@ -1078,14 +1209,10 @@ TEST(RandomEdits, ABookWithVerbatimBodiesLeftOpenFollowsItsKeysInTheChunksAboutT
     ASSERT_FALSE(chunked.tangled);
     Projection projection;
     std::uint64_t version = 1;
+    Typing typing{projection, text, version};
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
     const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-        text.replace(start, length, put);
-        const At caret{start + put.size()};
-        projection.sync(
-            ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-            caret, false);
-        expect_as_fresh(projection, text, fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+        typing.checked(start, length, put);
     };
     for (const std::size_t place : {text.find("We study"), text.find("We study", text.size() / 2 + 100),
                                     text.rfind("A paragraph after")}) {
@@ -1156,15 +1283,10 @@ TEST(RandomEdits, KeysAtTheEdgesOfTheBookAreFollowedInTheChunksAboutThem) {
         std::string text = fixture;
         Projection projection;
         std::uint64_t version = 1;
+        Typing typing{projection, text, version};
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
         const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-            text.replace(start, length, put);
-            const At caret{start + put.size()};
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
-                caret, false);
-            expect_as_fresh(projection, text,
-                            fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+            typing.checked(start, length, put);
         };
         const std::size_t place = (from_end ? text.rfind(anchor) : text.find(anchor, text.size() / 3)) + 5;
         ASSERT_LT(place, text.size());
@@ -1183,12 +1305,9 @@ TEST(RandomEdits, KeysAtTheEdgesOfTheBookAreFollowedInTheChunksAboutThem) {
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
         const std::size_t chunkings = projection.whole_chunkings();
         std::size_t at = text.rfind("\\end{document}");
+        Typing typing{projection, text, version};
         for (const std::string_view put : {"L", "ast words", ".", "\n", "\n", "Really.\n"}) {
-            text.insert(at, put);
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{at}, At{at}, std::string(put)); }, At{at + put.size()},
-                At{at + put.size()}, false);
-            expect_as_fresh(projection, text, fmt::format("{:?} put at {}", put, at));
+            typing.checked(at, 0, put);
             at += put.size();
         }
         // Only the keys typed on the line of `\end{document}`, until the line break moved it down, read the
@@ -1215,20 +1334,13 @@ TEST(RandomEdits, KeysAtTheEdgesOfTheBookAreFollowedInTheChunksAboutThem) {
         SCOPED_TRACE(name);
         std::string text = fixture;
         Projection projection;
-        projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
         const std::size_t at = text.rfind(anchor);
         ASSERT_NE(at, std::string::npos);
-        for (std::uint64_t version = 2; version < 4; ++version) {
-            const bool undo = version == 3;
-            text.replace(at, undo ? put.size() : 0, undo ? "" : put);
-            projection.sync(
-                version,
-                [&] {
-                    return SourceEdit(At{at}, At{at + (undo ? put.size() : 0)}, std::string(undo ? "" : put));
-                },
-                At{at}, At{at}, false);
-            expect_as_fresh(projection, text, undo ? "undone" : "done");
-        }
+        Typing typing{projection, text, version};
+        ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, put, "done", 0));
+        typing.checked(at, put.size(), "", "undone", 0);
     }
 
     // Random edits about the document's end, in LF and CRLF: the end typed, cut in half and taken away, a
@@ -1258,13 +1370,9 @@ TEST(RandomEdits, KeysAtTheEdgesOfTheBookAreFollowedInTheChunksAboutThem) {
         Projection projection;
         std::uint64_t version = 1;
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        Typing typing{projection, text, version};
         const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
-            text.replace(start, length, put);
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); },
-                At{start}, At{start}, false);
-            expect_as_fresh(projection, text,
-                            fmt::format("{} bytes at {} gave way to {:?}", length, start, put));
+            typing.checked(start, length, put, {}, 0);
         };
         std::mt19937 random(static_cast<std::uint32_t>(fixture.size()));
         for (int n = 0; n < 150; ++n) {
@@ -1392,6 +1500,7 @@ TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFresh
         made(projection, text);
         ASSERT_FALSE(projection.theorem_numbers().empty()) << setup.name;
         std::uint64_t version = 1;
+        Typing typing{projection, text, version};
         struct Key {
             std::size_t at = 0;
             std::string gone;
@@ -1408,11 +1517,7 @@ TEST(RandomEdits, TheoremNumbersOverAWritersEditsUndoneAndRedoneAreThoseOfAFresh
         };
         const auto press = [&](std::size_t at, std::size_t length, std::string_view put) {
             done.push_back({at, text.substr(at, length), std::string(put)});
-            text.replace(at, length, put);
-            const At caret{at + put.size()};
-            projection.sync(
-                ++version, [&] { return SourceEdit(At{at}, At{at + length}, std::string(put)); }, caret,
-                caret, false);
+            typing.key(at, length, put);
         };
         const auto place = [&](int chapter, std::string_view anchor) {
             const std::size_t head = text.find(fmt::format("{{Chapter {}}}", chapter));
@@ -1471,12 +1576,9 @@ TEST(RandomEdits, TheoremNumbersAfterAChunkTakenAwayWholeBelowAnotherEditAreThos
     Projection projection;
     std::uint64_t version = 1;
     projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    Typing typing{projection, text, version};
     const auto press = [&](std::size_t at, std::size_t length, std::string_view put) {
-        text.replace(at, length, put);
-        const At caret{at + put.size()};
-        projection.sync(
-            ++version, [&] { return SourceEdit(At{at}, At{at + length}, std::string(put)); }, caret, caret,
-            false);
+        typing.key(at, length, put);
     };
     const auto expect_fresh = [&](const std::string& told) {
         Projection fresh;
