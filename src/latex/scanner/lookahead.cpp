@@ -33,7 +33,12 @@ std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
         if (text[i] == '%' && mode == GroupMode::Source)
             i = line_end(text, i);
         switch (byte_at(text, i)) {
-        case '\\': ++i; break;
+        case '\\':
+            // A backslash at a line's end escapes no line feed: a blank line after it still ends the
+            // paragraph, as the chunks of a body end there.
+            if (byte_at(text, i + 1) != '\n')
+                ++i;
+            break;
         case '{': ++depth; break;
         case '}':
             if (depth < 2)

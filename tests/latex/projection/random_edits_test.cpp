@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <tuple>
 
@@ -656,6 +658,8 @@ TEST(RandomEdits, AKeyThatClosesWhatReadsOnOverTheDocumentsEdgesChunksAsAFreshPr
          ""},
         {"\\begin{document}\n\\section{A}\nText.\n|\\end{document}\nNotes }.\n", 0, "\\newcommand{\\x}{"},
         {"$$\r\n$$\\iffalse {\r\n\n|\\fi\\end{lstlisting}\n\\section{A}\nText.\n", 3, ""},
+        // A definition's body left open before a line that a backslash ends, and a blank line after it.
+        {"Text \\newcommand{\\x}{\n\\\n\nMore.\n\\section{A}\nE|nd.\n", 0, "}"},
         // Read from its line's start, the line where `\iffalse` ends holds a definition, which it skips.
         {"\\iffalse\n\\newcommand{\\fi \\x}{\\begin{lemma}\n\ne|mma}\n", 0, "\r\n"},
     };
@@ -771,8 +775,7 @@ std::string reading_on_document(std::mt19937& random, const std::string& book) {
 
 /// Follows `keys` random keys in each of `documents` random documents from `seed` on, each checked against a
 /// fresh projection of its text; what a key left open is left standing for the keys after it.
-void follow_keys_that_read_on(int documents, std::uint32_t seed, int keys) {
-    const std::string book = latex::testing::rich_book_shape(3);
+void follow_keys_that_read_on(int documents, std::uint32_t seed, int keys, const std::string& book) {
     for (int document = 0; document < documents; ++document) {
         std::mt19937 random(seed + static_cast<std::uint32_t>(document));
         std::string text = reading_on_document(random, book);
@@ -809,12 +812,19 @@ void follow_keys_that_read_on(int documents, std::uint32_t seed, int keys) {
 
 // Random documents of what reads on past headings, environments and the document's edges, and runs of a hand-
 // kept book's lines, followed over keys that open and close what reads on. QUORBIN_RANDOM_DOCUMENTS asks for
-// more of them, from QUORBIN_RANDOM_SEED on, than the few of a test run.
+// more of them, from QUORBIN_RANDOM_SEED on, than the few of a test run, and QUORBIN_RANDOM_BOOK the book
+// whose lines they take.
 TEST(RandomEdits, KeysThatOpenAndCloseWhatReadsOnInRandomDocumentsChunkAsAFreshProjectionReadsThem) {
     const char* documents = std::getenv("QUORBIN_RANDOM_DOCUMENTS");
     const char* seed = std::getenv("QUORBIN_RANDOM_SEED");
+    std::string book = latex::testing::rich_book_shape(3);
+    if (const char* path = std::getenv("QUORBIN_RANDOM_BOOK")) {
+        std::ifstream file(path, std::ios::binary);
+        book.assign(std::istreambuf_iterator<char>(file), {});
+        ASSERT_FALSE(book.empty()) << path;
+    }
     follow_keys_that_read_on(documents ? std::atoi(documents) : 150,
-                             seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40);
+                             seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40, book);
 }
 
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
