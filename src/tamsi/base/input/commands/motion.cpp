@@ -153,6 +153,8 @@ Outcome move_all_cursors(InputBaseState& state, Motion motion) {
     if (menu_takes(state, motion) || (is_page(motion) && !page_rows(state)))
         return Outcome::Handled;
 
+    // Rows are counted across lines that a new width may not have wrapped yet.
+    settle_wrapping(state);
     change_selections(state, [&](CursorSelection& selection) {
         const auto [place, goal] = caret_target(state, selection, motion);
         selection = selection.collapsed_to(place.offset);
@@ -169,6 +171,7 @@ void select_all_cursors_to(InputBaseState& state, Motion motion) {
     if (is_page(motion) && !page_rows(state))
         return;
 
+    settle_wrapping(state);
     state.kind().clear_inline_completion(state);
     change_selections(state, [&](CursorSelection& selection) {
         const auto [place, goal] = head_target(state, selection, motion);

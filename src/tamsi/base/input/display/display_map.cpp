@@ -9,10 +9,25 @@ constexpr size_t most_edited_runs = 32;
 
 }  // namespace
 
-void DisplayMap::set_settings(const WrapSettings& settings) {
+void DisplayMap::set_settings(const WrapSettings& settings, std::optional<Range> first_lines) {
     if (settings != wrapper_.settings())
         ++layout_generation_;
-    wrapper_.set_settings(settings);
+    wrapper_.set_settings(settings, first_lines);
+    rebuild_fold_projection();
+}
+
+void DisplayMap::rewrap_stale(size_t lines) {
+    wrapper_.rewrap_stale(lines);
+    rebuild_fold_projection();
+}
+
+void DisplayMap::rewrap_stale_among(Range lines) {
+    wrapper_.rewrap_stale_among(lines);
+    rebuild_fold_projection();
+}
+
+void DisplayMap::settle_wrapping() {
+    wrapper_.settle();
     rebuild_fold_projection();
 }
 

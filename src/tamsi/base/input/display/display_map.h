@@ -28,7 +28,15 @@ public:
     /// Grows whenever the spacers change, but not when they only move with their lines.
     uint64_t spacer_revision() const { return spacer_revision_; }
 
-    void set_settings(const WrapSettings& settings);
+    /// A new width alone may leave some rows of a long text for later, as `TextWrapper::set_settings` says.
+    void set_settings(const WrapSettings& settings, std::optional<Range> first_lines = {});
+    bool has_stale_rows() const { return wrapper_.has_stale_rows(); }
+    /// Wraps the next `lines` lines that have the rows of an earlier width.
+    void rewrap_stale(size_t lines);
+    /// Wraps those among `lines` that have the rows of an earlier width.
+    void rewrap_stale_among(Range lines);
+    /// Wraps every line that has the rows of an earlier width, for what needs the rows of the whole text.
+    void settle_wrapping();
     void set_font_spans(std::vector<FontSpan> spans);
     /// Replaces the font spans with the given indexes.
     void replace_font_spans(Range indexes, std::vector<FontSpan> spans);

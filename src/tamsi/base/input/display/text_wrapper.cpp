@@ -11,6 +11,8 @@ namespace {
 
 /// When more than one line in so many is stale, one pass over all is quicker than replacing them one by one.
 constexpr size_t lines_per_stale_line = 64;
+/// A text of no more lines is wrapped whole at a new width: it takes a millisecond or two.
+constexpr size_t lines_wrapped_at_once = 4096;
 
 /// Edits on neighbouring lines, which are wrapped together.
 struct EditGroup {
@@ -140,7 +142,7 @@ void TextWrapper::reset(Rope text, const WrapSettings& settings) {
     rewrap_all(RewrapMode::Reset);
 }
 
-void TextWrapper::set_settings(const WrapSettings& settings) {
+void TextWrapper::set_settings(const WrapSettings& settings, std::optional<Range> first) {
     WrapSettings old = breaker_.settings();
     if (old == settings)
         return;
@@ -149,10 +151,49 @@ void TextWrapper::set_settings(const WrapSettings& settings) {
         return end_pass();
     const bool wraps_throughout = old.wrap_width && settings.wrap_width;
     old.wrap_width = settings.wrap_width;
-    if (wraps_throughout && old == settings)
-        rewrap_stale_rows(*settings.wrap_width);
-    else
-        rewrap_all(RewrapMode::Reset);
+    if (!wraps_throughout || old != settings)
+        return rewrap_all(RewrapMode::Reset);
+    if (!first || line_count() <= lines_wrapped_at_once)
+        return rewrap_stale_rows(*settings.wrap_width);
+    rewrap_stale_among(*first);
+}
+
+bool TextWrapper::is_stale(const LineItem& item) const {
+    return settings().wrap_width && !item.width_range.contains(*settings().wrap_width);
+}
+
+bool TextWrapper::has_stale_rows() const {
+    return settings().wrap_width && !items_.summary().width_range.contains(*settings().wrap_width);
+}
+
+void TextWrapper::rewrap_stale(size_t lines) {
+    if (!has_stale_rows())
+        return;
+    const float width = *settings().wrap_width;
+    const auto line =
+        items_.find(0, [&](const LineSummary& lines) { return !lines.width_range.contains(width); });
+    const Range run = Range::sized(line.index(), lines).clamped_to({0, line_count()});
+    replace_items(run, wrap_lines(run, RewrapMode::ReuseWidth));
+    end_pass();
+}
+
+void TextWrapper::rewrap_stale_among(Range lines) {
+    if (!has_stale_rows())
+        return;
+    const float width = *settings().wrap_width;
+    lines = lines.clamped_to({0, line_count()});
+    const auto stale = items_.find(
+        lines.start, [&](const LineSummary& lines) { return !lines.width_range.contains(width); });
+    if (!stale || stale.index() >= lines.end)
+        return;
+    lines.start = stale.index();
+    replace_items(lines, wrap_lines(lines, RewrapMode::ReuseWidth));
+    end_pass();
+}
+
+void TextWrapper::settle() {
+    if (has_stale_rows())
+        rewrap_stale_rows(*settings().wrap_width);
 }
 
 void TextWrapper::rewrap_stale_rows(float wrap_width) {
@@ -221,7 +262,9 @@ void TextWrapper::update_batch(const EditBatch& batch) {
     for (const EditGroup& group : group_edits(batch)) {
         const size_t first = group.new_lines.start;  // The groups above are in place already.
         std::vector<LineItem> items;
-        if (group.old_lines.size() == 1 && group.new_lines.size() == 1 && !lost_metrics) {
+        // Rows of an earlier width tell nothing of where the new rows break.
+        if (group.old_lines.size() == 1 && group.new_lines.size() == 1 && !lost_metrics &&
+            !is_stale(items_[first])) {
             const Range replaced = group.old_bytes - batch.before.line_start_offset(group.old_lines.start);
             items.push_back(wrap_edited_line(first, {items_[first], replaced}));
         } else {

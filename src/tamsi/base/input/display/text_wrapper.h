@@ -46,7 +46,19 @@ public:
 
     /// Starts over with `text`, without font spans and inline metrics.
     void reset(Rope text, const WrapSettings& settings);
-    void set_settings(const WrapSettings& settings);
+    /// A new width alone, in a long text, with `first` given, wraps at once only the lines among `first` that
+    /// the width changes; the others keep the rows of the width they were wrapped at, and every row count
+    /// after them, until `rewrap_stale` or `settle` reaches them. Edits and new spans wrap what they touch at
+    /// the new width meanwhile.
+    void set_settings(const WrapSettings& settings, std::optional<Range> first = {});
+    /// Whether some lines still have the rows of an earlier width.
+    bool has_stale_rows() const;
+    /// Wraps the next `lines` lines from the first with the rows of an earlier width.
+    void rewrap_stale(size_t lines);
+    /// Wraps those among `lines` that have the rows of an earlier width.
+    void rewrap_stale_among(Range lines);
+    /// Wraps every line that has the rows of an earlier width.
+    void settle();
     /// Both lists are ascending and without overlaps. They follow later edits.
     void set_font_spans(std::vector<FontSpan> spans);
     void set_inline_metrics(std::vector<InlineMetric> metrics);
@@ -83,6 +95,7 @@ private:
     void rewrap_all(RewrapMode mode);
     void rewrap_ranges(std::vector<Range> changed);
     void rewrap_stale_rows(float wrap_width);
+    bool is_stale(const LineItem& item) const;
     void end_pass();
     void replace_items(Range lines, std::vector<LineItem> items);
 

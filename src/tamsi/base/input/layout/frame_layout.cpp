@@ -7,6 +7,7 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/scroll/scrollbar.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace quorbin::tamsi::base::input {
@@ -21,6 +22,10 @@ constexpr float caret_height = 0.85F;
 constexpr float window_reveal_padding = 8;
 /// A view that moved by more than this since a place was asked for was scrolled by the user.
 constexpr double user_scroll = 0.5;
+/// What a frame spends on the rows of a long text that a new width left for later, and how many lines it
+/// wraps between looks at the clock.
+constexpr auto stale_rows_budget = std::chrono::microseconds(3000);
+constexpr size_t stale_lines_per_step = 512;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -63,6 +68,41 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
     return columns;
 }
 
+/// The lines that a new width wraps at once: those in view, and a page more each way.
+std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top) {
+    if (!top)
+        return std::nullopt;
+    const auto page =
+        saturating_cast<size_t>(display.input_bounds.height() / display.last_layout->line_height) + 1;
+    return Range{saturating_sub(top->line, page), top->line + 2 * page};
+}
+
+/// A new width wraps only the lines about the view of a long text at once; the frames after wrap the rest
+/// a few milliseconds at a time, while the view keeps its first line.
+void wrap_for_width(InputDisplay& display, const WrapSettings& settings, Context& context) {
+    DisplayMap& map = display.display_map;
+    const std::optional<TopLine> top = top_line(display);
+    const bool new_width = map.wrapper().settings().wrap_width != settings.wrap_width;
+    const bool was_stale = map.has_stale_rows();
+    const std::optional<Range> about_view = lines_about_view(display, top);
+    map.set_settings(settings, about_view);
+    const bool is_stale = map.has_stale_rows();
+    // The view may have been scrolled to lines not wrapped yet.
+    if (about_view && is_stale)
+        map.rewrap_stale_among(*about_view);
+    if (!new_width && map.has_stale_rows()) {
+        const auto start = std::chrono::steady_clock::now();
+        do {
+            map.rewrap_stale(stale_lines_per_step);
+        } while (map.has_stale_rows() && std::chrono::steady_clock::now() - start < stale_rows_budget);
+    }
+    if (map.has_stale_rows())
+        context.request_animation_frame();
+    // A text wrapped whole at once keeps its offset in pixels, as it always has.
+    if (top && (was_stale || is_stale))
+        keep_top_line(display, *top, std::max(context.line_height(), 1.0F));
+}
+
 }  // namespace
 
 float effective_wrap_width(const LastLayout& layout) {
@@ -91,7 +131,7 @@ LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     sync_font_spans(state);
     if (state.is_code_editor())
         sync_inlay_hint_widths(state, settings);
-    display.display_map.set_settings(settings);
+    wrap_for_width(display, settings, context);
     display.long_lines.begin_frame(font, font_size);
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
     return layout;

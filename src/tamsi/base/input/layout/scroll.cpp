@@ -56,6 +56,7 @@ void request_scroll_offset(InputBaseState& state, ScrollOffset offset) {
 }
 
 void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor) {
+    settle_wrapping(state);
     ScrollState& scroll = state.display().scroll;
     scroll.pending_anchor = anchor;
     scroll.anchor_asked_at = scroll.offset().y;
@@ -63,6 +64,42 @@ void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor) {
     scroll.pending_reveal.reset();
     scroll.anchored_y.reset();
     state.notify();
+}
+
+std::optional<TopLine> top_line(const InputDisplay& display) {
+    if (!display.last_layout)
+        return std::nullopt;
+    const DisplayMap& map = display.display_map;
+    const auto row = saturating_cast<size_t>(-display.scroll.offset().y / display.last_layout->line_height);
+    const size_t line = map.display_row_to_buffer_line(row);
+    return TopLine{line, map.buffer_line_to_display_row(line)};
+}
+
+void keep_top_line(InputDisplay& display, const TopLine& top, float line_height) {
+    const size_t row = display.display_map.buffer_line_to_display_row(top.line);
+    if (row == top.row || display.last_layout->line_height != line_height)
+        return;
+    ScrollState& scroll = display.scroll;
+    const double shift = (double(row) - double(top.row)) * line_height;
+    const ScrollOffset offset = scroll.offset();
+    scroll.set_offset({offset.x, offset.y - shift});
+    // The caret's place was seen at the old offset among the old rows: both move alike, so that it does not
+    // count as having had rows come above it.
+    if (ScrollAnchor* anchor = scroll.scroll_anchor ? &*scroll.scroll_anchor : nullptr) {
+        anchor->offset.y -= shift;
+        anchor->caret_row = offset_by(anchor->caret_row, signed_diff(row, top.row));
+    }
+    scroll.anchor_asked_at -= shift;
+}
+
+void settle_wrapping(InputBaseState& state) {
+    InputDisplay& display = state.display();
+    if (!display.display_map.has_stale_rows())
+        return;
+    const std::optional<TopLine> top = top_line(display);
+    display.display_map.settle_wrapping();
+    if (top)
+        keep_top_line(display, *top, display.last_layout->line_height);
 }
 
 std::optional<double> take_anchored_offset(InputBaseState& state) {
@@ -84,6 +121,8 @@ void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit li
     const InputDisplay& display = state.display();
     if (!display.last_layout)
         return;
+    // The rows of every line up to `offset` count, not those of an earlier width.
+    settle_wrapping(state);
     const LastLayout& layout = *display.last_layout;
     const Affinity affinity = offset == state.cursor() ? state.line_end_affinity : Affinity::RowStart;
     const float viewport = display.input_bounds.height();

@@ -8,6 +8,7 @@ namespace quorbin::tamsi::base::input {
 
 class DisplayMap;
 class InputBaseState;
+struct InputDisplay;
 struct LastLayout;
 
 /// Zero at the start and negative further on. A float would lose whole pixels far down a long text.
@@ -84,6 +85,21 @@ void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor);
 std::optional<double> take_anchored_offset(InputBaseState& state);
 /// The vertical offset that shows `anchor` among the rows of `map`, before clamping to the content.
 double anchored_offset(const DisplayMap& map, RowAnchor anchor, double line_height, double viewport_height);
+
+/// The first line in view and its display row, to keep it in place while the rows above it change.
+struct TopLine {
+    size_t line = 0;
+    size_t row = 0;
+};
+
+/// None before the first layout.
+std::optional<TopLine> top_line(const InputDisplay& display);
+/// Moves the view by the rows that came or went above `top` since it was taken, rows `line_height` high. A
+/// scroll asked for in pixels is left as it was asked.
+void keep_top_line(InputDisplay& display, const TopLine& top, float line_height);
+/// Wraps the lines that a new width left for later, for what counts rows across the whole text, while the
+/// view keeps its first line.
+void settle_wrapping(InputBaseState& state);
 
 /// Which way a reveal may move the view.
 enum class ScrollLimit { EitherWay, TowardsStart, TowardsEnd };

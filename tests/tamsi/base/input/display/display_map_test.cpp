@@ -148,6 +148,50 @@ TEST(Wrapping, OnlyWhatChangedIsWrappedAgain) {
     EXPECT_EQ(lines_wrapped_by([&] { wrapper.set_settings(cells(3)); }), 201);
 }
 
+/// A new width that wraps only the lines about the view of a long text: the rest is wrapped a slice at a
+/// time, with edits and another new width between, and must end with the rows of a fresh wrapping.
+TEST(Wrapping, RowsLeftForLaterSettleToThoseOfAFreshWrapping) {
+    std::string text;
+    for (size_t line = 0; line < 6000; ++line)
+        text += repeat("word ", line % 23) + (line % 1000 == 7 ? repeat("abé ", 1500) : "") + "\n";
+    auto wrapper = wrapped(text, cells(40));
+    const auto rows_of_lines = [](const TextWrapper& wrapper, Range lines) {
+        Strings rows;
+        for (size_t line = lines.start; line < lines.end; ++line) {
+            const Range wrap_rows = wrapper.buffer_line_to_wrap_row_range(line);
+            for (size_t row = wrap_rows.start; row < wrap_rows.end; ++row)
+                rows.push_back(wrapper.text().slice(wrapper.row_range(row)));
+        }
+        return rows;
+    };
+    const size_t wrapped_before = wrapper.lines_wrapped();
+    wrapper.set_settings(cells(25), Range{3000, 3100});
+    EXPECT_LE(wrapper.lines_wrapped() - wrapped_before, 100);
+    ASSERT_TRUE(wrapper.has_stale_rows());
+    EXPECT_EQ(rows_of_lines(wrapper, {3000, 3100}),
+              rows_of_lines(wrapped(wrapper.text().to_string(), cells(25)), {3000, 3100}));
+
+    // A key in a long line and a new line in a short one, neither wrapped yet at the new width.
+    const size_t long_line = wrapper.text().line_start_offset(5007);
+    wrapper.update_batch(
+        batch_of(wrapper.text(), {{Range::at(wrapper.text().line_start_offset(1500)), "a\nb"},
+                                  {Range::at(long_line + 3000), "x"}}));
+    EXPECT_EQ(rows_of_lines(wrapper, {5008, 5009}),
+              rows_of_lines(wrapped(wrapper.text().to_string(), cells(25)), {5008, 5009}));
+    for (int slice = 0; wrapper.has_stale_rows(); ++slice) {
+        if (slice == 3)
+            wrapper.set_settings(cells(31), Range{4000, 4050});
+        wrapper.rewrap_stale(500);
+        ASSERT_LT(slice, 100);
+    }
+    EXPECT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())));
+
+    wrapper.set_settings(cells(20), Range{0, 10});
+    wrapper.settle();
+    EXPECT_FALSE(wrapper.has_stale_rows());
+    EXPECT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())));
+}
+
 /// An edit early in a long line can move the breaks of every row after it, which are then read in larger
 /// pieces than the rows around the edit.
 TEST(Wrapping, AnEditThatMovesEveryLaterRowGivesTheRowsOfAFreshWrapping) {

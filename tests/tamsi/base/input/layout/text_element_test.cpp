@@ -819,6 +819,69 @@ TEST_F(TextElementTest, TextThatIsNotLeftAlignedKeepsRoomForItsCaret) {
     EXPECT_FLOAT_EQ(layout().active_caret_bounds->left(), 199);
 }
 
+/// A long text at a new width wraps the lines in view at once and the rest in the frames after, while the
+/// first line in view stays where it was; the rows it settles on are those of a fresh wrapping, and a key
+/// typed meanwhile lands where the caret is.
+TEST_F(TextElementTest, ANewWidthKeepsTheFirstLineInViewWhileTheRestIsWrapped) {
+    std::string text;
+    for (size_t line = 0; line < 6000; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([](InputBaseState& state) {
+        state.settings.soft_wrap = true;
+        update_scroll_offset_parts(state, {0, -4000 * line_height});
+    });
+    const DisplayMap& map = input->display().display_map;
+    size_t top = layout().buffer_line_range().start;
+    const auto top_of_first_line = [&] { return layout().lines.front().top; };
+    ASSERT_GT(top, 1000);
+    const float top_before = top_of_first_line();
+
+    resize({250, 600});
+    EXPECT_TRUE(map.has_stale_rows());
+    EXPECT_EQ(layout().buffer_line_range().start, top);
+    EXPECT_FLOAT_EQ(top_of_first_line(), top_before);
+
+    // A key typed before the rest is wrapped, in a line in view.
+    const size_t typed_at = map.wrapper().text().line_start_offset(top + 2);
+    select(Range::at(typed_at));
+    type("x");
+    EXPECT_EQ(map.wrapper().text().slice(Range::sized(typed_at, 2)),
+              "x" + std::to_string(top + 2).substr(0, 1));
+    EXPECT_EQ(input->cursor(), typed_at + 1);
+    EXPECT_EQ(layout().buffer_line_range().start, top);
+
+    // A caret move counts rows across the whole text, which it wraps first without moving the view.
+    resize({220, 600});
+    ASSERT_TRUE(map.has_stale_rows());
+    press("pageup");
+    EXPECT_FALSE(map.has_stale_rows());
+    EXPECT_TRUE(layout().line_of_offset(input->cursor()));
+    EXPECT_LE(layout().buffer_line_range().start, top);
+    EXPECT_GT(layout().buffer_line_range().start, top - 40);
+    top = layout().buffer_line_range().start;
+
+    resize({300, 600});
+    for (int frame = 0; frame < 100 && map.has_stale_rows(); ++frame)
+        advance(16ms);
+    EXPECT_FALSE(map.has_stale_rows());
+    EXPECT_EQ(layout().buffer_line_range().start, top);
+    TextWrapper fresh;
+    fresh.reset(map.wrapper().text(), map.wrapper().settings());
+    EXPECT_EQ(map.wrapper().row_count(), fresh.row_count());
+    for (const size_t line : {size_t(0), top / 2, top, size_t(5999)})
+        EXPECT_EQ(map.wrapper().buffer_line_to_wrap_row_range(line),
+                  fresh.buffer_line_to_wrap_row_range(line))
+            << line;
+
+    // Scrolled before the rest is wrapped: the lines shown are wrapped at the new width.
+    resize({260, 600});
+    change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -1e9}); });
+    fresh.reset(map.wrapper().text(), map.wrapper().settings());
+    for (const VisibleLine& line : layout().lines)
+        EXPECT_EQ(line.layout.rows.count(), fresh.item(line.line).rows.count()) << line.line;
+}
+
 TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
     fills_window = false;
     show_input([](Context& context) { return make_textarea(context, {.auto_grow = AutoGrowLayout{2, 5}}); },
