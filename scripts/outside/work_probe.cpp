@@ -24,8 +24,8 @@
 //            the fastest of those can be set beside the fastest in the program.
 //   frames:  compiles (Ctrl+S) and waits for the PDF, then draws large frames: wheels the PDF down and pages
 //            through it, wheels the source editor down and up, switches to the visual editor and wheels it,
-//            resizes the window through a few sizes, switches back to the source editor and once more to the
-//            visual editor. For each phase it prints the longest time that the main thread was away from its
+//            resizes the window through a few sizes, switches back to the source editor, resizes it there, and
+//            switches once more to the visual editor. For each phase it prints the longest time that the main thread was away from its
 //            event loop, the main thread's processor time, the time it waited to be given a processor, the time
 //            it waited in writes and in
 //            futex waits, and the X server's processor time when XSERVER_PID names it; with SHOTS=DIR it keeps a screen dump after each phase.
@@ -619,6 +619,19 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   xdotool("key ctrl+alt+v");
   pause_ms(3000);
   end("to_source");
+  // The same sizes with the source editor on screen, scrolled some way into the text.
+  point_at(source_x, source_y);
+  wheel(Button5, 80, 10);
+  set_maximized(false);
+  pause_ms(1000);
+  begin();
+  for (const char* size : {"1200 800", "1400 900", "1000 700", "1600 1000"}) {
+    xdotool(std::string("getactivewindow windowsize ") + size);
+    pause_ms(700);
+  }
+  end("source_resize");
+  set_maximized(true);
+  pause_ms(1000);
   // A later switch, which finds the visual editor's rows and pictures made by the first.
   begin();
   xdotool("key ctrl+alt+v");
