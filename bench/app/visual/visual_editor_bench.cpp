@@ -1,3 +1,4 @@
+#include "app/languages/languages.h"
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/find/find.h"
@@ -43,12 +44,19 @@ void report_median(benchmark::State& state, std::vector<double>& times) {
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
 }
 
+void register_languages_once() {
+    static const bool registered = (register_languages(), true);
+    (void)registered;
+}
+
 /// A window with the visual editor over a source editor holding `document`, its frames turned into pixels.
 class VisualWindow {
 public:
     explicit VisualWindow(const std::string& document) {
         log::set_level(log::Level::Warn);
         tamsi::init();
+        // As the program does: the visual editor colours the LaTeX that it shows as source.
+        register_languages_once();
         handle_ =
             *application_.open_window({.bounds = WindowBounds{.bounds = {{}, {window_width, window_height}}}},
                                       [&](Context& context) -> AnyView {
@@ -731,6 +739,11 @@ BENCHMARK_CAPTURE(key_to_pixels, rich_book_first_chapter, bench::rich_book, Find
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, rich_book_opening_first_chapter, rich_book_opening, FindBar::Closed,
                   Place::FirstChapter)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, rich_book_bibliography, bench::rich_book, FindBar::Closed,
+                  Place::LastParagraph)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
