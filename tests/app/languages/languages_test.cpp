@@ -6,6 +6,7 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/input/input.h"
+#include "tamsi/component/text/code_blocks.h"
 #include "tamsi/component/theme/highlight_theme.h"
 #include "tamsi/component/theme/theme.h"
 #include "ui_testing/component_test.h"
@@ -382,6 +383,70 @@ TEST_F(Languages, LatexReparsedAfterRandomEditsOfProseAndScriptsIsColouredAsIfPa
         if (HasFatalFailure())
             return;
     }
+}
+
+/// A bibliography as long as a book's, as the visual editor shows it: one block of source.
+std::string long_bibliography() {
+    std::string text = "\\begin{thebibliography}{999}\n";
+    for (int item = 0; item < 300; ++item)
+        text +=
+            fmt::format("\\bibitem{{src{}}} A.~Author and B.~Writer, \\emph{{Title {} of $L^{}$}}, J. Math. "
+                        "{} (19{}), 1--{}.\n",
+                        item, item, item % 7, item % 90, 50 + item % 50, 10 + item);
+    return text + "\\end{thebibliography}\n";
+}
+
+TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
+    const auto theme = tamsi::theme().highlight_theme;
+    const auto colours = tamsi::code_block_highlighter(theme);
+    std::string code = long_bibliography();
+    const std::string other = "\\begin{tikzpicture}\n\\draw (0,0) -- (1,1);\n\\end{tikzpicture}\n";
+    // The last ones begin a line, as a new item does.
+    const std::string_view whole[] = {"x", " ", "\n", ".", "~", "\\bibitem{k} $x_1$, \\emph{a}.\n"};
+    // Typed alone, they leave the text broken until they are taken back.
+    const std::string_view breaking[] = {"{", "}", "$", "%", "\\"};
+    std::optional<Range> broken;
+    int well_formed = 0;
+    std::mt19937 random(47);
+    // Between the environment's two lines, whose names must stay alike.
+    const auto place = [&] {
+        const size_t first = code.find('\n') + 1;
+        return first + random() % (code.rfind("\\end") - first);
+    };
+    for (int step = 0; step < 200; ++step) {
+        if (broken && random() % 2) {
+            code.erase(broken->start, broken->size());
+            broken.reset();
+        } else if (!broken && random() % 4 == 0) {
+            // Backspace over a letter or a space.
+            const size_t at = code.find_first_of("abcdefghijklmnopqrstuvwxyz ", place());
+            if (at < code.rfind("\\end"))
+                code.erase(at, 1);
+        } else {
+            const bool breaks = !broken && random() % 8 == 0;
+            const std::string_view piece =
+                breaks ? breaking[random() % std::size(breaking)] : whole[random() % std::size(whole)];
+            size_t at = place();
+            if (piece.ends_with('\n') && piece.size() > 1)
+                at = code.rfind('\n', at - 1) + 1;
+            code.insert(at, piece);
+            if (broken && broken->start >= at)
+                *broken = Range::sized(broken->start + piece.size(), broken->size());
+            if (breaks)
+                broken = Range::sized(at, piece.size());
+        }
+        // Another block coloured between two keys, as a frame that shows both does.
+        if (step % 17 == 0)
+            (void)(*colours)(tamsi::base::text::CodeBlock(other, "latex"));
+        tamsi::highlighter::SyntaxHighlighter fresh("latex");
+        fresh.replace_text(Rope(code));
+        well_formed += !fresh.has_syntax_errors();
+        ASSERT_EQ((*colours)(tamsi::base::text::CodeBlock(code, "latex")),
+                  fresh.styles({0, code.size()}, *theme))
+            << "step " << step;
+    }
+    // Most keys leave the text whole, where the colours follow the block's last tree.
+    EXPECT_GT(well_formed, 100);
 }
 
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {

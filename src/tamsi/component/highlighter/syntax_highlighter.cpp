@@ -114,6 +114,10 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone_to_parse() const {
     return copy;
 }
 
+bool SyntaxHighlighter::has_syntax_errors() const {
+    return tree_ && tree_->root().has_error();
+}
+
 void SyntaxHighlighter::forget_syntax() {
     recent_captures_.clear();
     edited_since_parse_.clear();

@@ -24,6 +24,8 @@ public:
     const std::string& language() const { return config_->name; }
     const Rope& text() const { return text_; }
     bool has_tree() const { return tree_.has_value(); }
+    /// Whether the tree of the last parse holds an error or a missing node.
+    bool has_syntax_errors() const;
     const InjectionSet& injections() const { return injections_; }
 
     /// Takes `text`, to which `edits` led, without parsing it. Until `parse`, the old colours move along with

@@ -1,10 +1,14 @@
 #include "tamsi/component/text/code_blocks.h"
 
 #include "platform/entity/global.h"
+#include "support/strings.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/theme/highlight_theme.h"
 
+#include <algorithm>
 #include <deque>
+#include <memory>
+#include <span>
 
 namespace quorbin::tamsi {
 namespace {
@@ -12,6 +16,15 @@ namespace {
 using base::text::CodeBlockHighlighter;
 
 constexpr size_t max_cached_themes = 4;
+/// Of each language: the blocks edited in turn, as a key and a scroll back and forth show them, keep their
+/// trees, while a long view's trees of all its blocks would cost their megabytes.
+constexpr size_t max_kept_highlighters = 3;
+
+struct KeptHighlighter {
+    /// What it coloured last.
+    std::string code;
+    std::unique_ptr<highlighter::SyntaxHighlighter> highlighter;
+};
 
 struct CodeBlockCache {
     /// Empty again after any registration of a language.
@@ -24,16 +37,75 @@ struct CodeBlockCache {
     }
 
     std::uint64_t registry_version = 0;
-    std::map<std::string, highlighter::SyntaxHighlighter> by_language;
+    /// The most recently used last.
+    std::map<std::string, std::deque<KeptHighlighter>> by_language;
     std::deque<std::pair<std::shared_ptr<const HighlightTheme>, CodeBlockHighlighter>> by_theme;
 };
+
+/// The one replacement that turns the text of `kept` into `code`: the bytes between what they share at their
+/// ends.
+syntax::Edit edit_to(const KeptHighlighter& kept, std::string_view code, const Rope& text) {
+    const size_t front = common_prefix_size(kept.code, code);
+    const size_t back = common_suffix_size(std::string_view(kept.code).substr(front), code.substr(front));
+    const Rope& before = kept.highlighter->text();
+    return {.start = front,
+            .old_end = kept.code.size() - back,
+            .new_end = code.size() - back,
+            .start_point = before.offset_to_point(front),
+            .old_end_point = before.offset_to_point(kept.code.size() - back),
+            .new_end_point = text.offset_to_point(code.size() - back)};
+}
+
+/// How many bytes `a` and `b` share at their two ends, counted once.
+size_t shared_ends(std::string_view a, std::string_view b) {
+    const size_t front = common_prefix_size(a, b);
+    return front + common_suffix_size(a.substr(front), b.substr(front));
+}
+
+/// The highlighter of `language` that has last coloured the text nearest to `code`, brought up to `code`.
+/// A block edited is coloured again from its last tree, so that a key in a long block parses and queries
+/// what it changed rather than the whole block.
+highlighter::SyntaxHighlighter& highlighter_for(const std::string& language, std::string_view code) {
+    auto& kept = CodeBlockCache::current().by_language[language];
+    auto nearest = kept.end();
+    size_t most = 0;
+    for (auto each = kept.begin(); each != kept.end(); ++each) {
+        if (const size_t shared = shared_ends(each->code, code); nearest == kept.end() || shared > most) {
+            nearest = each;
+            most = shared;
+        }
+    }
+    const bool related = nearest != kept.end() && most * 2 >= code.size();
+    if (!related) {
+        if (kept.size() == max_kept_highlighters)
+            kept.pop_front();
+        kept.push_back({"", std::make_unique<highlighter::SyntaxHighlighter>(language)});
+    } else if (std::next(nearest) != kept.end()) {
+        std::rotate(nearest, std::next(nearest), kept.end());
+    }
+    KeptHighlighter& chosen = kept.back();
+    if (chosen.code == code && chosen.highlighter->has_tree())
+        return *chosen.highlighter;
+    const Rope text(code);
+    // Where the text is broken, a tree that followed the edits may recover from the errors otherwise than a
+    // fresh parse does: the colours are always those of a fresh parse, and a text broken before the edit is
+    // most likely broken after it too.
+    if (related && !chosen.highlighter->has_syntax_errors()) {
+        const syntax::Edit edit = edit_to(chosen, code, text);
+        chosen.highlighter->update_edits(std::span(&edit, 1), text);
+    }
+    if (chosen.highlighter->has_syntax_errors())
+        chosen.highlighter = std::make_unique<highlighter::SyntaxHighlighter>(language);
+    chosen.highlighter->replace_text(text);
+    chosen.code = std::string(code);
+    return *chosen.highlighter;
+}
 
 std::vector<Highlight> highlight(const base::text::CodeBlock& block, const HighlightTheme& theme) {
     if (!block.lang)
         return {};
-    const std::string language{std::string_view(*block.lang)};
-    auto& highlighter = CodeBlockCache::current().by_language.try_emplace(language, language).first->second;
-    highlighter.replace_text(Rope(std::string_view(block.code())));
+    auto& highlighter =
+        highlighter_for(std::string(std::string_view(*block.lang)), std::string_view(block.code()));
     return highlighter.styles({0, highlighter.text().size()}, theme);
 }
 
