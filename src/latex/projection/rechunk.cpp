@@ -35,10 +35,11 @@ bool begins_hard(ChunkKind kind) {
 }
 
 /// Whether a chunk of the window's new chunking is the old chunk at its edge: the same bytes read the same
-/// way. A chunk that begins where what TeX skips ends, part way into its first line, is read from that line's
-/// start in the window, and may then leave open a definition that the whole text skips.
+/// way, leaving open and crossing what the whole text's does. A chunk that begins where what TeX skips ends,
+/// part way into its first line, is read from that line's start in the window, and may then leave open a
+/// definition that the whole text skips, or an environment.
 bool stands_for(const ChunkSpan& now, const ChunkSpan& old) {
-    return now.same_as(old) && now.leaves_open == old.leaves_open;
+    return now.same_as(old) && now.leaves_open == old.leaves_open && now.crosses == old.crosses;
 }
 
 /// A flat text read as the projection's text is.
