@@ -47,6 +47,9 @@ struct Line {
     bool display_close = false;
     bool doc_begin = false;
     bool doc_end = false;
+    /// It holds only commands that end the paragraph before it, as `\par` or `\medskip`, with at most a
+    /// `\noindent` for the next one and a comment: the paragraph's chunk ends with it.
+    bool ends_paragraph = false;
 };
 
 constexpr std::size_t bytes_per_reserved_line = 40;
@@ -107,6 +110,35 @@ LineKind classify(std::string_view content) {
     return LineKind::Other;
 }
 
+/// Whether `content` is a run of control words that TeX ends a paragraph at, as `\par`, `\medskip` or
+/// `\smallskip\noindent`, and nothing else but blanks and a comment. A vertical skip in a paragraph ends it;
+/// `\noindent` and `\indent` start the next one and end none, so a line of them alone ends nothing.
+bool ends_tex_paragraph(std::string_view content) {
+    bool ends = false;
+    std::size_t at = 0;
+    while (at < content.size()) {
+        const char c = content[at];
+        if (ascii::is_blank(c)) {
+            ++at;
+            continue;
+        }
+        if (c == '%')
+            break;
+        if (c != '\\')
+            return false;
+        std::size_t letters = at + 1;
+        while (letters < content.size() && ascii::is_alpha(content[letters]))
+            ++letters;
+        const std::string_view name = content.substr(at + 1, letters - at - 1);
+        if (name == "par" || name == "smallskip" || name == "medskip" || name == "bigskip")
+            ends = true;
+        else if (name != "noindent" && name != "indent")
+            return false;
+        at = letters;
+    }
+    return ends;
+}
+
 /// Reads the body's lines token by token: their depths, their environments and where the body ends. What TeX
 /// passes over it passes over as the scanner does: verbatim bodies, what `\iffalse` skips, and definitions.
 class BodyScan {
@@ -119,8 +151,11 @@ public:
         for (std::size_t i = first; i < lines_.size(); ++i) {
             Line& line = lines_[i];
             std::size_t at = resume.value_or(line.start);
-            if (!resume)
-                line.kind = classify(text_.substr(line.start, line.end - line.start));
+            if (!resume) {
+                const std::string_view own = text_.substr(line.start, line.end - line.start);
+                line.kind = classify(own);
+                line.ends_paragraph = ends_tex_paragraph(own);
+            }
             resume.reset();
             const std::string_view content = text_.substr(0, line.end);
             while (true) {
@@ -357,9 +392,19 @@ private:
                 last = lines_[last].hidden_through;
             return through(i, last, title_end ? ChunkKind::Heading : ChunkKind::Raw);
         }
+        // A line that ends the paragraph before it ends the chunk too, so that a key in a chapter written
+        // without blank lines reads and lays out the paragraph it is in, not every paragraph of the run.
+        // Lines of such commands before any text stay with the paragraph after them, and a group that a brace
+        // opened before them and closes after keeps its paragraphs together.
+        bool text_seen = !line.ends_paragraph;
+        std::int64_t depth = line.depth;
         std::size_t j = i + 1;
-        while (j < lines_.size() && continues_paragraph(j))
+        while (j < lines_.size() && continues_paragraph(j) &&
+               !(text_seen && depth == 0 && lines_[j - 1].ends_paragraph)) {
+            text_seen = text_seen || !lines_[j].ends_paragraph;
+            depth += lines_[j].depth;
             ++j;
+        }
         return through(i, j - 1, ChunkKind::Paragraph);
     }
 

@@ -17,7 +17,8 @@ enum class ChunkKind : std::uint8_t {
     Preamble,
     /// A line that starts with a sectioning command, through the line where its title closes.
     Heading,
-    /// Consecutive ordinary lines; also leading blank lines without a preamble, and the empty text.
+    /// Consecutive ordinary lines, through a line of only `\par` or a vertical skip that ends the paragraph;
+    /// also leading blank lines without a preamble, and the empty text.
     Paragraph,
     /// A line that starts with `\begin{name}` through the line of its `\end{name}`.
     Environment,

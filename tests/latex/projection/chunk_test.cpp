@@ -105,6 +105,14 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
          "\\newenvironment{x}{\\begin{center}}\n{\\end{center}}\n\\def\\el{\\end{lemma}}B\n",
          "G0"},
         {"\\begin{comment}\n\\begin{lemma}\n\n\\end{comment}\nA\n", "E0G4"},
+        // A line of only what ends a paragraph, as `\\par` or a vertical skip, ends its chunk; one before any
+        // text goes with the paragraph after it, and a brace group, `\\noindent` or what TeX skips keep the
+        // lines together.
+        {"A\n\\par\nB\n\\medskip\\noindent % next\r\nC\n\\section{D}\n", "G0G2G4H5"},
+        {"\\bigskip\n\\par\nA\n\\smallskip\n", "G0"},
+        {"A\n\\noindent\nB \\par\n\\parfoo\n\\vspace{1ex}\n\\par{}\nC\n", "G0"},
+        {"{\\bfseries A\n\\par\nB}\n\\par\nC\n", "G0G4"},
+        {"A\n\\iffalse\n\\par\n\\fi\nB\n", "G0"},
     };
     for (const Case& test : cases)
         EXPECT_EQ(shape(test.text), test.shape) << test.text;
@@ -494,6 +502,8 @@ TEST(Rechunk, AKeyInAChapterWithoutBlankLinesRechunksTheChunksAboutIt) {
             {"\\end{lemma}", "", Reach::Far},
             {"\\begin{proof}", "\\begin{proof}{", Reach::Section},
             {"More prose", "\\begin{lemma}More prose", Reach::Far},
+            {"More prose after it\\par", "More prose after it\n\\par", Reach::Section},
+            {"More prose after it\\par", "\\par\nMore prose after it\n\\medskip\nand more", Reach::Section},
         };
         for (const auto& [anchor, put, reach] : edits) {
             SCOPED_TRACE(fmt::format("{:?} for {:?}", put, anchor));
