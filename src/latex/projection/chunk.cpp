@@ -594,6 +594,11 @@ Chunked Chunked::of(std::string_view text) {
     const std::vector<Group> groups = grouping.run(doc_begin);
     chunked.display_runs_on = grouping.display_runs_on();
 
+    // A `\begin{document}` that the search for it passes over, in what TeX skips or where the lines before it
+    // read otherwise than the body's, which no verbatim body left open in them accounts for: a key before it
+    // that the chunks about it read as they did may still show it.
+    if (!doc_begin && chunked.unended.empty() && text.contains("\\begin{document}"))
+        chunked.crossing = chunked.tangled = true;
     // A group that the preamble leaves open, as a definition's body, seeks its close over the body's first
     // lines, where a brace typed, or one taken away, would close it over the line that begins the document.
     if (doc_begin &&

@@ -823,6 +823,12 @@ TEST(RandomEdits, KeysThatOpenAndCloseWhatReadsOnInRandomDocumentsChunkAsAFreshP
         book.assign(std::istreambuf_iterator<char>(file), {});
         ASSERT_FALSE(book.empty()) << path;
     }
+    // Documents of these seeds once went otherwise than a fresh projection: a chunk read from a line where
+    // what `\iffalse` skips ends, a definition over a line that a backslash ends, a chunk that crosses read
+    // as one that does not, and a beginning of the document that a listing hid and an `\iffalse` typed
+    // before it showed.
+    for (const std::uint32_t faulted : {200127u, 312396u, 323002u, 502550u, 422368u, 603630u})
+        ASSERT_NO_FATAL_FAILURE(follow_keys_that_read_on(1, faulted, 40, book));
     follow_keys_that_read_on(documents ? std::atoi(documents) : 150,
                              seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40, book);
 }
