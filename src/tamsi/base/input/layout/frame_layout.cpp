@@ -79,7 +79,7 @@ std::optional<Range> lines_about_view(const InputDisplay& display, const std::op
 
 /// A new width wraps only the lines about the view of a long text at once; the frames after wrap the rest
 /// a few milliseconds at a time, while the view keeps its first line.
-void wrap_for_width(InputDisplay& display, const WrapSettings& settings, Context& context) {
+void wrap_for_width(InputDisplay& display, const WrapSettings& settings, bool caret_moved, Context& context) {
     DisplayMap& map = display.display_map;
     const std::optional<TopLine> top = top_line(display);
     const bool new_width = map.wrapper().settings().wrap_width != settings.wrap_width;
@@ -90,6 +90,9 @@ void wrap_for_width(InputDisplay& display, const WrapSettings& settings, Context
     // The view may have been scrolled to lines not wrapped yet.
     if (about_view && is_stale)
         map.rewrap_stale_among(*about_view);
+    // A caret put elsewhere, as by a jump to a line, is revealed among the rows of the new width.
+    if (caret_moved && map.has_stale_rows())
+        map.settle_wrapping();
     if (!new_width && map.has_stale_rows()) {
         const auto start = std::chrono::steady_clock::now();
         do {
@@ -131,7 +134,7 @@ LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     sync_font_spans(state);
     if (state.is_code_editor())
         sync_inlay_hint_widths(state, settings);
-    wrap_for_width(display, settings, context);
+    wrap_for_width(display, settings, state.selections().active() != display.scroll.last_selection, context);
     display.long_lines.begin_frame(font, font_size);
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
     return layout;

@@ -880,6 +880,17 @@ TEST_F(TextElementTest, ANewWidthKeepsTheFirstLineInViewWhileTheRestIsWrapped) {
     fresh.reset(map.wrapper().text(), map.wrapper().settings());
     for (const VisibleLine& line : layout().lines)
         EXPECT_EQ(line.layout.rows.count(), fresh.item(line.line).rows.count()) << line.line;
+
+    // A jump to a line far from the view, before the rest is wrapped.
+    resize({240, 600});
+    redraw();
+    ASSERT_TRUE(map.has_stale_rows());
+    select(Range::at(map.wrapper().text().line_start_offset(3000)));
+    advance(16ms);
+    EXPECT_FALSE(map.has_stale_rows());
+    ASSERT_TRUE(layout().line(3000));
+    fresh.reset(map.wrapper().text(), map.wrapper().settings());
+    EXPECT_EQ(layout().line(3000)->display_row, fresh.buffer_line_to_wrap_row_range(3000).start);
 }
 
 TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
