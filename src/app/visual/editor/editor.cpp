@@ -266,13 +266,16 @@ void VisualEditor::build_ahead(bool rest_first) {
 }
 
 void VisualEditor::made_ahead() {
-    if (std::exchange(hurried, false))
+    const bool switching = std::exchange(hurried, false);
+    if (switching)
         emit(ProjectionMade{});
     // Resting and ready for a switch: the toolbar's icons and the glyphs of the rows' text are the rest of
-    // what its first frame would draw cold.
+    // what its first frame would draw cold. A switch that waited for this projection comes now, and its
+    // frames would only share their time with the text drawn ahead.
     if (!shown && latex && projection.synced()) {
         toolbar::draw_icons_ahead(*this);
-        draw_text_ahead();
+        if (!switching)
+            draw_text_ahead();
     }
 }
 
@@ -284,10 +287,15 @@ void VisualEditor::draw_text_ahead() {
     if (!window || text_ahead_size == text_size)
         return;
     text_ahead_size = text_size;
-    text_ahead = spawn([window, size = text_size]() -> Task<> {
+    text_ahead = spawn([editor = weak_from(this), window, size = text_size]() -> Task<> {
         std::vector<TextAhead> looks;
         if (!window.update([&](Context& context) { looks = rows::text_ahead(size, context); }))
             co_return;
+        // Once shown, the rows' frames draw what they show themselves.
+        const auto hidden = [&] {
+            bool still = false;
+            return editor.update([&](VisualEditor& self) { still = !self.shown; }) && still;
+        };
         for (const TextAhead& look : looks) {
             for (std::size_t at = 0, end = 0; at < look.text.size(); at = end) {
                 end = std::min(at + characters_a_step, look.text.size());
@@ -296,7 +304,7 @@ void VisualEditor::draw_text_ahead() {
                 TextAhead piece = look;
                 piece.text = look.text.substr(at, end - at);
                 co_await input_handled();
-                if (!window.update([&](Context& context) { draw_ahead(context, {&piece, 1}); }))
+                if (!hidden() || !window.update([&](Context& context) { draw_ahead(context, {&piece, 1}); }))
                     co_return;
             }
         }
