@@ -7,6 +7,7 @@
 #include "benchmarking/target.h"
 #include "benchmarking/window_pixels.h"
 #include "latex/editing/format.h"
+#include "latex/projection/chunk.h"
 #include "latex/rules/commands.h"
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
@@ -598,9 +599,9 @@ std::size_t find_spot(const std::string& text, std::size_t from, std::size_t bod
 }
 
 /// Types a letter and Backspace, and Enter and an undo, at about a hundred places spread over `document` from
-/// its first section to its last paragraph, each kind of place in turn, and reports the distribution of the
-/// keys' times until their pixels are on screen (letter and Backspace alike; Enter apart) and the worst
-/// places with their line numbers.
+/// its first section to its last paragraph, each kind of place in turn, and in the middle of its three
+/// longest paragraphs, and reports the distribution of the keys' times until their pixels are on screen
+/// (letter and Backspace alike; Enter apart) and the worst places with their line numbers.
 void sample_keys(benchmark::State& state, const std::string& (*document)()) {
     VisualWindow window(document());
     window.replace_editor();
@@ -620,6 +621,19 @@ void sample_keys(benchmark::State& state, const std::string& (*document)()) {
     const std::size_t end = text.rfind(".\n\\end{thebibliography}");
     if (end != std::string::npos)
         places.emplace_back(text.rfind(' ', end) + 1, Spot::Prose);
+    // And in the middle of the longest paragraphs, whose chunk a key reads, builds and lays out whole.
+    std::vector<latex::projection::ChunkSpan> paragraphs;
+    for (const auto& span : latex::projection::Chunked::of(text).spans) {
+        if (span.kind == latex::projection::ChunkKind::Paragraph && span.start.value() > body)
+            paragraphs.push_back(span);
+    }
+    constexpr std::size_t longest = 3;
+    const auto by_size = [](const auto& a, const auto& b) { return a.size() > b.size(); };
+    std::ranges::partial_sort(paragraphs, paragraphs.begin() + std::min(longest, paragraphs.size()), by_size);
+    for (std::size_t i = 0; i < std::min(longest, paragraphs.size()); ++i) {
+        const std::size_t middle = paragraphs[i].start.value() + paragraphs[i].size() / 2;
+        places.emplace_back(find_spot(text, text.rfind('\n', middle) + 1, body, Spot::Prose), Spot::Prose);
+    }
     std::erase_if(places, [](const auto& place) { return place.first == std::string::npos; });
     std::ranges::sort(places);
     places.erase(std::ranges::unique(places).begin(), places.end());
