@@ -164,9 +164,11 @@ public:
             return;
         text_ = text;
         plain_ = true;
+        // The class first, which says where the equations restart.
+        options.read(tree->root(), text);
+        declared_.document_class = options.document_class;
         visit(tree->root(), 0);
         read_environment_markers(text, declared_.environment_markers);
-        options.read(tree->root(), text);
         if (!is_blank(text))
             plain_after_preambles_ = plain_;
     }
@@ -245,17 +247,21 @@ private:
     };
 
     /// `\numberwithin` and `\counterwithin` set a theorem's counter, or the equations', to restart also at
-    /// each sectioning unit of `within`, or at each step of another theorem's counter `within`, where it
-    /// restarted before too; `\counterwithout` makes it run through the document (`within` is empty).
-    void number_within(std::string_view counter, std::string_view within, Form form) {
-        if (counter == "equation" && !declared_.counters.contains(counter))
+    /// each sectioning unit `unit`, or at each step of another theorem's counter `unit`, where it restarted
+    /// before too; `\counterwithout` (`within` false) takes that one restart away and leaves the others.
+    void number_within(std::string_view counter, std::string_view unit, Form form, bool within = true) {
+        if (counter == "equation" && !declared_.counters.contains(counter)) {
+            // The equations restart at each chapter in a class with chapters, which the preambles may undo.
             declared_.counters.emplace(counter, std::nullopt);
+            if (declared_.class_has_chapters())
+                units_.insert_or_assign(std::string(counter), std::vector<std::string>{"chapter"});
+        }
         const auto found = declared_.counters.find(counter);
-        const auto level = section_level(within);
-        const bool nested =
-            !within.empty() && !level && within != counter && declared_.counters.contains(within);
-        if (found == declared_.counters.end() || (!within.empty() && !level && !nested))
+        const auto level = section_level(unit);
+        const bool nested = !level && unit != counter && declared_.counters.contains(unit);
+        if (found == declared_.counters.end() || unit.empty() || (within && !level && !nested))
             return;
+        std::vector<std::string>& units = units_of(found->first);
         const auto outer = declared_.nested_counters.find(found->first);
         const std::string own = "\\arabic{" + found->first + "}";
         if (form != Form::Kept) {
@@ -269,28 +275,48 @@ private:
             else
                 declared_.counter_forms[found->first] = own;
         }
-        if (within.empty()) {
-            found->second = std::nullopt;
-            declared_.nested_counters.erase(found->first);
+        std::erase(units, unit);
+        if (within)
+            units.emplace_back(unit);
+        // A heading restarts what is numbered within its level or a deeper one, so of the sectioning units
+        // the deepest holds their restarts, but for a part, which restarts nothing else below it.
+        std::optional<std::uint8_t> deepest;
+        bool part = false;
+        const std::string* counted_within = nullptr;
+        for (const std::string& each : units) {
+            if (const auto at = section_level(each); at == part_level)
+                part = true;
+            else if (at)
+                deepest = std::max(deepest.value_or(*at), *at);
+            else
+                counted_within = &each;
+        }
+        found->second = deepest ? deepest : part ? std::optional(part_level) : std::nullopt;
+        if (part && deepest)
+            declared_.part_restarts.insert(found->first);
+        else
             declared_.part_restarts.erase(found->first);
-            return;
+        if (counted_within)
+            declared_.nested_counters[found->first] = *counted_within;
+        else
+            declared_.nested_counters.erase(found->first);
+        // The form then reads the new unit's number, which the standard form of the counter would not, and
+        // without a unit the counter's own number alone.
+        if (form != Form::Kept && units.size() > (within ? 1 : 0))
+            declared_.counter_forms[found->first] = within ? "\\the" + std::string(unit) + "." + own : own;
+    }
+
+    /// The units that `counter` restarts at, as the preambles gave them so far.
+    std::vector<std::string>& units_of(const std::string& counter) {
+        const auto [found, added] = units_.try_emplace(counter);
+        if (added) {
+            if (const auto level = declared_.counters.at(counter))
+                found->second.emplace_back(sectioning[*level]);
+            if (const auto outer = declared_.nested_counters.find(counter);
+                outer != declared_.nested_counters.end())
+                found->second.push_back(outer->second);
         }
-        // A heading restarts what is numbered within its level or a deeper one, so of two sectioning units
-        // the deeper holds both restarts.
-        const bool restarts_elsewhere =
-            level ? (found->second && *found->second > *level) || outer != declared_.nested_counters.end()
-                  : found->second.has_value();
-        if (level) {
-            const auto had = found->second;
-            found->second = had ? std::max(*had, *level) : *level;
-            if (had && *found->second != part_level && (*had == part_level || *level == part_level))
-                declared_.part_restarts.insert(found->first);
-        } else {
-            declared_.nested_counters[found->first] = std::string(within);
-        }
-        // The form then reads the new unit's number, which the standard form of the counter would not.
-        if (form != Form::Kept && restarts_elsewhere)
-            declared_.counter_forms[found->first] = "\\the" + std::string(within) + "." + own;
+        return found->second;
     }
 
     void counter_within(syntax::Node node, bool within) {
@@ -300,8 +326,8 @@ private:
             return;
         // The starred forms leave `\thename` as it was.
         const bool starred = node.text(text_).substr(0, within ? 15 : 16).ends_with('*');
-        number_within(argument(*counter, text_), within ? argument(*super, text_) : std::string_view(),
-                      starred ? Form::Kept : Form::Standard);
+        number_within(argument(*counter, text_), argument(*super, text_),
+                      starred ? Form::Kept : Form::Standard, within);
     }
 
     /// The grammar cannot read a `\setcounter` or `\addtocounter` of a value with a sign, as of a section to
@@ -354,6 +380,7 @@ private:
             } else {
                 const auto level = section_level(counter_text);
                 declared_.counters[name] = level;
+                units_.erase(name);
                 declared_.counter_forms.erase(name);
                 declared_.part_restarts.erase(name);
                 if (!level && !counter_text.empty() && counter_text != name)
@@ -364,6 +391,7 @@ private:
             }
         } else {
             declared_.counters[name] = std::nullopt;
+            units_.erase(name);
             declared_.counter_forms.erase(name);
             declared_.part_restarts.erase(name);
             declared_.nested_counters.erase(name);
@@ -413,6 +441,8 @@ private:
 
     Declared& declared_;
     std::string_view text_;
+    /// The units each counter restarts at that `\counterwithin` and its like were given, in their order.
+    std::map<std::string, std::vector<std::string>, std::less<>> units_;
     bool plain_ = true;
     /// The theorem style that the last preamble with any text left, in which the body goes on.
     bool plain_after_preambles_ = true;

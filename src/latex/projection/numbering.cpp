@@ -180,6 +180,13 @@ std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
         default: return std::nullopt;
         }
     };
+    // A stray `\end` closes nothing; one of an environment further out closes those within.
+    const auto close = [&](std::string_view name) {
+        const auto match = std::ranges::find_if(open.rbegin(), open.rend(),
+                                                [&](std::size_t index) { return found[index].name == name; });
+        if (match != open.rend())
+            open.erase(std::prev(match.base()), open.end());
+    };
     std::size_t line_start = 0;
     std::size_t first = 0;  // Where the line at `line_start` is read from, past what was passed over.
     while (line_start < chunk.size()) {
@@ -214,12 +221,18 @@ std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
                         const std::string_view environment = marker->second.environment;
                         const bool shared = std::ranges::any_of(
                             open, [&](std::size_t index) { return found[index].name == "subequations"; });
-                        if (const auto numbers = numbers_equations(environment); numbers && !shared)
+                        if (const auto numbers = numbers_equations(environment); numbers && !shared) {
+                            // Open as the environment itself would be, so that a label in it is the
+                            // display's.
+                            open.push_back(found.size());
                             found.push_back({.at = offset,
                                              .name = std::string(environment),
                                              .equations = equations_in(
                                                  slice_from(chunk, line_start + token.end), environment,
                                                  *numbers, end_marker(markers, environment))});
+                        }
+                    } else if (marker != markers.end()) {
+                        close(marker->second.environment);
                     } else if (token.name == "appendix") {
                         found.push_back({.at = offset, .appendix = true});
                     } else if (token.name == "stepcounter" || token.name == "refstepcounter") {
@@ -259,13 +272,7 @@ std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
                     open.push_back(found.size());
                     found.push_back({.at = offset, .name = std::string(token.name), .equations = equations});
                 } else if (token.kind == TokenKind::End) {
-                    // A stray `\end` closes nothing; one of an environment further out closes those within.
-                    const auto match =
-                        std::ranges::find_if(open.rbegin(), open.rend(), [&](std::size_t index) {
-                            return found[index].name == token.name;
-                        });
-                    if (match != open.rend())
-                        open.erase(std::prev(match.base()), open.end());
+                    close(token.name);
                 }
                 return true;
             });

@@ -386,6 +386,38 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\begin{theorem}x\\end{theorem}\n"
          "\\begin{note}x\\end{note}\n",
          "0.1 7 .1 0.1 1 P\u2009i\u00a0x T1 .1 I.1 1.1 1.2 T1 2.1"},
+        // A book's equations numbered within sections too, with the theorems that share them: \\tag* and
+        // \\intertext take no number, starred displays none, the body sets the counter, and the appendix's
+        // chapters restart it.
+        {"\\documentclass{book}\n\\usepackage{amsmath}\n\\newtheorem{theorem}[equation]{Theorem}\n"
+         "\\newtheorem{lemma}[equation]{Lemma}\n\\numberwithin{equation}{section}\n",
+         "\\chapter{A}\n\\begin{theorem}x\\end{theorem}\n\\section{S}\n\\begin{equation}a\\end{equation}\n"
+         "\\begin{align}a\\\\ b\\tag*{x}\\\\ \\intertext{words} c\\end{align}\n"
+         "\\begin{lemma}x\\end{lemma}\n\\begin{alignat*}{2}a&b\\\\c&d\\end{alignat*}\n"
+         "\\begin{flalign*}a\\\\b\\end{flalign*}\n\\begin{gather*}a\\\\b\\end{gather*}\n"
+         "\\begin{multline*}a\\\\b\\end{multline*}\n\\begin{eqnarray*}a\\\\b\\end{eqnarray*}\n"
+         "\\begin{equation*}y\\end{equation*}\n\\[ x \\]\n$$ y $$\n\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{equation}\\begin{split}a\\\\b\\end{split}\\end{equation}\n\\setcounter{equation}{10}\n"
+         "\\begin{lemma}x\\end{lemma}\n\\begin{flalign}a\\\\b\\end{flalign}\n"
+         "\\begin{theorem}x\\end{theorem}\n\\appendix\n\\chapter{B}\n\\begin{theorem}x\\end{theorem}\n"
+         "\\section{T}\n\\begin{alignat}{2}a&b\\\\c&d\\end{alignat}\n\\begin{lemma}x\\end{lemma}\n",
+         "1.0.1 1.1.4 1.1.5 1.1.11 1.1.14 A.0.1 A.1.3"},
+        // \\counterwithout takes out only the unit it names: the restarts the counter had before stay, and it
+        // prints as a plain number.
+        {"\\documentclass{article}\n\\usepackage{amsmath}\n\\newtheorem{theorem}{Theorem}[section]\n"
+         "\\counterwithin{theorem}{subsection}\n\\counterwithout{theorem}{subsection}\n"
+         "\\newtheorem{lemma}{Lemma}\n\\counterwithin{lemma}{section}\n\\counterwithout{lemma}{section}\n",
+         "\\section{A}\n\\begin{theorem}x\\end{theorem}\n\\subsection{a}\n\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{lemma}x\\end{lemma}\n\\section{B}\n\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{lemma}x\\end{lemma}\n",
+         "1 2 1 1 2"},
+        {"\\documentclass{book}\n\\usepackage{amsmath}\n\\newtheorem{theorem}[equation]{Theorem}\n"
+         "\\counterwithin{equation}{section}\n\\counterwithout{equation}{section}\n"
+         "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n",
+         "\\chapter{A}\n\\section{S}\n\\be a\\label{e1}\\ee\n\\begin{theorem}x\\end{theorem}\n\\section{T}\n"
+         "\\be a \\label{e2} \\ee\n\\begin{theorem}x\\end{theorem}\n\\chapter{B}\n"
+         "\\begin{theorem}x\\end{theorem}\n",
+         "2 4 1"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;
@@ -481,7 +513,8 @@ std::string chapter_numbers(std::string_view before, std::string_view file, std:
     const Declared declared =
         Declared::read("\\newtheorem{thm}{Theorem}[chapter]\n"
                        "\\newtheorem{lem}[thm]{Lemma}\n\\newtheorem{defn}[thm]{Definition}\n"
-                       "\\newtheorem{conj}{Conjecture}\n",
+                       "\\newtheorem{conj}{Conjecture}\n"
+                       "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n",
                        "");
     const Chunked chunked = Chunked::of(file);
     const auto prelude = NumberingPrelude::of(before);
@@ -552,6 +585,12 @@ TEST(Numbering, TheoremsTakeTheNumbersOfTheLastCompile) {
                               "\\begin{thm}\\label{x}c\\end{thm}\n",
                               "\\newlabel{x}{{2.2}{1}{}{thm.2.2}{}}\n"),
               "1.1 2.1 2.2");
+    // An equation's label, also in a display begun by the preamble's own command, is none of the theorem's.
+    EXPECT_EQ(chapter_numbers("",
+                              "\\chapter{A}\n\n\\begin{thm}\\be a\\label{eq:a}\\ee\\end{thm}\n\n"
+                              "\\begin{thm}b\n\\begin{equation}\\label{eq:b}b\\end{equation}\n\\end{thm}\n",
+                              "\\newlabel{eq:a}{{1.7}{1}}\n\\newlabel{eq:b}{{1.8}{1}}\n"),
+              "1.1 1.2");
 }
 
 }  // namespace
