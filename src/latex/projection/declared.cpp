@@ -250,12 +250,10 @@ private:
     /// each sectioning unit `unit`, or at each step of another theorem's counter `unit`, where it restarted
     /// before too; `\counterwithout` (`within` false) takes that one restart away and leaves the others.
     void number_within(std::string_view counter, std::string_view unit, Form form, bool within = true) {
-        if (counter == "equation" && !declared_.counters.contains(counter)) {
-            // The equations restart at each chapter in a class with chapters, which the preambles may undo.
-            declared_.counters.emplace(counter, std::nullopt);
-            if (declared_.class_has_chapters())
-                units_.insert_or_assign(std::string(counter), std::vector<std::string>{"chapter"});
-        }
+        // The equations restart at each chapter in a class with chapters, which the preambles may undo.
+        if (counter == "equation" && !declared_.counters.contains(counter))
+            declared_.counters.emplace(counter, declared_.class_has_chapters() ? std::optional(chapter_level)
+                                                                               : std::nullopt);
         const auto found = declared_.counters.find(counter);
         const auto level = section_level(unit);
         const bool nested = !level && unit != counter && declared_.counters.contains(unit);

@@ -146,7 +146,7 @@ std::string_view end_marker(const Markers& markers, std::string_view environment
 
 /// The headings, environment beginnings and counter settings of one chunk, with verbatim bodies skipped,
 /// and the label of each environment. A display formula begun by a command of `markers`, as `\\be` for
-/// `\\begin{equation}`, takes its equation numbers too.
+/// `\\begin{equation}`, takes its equation numbers too, and one of them ends a display however it began.
 std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
     std::vector<Event> found;
     // The environments open at this point of the chunk, by their beginning's place in `found`.
@@ -266,8 +266,8 @@ std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
                     if (token.name == "subequations") {
                         equations = !shared;
                     } else if (const auto numbers = numbers_equations(token.name); numbers && !shared) {
-                        equations =
-                            equations_in(slice_from(chunk, line_start + token.end), token.name, *numbers);
+                        equations = equations_in(slice_from(chunk, line_start + token.end), token.name,
+                                                 *numbers, end_marker(markers, token.name));
                     }
                     open.push_back(found.size());
                     found.push_back({.at = offset, .name = std::string(token.name), .equations = equations});

@@ -344,8 +344,9 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
         {"\\documentclass{article}\n\\usepackage{amsmath}\n\\newtheorem{theorem}[equation]{Theorem}\n"
          "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n",
          "\\be a \\ee\n\\begin{theorem}x\\end{theorem}\n\\be a \\nonumber \\ee\n\\be\nb\n\\end{equation}\n"
-         "\\begin{theorem}x\\end{theorem}\n",
-         "2 4"},
+         "\\begin{theorem}x\\end{theorem}\n\\begin{theorem}\n\\begin{equation}a\\ee\n"
+         "\\begin{align}b\\nonumber\\\\c\\end{align}\n\\end{theorem}\n\\begin{theorem}x\\end{theorem}\n",
+         "2 4 5 8"},
         // Counters set in the preamble; \\counterwithin adds a unit that the counter restarts at to those it
         // had; forms through font commands, boxes, spaces and text macros; a form defined in the body; a
         // heading whose title TeX reads from the next line.
@@ -418,6 +419,11 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\be a \\label{e2} \\ee\n\\begin{theorem}x\\end{theorem}\n\\chapter{B}\n"
          "\\begin{theorem}x\\end{theorem}\n",
          "2 4 1"},
+        {"\\documentclass{book}\n\\usepackage{amsmath}\n\\newtheorem{theorem}[equation]{Theorem}\n"
+         "\\counterwithin*{equation}{section}\n",
+         "\\chapter{A}\n\\begin{theorem}x\\end{theorem}\n\\section{S}\n\\begin{equation}a\\end{equation}\n"
+         "\\begin{theorem}x\\end{theorem}\n\\section{T}\n\\begin{theorem}x\\end{theorem}\n",
+         "1.1 1.2 1.1"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;
