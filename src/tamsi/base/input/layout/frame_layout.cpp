@@ -68,13 +68,18 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
     return columns;
 }
 
-/// The lines that a new width wraps at once: those in view, and a page more each way.
+/// The lines that a new width wraps at once: those in view, and a page more each way. Below the first line in
+/// view they are counted among the lines shown, which folds can put thousands of lines apart.
 std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top) {
     if (!top)
         return std::nullopt;
+    const DisplayMap& map = display.display_map;
     const auto page =
         saturating_cast<size_t>(display.input_bounds.height() / display.last_layout->line_height) + 1;
-    return Range{saturating_sub(top->line, page), top->line + 2 * page};
+    size_t end = top->line;
+    for (size_t shown = 0; shown < 2 * page && end < map.wrapper().line_count(); ++shown)
+        end = map.next_visible_line(end);
+    return Range{saturating_sub(top->line, page), end};
 }
 
 /// A new width wraps only the lines about the view of a long text at once; the frames after wrap the rest

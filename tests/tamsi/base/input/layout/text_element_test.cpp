@@ -893,6 +893,36 @@ TEST_F(TextElementTest, ANewWidthKeepsTheFirstLineInViewWhileTheRestIsWrapped) {
     EXPECT_EQ(layout().line(3000)->display_row, fresh.buffer_line_to_wrap_row_range(3000).start);
 }
 
+TEST_F(TextElementTest, ANewWidthWrapsAtOnceTheLinesShownBetweenFolds) {
+    constexpr size_t lines = 24000;
+    std::string text;
+    for (size_t line = 0; line < lines; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([&](InputBaseState& state) {
+        state.settings.soft_wrap = true;
+        std::vector<FoldRange> folds;
+        for (size_t line = 0; line + 400 < lines; line += 400)
+            folds.push_back({line, line + 400});
+        set_fold_candidates(state, std::move(folds));
+        fold_all(state);
+    });
+    const DisplayMap& map = input->display().display_map;
+    change([&](InputBaseState& state) {
+        update_scroll_offset_parts(state, {0, -double(map.buffer_line_to_display_row(20001)) * line_height});
+    });
+    ASSERT_GT(layout().buffer_line_range().size(), 2000);
+
+    // Each line in view is the first of a fold, hundreds of lines apart, and far below the first line that
+    // the frames after wrap first: all of them have rows of the new width in the frame of the resize.
+    resize({250, 600});
+    ASSERT_TRUE(map.has_stale_rows());
+    TextWrapper fresh;
+    fresh.reset(map.wrapper().text(), map.wrapper().settings());
+    for (const VisibleLine& line : layout().lines)
+        EXPECT_EQ(line.layout.rows.count(), fresh.item(line.line).rows.count()) << line.line;
+}
+
 TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
     fills_window = false;
     show_input([](Context& context) { return make_textarea(context, {.auto_grow = AutoGrowLayout{2, 5}}); },
