@@ -149,10 +149,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_ = text.size();
         last_read_whole_ = true;
-        const auto turn = latex::LongTreeTurn::take(text.size(), stop);
-        if (!turn)
-            return std::nullopt;
-        const auto tree = latex::parse(text, {.stop = stop});
+        const auto tree = latex::WholeTree::of(shared, stop);
         if (!tree)
             return std::nullopt;
         return collect_in(tree->root(), text, math_at, {0, text.size()});

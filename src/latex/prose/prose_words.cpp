@@ -316,7 +316,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             parts_.merge(kept);
         last_read_ = read + text.size();
         last_looked_at_ = 0;
-        std::vector<Range> words = prose_words(text, stop);
+        const auto tree = WholeTree::of(shared, stop);
+        std::vector<Range> words =
+            tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
         if (stop.stop_requested())
             return ProseParts{};
         return ProseParts{{{0, std::make_shared<const std::vector<Range>>(std::move(words))}}, false};

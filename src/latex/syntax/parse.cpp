@@ -81,8 +81,11 @@ syntax::Edit edit_between(std::string_view before, std::string_view after) {
 /// Whether a long text's tree is being held, and the readers waiting for their turn.
 struct LongTrees {
     std::mutex mutex;
+    /// Told when a tree is let go of, or when one that readings may share is made.
     std::condition_variable_any freed;
     bool held = false;
+    /// The tree being held, once it is made, while a reading still uses it.
+    std::weak_ptr<const WholeTree::Shared> shared;
 };
 
 LongTrees& long_trees() {
@@ -112,6 +115,52 @@ LongTreeTurn::~LongTreeTurn() {
         trees.held = false;
     }
     trees.freed.notify_all();
+}
+
+struct WholeTree::Shared {
+    /// Given back once the tree is gone, so that the next long tree is made only then.
+    LongTreeTurn turn;
+    std::weak_ptr<const std::string> text;
+    syntax::Tree tree;
+};
+
+std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
+                                       const std::stop_token& stop) {
+    if (text->size() < LongTreeTurn::long_text) {
+        auto tree = parse(*text, {.stop = stop});
+        if (!tree)
+            return std::nullopt;
+        return WholeTree(nullptr, std::move(*tree));
+    }
+    LongTrees& trees = long_trees();
+    std::unique_lock lock(trees.mutex);
+    std::shared_ptr<const Shared> shared;
+    const auto free_or_shared = [&] {
+        shared = trees.shared.lock();
+        if (shared && shared->text.lock() != text)
+            shared.reset();
+        return shared || !trees.held;
+    };
+    if (!trees.freed.wait(lock, stop, free_or_shared))
+        return std::nullopt;
+    if (shared) {
+        // The clone shares the nodes; the tree goes when its last reading lets go of it.
+        auto tree = shared->tree.clone();
+        return WholeTree(std::move(shared), std::move(tree));
+    }
+    trees.held = true;
+    lock.unlock();
+    LongTreeTurn turn(true);
+    auto tree = parse(*text, {.stop = stop});
+    if (!tree)
+        return std::nullopt;
+    auto own = tree->clone();
+    shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree));
+    lock.lock();
+    trees.shared = shared;
+    lock.unlock();
+    trees.freed.notify_all();
+    return WholeTree(std::move(shared), std::move(own));
 }
 
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {

@@ -4,6 +4,7 @@
 #include "syntax/tree.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -46,9 +47,37 @@ public:
     ~LongTreeTurn();
 
 private:
+    friend class WholeTree;
+
     explicit LongTreeTurn(bool held) : held_(held) {}
 
     bool held_ = false;
+};
+
+/// The syntax tree of a whole text, as `parse` reads it, for a reading of it in the background. That of a
+/// long text is made in its turn, which lasts as long as the tree, and is shared with the other readings of
+/// the same version of the text (the same string) that ask for it meanwhile, rather than made again: the
+/// spelling and the formula search of a book that cannot be read in parts read it after the same pause in
+/// typing, and the one would otherwise wait for the other's tree to go and then make its own, doubling the
+/// time until both have read it.
+class WholeTree {
+public:
+    /// None if `stop` ends the wait or the parse.
+    static std::optional<WholeTree> of(const std::shared_ptr<const std::string>& text,
+                                       const std::stop_token& stop);
+
+    /// Of this reading's own clone, which one thread at a time may use.
+    syntax::Node root() const { return tree_.root(); }
+
+    /// The tree and the turn that the readings of one long text share.
+    struct Shared;
+
+private:
+    WholeTree(std::shared_ptr<const Shared> shared, syntax::Tree tree)
+        : shared_(std::move(shared)), tree_(std::move(tree)) {}
+
+    std::shared_ptr<const Shared> shared_;
+    syntax::Tree tree_;
 };
 
 /// `text` trimmed and without one pair of surrounding braces.

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 namespace quorbin::latex {
@@ -132,6 +134,45 @@ TEST(LongTreeTurn, HoldsOneLongTreeAtATime) {
     EXPECT_TRUE(second_held);
     // Each turn given back, the next is free.
     EXPECT_TRUE(LongTreeTurn::take(long_text, {}));
+}
+
+// Readings of one version of a long text share its tree, at once, while one of them holds it; another
+// text's tree waits until the last of them lets go of it.
+TEST(WholeTree, SharesTheTreeOfOneLongTextAndMakesAnothersInItsTurn) {
+    std::string text = "\\documentclass{book}\n\\begin{document}\n";
+    while (text.size() < LongTreeTurn::long_text)
+        text += "Some wrods and $x^2$ in \\emph{a} paragraph.\n\n";
+    text += "\\end{document}\n";
+    const auto version = std::make_shared<const std::string>(text);
+    std::optional<WholeTree> first = WholeTree::of(version, {});
+    ASSERT_TRUE(first);
+    const std::string read = first->root().to_string();
+    EXPECT_EQ(read, parse(text)->root().to_string());
+
+    // A stop that comes only after a while, for a reading that should not wait.
+    std::stop_source late;
+    std::jthread timer([&](std::stop_token stop) {
+        for (int waited = 0; waited < 200 && !stop.stop_requested(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        late.request_stop();
+    });
+    std::optional<WholeTree> second = WholeTree::of(version, late.get_token());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->root().to_string(), read);
+
+    std::atomic<bool> other_read = false;
+    std::jthread other([&] {
+        const auto tree = WholeTree::of(std::make_shared<const std::string>(text), {});
+        other_read = tree && tree->root().to_string() == read;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    first.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(other_read);
+    second.reset();
+    other.join();
+    EXPECT_TRUE(other_read);
+    timer.request_stop();
 }
 
 }  // namespace
