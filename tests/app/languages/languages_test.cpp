@@ -407,6 +407,7 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
     const std::string_view breaking[] = {"{", "}", "$", "%", "\\"};
     std::optional<Range> broken;
     int well_formed = 0;
+    int moved_along = 0;
     std::mt19937 random(47);
     // Between the environment's two lines, whose names must stay alike.
     const auto place = [&] {
@@ -438,15 +439,20 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
         // Another block coloured between two keys, as a frame that shows both does.
         if (step % 17 == 0)
             (void)(*colours)(tamsi::base::text::CodeBlock(other, "latex"));
+        const tamsi::base::text::CodeBlock block(code, "latex");
+        moved_along += (*colours)(block).provisional;
+        settle();
         tamsi::highlighter::SyntaxHighlighter fresh("latex");
         fresh.replace_text(Rope(code));
         well_formed += !fresh.has_syntax_errors();
-        ASSERT_EQ((*colours)(tamsi::base::text::CodeBlock(code, "latex")),
-                  fresh.styles({0, code.size()}, *theme))
-            << "step " << step;
+        const auto coloured = (*colours)(block);
+        ASSERT_FALSE(coloured.provisional) << "step " << step;
+        ASSERT_EQ(coloured.highlights, fresh.styles({0, code.size()}, *theme)) << "step " << step;
     }
-    // Most keys leave the text whole, where the colours follow the block's last tree.
+    // Most keys leave the text whole, where the block shows its last colours moved along until its tree,
+    // brought up to the edit on a worker, lands.
     EXPECT_GT(well_formed, 100);
+    EXPECT_GT(moved_along, 100);
 }
 
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {

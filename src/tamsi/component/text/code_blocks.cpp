@@ -1,6 +1,8 @@
 #include "tamsi/component/text/code_blocks.h"
 
 #include "platform/entity/global.h"
+#include "platform/task/task.h"
+#include "platform/window/app.h"
 #include "support/strings.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/theme/highlight_theme.h"
@@ -20,10 +22,18 @@ constexpr size_t max_cached_themes = 4;
 /// trees, while a long view's trees of all its blocks would cost their megabytes.
 constexpr size_t max_kept_highlighters = 3;
 
+/// From this size on, a block edited is parsed again on a worker, and shows its last colours moved along with
+/// the edit until the parse lands: a key in a long bibliography parsed its 40 KB on the main thread.
+constexpr size_t min_background_parse = 8 * 1024;
+
 struct KeptHighlighter {
     /// What it coloured last.
     std::string code;
     std::unique_ptr<highlighter::SyntaxHighlighter> highlighter;
+    /// The parse of `code` on a worker, while `highlighter` holds the last tree moved along with the edit.
+    Task<> parsing;
+    /// Tells which of the kept ones a parse that lands belongs to.
+    std::uint64_t parse_number = 0;
 };
 
 struct CodeBlockCache {
@@ -62,10 +72,38 @@ size_t shared_ends(std::string_view a, std::string_view b) {
     return front + common_suffix_size(a.substr(front), b.substr(front));
 }
 
+/// The parse on a worker of what `edited`, whose tree follows an edit, now holds. A text that comes out
+/// broken is parsed afresh there, so that the colours are always those of a fresh parse.
+Task<> parse_in_background(std::string language, std::uint64_t number,
+                           std::unique_ptr<highlighter::SyntaxHighlighter> edited) {
+    auto parsed = co_await in_background([language, edited = std::move(edited)](std::stop_token stop) mutable
+                                             -> std::unique_ptr<highlighter::SyntaxHighlighter> {
+        if (!edited->parse({.stop = stop}))
+            return nullptr;
+        if (!edited->has_syntax_errors())
+            return std::move(edited);
+        auto fresh = std::make_unique<highlighter::SyntaxHighlighter>(language);
+        fresh->edit_tree({}, edited->text());
+        if (!fresh->parse({.stop = stop}))
+            return nullptr;
+        return fresh;
+    });
+    if (!parsed)
+        co_return;
+    auto& kept = CodeBlockCache::current().by_language[language];
+    const auto owner = std::ranges::find(kept, number, &KeptHighlighter::parse_number);
+    if (owner == kept.end())
+        co_return;
+    owner->highlighter = std::move(parsed);
+    owner->parse_number = 0;
+    base::text::code_block_colours_settled();
+    app().refresh_windows();
+}
+
 /// The highlighter of `language` that has last coloured the text nearest to `code`, brought up to `code`.
 /// A block edited is coloured again from its last tree, so that a key in a long block parses and queries
 /// what it changed rather than the whole block.
-highlighter::SyntaxHighlighter& highlighter_for(const std::string& language, std::string_view code) {
+KeptHighlighter& highlighter_for(const std::string& language, std::string_view code) {
     auto& kept = CodeBlockCache::current().by_language[language];
     auto nearest = kept.end();
     size_t most = 0;
@@ -85,28 +123,41 @@ highlighter::SyntaxHighlighter& highlighter_for(const std::string& language, std
     }
     KeptHighlighter& chosen = kept.back();
     if (chosen.code == code && chosen.highlighter->has_tree())
-        return *chosen.highlighter;
+        return chosen;
     const Rope text(code);
     // Where the text is broken, a tree that followed the edits may recover from the errors otherwise than a
     // fresh parse does: the colours are always those of a fresh parse, and a text broken before the edit is
     // most likely broken after it too.
-    if (related && !chosen.highlighter->has_syntax_errors()) {
+    if (related && chosen.highlighter->has_tree() && !chosen.highlighter->has_syntax_errors()) {
         const syntax::Edit edit = edit_to(chosen, code, text);
-        chosen.highlighter->update_edits(std::span(&edit, 1), text);
+        chosen.code = std::string(code);
+        chosen.highlighter->edit_tree(std::span(&edit, 1), text);
+        if (code.size() >= min_background_parse) {
+            static std::uint64_t parses_begun = 0;
+            chosen.parse_number = ++parses_begun;
+            // Replacing the task stops the parse of the text before this edit.
+            chosen.parsing =
+                parse_in_background(language, chosen.parse_number, chosen.highlighter->clone_to_parse());
+            return chosen;
+        }
+        chosen.highlighter->parse();
     }
+    chosen.parsing = {};
+    chosen.parse_number = 0;
     if (chosen.highlighter->has_syntax_errors())
         chosen.highlighter = std::make_unique<highlighter::SyntaxHighlighter>(language);
     chosen.highlighter->replace_text(text);
     chosen.code = std::string(code);
-    return *chosen.highlighter;
+    return chosen;
 }
 
-std::vector<Highlight> highlight(const base::text::CodeBlock& block, const HighlightTheme& theme) {
+base::text::CodeBlockColours highlight(const base::text::CodeBlock& block, const HighlightTheme& theme) {
     if (!block.lang)
         return {};
-    auto& highlighter =
+    KeptHighlighter& kept =
         highlighter_for(std::string(std::string_view(*block.lang)), std::string_view(block.code()));
-    return highlighter.styles({0, highlighter.text().size()}, theme);
+    highlighter::SyntaxHighlighter& highlighter = *kept.highlighter;
+    return {highlighter.styles({0, highlighter.text().size()}, theme), kept.parse_number != 0};
 }
 
 }  // namespace

@@ -710,13 +710,14 @@ TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {
     const base::text::CodeBlock block("[1]", late);
     const auto before = code_block_highlighter(theme);
     EXPECT_EQ(before, code_block_highlighter(theme));
-    EXPECT_THAT((*before)(block), ElementsAre(Highlight{{0, 3}, {}}));
+    EXPECT_THAT((*before)(block).highlights, ElementsAre(Highlight{{0, 3}, {}}));
 
     LanguageRegistry::singleton().register_language(
         late, {.name = late, .grammar = syntax::Language::json(), .highlights = "(number) @number"});
     const auto after = code_block_highlighter(theme);
     EXPECT_NE(after, before);
-    EXPECT_THAT((*after)(block), testing::Contains(Highlight{{1, 2}, theme->style("number").value()}));
+    EXPECT_THAT((*after)(block).highlights,
+                testing::Contains(Highlight{{1, 2}, theme->style("number").value()}));
 }
 
 TEST(SyntaxContext, TellsStringsAndCommentsFromCode) {

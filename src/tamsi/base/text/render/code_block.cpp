@@ -10,6 +10,13 @@ namespace quorbin::tamsi::base::text {
 struct CachedCodeBlockHighlights {
     CodeBlockHighlighter::weak_type highlighter;
     SharedRanges<InlineHighlight> runs;
+    /// Of provisional colours, the count of parses landed when they were given.
+    std::optional<std::uint64_t> provisional_in;
+
+    bool is_current(const CodeBlockHighlighter& current) const {
+        return highlighter.lock() == current &&
+               (!provisional_in || *provisional_in == code_block_colours_generation());
+    }
 };
 
 namespace {
@@ -18,14 +25,18 @@ SharedRanges<InlineHighlight> syntax_highlights(const CodeBlock& block,
                                                 const CodeBlockHighlighter& highlighter) {
     if (!highlighter)
         return {};
-    if (!block.highlights || block.highlights->highlighter.lock() != highlighter) {
+    if (!block.highlights || !block.highlights->is_current(highlighter)) {
+        const CodeBlockColours colours = (*highlighter)(block);
         HighlightRuns runs;
-        for (const auto& [range, style] : (*highlighter)(block)) {
+        for (const auto& [range, style] : colours.highlights) {
             if (!range.empty() && range.end <= block.code().size())
                 runs.push_back({range, {style}});
         }
+        std::optional<std::uint64_t> provisional_in;
+        if (colours.provisional)
+            provisional_in = code_block_colours_generation();
         block.highlights = std::make_shared<const CachedCodeBlockHighlights>(
-            CachedCodeBlockHighlights{highlighter, combine_highlights(runs)});
+            CachedCodeBlockHighlights{highlighter, combine_highlights(runs), provisional_in});
     }
     return block.highlights->runs;
 }

@@ -8,6 +8,9 @@ namespace quorbin::tamsi::base::text {
 
 namespace {
 
+/// Main thread only, as drawing is.
+std::uint64_t settled_code_block_colours = 0;
+
 /// Kept so that an unchanged theme gives the same object, which caches recognise at once.
 struct ThemeStyle {
     SharedStyle style = TextViewStyle::standard();
@@ -90,6 +93,14 @@ TextViewDefaults TextViewDefaults::current() {
 
 void TextViewDefaults::install() && {
     set_global(std::move(*this));
+}
+
+std::uint64_t code_block_colours_generation() {
+    return settled_code_block_colours;
+}
+
+void code_block_colours_settled() {
+    ++settled_code_block_colours;
 }
 
 }  // namespace quorbin::tamsi::base::text

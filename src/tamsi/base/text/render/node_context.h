@@ -26,8 +26,22 @@ struct TaskToggle {
     bool checked = false;
 };
 
-/// Its results are cached for as long as it is the same object.
-using CodeBlockHighlighter = std::shared_ptr<const std::function<std::vector<Highlight>(const CodeBlock&)>>;
+/// What a code block is coloured with.
+struct CodeBlockColours {
+    std::vector<Highlight> highlights;
+    /// Those of the block's text before an edit, moved along with it while the text is parsed again. The
+    /// block asks again once `code_block_colours_settled` tells that a parse has landed.
+    bool provisional = false;
+};
+
+/// Its results are cached for as long as it is the same object, and settled.
+using CodeBlockHighlighter = std::shared_ptr<const std::function<CodeBlockColours(const CodeBlock&)>>;
+
+/// Counts the parses of code blocks that landed after their blocks were shown with provisional colours. Main
+/// thread.
+std::uint64_t code_block_colours_generation();
+/// A parse of a code block has landed: the blocks with provisional colours ask again when next drawn.
+void code_block_colours_settled();
 
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {

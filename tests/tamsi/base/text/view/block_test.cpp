@@ -237,7 +237,7 @@ TEST_F(BlockRendering, ASecondFrameReusesWhatTheFirstDerived) {
     nodes.code_block_highlighter =
         std::make_shared<CodeBlockHighlighter::element_type>([&](const CodeBlock&) {
             ++highlighted;
-            return std::vector<Highlight>{{{0, 99}, {}}};
+            return CodeBlockColours{{{{0, 99}, {}}}};
         });
     show_markdown("[a](u)\n\n```\nb\n```\n\nc|d\n-|-");
     const auto caches = [&] {
@@ -254,6 +254,29 @@ TEST_F(BlockRendering, ASecondFrameReusesWhatTheFirstDerived) {
     nodes.resolve_link = [](const Link&) { return std::optional<Link>(); };
     redraw();
     EXPECT_NE(caches().first.get(), first.first.get());
+}
+
+TEST_F(BlockRendering, ACodeBlockWithProvisionalColoursAsksAgainOnceAParseLands) {
+    int asked = 0;
+    nodes.code_block_highlighter =
+        std::make_shared<CodeBlockHighlighter::element_type>([&](const CodeBlock&) {
+            ++asked;
+            return CodeBlockColours{{{{0, 1}, {}}}, asked == 1};
+        });
+    show_markdown("```\nb\n```");
+    EXPECT_EQ(asked, 1);
+    restyle([](TextViewStyle&) {});
+    redraw();
+    EXPECT_EQ(asked, 1);
+    code_block_colours_settled();
+    restyle([](TextViewStyle&) {});
+    redraw();
+    EXPECT_EQ(asked, 2);
+    // Settled colours stay until the block or its highlighter changes.
+    code_block_colours_settled();
+    restyle([](TextViewStyle&) {});
+    redraw();
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(BlockRendering, MarksAndSurfacesGetReadableColours) {
