@@ -235,6 +235,9 @@ private:
             plain_ = curly(1) && argument(children[1], text_) == "plain";
         } else if (name == "\\numberwithin" && curly(1) && curly(2)) {
             number_within(argument(children[1], text_), argument(children[2], text_), Form::Standard);
+        } else if (name == "\\@addtoreset" && curly(1) && curly(2)) {
+            // The kernel's own restart, which \counterwithin* makes: the counter prints as it did.
+            number_within(argument(children[1], text_), argument(children[2], text_), Form::Kept);
         } else if ((name == "\\setcounter" || name == "\\addtocounter") && curly(1)) {
             counter_setting(children[1], name == "\\addtocounter");
         }

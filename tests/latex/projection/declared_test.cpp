@@ -424,6 +424,15 @@ TEST(Numbering, NumbersAreWrittenAsTheCompiledDocumentPrintsThem) {
          "\\chapter{A}\n\\begin{theorem}x\\end{theorem}\n\\section{S}\n\\begin{equation}a\\end{equation}\n"
          "\\begin{theorem}x\\end{theorem}\n\\section{T}\n\\begin{theorem}x\\end{theorem}\n",
          "1.1 1.2 1.1"},
+        // The kernel's \\@addtoreset, as books before \\counterwithin wrote it, with a form of their own.
+        {"\\documentclass{article}\n\\usepackage{amsmath}\n\\newtheorem{theorem}[equation]{Theorem}\n"
+         "\\newtheorem{remark}{Remark}\n\\makeatletter\n\\@addtoreset{equation}{section}\n"
+         "\\@addtoreset{remark}{section}\n\\makeatother\n"
+         "\\renewcommand{\\theequation}{\\thesection.\\arabic{equation}}\n",
+         "\\section{A}\n\\begin{theorem}x\\end{theorem}\n\\begin{equation}a\\end{equation}\n"
+         "\\begin{remark}r\\end{remark}\n\\section{B}\n\\begin{theorem}x\\end{theorem}\n"
+         "\\begin{remark}r\\end{remark}\n",
+         "1.1 1 2.1 1"},
     };
     const auto crlf = [](std::string_view text) {
         std::string lines;
