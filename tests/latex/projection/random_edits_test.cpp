@@ -627,7 +627,7 @@ TEST(RandomEdits, AKeyThatClosesADefinitionsBodyOverAHeadingChunksAsAFreshProjec
             Projection projection;
             std::uint64_t version = 1;
             projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
-            Typing{projection, text, version}.checked(at, c.removed, c.put, text);
+            Typing{projection, text, version}.checked(at, c.removed, c.put, c.text);
         }
     }
 }
