@@ -381,6 +381,37 @@ bool ends_comment_near(const projection::Projection& projection, const Edit& edi
     return ends_comment(near.text(), Edit{edit.text, {start - near.base(), end - near.base()}, {}});
 }
 
+/// Whether the source before `at` ends with a control word, as `\par`, that a letter right after it would
+/// become part of the name of.
+bool ends_control_word(std::string_view source, std::size_t at) {
+    std::size_t name = at;
+    while (name > 0 && ascii::is_alpha(source[name - 1]))
+        --name;
+    return name < at && name > 0 && source[name - 1] == '\\' && !is_escaped_at(source, name - 1);
+}
+
+/// `edit`, a removal, with a space left where it would run the letters after it into the name of a control
+/// word before it: a line break taken after `\par` would make `\parSecond` of `\par` and `Second`. The caret
+/// goes after the space, or stays before it for Delete.
+Edit keeping_control_word_apart(const projection::Projection& projection, Edit edit, bool forward) {
+    if (!edit.text.empty() || edit.range.empty())
+        return edit;
+    const auto near = projection.excerpt(projection::At{edit.range.start}, projection::At{edit.range.end});
+    const std::string_view source = near.text();
+    const std::size_t start = edit.range.start - near.base();
+    const std::size_t end = edit.range.end - near.base();
+    if (end >= source.size() || !ascii::is_alpha(source[end]) || ascii::is_alpha(source[start]) ||
+        !ends_control_word(source, start))
+        return edit;
+    // Over the one space there the caret only steps.
+    if (source.substr(start, end - start) == " ")
+        return Edit::select(Range::at(forward ? edit.range.end : edit.range.start));
+    edit.text = " ";
+    if (!forward && edit.selection == Range::at(edit.range.start))
+        edit.selection = Range::at(edit.range.start + 1);
+    return edit;
+}
+
 }  // namespace
 
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
@@ -395,7 +426,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             edit.text.insert(0, "\n");
             edit.selection = Range::at(edit.selection.start + 1);
         }
-        return edit;
+        return keeping_control_word_apart(projection, std::move(edit), forward);
     }
     const std::size_t caret = start;
     const auto here = context(projection, caret);
@@ -479,7 +510,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     }
     if (ends_comment_near(projection, *edit))
         return moved;
-    return edit;
+    return keeping_control_word_apart(projection, *std::move(edit), forward);
 }
 
 std::optional<Edit> tab(const projection::Projection& projection, std::size_t start, std::size_t end,

@@ -393,8 +393,16 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
          "|Spectral estimates\nand their limits\\label{s}\n\nText\n"},
         // Backspace over the hidden closing brace removes the formatting.
         {"A \\textbf{x}| b", false, "A x| b"},
-        // Two paragraphs join.
+        // Two paragraphs join; a line break that ends a control word stays a space, which keeps the next
+        // word out of the command's name.
         {"First.\n\n|Second.", false, "First.\n|Second."},
+        {"First.\n\\par\n|Second.", false, "First.\n\\par |Second."},
+        {"First.\r\n\\medskip\\noindent\r\n|Second.", false, "First.\r\n\\medskip\\noindent |Second."},
+        {"First.\n\\par|\nSecond.", true, "First.\n\\par| Second."},
+        {"First.\n\\par\n|$x$ is.", false, "First.\n\\par|$x$ is."},
+        {"On it. \\par\n|Function", false, "On it. \\par |Function"},
+        {"On it. \\par |Function", false, "On it. \\par| Function"},
+        {"A line \\\\par\n|break", false, "A line \\\\par|break"},
         // A line break behind a comment is not deleted.
         {"Text % note\n|More", false, "Text % note|\nMore"},
         // Onto a formula's delimiter the caret only steps; an empty formula goes.
