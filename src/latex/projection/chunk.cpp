@@ -600,10 +600,13 @@ Chunked Chunked::of(std::string_view text) {
     if (!doc_begin && chunked.unended.empty() && text.contains("\\begin{document}"))
         chunked.crossing = chunked.tangled = true;
     // A group that the preamble leaves open, as a definition's body, seeks its close over the body's first
-    // lines, where a brace typed, or one taken away, would close it over the line that begins the document.
-    if (doc_begin &&
-        preamble_reach >= (groups.front().end < lines.size() ? lines[groups.front().end].start : text.size()))
-        chunked.crossing = chunked.tangled = true;
+    // lines, where a brace typed, or one taken away, would close it over the line that begins the document:
+    // an edit before where it stops is followed only while that line stays where it was.
+    if (doc_begin && preamble_reach >= (groups.front().end < lines.size() ? lines[groups.front().end].start
+                                                                          : text.size())) {
+        chunked.crossing = true;
+        chunked.preamble_reach = preamble_reach;
+    }
 
     chunked.spans.reserve(groups.size());
     for (const Group& group : groups) {

@@ -70,9 +70,14 @@ struct Chunked {
     /// Of the crossings, one that the chunks of a part of the text cannot tell from their own bytes: an
     /// environment that closes in a later chunk, the document's end inside a chunk, what `\iffalse` or a
     /// definition passes over running to the text's end, or a definition's body, left open before the line
-    /// that begins or ends the document, seeking its brace past that line. Environments never closed and ends
-    /// that close none leave the chunks between them as the text's own.
+    /// that ends the document, seeking its brace past that line. Environments never closed and ends that
+    /// close none leave the chunks between them as the text's own.
     bool tangled = false;
+    /// Where a group that the preamble leaves open, as a definition's body, stops seeking its close in the
+    /// body, at a blank line or the text's end; 0 when none reads past the preamble. A brace typed before
+    /// there, or one taken away, could close it over the line that begins the document, which the body's
+    /// chunks do not read.
+    std::size_t preamble_reach = 0;
     /// The environments never closed, in the order they begin.
     std::vector<std::string> left_open;
     /// The names of the ends that close none.

@@ -190,12 +190,26 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
     // while no group it leaves open runs on into the body; where chunks cross, the body may hold the brace
     // that would close it, so an edit of the preamble reads the whole text then.
     const std::size_t old_end = text_.size() - change.suffix;
-    const bool in_crossed_preamble =
-        crossing_count_ > 0 && !chunks_.empty() && chunks_.span(0).kind == ChunkKind::Preamble &&
-        At{old_end} <= chunks_.end(0) && !(change.prefix == old_end && At{old_end} == chunks_.end(0));
+    const bool in_preamble = !chunks_.empty() && chunks_.span(0).kind == ChunkKind::Preamble &&
+                             At{old_end} <= chunks_.end(0) &&
+                             !(change.prefix == old_end && At{old_end} == chunks_.end(0));
+    const bool in_crossed_preamble = crossing_count_ > 0 && in_preamble;
+    // A group that the preamble leaves open may seek its close over the body's first lines, where a brace
+    // typed, or one taken away, could close it over the line that begins the document. While one does, and
+    // at an edit of the preamble, which may leave one so, the chunks follow an edit only while the search for
+    // that line, which stops there, finds it where it was.
+    const bool begin_read = in_preamble || preamble_reach_ > 0;
+    std::optional<std::size_t> old_begin;
     if (chunks_.size() >= 3 && !tangled_ && !in_crossed_preamble) {
-        const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
-        window = rechunk::local(span_of, chunks_.size(), text_, change, unended_, leaving_open_count_ > 0);
+        if (begin_read) {
+            if (const auto begin = begin_document(text_.view(0, chunks_.end(0).value())))
+                old_begin = begin->start;
+        }
+        if (!begin_read || old_begin) {
+            const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
+            window = rechunk::local(span_of, chunks_.size(), text_, change, unended_, leaving_open_count_ > 0,
+                                    begin_read);
+        }
     }
     if (window) {
         // The window's chunks take its text as a whole, which the text may keep apart from the rest.
@@ -203,12 +217,30 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
             const std::size_t start = window->spans.front().start.value();
             text_.replace(start, chunks_.end(window->end - 1).value(), std::move(window->text), true);
         }
-        return std::move(*window);
+        bool kept = true;
+        if (begin_read) {
+            const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(change.middle.size()) -
+                                         static_cast<std::ptrdiff_t>(old_end - change.prefix);
+            const std::size_t moved = change.prefix < *old_begin ? offset_by(*old_begin, shift) : *old_begin;
+            const auto begin = document_begin(text_.whole());
+            kept = begin && begin->span.start == moved;
+            if (kept)
+                preamble_reach_ = begin->open_reach > begin->span.end ? begin->open_reach : 0;
+        }
+        // Where a verbatim body left open hides the document's beginning, the search for it may read the
+        // window otherwise than its chunks do, as an end tag taken away in a display formula that lets the
+        // body it ended run on over the one that hid the beginning: it is looked for again over the text.
+        if (kept && !unended_.empty() && chunks_.span(0).kind != ChunkKind::Preamble)
+            kept = !begin_document(text_.whole());
+        if (kept)
+            return std::move(*window);
+    } else {
+        text_.replace(change.prefix, text_.size() - change.suffix, std::string(change.middle), false);
     }
-    text_.replace(change.prefix, text_.size() - change.suffix, std::string(change.middle), false);
     Chunked chunked = Chunked::of(text_.whole());
     ++whole_chunkings_;
     tangled_ = chunked.tangled;
+    preamble_reach_ = chunked.preamble_reach;
     unended_ = std::move(chunked.unended);
     return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
 }

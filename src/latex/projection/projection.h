@@ -496,6 +496,9 @@ private:
     std::size_t leaving_open_count_ = 0;
     /// The whole text's chunking was last `Chunked::tangled`; an edit chunked locally leaves it as it was.
     bool tangled_ = false;
+    /// Where a group that the preamble leaves open stops seeking its close in the body
+    /// (`Chunked::preamble_reach`).
+    std::size_t preamble_reach_ = 0;
     /// The whole text's `Chunked::unended`, which only a whole chunking changes.
     std::vector<std::string> unended_;
     std::unique_ptr<Caches> caches_;

@@ -71,7 +71,8 @@ bool blank_tail(const Old& old_text, const ChunkSpan& span) {
 /// The re-chunking of an edit that ends before the line which begins the document, where the body's chunks
 /// only move: they are found without reading the preamble. None if the edit moves where the document begins.
 template <typename Old>
-std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text, const Change& change) {
+std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text, const Change& change,
+                                  bool begin_read) {
     const std::string_view old_preamble = old_text.view(preamble.start.value(), preamble.end.value());
     const auto old_begin = begin_document(old_preamble);
     if (!old_begin || old_begin->start == 0)
@@ -89,9 +90,10 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, const Old& old_text
     const std::ptrdiff_t shift =
         static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(preamble.size());
     // A group that the preamble leaves open, as a definition's body, seeks its close on in the body, where
-    // a brace may hide where the document begins.
+    // a brace may hide where the document begins, unless the caller looks for it over the whole text.
     const auto begin = document_begin(text);
-    if (!begin || begin->span.start != offset_by(old_begin->start, shift) || begin->open_reach >= text.size())
+    if (!begin || begin->span.start != offset_by(old_begin->start, shift) ||
+        (!begin_read && begin->open_reach >= text.size()))
         return std::nullopt;
     ChunkSpan span = preamble;
     span.end = At{text.size()};
@@ -164,7 +166,7 @@ std::optional<Window> in_document_end(const ChunkSpan& end_chunk, bool has_pream
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
-                               std::span<const std::string> unended, bool leaving_open);
+                               std::span<const std::string> unended, bool leaving_open, bool begin_read);
 
 /// Whether each of `names` is one of `in`.
 bool all_among(const std::vector<std::string>& names, const std::vector<std::string>& in) {
@@ -179,7 +181,7 @@ bool all_among(const std::vector<std::string>& names, const std::vector<std::str
 /// environments open, as what it left open closed nowhere after. At the document's end, `last`, nothing is
 /// read after the window, which may then leave others open.
 bool crossings_kept(const Chunked& now, const Chunked& before, bool last) {
-    return !before.tangled && (last || now.left_open == before.left_open) &&
+    return !before.tangled && before.preamble_reach == 0 && (last || now.left_open == before.left_open) &&
            all_among(now.stray_ends, before.stray_ends) && all_among(now.unended, before.unended);
 }
 
@@ -211,13 +213,13 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
                             std::span<const std::string> unended, bool leaving_open) {
-    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open);
+    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open, false);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Text& old_text, const Change& change, std::span<const std::string> unended,
-                            bool leaving_open) {
-    return local_in(chunk, count, old_text, change, unended, leaving_open);
+                            bool leaving_open, bool begin_read) {
+    return local_in(chunk, count, old_text, change, unended, leaving_open, begin_read);
 }
 
 namespace {
@@ -225,7 +227,7 @@ namespace {
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
-                               std::span<const std::string> unended, bool leaving_open) {
+                               std::span<const std::string> unended, bool leaving_open, bool begin_read) {
     const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
@@ -233,7 +235,7 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
     // Text put just where the body begins is the body's.
     const bool at_body_start = prefix == old_end && At{prefix} == chunk(0).end;
     if (chunk(0).kind == ChunkKind::Preamble && At{old_end} <= chunk(0).end && !at_body_start)
-        return in_preamble(chunk(0), old_text, change);
+        return in_preamble(chunk(0), old_text, change, begin_read);
     // Text put just before the line of `\end{document}` is the chunk's before it.
     const bool ends = chunk(count - 1).kind == ChunkKind::DocumentEnd;
     const bool at_document_end = ends && prefix == old_end && At{prefix} == chunk(count - 1).start;
@@ -393,7 +395,7 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         text.append(end_line);
         Chunked chunked = Chunked::of(text);
         text.resize(window_size);
-        if (chunked.tangled)
+        if (chunked.tangled || chunked.preamble_reach > 0)
             return std::nullopt;
         // A display formula or a definition's body that seeks its close past the window's end may find it
         // after the window.

@@ -37,14 +37,17 @@ struct Change {
 /// The local re-chunking of `change` to `old_text`, whose chunks are the `count` spans that `chunk` gives in
 /// order; none when only the whole text can be chunked. An edit that changes nothing gives an empty window.
 /// The old text's chunking must not be tangled (`Chunked::tangled`); `unended` are its `Chunked::unended`,
-/// and `leaving_open` whether any of its chunks `ChunkSpan::leaves_open`.
+/// and `leaving_open` whether any of its chunks `ChunkSpan::leaves_open`. `begin_read` tells that the caller
+/// looks for where the document begins over the new text, so that an edit of the preamble that leaves a
+/// group open into the body is followed in the preamble's chunk.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
                             std::span<const std::string> unended = {}, bool leaving_open = true);
 /// The same, of the projection's text, of which it reads only the chunks around the change.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Text& old_text, const Change& change,
-                            std::span<const std::string> unended = {}, bool leaving_open = true);
+                            std::span<const std::string> unended = {}, bool leaving_open = true,
+                            bool begin_read = false);
 
 /// The lengths of the common prefix and of the common suffix, which do not overlap it in either text.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <tuple>
 
 // The promise of the visual editor: whatever the document and the edit, following the edits gives what
@@ -748,9 +749,28 @@ constexpr std::string_view taken_away[] = {
     "$$", "\\[", "\\]", "\\fi", "\\iffalse", "{", "}", "%", "\\begin{document}", "\\end{document}", "\n",
 };
 
-/// A random document of the pieces above, or of a run of the lines of a book with a real book's habits,
-/// with or without a preamble and an end, mostly without blank lines, a fourth of them in CR LF.
-std::string reading_on_document(std::mt19937& random, const std::string& book) {
+/// What the random documents are made of and the keys made in them.
+struct Shapes {
+    std::span<const std::string_view> pieces;
+    std::span<const std::string_view> keys;
+    std::span<const std::string_view> taken_away;
+    /// Whether the preamble holds some of the pieces too, and a key falls in the preamble or the last
+    /// lines one time in two.
+    bool edges = false;
+};
+constexpr Shapes reading_on_shapes{reading_on, reading_on_keys, taken_away};
+
+/// A random document of the pieces, or of a run of the lines of a book with a real book's habits, with or
+/// without a preamble and an end, mostly without blank lines, a fourth of them in CR LF.
+std::string reading_on_document(std::mt19937& random, const std::string& book, const Shapes& shapes) {
+    const auto some_pieces = [&](int count) {
+        std::string lines;
+        for (int n = count; n > 0; --n) {
+            lines += shapes.pieces[random() % shapes.pieces.size()];
+            lines += random() % 8 == 0 ? "\n\n" : "\n";
+        }
+        return lines;
+    };
     std::string body;
     if (random() % 3 == 0) {
         std::size_t at = book.find('\n', random() % book.size());
@@ -758,42 +778,58 @@ std::string reading_on_document(std::mt19937& random, const std::string& book) {
         body = at == std::string::npos || end == std::string::npos ? std::string()
                                                                    : book.substr(at + 1, end - at);
     } else {
-        for (int n = 5 + static_cast<int>(random() % 30); n > 0; --n) {
-            body += reading_on[random() % std::size(reading_on)];
-            body += random() % 8 == 0 ? "\n\n" : "\n";
-        }
+        body = some_pieces(5 + static_cast<int>(random() % 30));
     }
     const unsigned edges = random() % 4;
-    std::string text = edges & 1
-                           ? "\\documentclass{book}\n" + std::string(random() % 4 == 0 ? "\\def\\q{\n" : "") +
-                                 "\\begin{document}\n" + body
-                           : body;
+    std::string text = body;
+    if (edges & 1) {
+        text = "\\documentclass{book}\n" + std::string(random() % 4 == 0 ? "\\def\\q{\n" : "");
+        if (shapes.edges)
+            text += some_pieces(static_cast<int>(random() % 6));
+        text += "\\begin{document}\n" + body;
+    }
     if (edges & 2)
         text += "\\end{document}\n" + std::string(random() % 2 ? "Notes after the end.\n" : "");
     return random() % 4 == 0 ? crlf_from(text, random() % (text.size() + 1)) : text;
 }
 
+/// A place in the preamble, up to the line that begins the document, or in the text's last three lines.
+std::size_t at_an_edge(std::mt19937& random, const std::string& text) {
+    if (random() % 2 == 0) {
+        const std::size_t begin = text.find("\\begin{document}");
+        if (begin != std::string::npos)
+            return random() % (begin + 1);
+    }
+    std::size_t from = text.size();
+    for (int n = 0; n < 3 && from > 0; ++n)
+        from = text.rfind('\n', from - 1) == std::string::npos ? 0 : text.rfind('\n', from - 1);
+    return from + random() % (text.size() - from + 1);
+}
+
 /// Follows `keys` random keys in each of `documents` random documents from `seed` on, each checked against a
 /// fresh projection of its text; what a key left open is left standing for the keys after it.
-void follow_keys_that_read_on(int documents, std::uint32_t seed, int keys, const std::string& book) {
+void follow_keys_that_read_on(int documents, std::uint32_t seed, int keys, const std::string& book,
+                              const Shapes& shapes = reading_on_shapes) {
     for (int document = 0; document < documents; ++document) {
         std::mt19937 random(seed + static_cast<std::uint32_t>(document));
-        std::string text = reading_on_document(random, book);
+        std::string text = reading_on_document(random, book, shapes);
         Projection projection;
         std::uint64_t version = 1;
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
         Typing typing{projection, text, version};
         for (int n = 0; n < keys; ++n) {
             std::size_t at = random() % (text.size() + 1);
+            if (shapes.edges && random() % 2 == 0)
+                at = at_an_edge(random, text);
             std::size_t removed = 0;
-            std::string_view put = reading_on_keys[random() % std::size(reading_on_keys)];
-            if (const std::string_view gone = taken_away[random() % std::size(taken_away)];
+            std::string_view put = shapes.keys[random() % shapes.keys.size()];
+            if (const std::string_view gone = shapes.taken_away[random() % shapes.taken_away.size()];
                 random() % 3 == 0) {
                 const std::size_t found = text.find(gone, at);
                 if (found != std::string::npos) {
                     at = found;
                     removed = gone.size();
-                    put = random() % 4 == 0 ? reading_on_keys[random() % std::size(reading_on_keys)] : "";
+                    put = random() % 4 == 0 ? shapes.keys[random() % shapes.keys.size()] : "";
                 }
             } else if (random() % 2 == 0 && at > 0) {
                 at = text.rfind('\n', at - 1) + 1;
@@ -831,6 +867,131 @@ TEST(RandomEdits, KeysThatOpenAndCloseWhatReadsOnInRandomDocumentsChunkAsAFreshP
         ASSERT_NO_FATAL_FAILURE(follow_keys_that_read_on(1, faulted, 40, book));
     follow_keys_that_read_on(documents ? std::atoi(documents) : 150,
                              seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40, book);
+}
+
+// Shapes that the scanner and the body's reading each read their own way: verbatim text with braces, a
+// verbatim body or a comment environment left open, `@` in names, `\csname`, `\iffalse` nested and with
+// `\else`, a `%` ending a definition's lines, tabs, letters of several bytes and lone CRs.
+constexpr std::string_view odd_pieces[] = {
+    "\\verb|{| and \\verb+}+",
+    "\\verb!\\fi! \\verb*|\\begin{document}|",
+    "\\verb|\\iffalse| {",
+    "\\begin{verbatim}",
+    "\\begin{verbatim}\n\\section{Listed} {\n\\end{verbatim}",
+    "\\end{verbatim}",
+    "\\makeatletter\n\\def\\@x#1{\\@y{#1}}\n\\makeatother",
+    "\\makeatletter\n\\def\\@open{",
+    "\\csname x@y\\endcsname",
+    "\\expandafter\\def\\csname q\\endcsname{",
+    "\\iffalse a \\iffalse b \\else c \\fi d \\fi",
+    "\\iffalse\n\\else\nshown {\n\\fi",
+    "\\iftrue\n\\section{Shown}\n\\else\n\\section{Hidden}\n\\fi",
+    "\\begin{comment}\n\\section{Commented} }\n\\end{comment}",
+    "\\begin{comment}",
+    "\\end{comment}",
+    "\\newcommand{\\w}{%\n  a %\n  b}%",
+    "\\newcommand{\\v}{%",
+    "\\def\\u{a%}\n}",
+    "\ttabbed\tline\t",
+    "\\section{Über\tTab}",
+    "Ünïcödé — 数学 😀",
+    "a\rlone CR\rb",
+    "\\[ \\{ \\]",
+    "$x \\in \\{ y \\}$ \\\\",
+    "\\begin{lemma}\n\\label{l}L.\n\\end{lemma}",
+    "\\[",
+    "$$",
+    "{",
+    "}",
+};
+constexpr std::string_view odd_keys[] = {
+    "x",
+    "é",
+    "\t",
+    "\r",
+    "\r\n",
+    "\n",
+    "%",
+    "{",
+    "}",
+    "|",
+    "@",
+    "\\verb|",
+    "\\iffalse ",
+    "\\else ",
+    "\\fi ",
+    "\\begin{verbatim}\n",
+    "\\end{verbatim}\n",
+    "\\begin{comment}\n",
+    "\\end{comment}\n",
+    "\\makeatletter\n",
+    "\\csname ",
+    "\\endcsname ",
+    "\\newcommand{\\x}{",
+    "\\def\\y{",
+    "\\begin{document}\n",
+    "\\end{document}\n",
+};
+constexpr std::string_view odd_taken_away[] = {
+    "{",
+    "}",
+    "\\fi",
+    "\\else",
+    "\\iffalse",
+    "\\end{verbatim}",
+    "\\end{comment}",
+    "%",
+    "\r",
+    "\n",
+    "|",
+    "\\begin{document}",
+    "\\end{document}",
+    "\\endcsname",
+    "\\makeatother",
+};
+
+// The same over documents of those shapes, with some of them in the preamble, and half the keys made in the
+// preamble or the last lines. QUORBIN_RANDOM_DOCUMENTS and QUORBIN_RANDOM_SEED ask for more as above.
+TEST(RandomEdits,
+     KeysAtTheEdgesOfDocumentsOfVerbatimTextCommentsAndNestedConditionalsChunkAsAFreshProjection) {
+    const char* documents = std::getenv("QUORBIN_RANDOM_DOCUMENTS");
+    const char* seed = std::getenv("QUORBIN_RANDOM_SEED");
+    const std::string book = latex::testing::rich_book_shape(3);
+    const Shapes odd{odd_pieces, odd_keys, odd_taken_away, true};
+    // Documents of these seeds once went otherwise than a fresh projection: a verbatim body's end taken away
+    // in a display formula, which let the body run on over the comment that hid the document's beginning,
+    // and keys after the line that begins the document, under a definition left open before it, that moved
+    // that line.
+    for (const std::uint32_t faulted : {2012557u, 3014367u, 3031900u})
+        ASSERT_NO_FATAL_FAILURE(follow_keys_that_read_on(1, faulted, 40, book, odd));
+    follow_keys_that_read_on(documents ? std::atoi(documents) : 150,
+                             seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40, book, odd);
+}
+
+// A definition typed key by key on the preamble's last line, in a book whose body has no blank line, leaves
+// its brace open over the line that begins the document until its last key: each key is followed in the
+// preamble's chunk, and while the brace is open a key far into the body in the chunks about it, as a fresh
+// projection reads them. A brace typed on the body's first line closes it over that line.
+TEST(RandomEdits, ADefinitionTypedKeyByKeyBeforeTheDocumentBeginsIsFollowedWithoutChunkingTheWholeBook) {
+    std::string text = latex::testing::rich_book_shape(6);
+    Projection projection;
+    std::uint64_t version = 1;
+    Typing typing{projection, text, version};
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    const std::size_t chunkings = projection.whole_chunkings();
+    std::size_t at = text.find("\\begin{document}");
+    ASSERT_NO_FATAL_FAILURE(typing.checked(at - 1, 0, "\n"));
+    for (const char key : std::string_view("\\newcommand{\\x}{\\mathbf{x}")) {
+        ASSERT_NO_FATAL_FAILURE(typing.checked(at++, 0, std::string(1, key)));
+        const std::size_t far = text.rfind("Prose goes on");
+        ASSERT_NO_FATAL_FAILURE(typing.checked(far, 0, "q"));
+        ASSERT_NO_FATAL_FAILURE(typing.checked(far, 1, ""));
+    }
+    EXPECT_EQ(projection.whole_chunkings(), chunkings);
+    const std::size_t body = text.find("\\frontmatter");
+    ASSERT_NO_FATAL_FAILURE(typing.checked(body, 0, "}"));
+    ASSERT_NO_FATAL_FAILURE(typing.checked(body, 1, ""));
+    ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, "}"));
 }
 
 /// The book with `put` in place of the first `anchor` from `from` on, which must be there.
