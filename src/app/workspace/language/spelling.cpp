@@ -476,39 +476,43 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     std::optional<input::EditShift> edited;
     if (const auto editor = editor_.upgrade(); editor && checked_ && editor->text_generation() == generation)
         edited = editor->buffer().changed_since(checked_->generation);
+    auto reading = [text, edited, prose = prose_, last = checked_](std::stop_token stop) {
+        // Shared with the other readings of this version of the text that want it in one piece.
+        Read read{.whole = flat_text(text)};
+        read.prose = prose->parts(read.whole, stop);
+        // Reading a book whole leaves a hundred megabytes of its tree behind.
+        if (prose->last_read() >= os::long_text)
+            os::return_free_memory();
+        // Only the words that the last check did not see as they stand now are looked up again: a key
+        // in a book asks about a few words, not about the hundreds of thousands that it holds. Read in
+        // parts, the text keeps the answers of each part that the reader found as it was, and a pause
+        // goes through the words of the parts that an edit touched only.
+        // Of the words of the other parts, those that stand byte for byte where they stood, before and
+        // after what the edits changed, keep their answers too.
+        const std::pair<size_t, size_t> same =
+            last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{};
+        CarriedOver carried;
+        if (last && last->cut && read.prose.cut) {
+            TakenOver over = take_over_parts(*last, read.prose);
+            read.taken = std::move(over.misspelled);
+            carried = carry_over(&over.left, *read.whole, over.unmatched, same);
+        } else {
+            const WordsBefore before =
+                last ? WordsBefore{last->text.size(), last->in_text(&CheckedWords::Part::words),
+                                   last->in_text(&CheckedWords::Part::misspelled)}
+                     : WordsBefore{};
+            carried = carry_over(last ? &before : nullptr, *read.whole, read.prose.words(), same);
+            read.taken.resize(read.prose.parts.size());
+        }
+        read.misspelled = std::move(carried.misspelled);
+        read.vocabulary = vocabulary_of(*read.whole, carried.unmatched, stop);
+        return read;
+    };
+    // A book read whole waits for its turn at a whole tree, for as long as another reading holds one: a wait
+    // that must not hold a thread of the short jobs.
+    const bool long_text = text.size() >= os::long_text;
     auto [whole, prose, taken, misspelled, vocabulary] =
-        co_await in_background([text, edited, prose = prose_, last = checked_](std::stop_token stop) {
-            // Shared with the other readings of this version of the text that want it in one piece.
-            Read read{.whole = flat_text(text)};
-            read.prose = prose->parts(read.whole, stop);
-            // Reading a book whole leaves a hundred megabytes of its tree behind.
-            if (prose->last_read() >= os::long_text)
-                os::return_free_memory();
-            // Only the words that the last check did not see as they stand now are looked up again: a key
-            // in a book asks about a few words, not about the hundreds of thousands that it holds. Read in
-            // parts, the text keeps the answers of each part that the reader found as it was, and a pause
-            // goes through the words of the parts that an edit touched only.
-            // Of the words of the other parts, those that stand byte for byte where they stood, before and
-            // after what the edits changed, keep their answers too.
-            const std::pair<size_t, size_t> same =
-                last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{};
-            CarriedOver carried;
-            if (last && last->cut && read.prose.cut) {
-                TakenOver over = take_over_parts(*last, read.prose);
-                read.taken = std::move(over.misspelled);
-                carried = carry_over(&over.left, *read.whole, over.unmatched, same);
-            } else {
-                const WordsBefore before =
-                    last ? WordsBefore{last->text.size(), last->in_text(&CheckedWords::Part::words),
-                                       last->in_text(&CheckedWords::Part::misspelled)}
-                         : WordsBefore{};
-                carried = carry_over(last ? &before : nullptr, *read.whole, read.prose.words(), same);
-                read.taken.resize(read.prose.parts.size());
-            }
-            read.misspelled = std::move(carried.misspelled);
-            read.vocabulary = vocabulary_of(*read.whole, carried.unmatched, stop);
-            return read;
-        });
+        co_await (long_text ? in_blocking_pool(std::move(reading)) : in_background(std::move(reading)));
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
     // the answers, for as long as its budget lasts. A book uses its words thousands of times over: each is
     // looked at once.

@@ -482,8 +482,8 @@ Task<> find_formulas(Workspace& workspace) {
     const disk_sync::Document* open = workspace.text_document();
     if (!open || !open->latex || visual_mode(workspace))
         return {};
-    auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head,
-                                  finder = state(workspace).finder](std::stop_token stop) {
+    auto find = [text = workspace.source->text(), head = state(workspace).preamble_head,
+                 finder = state(workspace).finder](std::stop_token stop) {
         // Shared with the other readings of this version of the text that want it in one piece.
         const std::shared_ptr<const std::string> whole = flat_text(text);
         const auto begin = latex::begin_document(*whole);
@@ -501,7 +501,11 @@ Task<> find_formulas(Workspace& workspace) {
         if (read_long)
             os::return_free_memory();
         return found;
-    });
+    };
+    // A book read whole waits for its turn at a whole tree while the spelling holds one: a wait that must not
+    // hold a thread of the short jobs.
+    const bool long_text = workspace.source->text().size() >= os::long_text;
+    auto finding = long_text ? in_blocking_pool(std::move(find)) : in_background(std::move(find));
     return spawn([finding = std::move(finding), self = weak_from(&workspace), path = open->path,
                   version = workspace.source->text_generation()]() mutable -> Task<> {
         std::optional<Found> searched = co_await std::move(finding);

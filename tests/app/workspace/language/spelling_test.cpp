@@ -3,7 +3,9 @@
 #include "language_fixture.h"
 #include "latex/spelling/latex_spell.h"
 #include "latex/spelling/system_checker.h"
+#include "latex/syntax/parse.h"
 #include "os/system.h"
+#include "os/worker_pool.h"
 #include "platform/entity/global.h"
 #include "platform/entity/model.h"
 #include "tamsi/base/input/display/decorations.h"
@@ -13,7 +15,9 @@
 #include "testing/processes.h"
 #include "testing/temporary_folder.h"
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace quorbin::application::language {
 namespace {
@@ -313,8 +317,43 @@ TEST_F(SpellingTest, ABookIsCheckedOnceTheTypingPausesForLonger) {
         EXPECT_TRUE(underlined().empty());
     }
     advance(250ms);
+    os::blocking_jobs().wait_until_idle();
     settle();
     EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Quxx"}));
+}
+
+TEST_F(SpellingTest, ABookWaitingForItsTurnAtAWholeTreeHoldsNoShortWorker) {
+    std::string text = "The hoose.\n";
+    while (text.size() < os::long_text)
+        text += "A line of plain words.\n";
+    // Another reading of a book holds the turn until the check has been waiting for a while.
+    std::optional<latex::LongTreeTurn> turn = latex::LongTreeTurn::take(text.size(), {});
+    ASSERT_TRUE(turn);
+    std::atomic<bool> advanced = false;
+    bool waited = false;
+    bool held_short = true;
+    std::jthread other([&] {
+        // Past the pause the check waits for the turn, on a worker that the clock's advance does not wait
+        // for unless it is a short one.
+        const auto give_up = std::chrono::steady_clock::now() + 3s;
+        while (!advanced && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(5ms);
+        held_short = !os::short_jobs().is_idle();
+        waited = held_short || !os::blocking_jobs().is_idle();
+        turn.reset();
+    });
+    change([&](input::InputBaseState& state) {
+        state.change_text(input::TextReplacement::whole(text), input::ChangeOptions::start_over());
+    });
+    misspellings->schedule();
+    advance(1s);
+    advanced = true;
+    other.join();
+    os::blocking_jobs().wait_until_idle();
+    settle();
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(held_short);
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose"}));
 }
 
 TEST_F(SpellingTest, IsOffForOtherFilesAndWithTheSwitch) {
