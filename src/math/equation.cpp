@@ -147,9 +147,10 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     const std::vector<latex::projection::Cut> cuts = parts_of_.cut(shared);
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
-        last_read_ = text.size();
         last_read_whole_ = true;
         const auto tree = latex::WholeTree::of(shared, stop);
+        // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
+        last_read_ = tree ? text.size() : 0;
         if (!tree)
             return std::nullopt;
         return collect_in(tree->root(), text, math_at, {0, text.size()});

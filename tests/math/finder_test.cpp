@@ -1,5 +1,6 @@
 #include "../latex/book_shape.h"
 #include "latex/projection/chunk.h"
+#include "latex/syntax/parse.h"
 #include "math/equation.h"
 
 #include <fmt/format.h>
@@ -94,6 +95,20 @@ TEST(FormulaFinder, ACancelledSearchFindsNothingAndKeepsWhatWasReadBefore) {
     EXPECT_FALSE(finder.find(shared(text), cancelled.get_token()));
     EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
     EXPECT_LT(finder.last_read(), text.size() / 4);
+    // A book read whole, which its title left open at the end keeps from being cut, counts as read only once
+    // it was: cancelled while another reading holds the turn, it made no tree.
+    std::string book;
+    while (book.size() < latex::LongTreeTurn::long_text)
+        book += "A line with $x^2$ in it.\n";
+    book += "\\section{A title left open\n";
+    std::optional<latex::LongTreeTurn> other = latex::LongTreeTurn::take(book.size(), {});
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(finder.find(shared(book), cancelled.get_token()));
+    EXPECT_EQ(finder.last_read(), 0u);
+    other.reset();
+    EXPECT_TRUE(finder.find(shared(book)));
+    EXPECT_TRUE(finder.last_read_whole());
+    EXPECT_EQ(finder.last_read(), book.size());
 }
 
 // A book kept by hand has chunks that the visual editor shows as source, as a statement begun after

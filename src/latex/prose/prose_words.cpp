@@ -314,9 +314,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             parts_ = std::move(kept);
         else
             parts_.merge(kept);
-        last_read_ = read + text.size();
         last_looked_at_ = 0;
         const auto tree = WholeTree::of(shared, stop);
+        // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
+        last_read_ = read + (tree ? text.size() : 0);
         std::vector<Range> words =
             tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
         if (stop.stop_requested())

@@ -1,6 +1,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/prose/prose_words.h"
 #include "latex/prose/word_count.h"
+#include "latex/syntax/parse.h"
 #include "support/strings.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,19 @@ TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
     // Only the part that holds the edit is read.
     EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_LT(reader.last_read(), text.size() / 4);
+    // A book read whole, which its title left open at the end keeps from being cut, counts as read only once
+    // it was: cancelled while another reading holds the turn, it made no tree.
+    std::string book;
+    while (book.size() < LongTreeTurn::long_text)
+        book += "A line of plain wrds.\n";
+    book += "\\section{A title left open\n";
+    std::optional<LongTreeTurn> other = LongTreeTurn::take(book.size(), {});
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(reader.words(shared(book), cancelled.get_token()).empty());
+    EXPECT_EQ(reader.last_read(), 0u);
+    other.reset();
+    EXPECT_FALSE(reader.parts(shared(book)).cut);
+    EXPECT_EQ(reader.last_read(), book.size());
 }
 
 // A book kept by hand has chunks that the visual editor shows as source, as a statement begun after
