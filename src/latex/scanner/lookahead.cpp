@@ -15,7 +15,11 @@ std::optional<Range> Lookahead::name_group(size_t position) const {
     for (size_t i = open + 1; i < text_.size(); ++i) {
         switch (text_[i]) {
         case '}': return Range{open + 1, i};
-        case '\\': ++i; break;
+        case '\\':
+            // A backslash at a line's end escapes no line feed: a name stays on its line.
+            if (byte_at(text_, i + 1) != '\n')
+                ++i;
+            break;
         case '\n':
         case '%':
         case '{': return std::nullopt;
@@ -153,7 +157,9 @@ std::optional<size_t> Lookahead::title_brace(size_t position) {
             return c == '{' ? std::optional(i) : std::nullopt;
         else if (c == ']')
             --brackets;
-        else if (c == '\\')
+        else if (c == '\\' && byte_at(text, i + 1) != '\n')
+            // As in a group, a backslash at a line's end escapes no line feed: a blank line after it still
+            // ends the paragraph, and the title with it.
             ++i;
     }
     return std::nullopt;

@@ -103,6 +103,8 @@ std::optional<Token> Scanner::control_symbol() {
     case ')': return take(TokenKind::CloseParen, 2);
     case '[': return take(TokenKind::OpenBracket, 2);
     case ']': return take(TokenKind::CloseBracket, 2);
+    // A backslash at a line's end escapes no line feed: a blank line after it still ends the paragraph.
+    case '\n': ++position_; return std::nullopt;
     default: position_ = past_character(text_, position_ + 1); return std::nullopt;
     }
 }
