@@ -187,6 +187,10 @@ private:
 FontLibrary::FontLibrary() = default;
 FontLibrary::~FontLibrary() = default;
 
+void FontLibrary::wait_for_configuration() {
+    quorbin::wait_for_configuration();
+}
+
 void FontLibrary::load_configuration_early() {
     std::shared_future<void>& loaded = configuration_loaded();
     if (!loaded.valid())

@@ -23,6 +23,9 @@ public:
     /// of a font lookup. This has a thread of its own do that now, while the program does other work, and
     /// every lookup waits for it. For start-up, before any font is looked up.
     static void load_configuration_early();
+    /// Waits until that configuration is read. Fontconfig reads the environment while it loads, so whatever
+    /// changes the environment once the loading has begun waits for it first.
+    static void wait_for_configuration();
 
     /// The best installed face for `font`.
     const FontFace& primary_face(const Font& font);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host/desktop/desktop_host.h"
+#include "platform/text/font_library.h"
 #include "testing/eventually.h"
 #include "testing/processes.h"
 
@@ -12,7 +13,12 @@ namespace quorbin::test {
 /// The desktop host on Qt's screenless platform, without a session bus.
 class HostTest : public testing::Test {
 protected:
-    void start_host() { host = make_desktop_host({"Quorbin", "quorbin"}).value(); }
+    /// The host starts reading the font configuration on a thread of its own, which reads the environment
+    /// meanwhile; the tests change the environment after it.
+    void start_host() {
+        host = make_desktop_host({"Quorbin", "quorbin"}).value();
+        FontLibrary::wait_for_configuration();
+    }
 
     static bool runs_until(auto holds) {
         return eventually([&] {
