@@ -166,7 +166,8 @@ std::optional<Window> in_document_end(const ChunkSpan& end_chunk, bool has_pream
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
-                               std::span<const std::string> unended, bool leaving_open, bool begin_read);
+                               std::span<const std::string> unended, bool leaving_open, bool begin_read,
+                               std::optional<std::size_t> crossing);
 
 /// Whether each of `names` is one of `in`.
 bool all_among(const std::vector<std::string>& names, const std::vector<std::string>& in) {
@@ -177,12 +178,14 @@ bool all_among(const std::vector<std::string>& names, const std::vector<std::str
 /// Whether the window's new chunks, which cross, are those of the whole text. What the whole text holds
 /// open at the window's start is only environments never closed, as its chunking is not tangled, so an
 /// end in the window that closes none there closes none in the whole either when the window's old text
-/// had one like it; and the text after the window reads on as before when the window leaves the same
-/// environments open, as what it left open closed nowhere after. At the document's end, `last`, nothing is
-/// read after the window, which may then leave others open.
-bool crossings_kept(const Chunked& now, const Chunked& before, bool last) {
+/// had one like it, or when no chunk before the window crosses, so that nothing is open there at all, as
+/// while the name of an end is being typed; and the text after the window reads on as before when the window
+/// leaves the same environments open, as what it left open closed nowhere after. At the document's end,
+/// `last`, nothing is read after the window, which may then leave others open.
+bool crossings_kept(const Chunked& now, const Chunked& before, bool last, bool open_before) {
     return !before.tangled && before.preamble_reach == 0 && (last || now.left_open == before.left_open) &&
-           all_among(now.stray_ends, before.stray_ends) && all_among(now.unended, before.unended);
+           (!open_before || all_among(now.stray_ends, before.stray_ends)) &&
+           all_among(now.unended, before.unended);
 }
 
 }  // namespace
@@ -212,14 +215,15 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
-                            std::span<const std::string> unended, bool leaving_open) {
-    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open, false);
+                            std::span<const std::string> unended, bool leaving_open,
+                            std::optional<std::size_t> crossing) {
+    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open, false, crossing);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Text& old_text, const Change& change, std::span<const std::string> unended,
-                            bool leaving_open, bool begin_read) {
-    return local_in(chunk, count, old_text, change, unended, leaving_open, begin_read);
+                            bool leaving_open, bool begin_read, std::optional<std::size_t> crossing) {
+    return local_in(chunk, count, old_text, change, unended, leaving_open, begin_read, crossing);
 }
 
 namespace {
@@ -227,7 +231,8 @@ namespace {
 template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
-                               std::span<const std::string> unended, bool leaving_open, bool begin_read) {
+                               std::span<const std::string> unended, bool leaving_open, bool begin_read,
+                               std::optional<std::size_t> crossing) {
     const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
@@ -413,7 +418,16 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
                 return std::nullopt;
             chunked.spans.pop_back();
         }
-        if (chunked.crossing && !crossings_kept(chunked, old_chunks(), before_end))
+        // Every chunk that crosses lies in the window when as many cross in it as in the whole text.
+        const auto open_before = [&] {
+            if (!crossing)
+                return true;
+            std::size_t within = 0;
+            for (std::size_t index = window_first; index < window_end; ++index)
+                within += chunk(index).crosses;
+            return within != *crossing;
+        };
+        if (chunked.crossing && !crossings_kept(chunked, old_chunks(), before_end, open_before()))
             return std::nullopt;
         // Without a preamble, a verbatim body left open may hide a `\begin{document}` after it, which taking
         // its beginning away would show. One left open before the window hides what follows whatever the

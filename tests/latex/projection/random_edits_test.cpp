@@ -1785,5 +1785,39 @@ TEST(RandomEdits, TheoremNumbersAfterAChunkTakenAwayWholeBelowAnotherEditAreThos
         ASSERT_NO_FATAL_FAILURE(expect_fresh(fmt::format("chunk {} put back", index)));
     }
 }
+
+// Letters typed into the name of an end, in a book without a blank line, make an end that closes nothing, of
+// a new name at each key, while the environment it closed is closed by the one around it: the chunks about
+// the key follow it as a fresh projection reads it, without the whole text chunked, when no other chunk
+// crosses. One left open elsewhere could be what such an end closes, and the whole text is chunked then.
+TEST(RandomEdits, LettersTypedIntoTheNameOfAnEndChunkOnlyTheChunksAboutThem) {
+    for (const bool open_elsewhere : {false, true}) {
+        SCOPED_TRACE(open_elsewhere);
+        std::string text = latex::testing::book_shape(12);
+        const std::size_t display = text.find("\\end{proof}", text.size() / 2);
+        ASSERT_NE(display, std::string::npos);
+        text.insert(display, "\\begin{equation}\n  \\begin{cases} a \\\\ b \\end{cases}\n\\end{equation}\n");
+        if (open_elsewhere) {
+            const std::size_t early = text.find("\\chapter{");
+            text.insert(early, "\\begin{casesq}\n");
+        }
+        ASSERT_FALSE(Chunked::of(text).tangled);
+        Projection projection;
+        std::uint64_t version = 1;
+        Typing typing{projection, text, version};
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const std::size_t name = text.find("\\end{cases}", display) + std::string_view("\\end{cases").size();
+        const std::size_t chunkings = projection.whole_chunkings();
+        for (std::size_t n = 0; n < 4; ++n)
+            ASSERT_NO_FATAL_FAILURE(typing.checked(name + n, 0, std::string_view("qwer").substr(n, 1)));
+        for (std::size_t n = 4; n-- > 0;)
+            ASSERT_NO_FATAL_FAILURE(typing.checked(name + n, 1, ""));
+        if (open_elsewhere)
+            EXPECT_GT(projection.whole_chunkings(), chunkings);
+        else
+            EXPECT_EQ(projection.whole_chunkings(), chunkings);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
