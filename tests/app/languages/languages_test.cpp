@@ -408,6 +408,10 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
     std::optional<Range> broken;
     int well_formed = 0;
     int moved_along = 0;
+    // Keys typed into a text left broken by an earlier one, and how many of them showed colours moved along.
+    int into_broken = 0;
+    int into_broken_moved_along = 0;
+    bool was_broken = false;
     std::mt19937 random(47);
     // Between the environment's two lines, whose names must stay alike.
     const auto place = [&] {
@@ -440,11 +444,15 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
         if (step % 17 == 0)
             (void)(*colours)(tamsi::base::text::CodeBlock(other, "latex"));
         const tamsi::base::text::CodeBlock block(code, "latex");
-        moved_along += (*colours)(block).provisional;
+        const bool provisional = (*colours)(block).provisional;
+        moved_along += provisional;
+        into_broken += was_broken;
+        into_broken_moved_along += was_broken && provisional;
         settle();
         tamsi::highlighter::SyntaxHighlighter fresh("latex");
         fresh.replace_text(Rope(code));
         well_formed += !fresh.has_syntax_errors();
+        was_broken = fresh.has_syntax_errors();
         const auto coloured = (*colours)(block);
         ASSERT_FALSE(coloured.provisional) << "step " << step;
         ASSERT_EQ(coloured.highlights, fresh.styles({0, code.size()}, *theme)) << "step " << step;
@@ -453,6 +461,32 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
     // brought up to the edit on a worker, lands.
     EXPECT_GT(well_formed, 100);
     EXPECT_GT(moved_along, 100);
+    // A key into a broken text is parsed afresh on the worker too, rather than at the key.
+    EXPECT_GT(into_broken, 5);
+    EXPECT_EQ(into_broken_moved_along, into_broken);
+}
+
+TEST_F(Languages, ALongCodeBlockLeftBrokenForSeveralKeysSettlesAsAFreshParseColoursIt) {
+    const auto theme = tamsi::theme().highlight_theme;
+    const auto colours = tamsi::code_block_highlighter(theme);
+    std::string code = long_bibliography();
+    (void)(*colours)(tamsi::base::text::CodeBlock(code, "latex"));
+    settle();
+    // At the end of the last item, an \emph{ left open and a word typed after it.
+    size_t at = code.rfind(".\n\\end");
+    for (const std::string_view key : {" \\emph{", "n", "e", "w", "}", "x"}) {
+        code.insert(at, key);
+        at += key.size();
+        const tamsi::base::text::CodeBlock block(code, "latex");
+        EXPECT_TRUE((*colours)(block).provisional) << key;
+        settle();
+        tamsi::highlighter::SyntaxHighlighter fresh("latex");
+        fresh.replace_text(Rope(code));
+        EXPECT_EQ(fresh.has_syntax_errors(), key != "}" && key != "x") << key;
+        const auto coloured = (*colours)(block);
+        ASSERT_FALSE(coloured.provisional) << key;
+        ASSERT_EQ(coloured.highlights, fresh.styles({0, code.size()}, *theme)) << key;
+    }
 }
 
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {

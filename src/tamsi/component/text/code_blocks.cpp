@@ -73,21 +73,25 @@ size_t shared_ends(std::string_view a, std::string_view b) {
 }
 
 /// The parse on a worker of what `edited`, whose tree follows an edit, now holds. A text that comes out
-/// broken is parsed afresh there, so that the colours are always those of a fresh parse.
+/// broken, or whose tree was broken before the edit, is parsed afresh there, so that the colours are always
+/// those of a fresh parse.
 Task<> parse_in_background(std::string language, std::uint64_t number,
-                           std::unique_ptr<highlighter::SyntaxHighlighter> edited) {
-    auto parsed = co_await in_background([language, edited = std::move(edited)](std::stop_token stop) mutable
-                                             -> std::unique_ptr<highlighter::SyntaxHighlighter> {
-        if (!edited->parse({.stop = stop}))
-            return nullptr;
-        if (!edited->has_syntax_errors())
-            return std::move(edited);
-        auto fresh = std::make_unique<highlighter::SyntaxHighlighter>(language);
-        fresh->edit_tree({}, edited->text());
-        if (!fresh->parse({.stop = stop}))
-            return nullptr;
-        return fresh;
-    });
+                           std::unique_ptr<highlighter::SyntaxHighlighter> edited, bool was_broken) {
+    auto parsed = co_await in_background(
+        [language, edited = std::move(edited),
+         was_broken](std::stop_token stop) mutable -> std::unique_ptr<highlighter::SyntaxHighlighter> {
+            if (!was_broken) {
+                if (!edited->parse({.stop = stop}))
+                    return nullptr;
+                if (!edited->has_syntax_errors())
+                    return std::move(edited);
+            }
+            auto fresh = std::make_unique<highlighter::SyntaxHighlighter>(language);
+            fresh->edit_tree({}, edited->text());
+            if (!fresh->parse({.stop = stop}))
+                return nullptr;
+            return fresh;
+        });
     if (!parsed)
         co_return;
     auto& kept = CodeBlockCache::current().by_language[language];
@@ -126,18 +130,21 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
         return chosen;
     const Rope text(code);
     // Where the text is broken, a tree that followed the edits may recover from the errors otherwise than a
-    // fresh parse does: the colours are always those of a fresh parse, and a text broken before the edit is
-    // most likely broken after it too.
-    if (related && chosen.highlighter->has_tree() && !chosen.highlighter->has_syntax_errors()) {
+    // fresh parse does: the colours that settle are always those of a fresh parse, and a text broken before
+    // the edit is most likely broken after it too. A long block shows such a tree's colours only until the
+    // worker's fresh parse lands, rather than parsing its whole text afresh at each key.
+    const bool long_block = code.size() >= min_background_parse;
+    const bool was_broken = chosen.highlighter->has_syntax_errors();
+    if (related && chosen.highlighter->has_tree() && (long_block || !was_broken)) {
         const syntax::Edit edit = edit_to(chosen, code, text);
         chosen.code = std::string(code);
         chosen.highlighter->edit_tree(std::span(&edit, 1), text);
-        if (code.size() >= min_background_parse) {
+        if (long_block) {
             static std::uint64_t parses_begun = 0;
             chosen.parse_number = ++parses_begun;
             // Replacing the task stops the parse of the text before this edit.
-            chosen.parsing =
-                parse_in_background(language, chosen.parse_number, chosen.highlighter->clone_to_parse());
+            chosen.parsing = parse_in_background(language, chosen.parse_number,
+                                                 chosen.highlighter->clone_to_parse(), was_broken);
             return chosen;
         }
         chosen.highlighter->parse();
