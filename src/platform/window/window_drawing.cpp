@@ -1,8 +1,5 @@
 #include "platform/layout/layout_style.h"
-#include "platform/paint/display_list.h"
 #include "platform/paint/scene.h"
-#include "platform/text/glyph_layout.h"
-#include "platform/text/text_system.h"
 #include "platform/window/ahead.h"
 #include "platform/window/window.h"
 #include "support/scope_exit.h"
@@ -57,51 +54,6 @@ void draw_ahead(Context& context, std::span<const IconAhead> icons) {
     for (const IconAhead& icon : drawn) {
         scene.paint_svg({{left, 0}, icon.size}, icon.drawing, colors::black);
         left += std::ceil(icon.size.width) + 1;
-    }
-    window.host->draw_ahead(scene);
-}
-
-void draw_ahead(Context& context, std::span<const TextAhead> texts) {
-    Window& window = Window::of(context);
-    if (window.closed || texts.empty())
-        return;
-    struct Line {
-        const TextAhead* text;
-        GlyphLayout layout;
-        float height;  ///< Room for any glyph's ink above and below its baseline.
-    };
-    std::vector<Line> lines;
-    Size strip;
-    for (const TextAhead& text : texts) {
-        if (text.text.empty() || !(text.font_size > 0))
-            continue;
-        Line line{&text, text_system().layout_uncached(text.text, text.font_size, text.font),
-                  std::ceil(2 * text.font_size)};
-        // Slanted and swashed ink reaches past the advances.
-        strip.width = std::max(strip.width, std::ceil(line.layout.width + 2 * text.font_size));
-        strip.height += line.height * glyph_subpixel_steps;
-        lines.push_back(std::move(line));
-    }
-    if (lines.empty())
-        return;
-    const float scale = window.scale_factor();
-    Scene scene;
-    scene.reset(strip, scale);
-    float top = 0;
-    for (const Line& line : lines) {
-        const TextAhead& text = *line.text;
-        if (text.backdrop)
-            scene.paint_quad({.bounds = {{0, top}, {strip.width, line.height * glyph_subpixel_steps}},
-                              .background = *text.backdrop});
-        // A frame places a glyph at one of a few places across a device pixel, as the line's start and the
-        // advances before it fall: each copy of the line stands a step further right, so that every glyph
-        // is drawn at each of them.
-        for (int step = 0; step < glyph_subpixel_steps; ++step) {
-            const float shift = static_cast<float>(step) / (static_cast<float>(glyph_subpixel_steps) * scale);
-            scene.paint_glyphs({text.font_size / 2 + shift, top + 0.75F * line.height}, line.layout.glyphs,
-                               text.font_size, text.color);
-            top += line.height;
-        }
     }
     window.host->draw_ahead(scene);
 }

@@ -20,8 +20,6 @@
 #include "workspace_fixture.h"
 
 #include <cmath>
-#include <set>
-#include <tuple>
 
 namespace quorbin::application {
 namespace {
@@ -252,37 +250,6 @@ TEST_F(ViewTest, OnlyALatexFileIsProjectedWhileTheVisualEditorIsHidden) {
     EXPECT_EQ(projection.synced(), ws().source->text_generation());
     EXPECT_EQ(projection.source(), ws().source->value());
     EXPECT_EQ(ws().visual_editor->rows.item_count(), projection.chunks().size());
-}
-
-TEST_F(ViewTest, TheFirstSwitchFindsTheGlyphsOfItsProseDrawnAheadWhileTheVisualEditorWasHidden) {
-    advance(std::chrono::milliseconds(500));
-    settle();
-    ASSERT_TRUE(ws().visual_editor->projection.synced());
-    using Drawn = std::tuple<const FontFace*, float, std::uint32_t, int>;
-    const auto drawn = [](const GlyphsItem& item, const PlacedGlyph& glyph) {
-        return Drawn{item.face, item.font_size, glyph.id, glyph.subpixel_x & (glyph_subpixel_steps - 1)};
-    };
-    std::set<Drawn> ahead;
-    for (const auto& [item, glyph] : window().glyphs_drawn_ahead)
-        ahead.insert(drawn(item, glyph));
-
-    toggle();
-    ASSERT_TRUE(ws().visual);
-    const DisplayList& list = window().delegate.presented_scene().display_list();
-    const float body = ws().visual_editor->text_size * window().scale;
-    std::size_t prose = 0;
-    std::size_t cold = 0;
-    for (const DisplayItem& item : list.items) {
-        const auto* glyphs = std::get_if<GlyphsItem>(&item.content);
-        if (!glyphs || glyphs->font_size != body)
-            continue;
-        for (std::uint32_t at = glyphs->first; at < glyphs->first + glyphs->count; ++at) {
-            ++prose;
-            cold += !ahead.contains(drawn(*glyphs, list.glyphs[at]));
-        }
-    }
-    EXPECT_GT(prose, 100u);
-    EXPECT_EQ(cold, 0u) << "of " << prose;
 }
 
 TEST_F(ViewTest, AnEarlySwitchInALargeFileWaitsForItsProjectionWithTheSourceEditorTakingKeys) {

@@ -1,17 +1,9 @@
 #include "platform/element/cached_scope.h"
 #include "platform/element/deferred.h"
-#include "platform/host/headless/headless_window.h"
-#include "platform/paint/display_list.h"
-#include "platform/text/font_face.h"
-#include "platform/text/glyph_layout.h"
-#include "platform/text/text_system.h"
-#include "platform/window/ahead.h"
 #include "platform/window/window.h"
 #include "platform/window/window_test.h"
 
 #include <future>
-#include <map>
-#include <set>
 
 namespace quorbin::test {
 namespace {
@@ -786,35 +778,6 @@ TEST_F(Windows, TheVisiblePartEndsAtTheEdgeOfTheScreen) {
     show([](Context&) { return div(); });
     window().placement.bounds.origin = {-100, 700};
     EXPECT_EQ(context().fully_visible_bounds(), Bounds::from_edges(100, 0, 800, 300));
-}
-
-TEST_F(Frames, TextDrawnAheadHasEachGlyphAtEveryPlaceAcrossAPixelAndAtTheSizeFramesPaint) {
-    show([&](Context&) { return number_text(); });
-    // At a scale where a step across a device pixel is no whole fraction of a logical one.
-    for (const float scale : {1.0F, 1.5F}) {
-        resize({400, 200}, scale);
-        window().glyphs_drawn_ahead.clear();
-        Font font;
-        update([&](Context& context) {
-            font = context.text_style().font();
-            const std::vector<TextAhead> texts{{"Wavy fit", font, 15, colors::black, colors::white},
-                                               {"", font, 15, colors::black, std::nullopt},
-                                               {"none", font, 0, colors::black, std::nullopt}};
-            draw_ahead(context, texts);
-        });
-        std::map<std::uint32_t, std::set<int>> places;
-        for (const auto& [item, glyph] : window().glyphs_drawn_ahead) {
-            EXPECT_FLOAT_EQ(item.font_size, 15 * scale);
-            places[glyph.id].insert(glyph.subpixel_x & (glyph_subpixel_steps - 1));
-        }
-        const GlyphLayout line = text_system().layout_uncached("Wavy fit", 15, font);
-        ASSERT_FALSE(line.glyphs.empty());
-        for (const ShapedGlyph& glyph : line.glyphs) {
-            if (!glyph.face->ink_bounds(glyph.id).is_empty())
-                EXPECT_THAT(places[glyph.id], ElementsAre(0, 1, 2, 3))
-                    << "glyph " << glyph.id << " at " << scale;
-        }
-    }
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "math/equation.h"
 #include "platform/window/context.h"
 #include "support/ascii.h"
-#include "support/utf8.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
@@ -266,49 +265,12 @@ void VisualEditor::build_ahead(bool rest_first) {
 }
 
 void VisualEditor::made_ahead() {
-    const bool switching = std::exchange(hurried, false);
-    if (switching)
+    if (std::exchange(hurried, false))
         emit(ProjectionMade{});
-    // Resting and ready for a switch: the toolbar's icons and the glyphs of the rows' text are the rest of
-    // what its first frame would draw cold. A switch that waited for this projection comes now, and its
-    // frames would only share their time with the text drawn ahead.
-    if (!shown && latex && projection.synced()) {
+    // Resting and ready for a switch: the toolbar's icons are the rest of what its first frame would draw
+    // cold.
+    if (!shown && latex && projection.synced())
         toolbar::draw_icons_ahead(*this);
-        if (!switching)
-            draw_text_ahead();
-    }
-}
-
-void VisualEditor::draw_text_ahead() {
-    // Of one look, about as many glyphs as a line of prose has: drawn at each place across a pixel, some
-    // hundred glyphs a step, so that a key that comes meanwhile waits about a millisecond at most.
-    constexpr std::size_t characters_a_step = 24;
-    const WindowHandle window = toolbar->window;
-    if (!window || text_ahead_size == text_size)
-        return;
-    text_ahead_size = text_size;
-    text_ahead = spawn([editor = weak_from(this), window, size = text_size]() -> Task<> {
-        std::vector<TextAhead> looks;
-        if (!window.update([&](Context& context) { looks = rows::text_ahead(size, context); }))
-            co_return;
-        // Once shown, the rows' frames draw what they show themselves.
-        const auto hidden = [&] {
-            bool still = false;
-            return editor.update([&](VisualEditor& self) { still = !self.shown; }) && still;
-        };
-        for (const TextAhead& look : looks) {
-            for (std::size_t at = 0, end = 0; at < look.text.size(); at = end) {
-                end = std::min(at + characters_a_step, look.text.size());
-                while (end < look.text.size() && utf8::is_continuation(look.text[end]))
-                    ++end;
-                TextAhead piece = look;
-                piece.text = look.text.substr(at, end - at);
-                co_await input_handled();
-                if (!hidden() || !window.update([&](Context& context) { draw_ahead(context, {&piece, 1}); }))
-                    co_return;
-            }
-        }
-    });
 }
 
 bool VisualEditor::hurry() {

@@ -456,9 +456,6 @@ public:
     /// worker, and the text version it was started for.
     Task<> ahead;
     std::optional<std::uint64_t> ahead_version;
-    /// The rows' text being drawn ahead, and the text size it was asked for.
-    Task<> text_ahead;
-    float text_ahead_size = 0;
     /// The worker is building it.
     bool ahead_building = false;
     /// A compile gave new numbers since the projection was made.
@@ -537,9 +534,6 @@ private:
     void build_ahead(bool rest_first);
     /// Tells a switch waiting in `hurry` that the projection is made, or that it will not be.
     void made_ahead();
-    /// Has the window draw the rows' looks of text ahead, a few characters at a time while no input waits,
-    /// once for each text size.
-    void draw_text_ahead();
     /// Once the source rests: follows it here, or gives the projection a worker is making of it.
     std::optional<Task<latex::projection::Projection>> catch_up();
     /// Puts a projection built for `version` in place; true when the source or a compile moved on since, so

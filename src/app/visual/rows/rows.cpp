@@ -6,8 +6,6 @@
 #include "latex/labels/displays.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
-#include "tamsi/base/text/render/block.h"
-#include "tamsi/base/theme.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
@@ -337,49 +335,6 @@ bool CommentRanges::set(std::vector<std::pair<projection::At, projection::At>> g
     ranges = std::make_shared<const std::vector<std::pair<projection::At, projection::At>>>(std::move(given));
     colour = given_colour;
     return true;
-}
-
-std::vector<TextAhead> text_ahead(float text_size, const Context& context) {
-    const auto& colors = tamsi::theme().colors;
-    std::string printable;
-    for (char character = '!'; character <= '~'; ++character)
-        printable += character;
-    // And the accented letters of names and of prose in the languages written with these.
-    const std::string prose = printable + "\u00e0\u00e1\u00e2\u00e4\u00e7\u00e8\u00e9\u00ea\u00eb\u00ed\u00ee"
-                                          "\u00ef\u00f1\u00f3\u00f4\u00f6\u00fa\u00fc\u00df";
-    const auto& typography = tamsi::base::Theme::global().tokens.typography;
-    // The rows set no font or colour of their own for prose: they take the window's.
-    const Font body = context.text_style().font();
-    const Hsla ink = context.text_style().color;
-    const auto with = [&](FontWeight weight, FontStyle style = FontStyle::Normal) {
-        Font font = body;
-        font.weight = weight;
-        font.style = style;
-        return font;
-    };
-    Font mono = body;
-    mono.family = typography.mono_font_family;
-    const Font semibold = with(FontWeight::Semibold);
-    // Prose lies on the editor's ground, and its glyphs are kept as they come out there too.
-    std::vector<TextAhead> looks{
-        {prose, body, text_size, ink, colors.background},
-        {prose, with(FontWeight::Normal, FontStyle::Italic), text_size, ink, colors.background},
-        {printable, semibold, text_size, ink, std::nullopt},
-        // The titles of theorems and the like, and of the document.
-        {printable, semibold, 0.95f * text_size, ink, std::nullopt},
-        {printable, semibold, 1.7f * text_size, ink, std::nullopt},
-        // Chips, authors, tags, and the source that rows show as it is, in its lines and in code blocks.
-        {prose, body, 0.85f * text_size, colors.muted_foreground, std::nullopt},
-        {printable, body, 0.8f * text_size, colors.muted_foreground, std::nullopt},
-        {printable, mono, 0.9f * text_size, ink, std::nullopt},
-        {printable, mono, typography.code.size, ink, std::nullopt},
-    };
-    auto nodes = tamsi::base::text::NodeContext::from_app();
-    nodes.text_size = text_size;
-    for (const int level : {1, 2, 3})
-        looks.push_back(
-            {printable, semibold, tamsi::base::text::heading_size(level, nodes, context), ink, std::nullopt});
-    return looks;
 }
 
 }  // namespace quorbin::application::visual::rows

@@ -8,7 +8,6 @@
 #include "platform/element/element.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/handler.h"
-#include "platform/window/ahead.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/model/extensions.h"
 #include "tamsi/base/text/render/node_context.h"
@@ -109,9 +108,5 @@ private:
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;
 };
-
-/// The looks that rows' text mostly comes in at `text_size`, each with the characters it may show: what the
-/// first showing of rows would otherwise draw cold. A look left out here is only drawn in that frame.
-std::vector<TextAhead> text_ahead(float text_size, const Context& context);
 
 }  // namespace quorbin::application::visual::rows

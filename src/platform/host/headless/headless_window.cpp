@@ -52,14 +52,9 @@ bool HeadlessWindow::draw_if_due() {
 }
 
 void HeadlessWindow::draw_ahead(const Scene& scene) {
-    const DisplayList& list = scene.display_list();
-    for (const DisplayItem& item : list.items) {
+    for (const DisplayItem& item : scene.display_list().items) {
         if (const auto* icon = std::get_if<SvgItem>(&item.content))
             icons_drawn_ahead.push_back(*icon);
-        if (const auto* glyphs = std::get_if<GlyphsItem>(&item.content)) {
-            for (std::uint32_t at = glyphs->first; at < glyphs->first + glyphs->count; ++at)
-                glyphs_drawn_ahead.emplace_back(*glyphs, list.glyphs[at]);
-        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include "platform/window/host_window.h"
 
 #include <deque>
-#include <utility>
 #include <vector>
 
 namespace quorbin {
@@ -82,8 +81,6 @@ public:
     std::int64_t area_painted = 0;
     /// The icons of the scenes drawn ahead, in order.
     std::vector<SvgItem> icons_drawn_ahead;
-    /// Each glyph drawn ahead, with the item it was drawn in.
-    std::vector<std::pair<GlyphsItem, PlacedGlyph>> glyphs_drawn_ahead;
 
 private:
     HeadlessHost& host_;
