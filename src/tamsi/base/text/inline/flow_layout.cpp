@@ -245,9 +245,101 @@ InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<fl
     return layout;
 }
 
+namespace {
+
+/// The line of `before` that `line` of the changed flow is.
+FlowLine moved(FlowLine line, std::ptrdiff_t growth, std::span<const size_t> starts_before,
+               std::span<const size_t> starts) {
+    line.range = line.range.shifted(growth);
+    for (PositionedFragment& fragment : line.fragments) {
+        const size_t start = starts_before[fragment.item] + fragment.range.start;
+        const size_t now = static_cast<size_t>(static_cast<std::ptrdiff_t>(start) + growth);
+        const auto item = static_cast<size_t>(std::ranges::upper_bound(starts, now) - starts.begin()) - 1;
+        fragment.range = Range::sized(now - starts[item], fragment.range.size());
+        fragment.item = item;
+    }
+    return line;
+}
+
+/// Before the first line that a change can move, with room for the rule that moves a line end down with
+/// the word, the closing mark or the space after it.
+constexpr size_t reach_back = 64;
+
+}  // namespace
+
+InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowLayout& before,
+                                     std::span<const size_t> starts_before, const FlowChange& change) {
+    if (!before.width_limit || before.lines.empty())
+        return layout_measured_flow(flow, before.width_limit);
+    const FlowItems items(flow, before.width_limit);
+    if (items.length() == 0)
+        return layout_measured_flow(flow, before.width_limit);
+    const std::vector<size_t> starts = item_starts(flow);
+    const std::vector<FlowLine>& old_lines = before.lines;
+
+    // The first line found anew: the last that begins `reach_back` before the change, or the first.
+    const auto after_kept = std::ranges::upper_bound(old_lines, saturating_sub(change.start, reach_back), {},
+                                                     [](const FlowLine& line) { return line.range.start; });
+    const size_t first =
+        after_kept == old_lines.begin() ? 0 : static_cast<size_t>(after_kept - old_lines.begin()) - 1;
+    const size_t from = old_lines[first].range.start;
+    const bool follows_in_paragraph = first > 0 && old_lines[first - 1].range.end == from;
+    const size_t context = follows_in_paragraph ? old_lines[first - 1].range.start : from;
+
+    const std::ptrdiff_t growth = change.growth();
+    size_t resumed_at = old_lines.size();
+    const auto known = [&](size_t start) {
+        const size_t then = static_cast<size_t>(static_cast<std::ptrdiff_t>(start) - growth);
+        const auto line = std::ranges::lower_bound(old_lines, then, {},
+                                                   [](const FlowLine& each) { return each.range.start; });
+        if (line == old_lines.end() || line->range.start != then)
+            return false;
+        resumed_at = static_cast<size_t>(line - old_lines.begin());
+        return true;
+    };
+    const std::optional<ResumedLines> found =
+        line_ranges_after_change(items, *before.width_limit, context, from, change.new_end, known);
+    if (!found)
+        return layout_measured_flow(flow, before.width_limit);
+
+    InlineFlowLayout layout{before.width_limit};
+    layout.lines.reserve(old_lines.size());
+    const auto add = [&](FlowLine line) {
+        layout.size = {std::max(layout.size.width, line.bounds.width()), line.bounds.bottom()};
+        layout.lines.push_back(std::move(line));
+    };
+    for (size_t line = 0; line < first; ++line)
+        add(old_lines[line]);
+    const Strut strut(flow);
+    const auto build = [&](Range range) {
+        add(LineBuilder(flow, items, strut)
+                .build(range, layout.size.height, layout.lines.empty() ? flow.first_line_indent : 0));
+    };
+    for (const Range range : found->lines)
+        build(range);
+    if (!found->resumed)
+        return layout;
+    // Lines that stand where they stood are taken as they were; lines moved up or down are made again at
+    // their new height, as a fresh layout would place them.
+    const bool in_place = layout.size.height == old_lines[resumed_at].bounds.top();
+    for (size_t line = resumed_at; line < old_lines.size(); ++line) {
+        if (in_place)
+            add(moved(old_lines[line], growth, starts_before, starts));
+        else
+            build(old_lines[line].range.shifted(growth));
+    }
+    return layout;
+}
+
 void FlowLayoutCache::set_flow(MeasuredFlow flow) {
-    if (flow != flow_)
-        layouts_.clear();
+    if (flow == flow_)
+        return;
+    const std::optional<FlowChange> change = change_between(flow_, flow);
+    if (change && !layouts_.empty())
+        before_ = Before{std::move(layouts_), item_starts(flow_), *change};
+    else
+        before_.reset();
+    layouts_.clear();
     flow_ = std::move(flow);
 }
 
@@ -266,12 +358,24 @@ FlowLayoutCache::layout(std::optional<float> width_limit,
     if (layouts_.size() == most_cached_layouts)
         layouts_.erase(layouts_.begin());
     if (!width_limit)
-        return layouts_.emplace_back(
-            std::make_shared<InlineFlowLayout>(layout_measured_flow(flow_, width_limit)));
+        return layouts_.emplace_back(lay_out(flow_, width_limit));
     MeasuredFlow fitted = flow_;
     fit(fitted, std::max(*width_limit, 0.0F));
-    return layouts_.emplace_back(
-        std::make_shared<InlineFlowLayout>(layout_measured_flow(fitted, width_limit)));
+    return layouts_.emplace_back(lay_out(fitted, width_limit));
+}
+
+std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::lay_out(const MeasuredFlow& flow,
+                                                                 std::optional<float> width_limit) {
+    if (before_) {
+        const auto found = std::ranges::find(before_->layouts, width_limit, &InlineFlowLayout::width_limit);
+        if (found != before_->layouts.end()) {
+            const std::shared_ptr<const InlineFlowLayout> before = std::move(*found);
+            before_->layouts.erase(found);
+            return std::make_shared<InlineFlowLayout>(
+                layout_changed_flow(flow, *before, before_->item_starts, before_->change));
+        }
+    }
+    return std::make_shared<InlineFlowLayout>(layout_measured_flow(flow, width_limit));
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -48,6 +48,12 @@ struct InlineFlowLayout {
 
 InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<float> width_limit);
 
+/// What `layout_measured_flow` gives for `flow`, from `before`, its layout of a flow that `change` made into
+/// `flow`, whose items began at `starts_before`. The lines well before the change are kept, and those after
+/// it once their breaks agree again, so that the work is about that of the lines changed.
+InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowLayout& before,
+                                     std::span<const size_t> starts_before, const FlowChange& change);
+
 /// The layouts of one flow at the last few widths.
 class FlowLayoutCache {
 public:
@@ -60,9 +66,21 @@ public:
                                                    FunctionRef<void(MeasuredFlow& flow, float width)> fit);
 
 private:
+    /// The layouts of the flow before the last change, each of which the change's first layout of that width
+    /// begins from.
+    struct Before {
+        std::vector<std::shared_ptr<const InlineFlowLayout>> layouts;
+        std::vector<size_t> item_starts;
+        FlowChange change;
+    };
+
+    std::shared_ptr<const InlineFlowLayout> lay_out(const MeasuredFlow& flow,
+                                                    std::optional<float> width_limit);
+
     MeasuredFlow flow_;
     /// The one used last is at the end.
     std::vector<std::shared_ptr<const InlineFlowLayout>> layouts_;
+    std::optional<Before> before_;
 };
 
 }  // namespace quorbin::tamsi::base::text

@@ -13,6 +13,20 @@ namespace {
 constexpr std::u32string_view hanging_marks = U"!),.:;?]}\u2019\u201D";
 constexpr size_t most_hanging_marks = 2;
 
+/// In bytes: how far past a line's end the text must be known for the end to be sure. Finding it reads the
+/// unit that overflows, up to two closing marks and the character after them, and the break rules look a
+/// character or two ahead.
+constexpr size_t lookahead = 64;
+
+/// In bytes: how much of the text after a change a line found anew must begin past before lines found
+/// before may be taken up again, and how much more of the text is read at first.
+constexpr size_t settling_distance = 32;
+constexpr size_t first_read_past_change = 512;
+
+enum class Reach : std::uint8_t { WholeParagraph, Stretch };
+/// The first line of a flow may have less room than the others.
+enum class Room : std::uint8_t { OfFirstLine, OfOtherLines };
+
 /// The least that a line can hold: a cluster of characters, or an element that is never broken.
 struct Unit {
     /// In the flow, and in the text whose break opportunities are asked for.
@@ -33,10 +47,12 @@ struct Unit {
 /// The units of one paragraph.
 class ParagraphUnits {
 public:
-    /// The first line has `indent` less room than the others.
-    ParagraphUnits(const FlowItems& flow, Range paragraph, float width, float indent = 0)
-        : room_(width + fit_tolerance), first_room_(room_ - indent) {
-        flow.for_each_piece(paragraph, [&](const FlowItems::Piece& piece) {
+    /// The first line has `indent` less room than the others. A `stretch` of the paragraph that is not the
+    /// whole of it is read only as far as it goes: what lies past its end can move the line ends near it.
+    ParagraphUnits(const FlowItems& flow, Range stretch, float width, float indent = 0,
+                   Reach reach = Reach::WholeParagraph)
+        : room_(width + fit_tolerance), first_room_(room_ - indent), end_(stretch.end), reach_(reach) {
+        flow.for_each_piece(stretch, [&](const FlowItems::Piece& piece) {
             const size_t first = units_.size();
             if (const auto* object = std::get_if<MeasuredObject>(&piece.item))
                 add_element({.start = piece.item_start, .width = object->size.width, .object = true});
@@ -55,12 +71,33 @@ public:
     /// Where each line but the first begins in the flow.
     std::vector<size_t> line_starts() const {
         std::vector<size_t> starts;
-        float room = first_room_;
-        for (size_t first = 0;; room = room_) {
+        for_each_line_start(0, Room::OfFirstLine, [&](size_t start, bool) {
+            starts.push_back(start);
+            return true;
+        });
+        return starts;
+    }
+
+    /// The unit that begins at `offset` of the flow, if one does.
+    std::optional<size_t> unit_at(size_t offset) const {
+        const auto found = std::ranges::lower_bound(units_, offset, {}, &Unit::start);
+        if (found == units_.end() || found->start != offset)
+            return std::nullopt;
+        return static_cast<size_t>(found - units_.begin());
+    }
+
+    /// Tells `visit` where each line after the one that begins with unit `first` begins, and whether the
+    /// text read settles it, until `visit` returns false. Returns whether `visit` stopped it before the last
+    /// line.
+    bool for_each_line_start(size_t first, Room of,
+                             FunctionRef<bool(size_t start, bool settled)> visit) const {
+        for (float room = of == Room::OfFirstLine ? first_room_ : room_;; room = room_) {
             first = line_end(first, room);
             if (first >= units_.size())
-                return starts;
-            starts.push_back(units_[first].start);
+                return false;
+            const bool settled = reach_ == Reach::WholeParagraph || units_[first].start + lookahead <= end_;
+            if (!visit(units_[first].start, settled))
+                return true;
         }
     }
 
@@ -128,7 +165,7 @@ private:
         float total = 0;
         for (const Unit& unit : units_)
             total += unit.width + (unit.begins_span ? unit.insets : 0);
-        if (total <= first_room_)
+        if (total <= first_room_ && reach_ == Reach::WholeParagraph)
             return;
         auto unit = units_.begin();
         for (const size_t opportunity : line_break_opportunities(wrap_text_)) {
@@ -189,11 +226,68 @@ private:
 
     float room_;
     float first_room_;
+    size_t end_;
+    Reach reach_;
     std::vector<Unit> units_;
     std::string wrap_text_;
 };
 
 }  // namespace
+
+std::optional<ResumedLines> line_ranges_after_change(const FlowItems& flow, float width, size_t context,
+                                                     size_t from, size_t change_end,
+                                                     FunctionRef<bool(size_t start)> known) {
+    const std::vector<Range> paragraphs = flow.paragraphs();
+    auto paragraph = std::ranges::find_if(paragraphs, [from](Range each) { return each.touches(from); });
+    if (paragraph == paragraphs.end() || !paragraph->touches(context) || context > from)
+        return std::nullopt;
+    ResumedLines found;
+    const auto settles = [&](size_t start) {
+        return start >= change_end + settling_distance && known(start);
+    };
+    size_t reach = saturating_sub(change_end, from) + first_read_past_change;
+    // Each pass reads from `context` to a little past the change, or twice as far as the pass before.
+    bool first_line = from == 0;
+    while (true) {
+        const size_t end =
+            std::min(flow.outside_own_font(from + reach, FlowItems::Side::After), paragraph->end);
+        const size_t start =
+            std::max(flow.outside_own_font(context, FlowItems::Side::Before), paragraph->start);
+        const ParagraphUnits units(flow, {start, end}, width, first_line ? flow.first_line_indent() : 0,
+                                   end == paragraph->end ? Reach::WholeParagraph : Reach::Stretch);
+        const std::optional<size_t> first = units.unit_at(from);
+        if (!first && from < paragraph->end)
+            return std::nullopt;
+        bool unsettled = false;
+        const auto take = [&](size_t next, bool settled) {
+            if (!settled) {
+                unsettled = true;
+                return false;
+            }
+            found.lines.push_back({from, next});
+            first_line = false;
+            context = std::exchange(from, next);
+            found.resumed = settles(next);
+            return !found.resumed;
+        };
+        const bool stopped = first && units.for_each_line_start(
+                                          *first, first_line ? Room::OfFirstLine : Room::OfOtherLines, take);
+        if (found.resumed)
+            return found;
+        if (unsettled || (!stopped && end < paragraph->end)) {
+            reach *= 2;
+            continue;
+        }
+        found.lines.push_back({from, paragraph->end});
+        first_line = false;
+        if (++paragraph == paragraphs.end())
+            return found;
+        from = context = paragraph->start;
+        if ((found.resumed = settles(from)))
+            return found;
+        reach = saturating_sub(change_end, from) + first_read_past_change;
+    }
+}
 
 std::vector<Range> line_ranges(const FlowItems& flow, std::optional<float> width) {
     if (!width)

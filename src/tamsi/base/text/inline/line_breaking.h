@@ -11,4 +11,20 @@ namespace quorbin::tamsi::base::text {
 /// `width`. Each paragraph is shaped once.
 std::vector<Range> line_ranges(const FlowItems& flow, std::optional<float> width);
 
+struct ResumedLines {
+    std::vector<Range> lines;
+    /// Whether the last line ends where a line known from before begins, so that the lines from there on are
+    /// those known.
+    bool resumed = false;
+};
+
+/// The lines of `flow` in `width` from `from` on, a line start before a change that ends at `change_end`, as
+/// `line_ranges` gives them, up to the first line start past the change that `known` accepts. The text from
+/// `context` on, the start of the line before in the same paragraph (or `from` itself), is read for where
+/// lines may end; the line before `from` must end far enough from the change to stay as it is.
+/// None where the lines cannot be taken up at `from`.
+std::optional<ResumedLines> line_ranges_after_change(const FlowItems& flow, float width, size_t context,
+                                                     size_t from, size_t change_end,
+                                                     FunctionRef<bool(size_t start)> known);
+
 }  // namespace quorbin::tamsi::base::text

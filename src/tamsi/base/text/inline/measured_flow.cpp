@@ -48,7 +48,107 @@ void fit(MeasureItem& item, float width) {
     }
 }
 
+size_t length_of(const MeasureItem& item) {
+    const auto* text = std::get_if<MeasuredText>(&item);
+    return text ? text->text.size() : 1;
+}
+
+/// Where `a` and `b` first differ, given as the same bytes in each, and the runs of them that differ: those
+/// from the first unlike pair on. Runs may overlap, so all of those count. A run that begins alike in both
+/// is alike as far as the shorter one reaches.
+size_t first_unlike(size_t same, std::span<const Ranged<InlineHighlight>> a,
+                    std::span<const Ranged<InlineHighlight>> b) {
+    const auto [first, second] = std::ranges::mismatch(a, b);
+    if (first != a.end() && second != b.end() && first->range.start == second->range.start &&
+        first->value == second->value) {
+        same = std::min(same, std::min(first->range.end, second->range.end));
+        a = {first + 1, a.end()};
+        b = {second + 1, b.end()};
+    } else {
+        a = {first, a.end()};
+        b = {second, b.end()};
+    }
+    for (const auto& run : a)
+        same = std::min(same, run.range.start);
+    for (const auto& run : b)
+        same = std::min(same, run.range.start);
+    return same;
+}
+
+RangedList<InlineHighlight> reversed(const SharedRanges<InlineHighlight>& runs, size_t length) {
+    RangedList<InlineHighlight> list;
+    list.reserve(static_cast<size_t>(runs.end() - runs.begin()));
+    for (auto run = runs.end(); run != runs.begin();) {
+        --run;
+        list.push_back({{length - run->range.end, length - run->range.start}, run->value});
+    }
+    return list;
+}
+
+/// How many of the first bytes two texts have alike, in their letters and their looks.
+size_t same_start(const MeasuredText& a, const MeasuredText& b) {
+    const auto [letter, unused] = std::ranges::mismatch(a.text.view(), b.text.view());
+    return first_unlike(static_cast<size_t>(letter - a.text.view().begin()),
+                        {a.highlights.begin(), a.highlights.end()},
+                        {b.highlights.begin(), b.highlights.end()});
+}
+
+/// The same, of the last bytes.
+size_t same_end(const MeasuredText& a, const MeasuredText& b) {
+    const std::string_view x = a.text.view();
+    const std::string_view y = b.text.view();
+    const auto [letter, unused] = std::ranges::mismatch(x.rbegin(), x.rend(), y.rbegin(), y.rend());
+    const size_t same = static_cast<size_t>(letter - x.rbegin());
+    if (a.highlights.empty() && b.highlights.empty())
+        return same;
+    return first_unlike(same, reversed(a.highlights, x.size()), reversed(b.highlights, y.size()));
+}
+
 }  // namespace
+
+std::vector<size_t> item_starts(const MeasuredFlow& flow) {
+    std::vector<size_t> starts{0};
+    starts.reserve(flow.items.size() + 1);
+    for (const MeasureItem& item : flow.items)
+        starts.push_back(starts.back() + length_of(item));
+    return starts;
+}
+
+std::optional<FlowChange> change_between(const MeasuredFlow& before, const MeasuredFlow& after) {
+    if (before.style != after.style || before.rem_size != after.rem_size ||
+        before.scale_factor != after.scale_factor || before.first_line_indent != after.first_line_indent)
+        return std::nullopt;
+    const std::span<const MeasureItem> old_items = before.items;
+    const std::span<const MeasureItem> new_items = after.items;
+    const auto [old_first, new_first] = std::ranges::mismatch(old_items, new_items);
+    if (old_first == old_items.end() && new_first == new_items.end())
+        return std::nullopt;
+    size_t start = 0;
+    for (auto item = old_items.begin(); item != old_first; ++item)
+        start += length_of(*item);
+    const auto* old_text = old_first != old_items.end() ? std::get_if<MeasuredText>(&*old_first) : nullptr;
+    const auto* new_text = new_first != new_items.end() ? std::get_if<MeasuredText>(&*new_first) : nullptr;
+    if (old_text && new_text)
+        start += same_start(*old_text, *new_text);
+
+    const auto unchanged_before = old_first - old_items.begin();
+    const auto old_rest = old_items.subspan(static_cast<size_t>(unchanged_before));
+    const auto new_rest = new_items.subspan(static_cast<size_t>(unchanged_before));
+    const auto [old_last, new_last] =
+        std::ranges::mismatch(old_rest.rbegin(), old_rest.rend(), new_rest.rbegin(), new_rest.rend());
+    size_t same_after = 0;
+    for (auto item = old_rest.rbegin(); item != old_last; ++item)
+        same_after += length_of(*item);
+    old_text = old_last != old_rest.rend() ? std::get_if<MeasuredText>(&*old_last) : nullptr;
+    new_text = new_last != new_rest.rend() ? std::get_if<MeasuredText>(&*new_last) : nullptr;
+    if (old_text && new_text)
+        same_after += same_end(*old_text, *new_text);
+
+    const size_t old_length = item_starts(before).back();
+    const size_t new_length = item_starts(after).back();
+    same_after = std::min(same_after, std::min(old_length, new_length) - start);
+    return FlowChange{start, old_length - same_after, new_length - same_after};
+}
 
 FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow_(std::move(flow)) {
     const float font_size = flow_.style.font_size_in_pixels(flow_.rem_size);
@@ -105,6 +205,21 @@ std::vector<bidi::Run> FlowItems::visual_runs(Range line) const {
     for (bidi::Run& run : runs)
         run.range = run.range + line.start;
     return runs;
+}
+
+size_t FlowItems::outside_own_font(size_t offset, Side side) const {
+    if (offset >= length())
+        return length();
+    const auto index = static_cast<size_t>(std::ranges::upper_bound(offsets_, offset) - offsets_.begin()) - 1;
+    const auto* text = std::get_if<MeasuredText>(&flow_.items[index]);
+    if (!text)
+        return offset;
+    const size_t in_item = offset - offsets_[index];
+    for (const auto& [range, highlight] : text->highlights) {
+        if (highlight.font_family && range.start < in_item && in_item < range.end)
+            return offsets_[index] + (side == Side::Before ? range.start : range.end);
+    }
+    return offset;
 }
 
 ShapedSpan FlowItems::shape(const Piece& piece) const {

@@ -49,6 +49,24 @@ struct MeasuredFlow {
     bool operator==(const MeasuredFlow&) const = default;
 };
 
+/// Where two flows differ, in their own offsets: the later one has [start, new_end) where the earlier one had
+/// [start, old_end). Their other bytes, and what each looks like, are the same.
+struct FlowChange {
+    size_t start = 0;
+    size_t old_end = 0;
+    size_t new_end = 0;
+
+    std::ptrdiff_t growth() const {
+        return static_cast<std::ptrdiff_t>(new_end) - static_cast<std::ptrdiff_t>(old_end);
+    }
+};
+
+/// None where they differ in more than their items, or not at all.
+std::optional<FlowChange> change_between(const MeasuredFlow& before, const MeasuredFlow& after);
+
+/// Where each item of `flow` begins, and the flow's end.
+std::vector<size_t> item_starts(const MeasuredFlow& flow);
+
 /// Text of one item in one size, shaped as a line.
 struct ShapedSpan {
     ShapedLine line;
@@ -88,6 +106,11 @@ public:
     std::vector<bidi::Run> visual_runs(Range line) const;
     /// `piece` must be of a text.
     ShapedSpan shape(const Piece& piece) const;
+
+    enum class Side : std::uint8_t { Before, After };
+    /// `offset`, or the end on that side of the stretch in a font family of its own that it lies inside: such
+    /// a stretch is measured as a whole where it fits a line.
+    size_t outside_own_font(size_t offset, Side side) const;
 
 private:
     MeasuredFlow flow_;

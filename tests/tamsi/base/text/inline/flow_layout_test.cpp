@@ -1,6 +1,10 @@
 #include "tamsi/base/selection/selectable_test.h"
 #include "tamsi/base/text/inline/flow_layout.h"
 
+#include <fmt/format.h>
+
+#include <random>
+
 namespace quorbin::tamsi::base::text {
 namespace {
 
@@ -184,6 +188,169 @@ TEST(FlowLayoutCache, KeepsSixWidthsWhileTheFlowIsEqual) {
     EXPECT_NE(cache.layout(2), second);
     cache.set_flow(flow(11));
     EXPECT_NE(cache.layout(1), first);
+}
+
+/// Everything that a layout shows, floats to the last bit.
+std::string described(const InlineFlowLayout& layout) {
+    const auto bounds = [](Bounds b) {
+        return fmt::format("{:a},{:a} {:a}x{:a}", b.left(), b.top(), b.width(), b.height());
+    };
+    std::string shown = fmt::format("size {:a}x{:a}\n", layout.size.width, layout.size.height);
+    for (const FlowLine& line : layout.lines) {
+        shown += fmt::format("line {}-{} {} {:a} {}\n", line.range.start, line.range.end, bounds(line.bounds),
+                             line.baseline, static_cast<int>(line.direction));
+        for (const PositionedFragment& fragment : line.fragments) {
+            shown += fmt::format("  {} {}-{} {} {}", fragment.item, fragment.range.start, fragment.range.end,
+                                 bounds(fragment.bounds), fragment.right_to_left);
+            if (fragment.text) {
+                shown += fmt::format(" '{}' {} {:a}", fragment.text->text.view(),
+                                     bounds(fragment.text->bounds), fragment.text->line_height);
+                for (const WrappedLine& wrapped : *fragment.text->lines)
+                    shown += fmt::format(" {:a}", wrapped.layout->unwrapped->width);
+            }
+            if (fragment.code_box)
+                shown += " box " + bounds(fragment.code_box->bounds);
+            shown += "\n";
+        }
+    }
+    return shown;
+}
+
+/// A long paragraph of words, formulas, references shown as source and code, edited as a writer would.
+class EditedParagraph {
+public:
+    explicit EditedParagraph(unsigned seed) : random_(seed) {
+        for (int item = 0; item < 40; ++item)
+            items_.push_back(random_item());
+    }
+
+    MeasuredFlow flow() const {
+        MeasuredFlow flow{{}, {.font_size = 15_px, .line_height = relative(1.4F)}};
+        for (const Item& item : items_) {
+            if (!item.text) {
+                flow.items.emplace_back(item.object);
+                continue;
+            }
+            HighlightRuns runs;
+            for (const auto& [range, look] : item.runs) {
+                if (range.end <= item.text->size())
+                    runs.push_back({range, look});
+            }
+            flow.items.emplace_back(MeasuredText{*item.text, std::move(runs)});
+        }
+        return flow;
+    }
+
+    /// Types, deletes, or changes a look, somewhere.
+    void edit() {
+        Item& item = items_[pick(items_.size())];
+        switch (pick(8)) {
+        case 0: items_.insert(items_.begin() + pick(items_.size() + 1), random_item()); return;
+        case 1:
+            if (items_.size() > 2)
+                items_.erase(items_.begin() + pick(items_.size()));
+            return;
+        case 2:
+            if (item.text && !item.runs.empty())
+                item.runs.pop_back();
+            else if (item.text && item.text->size() > 4)
+                item.runs.push_back({{1, std::min<size_t>(item.text->size(), 3 + pick(40))}, random_look()});
+            return;
+        case 3:
+            if (!item.text)
+                item.object.size.width = 5 + static_cast<float>(pick(300));
+            return;
+        default:
+            if (!item.text)
+                return;
+            const size_t at = pick(item.text->size() + 1);
+            if (pick(3) == 0 && at < item.text->size()) {
+                item.text->erase(at, 1 + pick(std::min<size_t>(8, item.text->size() - at)));
+            } else {
+                static constexpr std::string_view typed[] = {"a",     "e",  " ",  ".", ")",
+                                                             "word ", "\n", "  ", "x,"};
+                item.text->insert(at, typed[pick(std::size(typed))]);
+            }
+        }
+    }
+
+private:
+    struct Item {
+        std::optional<std::string> text;
+        RangedList<InlineHighlight> runs;
+        MeasuredObject object;
+    };
+
+    size_t pick(size_t count) {
+        return std::uniform_int_distribution<size_t>(0, std::max<size_t>(count, 1) - 1)(random_);
+    }
+
+    InlineHighlight random_look() {
+        switch (pick(4)) {
+        case 0: return {.font_family = "monospace"};
+        case 1: return {.size_factor = 0.8F};
+        case 2: return {.font_family = "monospace", .code_box = std::make_shared<Style>(Style().px(3_px))};
+        default: return {.style = {.font_style = FontStyle::Italic}};
+        }
+    }
+
+    Item random_item() {
+        if (pick(4) == 0)
+            return {
+                .object = {{5 + static_cast<float>(pick(pick(6) == 0 ? 700 : 90)), 18}, 13, pick(2) == 0}};
+        static constexpr std::string_view words[] = {"the",        "compact", "set",   "is",   "closed,",
+                                                     "(see",       "below).", "Hence", "f",    "converges",
+                                                     "uniformly;", "and",     "—",     "\\ref"};
+        Item item{std::string()};
+        for (size_t count = 1 + pick(14); count > 0; --count)
+            item.text->append(words[pick(std::size(words))]).append(pick(9) == 0 ? "  " : " ");
+        if (pick(3) == 0)
+            item.runs.push_back({{0, std::min<size_t>(item.text->size(), 1 + pick(30))}, random_look()});
+        return item;
+    }
+
+    std::vector<Item> items_;
+    std::mt19937 random_;
+};
+
+TEST(FlowLayoutCache, LaysOutAnEditedFlowAsAFreshLayoutWould) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        EditedParagraph paragraph(seed);
+        FlowLayoutCache cache;
+        const float width = 180 + static_cast<float>(seed * 37 % 300);
+        cache.set_flow(paragraph.flow());
+        cache.layout(width);
+        cache.layout(std::nullopt);
+        for (int edit = 0; edit < 150; ++edit) {
+            paragraph.edit();
+            const MeasuredFlow flow = paragraph.flow();
+            cache.set_flow(flow);
+            ASSERT_EQ(described(*cache.layout(width)), described(layout_measured_flow(flow, width)))
+                << "seed " << seed << ", edit " << edit;
+            ASSERT_EQ(described(*cache.layout(std::nullopt)),
+                      described(layout_measured_flow(flow, std::nullopt)))
+                << "seed " << seed << ", edit " << edit;
+        }
+    }
+}
+
+TEST(FlowLayoutCache, KeepsTheLinesThatAnEditLeavesAlone) {
+    std::string text;
+    for (int line = 0; line < 60; ++line)
+        text += "each word here is a word that wraps ";
+    FlowLayoutCache cache;
+    cache.set_flow(flow_of({MeasuredText{text}}));
+    const auto before = cache.layout(300);
+    ASSERT_GT(before->lines.size(), 40);
+    text.insert(text.size() / 2, "x");
+    cache.set_flow(flow_of({MeasuredText{text}}));
+    const auto after = cache.layout(300);
+    EXPECT_EQ(described(*after), described(layout_measured_flow(flow_of({MeasuredText{text}}), 300)));
+    const auto lines_of = [](const FlowLine& line) { return line.fragments.front().text->lines; };
+    EXPECT_EQ(lines_of(after->lines.front()), lines_of(before->lines.front()));
+    EXPECT_EQ(lines_of(after->lines.back()), lines_of(before->lines.back()));
+    EXPECT_NE(lines_of(after->lines[after->lines.size() / 2]),
+              lines_of(before->lines[before->lines.size() / 2]));
 }
 
 }  // namespace
