@@ -21,7 +21,9 @@ namespace quorbin::latex::projection {
 
 namespace {
 
-constexpr std::string_view bibliography_word = "bibliography";
+/// The commands of which one is in every chunk that may print a bibliography or name its style: a
+/// `thebibliography` of hundreds of items, edited at each key, is then never projected again to look for one.
+constexpr std::string_view bibliography_commands[] = {"\\bibliography", "\\printbibliography"};
 constexpr std::string_view theorem_definition = "\\newtheorem";
 constexpr std::string_view theorem_style = "\\theoremstyle";
 /// The chunks follow the shown selection this many times at most, even if it keeps moving.
@@ -363,7 +365,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         Chunk chunk;
         chunk.span = spans[n];
         const std::string_view text = span_text(spans[n]);
-        chunk.mentions_bibliography = text.contains(bibliography_word);
+        chunk.mentions_bibliography = std::ranges::any_of(
+            bibliography_commands, [&](std::string_view name) { return text.contains(name); });
         chunk.defines_theorems = spans[n].kind != ChunkKind::Preamble &&
                                  spans[n].kind != ChunkKind::DocumentEnd &&
                                  (text.contains(theorem_definition) || text.contains(theorem_style));

@@ -43,7 +43,8 @@ struct Chunk {
     ChunkId id = 0;
     /// Shown as LaTeX source ("Edit as LaTeX").
     bool raw = false;
-    /// Its text holds the word "bibliography", so it may print one.
+    /// Its text holds `\bibliography` or `\printbibliography`, so it may print a bibliography or name its
+    /// style.
     bool mentions_bibliography = false;
     /// A body chunk whose text holds `\newtheorem` or `\theoremstyle`: TeX takes its theorems and their style
     /// as it would the preamble's.
