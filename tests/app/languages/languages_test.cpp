@@ -386,9 +386,9 @@ TEST_F(Languages, LatexReparsedAfterRandomEditsOfProseAndScriptsIsColouredAsIfPa
 }
 
 /// A bibliography as long as a book's, as the visual editor shows it: one block of source.
-std::string long_bibliography() {
+std::string long_bibliography(int items = 300) {
     std::string text = "\\begin{thebibliography}{999}\n";
-    for (int item = 0; item < 300; ++item)
+    for (int item = 0; item < items; ++item)
         text +=
             fmt::format("\\bibitem{{src{}}} A.~Author and B.~Writer, \\emph{{Title {} of $L^{}$}}, J. Math. "
                         "{} (19{}), 1--{}.\n",
@@ -399,6 +399,11 @@ std::string long_bibliography() {
 TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
     const auto theme = tamsi::theme().highlight_theme;
     const auto colours = tamsi::code_block_highlighter(theme);
+    // The worker colours a landed parse in the theme that asked for it; another theme asks for colours of
+    // its own.
+    const auto plain = std::make_shared<const tamsi::HighlightTheme>("plain", tamsi::ThemeMode::Light,
+                                                                     tamsi::HighlightThemeStyle{});
+    const auto plain_colours = tamsi::code_block_highlighter(plain);
     std::string code = long_bibliography();
     const std::string other = "\\begin{tikzpicture}\n\\draw (0,0) -- (1,1);\n\\end{tikzpicture}\n";
     // The last ones begin a line, as a new item does.
@@ -411,6 +416,9 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
     // Keys typed into a text left broken by an earlier one, and how many of them showed colours moved along.
     int into_broken = 0;
     int into_broken_moved_along = 0;
+    // Keys whose colours moved along were those of the parse that landed, so that the block was not drawn
+    // again.
+    int left_as_shown = 0;
     bool was_broken = false;
     std::mt19937 random(47);
     // Between the environment's two lines, whose names must stay alike.
@@ -444,18 +452,32 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
         if (step % 17 == 0)
             (void)(*colours)(tamsi::base::text::CodeBlock(other, "latex"));
         const tamsi::base::text::CodeBlock block(code, "latex");
-        const bool provisional = (*colours)(block).provisional;
-        moved_along += provisional;
+        const auto shown = (*colours)(block);
+        const std::uint64_t landed_before = tamsi::base::text::code_block_colours_generation();
+        moved_along += shown.provisional;
         into_broken += was_broken;
-        into_broken_moved_along += was_broken && provisional;
+        into_broken_moved_along += was_broken && shown.provisional;
         settle();
         tamsi::highlighter::SyntaxHighlighter fresh("latex");
         fresh.replace_text(Rope(code));
         well_formed += !fresh.has_syntax_errors();
         was_broken = fresh.has_syntax_errors();
+        // A parse that lands without a word to the blocks leaves them showing what it found.
+        if (shown.provisional && tamsi::base::text::code_block_colours_generation() == landed_before) {
+            ++left_as_shown;
+            ASSERT_EQ(shown.highlights, fresh.styles({0, code.size()}, *theme)) << "step " << step;
+        }
+        if (step % 5 == 0) {
+            const auto in_plain = (*plain_colours)(block);
+            ASSERT_FALSE(in_plain.provisional) << "step " << step;
+            ASSERT_EQ(in_plain.highlights, fresh.styles({0, code.size()}, *plain)) << "step " << step;
+        }
         const auto coloured = (*colours)(block);
         ASSERT_FALSE(coloured.provisional) << "step " << step;
         ASSERT_EQ(coloured.highlights, fresh.styles({0, code.size()}, *theme)) << "step " << step;
+        // Asked again, as a second view of the block is, they are the same.
+        if (step % 7 == 0)
+            ASSERT_EQ((*colours)(block).highlights, coloured.highlights) << "step " << step;
     }
     // Most keys leave the text whole, where the block shows its last colours moved along until its tree,
     // brought up to the edit on a worker, lands.
@@ -464,6 +486,7 @@ TEST_F(Languages, ALongCodeBlockTypedIntoIsColouredAsAFreshParseColoursIt) {
     // A key into a broken text is parsed afresh on the worker too, rather than at the key.
     EXPECT_GT(into_broken, 5);
     EXPECT_EQ(into_broken_moved_along, into_broken);
+    EXPECT_GT(left_as_shown, 50);
 }
 
 TEST_F(Languages, ALongCodeBlockLeftBrokenForSeveralKeysSettlesAsAFreshParseColoursIt) {
@@ -487,6 +510,28 @@ TEST_F(Languages, ALongCodeBlockLeftBrokenForSeveralKeysSettlesAsAFreshParseColo
         ASSERT_FALSE(coloured.provisional) << key;
         ASSERT_EQ(coloured.highlights, fresh.styles({0, code.size()}, *theme)) << key;
     }
+}
+
+TEST_F(Languages, CodeBlocksKeepTheirTreesWhileTheirTextsAreShortAndNotOnceTheyAreLong) {
+    const auto colours = tamsi::code_block_highlighter(tamsi::theme().highlight_theme);
+    // Colours each in turn, then the first again: how many trees that took.
+    const auto parses_of_first_again = [&](const std::vector<std::string>& codes) {
+        for (const std::string& code : codes)
+            (void)(*colours)(tamsi::base::text::CodeBlock(code, "latex"));
+        const size_t before = tamsi::highlighter::syntax_trees_parsed();
+        (void)(*colours)(tamsi::base::text::CodeBlock(codes.front(), "latex"));
+        return tamsi::highlighter::syntax_trees_parsed() - before;
+    };
+    const auto blocks = [](int items) {
+        // Each starts and ends otherwise, so that none is taken for an edit of another.
+        std::vector<std::string> codes;
+        for (const std::string_view mark : {"% a\n", "% b\n", "% c\n"})
+            codes.push_back(std::string(mark) + long_bibliography(items) + std::string(mark));
+        return codes;
+    };
+    EXPECT_EQ(parses_of_first_again(blocks(20)), 0U);
+    // Three bibliographies of 1,600 items: the oldest tree is let go, and its text is parsed afresh.
+    EXPECT_EQ(parses_of_first_again(blocks(1600)), 1U);
 }
 
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {

@@ -21,6 +21,9 @@ constexpr size_t max_cached_themes = 4;
 /// Of each language: the blocks edited in turn, as a key and a scroll back and forth show them, keep their
 /// trees, while a long view's trees of all its blocks would cost their megabytes.
 constexpr size_t max_kept_highlighters = 3;
+/// Of each language, the text that the kept trees may hold together, beyond the one coloured last: a tree
+/// costs some tens of times its text, and a view of several long bibliographies would keep megabytes.
+constexpr size_t max_kept_code = 256 * 1024;
 
 /// From this size on, a block edited is parsed again on a worker, and shows its last colours moved along with
 /// the edit until the parse lands: a key in a long bibliography parsed its 40 KB on the main thread.
@@ -34,6 +37,12 @@ struct KeptHighlighter {
     Task<> parsing;
     /// Tells which of the kept ones a parse that lands belongs to.
     std::uint64_t parse_number = 0;
+    /// The colours of `code` in `coloured_in` that the worker found with the parse that landed, until they
+    /// are shown: a frame then asks the main thread for no query or style of the whole block.
+    std::optional<std::vector<Highlight>> landed;
+    std::shared_ptr<const HighlightTheme> coloured_in;
+    /// The colours moved along with the edit that the block shows until the parse lands, in `coloured_in`.
+    std::optional<std::vector<Highlight>> shown;
 };
 
 struct CodeBlockCache {
@@ -72,42 +81,75 @@ size_t shared_ends(std::string_view a, std::string_view b) {
     return front + common_suffix_size(a.substr(front), b.substr(front));
 }
 
-/// The parse on a worker of what `edited`, whose tree follows an edit, now holds. A text that comes out
-/// broken, or whose tree was broken before the edit, is parsed afresh there, so that the colours are always
-/// those of a fresh parse.
+struct Parsed {
+    std::unique_ptr<highlighter::SyntaxHighlighter> highlighter;
+    std::vector<Highlight> colours;
+};
+
+/// The parse on a worker of what `edited`, whose tree follows an edit, now holds, and its colours in `theme`.
+/// A text that comes out broken, or whose tree was broken before the edit, is parsed afresh there, so that
+/// the colours are always those of a fresh parse.
 Task<> parse_in_background(std::string language, std::uint64_t number,
-                           std::unique_ptr<highlighter::SyntaxHighlighter> edited, bool was_broken) {
-    auto parsed = co_await in_background(
-        [language, edited = std::move(edited),
-         was_broken](std::stop_token stop) mutable -> std::unique_ptr<highlighter::SyntaxHighlighter> {
-            if (!was_broken) {
-                if (!edited->parse({.stop = stop}))
-                    return nullptr;
-                if (!edited->has_syntax_errors())
-                    return std::move(edited);
-            }
-            auto fresh = std::make_unique<highlighter::SyntaxHighlighter>(language);
-            fresh->edit_tree({}, edited->text());
-            if (!fresh->parse({.stop = stop}))
-                return nullptr;
-            return fresh;
-        });
+                           std::unique_ptr<highlighter::SyntaxHighlighter> edited, bool was_broken,
+                           std::shared_ptr<const HighlightTheme> theme) {
+    auto parsed = co_await in_background([language, edited = std::move(edited), was_broken,
+                                          theme](std::stop_token stop) mutable -> std::optional<Parsed> {
+        const auto coloured = [&](std::unique_ptr<highlighter::SyntaxHighlighter> parsed) {
+            // The captures it finds stay with the tree, so that the next key moves them along and the parse
+            // after it queries only what changed.
+            auto colours = parsed->styles({0, parsed->text().size()}, *theme);
+            return Parsed{std::move(parsed), std::move(colours)};
+        };
+        if (!was_broken) {
+            if (!edited->parse({.stop = stop}))
+                return std::nullopt;
+            if (!edited->has_syntax_errors())
+                return coloured(std::move(edited));
+        }
+        auto fresh = std::make_unique<highlighter::SyntaxHighlighter>(language);
+        fresh->edit_tree({}, edited->text());
+        if (!fresh->parse({.stop = stop}))
+            return std::nullopt;
+        return coloured(std::move(fresh));
+    });
     if (!parsed)
         co_return;
     auto& kept = CodeBlockCache::current().by_language[language];
     const auto owner = std::ranges::find(kept, number, &KeptHighlighter::parse_number);
     if (owner == kept.end())
         co_return;
-    owner->highlighter = std::move(parsed);
+    owner->highlighter = std::move(parsed->highlighter);
     owner->parse_number = 0;
+    // Most keys change no colour that those moved along with the edit do not show already: the block is then
+    // not drawn again.
+    const bool changed = !owner->shown || owner->coloured_in != theme || *owner->shown != parsed->colours;
+    owner->shown.reset();
+    owner->landed = std::move(parsed->colours);
+    owner->coloured_in = std::move(theme);
+    if (!changed)
+        co_return;
     base::text::code_block_colours_settled();
     app().refresh_windows();
+}
+
+/// Forgets the oldest of `kept` until those before the last hold no more than `max_kept_code` together.
+void bound_kept(std::deque<KeptHighlighter>& kept) {
+    size_t held = 0;
+    for (auto each = kept.rbegin(); each != kept.rend(); ++each) {
+        if (each != kept.rbegin())
+            held += each->code.size();
+        if (held > max_kept_code) {
+            kept.erase(kept.begin(), each.base());
+            return;
+        }
+    }
 }
 
 /// The highlighter of `language` that has last coloured the text nearest to `code`, brought up to `code`.
 /// A block edited is coloured again from its last tree, so that a key in a long block parses and queries
 /// what it changed rather than the whole block.
-KeptHighlighter& highlighter_for(const std::string& language, std::string_view code) {
+KeptHighlighter& highlighter_for(const std::string& language, std::string_view code,
+                                 const std::shared_ptr<const HighlightTheme>& theme) {
     auto& kept = CodeBlockCache::current().by_language[language];
     auto nearest = kept.end();
     size_t most = 0;
@@ -128,6 +170,8 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
     KeptHighlighter& chosen = kept.back();
     if (chosen.code == code && chosen.highlighter->has_tree())
         return chosen;
+    chosen.landed.reset();
+    chosen.shown.reset();
     const Rope text(code);
     // Where the text is broken, a tree that followed the edits may recover from the errors otherwise than a
     // fresh parse does: the colours that settle are always those of a fresh parse, and a text broken before
@@ -144,8 +188,9 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
             chosen.parse_number = ++parses_begun;
             // Replacing the task stops the parse of the text before this edit.
             chosen.parsing = parse_in_background(language, chosen.parse_number,
-                                                 chosen.highlighter->clone_to_parse(), was_broken);
-            return chosen;
+                                                 chosen.highlighter->clone_to_parse(), was_broken, theme);
+            bound_kept(kept);
+            return kept.back();
         }
         chosen.highlighter->parse();
     }
@@ -155,16 +200,25 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
         chosen.highlighter = std::make_unique<highlighter::SyntaxHighlighter>(language);
     chosen.highlighter->replace_text(text);
     chosen.code = std::string(code);
-    return chosen;
+    bound_kept(kept);
+    return kept.back();
 }
 
-base::text::CodeBlockColours highlight(const base::text::CodeBlock& block, const HighlightTheme& theme) {
+base::text::CodeBlockColours highlight(const base::text::CodeBlock& block,
+                                       const std::shared_ptr<const HighlightTheme>& theme) {
     if (!block.lang)
         return {};
     KeptHighlighter& kept =
-        highlighter_for(std::string(std::string_view(*block.lang)), std::string_view(block.code()));
+        highlighter_for(std::string(std::string_view(*block.lang)), std::string_view(block.code()), theme);
+    if (kept.landed && kept.coloured_in == theme)
+        return {*std::exchange(kept.landed, std::nullopt), false};
     highlighter::SyntaxHighlighter& highlighter = *kept.highlighter;
-    return {highlighter.styles({0, highlighter.text().size()}, theme), kept.parse_number != 0};
+    auto colours = highlighter.styles({0, highlighter.text().size()}, *theme);
+    if (kept.parse_number == 0)
+        return {std::move(colours), false};
+    kept.shown = colours;
+    kept.coloured_in = theme;
+    return {std::move(colours), true};
 }
 
 }  // namespace
@@ -178,7 +232,7 @@ CodeBlockHighlighter code_block_highlighter(const std::shared_ptr<const Highligh
     if (by_theme.size() == max_cached_themes)
         by_theme.pop_front();
     const auto callback = std::make_shared<CodeBlockHighlighter::element_type>(
-        [theme](const base::text::CodeBlock& block) { return highlight(block, *theme); });
+        [theme](const base::text::CodeBlock& block) { return highlight(block, theme); });
     return by_theme.emplace_back(theme, callback).second;
 }
 
