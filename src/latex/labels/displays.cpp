@@ -11,18 +11,6 @@
 namespace quorbin::latex::labels {
 namespace {
 
-enum class Rows { One, Several };
-
-std::optional<Rows> rows_of(std::string_view environment) {
-    static constexpr std::string_view several[] = {"align",   "gather",   "flalign",
-                                                   "alignat", "eqnarray", "xalignat"};
-    if (std::ranges::find(several, environment) != std::end(several))
-        return Rows::Several;
-    if (environment == "equation" || environment == "multline")
-        return Rows::One;
-    return std::nullopt;
-}
-
 /// Reads the braces and control sequences of a display's body, passing over comments.
 class Body {
 public:
@@ -69,15 +57,31 @@ private:
     size_t position_;
 };
 
-std::vector<Line> read_lines(std::string_view text, size_t body_start, Rows rows) {
+}  // namespace
+
+std::optional<Rows> rows_of(std::string_view environment) {
+    static constexpr std::string_view several[] = {"align",   "gather",   "flalign",
+                                                   "alignat", "eqnarray", "xalignat"};
+    if (std::ranges::find(several, environment) != std::end(several))
+        return Rows::Several;
+    if (environment == "equation" || environment == "multline")
+        return Rows::One;
+    return std::nullopt;
+}
+
+std::vector<Line> lines_from(std::string_view text, size_t body_start, Rows rows,
+                             std::string_view end_command) {
     std::vector<Line> found(1);
     Body body(text, body_start);
     size_t depth = 0;
+    const auto ends = [&](std::string_view token) {
+        return token == "\\end" || (!end_command.empty() && token.substr(1) == end_command);
+    };
     while (const auto token = body.next()) {
         Line& line = found.back();
-        if (depth == 0 && (token == "\\end" || (token == "\\\\" && rows == Rows::Several))) {
+        if (depth == 0 && (ends(*token) || (token == "\\\\" && rows == Rows::Several))) {
             line.end = range_in(text, *token).start;
-            if (token == "\\end")
+            if (token != "\\\\")
                 break;
             found.emplace_back();
         } else if (token == "{" || token == "\\begin") {
@@ -95,6 +99,8 @@ std::vector<Line> read_lines(std::string_view text, size_t body_start, Rows rows
     return found;
 }
 
+namespace {
+
 struct FoundDisplays {
     Displays displays;
     bool all_closed = true;
@@ -108,7 +114,7 @@ FoundDisplays find_displays(std::string_view text, std::span<const Token> tokens
         if (!kind)
             continue;
         const std::string_view reach = allowance.reach(token.span.end);
-        const auto display = read_lines(reach, token.span.end, *kind);
+        const auto display = lines_from(reach, token.span.end, *kind);
         allowance.spend({token.span.end, display.back().end.value_or(reach.size())});
         found.all_closed = found.all_closed && display.back().end;
 
@@ -127,7 +133,7 @@ std::optional<std::vector<Line>> lines(std::string_view text) {
     const auto rows = name ? rows_of(trim(name->inner)) : std::nullopt;
     if (!rows)
         return std::nullopt;
-    return read_lines(text, range_in(text, name->rest).start, *rows);
+    return lines_from(text, range_in(text, name->rest).start, *rows);
 }
 
 std::optional<std::vector<size_t>> numbered_line_ends(std::string_view text) {

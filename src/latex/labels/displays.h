@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,19 @@ struct Line {
 
     bool is_numbered() const { return !nonumber && !tag; }
 };
+
+/// How a display environment numbers its equations: once for the whole, or once a row.
+enum class Rows : std::uint8_t { One, Several };
+
+/// How `environment` numbers its equations; nothing for an environment that numbers none.
+std::optional<Rows> rows_of(std::string_view environment);
+
+/// The rows, at least one, of the display whose body starts at `body_start`: they part at `\\` outside
+/// braces and inner environments when the display numbers `Several`, and the last ends at the `\end` that
+/// closes the display, or at `end_command` (a command without backslash that ends it, as `ee` for a
+/// preamble's `\ee`) where one is given and comes first. A last empty row after a `\\` is a row too.
+std::vector<Line> lines_from(std::string_view text, std::size_t body_start, Rows rows,
+                             std::string_view end_command = {});
 
 /// The rows, at least one, of the display that `text` starts with; nothing if that is no numbered display.
 std::optional<std::vector<Line>> lines(std::string_view text);

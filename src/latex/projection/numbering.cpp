@@ -1,3 +1,4 @@
+#include "latex/labels/displays.h"
 #include "latex/labels/labels.h"
 #include "latex/projection/counting.h"
 #include "latex/projection/declared.h"
@@ -62,76 +63,11 @@ std::optional<std::pair<std::string_view, std::string_view>> counter_form(std::s
     return std::pair(command.substr(3), body->first);
 }
 
-/// Display environments that number their equations, by how: once, or once a row.
-enum class EquationNumbers : std::uint8_t { Once, ByRow };
-
-std::optional<EquationNumbers> numbers_equations(std::string_view environment) {
-    static constexpr std::array<std::string_view, 2> once{"equation", "multline"};
-    static constexpr std::array<std::string_view, 6> by_row{"align",  "flalign",  "alignat",
-                                                            "gather", "eqnarray", "xalignat"};
-    if (std::ranges::find(once, environment) != once.end())
-        return EquationNumbers::Once;
-    if (std::ranges::find(by_row, environment) != by_row.end())
-        return EquationNumbers::ByRow;
-    return std::nullopt;
-}
-
-/// The equation numbers that the display environment `name`, whose body and what follows it is `rest`, takes:
-/// one for each of its rows, or one for the whole, that no `\nonumber`, `\notag` or `\tag` stands in. Rows
-/// part at `\\` outside braces and inner environments, and a last empty row after one is numbered too.
-std::uint32_t equations_in(std::string_view rest, std::string_view name, EquationNumbers numbers,
-                           std::string_view end_command = {}) {
-    std::uint32_t count = 0;
-    bool numbered = true;
-    std::size_t braces = 0;
-    std::size_t inner = 0;
-    for (std::size_t at = 0; at < rest.size();) {
-        const char c = rest[at];
-        if (c == '%') {
-            const std::size_t feed = rest.find('\n', at);
-            at = feed == std::string_view::npos ? rest.size() : feed + 1;
-            continue;
-        }
-        if (c == '{' || c == '}') {
-            braces = c == '{' ? braces + 1 : braces - (braces > 0);
-            ++at;
-            continue;
-        }
-        if (c != '\\') {
-            ++at;
-            continue;
-        }
-        if (byte_at(rest, at + 1) == '\\') {
-            if (numbers == EquationNumbers::ByRow && braces == 0 && inner == 0) {
-                count += numbered;
-                numbered = true;
-            }
-            at += 2;
-            continue;
-        }
-        std::size_t end = at + 1;
-        while (end < rest.size() && ascii::is_alpha(rest[end]))
-            ++end;
-        const std::string_view command = rest.substr(at + 1, end - at - 1);
-        at = std::max(end, at + 2);
-        if (command == "nonumber" || command == "notag" || command == "tag") {
-            numbered = false;
-        } else if (!end_command.empty() && command == end_command && inner == 0) {
-            break;
-        } else if (command == "begin" || command == "end") {
-            const auto environment = braced_argument(rest, end);
-            if (!environment)
-                continue;
-            at = environment->second;
-            if (command == "begin")
-                ++inner;
-            else if (inner > 0)
-                --inner;
-            else if (environment->first == name)
-                break;
-        }
-    }
-    return count + numbered;
+/// The equation numbers that the display whose body and what follows it is `rest` takes: one for each of its
+/// rows that no `\nonumber`, `\notag` or `\tag` stands in, cut as the labels cut them.
+std::uint32_t equations_in(std::string_view rest, labels::Rows rows, std::string_view end_command) {
+    const auto lines = labels::lines_from(rest, 0, rows, end_command);
+    return static_cast<std::uint32_t>(std::ranges::count_if(lines, &labels::Line::is_numbered));
 }
 
 using Markers = decltype(Declared::environment_markers);
@@ -221,15 +157,15 @@ std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
                         const std::string_view environment = marker->second.environment;
                         const bool shared = std::ranges::any_of(
                             open, [&](std::size_t index) { return found[index].name == "subequations"; });
-                        if (const auto numbers = numbers_equations(environment); numbers && !shared) {
+                        if (const auto rows = labels::rows_of(environment); rows && !shared) {
                             // Open as the environment itself would be, so that a label in it is the
                             // display's.
                             open.push_back(found.size());
-                            found.push_back({.at = offset,
-                                             .name = std::string(environment),
-                                             .equations = equations_in(
-                                                 slice_from(chunk, line_start + token.end), environment,
-                                                 *numbers, end_marker(markers, environment))});
+                            found.push_back(
+                                {.at = offset,
+                                 .name = std::string(environment),
+                                 .equations = equations_in(slice_from(chunk, line_start + token.end), *rows,
+                                                           end_marker(markers, environment))});
                         }
                     } else if (marker != markers.end()) {
                         close(marker->second.environment);
@@ -265,9 +201,9 @@ std::vector<Event> events(std::string_view chunk, const Markers& markers = {}) {
                     std::uint32_t equations = 0;
                     if (token.name == "subequations") {
                         equations = !shared;
-                    } else if (const auto numbers = numbers_equations(token.name); numbers && !shared) {
-                        equations = equations_in(slice_from(chunk, line_start + token.end), token.name,
-                                                 *numbers, end_marker(markers, token.name));
+                    } else if (const auto rows = labels::rows_of(token.name); rows && !shared) {
+                        equations = equations_in(slice_from(chunk, line_start + token.end), *rows,
+                                                 end_marker(markers, token.name));
                     }
                     open.push_back(found.size());
                     found.push_back({.at = offset, .name = std::string(token.name), .equations = equations});
