@@ -6,6 +6,7 @@
 #include "latex/rules/cell.h"
 #include "latex/rules/cut.h"
 #include "latex/rules/item.h"
+#include "latex/rules/special.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
 #include "latex/scanner/lexical.h"
@@ -381,15 +382,6 @@ bool ends_comment_near(const projection::Projection& projection, const Edit& edi
     return ends_comment(near.text(), Edit{edit.text, {start - near.base(), end - near.base()}, {}});
 }
 
-/// Whether the source before `at` ends with a control word, as `\par`, that a letter right after it would
-/// become part of the name of.
-bool ends_control_word(std::string_view source, std::size_t at) {
-    std::size_t name = at;
-    while (name > 0 && ascii::is_alpha(source[name - 1]))
-        --name;
-    return name < at && name > 0 && source[name - 1] == '\\' && !is_escaped_at(source, name - 1);
-}
-
 /// `edit`, a removal, with a space left where it would run the letters after it into the name of a control
 /// word before it: a line break taken after `\par` would make `\parSecond` of `\par` and `Second`. The caret
 /// goes after the space, or stays before it for Delete.
@@ -401,7 +393,7 @@ Edit keeping_control_word_apart(const projection::Projection& projection, Edit e
     const std::size_t start = edit.range.start - near.base();
     const std::size_t end = edit.range.end - near.base();
     if (end >= source.size() || !ascii::is_alpha(source[end]) || ascii::is_alpha(source[start]) ||
-        !ends_control_word(source, start))
+        !special::ends_control_word(source, start))
         return edit;
     // Over the one space there the caret only steps.
     if (source.substr(start, end - start) == " ")

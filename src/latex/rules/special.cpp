@@ -3,6 +3,7 @@
 #include "latex/rules/keys.h"
 #include "latex/rules/paste.h"
 #include "latex/scanner/lexical.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -114,6 +115,32 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
     return Edit{std::move(text),
                 {word_end, edit.range.end},
                 {moved(edit.selection.start), moved(edit.selection.end)}};
+}
+
+bool ends_control_word(std::string_view source, std::size_t at) {
+    std::size_t name = at;
+    while (name > 0 && ascii::is_alpha(source[name - 1]))
+        --name;
+    return name < at && name > 0 && source[name - 1] == '\\' && !is_escaped_at(source, name - 1);
+}
+
+std::optional<Edit> apart_from_control_word(const projection::Projection& projection, const Edit& edit) {
+    if (edit.text.empty() || !ascii::is_alpha(edit.text.front()) || edit.range.start == 0 ||
+        edit.range.start > projection.size())
+        return std::nullopt;
+    const auto near = projection.excerpt(projection::At{edit.range.start}, projection::At{edit.range.end});
+    const std::string_view source = near.text();
+    const std::size_t start = edit.range.start - near.base();
+    const std::size_t end = edit.range.end - near.base();
+    // A letter before one of the name's own goes into the name, as the user who puts it there means.
+    if (!ends_control_word(source, start) || (end < source.size() && ascii::is_alpha(source[end])) ||
+        paste::takes_source(projection, Range::at(edit.range.start)))
+        return std::nullopt;
+    Edit apart = edit;
+    apart.text.insert(0, " ");
+    const auto moved = [&](std::size_t at) { return at > edit.range.start ? at + 1 : at; };
+    apart.selection = {moved(edit.selection.start), moved(edit.selection.end)};
+    return apart;
 }
 
 }  // namespace quorbin::latex::rules::special

@@ -28,30 +28,32 @@ std::optional<Edit> room_for(const projection::Projection& projection, Range sel
 
 }  // namespace
 
-std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text) {
+std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text,
+                          special::AfterName after_name) {
     const Edit plain = insert(selection.start, selection.end, text);
     if (const auto room = room_for(projection, selection, text))
         return put_in(projection, *room, plain);
-    if (auto balanced = balance::typed(projection, selection, text)) {
-        if (auto spaced = special::keep_space_after_control_word(projection, *balanced))
-            return spaced;
-        return balanced;
-    }
-    return special::keep_space_after_control_word(projection, plain);
+    const auto balanced = balance::typed(projection, selection, text);
+    const Edit& edit = balanced ? *balanced : plain;
+    if (auto spaced = special::keep_space_after_control_word(projection, edit))
+        return spaced;
+    if (after_name == special::AfterName::Word)
+        if (auto apart = special::apart_from_control_word(projection, edit))
+            return apart;
+    return balanced;
 }
 
 Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view text,
                  bool as_source) {
     Edit edit = paste::pasted_text(projection, selection, text, as_source);
-    if (edit.range != selection || edit.text.empty())
-        return edit;
-    auto room = gap::room(projection, selection);
-    if (!room) {
-        if (!has_non_space(edit.text))
-            return edit;
-        room = header::room(projection, selection);
+    if (edit.range == selection && !edit.text.empty()) {
+        auto room = gap::room(projection, selection);
+        if (!room && has_non_space(edit.text))
+            room = header::room(projection, selection);
+        if (room)
+            return put_in(projection, *room, edit);
     }
-    return room ? put_in(projection, *room, edit) : edit;
+    return special::apart_from_control_word(projection, edit).value_or(std::move(edit));
 }
 
 std::optional<Edit> before_composition(const projection::Projection& projection, Range selection,

@@ -55,6 +55,36 @@ TEST(Typing, MakesRoomAndKeepsTheLatexWhole) {
     EXPECT_EQ(typing("First.\n|\nSecond.", ""), "nothing");
 }
 
+// A letter typed right after a control word that the view shows, as `\par` or `\LaTeX`, would lengthen its
+// name into another command's: a space keeps it apart, which TeX skips. While the user types the name itself
+// the letters go on it.
+TEST(Typing, LettersAfterAControlWordStartAWordOfTheirOwn) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        special::AfterName after;
+        const char* expected;
+    } cases[] = {
+        {"First.\n\\par|\nSecond.", "Q", special::AfterName::Word, "First.\n\\par Q|\nSecond."},
+        {"On it. \\medskip\\noindent| and", "Then", special::AfterName::Word,
+         "On it. \\medskip\\noindent Then| and"},
+        {"We use \\LaTeX| here", "s", special::AfterName::Word, "We use \\LaTeX s| here"},
+        {"A \\unknownmacro| b", "x", special::AfterName::Word, "A \\unknownmacro x| b"},
+        // Over a selection the space comes first too.
+        {"First.\n\\par«\nSecond»", "T", special::AfterName::Word, "First.\n\\par T|"},
+        // Where nothing would join, or the letter goes inside the name, the text goes as typed.
+        {"First.\n\\par|\nSecond.", "1", special::AfterName::Word, "nothing"},
+        {"First.\n\\pa|r\nSecond.", "x", special::AfterName::Word, "nothing"},
+        {"A line \\\\par| on", "s", special::AfterName::Word, "nothing"},
+        {"A $\\alpha|$ formula", "b", special::AfterName::Word, "nothing"},
+        {"A \\emp| b", "h", special::AfterName::Name, "nothing"},
+    };
+    for (const auto& [marked, text, after, expected] : cases) {
+        Marked m(marked);
+        EXPECT_EQ(outcome(m.text, typed(m.projection, m.selection, text, after)), expected) << marked;
+    }
+}
+
 TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     const char* before_end = "\\documentclass{article}\n\\begin{document}\nText.\n|\\end{document}\n";
     Marked m(before_end);
@@ -225,6 +255,9 @@ TEST(Pasting, ProseIsEscapedAndLatexKept) {
         {"A $x|$ b", "a_b", "A $xa_b|$ b"},
         // In a gap the paste gets a paragraph of its own.
         {"First.\n|\nSecond.", "New", "First.\n\nNew|\n\nSecond."},
+        // Right after a control word a space keeps the pasted word out of its name.
+        {"First.\n\\par|\nSecond.", "Function", "First.\n\\par Function|\nSecond."},
+        {"A $\\alpha|$ b", "b", "A $\\alphab|$ b"},
     };
     for (const auto& [marked, text, expected] : cases) {
         Marked m(marked);

@@ -3,8 +3,11 @@
 #include "app/common/completion_records.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/tips/tips.h"
+#include "latex/rules/special.h"
 #include "platform/window/context.h"
+#include "support/ascii.h"
 #include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/buffer/position.h"
 #include "tamsi/base/input/buffer/undo_manager.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/features/completion.h"
@@ -54,6 +57,34 @@ std::size_t caret_of(const InputBaseState& source) {
     if (const auto marked = source.marked_range())
         return marked->end;
     return source.selections().active().head();
+}
+
+namespace {
+
+/// The edit that inserting `item` over `word` makes, as `insert_completion` makes it.
+latex::editing::Edit inserted(const InputBaseState& source, const Item& item, Range word) {
+    if (item.text_edit) {
+        const Range range = base_input::positions_to_range(source.text(), item.text_edit->range);
+        return latex::rules::insert(range.start, range.end, item.text_edit->new_text);
+    }
+    if (item.insert_text)
+        return latex::rules::insert(word.end, word.end, *item.insert_text);
+    return latex::rules::insert(word.start, word.end, item.label);
+}
+
+}  // namespace
+
+bool types_name(const InputBaseState& source, std::size_t caret) {
+    if (!source.is_code_editor())
+        return false;
+    const auto& menu = base_input::extras_of(source).menu_content;
+    if (!menu.trigger_offset || *menu.trigger_offset + menu.query.size() != caret)
+        return false;
+    const Rope& text = source.text();
+    std::size_t name = caret;
+    while (name > 0 && ascii::is_alpha(text.byte_at(name - 1).value_or(' ')))
+        --name;
+    return *menu.trigger_offset <= name && text.slice({*menu.trigger_offset, caret}) == menu.query;
 }
 
 std::optional<Shown> shown(const InputBaseState& source) {
@@ -146,9 +177,15 @@ void VisualEditor::insert_suggestion(const completion::Item& item, std::size_t s
     restart_blink();
     std::size_t caret = 0;
     bool changed = false;
+    // A word completed right after a control word keeps out of its name, as a typed one does.
+    const auto apart = latex::rules::special::apart_from_control_word(
+        projection, completion::inserted(*source, item, {start, end}));
     write_source([&](InputBaseState& state) {
         const Rope before = state.text();
         base_input::insert_completion(state, item, {start, end});
+        // Put before the text inserted, which leaves the space's place as it was.
+        if (apart)
+            state.change_text(base_input::TextReplacement::ranges({{Range::at(apart->range.start), " "}}));
         base_input::dismiss_completion_overlay(state);
         caret = state.selections().active().head();
         changed = !(state.text() == before);

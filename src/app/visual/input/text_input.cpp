@@ -1,5 +1,6 @@
 #include "app/visual/input/text_input.h"
 
+#include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
 #include "latex/rules/brace.h"
@@ -186,7 +187,10 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
     std::optional<Range> over;
     bool auto_close = false;
     if (!marked) {
-        if (const auto edit = rules::typed(projection, selection, text)) {
+        const auto after_name = completion::types_name(*source, selection.start)
+                                    ? rules::special::AfterName::Name
+                                    : rules::special::AfterName::Word;
+        if (const auto edit = rules::typed(projection, selection, text, after_name)) {
             over = rules::types_over(*edit, text);
             if (!over)
                 return apply_typed(*edit, window);
