@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace quorbin {
+class Rope;
+}
+namespace quorbin::application {
+class Workspace;
+}
+
+// What the formula previews and the reading of the preamble they are typeset with share, which only the
+// sources of math_preview/ see.
+namespace quorbin::application::math_preview {
+
+struct MathState;
+
+bool main_is_open(const Workspace& workspace);
+MathState& state(Workspace& workspace);
+
+/// The open text before its `\begin{document}`, or all of it if it has none: the preamble of a book is cut
+/// from its first pages, not from a copy of the whole on each pause in typing.
+std::string head_of(const Rope& text);
+
+}  // namespace quorbin::application::math_preview
