@@ -570,6 +570,19 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
       std::ofstream(std::string(shots) + "/" + std::to_string(phases.size()) + "-" + name + ".xwd", std::ios::binary)
           .write(screen.bytes, screen.size);
   };
+  // The window, taken out of its maximised state, goes through sizes of the screen's and back.
+  const auto resize = [&](const char* name) {
+    set_maximized(false);
+    pause_ms(1000);
+    begin();
+    for (const char* size : {"1200 800", "1400 900", "1000 700", "1600 1000"}) {
+      xdotool(std::string("getactivewindow windowsize ") + size);
+      pause_ms(700);
+    }
+    end(name);
+    set_maximized(true);
+    pause_ms(1000);
+  };
   const int pdf_x = int(screen.width * 78 / 100), pdf_y = int(screen.height / 2);
   const int source_x = int(screen.width * 32 / 100), source_y = int(screen.height * 42 / 100);
 
@@ -605,16 +618,7 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   wheel(Button5, 40, 25);
   wheel(Button4, 40, 25);
   end("visual_wheel");
-  set_maximized(false);
-  pause_ms(1000);
-  begin();
-  for (const char* size : {"1200 800", "1400 900", "1000 700", "1600 1000"}) {
-    xdotool(std::string("getactivewindow windowsize ") + size);
-    pause_ms(700);
-  }
-  end("resize");
-  set_maximized(true);
-  pause_ms(1000);
+  resize("resize");
   begin();
   xdotool("key ctrl+alt+v");
   pause_ms(3000);
@@ -622,16 +626,7 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   // The same sizes with the source editor on screen, scrolled some way into the text.
   point_at(source_x, source_y);
   wheel(Button5, 80, 10);
-  set_maximized(false);
-  pause_ms(1000);
-  begin();
-  for (const char* size : {"1200 800", "1400 900", "1000 700", "1600 1000"}) {
-    xdotool(std::string("getactivewindow windowsize ") + size);
-    pause_ms(700);
-  }
-  end("source_resize");
-  set_maximized(true);
-  pause_ms(1000);
+  resize("source_resize");
   // A later switch, which finds the visual editor's rows and pictures made by the first.
   begin();
   xdotool("key ctrl+alt+v");

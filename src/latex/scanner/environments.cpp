@@ -22,10 +22,8 @@ std::optional<Range> next_document_token(Scanner& scanner, std::string_view text
 }  // namespace
 
 std::optional<Range> begin_document(std::string_view text) {
-    if (!names_document(text))
-        return std::nullopt;
-    Scanner scanner(text);
-    return next_document_token(scanner, text, TokenKind::Begin);
+    const auto begin = document_begin(text);
+    return begin ? std::optional(begin->span) : std::nullopt;
 }
 
 std::optional<DocumentBegin> document_begin(std::string_view text) {
