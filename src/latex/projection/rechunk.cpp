@@ -418,14 +418,23 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
                 return std::nullopt;
             chunked.spans.pop_back();
         }
-        // Every chunk that crosses lies in the window when as many cross in it as in the whole text.
+        // Nothing is open before the window when no chunk before it crosses: the chunks after it, whatever
+        // they leave open or fail to close, read nothing that the window's ends could close. Of the two
+        // sides, the shorter one is counted.
         const auto open_before = [&] {
             if (!crossing)
                 return true;
-            std::size_t within = 0;
-            for (std::size_t index = window_first; index < window_end; ++index)
-                within += chunk(index).crosses;
-            return within != *crossing;
+            if (*crossing == 0)
+                return false;
+            const auto crossing_in = [&](std::size_t from, std::size_t to) {
+                std::size_t found = 0;
+                for (std::size_t index = from; index < to; ++index)
+                    found += chunk(index).crosses;
+                return found;
+            };
+            if (window_first <= count - window_end)
+                return crossing_in(0, window_first) > 0;
+            return crossing_in(window_first, count) != *crossing;
         };
         if (chunked.crossing && !crossings_kept(chunked, old_chunks(), before_end, open_before()))
             return std::nullopt;

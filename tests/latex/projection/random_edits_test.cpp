@@ -1788,18 +1788,24 @@ TEST(RandomEdits, TheoremNumbersAfterAChunkTakenAwayWholeBelowAnotherEditAreThos
 
 // Letters typed into the name of an end, in a book without a blank line, make an end that closes nothing, of
 // a new name at each key, while the environment it closed is closed by the one around it: the chunks about
-// the key follow it as a fresh projection reads it, without the whole text chunked, when no other chunk
-// crosses. One left open elsewhere could be what such an end closes, and the whole text is chunked then.
+// the key follow it as a fresh projection reads it, without the whole text chunked, when no chunk before them
+// crosses. One left open before could be what such an end closes, and the whole text is chunked then; an
+// environment left open or an end that closes none after them closes nothing the key changes.
 TEST(RandomEdits, LettersTypedIntoTheNameOfAnEndChunkOnlyTheChunksAboutThem) {
-    for (const bool open_elsewhere : {false, true}) {
-        SCOPED_TRACE(open_elsewhere);
+    enum class Elsewhere { nothing, open_before, crossing_after };
+    for (const Elsewhere elsewhere :
+         {Elsewhere::nothing, Elsewhere::open_before, Elsewhere::crossing_after}) {
+        SCOPED_TRACE(static_cast<int>(elsewhere));
         std::string text = latex::testing::book_shape(12);
         const std::size_t display = text.find("\\end{proof}", text.size() / 2);
         ASSERT_NE(display, std::string::npos);
         text.insert(display, "\\begin{equation}\n  \\begin{cases} a \\\\ b \\end{cases}\n\\end{equation}\n");
-        if (open_elsewhere) {
+        if (elsewhere == Elsewhere::open_before) {
             const std::size_t early = text.find("\\chapter{");
             text.insert(early, "\\begin{casesq}\n");
+        } else if (elsewhere == Elsewhere::crossing_after) {
+            const std::size_t late = text.rfind("\\chapter{");
+            text.insert(late, "\\end{casesq}\n\\begin{casesqw}\n");
         }
         ASSERT_FALSE(Chunked::of(text).tangled);
         Projection projection;
@@ -1812,10 +1818,153 @@ TEST(RandomEdits, LettersTypedIntoTheNameOfAnEndChunkOnlyTheChunksAboutThem) {
             ASSERT_NO_FATAL_FAILURE(typing.checked(name + n, 0, std::string_view("qwer").substr(n, 1)));
         for (std::size_t n = 4; n-- > 0;)
             ASSERT_NO_FATAL_FAILURE(typing.checked(name + n, 1, ""));
-        if (open_elsewhere)
+        if (elsewhere == Elsewhere::open_before)
             EXPECT_GT(projection.whole_chunkings(), chunkings);
         else
             EXPECT_EQ(projection.whole_chunkings(), chunkings);
+    }
+}
+
+// The same keys in the name of an end about what such an end meets in a book: line ends of two bytes, a
+// comment after it, a verbatim end on the line before it, an end of the same name inside it, another
+// environment left open about it, an end already of the name typed, a display formula left open after it,
+// and a book that ends right after it.
+TEST(RandomEdits, LettersTypedIntoTheNameOfAnEndAboutWhatItMeetsAreChunkedAsAFreshProjectionChunksThem) {
+    struct Case {
+        std::string_view told;
+        std::string_view put;
+        bool at_end = false;
+    };
+    const Case cases[] = {
+        {"line ends of two bytes",
+         "\\begin{equation}\r\n  \\begin{cases} a \\\\ b \\end{cases}\r\n\\end{equation}\r\n"},
+        {"a comment after it",
+         "\\begin{equation}\n  \\begin{cases} a \\end{cases}% the cases\n\\end{equation}\n"},
+        {"a verbatim end before it",
+         "See \\verb|\\end{cases}| here.\n\\begin{cases} a \\end{cases} and on.\n"},
+        {"nested", "\\begin{equation}\n\\begin{cases}\\begin{cases} a \\end{cases} b \\end{cases}\n"
+                   "\\end{equation}\n"},
+        {"another left open about it",
+         "\\begin{equation}\n\\begin{aligned} x \\\\\n\\begin{cases} a \\end{cases}\n"
+         "\\end{equation}\n"},
+        {"an end of the name typed",
+         "\\end{casesqw} stray.\n\\begin{equation}\n\\begin{cases} a \\end{cases}\n"
+         "\\end{equation}\n"},
+        {"a display that crosses after it", "\\begin{cases} a \\end{cases} then\n\\[ x = y\nand on\n"},
+        {"the book's last lines", "\\begin{equation}\n\\begin{cases} a \\end{cases}\n\\end{equation}\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        std::string text = latex::testing::book_shape(8);
+        const std::size_t at =
+            c.at_end ? text.rfind("\\end{document}") : text.find("\\end{proof}", text.size() / 2);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, c.put);
+        Projection projection;
+        std::uint64_t version = 1;
+        Typing typing{projection, text, version};
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const std::size_t name = text.find("\\end{cases}", at + c.put.find("\\begin{cases}")) +
+                                 std::string_view("\\end{cases").size();
+        for (std::size_t n = 0; n < 4; ++n)
+            ASSERT_NO_FATAL_FAILURE(typing.checked(name + n, 0, std::string_view("qwer").substr(n, 1)));
+        for (std::size_t n = 4; n-- > 0;)
+            ASSERT_NO_FATAL_FAILURE(typing.checked(name + n, 1, ""));
+        // The whole name taken away and typed again.
+        ASSERT_NO_FATAL_FAILURE(typing.checked(name - 5, 5, ""));
+        for (std::size_t n = 0; n < 5; ++n)
+            ASSERT_NO_FATAL_FAILURE(typing.checked(name - 5 + n, 0, std::string_view("cases").substr(n, 1)));
+    }
+}
+
+// While a definition typed before the document begins leaves its brace open, the keys typed on the body's
+// first lines, which that brace reads over, are followed as a fresh projection reads them: braces and a
+// backslash typed there, in a group, a comment, a verbatim text, a conditional or lines that end in two
+// bytes.
+TEST(RandomEdits,
+     KeysOnTheBodysFirstLinesWhileADefinitionBeforeItIsOpenAreChunkedAsAFreshProjectionChunksThem) {
+    constexpr std::string_view starts[] = {
+        "First line {with a group {nested}} here.\nand on.\n",
+        "First line % a comment } with a brace\nand on.\n",
+        "First \\verb|}| line.\nand on.\n",
+        "First line.\r\nand on.\r\n",
+        "First line.\n\\begin{verbatim}\n}\n\\end{verbatim}\nand on.\n",
+        "First \\iffalse } \\fi line.\nand on.\n",
+    };
+    constexpr std::string_view keys[] = {"q", "}", "{", "%", "\\", "\n\n"};
+    for (const std::string_view start : starts) {
+        SCOPED_TRACE(start);
+        std::string text =
+            fmt::format("\\documentclass{{book}}\n\\usepackage{{amsmath}}\n\\begin{{document}}\n{}"
+                        "\\section{{A}}\nText $x$.\n\n\\section{{B}}\nMore.\n\n\\end{{document}}\n",
+                        start);
+        Projection projection;
+        std::uint64_t version = 1;
+        Typing typing{projection, text, version};
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        std::size_t at = text.find("\\begin{document}");
+        for (const char typed : std::string_view("\\newcommand{\\x}{\\mathbf{x}")) {
+            ASSERT_NO_FATAL_FAILURE(typing.checked(at++, 0, std::string(1, typed)));
+            const std::size_t body = text.find("First");
+            for (const std::size_t place : {body + 2, text.find_first_of("\r\n", body)}) {
+                for (const std::string_view key : keys) {
+                    ASSERT_NO_FATAL_FAILURE(typing.checked(place, 0, key));
+                    ASSERT_NO_FATAL_FAILURE(typing.checked(place, key.size(), ""));
+                }
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, "}"));
+        ASSERT_NO_FATAL_FAILURE(typing.checked(at, 1, ""));
+    }
+}
+
+// Letters typed into and taken from the names of ends and beginnings, in books with environments left open
+// and ends that close none here and there before and after them, as a fresh projection reads them.
+// QUORBIN_RANDOM_DOCUMENTS asks for more of them than the few of a test run.
+TEST(RandomEdits, NamesOfEndsEditedAboutEnvironmentsLeftOpenElsewhereChunkAsAFreshProjectionReadsThem) {
+    const char* documents = std::getenv("QUORBIN_RANDOM_DOCUMENTS");
+    const int count = documents ? std::atoi(documents) : 12;
+    constexpr std::string_view strays[] = {"\\begin{casesq}\n",    "\\end{casesq}\n",  "\\begin{cases}\n",
+                                           "\\end{cases} after\n", "\\begin{lemma}\n", "\\end{proof}\n"};
+    for (int document = 0; document < count; ++document) {
+        std::mt19937 random(4800 + document);
+        std::string text = latex::testing::book_shape(6);
+        for (int n = std::uniform_int_distribution(0, 2)(random); n-- > 0;) {
+            std::size_t at = text.find(
+                "\\chapter{", std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random));
+            if (at == std::string::npos)
+                at = text.find("\\chapter{");
+            text.insert(at,
+                        strays[std::uniform_int_distribution<std::size_t>(0, std::size(strays) - 1)(random)]);
+        }
+        const std::size_t display = text.find("\\end{proof}", text.size() / 3);
+        text.insert(display, "\\begin{equation}\n  \\begin{cases} a \\\\ b \\end{cases}\n\\end{equation}\n");
+        Projection projection;
+        std::uint64_t version = 1;
+        Typing typing{projection, text, version};
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        for (int key = 0; key < 30; ++key) {
+            // A name of an end or a beginning, of those after the display's.
+            std::vector<std::size_t> names;
+            for (std::size_t at = text.find("{", display); at != std::string::npos && names.size() < 12;
+                 at = text.find("{", at + 1)) {
+                if (text.compare(at - 4, 4, "\\end") == 0 ||
+                    (at >= 6 && text.compare(at - 6, 6, "\\begin") == 0))
+                    names.push_back(at + 1);
+            }
+            ASSERT_FALSE(names.empty());
+            const std::size_t name =
+                names[std::uniform_int_distribution<std::size_t>(0, names.size() / 2)(random)];
+            const std::size_t length = text.find('}', name) - name;
+            const std::size_t at = name + std::uniform_int_distribution<std::size_t>(0, length)(random);
+            const std::string told = fmt::format("document {}, key {}", document, key);
+            if (at > name && std::bernoulli_distribution(0.4)(random))
+                ASSERT_NO_FATAL_FAILURE(typing.checked(at - 1, 1, "", told));
+            else
+                ASSERT_NO_FATAL_FAILURE(typing.checked(
+                    at, 0, std::string(1, "qwcases"[std::uniform_int_distribution(0, 6)(random)]), told));
+        }
     }
 }
 
