@@ -392,7 +392,7 @@ Edit keeping_control_word_apart(const projection::Projection& projection, Edit e
     const std::string_view source = near.text();
     const std::size_t start = edit.range.start - near.base();
     const std::size_t end = edit.range.end - near.base();
-    if (end >= source.size() || !ascii::is_alpha(source[end]) || ascii::is_alpha(source[start]) ||
+    if (end >= source.size() || !special::continues_name(source[end]) || ascii::is_alpha(source[start]) ||
         !special::ends_control_word(source, start))
         return edit;
     // Over the one space there the caret only steps.

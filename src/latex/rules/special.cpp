@@ -124,8 +124,12 @@ bool ends_control_word(std::string_view source, std::size_t at) {
     return name < at && name > 0 && source[name - 1] == '\\' && !is_escaped_at(source, name - 1);
 }
 
+bool continues_name(char c) {
+    return ascii::is_alpha(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
 std::optional<Edit> apart_from_control_word(const projection::Projection& projection, const Edit& edit) {
-    if (edit.text.empty() || !ascii::is_alpha(edit.text.front()) || edit.range.start == 0 ||
+    if (edit.text.empty() || !continues_name(edit.text.front()) || edit.range.start == 0 ||
         edit.range.start > projection.size())
         return std::nullopt;
     const auto near = projection.excerpt(projection::At{edit.range.start}, projection::At{edit.range.end});

@@ -25,6 +25,9 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
 /// Whether the source before `at` ends with a control word, as `\par`, that a letter right after it would
 /// become part of the name of.
 bool ends_control_word(std::string_view source, std::size_t at);
+/// Whether `c` begins what would run on a control word's name: a letter, or a letter of several bytes, which
+/// the engines that read UTF-8 take into the name too (`\parÉcole`).
+bool continues_name(char c);
 
 /// Whether letters put right after a control word go on its name, as while the user types that name, or
 /// start a word of their own.

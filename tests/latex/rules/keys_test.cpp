@@ -400,6 +400,7 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"First.\r\n\\medskip\\noindent\r\n|Second.", false, "First.\r\n\\medskip\\noindent |Second."},
         {"First.\n\\par|\nSecond.", true, "First.\n\\par| Second."},
         {"First.\n\\par\n|$x$ is.", false, "First.\n\\par|$x$ is."},
+        {"First.\n\\par\n|École.", false, "First.\n\\par |École."},
         {"On it. \\par\n|Function", false, "On it. \\par |Function"},
         {"On it. \\par |Function", false, "On it. \\par| Function"},
         {"A line \\\\par\n|break", false, "A line \\\\par|break"},

@@ -70,6 +70,7 @@ TEST(Typing, LettersAfterAControlWordStartAWordOfTheirOwn) {
          "On it. \\medskip\\noindent Then| and"},
         {"We use \\LaTeX| here", "s", special::AfterName::Word, "We use \\LaTeX s| here"},
         {"A \\unknownmacro| b", "x", special::AfterName::Word, "A \\unknownmacro x| b"},
+        {"First.\n\\par|\nSecond.", "École", special::AfterName::Word, "First.\n\\par École|\nSecond."},
         // Over a selection the space comes first too.
         {"First.\n\\par«\nSecond»", "T", special::AfterName::Word, "First.\n\\par T|"},
         // Where nothing would join, or the letter goes inside the name, the text goes as typed.
