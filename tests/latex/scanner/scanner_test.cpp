@@ -43,6 +43,7 @@ TEST(Scanner, FindsDelimitersEnvironmentsAndCommands) {
         {R"(\begin {a*}\end{ a* }\begin{a#b}\begin{}\begin{\x})", "<a*> </a*>"},
         // A backslash at a line's end escapes no line feed, which ends a name as it ends a title's paragraph.
         {"\\begin{a\\\nb}\\end{a\\\nb}", "{ } { }"},
+        {"\\begin{a\\\r\nb}\\end{a\\\r\nb}", "{ } { }"},
         {R"(\ref{a}\cref* { b}\cite[see][p.~5]{c,d}\refs{e})", "ref(a) cref( b) cite(c,d) { }"},
         {"\\input intro \\ref\n{a}\\label{a{b}}\\cite[x\n]{y}", "{ } { { } } { }"},
     });
@@ -56,6 +57,7 @@ TEST(Scanner, FindsHeadingsAndThenScansTheirTitles) {
         {"\\section{Open title\nmore\n\n}", "h2(Open title) { par }"},
         {"\\section\n\n{A}\\section %\n{B}\\section[%", "par { } { }"},
         {"\\section[A\\\n\nB]{T}", "par { }"},
+        {"\\section[A\\\r\n\r\nB]{T}", "par { }"},
     });
 }
 
