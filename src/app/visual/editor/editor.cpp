@@ -5,6 +5,7 @@
 #include "app/visual/editor/motion.h"
 #include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
+#include "app/visual/rows/build.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
@@ -44,6 +45,10 @@ constexpr std::size_t views_ahead = 48;
 /// Chunks from the top of the body whose views are built with the projection of a file being opened: about
 /// a screen of them, since the text shows once they are made, and the rest are built as the view scrolls.
 constexpr std::size_t views_opened = 16;
+/// Chunks before and after the caret's whose formulas are typeset while the view is hidden: about the rows
+/// that a switch shows first, wherever on the screen the caret stands.
+constexpr std::size_t pictures_before = 8;
+constexpr std::size_t pictures_after = 16;
 
 bool phase_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -269,8 +274,53 @@ void VisualEditor::made_ahead() {
         emit(ProjectionMade{});
     // Resting and ready for a switch: the toolbar's icons are the rest of what its first frame would draw
     // cold.
-    if (!shown && latex && projection.synced())
+    if (!shown && latex && projection.synced()) {
         toolbar::draw_icons_ahead(*this);
+        ask_pictures_ahead();
+    }
+}
+
+void VisualEditor::ask_pictures_ahead() {
+    const auto chunks = projection.chunks();
+    const auto version = projection.synced();
+    // New numbers are counted ahead first, which the rows' build reads.
+    if (shown || !latex || !version || numbers_behind || chunks.empty())
+        return;
+    // A file just opened shows from the top of its body.
+    std::size_t caret = head();
+    if (caret == 0 && chunks.front().span.kind == ChunkKind::Preamble)
+        caret = projection.body_start().value();
+    const std::size_t at = projection.chunk_at(At{caret});
+    const PicturesAhead asked{*version, at, assets->math_preamble.hash(), text_size};
+    if (pictures_ahead == asked)
+        return;
+    // Only the text changed since, as at a rest in typing: what was asked for still stands.
+    const bool elsewhere = !pictures_ahead || pictures_ahead->chunk != at ||
+                           pictures_ahead->preamble != asked.preamble ||
+                           pictures_ahead->text_size != text_size;
+    pictures_ahead = asked;
+    const rows::Palette palette = rows::Palette::from_theme(text_size);
+    assets.update([&](Assets& pictures) {
+        // Nothing but this asks while the view is hidden: what was asked for about a place that the caret has
+        // left, or under another preamble, gives way, so that the pictures about the new one do not wait for
+        // a run of the old.
+        if (elsewhere) {
+            std::vector<std::uint64_t> left;
+            for (const Request& request : pictures.requests)
+                left.push_back(request.key);
+            pictures.requests.clear();
+            pictures.forget_pending(left);
+            if (pictures.running)
+                pictures.running->cancel.request_stop();
+        }
+        // Only the views made ahead are read: one made here would cost the main thread what the worker saved.
+        for (std::size_t i = at - std::min(at, pictures_before);
+             i < std::min(chunks.size(), at + pictures_after); ++i) {
+            if (projection.has_view(chunks[i].id))
+                rows::ask_pictures(projection, i, pictures, palette);
+        }
+        pictures.flush();
+    });
 }
 
 bool VisualEditor::hurry() {
@@ -614,6 +664,8 @@ void VisualEditor::set_preamble(math::Preamble preamble, std::string main_preamb
                                 std::optional<std::string> from_head) {
     projection.set_main_preamble(std::move(main_preamble), std::move(from_head));
     assets.update([&](Assets& pictures) { pictures.set_preamble(std::move(preamble)); });
+    // The formulas asked for ahead were keyed by the preamble before.
+    ask_pictures_ahead();
     if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip); tip && *tip)
         (*tip)->last.reset();
     sync(SyncReason::Internal);

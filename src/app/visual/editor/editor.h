@@ -464,6 +464,17 @@ public:
     bool latex = true;
     /// A switch waits for the projection being made ahead.
     bool hurried = false;
+    /// What the pictures were last asked for ahead of: the projection's text version, the chunk about which
+    /// they were, the typesetting preamble and the text size.
+    struct PicturesAhead {
+        std::uint64_t version = 0;
+        std::size_t chunk = 0;
+        std::uint64_t preamble = 0;
+        float text_size = 0;
+
+        bool operator==(const PicturesAhead&) const = default;
+    };
+    std::optional<PicturesAhead> pictures_ahead;
     std::optional<Synced> synced;
     std::optional<std::pair<std::size_t, std::size_t>> drag;
     std::optional<SwitchPlace> switched;
@@ -534,6 +545,9 @@ private:
     void build_ahead(bool rest_first);
     /// Tells a switch waiting in `hurry` that the projection is made, or that it will not be.
     void made_ahead();
+    /// While hidden with the projection made: has the formulas of the rows that a switch would first show
+    /// typeset in the background, so that it shows their pictures rather than their source.
+    void ask_pictures_ahead();
     /// Once the source rests: follows it here, or gives the projection a worker is making of it.
     std::optional<Task<latex::projection::Projection>> catch_up();
     /// Puts a projection built for `version` in place; true when the source or a compile moved on since, so

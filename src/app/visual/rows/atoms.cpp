@@ -153,6 +153,35 @@ atom::Math Builder::math_atom(bool display, std::string_view source,
     return result;
 }
 
+void ask_pictures(const projection::Projection& projection, std::size_t chunk, Assets& assets,
+                  const Palette& palette) {
+    const auto view = projection.view(chunk);
+    const std::string_view text = projection.text(chunk);
+    const Ink ink{palette.ink, palette.text_size};
+    const bool alone = view->sole && (view->sole->role == ConstructRole::DisplayMath ||
+                                      view->sole->role == ConstructRole::Diagram);
+    // As the row's build asks in `math_atom`. A diagram's source carries its number in the document, which
+    // is counted over the whole text: it is left to the build.
+    for (const projection::Leaf& leaf : view->leaves) {
+        for (const projection::Segment& segment : leaf.segments) {
+            const auto* atom = segment.atom();
+            if (!atom || atom->role != projection::Role::Whole || atom->construct >= view->constructs.size())
+                continue;
+            const projection::Occurrence& occurrence = view->constructs[atom->construct];
+            const std::string_view source = local_slice(text, segment.source);
+            if (occurrence.construct->role == ConstructRole::InlineMath) {
+                const auto formula = projection::project::formula_source(occurrence, source);
+                (void)assets.ask_source(formula ? std::string_view(*formula) : source, false, ink,
+                                        std::nullopt);
+            } else if (occurrence.construct->role == ConstructRole::DisplayMath) {
+                (void)assets.ask_source(source, true, ink,
+                                        alone ? std::optional<std::uint64_t>(projection.chunks()[chunk].id)
+                                              : std::nullopt);
+            }
+        }
+    }
+}
+
 atom::Figure Builder::figure_atom(std::string_view source) {
     built_.uses_assets = true;
     const auto [options, path] = parse_includegraphics(source);

@@ -26,4 +26,10 @@ struct Before {
 Built build(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
             const Palette& palette, Before before = {});
 
+/// Asks `assets` for the pictures of the formulas that the build of chunk `chunk` would show, under the same
+/// keys, so that they may be typeset before the row is first built; reads the chunk's view, and nothing
+/// counted over the whole text. Run it inside an update of `assets`.
+void ask_pictures(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
+                  const Palette& palette);
+
 }  // namespace quorbin::application::visual::rows

@@ -1174,5 +1174,107 @@ TEST_F(InlineFormulaChapter, TheUsersClickLetsTheSwitchsPlaceGo) {
     });
 }
 
+/// A chapter of lines with inline formulas, never shown yet, whose typesetter draws every formula at once and
+/// keeps what it was given.
+class HiddenFormulas : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        std::string text = "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n";
+        for (int index = 0; index < 80; ++index) {
+            const std::string n = std::to_string(index);
+            text += "Line " + n + " with $\\alpha_{" + n + "} \\leq \\beta$ and $x_{" + n + "}$.\n\n";
+        }
+        text += "\\end{document}\n";
+        chapter = text;
+        show_in_root(
+            [this](Context& context) -> Element {
+                if (!editor) {
+                    source = tamsi::base::input::make_editor(context, {"latex", chapter});
+                    editor = make_entity<VisualEditor>(source, recorded_pictures());
+                }
+                return editor;
+            },
+            {360, 400});
+    }
+    Entity<Assets> recorded_pictures() {
+        auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
+        pictures.update([&](Assets& assets) {
+            assets.typesetter = [given = given](const Path&, std::string_view preamble,
+                                                std::span<const math::Equation> equations, float,
+                                                std::stop_token) -> Result<std::vector<math::Typeset>> {
+                std::vector<math::Typeset> pages;
+                const std::lock_guard lock(given->mutex);
+                for (const auto& equation : equations) {
+                    given->sources.emplace_back(preamble, equation.source);
+                    pages.push_back({{std::vector<std::uint8_t>(8 * 8 * 4, 0), 8, 8}, {}, {}});
+                }
+                return pages;
+            };
+        });
+        return pictures;
+    }
+    std::size_t line(int index) const { return chapter.find("Line " + std::to_string(index) + " "); }
+    /// How often the first formula of the line was typeset under a preamble holding `preamble`.
+    std::size_t times_typeset(int index, std::string_view preamble = "") const {
+        const std::string formula = "\\alpha_{" + std::to_string(index) + "}";
+        const std::lock_guard lock(given->mutex);
+        return static_cast<std::size_t>(std::ranges::count_if(given->sources, [&](const auto& typeset) {
+            return typeset.first.contains(preamble) && typeset.second.contains(formula);
+        }));
+    }
+    bool typeset(int index, std::string_view preamble = "") const {
+        return times_typeset(index, preamble) > 0;
+    }
+    /// Rests the source, for the projection to be made ahead, and waits for the typesetting it asks for.
+    void rest() {
+        advance(std::chrono::milliseconds(500));
+        settle();
+        ASSERT_TRUE(editor->projection.synced());
+        ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
+        settle();
+    }
+
+    struct Given {
+        std::mutex mutex;
+        /// The preamble and the source of each formula typeset.
+        std::vector<std::pair<std::string, std::string>> sources;
+    };
+    std::shared_ptr<Given> given = std::make_shared<Given>();
+    std::string chapter;
+};
+
+TEST_F(HiddenFormulas, TheFormulasAboutTheCaretAreTypesetWhileHiddenUnderTheKeysThatTheSwitchsRowsAskFor) {
+    set_caret(line(40));
+    rest();
+    EXPECT_TRUE(typeset(40));
+    EXPECT_TRUE(typeset(36));
+    EXPECT_TRUE(typeset(50));
+    // Not the whole text. (The rows at the top are drawn here though hidden, and ask for their own.)
+    EXPECT_FALSE(typeset(75));
+
+    // The caret moved far in the source, and the document's preamble read anew: the formulas are keyed by
+    // it, and typeset again with it.
+    set_caret(line(70));
+    rest();
+    EXPECT_TRUE(typeset(70));
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) {
+            self.set_preamble(math::Preamble("\\newcommand{\\later}{1}\n"), "", std::nullopt);
+        });
+    });
+    rest();
+    EXPECT_TRUE(typeset(70, "\\later"));
+    EXPECT_FALSE(typeset(40, "\\later"));
+
+    // The switch's rows ask for them under the keys they were typeset with: none is typeset again.
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+    });
+    settle();
+    ASSERT_TRUE(editor->caret_bounds());
+    for (const int index : {68, 70, 72})
+        EXPECT_EQ(times_typeset(index, "\\later"), 1u) << index;
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::editor
