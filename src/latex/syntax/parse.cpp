@@ -1,6 +1,8 @@
 #include "latex/syntax/parse.h"
 
 #include "latex/scanner/lexical.h"
+#include "support/ascii.h"
+#include "support/range.h"
 #include "support/strings.h"
 #include "syntax/parser.h"
 
@@ -27,6 +29,209 @@ std::optional<std::string> with_empty_links_disguised(std::string_view text) {
             (*copy)[at + last_letter] = 'X';
         }
     }
+    return copy;
+}
+
+/// Where the group that opens at `open` ends, past its closing brace; none if it runs to the text's end.
+/// Escaped braces and those in comments do not count.
+std::optional<size_t> group_end(std::string_view text, size_t open) {
+    size_t depth = 0;
+    for (size_t at = open; at < text.size(); ++at) {
+        switch (text[at]) {
+        case '\\': ++at; break;
+        case '%': at = std::min(text.find('\n', at), text.size()); break;
+        case '{': ++depth; break;
+        case '}':
+            if (--depth == 0)
+                return at + 1;
+            break;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Reads the definitions of a text, as `\newcommand`, `\def` and `\newenvironment`, up to their bodies.
+class Definitions {
+public:
+    explicit Definitions(std::string_view text) : text_(text) {}
+
+    /// Calls `body` with the range of each braced body of a definition, in order.
+    template <typename Body>
+    void each_body(Body&& body) {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '%') {
+                at_ = std::min(text_.find('\n', at_), text_.size());
+            } else if (c != '\\') {
+                ++at_;
+            } else {
+                ++at_;
+                const std::string_view command = letters();
+                if (command.empty())
+                    ++at_;
+                else
+                    definition(command, body);
+            }
+        }
+    }
+
+private:
+    std::string_view letters() {
+        const size_t from = at_;
+        while (at_ < text_.size() && ascii::is_alpha(text_[at_]))
+            ++at_;
+        return text_.substr(from, at_ - from);
+    }
+
+    void blanks() {
+        while (at_ < text_.size() && ascii::is_whitespace(text_[at_]))
+            ++at_;
+    }
+
+    bool next_is(char c) {
+        blanks();
+        return at_ < text_.size() && text_[at_] == c;
+    }
+
+    /// Past a group that opens here, or a command's name; false if neither is here or the group never ends.
+    bool name() {
+        if (next_is('{')) {
+            const auto end = group_end(text_, at_);
+            at_ = end.value_or(text_.size());
+            return end.has_value();
+        }
+        if (!next_is('\\'))
+            return false;
+        ++at_;
+        if (letters().empty() && at_ < text_.size())
+            ++at_;
+        return true;
+    }
+
+    /// Past up to two optional arguments, as a definition's count of parameters and its default.
+    void options() {
+        for (int i = 0; i < 2 && next_is('['); ++i) {
+            const size_t end = text_.find(']', at_);
+            if (end == std::string_view::npos)
+                return;
+            at_ = end + 1;
+        }
+    }
+
+    template <typename Body>
+    bool braced_body(Body& body) {
+        if (!next_is('{'))
+            return false;
+        const auto end = group_end(text_, at_);
+        if (!end)
+            return false;
+        body(Range{at_, *end});
+        at_ = *end;
+        return true;
+    }
+
+    template <typename Body>
+    void definition(std::string_view command, Body& body) {
+        static constexpr auto macros = std::to_array<std::string_view>(
+            {"DeclareRobustCommand", "newcommand", "providecommand", "renewcommand"});
+        static constexpr auto primitives = std::to_array<std::string_view>({"def", "edef", "gdef", "xdef"});
+        static constexpr auto environments =
+            std::to_array<std::string_view>({"newenvironment", "renewenvironment"});
+        const bool macro = std::ranges::binary_search(macros, command);
+        const bool environment = std::ranges::binary_search(environments, command);
+        if (std::ranges::binary_search(primitives, command)) {
+            // The parameter text runs up to the body's brace, on the definition's line.
+            if (!name())
+                return;
+            const size_t brace = text_.find_first_of("{\n%", at_);
+            if (brace == std::string_view::npos || text_[brace] != '{')
+                return;
+            at_ = brace;
+            braced_body(body);
+            return;
+        }
+        if (!macro && !environment)
+            return;
+        if (at_ < text_.size() && text_[at_] == '*')
+            ++at_;
+        if (!name())
+            return;
+        options();
+        if (braced_body(body) && environment)
+            braced_body(body);
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+/// The places of the `\begin`s and `\end`s within `range`, if they do not pair there, as the body of
+/// `\newcommand{\be}{\begin{equation}}` and each of those of `\newenvironment{x}{\begin{a}}{\end{a}}`.
+std::vector<size_t> unpaired_environment_commands(std::string_view text, Range range) {
+    std::vector<size_t> places;
+    std::vector<std::string_view> open;
+    bool paired = true;
+    for (size_t at = range.start; at < range.end; ++at) {
+        if (text[at] == '%') {
+            at = std::min(text.find('\n', at), range.end);
+            continue;
+        }
+        if (text[at] != '\\')
+            continue;
+        size_t end = at + 1;
+        while (end < range.end && ascii::is_alpha(text[end]))
+            ++end;
+        const std::string_view command = text.substr(at + 1, end - at - 1);
+        if (command != "begin" && command != "end") {
+            at = std::max(at + 1, end - 1);
+            continue;
+        }
+        places.push_back(at);
+        size_t name = end;
+        while (name < range.end && ascii::is_whitespace(text[name]))
+            ++name;
+        const auto name_end = name < range.end && text[name] == '{' ? group_end(text, name) : std::nullopt;
+        const std::string_view environment =
+            name_end && *name_end <= range.end ? text.substr(name, *name_end - name) : std::string_view();
+        if (command == "begin") {
+            open.push_back(environment);
+        } else if (open.empty() || open.back() != environment) {
+            paired = false;
+        } else {
+            open.pop_back();
+        }
+        at = end - 1;
+    }
+    if (paired && open.empty())
+        places.clear();
+    return places;
+}
+
+/// The grammar cannot read a definition whose body begins an environment that it does not end, as a book's
+/// `\newcommand{\be}{\begin{equation}}`: it takes the `\begin` for an environment that runs on past the
+/// definition, and with another definition after it reads all the rest of the text as one error.
+/// Misspelling such a body's `\begin`s and `\end`s, at the same length, makes them ordinary commands; what
+/// learns those shorthands, as the numbering of displays, reads them from the text itself.
+void disguise_unpaired_definitions(std::string_view text, std::optional<std::string>& copy) {
+    // Most parts of a text, its paragraphs, define nothing.
+    if (std::ranges::none_of(std::to_array<std::string_view>({"command", "def", "environment"}),
+                             [&](std::string_view word) { return text.contains(word); }))
+        return;
+    Definitions(text).each_body([&](Range body) {
+        for (const size_t at : unpaired_environment_commands(text, body)) {
+            if (!copy)
+                copy.emplace(text);
+            (*copy)[at + ((*copy)[at + 1] == 'b' ? 5 : 3)] = 'X';
+        }
+    });
+}
+
+/// `text` as the grammar can read it, if it must be changed for that: the same length, and the same bytes
+/// but for a misspelled command name here and there.
+std::optional<std::string> disguised(std::string_view text) {
+    auto copy = with_empty_links_disguised(text);
+    disguise_unpaired_definitions(text, copy);
     return copy;
 }
 
@@ -164,14 +369,14 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
 }
 
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {
-    const auto disguised = with_empty_links_disguised(text);
-    return parser().parse(disguised ? *disguised : text, nullptr, budget);
+    const auto copy = disguised(text);
+    return parser().parse(copy ? *copy : text, nullptr, budget);
 }
 
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
                                   const syntax::Budget& budget) {
-    const auto disguised = with_empty_links_disguised(text);
-    const std::string_view bytes = disguised ? *disguised : text;
+    const auto copy = disguised(text);
+    const std::string_view bytes = copy ? *copy : text;
     if (last && last->bytes == bytes)
         return last->tree.clone();
     std::optional<syntax::Tree> old;

@@ -45,6 +45,36 @@ TEST(LatexParse, ReadsEmptyLinksAsOrdinaryCommands) {
               R"(g<\href{}{x}> h<\url{a}> )");
 }
 
+// A definition whose body begins an environment and does not end it, as a book's `\be` for
+// `\begin{equation}`, reads as a definition, and the text after it as it reads without it; one whose body
+// pairs its own beginnings and ends keeps its environment.
+TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
+    const struct {
+        std::string_view preamble;
+        std::string_view begins;
+    } cases[] = {
+        {"\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}\n", ""},
+        {"\\newcommand\\bea{\\begin{eqnarray}}\\renewcommand*{\\eea}{\\end{eqnarray}}\n", ""},
+        {"\\def\\bi#1{\\begin{itemize} % \\end{itemize}\n}\\newcommand{\\N}{\\mathbb{N}}\n", ""},
+        {"\\newenvironment{steps}[1]{\\begin{enumerate}\\renewcommand{\\l}{S}}{\\end{enumerate}}\n", ""},
+        {"\\newcommand{\\m}[1]{\\begin{pmatrix}#1\\end{pmatrix}}\n", "pmatrix"},
+    };
+    const std::string body =
+        "\\begin{document}\n\\section{A}\nWords $x$ and\n\\be a = b \\ee\n\\end{document}\n";
+    for (const auto& [preamble, begins] : cases) {
+        const std::string text = std::string(preamble) + body;
+        const auto tree = parse(text);
+        ASSERT_TRUE(tree) << preamble;
+        EXPECT_FALSE(tree->root().has_error()) << preamble << tree->root().to_string();
+        const auto children = tree->root().children();
+        ASSERT_GE(children.size(), 2u) << preamble;
+        EXPECT_TRUE(children.front().kind().ends_with("_definition")) << preamble;
+        EXPECT_EQ(children.back().text(text), std::string_view(body).substr(0, body.size() - 1)) << preamble;
+        EXPECT_EQ(children.front().to_string().find("(begin ") != std::string::npos, !begins.empty())
+            << preamble;
+    }
+}
+
 /// Every node, named or not, with its kind and bytes.
 std::string shape(syntax::Node node) {
     std::string shown = fmt::format("({} {}-{}{}", node.kind(), node.start(), node.end(),
