@@ -230,7 +230,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                         return std::nullopt;
                     }
                     // Read alone it is broken, and so what follows it may read differently in the whole text.
-                    if (tree->root().has_error()) {
+                    if (!latex::reads_alone(tree->root(), read_as)) {
                         keep(std::move(kept), cuts.size());
                         return read_whole();
                     }
@@ -298,7 +298,7 @@ FormulaFinder::around_edit(std::string_view text, Range range,
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
         const auto tree = latex::parse(bytes, {.stop = stop});
-        if (!tree || tree->root().has_error())
+        if (!tree || !latex::reads_alone(tree->root(), bytes))
             return std::nullopt;
         read += bytes.size();
         std::vector<Range> places;

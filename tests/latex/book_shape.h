@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <span>
@@ -148,6 +149,25 @@ inline std::string rich_book_shape(int chapters = 12) {
     book += "\\begin{thebibliography}{9}\n\\bibitem{key0} A. Author, \\emph{Title}.\n\\end{thebibliography}\n"
             "\\end{document}\n";
     return book;
+}
+
+/// A line of `book` drawn at random, with its line end, of those that open nothing that they do not close:
+/// lines of prose, formulas and items, as a writer copies them about.
+inline std::string_view whole_line_of(std::string_view book, std::mt19937& random) {
+    for (;;) {
+        const std::size_t at = random() % book.size();
+        const std::size_t from = at == 0 ? 0 : book.rfind('\n', at - 1) + 1;
+        const std::size_t end = std::min(book.find('\n', from), book.size() - 1) + 1;
+        const std::string_view line = book.substr(from, end - from);
+        const bool opens = std::ranges::any_of(
+            std::initializer_list<std::string_view>{"\\begin", "\\end", "\\be", "\\ee", "$$", "\\[", "\\]",
+                                                    "\\if", "\\fi", "\\verb", "\\\\", "%"},
+            [&](std::string_view token) { return line.find(token) != std::string_view::npos; });
+        if (!opens && std::ranges::count(line, '{') == std::ranges::count(line, '}') &&
+            std::ranges::count(line, '[') == std::ranges::count(line, ']') &&
+            std::ranges::count(line, '$') % 2 == 0)
+            return line;
+    }
 }
 
 /// An edit of the book: `removed` bytes from the first `anchor` past the middle (or, with `from_start`, from

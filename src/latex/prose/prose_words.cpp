@@ -265,7 +265,7 @@ ProseReader::words_around_edit(std::string_view text, Range range,
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
         const auto tree = parse(bytes, {.stop = stop});
-        if (!tree || tree->root().has_error())
+        if (!tree || !reads_alone(tree->root(), bytes))
             return std::nullopt;
         read += bytes.size();
         for (const Range word : checkable_words(bytes, collect(tree->root(), bytes)))
@@ -412,7 +412,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 }
                 Part part{shared, Range::sized(start, bytes.size()),
                           std::make_shared<const std::vector<Range>>(std::move(words)),
-                          !tree->root().has_error(), framed};
+                          reads_alone(tree->root(), read_as), framed};
                 read += bytes.size();
                 found = kept.emplace(key, std::move(part)).first;
             }

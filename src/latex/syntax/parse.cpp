@@ -392,6 +392,39 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     return tree;
 }
 
+namespace {
+
+/// Whether `error` is the lone `[` of an item's label, which a `]` of the same item closes.
+bool is_item_label_bracket(syntax::Node error, std::string_view text) {
+    const auto item = error.parent();
+    if (!error.is_error() || error.text(text) != "[" || !item || item->kind() != "enum_item" ||
+        item->child(1) != error)
+        return false;
+    const std::vector<syntax::Node> children = item->children();
+    return std::ranges::any_of(children.begin() + 2, children.end(), [](const syntax::Node& child) {
+        return child.kind() == "]" && !child.is_missing() && child.start() < child.end();
+    });
+}
+
+bool reads_alone_within(syntax::Node node, std::string_view text, int depth) {
+    if (!node.has_error())
+        return true;
+    if (node.is_error() || node.is_missing())
+        return is_item_label_bracket(node, text);
+    // A tree too deep to walk is not trusted.
+    if (depth > 400)
+        return false;
+    return std::ranges::all_of(node.children(), [&](const syntax::Node& child) {
+        return reads_alone_within(child, text, depth + 1);
+    });
+}
+
+}  // namespace
+
+bool reads_alone(syntax::Node root, std::string_view text) {
+    return reads_alone_within(root, text, 0);
+}
+
 std::string_view braced(std::string_view text) {
     text = trim(text);
     return text.starts_with('{') && text.ends_with('}') ? trim(text.substr(1, text.size() - 2)) : text;

@@ -1,3 +1,4 @@
+#include "../book_shape.h"
 #include "latex/projection/chunk.h"
 #include "latex/prose/prose_words.h"
 #include "latex/prose/word_count.h"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -304,6 +308,47 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
         reused += reader.last_read() < text.size() ? 1 : 0;
     }
     EXPECT_GT(reused, 15);
+}
+
+// A book kept by hand defines shorthands for its displays and labels its items "(a)", "(b)": it is read in
+// parts all the same, after random edits that insert its own lines and pieces that break them, and what is
+// read is what a fresh reading of the whole text gives. QUORBIN_RANDOM_BOOK names a book to take instead.
+TEST(ProseReader, ReadsABookKeptByHandInPartsAsAFreshReadingDoes) {
+    // Without its `\\verb|{|`, whose brace the grammar reads as opening a group that never closes.
+    std::string text = testing::rich_book_shape(60);
+    for (std::size_t at = text.find("\\verb|{|"); at != std::string::npos; at = text.find("\\verb|{|", at))
+        text.replace(at, 8, "\\verb|x|");
+    if (const char* path = std::getenv("QUORBIN_RANDOM_BOOK")) {
+        std::ifstream file(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), {});
+        ASSERT_FALSE(text.empty()) << path;
+    }
+    const std::string book = text;
+    const std::string_view broken[] = {"[", "(", "]", "\\item[(a", "\\begin{enumerate}", "{", "$", "\\be "};
+    std::mt19937 random(5);
+    spelling::ProseReader reader;
+    ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+    std::optional<std::pair<std::size_t, std::size_t>> to_take_out;
+    int in_parts = 0;
+    constexpr int steps = 80;
+    for (int step = 0; step < steps; ++step) {
+        if (to_take_out) {
+            text.erase(to_take_out->first, to_take_out->second);
+            to_take_out.reset();
+        } else if (random() % 3 == 0) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+            const std::string_view piece = broken[random() % std::size(broken)];
+            text.insert(at, piece);
+            to_take_out = std::pair(at, piece.size());
+        } else {
+            // A line of the book, at the start of a line.
+            const std::string line(testing::whole_line_of(book, random));
+            text.insert(text.find('\n', random() % text.size()) + 1, line);
+        }
+        ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "at step " << step;
+        in_parts += reader.last_read() < text.size() / 4 ? 1 : 0;
+    }
+    EXPECT_GT(in_parts, steps / 2);
 }
 
 }  // namespace

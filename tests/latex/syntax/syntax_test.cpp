@@ -75,6 +75,29 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
     }
 }
 
+// A reading alone is trusted where it holds no error, or only the brackets of items' labels that the
+// grammar cannot read and that close in the item.
+TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
+    const struct {
+        std::string_view text;
+        bool alone;
+    } cases[] = {
+        {"Words $x$.\n", true},
+        {"\\begin{enumerate}\n\\item[(a)] one\n\\item[$x$] two\n\\item[Words] three\n\\end{enumerate}\n",
+         true},
+        {"\\begin{enumerate}\n\\item[(a) one\n\\end{enumerate}\n", false},
+        {"\\begin{enumerate}\n\\item[a, b] one\n\\end{enumerate}\n", false},
+        {"\\begin{enumerate}\n\\item[(a)] one\n", false},
+        {"Words [(a)] $x$ {\n", false},
+        {"\\section{Open\n", false},
+    };
+    for (const auto& [text, alone] : cases) {
+        const auto tree = parse(text);
+        ASSERT_TRUE(tree) << text;
+        EXPECT_EQ(reads_alone(tree->root(), text), alone) << text << tree->root().to_string();
+    }
+}
+
 /// Every node, named or not, with its kind and bytes.
 std::string shape(syntax::Node node) {
     std::string shown = fmt::format("({} {}-{}{}", node.kind(), node.start(), node.end(),
