@@ -19,9 +19,23 @@ constexpr size_t most_hanging_marks = 2;
 constexpr size_t lookahead = 64;
 
 /// In bytes: how much of the text after a change a line found anew must begin past before lines found
-/// before may be taken up again, and how much more of the text is read at first.
+/// before may be taken up again, and how much more of the text is read at first: about two lines.
 constexpr size_t settling_distance = 32;
-constexpr size_t first_read_past_change = 512;
+constexpr size_t first_read_past_change = 256;
+
+/// `offset`, or the end of the item it lies in when that is near: the text read then ends where it ended at
+/// the key before, and is shaped again from the cache.
+size_t at_item_end_if_near(const FlowItems& flow, size_t offset) {
+    constexpr size_t near = 256;
+    size_t end = offset;
+    flow.for_each_piece({offset, offset + 1}, [&](const FlowItems::Piece& piece) {
+        const auto* text = std::get_if<MeasuredText>(&piece.item);
+        const size_t item_end = piece.item_start + (text ? text->text.size() : 1);
+        if (item_end - offset <= near)
+            end = item_end;
+    });
+    return end;
+}
 
 enum class Reach : std::uint8_t { WholeParagraph, Stretch };
 /// The first line of a flow may have less room than the others.
@@ -250,7 +264,8 @@ std::optional<ResumedLines> line_ranges_after_change(const FlowItems& flow, floa
     bool first_line = from == 0;
     while (true) {
         const size_t end =
-            std::min(flow.outside_own_font(from + reach, FlowItems::Side::After), paragraph->end);
+            std::min(flow.outside_own_font(at_item_end_if_near(flow, from + reach), FlowItems::Side::After),
+                     paragraph->end);
         const size_t start =
             std::max(flow.outside_own_font(context, FlowItems::Side::Before), paragraph->start);
         const ParagraphUnits units(flow, {start, end}, width, first_line ? flow.first_line_indent() : 0,
