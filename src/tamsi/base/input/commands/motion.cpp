@@ -4,6 +4,7 @@
 #include "support/function_ref.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
@@ -135,6 +136,23 @@ bool menu_takes(InputBaseState& state, Motion motion) {
            (motion == Motion::Down && state.kind().handle_action_for_context_menu(state, MoveDown{}));
 }
 
+/// Beyond so many carets, a move wraps every line that a new width left for later at once.
+constexpr size_t carets_wrapped_about = 16;
+
+/// Rows are counted from each caret, a page at most, across lines that a new width may not have wrapped
+/// yet: those about the carets are wrapped first, and the frames after wrap the rest.
+void wrap_about_carets(InputBaseState& state) {
+    if (!state.display().display_map.has_stale_rows())
+        return;
+    if (state.selections().size() > carets_wrapped_about)
+        return settle_wrapping(state);
+    for (const CursorSelection& selection : state.selections()) {
+        wrap_about(state, selection.head());
+        if (!selection.empty())
+            wrap_about(state, selection.anchor());
+    }
+}
+
 void reveal_after(InputBaseState& state, Motion motion) {
     if (is_upward(motion) || motion == Motion::LineStart)
         scroll_to_with_padding(state, state.cursor(), ScrollLimit::TowardsStart, CaretPadding::Rows);
@@ -153,8 +171,7 @@ Outcome move_all_cursors(InputBaseState& state, Motion motion) {
     if (menu_takes(state, motion) || (is_page(motion) && !page_rows(state)))
         return Outcome::Handled;
 
-    // Rows are counted across lines that a new width may not have wrapped yet.
-    settle_wrapping(state);
+    wrap_about_carets(state);
     change_selections(state, [&](CursorSelection& selection) {
         const auto [place, goal] = caret_target(state, selection, motion);
         selection = selection.collapsed_to(place.offset);
@@ -171,7 +188,7 @@ void select_all_cursors_to(InputBaseState& state, Motion motion) {
     if (is_page(motion) && !page_rows(state))
         return;
 
-    settle_wrapping(state);
+    wrap_about_carets(state);
     state.kind().clear_inline_completion(state);
     change_selections(state, [&](CursorSelection& selection) {
         const auto [place, goal] = head_target(state, selection, motion);

@@ -6,6 +6,8 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/scroll/scrollbar.h"
 
+#include <memory>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -37,8 +39,34 @@ EditorScrollbarContext place_scrollbars(const InputDisplay& display) {
     return bars;
 }
 
-Element standard_scrollbar(const EditorScrollbarContext& bars) {
-    auto scrollbar = Scrollbar(bars.handle)
+/// The text's scroll handle, which tells the text when its thumb is held.
+class TextScrollSource final : public ScrollbarHandle {
+public:
+    TextScrollSource(ScrollHandle handle, WeakEntity<InputBaseState> state)
+        : handle_(std::move(handle)), state_(std::move(state)) {}
+
+    Bounds viewport_bounds() const override { return handle_->viewport_bounds(); }
+    Size content_size() const override { return handle_->content_size(); }
+    Point offset() const override { return handle_->offset(); }
+    void set_offset(Point offset) override { handle_->set_offset(offset); }
+    void start_drag() override { hold(true); }
+    void end_drag() override { hold(false); }
+
+private:
+    void hold(bool held) const {
+        state_.update([&](InputBaseState& state) {
+            state.display().scroll.thumb_held = held;
+            // The rows left for later are wrapped once the thumb is let go.
+            state.notify();
+        });
+    }
+
+    AnyScrollHandle handle_;
+    WeakEntity<InputBaseState> state_;
+};
+
+Element standard_scrollbar(const EditorScrollbarContext& bars, const Entity<InputBaseState>& state) {
+    auto scrollbar = Scrollbar(std::make_shared<TextScrollSource>(bars.handle, state.weak()))
                          .axis(bars.scrolls_sideways ? ScrollbarAxis::Both : ScrollbarAxis::Vertical)
                          .corner(bars.on_left ? ScrollbarCorner::BottomLeft : ScrollbarCorner::BottomRight)
                          .explicit_bounds(bars.area)
@@ -75,7 +103,7 @@ void EditorScrollbar::prepaint(Bounds, Context& context) {
     });
 
     const auto& custom = display.settings.scrollbar_renderer;
-    bars_ = custom ? custom(bars, context) : standard_scrollbar(bars);
+    bars_ = custom ? custom(bars, context) : standard_scrollbar(bars, state_);
     bars_.prepaint_as_root(bars.area.origin, AvailableSize::definite(bars.area.size), context);
 }
 

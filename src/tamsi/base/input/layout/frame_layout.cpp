@@ -84,7 +84,8 @@ std::optional<Range> lines_about_view(const InputDisplay& display, const std::op
 
 /// A new width wraps only the lines about the view of a long text at once; the frames after wrap the rest
 /// a few milliseconds at a time, while the view keeps its first line.
-void wrap_for_width(InputDisplay& display, const WrapSettings& settings, bool caret_moved, Context& context) {
+void wrap_for_width(InputDisplay& display, const WrapSettings& settings, std::optional<size_t> moved_caret,
+                    Context& context) {
     DisplayMap& map = display.display_map;
     const std::optional<TopLine> top = top_line(display);
     const bool new_width = map.wrapper().settings().wrap_width != settings.wrap_width;
@@ -95,16 +96,20 @@ void wrap_for_width(InputDisplay& display, const WrapSettings& settings, bool ca
     // The view may have been scrolled to lines not wrapped yet.
     if (about_view && is_stale)
         map.rewrap_stale_among(*about_view);
-    // A caret put elsewhere, as by a jump to a line, is revealed among the rows of the new width.
-    if (caret_moved && map.has_stale_rows())
-        map.settle_wrapping();
-    if (!new_width && map.has_stale_rows()) {
+    // A caret put elsewhere, as by a click or a jump to a line, is revealed among the rows of the new width.
+    if (moved_caret && map.has_stale_rows()) {
+        const Rope& text = map.wrapper().text();
+        wrap_lines_about(display, text.offset_to_point(std::min(*moved_caret, text.size())).row);
+    }
+    // An offset asked for, as by a reveal, counts the rows as they stand: they change in the frames after it.
+    const bool waits = display.scroll.thumb_held || display.scroll.pending_scroll;
+    if (!new_width && !waits && map.has_stale_rows()) {
         const auto start = std::chrono::steady_clock::now();
         do {
             map.rewrap_stale(stale_lines_per_step);
         } while (map.has_stale_rows() && std::chrono::steady_clock::now() - start < stale_rows_budget);
     }
-    if (map.has_stale_rows())
+    if (!display.scroll.thumb_held && map.has_stale_rows())
         context.request_animation_frame();
     // A text wrapped whole at once keeps its offset in pixels, as it always has.
     if (top && (was_stale || is_stale))
@@ -139,7 +144,8 @@ LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     sync_font_spans(state);
     if (state.is_code_editor())
         sync_inlay_hint_widths(state, settings);
-    wrap_for_width(display, settings, state.selections().active() != display.scroll.last_selection, context);
+    const bool caret_moved = state.selections().active() != display.scroll.last_selection;
+    wrap_for_width(display, settings, caret_moved ? std::optional(state.cursor()) : std::nullopt, context);
     display.long_lines.begin_frame(font, font_size);
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
     return layout;

@@ -12,6 +12,19 @@ namespace {
 
 constexpr size_t rows_of_a_tall_input = 24;
 
+/// The rows that the view holds, and one more.
+size_t rows_in_view(const InputDisplay& display) {
+    return saturating_cast<size_t>(display.input_bounds.height() / display.last_layout->line_height) + 1;
+}
+
+/// The line `count` lines shown after `line`, or the number of lines.
+size_t shown_line_after(const DisplayMap& map, size_t line, size_t count) {
+    const size_t lines = map.wrapper().line_count();
+    for (size_t shown = 0; shown < count && line < lines; ++shown)
+        line = map.next_visible_line(line);
+    return line;
+}
+
 }  // namespace
 
 ScrollOffset ScrollState::offset() const {
@@ -56,7 +69,11 @@ void request_scroll_offset(InputBaseState& state, ScrollOffset offset) {
 }
 
 void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor) {
-    settle_wrapping(state);
+    // The rows about the anchor and the place kept in view count, not those of an earlier width: a place
+    // kept further off than a page decides alone.
+    wrap_about(state, anchor.top);
+    if (anchor.kept_in_view)
+        wrap_about(state, *anchor.kept_in_view);
     ScrollState& scroll = state.display().scroll;
     scroll.pending_anchor = anchor;
     scroll.anchor_asked_at = scroll.offset().y;
@@ -102,6 +119,28 @@ void settle_wrapping(InputBaseState& state) {
         keep_top_line(display, *top, display.last_layout->line_height);
 }
 
+void wrap_lines_about(InputDisplay& display, size_t line) {
+    DisplayMap& map = display.display_map;
+    if (!map.has_stale_rows())
+        return;
+    if (!display.last_layout)
+        return map.settle_wrapping();
+    const size_t page = rows_in_view(display);
+    map.rewrap_stale_among({saturating_sub(line, page), shown_line_after(map, line, page + 1)});
+}
+
+void wrap_about(InputBaseState& state, size_t offset) {
+    InputDisplay& display = state.display();
+    if (!display.display_map.has_stale_rows())
+        return;
+    const std::optional<TopLine> top = top_line(display);
+    if (!top)
+        return display.display_map.settle_wrapping();
+    const Rope& text = display.display_map.wrapper().text();
+    wrap_lines_about(display, text.offset_to_point(std::min(offset, text.size())).row);
+    keep_top_line(display, *top, display.last_layout->line_height);
+}
+
 std::optional<double> take_anchored_offset(InputBaseState& state) {
     return std::exchange(state.display().scroll.anchored_y, std::nullopt);
 }
@@ -121,8 +160,8 @@ void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit li
     const InputDisplay& display = state.display();
     if (!display.last_layout)
         return;
-    // The rows of every line up to `offset` count, not those of an earlier width.
-    settle_wrapping(state);
+    // The rows about `offset` count, not those of an earlier width.
+    wrap_about(state, offset);
     const LastLayout& layout = *display.last_layout;
     const Affinity affinity = offset == state.cursor() ? state.line_end_affinity : Affinity::RowStart;
     const float viewport = display.input_bounds.height();

@@ -62,6 +62,9 @@ struct ScrollState {
     std::optional<size_t> pending_reveal;
     std::optional<CursorSelection> last_selection;
     std::optional<ScrollAnchor> scroll_anchor;
+    /// While the scrollbar's thumb is held, the rows that a new width left for later wait, so that the
+    /// content keeps its height under the pointer.
+    bool thumb_held = false;
     /// The part of the window that was on screen when the focused input last asked to be scrolled into it.
     std::optional<Bounds> reveal_window_bounds;
 
@@ -100,6 +103,12 @@ void keep_top_line(InputDisplay& display, const TopLine& top, float line_height)
 /// Wraps the lines that a new width left for later, for what counts rows across the whole text, while the
 /// view keeps its first line.
 void settle_wrapping(InputBaseState& state);
+/// Wraps, of the lines that a new width left for later, a page of lines each way about `line`: every row that
+/// placing it in view counts, as a view further off puts it at an edge whatever the rows between. The offset
+/// is left as it was.
+void wrap_lines_about(InputDisplay& display, size_t line);
+/// The same about the line of `offset`, while the view keeps its first line: the frames after wrap the rest.
+void wrap_about(InputBaseState& state, size_t offset);
 
 /// Which way a reveal may move the view.
 enum class ScrollLimit { EitherWay, TowardsStart, TowardsEnd };

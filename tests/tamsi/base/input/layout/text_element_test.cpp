@@ -6,6 +6,7 @@
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
+#include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/layout/highlights.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <ranges>
 
@@ -851,11 +853,10 @@ TEST_F(TextElementTest, ANewWidthKeepsTheFirstLineInViewWhileTheRestIsWrapped) {
     EXPECT_EQ(input->cursor(), typed_at + 1);
     EXPECT_EQ(layout().buffer_line_range().start, top);
 
-    // A caret move counts rows across the whole text, which it wraps first without moving the view.
+    // A caret move counts rows of the new width, which it wraps first without moving the view.
     resize({220, 600});
     ASSERT_TRUE(map.has_stale_rows());
     press("pageup");
-    EXPECT_FALSE(map.has_stale_rows());
     EXPECT_TRUE(layout().line_of_offset(input->cursor()));
     EXPECT_LE(layout().buffer_line_range().start, top);
     EXPECT_GT(layout().buffer_line_range().start, top - 40);
@@ -887,10 +888,150 @@ TEST_F(TextElementTest, ANewWidthKeepsTheFirstLineInViewWhileTheRestIsWrapped) {
     ASSERT_TRUE(map.has_stale_rows());
     select(Range::at(map.wrapper().text().line_start_offset(3000)));
     advance(16ms);
-    EXPECT_FALSE(map.has_stale_rows());
     ASSERT_TRUE(layout().line(3000));
+    const float jumped_to = layout().line(3000)->top;
+    for (int frame = 0; frame < 100 && map.has_stale_rows(); ++frame)
+        advance(16ms);
+    ASSERT_TRUE(layout().line(3000));
+    EXPECT_FLOAT_EQ(layout().line(3000)->top, jumped_to);
     fresh.reset(map.wrapper().text(), map.wrapper().settings());
     EXPECT_EQ(layout().line(3000)->display_row, fresh.buffer_line_to_wrap_row_range(3000).start);
+}
+
+/// A thumb held just after a new width stays under the pointer: the rows left for later wait for it to be let
+/// go, so that neither the content's height nor the view moves under it, and are wrapped then.
+TEST_F(TextElementTest, AThumbHeldJustAfterANewWidthStaysUnderThePointer) {
+    std::string text;
+    for (size_t line = 0; line < 20000; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([](InputBaseState& state) { state.settings.soft_wrap = true; });
+    const DisplayMap& map = input->display().display_map;
+    const float bar_x = input->display().input_bounds.right() - 6;
+    // A scroll shows the bar; a press on its track puts the thumb under the pointer.
+    change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -line_height}); });
+    click({bar_x, 300});
+    const double placed = scroll_y();
+    ASSERT_LT(placed, -1000 * line_height);
+
+    resize({250, 600});
+    redraw();
+    ASSERT_TRUE(map.has_stale_rows());
+    const float new_bar_x = input->display().input_bounds.right() - 6;
+    change([](InputBaseState& state) { scroll_by_y_f64(state, -1); });
+    // Where the thumb shows the view, as far down its track as the view is down the text.
+    const auto thumb_y = [&] {
+        return float(600 * -scroll_y() / (input->display().scroll.content_height - 600));
+    };
+    const float held_at = thumb_y();
+    mouse_down({new_bar_x, held_at});
+    ASSERT_TRUE(input->display().scroll.thumb_held);
+    ASSERT_TRUE(map.has_stale_rows());
+    move_mouse({new_bar_x, held_at + 10});
+    advance(16ms);
+    const double height = input->display().scroll.content_height;
+    const double offset = scroll_y();
+    EXPECT_NE(offset, placed);
+    for (int frame = 0; frame < 10; ++frame)
+        advance(16ms);
+    EXPECT_TRUE(map.has_stale_rows());
+    EXPECT_EQ(input->display().scroll.content_height, height);
+    EXPECT_EQ(scroll_y(), offset);
+
+    mouse_up({new_bar_x, held_at + 10});
+    for (int frame = 0; frame < 1000 && map.has_stale_rows(); ++frame)
+        advance(16ms);
+    EXPECT_FALSE(map.has_stale_rows());
+}
+
+/// A click, a key, a caret move, a search or a jump just after a new width wraps the rows it counts and
+/// leaves the rest for later, and lands where it lands once all is wrapped: the same selection, the same
+/// first line in view at the same height.
+TEST_F(TextElementTest, WhatComesJustAfterANewWidthLandsWhereItDoesOnceAllIsWrapped) {
+    std::string text;
+    for (size_t line = 0; line < 20000; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([](InputBaseState& state) { state.settings.soft_wrap = true; });
+    const DisplayMap& map = input->display().display_map;
+    const auto line_start = [&](size_t line) { return map.wrapper().text().line_start_offset(line); };
+    const auto settle = [&] {
+        for (int frame = 0; frame < 1000 && map.has_stale_rows(); ++frame)
+            advance(16ms);
+        ASSERT_FALSE(map.has_stale_rows());
+    };
+    const size_t top = [&] {
+        change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -20000 * line_height}); });
+        return layout().buffer_line_range().start;
+    }();
+    ASSERT_GT(top, 5000);
+
+    struct Landing {
+        Range selection;
+        size_t first_line = 0;
+        float first_top = 0;
+        bool operator==(const Landing&) const = default;
+    };
+    bool left_for_later = false;
+    // From the same view and caret at the old width, a new width, and `step` at once or once all is wrapped.
+    const auto landing = [&](FunctionRef<void()> step, bool at_once) {
+        resize({400, 600});
+        redraw();
+        settle();
+        change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -20000 * line_height}); });
+        select(Range::at(line_start(top + 5) + 2));
+        redraw();
+        resize({250, 600});
+        redraw();
+        EXPECT_TRUE(map.has_stale_rows());
+        if (!at_once)
+            settle();
+        step();
+        redraw();
+        left_for_later = map.has_stale_rows();
+        settle();
+        const Landing landed{input->selections().active_range(), layout().buffer_line_range().start,
+                             layout().lines.front().top};
+        change([](InputBaseState& state) {
+            set_search_query(state, "", true);
+            close_search(state);
+        });
+        if (input->text().size() != text.size())
+            press("ctrl-z");
+        return landed;
+    };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a click", [&] { click(cell_center(4, 12)); }},
+        {"a key", [&] { type("x"); }},
+        {"shift-down", [&] { press("shift-down shift-down"); }},
+        {"page down", [&] { press("pagedown"); }},
+        {"ctrl-end", [&] { press("ctrl-end"); }},
+        {"a search just below the view",
+         [&] {
+             change([&](InputBaseState& state) {
+                 set_search_query(state, fmt::format("{} word", top + 45), true);
+             });
+         }},
+        {"a jump far above", [&] { select(Range::at(line_start(3000))); }},
+        {"a jump just below the view", [&] { select(Range::at(line_start(top + 50))); }},
+        {"a jump far below", [&] { select(Range::at(line_start(17000) + 3)); }},
+        {"an anchored place",
+         [&] {
+             change([&](InputBaseState& state) {
+                 request_scroll_to_anchor(state,
+                                          {.top = line_start(top - 30), .kept_in_view = line_start(top + 4)});
+             });
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        const Landing settled = landing(step, false);
+        const Landing at_once = landing(step, true);
+        EXPECT_TRUE(left_for_later) << name;
+        EXPECT_EQ(at_once.selection, settled.selection) << name;
+        EXPECT_EQ(at_once.first_line, settled.first_line) << name;
+        EXPECT_FLOAT_EQ(at_once.first_top, settled.first_top) << name;
+    }
 }
 
 TEST_F(TextElementTest, ANewWidthWrapsAtOnceTheLinesShownBetweenFolds) {
