@@ -24,8 +24,9 @@
 //            the fastest of those can be set beside the fastest in the program.
 //   frames:  compiles (Ctrl+S) and waits for the PDF, then draws large frames: wheels the PDF down and pages
 //            through it, wheels the source editor down and up, switches to the visual editor and wheels it,
-//            resizes the window through a few sizes, switches back to the source editor, resizes it there, and
-//            switches once more to the visual editor. For each phase it prints the longest time that the main thread was away from its
+//            resizes the window through a few sizes, switches back to the source editor, resizes it there, resizes
+//            it again with a click, a letter, Shift+Down and Page Down some 40 ms after each step, and switches
+//            once more to the visual editor. For each phase it prints the longest time that the main thread was away from its
 //            event loop, the main thread's processor time, the time it waited to be given a processor, the time
 //            it waited in writes and in
 //            futex waits, and the X server's processor time when XSERVER_PID names it; with SHOTS=DIR it keeps a screen dump after each phase.
@@ -43,6 +44,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <atomic>
 #include <chrono>
@@ -51,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -571,13 +574,16 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
           .write(screen.bytes, screen.size);
   };
   // The window, taken out of its maximised state, goes through sizes of the screen's and back.
-  const auto resize = [&](const char* name) {
+  // With `then`, each step is followed some 40 ms later by then(step), before the frames after it are drawn.
+  const auto resize = [&](const char* name, const std::function<void(int)>& then = {}) {
     set_maximized(false);
     pause_ms(1000);
     begin();
+    int step = 0;
     for (const char* size : {"1200 800", "1400 900", "1000 700", "1600 1000"}) {
       xdotool(std::string("getactivewindow windowsize ") + size);
-      pause_ms(700);
+      if (then) pause_ms(40), then(step++);
+      pause_ms(then ? 660 : 700);
     }
     end(name);
     set_maximized(true);
@@ -627,6 +633,17 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   point_at(source_x, source_y);
   wheel(Button5, 80, 10);
   resize("source_resize");
+  // Once more, with what one does next: a click in the text, a letter, Shift+Down and Page Down.
+  resize("source_resize_input", [&](int step) {
+    if (step == 0) {
+      XTestFakeMotionEvent(display, -1, source_x, source_y, 0);
+      XTestFakeButtonEvent(display, 1, True, 0);
+      XTestFakeButtonEvent(display, 1, False, 0);
+      XFlush(display);
+    } else {
+      tap(std::array{XK_x, XK_Down, XK_Next}[step - 1], step == 2 ? XK_Shift_L : NoSymbol);
+    }
+  });
   // A later switch, which finds the visual editor's rows and pictures made by the first.
   begin();
   xdotool("key ctrl+alt+v");
