@@ -9,7 +9,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace quorbin::latex::editing {
 
@@ -45,38 +47,71 @@ ptrdiff_t unclosed(std::span<const Marker> all, std::string_view name, size_t le
     return balance;
 }
 
-/// The first `\end` after `offset` that closes nothing begun after it.
-const Marker* enclosing_end(std::span<const Marker> all, size_t offset) {
-    size_t depth = 0;
-    for (const Marker& marker : all) {
-        if (marker.range.start <= offset)
+/// Appends the markers of `line`, a line of `text`, to `found`.
+void add_markers(std::string_view text, std::string_view line, std::vector<Marker>& found) {
+    line = uncommented(line);
+    for (size_t at = line.find('\\'); at != npos; at = line.find('\\', at + 1)) {
+        auto rest = line.substr(at);
+        const bool begin = consume_prefix(rest, begin_prefix);
+        if (!begin && !consume_prefix(rest, end_prefix))
             continue;
-        if (marker.begin)
-            ++depth;
-        else if (depth-- == 0)
-            return &marker;
+        const size_t close = rest.find('}');
+        if (close == npos)
+            break;
+        const auto name = rest.substr(0, close);
+        found.push_back({name, range_in(text, name), begin});
     }
-    return nullptr;
+}
+
+/// The first `\end` after `offset` that closes nothing begun after it, read from the line of `offset` up to
+/// that end: a rename in a book reads the environment, not the book.
+std::optional<Marker> enclosing_end(std::string_view text, size_t offset) {
+    size_t depth = 0;
+    std::vector<Marker> found;
+    for (auto unread = text.substr(line_start(text, offset)); !unread.empty();) {
+        found.clear();
+        add_markers(text, take_line(unread), found);
+        for (const Marker& marker : found) {
+            if (marker.range.start <= offset)
+                continue;
+            if (marker.begin)
+                ++depth;
+            else if (depth-- == 0)
+                return marker;
+        }
+    }
+    return std::nullopt;
+}
+
+/// `unclosed` over the markers of `text`, which are looked for by their whole tag alone.
+ptrdiff_t unclosed(std::string_view text, std::string_view name, size_t left_out) {
+    ptrdiff_t balance = 0;
+    for (const bool begin : {true, false}) {
+        const std::string_view prefix = begin ? begin_prefix : end_prefix;
+        const std::string tag = fmt::format("{}{}}}", prefix, name);
+        const std::boyer_moore_horspool_searcher searcher(tag.begin(), tag.end());
+        for (auto at = text.begin();;) {
+            at = std::search(at, text.end(), searcher);
+            if (at == text.end())
+                break;
+            const size_t start = size_t(at - text.begin());
+            ++at;
+            const Range line = line_at(text, start);
+            const bool outside_comment =
+                start + tag.size() - line.start <= uncommented(slice(text, line)).size();
+            if (outside_comment && start + prefix.size() != left_out)
+                balance += begin ? 1 : -1;
+        }
+    }
+    return balance;
 }
 
 }  // namespace
 
 std::vector<Marker> markers(std::string_view text) {
     std::vector<Marker> found;
-    for (auto unread = text; !unread.empty();) {
-        const auto line = uncommented(take_line(unread));
-        for (size_t at = line.find('\\'); at != npos; at = line.find('\\', at + 1)) {
-            auto rest = line.substr(at);
-            const bool begin = consume_prefix(rest, begin_prefix);
-            if (!begin && !consume_prefix(rest, end_prefix))
-                continue;
-            const size_t close = rest.find('}');
-            if (close == npos)
-                break;
-            const auto name = rest.substr(0, close);
-            found.push_back({name, range_in(text, name), begin});
-        }
-    }
+    for (auto unread = text; !unread.empty();)
+        add_markers(text, take_line(unread), found);
     return found;
 }
 
@@ -125,8 +160,7 @@ std::optional<Rename> renamed_end(std::string_view text, Range inserted, size_t 
         return std::nullopt;
     const Range name = *found;
 
-    const auto all = markers(text);
-    const Marker* end = enclosing_end(all, name.end);
+    const auto end = enclosing_end(text, name.end);
     if (!end || end->name == slice(text, name))
         return std::nullopt;
 
@@ -135,7 +169,7 @@ std::optional<Rename> renamed_end(std::string_view text, Range inserted, size_t 
     const auto tail = slice(text, {inserted.end, name.end});
     const bool has_old_name = end->name.size() == head.size() + replaced_size + tail.size() &&
                               end->name.starts_with(head) && end->name.ends_with(tail);
-    if (!has_old_name || unclosed(all, end->name, name.start) >= 0)
+    if (!has_old_name || unclosed(text, end->name, name.start) >= 0)
         return std::nullopt;
     return Rename{end->range, std::string(slice(text, name))};
 }

@@ -5,6 +5,8 @@
 #include "latex/editing/line_commands.h"
 #include "marked_text.h"
 
+#include <random>
+
 namespace quorbin::latex::editing {
 
 TEST(Edit, AdaptsLineBreaksUnlessTheRegionMixesThem) {
@@ -91,6 +93,80 @@ TEST(Environments, EndFollowsARenamedBegin) {
                           {"\\begin{abc}\\begin{a«x»c}\\end{abc}", "nothing"},
                           {"\\begin{a«x»c}\\end{abd}", "nothing"},
                           {"\\begin{a«x»c\n}\\end{abc}", "nothing"}});
+}
+
+// A rename reads the environment around the begin and looks for the old name's other tags over the text: it
+// finds the end that the markers of the whole text give, over random texts of tags, comments, line ends of
+// one and two bytes and tags that share a line.
+TEST(Environments, ARenamedBeginFindsTheEndThatTheWholeTextsMarkersGive) {
+    constexpr std::string_view pieces[] = {
+        "\\begin{ab}", "\\end{ab}", "\\begin{abc}", "\\end{abc}", "\\end{ac}", "\\begin{c}", "\\end{c}",
+        "% ",          "\\%",       "\n",           "\r\n",       " x ",       "\\begin{a",  "}"};
+    // The end that renaming the begin whose name starts at `name` would rename, from the markers of the text.
+    const auto expected = [](std::string_view text, Range name, size_t replaced) -> std::optional<Range> {
+        const std::vector<Marker> all = markers(text);
+        const Marker* end = nullptr;
+        size_t depth = 0;
+        for (const Marker& marker : all) {
+            if (marker.range.start <= name.end)
+                continue;
+            if (marker.begin)
+                ++depth;
+            else if (depth-- == 0) {
+                end = &marker;
+                break;
+            }
+        }
+        if (!end || end->name == text.substr(name.start, name.size()) ||
+            end->name.size() != name.size() - 1 + replaced)
+            return std::nullopt;
+        ptrdiff_t balance = 0;
+        for (const Marker& marker : all) {
+            if (marker.name == end->name && marker.range.start != name.start)
+                balance += marker.begin ? 1 : -1;
+        }
+        return balance < 0 ? std::optional(end->range) : std::nullopt;
+    };
+    std::mt19937 random(48);
+    int renamed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = std::uniform_int_distribution(2, 14)(random); n-- > 0;)
+            text += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+        // An `x` typed into the name of a `\begin` in it.
+        std::vector<size_t> names;
+        for (size_t at = text.find("\\begin{"); at != std::string::npos; at = text.find("\\begin{", at + 1))
+            names.push_back(at + 7);
+        if (names.empty())
+            continue;
+        const size_t name = names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(random)];
+        const size_t close = text.find_first_of("}\n", name);
+        if (close == std::string::npos || text[close] != '}')
+            continue;
+        const size_t at = std::uniform_int_distribution(name, close)(random);
+        text.insert(at, "x");
+        const Range inserted{at, at + 1};
+        const auto found = renamed_end(text, inserted, 0);
+        // Only the ends of an `x`-less old name of the right length stand for it; `renamed_end` checks the
+        // spared ends of the name itself.
+        // The name is that of the last `\begin{` before the `x` on its line.
+        std::optional<Range> want;
+        const size_t line = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
+        const size_t begun = text.rfind("\\begin{", at - 7) + 7;
+        const size_t begun_end = text.find_first_of("}\n", begun);
+        if (in_begun_name(text, inserted) && begun > line)
+            want = expected(text, {begun, begun_end}, 0);
+        if (want) {
+            const std::string_view old_name = std::string_view(text).substr(want->start, want->size());
+            const std::string_view head = std::string_view(text).substr(begun, at - begun);
+            const std::string_view tail = std::string_view(text).substr(at + 1, begun_end - at - 1);
+            if (!old_name.starts_with(head) || !old_name.ends_with(tail))
+                want.reset();
+        }
+        ASSERT_EQ(found ? std::optional(found->range) : std::nullopt, want) << text;
+        renamed += found.has_value();
+    }
+    EXPECT_GT(renamed, 50);
 }
 
 // Every key runs this test before the whole text is read for a rename; text typed after a `\begin{…}` on
