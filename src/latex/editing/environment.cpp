@@ -83,25 +83,27 @@ std::optional<Marker> enclosing_end(std::string_view text, size_t offset) {
     return std::nullopt;
 }
 
-/// `unclosed` over the markers of `text`, which are looked for by their whole tag alone.
+/// `unclosed` over the markers of `text`, which are looked for by the name in its braces alone, in one pass.
 ptrdiff_t unclosed(std::string_view text, std::string_view name, size_t left_out) {
     ptrdiff_t balance = 0;
-    for (const bool begin : {true, false}) {
-        const std::string_view prefix = begin ? begin_prefix : end_prefix;
-        const std::string tag = fmt::format("{}{}}}", prefix, name);
-        const std::boyer_moore_horspool_searcher searcher(tag.begin(), tag.end());
-        for (auto at = text.begin();;) {
-            at = std::search(at, text.end(), searcher);
-            if (at == text.end())
-                break;
-            const size_t start = size_t(at - text.begin());
-            ++at;
-            const Range line = line_at(text, start);
-            const bool outside_comment =
-                start + tag.size() - line.start <= uncommented(slice(text, line)).size();
-            if (outside_comment && start + prefix.size() != left_out)
-                balance += begin ? 1 : -1;
-        }
+    const std::string braced = fmt::format("{{{}}}", name);
+    const std::boyer_moore_horspool_searcher searcher(braced.begin(), braced.end());
+    for (auto at = text.begin();;) {
+        at = std::search(at, text.end(), searcher);
+        if (at == text.end())
+            break;
+        const size_t open = size_t(at - text.begin());
+        ++at;
+        const std::string_view before = text.substr(0, open + 1);
+        const bool begin = before.ends_with(begin_prefix);
+        if (!begin && !before.ends_with(end_prefix))
+            continue;
+        const size_t start = open + 1 - (begin ? begin_prefix : end_prefix).size();
+        const Range line = line_at(text, start);
+        const bool outside_comment =
+            open + braced.size() - line.start <= uncommented(slice(text, line)).size();
+        if (outside_comment && open + 1 != left_out)
+            balance += begin ? 1 : -1;
     }
     return balance;
 }

@@ -97,11 +97,12 @@ TEST(Environments, EndFollowsARenamedBegin) {
 
 // A rename reads the environment around the begin and looks for the old name's other tags over the text: it
 // finds the end that the markers of the whole text give, over random texts of tags, comments, line ends of
-// one and two bytes and tags that share a line.
+// one and two bytes, tags that share a line and the names in other braces.
 TEST(Environments, ARenamedBeginFindsTheEndThatTheWholeTextsMarkersGive) {
-    constexpr std::string_view pieces[] = {
-        "\\begin{ab}", "\\end{ab}", "\\begin{abc}", "\\end{abc}", "\\end{ac}", "\\begin{c}", "\\end{c}",
-        "% ",          "\\%",       "\n",           "\r\n",       " x ",       "\\begin{a",  "}"};
+    constexpr std::string_view pieces[] = {"\\begin{ab}", "\\end{ab}",  "\\begin{abc}", "\\end{abc}",
+                                           "\\end{ac}",   "\\begin{c}", "\\end{c}",     "% ",
+                                           "\\%",         "\n",         "\r\n",         " x ",
+                                           "\\begin{a",   "}",          "{ab}",         "\\emph{abc}"};
     // The end that renaming the begin whose name starts at `name` would rename, from the markers of the text.
     const auto expected = [](std::string_view text, Range name, size_t replaced) -> std::optional<Range> {
         const std::vector<Marker> all = markers(text);
