@@ -294,8 +294,9 @@ struct LongTrees {
 };
 
 LongTrees& long_trees() {
-    static LongTrees trees;
-    return trees;
+    // Never destroyed: the exit waits for no worker, and a reading that ends meanwhile gives its turn back.
+    static auto* const trees = new LongTrees;
+    return *trees;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -187,6 +188,21 @@ TEST(LongTreeTurn, HoldsOneLongTreeAtATime) {
     EXPECT_TRUE(second_held);
     // Each turn given back, the next is free.
     EXPECT_TRUE(LongTreeTurn::take(long_text, {}));
+}
+
+std::optional<LongTreeTurn>* turn_held_at_exit = nullptr;
+
+// The exit waits for no worker, and a reading on one may give its turn back while the exit runs: the state of
+// the turns must still be there then.
+TEST(LongTreeTurn, IsGivenBackSafelyWhileTheProgramExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto exit_while_held = [] {
+        // Registered before the turns' state is first made, so that it runs after that state's end would.
+        std::atexit([] { delete turn_held_at_exit; });
+        turn_held_at_exit = new std::optional<LongTreeTurn>(LongTreeTurn::take(LongTreeTurn::long_text, {}));
+        std::exit(turn_held_at_exit->has_value() ? 0 : 1);
+    };
+    EXPECT_EXIT(exit_while_held(), testing::ExitedWithCode(0), "");
 }
 
 // Readings of one version of a long text share its tree, at once, while one of them holds it; another
