@@ -302,22 +302,23 @@ void VisualEditor::ask_pictures_ahead() {
     const rows::Palette palette = rows::Palette::from_theme(text_size);
     assets.update([&](Assets& pictures) {
         // Nothing but this asks while the view is hidden: what was asked for about a place that the caret has
-        // left, or under another preamble, gives way, so that the pictures about the new one do not wait for
-        // a run of the old.
+        // left, or under another preamble, and has not started gives way, so that the pictures about the new
+        // one do not wait for it. A run that has started ends, as one for the rows last shown may be.
         if (elsewhere) {
             std::vector<std::uint64_t> left;
             for (const Request& request : pictures.requests)
                 left.push_back(request.key);
             pictures.requests.clear();
             pictures.forget_pending(left);
-            if (pictures.running)
-                pictures.running->cancel.request_stop();
         }
         // Only the views made ahead are read: one made here would cost the main thread what the worker saved.
+        // Where the caret has moved since, or the text was followed here, the chunks' own text is read.
         for (std::size_t i = at - std::min(at, pictures_before);
              i < std::min(chunks.size(), at + pictures_after); ++i) {
             if (projection.has_view(chunks[i].id))
                 rows::ask_pictures(projection, i, pictures, palette);
+            else
+                rows::ask_inline_pictures(projection.text(i), pictures, palette);
         }
         pictures.flush();
     });

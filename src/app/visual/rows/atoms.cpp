@@ -3,6 +3,7 @@
 #include "latex/figures/figure_float.h"
 #include "latex/labels/labels.h"
 #include "latex/projection/project/tabular.h"
+#include "latex/scanner/lexical.h"
 #include "math/source_text.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -179,6 +180,42 @@ void ask_pictures(const projection::Projection& projection, std::size_t chunk, A
                                               : std::nullopt);
             }
         }
+    }
+}
+
+void ask_inline_pictures(std::string_view text, Assets& assets, const Palette& palette) {
+    const Ink ink{palette.ink, palette.text_size};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t next = text.find_first_of("$%", at);
+        if (next == std::string_view::npos)
+            return;
+        at = next;
+        if (latex::is_escaped_at(text, at)) {
+            ++at;
+            continue;
+        }
+        if (text[at] == '%') {
+            at = text.find('\n', at);
+            continue;
+        }
+        // A display between double dollars is left to the row.
+        if (text.substr(at).starts_with("$$")) {
+            const std::size_t close = text.find("$$", at + 2);
+            at = close == std::string_view::npos ? close : close + 2;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < text.size() && (text[end] != '$' || latex::is_escaped_at(text, end)))
+            ++end;
+        if (end >= text.size())
+            return;
+        // The formula as the view's inline formula spans it, dollars included; a blank line ends a paragraph
+        // before any formula closes.
+        const std::string_view snippet = text.substr(at, end + 1 - at);
+        if (!snippet.contains("\n\n"))
+            (void)assets.ask_source(snippet, false, ink, std::nullopt);
+        at = end + 1;
     }
 }
 

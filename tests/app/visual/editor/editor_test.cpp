@@ -1180,9 +1180,10 @@ class HiddenFormulas : public VisualEditorTest {
 protected:
     void SetUp() override {
         std::string text = "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n";
-        for (int index = 0; index < 80; ++index) {
+        for (int index = 0; index < 160; ++index) {
             const std::string n = std::to_string(index);
-            text += "Line " + n + " with $\\alpha_{" + n + "} \\leq \\beta$ and $x_{" + n + "}$.\n\n";
+            text += "Line " + n + " with $\\alpha_{" + n + "} \\leq \\beta$ and $x_{" + n +
+                    "}$ at 9\\$ % $\\omega$\n\n";
         }
         text += "\\end{document}\n";
         chapter = text;
@@ -1252,18 +1253,25 @@ TEST_F(HiddenFormulas, TheFormulasAboutTheCaretAreTypesetWhileHiddenUnderTheKeys
     // Not the whole text. (The rows at the top are drawn here though hidden, and ask for their own.)
     EXPECT_FALSE(typeset(75));
 
-    // The caret moved far in the source, and the document's preamble read anew: the formulas are keyed by
-    // it, and typeset again with it.
-    set_caret(line(70));
+    // The caret moved far in the source, past the views made, and the document's preamble read anew: the
+    // formulas are keyed by it, and typeset again with it.
+    set_caret(line(150));
     rest();
-    EXPECT_TRUE(typeset(70));
+    EXPECT_TRUE(typeset(150));
+    {
+        // Neither the escaped dollar nor the comment read as a formula.
+        const std::lock_guard lock(given->mutex);
+        EXPECT_TRUE(std::ranges::none_of(given->sources, [](const auto& typeset) {
+            return typeset.second.contains("omega") || typeset.second.contains(" at ");
+        }));
+    }
     update([&](Context&) {
         editor.update([](VisualEditor& self) {
             self.set_preamble(math::Preamble("\\newcommand{\\later}{1}\n"), "", std::nullopt);
         });
     });
     rest();
-    EXPECT_TRUE(typeset(70, "\\later"));
+    EXPECT_TRUE(typeset(150, "\\later"));
     EXPECT_FALSE(typeset(40, "\\later"));
 
     // The switch's rows ask for them under the keys they were typeset with: none is typeset again.
@@ -1272,7 +1280,7 @@ TEST_F(HiddenFormulas, TheFormulasAboutTheCaretAreTypesetWhileHiddenUnderTheKeys
     });
     settle();
     ASSERT_TRUE(editor->caret_bounds());
-    for (const int index : {68, 70, 72})
+    for (const int index : {148, 150, 152})
         EXPECT_EQ(times_typeset(index, "\\later"), 1u) << index;
 }
 
