@@ -161,6 +161,8 @@ Replaced replace_each(const projection::Projection& projection, std::span<const 
         Edit edit = balance::replace_balanced(projection, match.start, match.end, text);
         if (auto spaced = special::keep_space_after_control_word(projection, edit))
             edit = *std::move(spaced);
+        else if (auto apart = special::apart_from_control_word(projection, edit))
+            edit = *std::move(apart);
 
         const auto& chunks = projection.chunks();
         const std::size_t from = chunks[projection.chunk_at(projection::At{match.start})].start().value();

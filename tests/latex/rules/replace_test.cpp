@@ -38,6 +38,9 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
         {"A.\n\n\\begin{tabular}{cc}\nx & y \\\\\n\\end{tabular}\n", "x & y", "z", "nothing", {2}},
         // Two matches in one `\verb` whose delimiter must change: the second is left, the rest replaced.
         {"See \\verb|ab ab| and ab.", "ab", "|", "See \\verb+| ab+ and |.", {4}},
+        // Right after a control word a replacement keeps out of its name, as typed text does.
+        {"We use \\LaTeX. Then \\TeX.", ".", "s", "We use \\LaTeX s Then \\TeX s", {}},
+        {"We use \\LaTeX. Then", ".", " and", "We use \\LaTeX{} and Then", {}},
     };
     for (const auto& [text, needle, by, expected, left] : cases) {
         const auto [result, reasons] = replace_all_of(text, needle, by);
