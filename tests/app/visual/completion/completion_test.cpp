@@ -422,6 +422,26 @@ TEST_F(Completion, AShownListHidesTheCaretCard) {
     EXPECT_TRUE(find("visual-tip"));
 }
 
+// Letters typed right after a command shown as source start a word of their own, and one undo takes the space
+// with them; the letters of a name that the user is typing there, which completion follows, go on that name.
+TEST_F(Completion, LettersAfterACommandShownAsSourceGoOnlyOnANameBeingTyped) {
+    const std::string paper = "First.\n\\par\nSecond.\n\\medskip\nThird.\n";
+    start(paper);
+    const std::size_t after_par = paper.find("\\par") + 4;
+    select(after_par, after_par);
+    type("Q");
+    EXPECT_EQ(text(), "First.\n\\par Q\nSecond.\n\\medskip\nThird.\n");
+    keys("cmd-z");
+    EXPECT_EQ(text(), paper);
+
+    select(after_par, after_par);
+    type("Again");
+    const std::size_t after_skip = text().find("\\medskip") + 8;
+    select(after_skip, after_skip);
+    type("\\textbf");
+    EXPECT_EQ(text(), "First.\n\\par Again\nSecond.\n\\medskip\\textbf\nThird.\n");
+}
+
 TEST_F(Completion, UndoAndARoomMadeForACompositionCloseTheList) {
     const std::string paper = labelled(2, "See here.");
     start(paper);
