@@ -562,6 +562,12 @@ PATH=${PATH#*:} exec git "$@"
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
 
+    ~HeldReadingTest() override {
+        // PATH, which leads the readings to the script, is put back once the test ends: a reading still under
+        // way would look its programs up in the environment while it changes.
+        EXPECT_TRUE(reading_done());
+    }
+
     test::ScopedVariable path{"PATH", (folder / "held").string() + ":" + std::getenv("PATH")};
 
     /// Forgets the readings so far: the next is the first.
