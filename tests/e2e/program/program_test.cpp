@@ -1,4 +1,5 @@
 #include "e2e/harness/quorbin.h"
+#include "os/files.h"
 #include "support/json.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
@@ -8,8 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace quorbin::test {
 namespace {
@@ -20,9 +19,10 @@ int tex_runs_under(const Path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         if (!std::ranges::all_of(entry.path().filename().string(), ::isdigit))
             continue;
-        std::ifstream file(entry.path() / "cmdline");
-        const std::string arguments{std::istreambuf_iterator<char>(file), {}};
-        count += arguments.contains("-interaction=nonstopmode") && arguments.contains(folder.string());
+        // A process may end between the listing and the reading: it is no longer a run.
+        const auto arguments = os::read_file(entry.path() / "cmdline");
+        count += arguments && arguments->contains("-interaction=nonstopmode") &&
+                 arguments->contains(folder.string());
     }
     return count;
 }
