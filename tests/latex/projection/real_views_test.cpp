@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 // The projection over the visual editor's own views.
 namespace quorbin::latex::projection {
@@ -112,6 +113,7 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
         std::string_view old;
         std::string_view replacement;
         bool printed;
+        std::optional<std::string_view> style = std::nullopt;
     };
     struct Case {
         std::string_view text;
@@ -129,6 +131,15 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
           {"\\newtheorem{claim}{Claim}\n", "", false}}},
         {"\\begin{document}\n\n\\bibliographystyle{plain}\n\n\\bibliography{refs}",
          {{"refs}", "refs}\n\nA", true}, {"\n\nA", "", true}}},
+        // Neither a list of items of its own nor a heading alone prints one.
+        {"\\begin{document}\n\n\\begin{thebibliography}{9}\n\\bibitem{a} A.\n\\end{thebibliography}\n",
+         {{"A.", "A. B.", false},
+          {"{thebibliography}\n", "{thebibliography}\n\n\\bibliographystyle{alpha}\n", false, "alpha"},
+          {"alpha", "plain", false, "plain"}}},
+        {"\\begin{document}\n\nSee \\cite{a}.\n\n\\printbibheading\n",
+         {{"\\printbibheading", "\\printbibliography", true},
+          {"See", "Seen", true},
+          {"\\printbibliography", "\\printbibheading", false}}},
     };
     for (const Case& test : cases) {
         std::string text(test.text);
@@ -148,6 +159,8 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
             EXPECT_EQ(projection.bibliography(), step.printed) << text;
             EXPECT_EQ(fresh.bibliography(), step.printed) << text;
             EXPECT_EQ(projection.bibliography_style(), fresh.bibliography_style()) << text;
+            if (step.style)
+                EXPECT_EQ(projection.bibliography_style(), *step.style) << text;
         }
     }
 }
