@@ -512,6 +512,45 @@ TEST_F(Languages, ALongCodeBlockLeftBrokenForSeveralKeysSettlesAsAFreshParseColo
     }
 }
 
+TEST_F(Languages, TwoLongCodeBlocksTypedIntoInTurnAndOneCutShortSettleAsFreshParsesColourThem) {
+    const auto theme = tamsi::theme().highlight_theme;
+    const auto colours = tamsi::code_block_highlighter(theme);
+    const auto fresh_colours = [&](const std::string& code) {
+        tamsi::highlighter::SyntaxHighlighter fresh("latex");
+        fresh.replace_text(Rope(code));
+        return fresh.styles({0, code.size()}, *theme);
+    };
+    std::string first = long_bibliography();
+    std::string second = "% second\n" + long_bibliography(200) + "% second\n";
+    const auto settled_as_fresh = [&](const std::string& code) {
+        const auto coloured = (*colours)(tamsi::base::text::CodeBlock(code, "latex"));
+        EXPECT_FALSE(coloured.provisional);
+        EXPECT_EQ(coloured.highlights, fresh_colours(code));
+    };
+    for (const std::string* code : {&first, &second})
+        (void)(*colours)(tamsi::base::text::CodeBlock(*code, "latex"));
+    settle();
+    // A key in each before the other's parse lands.
+    first.insert(first.find("Title 7 "), "new ");
+    EXPECT_TRUE((*colours)(tamsi::base::text::CodeBlock(first, "latex")).provisional);
+    second.insert(second.rfind(".\n\\end"), " More");
+    EXPECT_TRUE((*colours)(tamsi::base::text::CodeBlock(second, "latex")).provisional);
+    settle();
+    settled_as_fresh(first);
+    settled_as_fresh(second);
+    // The first cut below the size parsed on a worker while its last parse runs: that parse, of the text
+    // before, lands for nothing.
+    first.insert(first.find("Title 9 "), "old ");
+    EXPECT_TRUE((*colours)(tamsi::base::text::CodeBlock(first, "latex")).provisional);
+    const size_t cut_from = first.find("\\bibitem{src40}");
+    first.erase(cut_from, first.rfind("\\end") - cut_from);
+    ASSERT_LT(first.size(), 8U * 1024);
+    settled_as_fresh(first);
+    settle();
+    settled_as_fresh(first);
+    settled_as_fresh(second);
+}
+
 TEST_F(Languages, CodeBlocksKeepTheirTreesWhileTheirTextsAreShortAndNotOnceTheyAreLong) {
     const auto colours = tamsi::code_block_highlighter(tamsi::theme().highlight_theme);
     // Colours each in turn, then the first again: how many trees that took.
