@@ -25,6 +25,13 @@ size_t shown_line_after(const DisplayMap& map, size_t line, size_t count) {
     return line;
 }
 
+/// The line `count` lines shown before `line`, or the first: a fold counts as its first line.
+size_t shown_line_before(const DisplayMap& map, size_t line, size_t count) {
+    for (size_t shown = 0; shown < count && line > 0; ++shown)
+        line = map.display_row_to_buffer_line(map.buffer_line_to_display_row(line - 1));
+    return line;
+}
+
 }  // namespace
 
 ScrollOffset ScrollState::offset() const {
@@ -126,7 +133,7 @@ void wrap_lines_about(InputDisplay& display, size_t line) {
     if (!display.last_layout)
         return map.settle_wrapping();
     const size_t page = rows_in_view(display);
-    map.rewrap_stale_among({saturating_sub(line, page), shown_line_after(map, line, page + 1)});
+    map.rewrap_stale_among({shown_line_before(map, line, page), shown_line_after(map, line, page + 1)});
 }
 
 void wrap_about(InputBaseState& state, size_t offset) {

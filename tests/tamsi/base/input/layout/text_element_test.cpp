@@ -952,7 +952,13 @@ TEST_F(TextElementTest, WhatComesJustAfterANewWidthLandsWhereItDoesOnceAllIsWrap
     for (size_t line = 0; line < 20000; ++line)
         text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
     show_editor(text, {400, 600});
-    change([](InputBaseState& state) { state.settings.soft_wrap = true; });
+    // Far below the view, a fold just above a line: the page of rows above that line reaches far past it.
+    constexpr size_t folded = 18500;
+    change([](InputBaseState& state) {
+        state.settings.soft_wrap = true;
+        set_fold_candidates(state, {{folded, folded + 40}});
+        set_folded(state, folded, true);
+    });
     const DisplayMap& map = input->display().display_map;
     const auto line_start = [&](size_t line) { return map.wrapper().text().line_start_offset(line); };
     const auto settle = [&] {
@@ -965,6 +971,7 @@ TEST_F(TextElementTest, WhatComesJustAfterANewWidthLandsWhereItDoesOnceAllIsWrap
         return layout().buffer_line_range().start;
     }();
     ASSERT_GT(top, 5000);
+    ASSERT_LT(top + 1000, folded);
 
     struct Landing {
         Range selection;
@@ -1016,6 +1023,13 @@ TEST_F(TextElementTest, WhatComesJustAfterANewWidthLandsWhereItDoesOnceAllIsWrap
         {"a jump far above", [&] { select(Range::at(line_start(3000))); }},
         {"a jump just below the view", [&] { select(Range::at(line_start(top + 50))); }},
         {"a jump far below", [&] { select(Range::at(line_start(17000) + 3)); }},
+        {"a jump just past a fold far below", [&] { select(Range::at(line_start(folded + 42))); }},
+        {"a search just past a fold far below",
+         [&] {
+             change([&](InputBaseState& state) {
+                 set_search_query(state, fmt::format("{} word", folded + 43), true);
+             });
+         }},
         {"an anchored place",
          [&] {
              change([&](InputBaseState& state) {
