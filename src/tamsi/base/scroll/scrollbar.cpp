@@ -106,7 +106,7 @@ void Scrollbar::prepaint(Bounds bounds, Context& context) {
     state_ = &context.element_state<ScrollbarState>();
     for (const Axis axis : {Axis::Horizontal, Axis::Vertical}) {
         if (!has_bar(axis))
-            state_->forget(axis, handle_);
+            state_->forget(axis);
     }
     state_->begin_frame(handle_->offset(), visibility_.value_or(Theme::global().scrollbar_show_mode),
                         context);

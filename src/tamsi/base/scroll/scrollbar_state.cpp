@@ -40,6 +40,11 @@ void listen_in(DispatchPhase wanted, Context& context, F listener) {
 
 }  // namespace
 
+ScrollbarState::~ScrollbarState() {
+    if (dragged_)
+        end_drag();
+}
+
 void ScrollbarState::begin_frame(Point offset, ScrollbarVisibility mode, Context& context) {
     const Theme& theme = Theme::global();
     redraw_ = context.redraw_token();
@@ -105,11 +110,11 @@ float ScrollbarState::thumb_width(Axis axis, float target, Context& context) {
     return width;
 }
 
-void ScrollbarState::forget(Axis axis, const AnyScrollHandle& handle) {
+void ScrollbarState::forget(Axis axis) {
     if (hovered_bar_ == axis)
         hovered_bar_ = hovered_thumb_ = std::nullopt;
     if (dragged_ == axis)
-        end_drag(handle);
+        end_drag();
 }
 
 void ScrollbarState::listen(const BarTarget& bar, Bounds area, Context& context) {
@@ -164,7 +169,7 @@ void ScrollbarState::mouse_up(const BarTarget& bar, const MouseUpEvent& event, C
     if (event.button != MouseButton::Left || dragged_ != bar.axis)
         return;
     drag_to(bar, event.position);
-    end_drag(bar.handle);
+    end_drag();
     redraw_.notify();
 }
 
@@ -184,7 +189,7 @@ void ScrollbarState::touch_drag(const BarTarget& bar, const TouchDragEvent& even
     if (event.phase == TouchPhase::Moved)
         return notify_drag();
     if (event.phase != TouchPhase::Started)
-        end_drag(bar.handle);
+        end_drag();
     redraw_.notify();
 }
 
@@ -205,6 +210,7 @@ bool ScrollbarState::track_hover(const BarTarget& bar, Point pointer, const Cont
 void ScrollbarState::begin_drag(const BarTarget& bar, Point pointer) {
     bar.handle->start_drag();
     dragged_ = bar.axis;
+    drag_handle_ = bar.handle;
     grab_ = pointer[bar.axis] - bar.thumb.start(bar.axis);
     last_notify_ = now();
     drag_timer_ = {};
@@ -214,8 +220,9 @@ bool ScrollbarState::drag_to(const BarTarget& bar, Point pointer) const {
     return move_thumb(bar, bar.drag_geometry, pointer[bar.axis] - grab_);
 }
 
-void ScrollbarState::end_drag(const AnyScrollHandle& handle) {
-    handle->end_drag();
+void ScrollbarState::end_drag() {
+    if (drag_handle_)
+        (*std::exchange(drag_handle_, std::nullopt))->end_drag();
     dragged_.reset();
     last_activity_ = now();
     drag_timer_ = {};

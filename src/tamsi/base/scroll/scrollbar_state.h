@@ -27,6 +27,11 @@ struct BarTarget {
 /// What a `Scrollbar` keeps from frame to frame, and how the pointer changes it.
 class ScrollbarState {
 public:
+    ScrollbarState() = default;
+    ScrollbarState(ScrollbarState&&) = default;
+    /// A bar that is no longer drawn lets go of its thumb: no release can reach it.
+    ~ScrollbarState();
+
     /// Decides whether the bars show in the frame that is being drawn. The painting of a fade asks for the
     /// frames that follow.
     void begin_frame(Point offset, ScrollbarVisibility mode, Context& context);
@@ -37,7 +42,7 @@ public:
     /// The present thickness of a thumb that is to become `target` thick.
     float thumb_width(Axis axis, float target, Context& context);
     /// For an axis without a bar: no listener is left that could end its hover or its drag.
-    void forget(Axis axis, const AnyScrollHandle& handle);
+    void forget(Axis axis);
 
     /// Adds the mouse and touch listeners of `bar`, one of those over `area`.
     void listen(const BarTarget& bar, Bounds area, Context& context);
@@ -60,7 +65,7 @@ private:
     void begin_drag(const BarTarget& bar, Point pointer);
     /// Returns whether the content moved.
     bool drag_to(const BarTarget& bar, Point pointer) const;
-    void end_drag(const AnyScrollHandle& handle);
+    void end_drag();
     /// Asks for a frame, but for no more of them than a display can show.
     void notify_drag();
 
@@ -79,6 +84,8 @@ private:
     std::optional<Axis> hovered_bar_;
     std::optional<Axis> hovered_thumb_;
     std::optional<Axis> dragged_;
+    /// What the thumb that is held scrolls.
+    std::optional<AnyScrollHandle> drag_handle_;
     /// How far into the thumb it is held.
     float grab_ = 0;
     /// When the drag last asked for a frame; in the future while `drag_timer_` waits to.

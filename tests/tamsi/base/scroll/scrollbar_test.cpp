@@ -43,7 +43,7 @@ protected:
                     .size_full()
                     .bg(colors::white)
                     .on_any_mouse_down([this] { ++presses_on_content; })
-                    .child(Scrollbar(source).corner(corner));
+                    .when(bar_drawn, [&](Div& box) { box.child(Scrollbar(source).corner(corner)); });
             },
             {200, 100});
     }
@@ -69,6 +69,7 @@ protected:
 
     std::shared_ptr<Source> source = std::make_shared<Source>();
     int presses_on_content = 0;
+    bool bar_drawn = true;
     int renders = 0;
 };
 
@@ -136,11 +137,23 @@ TEST_F(ScrollbarTest, AFingerDragsTheThumbUntilItIsCancelled) {
     EXPECT_EQ(source->drags, 0);
 }
 
-TEST_F(ScrollbarTest, ADragEndsWhenTheContentShrinksToFit) {
+TEST_F(ScrollbarTest, ADragEndsWhenTheContentShrinksToFitOrTheBarIsNoLongerDrawn) {
     show_bar(ScrollbarVisibility::AlwaysShown);
     mouse_down({193, 10});
     source->content.height = 100;
     redraw();
+    EXPECT_EQ(source->drags, 0);
+    mouse_up({193, 10});
+
+    // As when what it scrolls is hidden while the thumb is held: the release goes elsewhere.
+    source->content.height = 100'000;
+    redraw();
+    mouse_down({193, 10});
+    ASSERT_EQ(source->drags, 1);
+    bar_drawn = false;
+    redraw();
+    EXPECT_EQ(source->drags, 0);
+    mouse_up({193, 10});
     EXPECT_EQ(source->drags, 0);
 }
 
