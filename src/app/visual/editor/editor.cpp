@@ -318,7 +318,7 @@ void VisualEditor::ask_pictures_ahead() {
             if (projection.has_view(chunks[i].id))
                 rows::ask_pictures(projection, i, pictures, palette);
             else
-                rows::ask_inline_pictures(projection.text(i), pictures, palette);
+                rows::ask_inline_pictures(projection, i, pictures, palette);
         }
         pictures.flush();
     });

@@ -183,37 +183,98 @@ void ask_pictures(const projection::Projection& projection, std::size_t chunk, A
     }
 }
 
-void ask_inline_pictures(std::string_view text, Assets& assets, const Palette& palette) {
+void ask_inline_pictures(const projection::Projection& projection, std::size_t chunk, Assets& assets,
+                         const Palette& palette) {
+    // The preamble's dollars are in definitions, which no row shows.
+    if (projection.chunks()[chunk].span.kind == projection::ChunkKind::Preamble)
+        return;
+    const std::string_view text = projection.text(chunk);
     const Ink ink{palette.ink, palette.text_size};
+    // Past the end of a comment at `from`: the line break stays.
+    const auto past_comment = [&](std::size_t from) { return std::min(text.find('\n', from), text.size()); };
+    // Past an optional argument at `from`, if one is there: an item's label or a theorem's title, which the
+    // row shows in its own way.
+    const auto past_option = [&](std::size_t from) {
+        if (latex::byte_at(text, from) != '[')
+            return from;
+        std::size_t open = 0;
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (text[i] == '[' && !latex::is_escaped_at(text, i))
+                ++open;
+            else if (text[i] == ']' && !latex::is_escaped_at(text, i) && --open == 0)
+                return i + 1;
+        }
+        return text.size();
+    };
+    // Only the formulas outside any group are read: those inside are in arguments, of a reference, a link or
+    // a note say, that the row may not show as a formula. Missing one costs only its picture's wait.
+    std::size_t depth = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t next = text.find_first_of("$%", at);
-        if (next == std::string_view::npos)
+        at = text.find_first_of("$%\\{}", at);
+        if (at == std::string_view::npos)
             return;
-        at = next;
-        if (latex::is_escaped_at(text, at)) {
-            ++at;
+        const char c = text[at];
+        if (c == '\\') {
+            const std::size_t name_end = latex::past_letters(text, at + 1);
+            const std::string_view name = text.substr(at + 1, name_end - at - 1);
+            if (name.empty()) {
+                at += 2;
+            } else if (name == "verb" || name == "lstinline") {
+                // Its text runs to the next of the delimiter that follows it.
+                std::size_t open = name_end + (latex::byte_at(text, name_end) == '*' ? 1 : 0);
+                const char delimiter = latex::byte_at(text, open);
+                if (delimiter == '\0' || delimiter == '{')
+                    return;
+                at = std::min(text.find(delimiter, open + 1), text.size() - 1) + 1;
+            } else if (name == "begin" && latex::byte_at(text, name_end) == '{') {
+                const std::size_t close = text.find('}', name_end);
+                if (close == std::string_view::npos)
+                    return;
+                const std::string_view environment = text.substr(name_end + 1, close - name_end - 1);
+                static constexpr std::string_view verbatim[] = {
+                    "verbatim", "verbatim*", "Verbatim", "lstlisting", "minted", "comment", "alltt"};
+                if (std::ranges::find(verbatim, environment) != std::end(verbatim)) {
+                    const std::size_t end = text.find(fmt::format("\\end{{{}}}", environment), close);
+                    if (end == std::string_view::npos)
+                        return;
+                    at = end + environment.size() + 6;
+                } else {
+                    at = past_option(close + 1);
+                }
+            } else {
+                at = past_option(name_end);
+            }
             continue;
         }
-        if (text[at] == '%') {
-            at = text.find('\n', at);
+        if (c == '%') {
+            at = past_comment(at);
+            continue;
+        }
+        if (c == '{' || c == '}') {
+            depth = c == '{' ? depth + 1 : depth - std::min<std::size_t>(depth, 1);
+            ++at;
             continue;
         }
         // A display between double dollars is left to the row.
         if (text.substr(at).starts_with("$$")) {
             const std::size_t close = text.find("$$", at + 2);
-            at = close == std::string_view::npos ? close : close + 2;
+            if (close == std::string_view::npos)
+                return;
+            at = close + 2;
             continue;
         }
+        // The formula's end: a comment in it runs to its line's end, as in TeX.
         std::size_t end = at + 1;
-        while (end < text.size() && (text[end] != '$' || latex::is_escaped_at(text, end)))
-            ++end;
+        while (end < text.size() && (text[end] != '$' || latex::is_escaped_at(text, end))) {
+            end = text[end] == '%' && !latex::is_escaped_at(text, end) ? past_comment(end) : end + 1;
+        }
         if (end >= text.size())
             return;
         // The formula as the view's inline formula spans it, dollars included; a blank line ends a paragraph
         // before any formula closes.
         const std::string_view snippet = text.substr(at, end + 1 - at);
-        if (!snippet.contains("\n\n"))
+        if (depth == 0 && !snippet.contains("\n\n"))
             (void)assets.ask_source(snippet, false, ink, std::nullopt);
         at = end + 1;
     }

@@ -31,9 +31,11 @@ Built build(const latex::projection::Projection& projection, std::size_t chunk, 
 /// counted over the whole text. Run it inside an update of `assets`.
 void ask_pictures(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
                   const Palette& palette);
-/// Asks `assets` for the pictures of the inline formulas between single dollars in the text of a chunk whose
-/// view is not made yet, under the keys that its build would ask for them with: most inline formulas are
-/// written so. Run it inside an update of `assets`.
-void ask_inline_pictures(std::string_view text, Assets& assets, const Palette& palette);
+/// Asks `assets` for the pictures of the inline formulas between single dollars in the text of chunk `chunk`,
+/// whose view is not made yet, under the keys that its build would ask for them with: most inline formulas
+/// are written so. Reads no view; those it cannot tell from the text alone (in a group, verbatim text or the
+/// preamble) are left to the build. Run it inside an update of `assets`.
+void ask_inline_pictures(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
+                         const Palette& palette);
 
 }  // namespace quorbin::application::visual::rows

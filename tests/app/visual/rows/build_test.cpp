@@ -435,5 +435,62 @@ TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     EXPECT_EQ(std::get<atom::Chemistry>(*atoms(*inner)[0]).text, "SO₄²⁻");
 }
 
+/// The formulas asked for from a chunk's text, before its view is made, are only those that its row asks for
+/// once built, under the same keys: any other is a TeX run for a picture that nothing shows.
+TEST_F(RowsTest, TheFormulasReadFromAChunksTextAreThoseItsRowAsksFor) {
+    const auto asked = [&](auto&& ask) {
+        return assets.update([&](Assets& self) {
+            std::vector<std::uint64_t> keys;
+            for (const Request& request : self.requests)
+                keys.push_back(request.key);
+            self.requests.clear();
+            self.forget_pending(keys);
+            ask(self);
+            std::vector<std::pair<std::uint64_t, std::string>> out;
+            for (const Request& request : self.requests)
+                out.emplace_back(request.key, request.equation.source);
+            return out;
+        });
+    };
+    const std::string_view bodies[] = {
+        "Plain $a+b$ and $c$ here.",
+        "Costs 9\\$ and $x$, then \\\\$y$ after a line break.",
+        "A formula over $a\n+ b$ a line end.",
+        "A line\r\nwith $a$ and\r\n$b\r\n+c$ in CRLF.\r\n",
+        "Code \\verb|$a$| and \\verb$b$ then $c$.",
+        "A link \\url{http://x.org/$a$} and \\href{http://y.org/$b$}{text $c$}.",
+        "Parens \\(a\\) and $b$.",
+        "A percent inside $a % not $b$\n+ c$ the formula.",
+        "Sold 50\\% off % costs $5$\nand $d$.",
+        "\\begin{verbatim}\nold $a$ and $b$\n\\end{verbatim}",
+        "\\begin{lstlisting}\nprint(\"$a$\")\n\\end{lstlisting}",
+        "\\begin{equation}\nx = 1 \\text{ if $y$}\n\\end{equation}",
+        "\\begin{align}\na &= b \\quad\\text{for $c$}\n\\end{align}",
+        "\\section{On $x$}\nText $y$.",
+        "A note\\footnote{With $f$.} and \\textbf{$g$}.",
+        "\\begin{tabular}{cc}\n$a$ & $b$ \\\\\n\\end{tabular}",
+        "A \\label{x$y} and \\ref{u$v} with $w$.",
+        "\\begin{itemize}\n\\item[$i$] first $j$\n\\end{itemize}",
+        "\\begin{theorem}[On $t$]\nThen $u$.\n\\end{theorem}",
+    };
+    std::size_t found = 0;
+    for (const std::string_view body : bodies) {
+        open("\\documentclass{article}\n\\newcommand{\\norm}[1]{$\\|#1\\|$}\n\\begin{document}\n\n" +
+             std::string(body) + "\n\n\\end{document}\n");
+        for (std::size_t i = 0; i < doc.chunks().size(); ++i) {
+            const auto from_text = asked([&](Assets& self) { ask_inline_pictures(doc, i, self, palette); });
+            const auto from_row = asked([&](Assets& self) { (void)build(doc, i, self, palette); });
+            found += from_text.size();
+            for (const auto& [key, formula] : from_text) {
+                EXPECT_TRUE(std::ranges::find(from_row, key, &std::pair<std::uint64_t, std::string>::first) !=
+                            from_row.end())
+                    << "asked for " << formula << " in " << doc.text(i);
+            }
+        }
+    }
+    // Those between dollars outside any group, a comment in one included, are all read.
+    EXPECT_EQ(found, 17u);
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::rows::test
