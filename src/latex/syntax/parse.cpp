@@ -138,8 +138,13 @@ private:
         static constexpr auto primitives = std::to_array<std::string_view>({"def", "edef", "gdef", "xdef"});
         static constexpr auto environments =
             std::to_array<std::string_view>({"newenvironment", "renewenvironment"});
-        const bool macro = std::ranges::binary_search(macros, command);
-        const bool environment = std::ranges::binary_search(environments, command);
+        // These take a braced list of their arguments' kinds where the others take a count of them.
+        static constexpr auto documents =
+            std::to_array<std::string_view>({"DeclareDocumentCommand", "NewDocumentCommand",
+                                             "ProvideDocumentCommand", "RenewDocumentCommand"});
+        static constexpr auto document_environments =
+            std::to_array<std::string_view>({"DeclareDocumentEnvironment", "NewDocumentEnvironment",
+                                             "ProvideDocumentEnvironment", "RenewDocumentEnvironment"});
         if (std::ranges::binary_search(primitives, command)) {
             // The parameter text runs up to the body's brace, on the definition's line.
             if (!name())
@@ -151,13 +156,19 @@ private:
             braced_body(body);
             return;
         }
-        if (!macro && !environment)
+        const bool document_environment = std::ranges::binary_search(document_environments, command);
+        const bool document = document_environment || std::ranges::binary_search(documents, command);
+        const bool environment = document_environment || std::ranges::binary_search(environments, command);
+        if (!document && !environment && !std::ranges::binary_search(macros, command))
             return;
         if (at_ < text_.size() && text_[at_] == '*')
             ++at_;
         if (!name())
             return;
-        options();
+        if (!document)
+            options();
+        else if (!next_is('{') || !name())
+            return;
         if (braced_body(body) && environment)
             braced_body(body);
     }
@@ -168,13 +179,29 @@ private:
 
 /// The places of the `\begin`s and `\end`s within `range`, if they do not pair there, as the body of
 /// `\newcommand{\be}{\begin{equation}}` and each of those of `\newenvironment{x}{\begin{a}}{\end{a}}`.
+/// An environment pairs within one group only, as the grammar reads it: not the two of
+/// `{\def\be{\begin{a}}\def\ee{\end{a}}}`.
 std::vector<size_t> unpaired_environment_commands(std::string_view text, Range range) {
     std::vector<size_t> places;
-    std::vector<std::string_view> open;
+    // The environments begun and the groups opened, innermost last; a group is none.
+    std::vector<std::optional<std::string_view>> open;
     bool paired = true;
     for (size_t at = range.start; at < range.end; ++at) {
         if (text[at] == '%') {
             at = std::min(text.find('\n', at), range.end);
+            continue;
+        }
+        if (text[at] == '{') {
+            open.emplace_back();
+            continue;
+        }
+        if (text[at] == '}') {
+            while (!open.empty() && open.back()) {
+                paired = false;
+                open.pop_back();
+            }
+            if (!open.empty())
+                open.pop_back();
             continue;
         }
         if (text[at] != '\\')
@@ -196,7 +223,7 @@ std::vector<size_t> unpaired_environment_commands(std::string_view text, Range r
             name_end && *name_end <= range.end ? text.substr(name, *name_end - name) : std::string_view();
         if (command == "begin") {
             open.push_back(environment);
-        } else if (open.empty() || open.back() != environment) {
+        } else if (open.empty() || !open.back() || *open.back() != environment) {
             paired = false;
         } else {
             open.pop_back();
@@ -215,7 +242,7 @@ std::vector<size_t> unpaired_environment_commands(std::string_view text, Range r
 /// learns those shorthands, as the numbering of displays, reads them from the text itself.
 void disguise_unpaired_definitions(std::string_view text, std::optional<std::string>& copy) {
     // Most parts of a text, its paragraphs, define nothing.
-    if (std::ranges::none_of(std::to_array<std::string_view>({"command", "def", "environment"}),
+    if (std::ranges::none_of(std::to_array<std::string_view>({"command", "def", "Document", "environment"}),
                              [&](std::string_view word) { return text.contains(word); }))
         return;
     Definitions(text).each_body([&](Range body) {

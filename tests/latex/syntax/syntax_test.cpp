@@ -59,6 +59,11 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
         {"\\def\\bi#1{\\begin{itemize} % \\end{itemize}\n}\\newcommand{\\N}{\\mathbb{N}}\n", ""},
         {"\\newenvironment{steps}[1]{\\begin{enumerate}\\renewcommand{\\l}{S}}{\\end{enumerate}}\n", ""},
         {"\\newcommand{\\m}[1]{\\begin{pmatrix}#1\\end{pmatrix}}\n", "pmatrix"},
+        {"\\NewDocumentCommand{\\be}{o}{\\begin{equation}}\\RenewDocumentCommand\\ee{}{\\end{equation}}\n",
+         ""},
+        {"\\NewDocumentEnvironment{steps}{m}{\\begin{enumerate}}{\\end{enumerate}}\n", ""},
+        // Pairs across two groups, which the grammar does not read as one environment.
+        {"\\newcommand{\\setup}{\\def\\be{\\begin{equation}}\\def\\ee{\\end{equation}}}\n", ""},
     };
     const std::string body =
         "\\begin{document}\n\\section{A}\nWords $x$ and\n\\be a = b \\ee\n\\end{document}\n";
