@@ -250,7 +250,8 @@ TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds
 
 // A book kept by hand defines shorthands for its displays and labels its items "(a)", "(b)": it is read in
 // parts all the same, after random edits that insert its own lines and pieces that break them, and what is
-// found is what a search of the whole text finds. QUORBIN_RANDOM_BOOK names a book to take instead.
+// found is what a search of the whole text finds. QUORBIN_RANDOM_BOOK names a book to take instead, and
+// QUORBIN_RANDOM_SEED other edits.
 TEST(FormulaFinder, ReadsABookKeptByHandInPartsAsASearchOfTheWholeTextDoes) {
     // Without its `\\verb|{|`, whose brace the grammar reads as opening a group that never closes.
     std::string text = latex::testing::rich_book_shape(60);
@@ -262,8 +263,19 @@ TEST(FormulaFinder, ReadsABookKeptByHandInPartsAsASearchOfTheWholeTextDoes) {
         ASSERT_FALSE(text.empty()) << path;
     }
     const std::string book = text;
-    const std::string_view broken[] = {"[", "(", "]", "\\item[(a", "\\begin{enumerate}", "{", "$", "\\be "};
-    std::mt19937 random(17);
+    const std::string_view broken[] = {"[",
+                                       "(",
+                                       "]",
+                                       "\\item[(a",
+                                       "\\item[$[0,1]$] ",
+                                       "\\item[(b)\n",
+                                       "\\begin{enumerate}",
+                                       "{",
+                                       "$",
+                                       "\\be ",
+                                       "\\NewDocumentCommand{\\bq}{}{\\begin{quote}}"};
+    const char* seed = std::getenv("QUORBIN_RANDOM_SEED");
+    std::mt19937 random(seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 17);
     FormulaFinder finder;
     ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
     std::optional<std::pair<std::size_t, std::size_t>> to_take_out;
@@ -286,8 +298,10 @@ TEST(FormulaFinder, ReadsABookKeptByHandInPartsAsASearchOfTheWholeTextDoes) {
         ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << "at step " << step;
         in_parts += finder.last_read() < text.size() / 4 ? 1 : 0;
     }
-    // A broken piece has the text read whole until it is taken out.
-    EXPECT_GT(in_parts, steps / 4);
+    // A broken piece has the text read whole until it is taken out. Other edits may leave a line where it
+    // breaks what holds it, as an item in a display, which has the text read whole from then on.
+    if (!seed)
+        EXPECT_GT(in_parts, steps / 4);
 }
 
 }  // namespace

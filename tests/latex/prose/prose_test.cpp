@@ -312,7 +312,8 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
 
 // A book kept by hand defines shorthands for its displays and labels its items "(a)", "(b)": it is read in
 // parts all the same, after random edits that insert its own lines and pieces that break them, and what is
-// read is what a fresh reading of the whole text gives. QUORBIN_RANDOM_BOOK names a book to take instead.
+// read is what a fresh reading of the whole text gives. QUORBIN_RANDOM_BOOK names a book to take instead, and
+// QUORBIN_RANDOM_SEED other edits.
 TEST(ProseReader, ReadsABookKeptByHandInPartsAsAFreshReadingDoes) {
     // Without its `\\verb|{|`, whose brace the grammar reads as opening a group that never closes.
     std::string text = testing::rich_book_shape(60);
@@ -324,8 +325,19 @@ TEST(ProseReader, ReadsABookKeptByHandInPartsAsAFreshReadingDoes) {
         ASSERT_FALSE(text.empty()) << path;
     }
     const std::string book = text;
-    const std::string_view broken[] = {"[", "(", "]", "\\item[(a", "\\begin{enumerate}", "{", "$", "\\be "};
-    std::mt19937 random(5);
+    const std::string_view broken[] = {"[",
+                                       "(",
+                                       "]",
+                                       "\\item[(a",
+                                       "\\item[$[0,1]$] ",
+                                       "\\item[(b)\n",
+                                       "\\begin{enumerate}",
+                                       "{",
+                                       "$",
+                                       "\\be ",
+                                       "\\NewDocumentCommand{\\bq}{}{\\begin{quote}}"};
+    const char* seed = std::getenv("QUORBIN_RANDOM_SEED");
+    std::mt19937 random(seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 5);
     spelling::ProseReader reader;
     ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     std::optional<std::pair<std::size_t, std::size_t>> to_take_out;
@@ -348,7 +360,10 @@ TEST(ProseReader, ReadsABookKeptByHandInPartsAsAFreshReadingDoes) {
         ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "at step " << step;
         in_parts += reader.last_read() < text.size() / 4 ? 1 : 0;
     }
-    EXPECT_GT(in_parts, steps / 2);
+    // Other edits may leave a line where it breaks what holds it, as an item in a display, which has the text
+    // read whole from then on.
+    if (!seed)
+        EXPECT_GT(in_parts, steps / 2);
 }
 
 }  // namespace
