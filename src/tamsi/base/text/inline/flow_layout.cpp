@@ -277,11 +277,18 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
     const std::vector<size_t> starts = item_starts(flow);
     const std::vector<FlowLine>& old_lines = before.lines;
 
-    // The first line found anew: the last that begins `reach_back` before the change, or the first.
+    // The first line found anew: the one before the last that begins `reach_back` before the change, or the
+    // first. The line before a line ends by what the start of that line holds, which may be a word as wide
+    // as a line that the change makes shorter.
     const auto after_kept = std::ranges::upper_bound(old_lines, saturating_sub(change.start, reach_back), {},
                                                      [](const FlowLine& line) { return line.range.start; });
-    const size_t first =
+    size_t first =
         after_kept == old_lines.begin() ? 0 : static_cast<size_t>(after_kept - old_lines.begin()) - 1;
+    if (first > 0 && old_lines[first - 1].range.end == old_lines[first].range.start)
+        --first;
+    // A letter can turn the direction of its whole paragraph, and with it that of the lines kept.
+    if (first > 0 && old_lines[first - 1].direction != items.direction_of(old_lines[first - 1].range))
+        return layout_measured_flow(flow, before.width_limit);
     const size_t from = old_lines[first].range.start;
     const bool follows_in_paragraph = first > 0 && old_lines[first - 1].range.end == from;
     const size_t context = follows_in_paragraph ? old_lines[first - 1].range.start : from;
@@ -299,7 +306,8 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
     };
     const std::optional<ResumedLines> found =
         line_ranges_after_change(items, *before.width_limit, context, from, change.new_end, known);
-    if (!found)
+    if (!found || (found->resumed && old_lines[resumed_at].direction !=
+                                         items.direction_of(old_lines[resumed_at].range.shifted(growth))))
         return layout_measured_flow(flow, before.width_limit);
 
     InlineFlowLayout layout{before.width_limit};

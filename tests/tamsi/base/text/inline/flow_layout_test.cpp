@@ -355,3 +355,56 @@ TEST(FlowLayoutCache, KeepsTheLinesThatAnEditLeavesAlone) {
 
 }  // namespace
 }  // namespace quorbin::tamsi::base::text
+
+namespace quorbin::tamsi::base::text {
+namespace {
+
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int each = 0; each < times; ++each)
+        text += piece;
+    return text;
+}
+
+/// Edits that the random paragraphs don't make: a long word pulled up onto the line before, the paragraph's
+/// direction turned, and texts that break, join or end unusually.
+TEST(FlowLayoutCache, LaysOutUnusualEditsAsAFreshLayoutWould) {
+    const auto text = [](std::string text) { return flow_of({MeasuredText{std::move(text)}}); };
+    const std::string prose = repeated("word ", 12);
+    const std::string hebrew = repeated("שלום ", 40);
+    const std::string digits = repeated("12 ", 30);
+    const struct {
+        const char* what;
+        MeasuredFlow before;
+        MeasuredFlow after;
+        float width;
+    } cases[] = {
+        {"a long word that no longer fits is cut short", text("a " + std::string(149, 'b') + " c"),
+         text("a " + std::string(120, 'b') + " c"), 1500},
+        {"the first letter turns the paragraph", text(hebrew), text("a" + hebrew), 200},
+        {"a letter after the digits turns it", text(digits + hebrew), text(digits + "a" + hebrew), 200},
+        {"a letter before the digits turns it back", text("a" + digits + hebrew), text(digits + hebrew), 200},
+        {"emptied", text(prose + prose), text(""), 200},
+        {"typed into an empty flow", text(""), text(prose), 200},
+        {"last line", text(prose + prose), text(prose + prose + "x"), 200},
+        {"a no-break space joins the words", text(prose + "one two " + prose),
+         text(prose + "one\u00A0two " + prose), 75},
+        {"a soft hyphen", text(prose + "hyphenation " + prose), text(prose + "hyph\u00ADenation " + prose),
+         75},
+        {"a mark joins the cluster at the edge", text(prose + repeated("e\u0301", 40)),
+         text(prose + repeated("e\u0301", 40) + "\u0301"), 200},
+        {"a tab", text(prose + prose), text(prose + "\t" + prose), 200},
+    };
+    for (const auto& each : cases) {
+        FlowLayoutCache cache;
+        cache.set_flow(each.before);
+        cache.layout(each.width);
+        cache.set_flow(each.after);
+        EXPECT_EQ(described(*cache.layout(each.width)),
+                  described(layout_measured_flow(each.after, each.width)))
+            << each.what;
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::text
