@@ -227,6 +227,12 @@ void ask_inline_pictures(const projection::Projection& projection, std::size_t c
                 if (delimiter == '\0' || delimiter == '{')
                     return;
                 at = std::min(text.find(delimiter, open + 1), text.size() - 1) + 1;
+            } else if (name == "iffalse") {
+                // TeX skips the text up to the `\fi`, and the row shows it as such.
+                const auto fi = latex::past_fi(text, name_end);
+                if (!fi)
+                    return;
+                at = *fi;
             } else if (name == "begin" && latex::byte_at(text, name_end) == '{') {
                 const std::size_t close = text.find('}', name_end);
                 if (close == std::string_view::npos)

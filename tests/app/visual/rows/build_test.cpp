@@ -472,6 +472,7 @@ TEST_F(RowsTest, TheFormulasReadFromAChunksTextAreThoseItsRowAsksFor) {
         "A \\label{x$y} and \\ref{u$v} with $w$.",
         "\\begin{itemize}\n\\item[$i$] first $j$\n\\end{itemize}",
         "\\begin{theorem}[On $t$]\nThen $u$.\n\\end{theorem}",
+        "\\iffalse\nA draft with $d$ and {\\bf\n\\fi\nThen $e$.",
     };
     std::size_t found = 0;
     for (const std::string_view body : bodies) {
@@ -488,8 +489,9 @@ TEST_F(RowsTest, TheFormulasReadFromAChunksTextAreThoseItsRowAsksFor) {
             }
         }
     }
-    // Those between dollars outside any group, a comment in one included, are all read.
-    EXPECT_EQ(found, 17u);
+    // Those between dollars outside any group and skipped text, a comment in one included,
+    // are all read.
+    EXPECT_EQ(found, 18u);
 }
 
 }  // namespace
