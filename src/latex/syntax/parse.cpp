@@ -56,9 +56,10 @@ class Definitions {
 public:
     explicit Definitions(std::string_view text) : text_(text) {}
 
-    /// Calls `body` with the range of each braced body of a definition, in order.
-    template <typename Body>
-    void each_body(Body&& body) {
+    /// Calls `body` with the range of each braced body of a definition, in order, and `fallback` with that
+    /// of each environment's default argument, brackets included.
+    template <typename Body, typename Fallback>
+    void each_body(Body&& body, Fallback&& fallback) {
         while (at_ < text_.size()) {
             const char c = text_[at_];
             if (c == '%') {
@@ -71,7 +72,7 @@ public:
                 if (command.empty())
                     ++at_;
                 else
-                    definition(command, body);
+                    definition(command, body, fallback);
             }
         }
     }
@@ -109,14 +110,19 @@ private:
         return true;
     }
 
-    /// Past up to two optional arguments, as a definition's count of parameters and its default.
-    void options() {
+    /// Past up to two optional arguments, as a definition's count of parameters and its default; the range
+    /// of the default, if there is one.
+    std::optional<Range> options() {
+        std::optional<Range> fallback;
         for (int i = 0; i < 2 && next_is('['); ++i) {
             const size_t end = text_.find(']', at_);
             if (end == std::string_view::npos)
-                return;
+                return std::nullopt;
+            if (i == 1)
+                fallback = Range{at_, end + 1};
             at_ = end + 1;
         }
+        return fallback;
     }
 
     template <typename Body>
@@ -131,8 +137,8 @@ private:
         return true;
     }
 
-    template <typename Body>
-    void definition(std::string_view command, Body& body) {
+    template <typename Body, typename Fallback>
+    void definition(std::string_view command, Body& body, Fallback& fallback) {
         static constexpr auto macros = std::to_array<std::string_view>(
             {"DeclareRobustCommand", "newcommand", "providecommand", "renewcommand"});
         static constexpr auto primitives = std::to_array<std::string_view>({"def", "edef", "gdef", "xdef"});
@@ -165,9 +171,11 @@ private:
             ++at_;
         if (!name())
             return;
-        if (!document)
-            options();
-        else if (!next_is('{') || !name())
+        if (!document) {
+            const auto default_argument = options();
+            if (default_argument && environment)
+                fallback(*default_argument);
+        } else if (!next_is('{') || !name())
             return;
         if (braced_body(body) && environment)
             braced_body(body);
@@ -235,6 +243,28 @@ std::vector<size_t> unpaired_environment_commands(std::string_view text, Range r
     return places;
 }
 
+/// The places of the `\label`s within `range` that the grammar cannot read as labels: one whose name holds
+/// a parameter, as the body of `\newcommand{\thmlabel}[1]{\label{thm:#1}}`, or that has no name there.
+/// Such a `\label` names a label only where the definition is used.
+std::vector<size_t> unreadable_labels(std::string_view text, Range range) {
+    std::vector<size_t> places;
+    const std::string_view within = text.substr(0, range.end);
+    for (size_t at = within.find("\\label", range.start); at != std::string_view::npos;
+         at = within.find("\\label", at + 1)) {
+        const size_t end = at + 6;
+        if (is_escaped_at(text, at) || (end < range.end && ascii::is_alpha(text[end])))
+            continue;
+        size_t name = end;
+        while (name < range.end && ascii::is_whitespace(text[name]))
+            ++name;
+        const auto name_end = name < range.end && text[name] == '{' ? group_end(text, name) : std::nullopt;
+        if (!name_end || *name_end > range.end ||
+            text.substr(name, *name_end - name).find('#') != std::string_view::npos)
+            places.push_back(at);
+    }
+    return places;
+}
+
 /// The grammar cannot read a definition whose body begins an environment that it does not end, as a book's
 /// `\newcommand{\be}{\begin{equation}}`: it takes the `\begin` for an environment that runs on past the
 /// definition, and with another definition after it reads all the rest of the text as one error.
@@ -245,17 +275,30 @@ void disguise_unpaired_definitions(std::string_view text, std::optional<std::str
     if (std::ranges::none_of(std::to_array<std::string_view>({"command", "def", "Document", "environment"}),
                              [&](std::string_view word) { return text.contains(word); }))
         return;
-    Definitions(text).each_body([&](Range body) {
-        for (const size_t at : unpaired_environment_commands(text, body)) {
-            if (!copy)
-                copy.emplace(text);
-            (*copy)[at + ((*copy)[at + 1] == 'b' ? 5 : 3)] = 'X';
-        }
-    });
+    const auto edit = [&]() -> std::string& {
+        if (!copy)
+            copy.emplace(text);
+        return *copy;
+    };
+    Definitions(text).each_body(
+        [&](Range body) {
+            for (const size_t at : unpaired_environment_commands(text, body))
+                edit()[at + (text[at + 1] == 'b' ? 5 : 3)] = 'X';
+            for (const size_t at : unreadable_labels(text, body))
+                edit()[at + 5] = 'X';
+        },
+        [&](Range fallback) {
+            // The grammar reads no default for an environment's first argument; blanks in its place keep
+            // the lines where they are.
+            for (size_t at = fallback.start; at < fallback.end; ++at) {
+                if (text[at] != '\n' && text[at] != '\r')
+                    edit()[at] = ' ';
+            }
+        });
 }
 
 /// `text` as the grammar can read it, if it must be changed for that: the same length, and the same bytes
-/// but for a misspelled command name here and there.
+/// but for a misspelled command name here and there and an environment's default argument blanked.
 std::optional<std::string> disguised(std::string_view text) {
     auto copy = with_empty_links_disguised(text);
     disguise_unpaired_definitions(text, copy);

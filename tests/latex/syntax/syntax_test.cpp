@@ -64,6 +64,11 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
         {"\\NewDocumentEnvironment{steps}{m}{\\begin{enumerate}}{\\end{enumerate}}\n", ""},
         // Pairs across two groups, which the grammar does not read as one environment.
         {"\\newcommand{\\setup}{\\def\\be{\\begin{equation}}\\def\\ee{\\end{equation}}}\n", ""},
+        // A label of an argument, an environment's default argument, and a label with none.
+        {"\\newcommand{\\thmlabel}[1]{\\label{thm:#1}}\\newcommand{\\bl}[1]{\\begin{lemma}\\label{#1}}\n",
+         ""},
+        {"\\newenvironment{x}[1][d]{\\begin{center}#1}{\\end{center}}\n", ""},
+        {"\\newcommand{\\lab}{\\label}\\def\\bl{\\begin{lemma}\\label}\n", ""},
     };
     const std::string body =
         "\\begin{document}\n\\section{A}\nWords $x$ and\n\\be a = b \\ee\n\\end{document}\n";
