@@ -4,6 +4,8 @@
 #include "support/range.h"
 #include "support/utf8.h"
 
+#include <algorithm>
+
 namespace quorbin::latex {
 
 size_t backslashes_before(std::string_view text, size_t position) {
@@ -71,6 +73,23 @@ std::optional<BraceGroup> group(std::string_view text, Escapes escapes) {
             ++depth;
         else if (text[i] == '}' && --depth == 0)
             return BraceGroup{slice(text, {1, i}), text.substr(i + 1)};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> group_end(std::string_view text, size_t open) {
+    size_t depth = 0;
+    for (size_t at = open; at < text.size(); ++at) {
+        switch (text[at]) {
+        case '\\': ++at; break;
+        case '%': at = std::min(text.find('\n', at), text.size()); break;
+        case '{': ++depth; break;
+        case '}':
+            if (--depth == 0)
+                return at + 1;
+            break;
+        default: break;
+        }
     }
     return std::nullopt;
 }

@@ -54,6 +54,10 @@ struct BraceGroup {
 /// The brace group that `text` starts with, if it closes. Comments and blank lines mean nothing here.
 std::optional<BraceGroup> group(std::string_view text, Escapes escapes);
 
+/// Just after the `}` that closes the group opening at `open`; none if it runs to the text's end. Escaped
+/// characters and comments don't count.
+std::optional<std::size_t> group_end(std::string_view text, std::size_t open);
+
 /// Whether `%` is the first character of `line` other than spaces and tabs.
 bool is_comment_line(std::string_view line);
 

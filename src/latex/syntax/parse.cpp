@@ -32,25 +32,6 @@ std::optional<std::string> with_empty_links_disguised(std::string_view text) {
     return copy;
 }
 
-/// Where the group that opens at `open` ends, past its closing brace; none if it runs to the text's end.
-/// Escaped braces and those in comments do not count.
-std::optional<size_t> group_end(std::string_view text, size_t open) {
-    size_t depth = 0;
-    for (size_t at = open; at < text.size(); ++at) {
-        switch (text[at]) {
-        case '\\': ++at; break;
-        case '%': at = std::min(text.find('\n', at), text.size()); break;
-        case '{': ++depth; break;
-        case '}':
-            if (--depth == 0)
-                return at + 1;
-            break;
-        default: break;
-        }
-    }
-    return std::nullopt;
-}
-
 /// Reads the definitions of a text, as `\newcommand`, `\def` and `\newenvironment`, up to their bodies.
 class Definitions {
 public:

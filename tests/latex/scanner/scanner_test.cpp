@@ -197,6 +197,10 @@ TEST(Lexical, FollowsTeXsSmallRules) {
     EXPECT_TRUE(is_comment_line(" \t% a") && !is_comment_line(" ") && !is_comment_line("a %"));
     EXPECT_EQ(escape(R"(50% & $x_1^2$ {\~})"),
               R"(50\% \& \$x\_1\textasciicircum{}2\$ \{\textbackslash{}\textasciitilde{}\})");
+    // A group's end: escaped braces and those in comments don't count, and one left open has none.
+    EXPECT_EQ(group_end("a{b\\}{c}% }\n}d", 1), 13u);
+    EXPECT_EQ(group_end("{x % }", 0), std::nullopt);
+    EXPECT_EQ(group_end("{x", 0), std::nullopt);
 }
 
 TEST(LiveText, ReadsPastCommentsAndEscapes) {

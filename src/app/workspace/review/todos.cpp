@@ -72,7 +72,7 @@ std::optional<size_t> definition_end(std::string_view text, size_t after, int gr
         const size_t name_end = latex::past_letters(text, at + 1);
         at = name_end > at + 1 ? name_end : std::min(text.size(), utf8::next_boundary(text, at + 1));
     } else if (text[at] == '{') {
-        const auto closed = group_end(text, at);
+        const auto closed = latex::group_end(text, at);
         if (!closed)
             return std::nullopt;
         at = *closed;
@@ -91,7 +91,7 @@ std::optional<size_t> definition_end(std::string_view text, size_t after, int gr
         }
         if (at >= text.size() || text[at] != '{')
             return std::nullopt;
-        const auto closed = group_end(text, at);
+        const auto closed = latex::group_end(text, at);
         if (!closed)
             return std::nullopt;
         at = *closed;
@@ -190,7 +190,7 @@ void scan_line(std::string_view text, std::string_view copy, Range line, std::ve
         const size_t open = latex::past_blanks(copy, skip_option(copy, latex::past_blanks(copy, after)));
         if (open >= copy.size() || copy[open] != '{')
             continue;
-        const auto close = group_end(copy, open);
+        const auto close = latex::group_end(copy, open);
         if (!close)
             continue;
         notes.push_back({.text = std::string(trim(text.substr(open + 1, *close - open - 2))),
@@ -245,7 +245,7 @@ std::pair<Neighbour, Range> neighbour(std::string_view text, std::span<const Tod
         if (at < shown.size() && shown[at] == '[')
             at = skip_option(shown, at);
         else if (at < shown.size() && shown[at] == '{')
-            at = group_end(shown, at).value_or(shown.size());
+            at = latex::group_end(shown, at).value_or(shown.size());
         if (at == before)
             break;
     }
@@ -314,29 +314,6 @@ void lines_from(std::string_view text, size_t offset, Direction direction,
             return;
         end = line.start;
     }
-}
-
-std::optional<size_t> group_end(std::string_view text, size_t open) {
-    size_t depth = 0;
-    for (size_t at = open; at < text.size(); ++at) {
-        switch (text[at]) {
-        case '\\': ++at; break;
-        case '%': {
-            const size_t feed = text.find('\n', at);
-            if (feed == text.npos)
-                return std::nullopt;
-            at = feed;
-            break;
-        }
-        case '{': ++depth; break;
-        case '}':
-            if (--depth == 0)
-                return at + 1;
-            break;
-        default: break;
-        }
-    }
-    return std::nullopt;
 }
 
 std::vector<Todo> scan(std::string_view text) {

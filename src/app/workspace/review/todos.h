@@ -66,9 +66,6 @@ enum class Direction : std::uint8_t { Forward, Backward };
 void lines_from(std::string_view text, size_t offset, Direction direction,
                 FunctionRef<bool(Range line)> visit);
 
-/// Just after the `}` that closes the group opening at `open`. Comments and escaped characters don't count.
-std::optional<size_t> group_end(std::string_view text, size_t open);
-
 }  // namespace todos
 
 }  // namespace quorbin::application::review
