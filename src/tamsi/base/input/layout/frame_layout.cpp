@@ -26,6 +26,9 @@ constexpr double user_scroll = 0.5;
 /// wraps between looks at the clock.
 constexpr auto stale_rows_budget = std::chrono::microseconds(3000);
 constexpr size_t stale_lines_per_step = 512;
+/// The frames that a width holds before those rows are wrapped: the one that drew the window at its new size,
+/// and the one or two that followed it while it was shown.
+constexpr size_t frames_before_stale_rows = 3;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -101,15 +104,18 @@ void wrap_for_width(InputDisplay& display, const WrapSettings& settings, std::op
         const Rope& text = map.wrapper().text();
         wrap_lines_about(display, text.offset_to_point(std::min(*moved_caret, text.size())).row);
     }
+    ScrollState& scroll = display.scroll;
+    scroll.frames_at_width = new_width ? 0 : scroll.frames_at_width + 1;
     // An offset asked for, as by a reveal, counts the rows as they stand: they change in the frames after it.
-    const bool waits = display.scroll.thumb_held || display.scroll.pending_scroll;
-    if (!new_width && !waits && map.has_stale_rows()) {
+    const bool waits =
+        scroll.thumb_held || scroll.pending_scroll || scroll.frames_at_width < frames_before_stale_rows;
+    if (!waits && map.has_stale_rows()) {
         const auto start = std::chrono::steady_clock::now();
         do {
             map.rewrap_stale(stale_lines_per_step);
         } while (map.has_stale_rows() && std::chrono::steady_clock::now() - start < stale_rows_budget);
     }
-    if (!display.scroll.thumb_held && map.has_stale_rows())
+    if (!scroll.thumb_held && map.has_stale_rows())
         context.request_animation_frame();
     // A text wrapped whole at once keeps its offset in pixels, as it always has.
     if (top && (was_stale || is_stale))

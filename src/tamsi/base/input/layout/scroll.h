@@ -65,6 +65,10 @@ struct ScrollState {
     /// While the scrollbar's thumb is held, the rows that a new width left for later wait, so that the
     /// content keeps its height under the pointer.
     bool thumb_held = false;
+    /// Frames drawn since the wrap width last changed. The rows that a new width left for later wait a few,
+    /// so that the frames that draw the window at its new size, and the widths that a drag passes through,
+    /// are not lengthened by them.
+    size_t frames_at_width = 0;
     /// The part of the window that was on screen when the focused input last asked to be scrolled into it.
     std::optional<Bounds> reveal_window_bounds;
 

@@ -944,6 +944,63 @@ TEST_F(TextElementTest, AThumbHeldJustAfterANewWidthStaysUnderThePointer) {
     EXPECT_FALSE(map.has_stale_rows());
 }
 
+/// The rows that a new width leaves for later wait until the width has held for a few frames: the frames that
+/// draw the window at its new size, and the widths that a drag passes through, wrap only the lines about the
+/// view. Then the rest is wrapped as before, with the first line in view kept.
+TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
+    std::string text;
+    for (size_t line = 0; line < 20000; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([](InputBaseState& state) {
+        state.settings.soft_wrap = true;
+        update_scroll_offset_parts(state, {0, -8000 * line_height});
+    });
+    const DisplayMap& map = input->display().display_map;
+    const size_t top = layout().buffer_line_range().start;
+    const float top_before = layout().lines.front().top;
+    // The lines that a new width wraps at once: those in view and a page each way.
+    const size_t about_view = 3 * (600 / size_t(line_height) + 2);
+    const auto frame = [&] {
+        context().refresh();
+        window().delegate.draw_frame();
+    };
+    const auto to_width = [&](float width) {
+        window().placement.bounds.size = {width, 600};
+        window().delegate.bounds_changed();
+        frame();
+    };
+
+    // A drag: each width holds for two frames.
+    const size_t wrapped_before = map.wrapper().lines_wrapped();
+    for (const float width : {380.0F, 350.0F, 320.0F, 300.0F, 280.0F, 250.0F}) {
+        to_width(width);
+        frame();
+        frame();
+    }
+    EXPECT_LE(map.wrapper().lines_wrapped() - wrapped_before, 6 * about_view);
+    EXPECT_TRUE(map.has_stale_rows());
+    EXPECT_EQ(layout().buffer_line_range().start, top);
+    EXPECT_FLOAT_EQ(layout().lines.front().top, top_before);
+
+    // The width holds: the rest is wrapped in the frames after, and settles on a fresh wrapping's rows.
+    const size_t held = map.wrapper().lines_wrapped();
+    frame();
+    EXPECT_GT(map.wrapper().lines_wrapped(), held);
+    for (int frames = 0; frames < 1000 && map.has_stale_rows(); ++frames)
+        advance(16ms);
+    ASSERT_FALSE(map.has_stale_rows());
+    EXPECT_EQ(layout().buffer_line_range().start, top);
+    EXPECT_FLOAT_EQ(layout().lines.front().top, top_before);
+    TextWrapper fresh;
+    fresh.reset(map.wrapper().text(), map.wrapper().settings());
+    EXPECT_EQ(map.wrapper().row_count(), fresh.row_count());
+    for (const size_t line : {size_t(0), top, size_t(19999)})
+        EXPECT_EQ(map.wrapper().buffer_line_to_wrap_row_range(line),
+                  fresh.buffer_line_to_wrap_row_range(line))
+            << line;
+}
+
 /// A click, a key, a caret move, a search or a jump just after a new width wraps the rows it counts and
 /// leaves the rest for later, and lands where it lands once all is wrapped: the same selection, the same
 /// first line in view at the same height.
