@@ -220,6 +220,12 @@ const Construct* command(std::string_view name) {
     return find(commands, name);
 }
 
+bool names_title(std::string_view text) {
+    return std::ranges::any_of(commands, [&](const Construct& record) {
+        return record.role == ConstructRole::Title && text.contains(record.key.name);
+    });
+}
+
 const Construct* declaration(std::string_view name) {
     return find(declarations, name);
 }

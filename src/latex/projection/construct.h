@@ -163,6 +163,9 @@ const Construct* command(std::string_view name);
 /// The record of a style declaration that restyles the rest of its group (`it` of `{\\it word}`).
 const Construct* declaration(std::string_view name);
 const Construct* environment(std::string_view name);
+/// Whether `text` names a command that stands as a block of its own, as `\\maketitle`; without one, no
+/// command of it does.
+bool names_title(std::string_view text);
 /// The record of a syntax-node kind of the LaTeX grammar.
 const Construct* node(std::string_view kind);
 

@@ -6,6 +6,7 @@
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/verify.h"
+#include "syntax/cursor.h"
 
 #include <algorithm>
 
@@ -328,7 +329,9 @@ void Builder::walk(syntax::Node node, Local end, Style style) {
         return;
     }
     ++nesting;
-    for (const auto child : node.children()) {
+    syntax::Cursor at(node);
+    for (bool more = at.to_first_child(); more; more = at.to_next_sibling()) {
+        const auto child = at.node();
         if (start_of(child) >= end) {
             break;
         }

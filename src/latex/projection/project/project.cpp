@@ -179,10 +179,13 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         return {};
     }
     const auto root = tree->root();
-    std::vector<syntax::Node> nodes;
-    flat(root, 0, nodes);
-    nodes = words(nodes);
     const auto text = input.text;
+    std::vector<syntax::Node> nodes;
+    // Most paragraphs hold no title: they are walked once, without listing their words first.
+    if (construct::names_title(text)) {
+        flat(root, 0, nodes);
+        nodes = words(nodes);
+    }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto node = nodes[i];
         const auto name = command_name(node, text);
