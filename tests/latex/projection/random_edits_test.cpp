@@ -1968,5 +1968,121 @@ TEST(RandomEdits, NamesOfEndsEditedAboutEnvironmentsLeftOpenElsewhereChunkAsAFre
     }
 }
 
+/// One long paragraph as a mathematical book writes them: some seventy source lines and no blank one, with
+/// inline formulas in most lines, references, citations, emphasis nested in other styles and `%` comments at
+/// the ends of lines.
+std::string long_paragraph(std::mt19937& random, int lines) {
+    constexpr std::string_view words[] = {"bounded",  "the", "lattice", "converges", "so",    "hence",
+                                          "estimate", "of",  "weakly",  "uniform",   "claim", "since"};
+    constexpr std::string_view inline_pieces[] = {
+        "$\\abs{x - y}$",
+        "\\(t > 0\\)",
+        "$\\mu(E)$",
+        "$\\set{x : f(x) > 7}$",
+        "Theorem~\\ref{thm:limit-4}",
+        "\\eqref{eq:lattice-454}",
+        "\\cite{src129}",
+        "\\emph{lattice hence}",
+        "\\textit{large \\textbf{function}}",
+        "\\textbf{for \\emph{converges} $f \\in L^{9}$}",
+        "$k = 1, \\dots, 6$",
+    };
+    std::string paragraph;
+    for (int line = 0; line < lines; ++line) {
+        const int count = std::uniform_int_distribution(6, 11)(random);
+        for (int n = 0; n < count; ++n) {
+            if (n > 0)
+                paragraph += ' ';
+            paragraph += random() % 3 == 0 ? inline_pieces[random() % std::size(inline_pieces)]
+                                           : words[random() % std::size(words)];
+        }
+        paragraph += random() % 9 == 0 ? " % a remark\n" : "\n";
+    }
+    return paragraph;
+}
+
+/// The views of every chunk, each against the one that building its text afresh, without its trees, gives.
+void expect_views_as_fresh(Projection& projection, const std::string& told) {
+    const ViewBuilder& builder = view_builder();
+    for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
+        const Chunk& chunk = projection.chunks()[i];
+        ChunkInput afresh = projection.input(chunk);
+        afresh.trees = nullptr;
+        const ChunkView fresh = builder.project(afresh, chunk.caret, chunk.raw);
+        const ChunkView& kept = *projection.view(i);
+        ASSERT_EQ(kept.blocks.size(), fresh.blocks.size()) << "chunk " << i << ", " << told;
+        ASSERT_EQ(kept.constructs.size(), fresh.constructs.size()) << "chunk " << i << ", " << told;
+        for (std::size_t c = 0; c < kept.constructs.size(); ++c) {
+            EXPECT_EQ(kept.constructs[c].start, fresh.constructs[c].start) << told;
+            EXPECT_EQ(kept.constructs[c].end, fresh.constructs[c].end) << told;
+            EXPECT_EQ(kept.constructs[c].construct, fresh.constructs[c].construct) << told;
+        }
+        expect_same_view(kept, fresh, told);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// Keys typed into the book's long paragraphs, in LF and CRLF, with the caret where they leave it: letters,
+// Backspace, Enter, what opens and closes a formula or a group, a comment, a reference, a jump elsewhere in
+// the paragraph, and an undo of the last key now and then. The chunk typed into is parsed again from its last
+// tree at each key; every view must be the one that building it afresh gives.
+TEST(RandomEdits, KeysInALongParagraphGiveTheViewsThatBuildingItAfreshGives) {
+    constexpr std::string_view typed[] = {"x",  "x", "x",   " ", "$", "}", "{", "\\emph{", "\\ref{lem:a}",
+                                          "% ", "~", "\\\\"};
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 4907 : 4906);
+        std::string text = "\\documentclass{book}\n\\usepackage{amsmath}\n\\begin{document}\n"
+                           "\\section{Limits}\\label{sec:limits}\n" +
+                           long_paragraph(random, 70) + "\n" + long_paragraph(random, 20) +
+                           "\\end{document}\n";
+        if (crlf)
+            text = crlf_from(std::move(text), 0);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        const std::size_t first = text.find("\\label{sec:limits}") + 20;
+        const std::size_t last = text.find(crlf ? "\r\n\r\n" : "\n\n");
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{first}, At{first}, false);
+        Typing typing{projection, text, version};
+        std::size_t caret = text.find('\n', first + 2000) + 1;
+        struct Undo {
+            std::size_t at = 0;
+            std::size_t length = 0;
+            std::string gone;
+        };
+        std::optional<Undo> undo;
+        for (int n = 0; n < 160; ++n) {
+            const auto told = fmt::format("{} key {}", crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 20;
+            if (choice == 0 && undo) {
+                const Undo last_key = *std::exchange(undo, std::nullopt);
+                ASSERT_NO_FATAL_FAILURE(typing.checked(last_key.at, last_key.length, last_key.gone, told));
+                caret = last_key.at + last_key.gone.size();
+            } else if (choice == 1) {
+                caret = utf8::floor_boundary(
+                    text, std::uniform_int_distribution(first, std::min(last, text.size()))(random));
+                if (crlf && text[caret] == '\n')
+                    --caret;
+                projection.sync(version, [&] { return text; }, At{caret}, At{caret}, false);
+                ASSERT_NO_FATAL_FAILURE(expect_views_as_fresh(projection, told));
+                continue;
+            } else if (choice < 5 && caret > first) {
+                // Backspace takes a line end whole.
+                const std::size_t length = crlf && text.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1;
+                undo = Undo{caret - length, 0, text.substr(caret - length, length)};
+                ASSERT_NO_FATAL_FAILURE(typing.checked(caret - length, length, "", told));
+                caret -= length;
+            } else {
+                const std::string_view put = choice < 7 ? feed : typed[random() % std::size(typed)];
+                undo = Undo{caret, put.size(), ""};
+                ASSERT_NO_FATAL_FAILURE(typing.checked(caret, 0, put, told));
+                caret += put.size();
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_views_as_fresh(projection, told));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
