@@ -49,6 +49,8 @@ constexpr std::size_t views_opened = 16;
 /// that a switch shows first, wherever on the screen the caret stands.
 constexpr std::size_t pictures_before = 8;
 constexpr std::size_t pictures_after = 16;
+/// The longest that the rows about the caret are built for ahead in one turn of the main thread.
+constexpr auto ahead_turn = std::chrono::milliseconds(2);
 
 bool phase_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -299,29 +301,62 @@ void VisualEditor::ask_pictures_ahead() {
                            pictures_ahead->preamble != asked.preamble ||
                            pictures_ahead->text_size != text_size;
     pictures_ahead = asked;
-    const rows::Palette palette = rows::Palette::from_theme(text_size);
-    assets.update([&](Assets& pictures) {
-        // Nothing but this asks while the view is hidden: what was asked for about a place that the caret has
-        // left, or under another preamble, and has not started gives way, so that the pictures about the new
-        // one do not wait for it. A run that has started ends, as one for the rows last shown may be.
-        if (elsewhere) {
+    // Nothing but this asks while the view is hidden: what was asked for about a place that the caret has
+    // left, or under another preamble, and has not started gives way, so that the pictures about the new one
+    // do not wait for it. A run that has started ends, as one for the rows last shown may be.
+    if (elsewhere) {
+        assets.update([](Assets& pictures) {
             std::vector<std::uint64_t> left;
             for (const Request& request : pictures.requests)
                 left.push_back(request.key);
             pictures.requests.clear();
             pictures.forget_pending(left);
+        });
+    }
+    // The rows nearest the caret first, those below it before those above at the same distance.
+    std::vector<std::size_t> order;
+    const std::size_t first = at - std::min(at, pictures_before);
+    const std::size_t end = std::min(chunks.size(), at + pictures_after);
+    for (std::size_t distance = 0; at + distance < end || distance <= at - first; ++distance) {
+        if (at + distance < end)
+            order.push_back(at + distance);
+        if (distance > 0 && distance <= at - first)
+            order.push_back(at - distance);
+    }
+    rows_ahead = spawn([editor = weak_from(this), asked, order = std::move(order)]() -> Task<> {
+        // Outside the caller's update, and a turn of the main thread at a time.
+        for (std::size_t next = 0; next < order.size();) {
+            co_await sleep(std::chrono::milliseconds(0));
+            bool going = false;
+            editor.update([&](VisualEditor& self) {
+                if (self.shown || self.pictures_ahead != asked || self.projection.synced() != asked.version)
+                    return;
+                going = true;
+                next = self.build_rows_ahead(order, next);
+            });
+            if (!going)
+                co_return;
         }
-        // Only the views made ahead are read: one made here would cost the main thread what the worker saved.
-        // Where the caret has moved since, or the text was followed here, the chunks' own text is read.
-        for (std::size_t i = at - std::min(at, pictures_before);
-             i < std::min(chunks.size(), at + pictures_after); ++i) {
-            if (projection.has_view(chunks[i].id))
-                rows::ask_pictures(projection, i, pictures, palette);
-            else
-                rows::ask_inline_pictures(projection, i, pictures, palette);
-        }
-        pictures.flush();
     });
+}
+
+std::size_t VisualEditor::build_rows_ahead(std::span<const std::size_t> order, std::size_t next) {
+    const Instant started = now();
+    const rows::Palette palette = rows::Palette::from_theme(text_size);
+    // The rows' own build asks for their pictures, under the keys that the switch's frame asks with, since it
+    // takes these builds as they stand. A view not made yet is made here, in turns short enough for a key
+    // typed meanwhile not to wait.
+    while (next < order.size()) {
+        (void)row_cache->built(projection, order[next++], assets, palette);
+        if (now() - started >= ahead_turn)
+            break;
+    }
+    if (next == order.size()) {
+        assets.update([](Assets& pictures) { pictures.flush(); });
+        // While hidden, nothing else lets go of the rows and views of places that the caret has left.
+        row_cache->evict_about(projection, order.front());
+    }
+    return next;
 }
 
 bool VisualEditor::hurry() {

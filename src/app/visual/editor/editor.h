@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -455,6 +456,8 @@ public:
     /// While the view is hidden: the wait for the source to rest and the projection then built for it on a
     /// worker, and the text version it was started for.
     Task<> ahead;
+    /// Builds the rows about the caret while hidden, a few in each turn of the main thread.
+    Task<> rows_ahead;
     std::optional<std::uint64_t> ahead_version;
     /// The worker is building it.
     bool ahead_building = false;
@@ -548,6 +551,9 @@ private:
     /// While hidden with the projection made: has the formulas of the rows that a switch would first show
     /// typeset in the background, so that it shows their pictures rather than their source.
     void ask_pictures_ahead();
+    /// Builds the rows of the chunks `order` names from `next` on, until a turn's time is spent; returns
+    /// where it stopped. Once all are built, starts the typesetting of what they asked for.
+    std::size_t build_rows_ahead(std::span<const std::size_t> order, std::size_t next);
     /// Once the source rests: follows it here, or gives the projection a worker is making of it.
     std::optional<Task<latex::projection::Projection>> catch_up();
     /// Puts a projection built for `version` in place; true when the source or a compile moved on since, so

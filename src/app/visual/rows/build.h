@@ -26,16 +26,4 @@ struct Before {
 Built build(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
             const Palette& palette, Before before = {});
 
-/// Asks `assets` for the pictures of the formulas that the build of chunk `chunk` would show, under the same
-/// keys, so that they may be typeset before the row is first built; reads the chunk's view, and nothing
-/// counted over the whole text. Run it inside an update of `assets`.
-void ask_pictures(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
-                  const Palette& palette);
-/// Asks `assets` for the pictures of the inline formulas between single dollars in the text of chunk `chunk`,
-/// whose view is not made yet, under the keys that its build would ask for them with: most inline formulas
-/// are written so. Reads no view; those it cannot tell from the text alone (in a group, verbatim text or the
-/// preamble) are left to the build. Run it inside an update of `assets`.
-void ask_inline_pictures(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
-                         const Palette& palette);
-
 }  // namespace quorbin::application::visual::rows

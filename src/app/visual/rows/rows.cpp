@@ -214,6 +214,29 @@ std::optional<std::size_t> RowCache::blocks_compared(ChunkId id) const {
     return cached->drawn->blocks->compared();
 }
 
+std::shared_ptr<const Built> RowCache::built(const projection::Projection& projection, std::size_t index,
+                                             const Entity<Assets>& assets, const Palette& palette) {
+    const ChunkId id = projection.chunks()[index].id;
+    std::shared_ptr<const projection::ChunkView> view = projection.view(index);
+    Key key = key_of(projection, index, *view, *assets);
+    const auto found = entries_.find(id);
+    if (found != entries_.end() && reusable(found->second, key, view.get(), *assets, palette))
+        return found->second.built;
+    const Before before =
+        found != entries_.end() ? taken_from(found->second, key, *view, *assets, palette) : Before{};
+    const std::uint64_t generation = assets->generation;
+    const std::uint64_t runs = assets->runs;
+    auto built = std::make_shared<const Built>(
+        assets.update([&](Assets& pictures) { return build(projection, index, pictures, palette, before); }));
+    // The row's view stays, to show what was built now.
+    std::shared_ptr<RowDrawing> drawn = found != entries_.end() ? std::move(found->second.drawn) : nullptr;
+    entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
+                                         std::move(key.equation_numbers), std::move(key.bibliography_key),
+                                         view, built, generation, runs, assets->title_generation, palette,
+                                         std::move(drawn)});
+    return built;
+}
+
 Element RowCache::render(std::size_t index, const RowSources& sources, Context& context) {
     const projection::Projection* projection = sources.projection;
     if (!sources.palette || !projection || index >= projection->chunks().size() || !sources.assets)
@@ -224,30 +247,8 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 
     const projection::Chunk& chunk = projection->chunks()[index];
     const ChunkId id = chunk.id;
-    std::shared_ptr<const projection::ChunkView> view = projection->view(index);
-    const Palette& palette = *sources.palette;
-    Key key = key_of(*projection, index, *view, *sources.assets);
-    const std::uint64_t generation = sources.assets->generation;
-    const std::uint64_t runs = sources.assets->runs;
-
-    std::shared_ptr<const Built> built;
-    if (const auto found = entries_.find(id);
-        found != entries_.end() && reusable(found->second, key, view.get(), *sources.assets, palette)) {
-        built = found->second.built;
-    } else {
-        const Before before = found != entries_.end()
-                                  ? taken_from(found->second, key, *view, *sources.assets, palette)
-                                  : Before{};
-        built = std::make_shared<const Built>(sources.assets.update(
-            [&](Assets& assets) { return build(*projection, index, assets, palette, before); }));
-        // The row's view stays, to show what was built now.
-        std::shared_ptr<RowDrawing> drawn =
-            found != entries_.end() ? std::move(found->second.drawn) : nullptr;
-        entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
-                                             std::move(key.equation_numbers), std::move(key.bibliography_key),
-                                             view, built, generation, runs, sources.assets->title_generation,
-                                             palette, std::move(drawn)});
-    }
+    const std::shared_ptr<const Built> built =
+        this->built(*projection, index, sources.assets, *sources.palette);
 
     Look look{.built = built,
               .id = id,
@@ -306,12 +307,15 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 }
 
 void RowCache::evict(projection::Projection& projection) {
-    if (!rendered_ || rendered_->first >= rendered_->second)
-        return;
+    if (rendered_ && rendered_->first < rendered_->second)
+        evict_outside(projection, *rendered_);
+}
+
+void RowCache::evict_outside(projection::Projection& projection, std::pair<std::size_t, std::size_t> kept) {
     if (entries_.size() <= kept_rows && projection.kept_views() <= kept_rows)
         return;
-    const std::size_t from = rendered_->first > kept_margin ? rendered_->first - kept_margin : 0;
-    const std::size_t to = rendered_->second + kept_margin;
+    const std::size_t from = kept.first > kept_margin ? kept.first - kept_margin : 0;
+    const std::size_t to = kept.second + kept_margin;
     const auto chunks = projection.chunks();
     const auto caret_chunks = projection.caret_chunks();
     projection.drop_views([&](std::size_t i) {

@@ -80,6 +80,12 @@ public:
     /// The element of list row `index`; an empty box past the chunks or without a palette.
     Element render(std::size_t index, const RowSources& sources, Context& context);
 
+    /// The rich text of row `index`: the last build while nothing that it shows has changed, else a new one,
+    /// kept for the row to show. A new build asks `assets` for the pictures that the row shows and queues
+    /// those it lacks.
+    std::shared_ptr<const Built> built(const latex::projection::Projection& projection, std::size_t index,
+                                       const Entity<Assets>& assets, const Palette& palette);
+
     /// At the start of a layout pass, before the list asks for rows.
     void begin_pass() { rendered_.reset(); }
     /// The rows asked for since `begin_pass`, as [first, end).
@@ -90,6 +96,10 @@ public:
     /// rows of every chunk that has no view.
     void evict(latex::projection::Projection& projection);
 
+    /// As `evict`, while the list lays nothing out, with the row of chunk `chunk` for those laid out.
+    void evict_about(latex::projection::Projection& projection, std::size_t chunk) {
+        evict_outside(projection, {chunk, chunk + 1});
+    }
     /// When another file is opened.
     void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
@@ -104,6 +114,8 @@ public:
     std::optional<std::size_t> blocks_compared(ChunkId id) const;
 
 private:
+    void evict_outside(latex::projection::Projection& projection, std::pair<std::size_t, std::size_t> kept);
+
     std::unordered_map<ChunkId, Cached> entries_;
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;

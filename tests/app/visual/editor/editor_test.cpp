@@ -2,6 +2,7 @@
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
+#include "app/visual/rows/build.h"
 #include "app/visual/rows/rows.h"
 #include "core/project/project.h"
 #include "latex/editing/edit.h"
@@ -1178,15 +1179,17 @@ TEST_F(InlineFormulaChapter, TheUsersClickLetsTheSwitchsPlaceGo) {
 /// keeps what it was given.
 class HiddenFormulas : public VisualEditorTest {
 protected:
-    void SetUp() override {
+    virtual std::string document() const {
         std::string text = "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n";
         for (int index = 0; index < 160; ++index) {
             const std::string n = std::to_string(index);
             text += "Line " + n + " with $\\alpha_{" + n + "} \\leq \\beta$ and $x_{" + n +
                     "}$ at 9\\$ % $\\omega$\n\n";
         }
-        text += "\\end{document}\n";
-        chapter = text;
+        return text + "\\end{document}\n";
+    }
+    void SetUp() override {
+        chapter = document();
         show_in_root(
             [this](Context& context) -> Element {
                 if (!editor) {
@@ -1282,6 +1285,89 @@ TEST_F(HiddenFormulas, TheFormulasAboutTheCaretAreTypesetWhileHiddenUnderTheKeys
     ASSERT_TRUE(editor->caret_bounds());
     for (const int index : {148, 150, 152})
         EXPECT_EQ(times_typeset(index, "\\later"), 1u) << index;
+}
+
+/// The formulas typeset ahead of a switch are those that the rows about the caret ask for, of every shape
+/// that a row shows one in: after the switch, no row asks for one that was not typeset, and none was typeset
+/// that no row about the caret asks for. Far from the top, past the views made with the projection at the
+/// first rest, a chunk of each shape that a row shows a formula in, and some that show none.
+class HiddenShapes : public HiddenFormulas {
+protected:
+    static constexpr std::string_view shapes[] = {
+        "Parens \\(p_1\\) and dollars $p_2$.",
+        "A display\n\\[ p_3 = 1 \\]\nin a paragraph.",
+        "\\begin{equation}\np_4 = 2 \\label{e}\n\\end{equation}",
+        "\\begin{align}\np_5 &= 3 \\\\\np_6 &= 4\n\\end{align}",
+        "In \\emph{$p_7$} and \\textbf{$p_8$}, a note\\footnote{With $p_9$.}.",
+        "\\begin{itemize}\n\\item[$p_{10}$] first $p_{11}$\n\\end{itemize}",
+        "\\begin{theorem}[On $p_{12}$]\nThen $p_{13}$.\n\\end{theorem}",
+        "\\section{On $p_{14}$}",
+        "Double $$p_{15}$$ dollars.",
+        "\\begin{tikzpicture}\n\\node {$p_{16}$};\n\\end{tikzpicture}",
+        "Code \\verb|$q_1$| and \\url{http://x.org/$q_2$} % $q_3$",
+    };
+    std::string document() const override {
+        std::string text = "\\documentclass{article}\n\\usepackage{amsmath}\n\\newtheorem{theorem}{Theorem}\n"
+                           "\\begin{document}\n";
+        for (int index = 0; index < 120; ++index)
+            text += "Filler " + std::to_string(index) + ".\n\n";
+        for (const std::string_view shape : shapes)
+            text += std::string(shape) + "\n\n";
+        return text + "\\end{document}\n";
+    }
+};
+
+TEST_F(HiddenShapes, EveryFormulaThatTheRowsAboutTheCaretShowIsTypesetAheadAndNoOther) {
+    rest();
+    const std::size_t place = chapter.find(shapes[0]);
+    const auto typeset_now = [&] {
+        const std::lock_guard lock(given->mutex);
+        std::set<std::string> sources;
+        for (const auto& [preamble, formula] : given->sources)
+            sources.insert(formula);
+        return sources;
+    };
+    const std::set<std::string> before_move = typeset_now();
+    set_caret(place + 2);
+    rest();
+    std::set<std::string> ahead = typeset_now();
+    for (const std::string& formula : before_move)
+        ahead.erase(formula);
+
+    // What the rows of the chunks about the caret ask for, each built anew.
+    const auto& projection = editor->projection;
+    const std::size_t at = projection.chunk_at(At{place + 2});
+    std::set<std::string> asked;
+    auto fresh = make_entity<Assets>(Path(folder.path()), 1.0f);
+    fresh.update([&](Assets& assets) {
+        const rows::Palette palette = rows::Palette::from_theme(editor->text_size);
+        for (std::size_t i = at - std::min<std::size_t>(at, 8);
+             i < std::min(projection.chunks().size(), at + 16); ++i)
+            (void)rows::build(projection, i, assets, palette);
+        for (const Request& request : assets.requests)
+            asked.insert(request.equation.source);
+    });
+    EXPECT_EQ(ahead, asked);
+    for (const std::string_view formula : {"p_1", "p_3", "p_4", "p_5", "p_7", "p_{16}"})
+        EXPECT_TRUE(std::ranges::any_of(ahead, [&](const std::string& each) {
+            return each.contains(formula);
+        })) << formula;
+    for (const std::string_view formula : {"q_1", "q_2", "q_3"})
+        EXPECT_TRUE(std::ranges::none_of(ahead, [&](const std::string& each) {
+            return each.contains(formula);
+        })) << formula;
+
+    // The switch's rows find them all: nothing more is typeset.
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+    });
+    settle();
+    ASSERT_TRUE(editor->caret_bounds());
+    ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
+    std::set<std::string> after = typeset_now();
+    for (const std::string& formula : before_move)
+        after.erase(formula);
+    EXPECT_EQ(after, ahead);
 }
 
 }  // namespace
