@@ -66,9 +66,17 @@ private:
         return text_.substr(from, at_ - from);
     }
 
+    /// Past blanks and comments, which TeX passes over between a definition's parts, as in
+    /// `\newenvironment{x}%` with its bodies on the lines below.
     void blanks() {
-        while (at_ < text_.size() && ascii::is_whitespace(text_[at_]))
-            ++at_;
+        while (at_ < text_.size()) {
+            if (text_[at_] == '%')
+                at_ = std::min(text_.find('\n', at_), text_.size());
+            else if (ascii::is_whitespace(text_[at_]))
+                ++at_;
+            else
+                return;
+        }
     }
 
     bool next_is(char c) {
@@ -96,14 +104,34 @@ private:
     std::optional<Range> options() {
         std::optional<Range> fallback;
         for (int i = 0; i < 2 && next_is('['); ++i) {
-            const size_t end = text_.find(']', at_);
-            if (end == std::string_view::npos)
+            const auto end = bracket_end(at_);
+            if (!end)
                 return std::nullopt;
             if (i == 1)
-                fallback = Range{at_, end + 1};
-            at_ = end + 1;
+                fallback = Range{at_, *end};
+            at_ = *end;
         }
         return fallback;
+    }
+
+    /// Past the `]` that closes the bracket at `open`: one within a group, as in a default of `{[0,1]}`,
+    /// closes nothing.
+    std::optional<size_t> bracket_end(size_t open) const {
+        for (size_t at = open + 1; at < text_.size(); ++at) {
+            if (text_[at] == ']')
+                return at + 1;
+            if (text_[at] == '%') {
+                at = std::min(text_.find('\n', at), text_.size());
+            } else if (text_[at] == '{') {
+                const auto end = group_end(text_, at);
+                if (!end)
+                    return std::nullopt;
+                at = *end - 1;
+            } else if (text_[at] == '\\') {
+                ++at;
+            }
+        }
+        return std::nullopt;
     }
 
     template <typename Body>

@@ -69,6 +69,17 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
          ""},
         {"\\newenvironment{x}[1][d]{\\begin{center}#1}{\\end{center}}\n", ""},
         {"\\newcommand{\\lab}{\\label}\\def\\bl{\\begin{lemma}\\label}\n", ""},
+        // Defaults, bodies and labels as preambles write them: over lines, with comments between the parts,
+        // a bracket in a default, in a definition made by a definition, an end that no longer pairs.
+        {"\\newenvironment{x}[2][a]{\\begin{center}#1 #2}{\\end{center}}\n", ""},
+        {"\\newenvironment{x}[1][d]\r\n{\\begin{center}#1}\r\n{\\end{center}}\r\n", ""},
+        {"\\newcommand{\\mk}{\\newcommand{\\thm}[1]{\\label{t:##1}}}\n", ""},
+        {"\\newenvironment{x}[1][{[a]}]{\\begin{center}#1}{\\end{center}}\n", ""},
+        {"\\newcommand{\\thmlabel}[1]%\n{\\label{thm:#1}}\n", ""},
+        {"\\newenvironment{x}[1][d]%\n{\\begin{center}}{\\end{center}}\n", ""},
+        {"\\newcommand{\\bl}[1]{\\label% note\n{#1}}\n", ""},
+        {"\\newcommand{\\m}[1]{\\begin{pmatrix}#1\\end{bmatrix}}\n", ""},
+        {"\\newcommand{\\x}[2][d]{\\label{#2}}\n", ""},
     };
     const std::string body =
         "\\begin{document}\n\\section{A}\nWords $x$ and\n\\be a = b \\ee\n\\end{document}\n";
