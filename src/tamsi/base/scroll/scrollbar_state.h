@@ -28,7 +28,9 @@ struct BarTarget {
 class ScrollbarState {
 public:
     ScrollbarState() = default;
-    ScrollbarState(ScrollbarState&&) = default;
+    /// Not moved: the state that a moved thumb was held in would let go of it as well, through a handle
+    /// that the move emptied.
+    ScrollbarState(ScrollbarState&&) = delete;
     /// A bar that is no longer drawn lets go of its thumb: no release can reach it.
     ~ScrollbarState();
 
