@@ -7,7 +7,8 @@
 //            and queueing in the 3 s after the key, and when 60,000 pixels had changed after it.
 //   search:  types a query (a word of the prose, or PROBE_QUERY) into Find and then into the project search,
 //            a key every 150 ms, and prints the longest time that the main thread was away from its event loop
-//            in each phase.
+//            in each phase, and the most time it spent on a processor in one such stall: what a stall holds
+//            beyond that is the wait for a processor on a loaded machine, or a call that blocked.
 //   visual-search: switches to the visual editor with the button at VISUAL_AT, opens its find bar, types a
 //            query into it a key every 150 ms, steps with Enter and Shift+Enter and closes it, and prints the
 //            longest time that the main thread was away from its event loop while the bar opened, while the
@@ -116,13 +117,16 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 // Watches where the main thread is: a stall lasts while it is anywhere but waiting for events.
 class MainThread {
  public:
-  explicit MainThread(pid_t pid) : file_(open(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall").c_str(), O_RDONLY)) {
+  explicit MainThread(pid_t pid)
+      : file_(open(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall").c_str(), O_RDONLY)),
+        schedstat_(open(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat").c_str(), O_RDONLY)) {
     thread_ = std::thread([this] { run(); });
   }
   ~MainThread() {
     done_ = true;
     thread_.join();
     close(file_);
+    close(schedstat_);
   }
   // Starts a phase; returns the longest stall of the phase before.
   double phase() {
@@ -136,6 +140,9 @@ class MainThread {
   // processor shows as running, in a call or not.
   double writing_ms() const { return last_writing_; }
   double futex_ms() const { return last_futex_; }
+  // Of the phase before, the most time that the main thread spent on a processor in one stall: the work the
+  // program did there, where the rest of a stall is the wait for a processor that the machine's load makes.
+  double most_running_ms() const { return last_most_running_; }
 
  private:
   // Of the calls that an event loop waits in: poll, select, epoll_wait, ppoll, pselect6, epoll_pwait,
@@ -147,7 +154,26 @@ class MainThread {
   }
   void run() {
     char state[256];
-    double busy_since = -1, longest = 0, writing = 0, futex = 0, last = now_ms();
+    double busy_since = -1, longest = 0, most_running = 0, writing = 0, futex = 0, last = now_ms();
+    // The thread's time on a processor and in the run queue when the stall going on began, and the system
+    // calls it was seen in meanwhile, by number, with the time in each: it shows as running while it waits
+    // for a processor too, so the calls are where it was blocked.
+    Scheduled at_start;
+    std::map<int, double> blocked_in;
+    const auto end_stall = [&](double at) {
+      const Scheduled now = scheduled();
+      const double running = now.running_ms - at_start.running_ms, queued = now.queued_ms - at_start.queued_ms;
+      if (at - busy_since >= report_from_) {
+        std::string calls;
+        for (const auto& [call, ms] : blocked_in)
+          if (ms >= 0.5) calls += fmt_call(call, ms);
+        std::fprintf(stderr, "stall %.1f ms at %.0f, %.1f ms of it on a processor, %.1f ms queued for one%s\n",
+                     at - busy_since, busy_since, running, queued, calls.c_str());
+      }
+      blocked_in.clear();
+      longest = std::max(longest, at - busy_since), most_running = std::max(most_running, running);
+      at_start = now;
+    };
     while (!done_) {
       const ssize_t size = pread(file_, state, sizeof state - 1, 0);
       const double at = now_ms();
@@ -157,27 +183,45 @@ class MainThread {
       const int call = busy && std::strncmp(state, "running", 7) != 0 ? std::atoi(state) : -1;
       if (call == 1 || call == 20 || call == 46) writing += at - last;
       if (call == 202) futex += at - last;
+      if (busy_since >= 0 && call >= 0) blocked_in[call] += at - last;
       last = at;
-      if (busy && busy_since < 0) busy_since = at;
-      if (!busy && busy_since >= 0) {
-        if (at - busy_since >= report_from_) std::fprintf(stderr, "stall %.1f ms at %.0f\n", at - busy_since, busy_since);
-        longest = std::max(longest, at - busy_since), busy_since = -1;
-      }
+      if (busy && busy_since < 0) busy_since = at, at_start = scheduled();
+      if (!busy && busy_since >= 0) end_stall(at), busy_since = -1;
       if (phase_start_) {
-        if (busy_since >= 0) longest = std::max(longest, at - busy_since), busy_since = at;
-        last_longest_ = longest, last_writing_ = writing, last_futex_ = futex;
-        longest = writing = futex = 0;
+        // A stall going on counts in both phases, from where the new one starts.
+        if (busy_since >= 0) end_stall(at), busy_since = at;
+        last_longest_ = longest, last_most_running_ = most_running, last_writing_ = writing, last_futex_ = futex;
+        longest = most_running = writing = futex = 0;
         phase_start_ = false;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   }
-  int file_;
-  // PROBE_STALLS=MS lists on the standard error every stall that long or longer.
+  struct Scheduled {
+    double running_ms = 0, queued_ms = 0;
+  };
+  // ", 2.5 ms in system call 61", for the list of a stall.
+  static std::string fmt_call(int call, double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, ", %.1f ms in system call %d", ms, call);
+    return text;
+  }
+  // The thread's time on a processor and waiting in the run queue for one.
+  Scheduled scheduled() const {
+    char text[128];
+    const ssize_t size = pread(schedstat_, text, sizeof text - 1, 0);
+    text[std::max<ssize_t>(size, 0)] = 0;
+    double running = 0, queued = 0;
+    std::sscanf(text, "%lf %lf", &running, &queued);
+    return {running / 1e6, queued / 1e6};
+  }
+  int file_, schedstat_;
+  // PROBE_STALLS=MS lists on the standard error every stall that long or longer, with how much of it the main
+  // thread was on a processor, waited in the run queue for one, and was blocked in each system call.
   double report_from_ = std::getenv("PROBE_STALLS") ? std::atof(std::getenv("PROBE_STALLS")) : 1e9;
   std::thread thread_;
   std::atomic<bool> done_ = false, phase_start_ = false;
-  std::atomic<double> last_longest_ = 0, last_writing_ = 0, last_futex_ = 0;
+  std::atomic<double> last_longest_ = 0, last_most_running_ = 0, last_writing_ = 0, last_futex_ = 0;
 };
 
 // The word typed into the find bars: one of the prose that the visual editor shows as well as the source,
@@ -207,7 +251,7 @@ int search(pid_t pid) {
   pause_ms(1000);
   tap(XK_Escape);
   pause_ms(1000);
-  const double find = main_thread.phase();
+  const double find = main_thread.phase(), find_running = main_thread.most_running_ms();
   xdotool("key ctrl+shift+f");
   pause_ms(300);
   query();
@@ -215,8 +259,9 @@ int search(pid_t pid) {
   for (int next = 0; next < 3; ++next) tap(XK_Down), pause_ms(150);
   tap(XK_Escape);
   pause_ms(1000);
-  const double project = main_thread.phase();
-  std::printf(R"({"idle_stall_ms":%.1f,"find_stall_ms":%.1f,"project_search_stall_ms":%.1f})" "\n", idle, find, project);
+  const double project = main_thread.phase(), project_running = main_thread.most_running_ms();
+  std::printf(R"({"idle_stall_ms":%.1f,"find_stall_ms":%.1f,"project_search_stall_ms":%.1f,"find_running_ms":%.1f,"project_search_running_ms":%.1f})" "\n",
+              idle, find, project, find_running, project_running);
   return 0;
 }
 
@@ -239,16 +284,16 @@ int visual_search(pid_t pid) {
   // Long enough for the shown text of a book to be built; VISUAL_FIND_WAIT_MS shorter has the query typed
   // and stepped through while it is built.
   pause_ms(std::getenv("VISUAL_FIND_WAIT_MS") ? std::atoi(std::getenv("VISUAL_FIND_WAIT_MS")) : 3000);
-  const double open = main_thread.phase();
+  const double open = main_thread.phase(), open_running = main_thread.most_running_ms();
   for (const char letter : search_query()) tap(letter), pause_ms(150);
   for (int next = 0; next < 3; ++next) tap(XK_Return), pause_ms(150);
   tap(XK_Return, XK_Shift_L);
   pause_ms(1000);
   tap(XK_Escape);
   pause_ms(1000);
-  const double typing = main_thread.phase();
-  std::printf(R"({"idle_stall_ms":%.1f,"visual_find_open_stall_ms":%.1f,"visual_find_typing_stall_ms":%.1f})" "\n",
-              idle, open, typing);
+  const double typing = main_thread.phase(), typing_running = main_thread.most_running_ms();
+  std::printf(R"({"idle_stall_ms":%.1f,"visual_find_open_stall_ms":%.1f,"visual_find_typing_stall_ms":%.1f,"visual_find_open_running_ms":%.1f,"visual_find_typing_running_ms":%.1f})" "\n",
+              idle, open, typing, open_running, typing_running);
   return 0;
 }
 
@@ -401,6 +446,7 @@ int compile(pid_t pid, PdfPane pdf, const std::string& file) {
   struct Round {
     double exec = 0, ended = 0, shown = 0, tex = 0, hand = 0, stall = 0;
     size_t runs = 0;
+    double running = 0;
   };
   std::vector<Round> rounds;
   // The first compile of a project makes its auxiliary files and counts for nothing. Then a compile just
@@ -433,13 +479,15 @@ int compile(pid_t pid, PdfPane pdf, const std::string& file) {
     // From the key to the end of the stillness: reading the log, the numbers and the PDF's text come after the
     // page.
     const double stall = main_thread.phase();
-    Round figures{runs.front().seen - key, ended - key, std::max(shown, ended) - key, tex, 0, stall, runs.size()};
+    Round figures{runs.front().seen - key, ended - key, std::max(shown, ended) - key, tex, 0, stall, runs.size(),
+                  main_thread.most_running_ms()};
     figures.hand = run_by_hand(runs);
     if (round > 0) (edited ? rounds : clean).push_back(figures);
     {
       std::fprintf(stderr, "round %d, %.0f ms to the first:", round, figures.exec);
       for (const Child& run : runs) std::fprintf(stderr, " %s (%.0f ms)", run.name.c_str(), run.gone - run.seen);
-      std::fprintf(stderr, ", %.0f ms by hand, longest stall %.1f ms", figures.hand, figures.stall);
+      std::fprintf(stderr, ", %.0f ms by hand, longest stall %.1f ms (%.1f ms on a processor at most)", figures.hand,
+                   figures.stall, figures.running);
       if (edited) std::fprintf(stderr, ", the page shown %.0f ms after the end", figures.shown - figures.ended);
       std::fprintf(stderr, "\n");
     }
@@ -455,11 +503,12 @@ int compile(pid_t pid, PdfPane pdf, const std::string& file) {
       return values[values.size() / 2];
     };
     const auto fastest = [&](double Round::*field) { return std::ranges::min(rounds, {}, field).*field; };
-    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"longest_stall_ms":%.1f,"tex_ms":%.0f,"by_hand_ms":%.0f)",
+    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"longest_stall_ms":%.1f,"longest_running_ms":%.1f,"tex_ms":%.0f,"by_hand_ms":%.0f)",
                 name, rounds.front().runs, fastest(&Round::exec), std::ranges::max(rounds, {}, &Round::exec).exec,
                 median([](const Round& round) { return round.ended - round.tex; }),
                 median([](const Round& round) { return round.ended / round.tex; }),
-                std::ranges::max(rounds, {}, &Round::stall).stall, fastest(&Round::tex), fastest(&Round::hand));
+                std::ranges::max(rounds, {}, &Round::stall).stall, std::ranges::max(rounds, {}, &Round::running).running,
+                fastest(&Round::tex), fastest(&Round::hand));
     if (edited)
       std::printf(R"(,"ratio_shown":%.3f,"end_to_shown_ms":%.0f)",
                   median([](const Round& round) { return round.shown / round.tex; }),
