@@ -104,6 +104,93 @@ struct CachedWrap {
     WrappedLayout layout;
 };
 
+/// Texts from this size on keep their lines for the next layout: an edit to a long code block then lays out
+/// again only the lines that it touched.
+constexpr std::size_t kept_text_minimum = 4096;
+/// In bytes of text.
+constexpr std::size_t kept_text_budget = 1 << 20;
+constexpr std::size_t kept_text_count = 6;
+
+bool same_look(const TextRun& a, const TextRun& b) {
+    return a.font == b.font && a.color == b.color && a.background_color == b.background_color &&
+           a.underline == b.underline && a.strikethrough == b.strikethrough;
+}
+
+bool same_limits(const TextLimits& a, const TextLimits& b) {
+    return a.width == b.width && a.white_space == b.white_space && a.overflow == b.overflow &&
+           a.line_clamp == b.line_clamp;
+}
+
+/// A run as it falls on a text of some size: the last one goes on to the end, those past the end are gone.
+struct PlacedRun {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    const TextRun* run = nullptr;
+};
+
+/// The runs that give each byte of a text its look, and last, as if empty, the one that an empty line at
+/// the end takes.
+std::vector<PlacedRun> placed_runs(std::span<const TextRun> runs, std::size_t size) {
+    static constexpr TextRun default_run;
+    if (runs.empty())
+        runs = std::span(&default_run, 1);
+    std::vector<PlacedRun> placed;
+    std::size_t start = 0;
+    for (const TextRun& run : runs) {
+        const std::size_t end = &run == &runs.back() ? size : std::min(saturating_add(start, run.len), size);
+        if (end > start)
+            placed.push_back({start, end, &run});
+        start = end;
+        if (start == size)
+            break;
+    }
+    std::size_t skipped = size;
+    while (runs.size() > 1 && skipped >= runs.front().len) {
+        skipped -= runs.front().len;
+        runs = runs.subspan(1);
+    }
+    placed.push_back({size, size, &runs.front()});
+    return placed;
+}
+
+/// How many bytes from the start the two texts' runs give the same look, up to the shorter's end.
+std::size_t same_looks_from_start(std::span<const PlacedRun> a, std::span<const PlacedRun> b) {
+    std::size_t agreed = 0;
+    for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end() && same_look(*i->run, *j->run);) {
+        agreed = std::min(i->end, j->end);
+        if (i->end == agreed)
+            ++i;
+        if (j->end == agreed)
+            ++j;
+    }
+    return agreed;
+}
+
+/// How many bytes before the end the two texts' runs give the same look, up to the shorter's start.
+std::size_t same_looks_from_end(std::span<const PlacedRun> a, std::size_t a_size,
+                                std::span<const PlacedRun> b, std::size_t b_size) {
+    std::size_t agreed = 0;
+    for (auto i = a.rbegin(), j = b.rbegin();
+         i != a.rend() && j != b.rend() && same_look(*i->run, *j->run);) {
+        agreed = std::min(a_size - i->start, b_size - j->start);
+        if (a_size - i->start == agreed)
+            ++i;
+        if (b_size - j->start == agreed)
+            ++j;
+    }
+    return agreed;
+}
+
+/// The lines of a long text as last laid out, with what they were laid out from.
+struct KeptText {
+    std::string text;
+    std::vector<TextRun> runs;
+    float font_size = 0;
+    TextLimits limits;
+    std::vector<WrappedLine> lines;
+    std::vector<std::size_t> starts;  ///< Where each line begins in `text`.
+};
+
 std::size_t memory_of(const GlyphLayout& layout) {
     return cache_entry_overhead + layout.len() + layout.glyphs.size() * sizeof(ShapedGlyph);
 }
@@ -117,6 +204,7 @@ struct TextSystem::State {
     AgingCache<CachedLine> lines{line_cache_budget};
     AgingCache<CachedWrap> wraps{line_cache_budget};
     std::vector<FontSpan> spans;  // Only here so that a cache hit allocates nothing.
+    std::vector<KeptText> kept;   ///< The latest last.
 
     const std::shared_ptr<const CachedLine>& cached_line(std::string_view text, float font_size, Runs runs,
                                                          std::optional<bidi::Direction> base = std::nullopt) {
@@ -187,6 +275,106 @@ struct TextSystem::State {
                     runs.after(static_cast<std::ptrdiff_t>(start) - std::ssize(ellipsis)), std::nullopt);
     }
 
+    /// The lines of `text`, those that a kept text shares with it, in the same place relative to the line's
+    /// start and in the same looks, taken from it as they are, and the others laid out afresh. Without a
+    /// clamp a line's layout depends on nothing but its own text and runs.
+    std::vector<WrappedLine> shape_kept(std::string_view text, float font_size, std::span<const TextRun> runs,
+                                        const TextLimits& limits) {
+        const std::vector<PlacedRun> placed = placed_runs(runs, text.size());
+        KeptText* base = nullptr;
+        std::size_t front = 0;
+        std::size_t back = 0;
+        for (KeptText& each : kept) {
+            if (each.font_size != font_size || !same_limits(each.limits, limits))
+                continue;
+            const auto [each_front, each_back] = shared_ends(each, text, placed);
+            if (!base || each_front + each_back > front + back)
+                std::tie(base, front, back) = std::tuple(&each, each_front, each_back);
+        }
+        if (base && base->text.size() == text.size() && front == text.size()) {
+            std::rotate(base, base + 1, kept.data() + kept.size());
+            return kept.back().lines;
+        }
+
+        std::vector<WrappedLine> lines;
+        std::size_t middle_start = 0;
+        std::size_t middle_end = text.size();
+        std::size_t reused_back = 0;
+        if (base) {
+            const std::vector<std::size_t>& starts = base->starts;
+            // Lines whose line feed lies in the shared front, and those after a line feed in the shared back.
+            const auto front_lines =
+                std::upper_bound(starts.begin() + 1, starts.end(), front) - starts.begin() - 1;
+            const auto back_from =
+                std::lower_bound(starts.begin(), starts.end(), base->text.size() - back + 1);
+            reused_back = static_cast<std::size_t>(starts.end() - back_from);
+            lines.assign(base->lines.begin(), base->lines.begin() + front_lines);
+            middle_start = starts[static_cast<std::size_t>(front_lines)];
+            if (back_from != starts.end())
+                middle_end = *back_from + text.size() - base->text.size() - 1;
+        }
+        const std::string_view middle = slice(text, {middle_start, middle_end});
+        for_each_line(middle, Runs(runs).after(static_cast<std::ptrdiff_t>(middle_start)),
+                      [&](std::string_view line, Runs line_runs) {
+                          lines.push_back(fit(line, font_size, line_runs, limits));
+                          return true;
+                      });
+        if (base)
+            lines.insert(lines.end(), base->lines.end() - static_cast<std::ptrdiff_t>(reused_back),
+                         base->lines.end());
+
+        keep(base && !lines.empty() && (front > 0 || back > 0) ? base : nullptr,
+             {std::string(text), {runs.begin(), runs.end()}, font_size, limits, lines, line_starts(text)});
+        return lines;
+    }
+
+    /// How many bytes `text` shares with `kept` at its start and at its end, in the same looks, the two never
+    /// overlapping.
+    static std::pair<std::size_t, std::size_t> shared_ends(const KeptText& kept, std::string_view text,
+                                                           std::span<const PlacedRun> placed) {
+        const std::string_view old = kept.text;
+        const std::size_t shorter = std::min(old.size(), text.size());
+        const std::vector<PlacedRun> old_placed = placed_runs(kept.runs, old.size());
+        std::size_t front = std::min(
+            static_cast<std::size_t>(
+                std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin())
+                    .first -
+                old.begin()),
+            same_looks_from_start(old_placed, placed));
+        // The same text in runs that differ only past its end differs in an empty last line.
+        if (front == text.size() && front > 0 && !same_look(*old_placed.back().run, *placed.back().run))
+            --front;
+        const auto back_limit = static_cast<std::ptrdiff_t>(shorter - front);
+        const std::size_t back = std::min(
+            static_cast<std::size_t>(
+                std::mismatch(old.rbegin(), old.rbegin() + back_limit, text.rbegin()).first - old.rbegin()),
+            same_looks_from_end(old_placed, old.size(), placed, text.size()));
+        return {front, back};
+    }
+
+    static std::vector<std::size_t> line_starts(std::string_view text) {
+        std::vector<std::size_t> starts{0};
+        for (std::size_t feed = text.find('\n'); feed != std::string_view::npos;
+             feed = text.find('\n', feed + 1))
+            starts.push_back(feed + 1);
+        return starts;
+    }
+
+    /// Keeps `laid_out` as the latest, in place of `replaced` if there is one, and forgets the oldest beyond
+    /// the bounds.
+    void keep(KeptText* replaced, KeptText laid_out) {
+        if (replaced)
+            kept.erase(kept.begin() + (replaced - kept.data()));
+        kept.push_back(std::move(laid_out));
+        std::size_t bytes = 0;
+        for (const KeptText& each : kept)
+            bytes += each.text.size();
+        while (kept.size() > 1 && (kept.size() > kept_text_count || bytes > kept_text_budget)) {
+            bytes -= kept.front().text.size();
+            kept.erase(kept.begin());
+        }
+    }
+
     /// The first `rows` rows of `whole`, as the end of a text that goes on.
     WrappedLine clamp(const WrappedLine& whole, std::size_t rows, Runs runs, const TextLimits& limits) {
         const GlyphLayout& line = *whole.layout->unwrapped;
@@ -224,6 +412,8 @@ std::size_t TextSystem::lines_shaped() const {
 
 std::vector<WrappedLine> TextSystem::shape_text(std::string_view text, float font_size,
                                                 std::span<const TextRun> runs, const TextLimits& limits) {
+    if (!limits.line_clamp && text.size() >= kept_text_minimum)
+        return state_->shape_kept(text, font_size, runs, limits);
     std::vector<WrappedLine> lines;
     std::size_t rows_left =
         limits.line_clamp ? std::max(*limits.line_clamp, 1U) : std::numeric_limits<std::size_t>::max();
@@ -271,6 +461,7 @@ std::vector<std::string> TextSystem::all_font_names() {
 void TextSystem::set_system_ui_family(std::string family) {
     state_->fonts.set_system_ui_family(std::move(family));
     state_->lines = AgingCache<CachedLine>(line_cache_budget);
+    state_->kept.clear();
 }
 
 TextSystem& text_system() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 namespace quorbin {
 namespace {
@@ -209,6 +210,100 @@ TEST(Wrapping, PositionsAndIndexesAgree) {
     EXPECT_EQ(layout.closest_index_for_position({cells(1.9F), 30}, line_height), 6U);
     EXPECT_EQ(layout.index_for_position({500, 5}, line_height), (IndexHit{4, false}));
     EXPECT_EQ(layout.index_for_position({-5, 500}, line_height), (IndexHit{4, false}));
+}
+
+/// Runs that colour each word of `text` by its first letter, as a syntax highlighter would, and the line
+/// feeds in a colour of their own.
+std::vector<TextRun> coloured_words(std::string_view text) {
+    static const Hsla palette[] = {colors::black, colors::red, colors::blue};
+    std::vector<TextRun> runs;
+    for (std::size_t start = 0; start < text.size();) {
+        const bool word = text[start] != ' ' && text[start] != '\n';
+        std::size_t end = start + 1;
+        while (end < text.size() && (text[end] != ' ' && text[end] != '\n') == word && text[start] != '\n')
+            ++end;
+        const Hsla color = text[start] == '\n' ? colors::blue
+                           : word              ? palette[text[start] % 3]
+                                               : colors::black;
+        runs.push_back(
+            {.len = end - start, .font = text[start] == '\\' ? serif.font : mono.font, .color = color});
+        start = end;
+    }
+    return runs;
+}
+
+void expect_same_lines(std::span<const WrappedLine> laid_out, std::span<const WrappedLine> fresh) {
+    ASSERT_EQ(laid_out.size(), fresh.size());
+    for (std::size_t line = 0; line < fresh.size(); ++line) {
+        const WrappedLine& got = laid_out[line];
+        const WrappedLine& want = fresh[line];
+        ASSERT_EQ(got.text(), want.text()) << "line " << line;
+        EXPECT_EQ(got.decorations, want.decorations) << "line " << line;
+        EXPECT_EQ(got.layout->wrap_boundaries, want.layout->wrap_boundaries) << "line " << line;
+        EXPECT_EQ(got.layout->wrap_width, want.layout->wrap_width) << "line " << line;
+        const auto& glyphs = got.layout->unwrapped->glyphs;
+        const auto& fresh_glyphs = want.layout->unwrapped->glyphs;
+        ASSERT_EQ(glyphs.size(), fresh_glyphs.size()) << "line " << line;
+        for (std::size_t glyph = 0; glyph < glyphs.size(); ++glyph) {
+            EXPECT_EQ(glyphs[glyph].x, fresh_glyphs[glyph].x) << "line " << line;
+            EXPECT_EQ(glyphs[glyph].id, fresh_glyphs[glyph].id) << "line " << line;
+            EXPECT_EQ(glyphs[glyph].index, fresh_glyphs[glyph].index) << "line " << line;
+        }
+    }
+}
+
+TEST(Wrapping, ALongTextEditedAtRandomLaysOutAsAFreshLayoutOfIt) {
+    // A long text lays out again only the lines that an edit touched; each time it must come out as it does
+    // in a text system that has laid out nothing before.
+    std::mt19937 random(49);
+    const auto below = [&](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    const std::string_view pieces[] = {"a",  " ", "\n",     "\\emph{x}", "é",   "日本",
+                                       "\t", "{", "$x_i$ ", "\n\n",      "word"};
+    std::string text;
+    for (int item = 0; item < 300; ++item)
+        text += "\\bibitem{k" + std::to_string(item) + "} A. Author, \\emph{A title of some length}, 19" +
+                std::to_string(item % 100) + ".\n";
+    text += "\n";
+    const TextLimits limits[] = {
+        {}, {cells(30)}, {cells(30)}, {cells(12)}, {cells(20), WhiteSpace::Nowrap, TextOverflow::Ellipsis}};
+    std::size_t recoloured_from = std::string::npos;
+    for (int step = 0; step < 120; ++step) {
+        // Edits at either end of a line are the ones that can move where lines are shared.
+        std::size_t at = below(text.size() + 1);
+        if (const std::size_t feed = text.find('\n', at); below(2) == 0 && feed != std::string::npos)
+            at = feed + below(2);
+        switch (below(4)) {
+        case 0: text.insert(at, pieces[below(std::size(pieces))]); break;
+        case 1: text.erase(at, below(below(3) == 0 ? 200 : 4)); break;
+        case 2:  // A lone brace or dollar changes the colours of all that follows.
+            text.insert(at, below(2) ? "{" : "$");
+            recoloured_from = at;
+            break;
+        default: break;
+        }
+        // Cutting through a character leaves broken text, which must lay out the same too.
+        std::vector<TextRun> runs = coloured_words(text);
+        for (std::size_t start = 0; TextRun & run : runs) {
+            if (start >= recoloured_from)
+                run.color = colors::green;
+            start += run.len;
+        }
+        if (step % 7 == 3 && !runs.empty())
+            runs[below(runs.size())].color = colors::red;
+        if (step % 11 == 5)
+            runs.resize(runs.size() / 2);
+        if (step % 5 == 2)  // A run past the end is what an empty last line takes.
+            runs.push_back({.len = 4, .font = mono.font, .color = colors::yellow});
+        const TextLimits& limit = limits[below(std::size(limits))];
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::vector<WrappedLine> laid_out = text_system().shape_text(text, font_size, runs, limit);
+        TextSystem fresh;
+        expect_same_lines(laid_out, fresh.shape_text(text, font_size, runs, limit));
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST(LineWrapper, KeepsElementsWholeAndHangsRowsUnderTheIndent) {
