@@ -354,7 +354,9 @@ std::size_t VisualEditor::build_rows_ahead(std::span<const std::size_t> order, s
     if (next == order.size()) {
         assets.update([](Assets& pictures) { pictures.flush(); });
         // While hidden, nothing else lets go of the rows and views of places that the caret has left.
-        row_cache->evict_about(projection, order.front());
+        const auto [first, last] = std::ranges::minmax(order);
+        row_cache->evict_outside_of(projection, first - std::min(first, rows::kept_margin),
+                                    last + 1 + rows::kept_margin);
     }
     return next;
 }

@@ -311,6 +311,14 @@ void RowCache::evict(projection::Projection& projection) {
         evict_outside(projection, *rendered_);
 }
 
+void RowCache::evict_outside_of(projection::Projection& projection, std::size_t first, std::size_t end) {
+    std::erase_if(entries_, [&](const auto& entry) {
+        const auto index = projection.index_of(entry.first);
+        return !index || *index < first || *index >= end;
+    });
+    evict_outside(projection, {first, end});
+}
+
 void RowCache::evict_outside(projection::Projection& projection, std::pair<std::size_t, std::size_t> kept) {
     if (entries_.size() <= kept_rows && projection.kept_views() <= kept_rows)
         return;

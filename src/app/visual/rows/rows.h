@@ -96,10 +96,9 @@ public:
     /// rows of every chunk that has no view.
     void evict(latex::projection::Projection& projection);
 
-    /// As `evict`, while the list lays nothing out, with the row of chunk `chunk` for those laid out.
-    void evict_about(latex::projection::Projection& projection, std::size_t chunk) {
-        evict_outside(projection, {chunk, chunk + 1});
-    }
+    /// While the list lays nothing out: drops the rows of the chunks before `first` and from `end` on, and
+    /// the views as `evict` does, with the rows between for those laid out.
+    void evict_outside_of(latex::projection::Projection& projection, std::size_t first, std::size_t end);
     /// When another file is opened.
     void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }

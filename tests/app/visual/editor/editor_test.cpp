@@ -1287,10 +1287,22 @@ TEST_F(HiddenFormulas, TheFormulasAboutTheCaretAreTypesetWhileHiddenUnderTheKeys
         EXPECT_EQ(times_typeset(index, "\\later"), 1u) << index;
 }
 
-/// The formulas typeset ahead of a switch are those that the rows about the caret ask for, of every shape
-/// that a row shows one in: after the switch, no row asks for one that was not typeset, and none was typeset
-/// that no row about the caret asks for. Far from the top, past the views made with the projection at the
-/// first rest, a chunk of each shape that a row shows a formula in, and some that show none.
+/// The rows built ahead about one place of the caret go once it rests far from there, as they go when shown:
+/// a caret moved through a book while hidden would keep every row it passed.
+TEST_F(HiddenFormulas, TheRowsBuiltAheadAboutAPlaceTheCaretLeftGo) {
+    set_caret(line(20));
+    rest();
+    const auto& projection = editor->projection;
+    const ChunkId left = projection.chunks()[projection.chunk_at(At{line(20)})].id;
+    EXPECT_TRUE(editor->row_cache->find(left));
+    set_caret(line(150));
+    rest();
+    EXPECT_TRUE(editor->row_cache->find(projection.chunks()[projection.chunk_at(At{line(150)})].id));
+    EXPECT_FALSE(editor->row_cache->find(left));
+}
+
+/// Far from the top, past the views made with the projection at the first rest, a chunk of each shape that a
+/// row shows a formula in, and some that show none.
 class HiddenShapes : public HiddenFormulas {
 protected:
     static constexpr std::string_view shapes[] = {
@@ -1317,6 +1329,9 @@ protected:
     }
 };
 
+/// The formulas typeset ahead of a switch are those that the rows about the caret ask for, of every shape
+/// that a row shows one in: after the switch, no row asks for one that was not typeset, and none was typeset
+/// that no row about the caret asks for.
 TEST_F(HiddenShapes, EveryFormulaThatTheRowsAboutTheCaretShowIsTypesetAheadAndNoOther) {
     rest();
     const std::size_t place = chapter.find(shapes[0]);
