@@ -329,7 +329,9 @@ void VisualEditor::ask_pictures_ahead() {
             co_await sleep(std::chrono::milliseconds(0));
             bool going = false;
             editor.update([&](VisualEditor& self) {
-                if (self.shown || self.pictures_ahead != asked || self.projection.synced() != asked.version)
+                // A compile's numbers that came meanwhile are counted on a worker, and asked with anew.
+                if (self.shown || self.numbers_behind || self.pictures_ahead != asked ||
+                    self.projection.synced() != asked.version)
                     return;
                 going = true;
                 next = self.build_rows_ahead(order, next);
