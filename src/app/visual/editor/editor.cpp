@@ -293,9 +293,25 @@ void VisualEditor::ask_pictures_ahead() {
     if (caret == 0 && chunks.front().span.kind == ChunkKind::Preamble)
         caret = projection.body_start().value();
     const std::size_t at = projection.chunk_at(At{caret});
-    const PicturesAhead asked{*version, at, assets->math_preamble.hash(), text_size};
+    const PicturesAhead asked{*version, at, caret, assets->math_preamble.hash(), text_size};
     if (pictures_ahead == asked)
         return;
+    // A view shows the construct that holds the caret as source, and the views were made for the caret as it
+    // stood then. One moved since in the source alone is followed here, as a switch follows it, so that the
+    // rows built ahead show the chunks it left or came to as the switch will: a list that the caret had
+    // stood in kept its formulas as source, none was typeset ahead, and the first key in its chunk, which
+    // makes the view again, had them typeset then.
+    if (*version == source->text_generation()) {
+        const InputBaseState& state = *source;
+        const auto& active = state.selections().active();
+        const latex::projection::SyncResult moved = projection.sync(
+            *version, [&] { return source_edit(state, projection); }, At{active.start}, At{active.end},
+            false);
+        if (moved.start != moved.end || moved.count > 0 || !moved.remeasure.empty()) {
+            splice_rows(rows, moved);
+            geometry.clear();
+        }
+    }
     // Only the text changed since, as at a rest in typing: what was asked for still stands.
     const bool elsewhere = !pictures_ahead || pictures_ahead->chunk != at ||
                            pictures_ahead->preamble != asked.preamble ||

@@ -468,10 +468,11 @@ public:
     /// A switch waits for the projection being made ahead.
     bool hurried = false;
     /// What the pictures were last asked for ahead of: the projection's text version, the chunk about which
-    /// they were, the typesetting preamble and the text size.
+    /// they were and the caret in it, the typesetting preamble and the text size.
     struct PicturesAhead {
         std::uint64_t version = 0;
         std::size_t chunk = 0;
+        std::size_t caret = 0;
         std::uint64_t preamble = 0;
         float text_size = 0;
 

@@ -1385,5 +1385,27 @@ TEST_F(HiddenShapes, EveryFormulaThatTheRowsAboutTheCaretShowIsTypesetAheadAndNo
     EXPECT_EQ(after, ahead);
 }
 
+/// A chapter whose one paragraph holds a list nested in another's item, as a book's notes and proofs do.
+class HiddenNestedList : public HiddenFormulas {
+protected:
+    std::string document() const override {
+        return "\\documentclass{article}\n\\begin{document}\n\nFirst $\\alpha_{1}$ line.\n\\begin{itemize}\n"
+               "\\item One $\\alpha_{2}$.\n\\item Two\n\\begin{enumerate}\n\\item Deep $\\alpha_{3}$ here.\n"
+               "\\end{enumerate}\n\\end{itemize}\n\n\\end{document}\n";
+    }
+};
+
+TEST_F(HiddenNestedList, ACaretThatLeavesAListInTheSameChunkHasItsFormulasTypesetAhead) {
+    // In the list, which its row shows as source for the caret, then on the paragraph's first line, with no
+    // edit: the switch would show the list's formulas as pictures.
+    set_caret(chapter.find("\\begin{enumerate}") + 3);
+    rest();
+    set_caret(chapter.find("First") + 2);
+    rest();
+    EXPECT_TRUE(typeset(1));
+    EXPECT_TRUE(typeset(3));
+    EXPECT_EQ(times_typeset(3), 1u);
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::editor
