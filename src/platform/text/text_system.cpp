@@ -296,20 +296,24 @@ struct TextSystem::State {
             return kept.back().lines;
         }
 
+        if (base && front == 0 && back == 0)
+            base = nullptr;
         std::vector<WrappedLine> lines;
         std::size_t middle_start = 0;
         std::size_t middle_end = text.size();
-        std::size_t reused_back = 0;
+        std::size_t front_lines = 0;
+        std::size_t back_lines = 0;
         if (base) {
             const std::vector<std::size_t>& starts = base->starts;
             // Lines whose line feed lies in the shared front, and those after a line feed in the shared back.
-            const auto front_lines =
-                std::upper_bound(starts.begin() + 1, starts.end(), front) - starts.begin() - 1;
+            front_lines = static_cast<std::size_t>(std::upper_bound(starts.begin() + 1, starts.end(), front) -
+                                                   starts.begin() - 1);
             const auto back_from =
                 std::lower_bound(starts.begin(), starts.end(), base->text.size() - back + 1);
-            reused_back = static_cast<std::size_t>(starts.end() - back_from);
-            lines.assign(base->lines.begin(), base->lines.begin() + front_lines);
-            middle_start = starts[static_cast<std::size_t>(front_lines)];
+            back_lines = static_cast<std::size_t>(starts.end() - back_from);
+            lines.reserve(front_lines + back_lines + 1);
+            lines.assign(base->lines.begin(), base->lines.begin() + static_cast<std::ptrdiff_t>(front_lines));
+            middle_start = starts[front_lines];
             if (back_from != starts.end())
                 middle_end = *back_from + text.size() - base->text.size() - 1;
         }
@@ -319,12 +323,26 @@ struct TextSystem::State {
                           lines.push_back(fit(line, font_size, line_runs, limits));
                           return true;
                       });
-        if (base)
-            lines.insert(lines.end(), base->lines.end() - static_cast<std::ptrdiff_t>(reused_back),
-                         base->lines.end());
+        if (!base) {
+            kept.push_back(
+                {std::string(text), {runs.begin(), runs.end()}, font_size, limits, lines, line_starts(text)});
+            bound_kept();
+            return lines;
+        }
 
-        keep(base && !lines.empty() && (front > 0 || back > 0) ? base : nullptr,
-             {std::string(text), {runs.begin(), runs.end()}, font_size, limits, lines, line_starts(text)});
+        // The kept text takes the lines laid out afresh in place of those they replace.
+        const auto new_lines = lines.begin() + static_cast<std::ptrdiff_t>(front_lines);
+        const auto old_lines = base->lines.begin() + static_cast<std::ptrdiff_t>(front_lines);
+        base->lines.erase(old_lines, base->lines.end() - static_cast<std::ptrdiff_t>(back_lines));
+        base->lines.insert(base->lines.begin() + static_cast<std::ptrdiff_t>(front_lines), new_lines,
+                           lines.end());
+        lines.insert(lines.end(), base->lines.end() - static_cast<std::ptrdiff_t>(back_lines),
+                     base->lines.end());
+        base->text.assign(text);
+        base->runs.assign(runs.begin(), runs.end());
+        base->starts = line_starts(text);
+        std::rotate(base, base + 1, kept.data() + kept.size());
+        bound_kept();
         return lines;
     }
 
@@ -360,12 +378,8 @@ struct TextSystem::State {
         return starts;
     }
 
-    /// Keeps `laid_out` as the latest, in place of `replaced` if there is one, and forgets the oldest beyond
-    /// the bounds.
-    void keep(KeptText* replaced, KeptText laid_out) {
-        if (replaced)
-            kept.erase(kept.begin() + (replaced - kept.data()));
-        kept.push_back(std::move(laid_out));
+    /// Forgets the oldest kept texts beyond the bounds, but never the latest.
+    void bound_kept() {
         std::size_t bytes = 0;
         for (const KeptText& each : kept)
             bytes += each.text.size();
