@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -25,11 +26,14 @@ public:
     bool wait(std::chrono::nanoseconds limit);
     bool empty() const;
 
-    /// Drops the waiting jobs and all later ones.
+    /// Drops the waiting jobs and all later ones. Once it returns, `wake` is not called again.
     void close();
 
 private:
+    /// Guards the jobs, held only to add or take one.
     mutable std::mutex mutex_;
+    /// The wakes under way.
+    std::atomic<int> waking_ = 0;
     std::condition_variable posted_;
     std::deque<Job> jobs_;
     std::function<void()> wake_;
