@@ -133,6 +133,7 @@ void VisualEditor::show_completions(Context&) {
 
 void VisualEditor::dismiss_completion() {
     request_watermark = completion_requests();
+    typed_to.reset();
     if (!source->is_code_editor())
         return;
     write_source([](InputBaseState& state) {
@@ -175,6 +176,7 @@ void VisualEditor::insert_suggestion(const completion::Item& item, std::size_t s
     tips::drop_pointer_tip(*this);
     hover.close();
     restart_blink();
+    typed_to.reset();
     std::size_t caret = 0;
     bool changed = false;
     // A word completed right after a control word keeps out of its name, as a typed one does.

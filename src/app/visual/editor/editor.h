@@ -522,6 +522,14 @@ public:
     completion::Pick pick;
     /// The source editor's count of completion answers at the last dismissal.
     std::uint64_t request_watermark = 0;
+    /// The caret and the source's generation just after text typed as it stands: letters typed on there,
+    /// before the list is sent away or the caret moves, go on the name being typed.
+    struct TypedTo {
+        std::size_t caret = 0;
+        std::uint64_t generation = 0;
+        bool operator==(const TypedTo&) const = default;
+    };
+    std::optional<TypedTo> typed_to;
     /// A key command that the toolbar inserted empty, until it is filled or taken back.
     std::optional<completion::PendingKey> pending_key;
 

@@ -187,7 +187,9 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
     std::optional<Range> over;
     bool auto_close = false;
     if (!marked) {
-        const auto after_name = completion::types_name(*source, selection.start)
+        const bool typing_on =
+            selection.empty() && typed_to == TypedTo{selection.start, source->text_generation()};
+        const auto after_name = typing_on && completion::types_name(*source, selection.start)
                                     ? rules::special::AfterName::Name
                                     : rules::special::AfterName::Word;
         if (const auto edit = rules::typed(projection, selection, text, after_name)) {
@@ -224,6 +226,8 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
         state.set_auto_close(true);
     });
     sync(SyncReason::Internal);
+    if (!marked)
+        typed_to = TypedTo{source->selections().active().head(), source->text_generation()};
 }
 
 void VisualEditor::replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,

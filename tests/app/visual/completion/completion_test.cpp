@@ -440,6 +440,20 @@ TEST_F(Completion, LettersAfterACommandShownAsSourceGoOnlyOnANameBeingTyped) {
     select(after_skip, after_skip);
     type("\\textbf");
     EXPECT_EQ(text(), "First.\n\\par Again\nSecond.\n\\medskip\\textbf\nThird.\n");
+
+    // A name is no longer being typed once the list is sent away, or the caret has left it and come back.
+    start(paper);
+    const std::size_t end = paper.find("Third.") + 6;
+    select(end, end);
+    type(" \\LaTeX");
+    keys("escape");
+    type("s");
+    type(" \\TeX");
+    select(0, 0);
+    const std::size_t after_tex = text().find("\\TeX") + 4;
+    select(after_tex, after_tex);
+    type("book");
+    EXPECT_EQ(text(), "First.\n\\par\nSecond.\n\\medskip\nThird. \\LaTeX s \\TeX book\n");
 }
 
 TEST_F(Completion, UndoAndARoomMadeForACompositionCloseTheList) {
