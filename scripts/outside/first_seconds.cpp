@@ -249,6 +249,5 @@ int main(int argc, char** argv) {
               (typed.faults - before.faults) / per, keys > 0 ? (quiet_typed.faults - quiet.faults) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
               high_water, memory.c_str());
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  end_program(pid, argv[5]);
 }

@@ -4,13 +4,17 @@
 
 #include <X11/XWDFile.h>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +114,37 @@ inline pid_t launch(char** command) {
     _exit(127);
   }
   return pid;
+}
+
+// Ends what `launch` started with `command`. The program itself is killed with its group at once. A wrapper
+// (PROGRAM naming a script that execs `perf record ... quorbin "$@"`, say) is asked to stop with SIGINT and,
+// once the program under it has had a moment to quit, sees the rest of its group killed, so that it ends by
+// itself and keeps what it wrote; only one still running 60 s on is killed.
+inline void end_program(pid_t pid, const char* command) {
+  char named[PATH_MAX], running[PATH_MAX];
+  const ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), running, sizeof running - 1);
+  const bool wrapped = length > 0 && realpath(command, named) && std::string(named) != std::string(running, length);
+  if (wrapped) {
+    kill(pid, SIGINT);
+    const auto waited = [pid](double for_ms) {
+      for (const double from = now_ms(); now_ms() - from < for_ms;) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        usleep(10'000);
+      }
+      return false;
+    };
+    if (waited(2000)) return;
+    if (DIR* processes = opendir("/proc")) {
+      while (const dirent* entry = readdir(processes)) {
+        const pid_t other = std::atoi(entry->d_name);
+        if (other > 0 && other != pid && getpgid(other) == pid) kill(other, SIGKILL);
+      }
+      closedir(processes);
+    }
+    if (waited(60'000)) return;
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 }  // namespace probe

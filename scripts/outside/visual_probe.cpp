@@ -167,6 +167,5 @@ int main(int argc, char** argv) {
 
   std::printf(R"({"open_ms":%.0f,"open_cpu_ms":%.0f,"key_p50_ms":%.1f,"key_p95_ms":%.1f,"key_cpu_ms":%.1f,"main_cpu_ms":%.1f,"rss_mb":%.0f})" "\n",
               painted - start, open_cpu, latency[latency.size() / 2], latency[latency.size() * 95 / 100], typing_cpu, main_cpu, resident_mb(pid));
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  end_program(pid, argv[5]);
 }

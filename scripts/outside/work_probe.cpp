@@ -835,8 +835,7 @@ int main(int argc, char** argv) {
   if (mode == "early-switch" || mode == "open") {
     const int status = mode == "open" ? open_text(pid, screen, *framebuffer) : early_switch(pid, screen);
     if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    end_program(pid, argv[5]);
     return status;
   }
   // Open: the last large repaint before the program has been still, on screen and on the processor, for 3 s.
@@ -859,7 +858,6 @@ int main(int argc, char** argv) {
                      : mode == "frames"  ? frames(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, *framebuffer)
                                          : 2;
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  end_program(pid, argv[5]);
   return status;
 }
