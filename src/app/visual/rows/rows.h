@@ -8,6 +8,7 @@
 #include "platform/element/element.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/handler.h"
+#include "platform/task/task.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/model/extensions.h"
 #include "tamsi/base/text/render/node_context.h"
@@ -114,10 +115,16 @@ public:
 
 private:
     void evict_outside(latex::projection::Projection& projection, std::pair<std::size_t, std::size_t> kept);
+    /// Keeps `old`, which a row showed until a new build replaced it, until the frame is drawn: freeing the
+    /// nodes of a long paragraph's build was a share of each key typed into it.
+    void retire(std::shared_ptr<const Built> old);
 
     std::unordered_map<ChunkId, Cached> entries_;
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;
+    std::vector<std::shared_ptr<const Built>> retired_;
+    /// Lets go of `retired_` once input and drawing have had their turn.
+    Task<> release_;
 };
 
 }  // namespace quorbin::application::visual::rows

@@ -120,6 +120,38 @@ TEST_F(RowCacheTest, OnlyRowsWhoseKeyChangedAreBuiltAgain) {
     EXPECT_EQ(rows_.size(), 0U);
 }
 
+TEST_F(RowCacheTest, AReplacedBuildIsFreedAfterTheFrameThatReplacedIt) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nSome prose with $x^2$ in it.\n\nOther prose.\n"
+         "\n\\end{document}\n");
+    const std::size_t prose = chunk("Some");
+    const std::size_t other = chunk("Other");
+    pass(0, doc.chunks().size());
+    const std::weak_ptr<const Built> edited = rows_.find(doc.chunks()[prose].id)->built;
+    const std::weak_ptr<const Built> kept = rows_.find(doc.chunks()[other].id)->built;
+
+    source.replace(source.find("Some"), 4, "Some more");
+    doc.sync(++version, [&] { return source; }, At{source.size()}, At{source.size()}, false);
+    bool freed_in_frame = true;
+    rows_.begin_pass();
+    update([&](Context& context) {
+        for (std::size_t i = 0; i < doc.chunks().size(); ++i)
+            rows_.render(i, sources(), context);
+        freed_in_frame = edited.expired();
+    });
+    EXPECT_FALSE(freed_in_frame);
+    ASSERT_NE(row(prose), nullptr);
+    EXPECT_TRUE(wait_until([&] { return edited.expired(); }));
+    EXPECT_EQ(row(other), kept.lock().get());
+
+    // The row shows its new build, which stays through later frames, and the other row its own.
+    const std::weak_ptr<const Built> now = rows_.find(doc.chunks()[prose].id)->built;
+    pass(0, doc.chunks().size());
+    EXPECT_TRUE(wait_until([] { return true; }));
+    EXPECT_EQ(row(prose), now.lock().get());
+    EXPECT_FALSE(now.expired());
+}
+
 TEST_F(RowCacheTest, EditingThePreambleRebuildsEveryRow) {
     show([](Context&) { return div().into_element(); });
     open("\\documentclass{article}\n\\begin{document}\n\nProse.\n\\end{document}\n");
