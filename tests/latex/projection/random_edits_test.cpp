@@ -2024,12 +2024,13 @@ void expect_views_as_fresh(Projection& projection, const std::string& told) {
 }
 
 // Keys typed into the book's long paragraphs, in LF and CRLF, with the caret where they leave it: letters,
-// Backspace, Enter, what opens and closes a formula or a group, a comment, a reference, a jump elsewhere in
-// the paragraph, and an undo of the last key now and then. The chunk typed into is parsed again from its last
-// tree at each key; every view must be the one that building it afresh gives.
+// Backspace, Enter, what opens and closes a formula or a group, a comment, a reference, a title, a jump
+// elsewhere in the paragraph that follows the heading or in the one after it, and an undo of the last key now
+// and then. The chunk typed into is parsed again from its last tree at each key; every view must be the one
+// that building it afresh gives.
 TEST(RandomEdits, KeysInALongParagraphGiveTheViewsThatBuildingItAfreshGives) {
-    constexpr std::string_view typed[] = {"x",  "x", "x",   " ", "$", "}", "{", "\\emph{", "\\ref{lem:a}",
-                                          "% ", "~", "\\\\"};
+    constexpr std::string_view typed[] = {
+        "x", "x", "x", " ", "$", "}", "{", "\\emph{", "\\ref{lem:a}", "% ", "~", "\\\\", " \\maketitle "};
     for (const bool crlf : {false, true}) {
         std::mt19937 random(crlf ? 4907 : 4906);
         std::string text = "\\documentclass{book}\n\\usepackage{amsmath}\n\\begin{document}\n"
@@ -2040,12 +2041,14 @@ TEST(RandomEdits, KeysInALongParagraphGiveTheViewsThatBuildingItAfreshGives) {
             text = crlf_from(std::move(text), 0);
         const std::string_view feed = crlf ? "\r\n" : "\n";
         const std::size_t first = text.find("\\label{sec:limits}") + 20;
-        const std::size_t last = text.find(crlf ? "\r\n\r\n" : "\n\n");
+        const std::size_t last = text.find("\\end{document}") - feed.size();
         Projection projection;
         std::uint64_t version = 1;
         projection.sync(version, [&] { return text; }, At{first}, At{first}, false);
         Typing typing{projection, text, version};
-        std::size_t caret = text.find('\n', first + 2000) + 1;
+        // The LF text is typed into from the paragraph that follows the heading, the CRLF text from the one
+        // after it, which is a chunk of its own.
+        std::size_t caret = crlf ? text.find("\r\n\r\n") + 4 : text.find('\n', first + 2000) + 1;
         struct Undo {
             std::size_t at = 0;
             std::size_t length = 0;
