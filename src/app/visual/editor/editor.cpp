@@ -51,6 +51,9 @@ constexpr std::size_t pictures_before = 8;
 constexpr std::size_t pictures_after = 16;
 /// The longest that the rows about the caret are built for ahead in one turn of the main thread.
 constexpr auto ahead_turn = std::chrono::milliseconds(2);
+/// How long a caret moved in the source alone rests before the rows about it are built ahead: longer than a
+/// held key's repeat, so that those built go between keys, never in the frame of one that moves it on.
+constexpr auto caret_rest = std::chrono::milliseconds(150);
 
 bool phase_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -236,9 +239,28 @@ void VisualEditor::follow_hidden() {
     if (projection.synced() == version && !numbers_behind) {
         ahead = {};
         ahead_version.reset();
+        // A caret moved with no edit: the rows about where it went are built once it rests there. What was
+        // being built about where it stood gives way.
+        if (pictures_ahead && pictures_ahead->version == version) {
+            const std::size_t caret = caret_ahead();
+            const bool resting = caret_resting.is_pending() && resting_caret == caret;
+            if (pictures_ahead->caret != caret && !resting) {
+                resting_caret = caret;
+                rows_ahead = {};
+                caret_resting = spawn([editor = weak_from(this)]() -> Task<> {
+                    co_await sleep(caret_rest);
+                    editor.update([](VisualEditor& self) { self.made_ahead(); });
+                });
+            }
+            if (caret_resting.is_pending())
+                return;
+        }
         made_ahead();
         return;
     }
+    // What was being built ahead is of a text that is gone.
+    rows_ahead = {};
+    caret_resting = {};
     // A caret moved or a blink: the wait for this version goes on.
     if (ahead_version == version)
         return;
@@ -282,19 +304,28 @@ void VisualEditor::made_ahead() {
     }
 }
 
+std::size_t VisualEditor::caret_ahead() const {
+    // A file just opened shows from the top of its body.
+    const std::size_t caret = head();
+    const auto chunks = projection.chunks();
+    if (caret == 0 && !chunks.empty() && chunks.front().span.kind == ChunkKind::Preamble)
+        return projection.body_start().value();
+    return caret;
+}
+
 void VisualEditor::ask_pictures_ahead() {
     const auto chunks = projection.chunks();
     const auto version = projection.synced();
     // New numbers are counted ahead first, which the rows' build reads.
-    if (shown || !latex || !version || numbers_behind || chunks.empty())
+    if (shown || !latex || !version || numbers_behind || chunks.empty() ||
+        *version != source->text_generation())
         return;
-    // A file just opened shows from the top of its body.
-    std::size_t caret = head();
-    if (caret == 0 && chunks.front().span.kind == ChunkKind::Preamble)
-        caret = projection.body_start().value();
+    const std::size_t caret = caret_ahead();
     const std::size_t at = projection.chunk_at(At{caret});
     const PicturesAhead asked{*version, at, caret, assets->math_preamble.hash(), text_size};
-    if (pictures_ahead == asked)
+    // Rows that gave way before all were built are built again from where they stand, the built ones taken
+    // back from the cache.
+    if (pictures_ahead == asked && (rows_ahead_built || rows_ahead.is_pending()))
         return;
     // A view shows the construct that holds the caret as source, and the views were made for the caret as it
     // stood then. One moved since in the source alone is followed here, as a switch follows it, so that the
@@ -339,6 +370,7 @@ void VisualEditor::ask_pictures_ahead() {
         if (distance > 0 && distance <= at - first)
             order.push_back(at - distance);
     }
+    rows_ahead_built = false;
     rows_ahead = spawn([editor = weak_from(this), asked, order = std::move(order)]() -> Task<> {
         // Outside the caller's update, and a turn of the main thread at a time.
         for (std::size_t next = 0; next < order.size();) {
@@ -347,7 +379,8 @@ void VisualEditor::ask_pictures_ahead() {
             editor.update([&](VisualEditor& self) {
                 // A compile's numbers that came meanwhile are counted on a worker, and asked with anew.
                 if (self.shown || self.numbers_behind || self.pictures_ahead != asked ||
-                    self.projection.synced() != asked.version)
+                    self.projection.synced() != asked.version ||
+                    self.source->text_generation() != asked.version)
                     return;
                 going = true;
                 next = self.build_rows_ahead(order, next);
@@ -370,6 +403,7 @@ std::size_t VisualEditor::build_rows_ahead(std::span<const std::size_t> order, s
             break;
     }
     if (next == order.size()) {
+        rows_ahead_built = true;
         assets.update([](Assets& pictures) { pictures.flush(); });
         // While hidden, nothing else lets go of the rows and views of places that the caret has left.
         const auto [first, last] = std::ranges::minmax(order);

@@ -458,6 +458,10 @@ public:
     Task<> ahead;
     /// Builds the rows about the caret while hidden, a few in each turn of the main thread.
     Task<> rows_ahead;
+    /// All the rows about the caret that the pictures were last asked ahead of are built.
+    bool rows_ahead_built = false;
+    /// Waits for a caret moved in the source alone to rest, before the rows about it are built.
+    Task<> caret_resting;
     std::optional<std::uint64_t> ahead_version;
     /// The worker is building it.
     bool ahead_building = false;
@@ -479,6 +483,8 @@ public:
         bool operator==(const PicturesAhead&) const = default;
     };
     std::optional<PicturesAhead> pictures_ahead;
+    /// Where the caret that `caret_resting` waits for stands.
+    std::optional<std::size_t> resting_caret;
     std::optional<Synced> synced;
     std::optional<std::pair<std::size_t, std::size_t>> drag;
     std::optional<SwitchPlace> switched;
@@ -560,6 +566,8 @@ private:
     /// While hidden with the projection made: has the formulas of the rows that a switch would first show
     /// typeset in the background, so that it shows their pictures rather than their source.
     void ask_pictures_ahead();
+    /// The caret that the rows are built ahead about.
+    std::size_t caret_ahead() const;
     /// Builds the rows of the chunks `order` names from `next` on, until a turn's time is spent; returns
     /// where it stopped. Once all are built, starts the typesetting of what they asked for.
     std::size_t build_rows_ahead(std::span<const std::size_t> order, std::size_t next);

@@ -1301,6 +1301,50 @@ TEST_F(HiddenFormulas, TheRowsBuiltAheadAboutAPlaceTheCaretLeftGo) {
     EXPECT_FALSE(editor->row_cache->find(left));
 }
 
+/// A caret moved in the source alone has the rows about where it went built once it rests there, not in the
+/// turn of each key that moves it on: a held arrow key built rows at every line it passed. An edit made
+/// before it rests leaves them for the rest after the edit, which builds them of the text as it then is.
+TEST_F(HiddenFormulas, TheRowsAboutACaretMovedInTheSourceAreBuiltOnceItRests) {
+    set_caret(line(20));
+    rest();
+    const auto& projection = editor->projection;
+    const auto built = [&](int index) {
+        return editor->row_cache->find(projection.chunks()[projection.chunk_at(At{line(index)})].id) !=
+               nullptr;
+    };
+    for (const int index : {100, 110, 120}) {
+        set_caret(line(index));
+        settle();
+    }
+    EXPECT_FALSE(built(100));
+    EXPECT_FALSE(built(120));
+    advance(std::chrono::milliseconds(200));
+    settle();
+    EXPECT_TRUE(built(120));
+    EXPECT_FALSE(built(100));
+    EXPECT_FALSE(built(110));
+    ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
+    EXPECT_TRUE(typeset(120));
+
+    // Moved, then a formula there edited before the caret rested.
+    set_caret(line(150));
+    update([&](Context&) {
+        source.update([&](InputBaseState& state) {
+            const std::size_t at = chapter.find("\\alpha_{150}") + 1;
+            state.change_text(tamsi::base::input::TextReplacement::ranges({{Range::sized(at, 5), "gamma"}}));
+        });
+    });
+    advance(std::chrono::milliseconds(200));
+    settle();
+    EXPECT_FALSE(typeset(150));
+    // Out of the formula that the edit left it in, which shows as source.
+    set_caret(line(150));
+    rest();
+    const std::lock_guard lock(given->mutex);
+    EXPECT_TRUE(std::ranges::any_of(
+        given->sources, [](const auto& typeset) { return typeset.second.contains("\\gamma_{150}"); }));
+}
+
 /// Far from the top, past the views made with the projection at the first rest, a chunk of each shape that a
 /// row shows a formula in, and some that show none.
 class HiddenShapes : public HiddenFormulas {
