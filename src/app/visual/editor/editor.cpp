@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 namespace quorbin::application::visual::editor {
 
@@ -348,18 +349,6 @@ void VisualEditor::ask_pictures_ahead() {
                            pictures_ahead->preamble != asked.preamble ||
                            pictures_ahead->text_size != text_size;
     pictures_ahead = asked;
-    // Nothing but this asks while the view is hidden: what was asked for about a place that the caret has
-    // left, or under another preamble, and has not started gives way, so that the pictures about the new one
-    // do not wait for it. A run that has started ends, as one for the rows last shown may be.
-    if (elsewhere) {
-        assets.update([](Assets& pictures) {
-            std::vector<std::uint64_t> left;
-            for (const Request& request : pictures.requests)
-                left.push_back(request.key);
-            pictures.requests.clear();
-            pictures.forget_pending(left);
-        });
-    }
     // The rows nearest the caret first, those below it before those above at the same distance.
     std::vector<std::size_t> order;
     const std::size_t first = at - std::min(at, pictures_before);
@@ -369,6 +358,27 @@ void VisualEditor::ask_pictures_ahead() {
             order.push_back(at + distance);
         if (distance > 0 && distance <= at - first)
             order.push_back(at - distance);
+    }
+    // Nothing but this asks while the view is hidden: what was asked for about a place that the caret has
+    // left, or under another preamble, and has not started gives way, so that the pictures about the new one
+    // do not wait for it. A run that has started ends, as one for the rows last shown may be. What the rows
+    // about the new place that were built for the last wait for stays: they come back from the cache and ask
+    // for nothing again.
+    if (elsewhere) {
+        std::unordered_set<std::uint64_t> waited;
+        for (const std::size_t i : order)
+            if (const rows::Cached* cached = row_cache->find(chunks[i].id))
+                waited.insert(cached->built->waiting.begin(), cached->built->waiting.end());
+        assets.update([&](Assets& pictures) {
+            std::vector<std::uint64_t> left;
+            std::erase_if(pictures.requests, [&](const Request& request) {
+                if (waited.contains(request.key))
+                    return false;
+                left.push_back(request.key);
+                return true;
+            });
+            pictures.forget_pending(left);
+        });
     }
     rows_ahead_built = false;
     rows_ahead = spawn([editor = weak_from(this), asked, order = std::move(order)]() -> Task<> {

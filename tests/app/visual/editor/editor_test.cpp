@@ -1203,9 +1203,12 @@ protected:
     Entity<Assets> recorded_pictures() {
         auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
         pictures.update([&](Assets& assets) {
-            assets.typesetter = [given = given](const Path&, std::string_view preamble,
-                                                std::span<const math::Equation> equations, float,
-                                                std::stop_token) -> Result<std::vector<math::Typeset>> {
+            assets.typesetter = [given = given,
+                                 gate = gate](const Path&, std::string_view preamble,
+                                              std::span<const math::Equation> equations, float,
+                                              std::stop_token stop) -> Result<std::vector<math::Typeset>> {
+                if (!gate->wait(std::move(stop)))
+                    return fail("Cancelled");
                 std::vector<math::Typeset> pages;
                 const std::lock_guard lock(given->mutex);
                 for (const auto& equation : equations) {
@@ -1244,6 +1247,12 @@ protected:
         std::vector<std::pair<std::string, std::string>> sources;
     };
     std::shared_ptr<Given> given = std::make_shared<Given>();
+    /// Open unless a test holds the typesetting back.
+    std::shared_ptr<Gate> gate = [] {
+        auto opened = std::make_shared<Gate>();
+        opened->open = true;
+        return opened;
+    }();
     std::string chapter;
 };
 
@@ -1343,6 +1352,29 @@ TEST_F(HiddenFormulas, TheRowsAboutACaretMovedInTheSourceAreBuiltOnceItRests) {
     const std::lock_guard lock(given->mutex);
     EXPECT_TRUE(std::ranges::any_of(
         given->sources, [](const auto& typeset) { return typeset.second.contains("\\gamma_{150}"); }));
+}
+
+/// The caret rested at one place after another, each near the last, while a run typeset the formulas of the
+/// first: what the second asked for and the third shows is typeset ahead, though its rows, built at the
+/// second, come back from the cache and ask for nothing. Dropped as asked about a place left, it came after
+/// the switch.
+TEST_F(HiddenFormulas, WhatAPlaceLeftAskedForThatTheRowsAboutTheNextShowIsTypesetAhead) {
+    set_caret(line(20));
+    rest();
+    {
+        const std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
+    for (const int index : {100, 110, 120}) {
+        set_caret(line(index));
+        advance(std::chrono::milliseconds(200));
+        settle();
+    }
+    gate->let_through();
+    ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
+    settle();
+    for (const int index : {118, 120, 125})
+        EXPECT_TRUE(typeset(index)) << index;
 }
 
 /// Far from the top, past the views made with the projection at the first rest, a chunk of each shape that a
