@@ -128,13 +128,15 @@ struct PlacedRun {
     const TextRun* run = nullptr;
 };
 
-/// The runs that give each byte of a text its look, and last, as if empty, the one that an empty line at
-/// the end takes.
+/// The runs that give each byte of a text its look, with, as if empty, first an empty first run, which an
+/// empty first line takes, and last the one that an empty line at the end takes.
 std::vector<PlacedRun> placed_runs(std::span<const TextRun> runs, std::size_t size) {
     static constexpr TextRun default_run;
     if (runs.empty())
         runs = std::span(&default_run, 1);
     std::vector<PlacedRun> placed;
+    if (runs.front().len == 0)
+        placed.push_back({0, 0, &runs.front()});
     std::size_t start = 0;
     for (const TextRun& run : runs) {
         const std::size_t end = &run == &runs.back() ? size : std::min(saturating_add(start, run.len), size);
@@ -318,7 +320,10 @@ struct TextSystem::State {
                 middle_end = *back_from + text.size() - base->text.size() - 1;
         }
         const std::string_view middle = slice(text, {middle_start, middle_end});
-        for_each_line(middle, Runs(runs).after(static_cast<std::ptrdiff_t>(middle_start)),
+        // The first line takes the runs from the first on, as a short text's does, an empty run included.
+        for_each_line(middle,
+                      middle_start == 0 ? Runs(runs)
+                                        : Runs(runs).after(static_cast<std::ptrdiff_t>(middle_start)),
                       [&](std::string_view line, Runs line_runs) {
                           lines.push_back(fit(line, font_size, line_runs, limits));
                           return true;

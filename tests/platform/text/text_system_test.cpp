@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 namespace quorbin {
@@ -303,6 +304,79 @@ TEST(Wrapping, ALongTextEditedAtRandomLaysOutAsAFreshLayoutOfIt) {
         expect_same_lines(laid_out, fresh.shape_text(text, font_size, runs, limit));
         if (HasFailure())
             return;
+    }
+}
+
+TEST(Wrapping, LongTextsLaidOutInTurnComeOutAsTheyDoLineByLine) {
+    // Two blocks laid out in turn, at widths that change, with CRLF lines, right-to-left lines, tabs, empty
+    // lines, a background and an underline that run across line feeds, and empty runs, one of them growing
+    // past the size from which lines are kept and shrinking under it again. Each layout must come out as the
+    // text laid out line by line does, which a clamp that never bites forces.
+    std::mt19937 random(4949);
+    const auto below = [&](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    const std::string_view pieces[] = {"\r\n", "\n",  "\t", "שלום עולם ", "مرحبا ",   "a",  " ",
+                                       "\n\n", "x\r", "é",  "{",          "% note\n", "$$", "\\ref{a} "};
+    std::string blocks[2];
+    for (int line = 0; line < 120; ++line) {
+        blocks[0] += "\\item\tline " + std::to_string(line) + " \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D and $x$\r\n";
+        blocks[1] += "\\bibitem{k" + std::to_string(line) + "} A. Author, \\emph{Title}\n";
+    }
+    blocks[1].resize(4090);  // Just under the size from which lines are kept.
+    const TextLimits limits[] = {
+        {}, {cells(24)}, {cells(40)}, {cells(18), WhiteSpace::Nowrap, TextOverflow::Clip}};
+    bool under = false;
+    bool over = false;
+    for (int step = 0; step < 160; ++step) {
+        std::string& text = blocks[below(2)];
+        const std::size_t at = below(text.size() + 1);
+        if (below(3) == 0)
+            text.erase(at, below(below(4) == 0 ? 300 : 3));
+        else
+            text.insert(at, pieces[below(std::size(pieces))]);
+        std::vector<TextRun> runs = coloured_words(text);
+        // Empty runs, and a look that spans several lines.
+        for (int empty = 0; empty < 3 && !runs.empty(); ++empty)
+            runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(below(runs.size())),
+                        {.len = 0, .font = serif.font, .color = colors::red});
+        if (step % 3 == 0 && runs.size() > 40) {
+            const std::size_t from = below(runs.size() - 30);
+            for (std::size_t run = from; run < from + 30; ++run) {
+                runs[run].background_color = colors::yellow;
+                runs[run].underline = UnderlineStyle{.wavy = step % 2 == 0};
+            }
+        }
+        TextLimits limit = limits[below(std::size(limits))];
+        SCOPED_TRACE("step " + std::to_string(step) + ", " + std::to_string(text.size()) + " bytes");
+        if (&text == &blocks[1])
+            (text.size() < 4096 ? under : over) = true;
+        const std::vector<WrappedLine> laid_out = text_system().shape_text(text, font_size, runs, limit);
+        limit.line_clamp = std::numeric_limits<std::uint32_t>::max();
+        TextSystem fresh;
+        expect_same_lines(laid_out, fresh.shape_text(text, font_size, runs, limit));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(under && over);
+}
+
+TEST(Wrapping, AnEmptyFirstLineTakesTheFirstRunInALongTextToo) {
+    // An empty run at the start is what an empty first line takes, at any length of text.
+    for (const std::size_t size : {100, 5000}) {
+        const std::string text = "\n" + std::string(size, 'a');
+        const TextRun runs[] = {{.len = 0, .font = mono.font, .color = colors::red},
+                                {.len = 1, .font = mono.font, .color = colors::blue},
+                                {.len = size, .font = mono.font}};
+        TextSystem fresh;
+        const std::vector<WrappedLine> lines = fresh.shape_text(text, font_size, runs);
+        ASSERT_EQ(lines.size(), 2U);
+        EXPECT_EQ(lines[0].decorations.front().color, colors::red) << size;
+        // Laid out again with the empty run in another colour, it is not taken back.
+        TextRun recoloured[] = {runs[0], runs[1], runs[2]};
+        recoloured[0].color = colors::green;
+        EXPECT_EQ(fresh.shape_text(text, font_size, recoloured)[0].decorations.front().color, colors::green)
+            << size;
     }
 }
 
