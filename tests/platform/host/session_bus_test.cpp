@@ -63,28 +63,38 @@ private:
     std::vector<std::string> calls_;
 };
 
-TEST_F(HostTest, TalksToTheServicesOnTheSessionBus) {
-    TemporaryFolder folder;
-    const Path configuration =
-        folder.write("bus.conf", "<busconfig><listen>unix:path=" + (folder / "bus").string() + R"(</listen>
+/// A bus of its own with the services on it, named in the environment for the hosts started meanwhile. They
+/// go after the host, unless a test lets go of the host first.
+class BusTest : public HostTest {
+protected:
+    BusTest() {
+        const Path configuration = folder.write(
+            "bus.conf", "<busconfig><listen>unix:path=" + (folder / "bus").string() + R"(</listen>
         <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy></busconfig>)");
-    auto daemon =
-        os::Child::spawn({.program = "dbus-daemon",
-                          .arguments = {"--nofork", "--print-address", "--config-file", configuration}})
-            .value();
-    std::string address;
-    while (!address.ends_with('\n') && !daemon.status() && daemon.advance())
-        address += daemon.take_out();
-    address = std::string(trim(address));
-    const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
+        daemon.emplace(
+            os::Child::spawn({.program = "dbus-daemon",
+                              .arguments = {"--nofork", "--print-address", "--config-file", configuration}})
+                .value());
+        std::string address;
+        while (!address.ends_with('\n') && !daemon->status() && daemon->advance())
+            address += daemon->take_out();
+        address = std::string(trim(address));
+        bus.emplace("DBUS_SESSION_BUS_ADDRESS", address);
 
-    // Qt cannot talk to a bus without an application, and the services must be there before the host starts.
-    std::optional<FakeServices> services;
-    {
+        // Qt cannot talk to a bus without an application, and the services must be there before the host
+        // starts.
         int count = 0;
         QCoreApplication starter(count, nullptr);
         services.emplace(address);
     }
+
+    TemporaryFolder folder;
+    std::optional<os::Child> daemon;
+    std::optional<ScopedVariable> bus;
+    std::optional<FakeServices> services;
+};
+
+TEST_F(BusTest, TalksToTheServicesOnTheSessionBus) {
     start_host();
     Desktop& desktop = host->desktop();
     EXPECT_TRUE(runs_until(
@@ -114,6 +124,20 @@ TEST_F(HostTest, TalksToTheServicesOnTheSessionBus) {
 
     desktop.reveal_path("/a b/c.tex", {});
     EXPECT_TRUE(runs_until([&] { return services->was_called("ShowItems|file:///a%20b/c.tex|"); }));
+}
+
+TEST_F(BusTest, AHostThatGoesWhileTheBusIsUpLetsTheNextOneConnect) {
+    for (const std::string title : {"First", "Second"}) {
+        start_host();
+        Desktop& desktop = host->desktop();
+        EXPECT_TRUE(runs_until([&] { return desktop.settings().appearance == WindowAppearance::Dark; }));
+        // It goes listening to the notifications' signals, with a call unanswered.
+        desktop.show_notification({"compile", title, ""});
+        EXPECT_TRUE(
+            runs_until([&] { return services->was_called("Notify|Quorbin|0|quorbin|" + title + "|"); }));
+        desktop.show_notification({"compile", title + " again", ""});
+        host.reset();
+    }
 }
 
 TEST_F(HostTest, DoesWithoutASessionBus) {
