@@ -192,7 +192,12 @@ TEST_F(CoAuthors, TradeCommentsMergeAndConcludeAConflictThroughTheGitView) {
     // Bo pulls Ada's comment, answers it, opens one of his own and rewrites the line they are on.
     program = open(second, second_home);
     press_button(pull_x);
-    ASSERT_TRUE(eventually([&] { return has_thread(second, adas); }));
+    // The pull is through once his branch has moved: git makes a file before it writes it, and the reply
+    // appended to a thread found empty then was written over by the thread itself.
+    ASSERT_TRUE(eventually([&] {
+        return head(second) == git(remote, {"rev-parse", "main"}) &&
+               has_thread(second, adas, "Say more here.");
+    }));
     ASSERT_TRUE(core::review::Store(second).reply(adas, bo, "Done."));
     const auto bos = comment(second, bo, "Is this the right greeting?");
     homes.write("b/paper/main.tex",
