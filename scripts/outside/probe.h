@@ -119,7 +119,8 @@ inline pid_t launch(char** command) {
 // Ends what `launch` started with `command`. The program itself is killed with its group at once. A wrapper
 // (PROGRAM naming a script that execs `perf record ... quorbin "$@"`, say) is asked to stop with SIGINT and,
 // once the program under it has had a moment to quit, sees the rest of its group killed, so that it ends by
-// itself and keeps what it wrote; only one still running 60 s on is killed.
+// itself and keeps what it wrote; only one still running 60 s on is killed. Whatever of the group outlives
+// the wrapper is killed too, so that no program is left running into the next measure.
 inline void end_program(pid_t pid, const char* command) {
   char named[PATH_MAX], running[PATH_MAX];
   const ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), running, sizeof running - 1);
@@ -133,7 +134,10 @@ inline void end_program(pid_t pid, const char* command) {
       }
       return false;
     };
-    if (waited(2000)) return;
+    if (waited(2000)) {
+      kill(-pid, SIGKILL);
+      return;
+    }
     if (DIR* processes = opendir("/proc")) {
       while (const dirent* entry = readdir(processes)) {
         const pid_t other = std::atoi(entry->d_name);
@@ -141,7 +145,10 @@ inline void end_program(pid_t pid, const char* command) {
       }
       closedir(processes);
     }
-    if (waited(60'000)) return;
+    if (waited(60'000)) {
+      kill(-pid, SIGKILL);
+      return;
+    }
   }
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
