@@ -5,7 +5,6 @@
 #include "app/visual/tips/tips.h"
 #include "latex/rules/special.h"
 #include "platform/window/context.h"
-#include "support/ascii.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/buffer/position.h"
 #include "tamsi/base/input/buffer/undo_manager.h"
@@ -73,19 +72,6 @@ latex::editing::Edit inserted(const InputBaseState& source, const Item& item, Ra
 }
 
 }  // namespace
-
-bool types_name(const InputBaseState& source, std::size_t caret) {
-    if (!source.is_code_editor())
-        return false;
-    const auto& menu = base_input::extras_of(source).menu_content;
-    if (!menu.trigger_offset || *menu.trigger_offset + menu.query.size() != caret)
-        return false;
-    const Rope& text = source.text();
-    std::size_t name = caret;
-    while (name > 0 && ascii::is_alpha(text.byte_at(name - 1).value_or(' ')))
-        --name;
-    return *menu.trigger_offset <= name && text.slice({*menu.trigger_offset, caret}) == menu.query;
-}
 
 std::optional<Shown> shown(const InputBaseState& source) {
     if (!source.is_code_editor())

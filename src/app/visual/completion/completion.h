@@ -40,9 +40,6 @@ struct Shown {
 
 /// The caret that completion follows: the end of the text being composed, else the selection's head.
 std::size_t caret_of(const tamsi::base::input::InputBaseState& source);
-/// Whether the user is typing the name of the control word that ends at `caret`: the word that completion
-/// was last asked for begins at or before the name, and runs as it was typed up to the caret.
-bool types_name(const tamsi::base::input::InputBaseState& source, std::size_t caret);
 /// The source editor's completion list when it is open, not empty, and its word ends at the caret.
 std::optional<Shown> shown(const tamsi::base::input::InputBaseState& source);
 

@@ -528,8 +528,9 @@ public:
     completion::Pick pick;
     /// The source editor's count of completion answers at the last dismissal.
     std::uint64_t request_watermark = 0;
-    /// The caret and the source's generation just after text typed as it stands: letters typed on there,
-    /// before the list is sent away or the caret moves, go on the name being typed.
+    /// The caret and the source's generation just after text typed as it stands, or after Backspace took back
+    /// a letter of the name so typed: letters typed on there, before the list is sent away or the caret
+    /// moves, go on the name being typed.
     struct TypedTo {
         std::size_t caret = 0;
         std::uint64_t generation = 0;

@@ -11,6 +11,7 @@
 #include "latex/rules/item.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
+#include "support/ascii.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"
@@ -173,8 +174,16 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
     const std::size_t caret = active.start;
     const bool at_caret = forward ? edit->range.start == caret : edit->range.end == caret;
     if (active.empty() && !by_word && at_caret && edit->text.empty() && !edit->range.empty() &&
-        edit->selection == Range::at(edit->range.start))
-        return apply_deleted(*edit, forward, window);
+        edit->selection == Range::at(edit->range.start)) {
+        const bool naming = !forward && edit->range.size() == 1 &&
+                            typed_to == TypedTo{caret, source->text_generation()} &&
+                            ascii::is_alpha(source->text().byte_at(edit->range.start).value_or(' '));
+        apply_deleted(*edit, forward, window);
+        // A letter of a name being typed, taken back, leaves the name being typed: what comes next mends it.
+        if (naming)
+            typed_to = TypedTo{source->selections().active().head(), source->text_generation()};
+        return;
+    }
     apply(*edit, window);
 }
 

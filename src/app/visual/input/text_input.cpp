@@ -189,9 +189,7 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
     if (!marked) {
         const bool typing_on =
             selection.empty() && typed_to == TypedTo{selection.start, source->text_generation()};
-        const auto after_name = typing_on && completion::types_name(*source, selection.start)
-                                    ? rules::special::AfterName::Name
-                                    : rules::special::AfterName::Word;
+        const auto after_name = typing_on ? rules::special::AfterName::Name : rules::special::AfterName::Word;
         if (const auto edit = rules::typed(projection, selection, text, after_name)) {
             over = rules::types_over(*edit, text);
             if (!over)

@@ -456,6 +456,45 @@ TEST_F(Completion, LettersAfterACommandShownAsSourceGoOnlyOnANameBeingTyped) {
     EXPECT_EQ(text(), "First.\n\\par\nSecond.\n\\medskip\nThird. \\LaTeX s \\TeX book\n");
 }
 
+// What the user does while typing a name shown as source: a letter taken back with Backspace leaves the name
+// being typed, a control symbol takes no space, and the space put in after a name comes back with a redo.
+TEST_F(Completion, TypingOnANameAfterBackspaceAndAfterAControlSymbol) {
+    const std::string paper = "First.\n\nThird.\n";
+    struct Case {
+        std::string_view typed;
+        std::string_view back;
+        std::string_view then;
+        std::string_view saved;
+    };
+    for (const Case& c :
+         {Case{" \\paz", "backspace", "r", "First. \\par\n"},
+          Case{" \\TeXx", "backspace backspace", "X", "First. \\TeX\n"},
+          Case{" \\qqzz", "", "y", "First. \\qqzzy\n"}, Case{" a\\,", "", "b", "First. a\\,b\n"},
+          Case{" \\\\", "", "x", "First. \\\\x\n"}}) {
+        start(paper);
+        const std::size_t end = paper.find("First.") + 6;
+        select(end, end);
+        type(c.typed);
+        if (!c.back.empty())
+            keys(c.back);
+        type(c.then);
+        EXPECT_EQ(text().substr(0, text().find('\n') + 1), c.saved) << c.typed << " / " << c.back;
+    }
+
+    start(paper);
+    select(6, 6);
+    type(" \\par");
+    keys("escape");
+    type("Q");
+    EXPECT_EQ(text(), "First. \\par Q\n\nThird.\n");
+    keys("cmd-z");
+    EXPECT_EQ(text(), paper);
+    keys("cmd-shift-z");
+    EXPECT_EQ(text(), "First. \\par Q\n\nThird.\n");
+    type("u");
+    EXPECT_EQ(text(), "First. \\par Qu\n\nThird.\n");
+}
+
 TEST_F(Completion, UndoAndARoomMadeForACompositionCloseTheList) {
     const std::string paper = labelled(2, "See here.");
     start(paper);
