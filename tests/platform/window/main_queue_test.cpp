@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -70,6 +72,54 @@ TEST(MainQueue, NoWakeOnceClosedWhilePostersRace) {
         taker = {};
         EXPECT_FALSE(woken_late) << "round " << round;
     }
+}
+
+// A host that, as the desktop's, runs the jobs only once woken and drains them all then: every job runs,
+// those that posters add while it drains and those that jobs post among them, with no wake lost.
+TEST(MainQueue, NoJobIsLeftUnwokenWhilePostersRaceTheDrain) {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake_due = false;
+    MainQueue queue([&] {
+        std::lock_guard lock(mutex);
+        wake_due = true;
+        woken.notify_one();
+    });
+    constexpr int posters_count = 4, per_poster = 2000;
+    std::atomic<int> ran = 0;
+    std::jthread host([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (!woken.wait_for(lock, 10ms, [&] { return wake_due; }))
+                    continue;
+                wake_due = false;
+            }
+            while (queue.run_one()) {
+            }
+        }
+    });
+    {
+        std::vector<std::jthread> posters;
+        for (int poster = 0; poster < posters_count; ++poster) {
+            posters.emplace_back([&] {
+                for (int job = 0; job < per_poster; ++job) {
+                    if (job % 2 == 0)
+                        queue.post([&] { ++ran; });
+                    else
+                        queue.post([&] { queue.post([&] { ran += 2; }); });
+                }
+            });
+        }
+    }
+    const int expected = posters_count * per_poster * 3 / 2;
+    for (auto waited = 0ms; ran < expected && waited < 30s; waited += 1ms)
+        std::this_thread::sleep_for(1ms);
+    // The host only runs jobs it was woken for: what is left in the queue waits for a wake that never came.
+    EXPECT_EQ(ran, expected);
+    EXPECT_TRUE(queue.empty());
+    host = {};
+    queue.close();
 }
 
 TEST(MainQueue, WakesOnlyWhenAJobArrivesInAnEmptyQueue) {
