@@ -9,6 +9,7 @@
 #include "latex/scanner/environments.h"
 #include "latex/scanner/languages.h"
 #include "latex/scanner/live_text.h"
+#include "os/worker_pool.h"
 #include "support/hash.h"
 #include "support/strings.h"
 
@@ -129,7 +130,9 @@ void Projection::take(Projection built) {
     std::vector<std::string> chapters = std::move(image_chapters_);
     std::shared_ptr<const NumberingPrelude> prelude = std::move(prelude_);
     const ChunkId next = std::max(next_id_, built.next_id_);
-    *this = std::move(built);
+    // The old chunks, their views and the whole document's caches were mostly made on a worker: freeing them
+    // here would wait on that worker's allocator, on the main thread, for as long as a book's take.
+    os::drop_in_background(std::exchange(*this, std::move(built)));
     next_id_ = next;
     // The preamble's key holds the main preamble's hash, so another one is read again at the next sync.
     set_main_preamble(std::move(main), std::move(from_head));

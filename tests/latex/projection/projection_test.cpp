@@ -3,11 +3,15 @@
 #include "latex/labels/labels.h"
 #include "latex/labels/numbers.h"
 #include "latex/projection/projection.h"
+#include "os/worker_pool.h"
 #include "support/utf8.h"
 #include "test_views.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
 
 namespace quorbin::latex::projection {
 namespace {
@@ -328,6 +332,26 @@ TEST(Sync, AProjectionBuiltApartIsTakenWithTheSettingsOfTheOneItReplaces) {
     for (std::size_t i = 0; i < fresh.projection_.chunks().size(); ++i)
         EXPECT_TRUE(fixture.projection_.chunks()[i].span.same_as(fresh.projection_.chunks()[i].span)) << i;
     EXPECT_EQ(fixture.projection_.theorem_numbers(), fresh.projection_.theorem_numbers());
+}
+
+// The replaced chunks and caches, most of them a worker's, are let go on the drop thread, not by the taker.
+TEST(Sync, TheProjectionThatATakeReplacesIsFreedOnTheDropThread) {
+    Fixture fixture;
+    fixture.set("\\newcommand{\\R}{Reals}\n\\begin{document}\n\nOld \\R.\n\nText.\n");
+    const std::weak_ptr<const Declared> replaced = fixture.projection_.shared_declared();
+    ASSERT_FALSE(replaced.expired());
+    const std::string text = "\\newcommand{\\N}{Naturals}\n\\begin{document}\n\nNew \\N.\n";
+    Projection built = fixture.projection_.unsynced_copy();
+    built.sync(7, [&] { return SourceEdit(text); }, At{0}, At{0}, false);
+
+    auto gate = std::make_shared<std::promise<void>>();
+    os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
+    fixture.projection_.take(std::move(built));
+    EXPECT_FALSE(replaced.expired());
+    EXPECT_EQ(fixture.projection_.declared().macro("N")->text, "Naturals");
+    gate->set_value();
+    os::drop_jobs().wait_until_idle();
+    EXPECT_TRUE(replaced.expired());
 }
 
 TEST(Sync, ImageChaptersChangeOnlyWhenDifferent) {
