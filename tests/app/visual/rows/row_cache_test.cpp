@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
 namespace quorbin::application::visual::rows::test {
 namespace {
 
@@ -150,6 +155,42 @@ TEST_F(RowCacheTest, AReplacedBuildIsFreedAfterTheFrameThatReplacedIt) {
     EXPECT_TRUE(wait_until([] { return true; }));
     EXPECT_EQ(row(prose), now.lock().get());
     EXPECT_FALSE(now.expired());
+}
+
+TEST_F(RowCacheTest, TheBuildsOfKeysDrawnBeforeTheTurnAreFreedTogetherAndLaterOnesAtTheirOwn) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nSome prose with $x^2$ in it.\n\n\\end{document}\n");
+    const std::size_t prose = chunk("Some");
+    pass(0, doc.chunks().size());
+    // Each key replaces the row's build, which is drawn at once; `update` then gives the main thread its
+    // turn.
+    const auto keys = [&](std::initializer_list<std::string_view> letters) {
+        std::vector<std::weak_ptr<const Built>> replaced;
+        bool kept_in_frame = true;
+        update([&](Context& context) {
+            for (const std::string_view letter : letters) {
+                source.insert(source.find(" in it"), letter);
+                doc.sync(++version, [&] { return source; }, At{source.size()}, At{source.size()}, false);
+                replaced.emplace_back(rows_.find(doc.chunks()[prose].id)->built);
+                rows_.begin_pass();
+                for (std::size_t i = 0; i < doc.chunks().size(); ++i)
+                    rows_.render(i, sources(), context);
+            }
+            kept_in_frame = std::ranges::none_of(replaced, [](const auto& build) { return build.expired(); });
+        });
+        EXPECT_TRUE(kept_in_frame);
+        return replaced;
+    };
+    const auto freed = [](const std::vector<std::weak_ptr<const Built>>& builds) {
+        return std::ranges::all_of(builds, [](const auto& build) { return build.expired(); });
+    };
+    const auto together = keys({"a", "b", "c"});
+    EXPECT_EQ(together.size(), 3U);
+    EXPECT_TRUE(freed(together));
+    // After that turn, a key's replaced build is freed at a turn of its own.
+    EXPECT_TRUE(freed(keys({"d"})));
+    EXPECT_NE(source.find("$x^2$abcd in it"), std::string::npos);
+    EXPECT_NE(row(prose), nullptr);
 }
 
 TEST_F(RowCacheTest, EditingThePreambleRebuildsEveryRow) {
