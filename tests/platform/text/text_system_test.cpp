@@ -224,7 +224,7 @@ std::vector<TextRun> coloured_words(std::string_view text) {
         while (end < text.size() && (text[end] != ' ' && text[end] != '\n') == word && text[start] != '\n')
             ++end;
         const Hsla color = text[start] == '\n' ? colors::blue
-                           : word              ? palette[text[start] % 3]
+                           : word              ? palette[static_cast<unsigned char>(text[start]) % 3]
                                                : colors::black;
         runs.push_back(
             {.len = end - start, .font = text[start] == '\\' ? serif.font : mono.font, .color = color});
