@@ -5,14 +5,9 @@
 #include "support/log.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
-#include <QThread>
 
 #include <algorithm>
-#include <mutex>
-#include <set>
-#include <thread>
 
 namespace quorbin::desktop {
 namespace {
@@ -64,20 +59,6 @@ bool succeeded(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-/// The listeners that the main thread is done with, until they go on the bus thread. The window system's
-/// queue passes them there under locks that the sanitizer cannot see, so each waits as it goes for its place
-/// here, which orders what the main thread did with it before. Never destroyed, since one may go as the
-/// program exits.
-struct HandedOver {
-    std::mutex mutex;
-    std::set<const SessionBusListener*> listeners;
-};
-
-HandedOver& handed_over() {
-    static HandedOver* const handed = new HandedOver;
-    return *handed;
-}
-
 /// "Noto Sans, 10" gives "Noto Sans".
 std::string family_of(QString description) {
     while (!description.isEmpty() && !description.back().isLetter())
@@ -91,60 +72,14 @@ SessionBus::SessionBus(ApplicationName name, const HostCallbacks& callbacks)
     : name_(std::move(name)), callbacks_(callbacks) {
     if (const auto address = bus_address()) {
         bus_ = QDBusConnection::connectToBus(*address, connection_name);
-        listener_ = new SessionBusListener(*this);
         if (bus_->isConnected())
             read_settings();
     }
 }
 
 SessionBus::~SessionBus() {
-    if (!bus_)
-        return;
-    // The bus library's thread may reach the listener until it has closed the connection, which it does once
-    // the last handle to it goes, on its own time; so the listener goes on that thread, after the closing.
-    const QDBusConnectionInterface* const on_bus_thread = bus_->interface();
-    QThread& bus_thread = on_bus_thread ? *on_bus_thread->thread() : *QThread::currentThread();
-    QDBusConnection::disconnectFromBus(connection_name);
-    bus_.reset();
-    listener_->let_go(bus_thread);
-}
-
-SessionBusListener::~SessionBusListener() {
-    for (HandedOver& handed = handed_over();; std::this_thread::yield()) {
-        const std::lock_guard lock(handed.mutex);
-        if (handed.listeners.erase(this) > 0)
-            return;
-    }
-}
-
-void SessionBusListener::let_go(QThread& bus_thread) {
-    moveToThread(&bus_thread);
-    deleteLater();
-    HandedOver& handed = handed_over();
-    const std::lock_guard lock(handed.mutex);
-    handed.listeners.insert(this);
-}
-
-SessionBus* SessionBusListener::bus() const {
-    HandedOver& handed = handed_over();
-    const std::lock_guard lock(handed.mutex);
-    return handed.listeners.contains(this) ? nullptr : &bus_;
-}
-
-void SessionBusListener::setting_changed(const QString& group, const QString& key,
-                                         const QDBusVariant& value) {
-    if (SessionBus* const bus = this->bus())
-        bus->setting_changed(group, key, value);
-}
-
-void SessionBusListener::notification_activated(uint number, const QString& action) {
-    if (SessionBus* const bus = this->bus())
-        bus->notification_activated(number, action);
-}
-
-void SessionBusListener::notification_closed(uint number) {
-    if (SessionBus* const bus = this->bus())
-        bus->notification_closed(number);
+    if (bus_)
+        QDBusConnection::disconnectFromBus(connection_name);
 }
 
 void SessionBus::call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> done) {
@@ -159,7 +94,7 @@ void SessionBus::call(const QDBusMessage& message, std::function<void(const QDBu
 
 void SessionBus::read_settings() {
     qRegisterMetaType<QDBusVariant>();  // Qt looks a slot's parameter types up by name.
-    portal.listen(*bus_, "SettingChanged", listener_, SLOT(setting_changed(QString, QString, QDBusVariant)));
+    portal.listen(*bus_, "SettingChanged", this, SLOT(setting_changed(QString, QString, QDBusVariant)));
 
     const QVariantList groups{QVariant(QStringList{appearance_group, interface_group})};
     QDBusMessage if_running = portal.method("ReadAll", groups);
@@ -211,8 +146,8 @@ void SessionBus::show_notification(SystemNotification notification) {
     if (!bus_)
         return;
     if (!std::exchange(hears_notifications_, true)) {
-        notifications.listen(*bus_, "ActionInvoked", listener_, SLOT(notification_activated(uint, QString)));
-        notifications.listen(*bus_, "NotificationClosed", listener_, SLOT(notification_closed(uint)));
+        notifications.listen(*bus_, "ActionInvoked", this, SLOT(notification_activated(uint, QString)));
+        notifications.listen(*bus_, "NotificationClosed", this, SLOT(notification_closed(uint)));
     }
 
     Delivery& delivery = deliveries_[notification.identifier];

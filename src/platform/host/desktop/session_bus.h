@@ -10,37 +10,11 @@
 
 namespace quorbin::desktop {
 
-class SessionBus;
-
-/// Hears the desktop's services for a `SessionBus`. The bus library's thread reaches it as long as the
-/// connection is open, and closes the connection on its own time, so it outlives its `SessionBus` and goes on
-/// that thread.
-class SessionBusListener final : public QObject {
-    Q_OBJECT
-
-public:
-    explicit SessionBusListener(SessionBus& bus) : bus_(bus) {}
-    ~SessionBusListener() override;
-
-    /// Hears nothing more, and goes on `bus_thread` once that has handled what it was sent before, which may
-    /// be the current thread. The only way it goes.
-    void let_go(QThread& bus_thread);
-
-private Q_SLOTS:
-    void setting_changed(const QString& group, const QString& key, const QDBusVariant& value);
-    void notification_activated(uint number, const QString& action);
-    void notification_closed(uint number);
-
-private:
-    /// None once let go of.
-    SessionBus* bus() const;
-
-    SessionBus& bus_;
-};
-
 /// The desktop's services on D-Bus: its settings, notifications and the file manager. The bus and each of
 /// them may be missing, which costs no wait.
 class SessionBus final : public QObject {
+    Q_OBJECT
+
 public:
     SessionBus(ApplicationName name, const HostCallbacks& callbacks);
     ~SessionBus() override;
@@ -53,13 +27,12 @@ public:
     /// Calls `otherwise` if there is no file manager to ask.
     void show_in_file_manager(const Path& path, std::function<void()> otherwise);
 
-private:
-    friend SessionBusListener;
-
+private Q_SLOTS:
     void setting_changed(const QString& group, const QString& key, const QDBusVariant& value);
     void notification_activated(uint number, const QString& action);
     void notification_closed(uint number);
 
+private:
     /// The server numbers a notification in its reply. What is asked of it before that has to wait.
     struct Delivery {
         uint number = 0;
@@ -79,7 +52,6 @@ private:
     ApplicationName name_;
     const HostCallbacks& callbacks_;
     std::optional<QDBusConnection> bus_;
-    SessionBusListener* listener_ = nullptr;
     DesktopSettings settings_;
     std::map<std::string, Delivery> deliveries_;
     bool hears_notifications_ = false;
