@@ -415,10 +415,11 @@ std::size_t VisualEditor::build_rows_ahead(std::span<const std::size_t> order, s
     if (next == order.size()) {
         rows_ahead_built = true;
         assets.update([](Assets& pictures) { pictures.flush(); });
-        // While hidden, nothing else lets go of the rows and views of places that the caret has left.
+        // While hidden, nothing else lets go of the rows and views of places that the caret has left. The
+        // switch takes only the rows about the caret, which were just built: those are all that is kept, and
+        // the views within the margin of them that the list keeps when shown.
         const auto [first, last] = std::ranges::minmax(order);
-        row_cache->evict_outside_of(projection, first - std::min(first, rows::kept_margin),
-                                    last + 1 + rows::kept_margin);
+        row_cache->evict_outside_of(projection, first, last + 1);
     }
     return next;
 }

@@ -1310,6 +1310,29 @@ TEST_F(HiddenFormulas, TheRowsBuiltAheadAboutAPlaceTheCaretLeftGo) {
     EXPECT_FALSE(editor->row_cache->find(left));
 }
 
+/// While hidden, the rows kept are those about the caret, which the switch takes: those of a place rested at
+/// before go even within the margin that the list keeps when shown.
+TEST_F(HiddenFormulas, OnlyTheRowsAboutTheCaretAreKeptWhileHidden) {
+    const auto& projection = editor->projection;
+    const auto chunk = [&](int index) { return projection.chunk_at(At{line(index)}); };
+    const auto kept = [&](std::size_t first, std::size_t end) {
+        std::size_t count = 0;
+        for (std::size_t index = first; index < end; ++index)
+            count += editor->row_cache->find(projection.chunks()[index].id) != nullptr;
+        return count;
+    };
+    set_caret(line(20));
+    rest();
+    const std::size_t left = chunk(20);
+    ASSERT_EQ(kept(left - 8, left + 16), 24u);
+    set_caret(line(60));
+    rest();
+    const std::size_t at = chunk(60);
+    EXPECT_EQ(kept(at - 8, at + 16), 24u);
+    EXPECT_EQ(kept(left - 8, left + 16), 0u);
+    EXPECT_TRUE(typeset(60));
+}
+
 /// A caret moved in the source alone has the rows about where it went built once it rests there, not in the
 /// turn of each key that moves it on: a held arrow key built rows at every line it passed. An edit made
 /// before it rests leaves them for the rest after the edit, which builds them of the text as it then is.
