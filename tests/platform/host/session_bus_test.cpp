@@ -8,6 +8,9 @@
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
 
+#include <chrono>
+#include <thread>
+
 namespace quorbin::test {
 namespace {
 
@@ -138,6 +141,41 @@ TEST_F(BusTest, AHostThatGoesWhileTheBusIsUpLetsTheNextOneConnect) {
         desktop.show_notification({"compile", title + " again", ""});
         host.reset();
     }
+}
+
+/// Settings changes and notification clicks that the bus has passed on but the main thread has not handled go
+/// with the host that they were for: none is heard by it, and the bus still serves the next host. Undoing the
+/// bus object's hooks on the bus library's own thread while such signals were queued blocked that thread on
+/// itself, and every later call on the bus waited for ever.
+TEST_F(BusTest, SignalsStillQueuedAsTheHostGoesAreNotHeard) {
+    for (int round = 0; round < 3; ++round) {
+        start_host();
+        Desktop& desktop = host->desktop();
+        EXPECT_TRUE(runs_until([&] { return desktop.settings().appearance == WindowAppearance::Dark; }));
+        desktop.show_notification({"compile", "Compiling", ""});
+        EXPECT_TRUE(runs_until([&] { return services->was_called("Notify|Quorbin|0|quorbin|Compiling|"); }));
+        int heard = 0;
+        host->callbacks.settings_changed = [&] { ++heard; };
+        host->callbacks.notification_response = [&](const SystemNotificationResponse&) { ++heard; };
+        for (uint scheme = 0; scheme < 20; ++scheme) {
+            services->signal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+                             "SettingChanged",
+                             {"org.freedesktop.appearance", "color-scheme",
+                              QVariant::fromValue(QDBusVariant(scheme % 3))});
+            services->signal("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                             "ActionInvoked", {7U, "default"});
+        }
+        // Long enough for them to reach the bus thread and wait there for the main thread, which lets the
+        // host go without looking.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        host.reset();
+        EXPECT_EQ(heard, 0);
+    }
+    start_host();
+    Desktop& desktop = host->desktop();
+    EXPECT_TRUE(runs_until([&] { return desktop.settings().appearance == WindowAppearance::Dark; }));
+    desktop.show_notification({"compile", "After", ""});
+    EXPECT_TRUE(runs_until([&] { return services->was_called("Notify|Quorbin|0|quorbin|After|"); }));
 }
 
 TEST_F(HostTest, DoesWithoutASessionBus) {
