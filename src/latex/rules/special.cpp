@@ -3,6 +3,8 @@
 #include "latex/rules/keys.h"
 #include "latex/rules/paste.h"
 #include "latex/scanner/lexical.h"
+#include "latex/scanner/math_regions.h"
+#include "latex/scanner/scanner.h"
 #include "support/ascii.h"
 #include "support/strings.h"
 
@@ -13,6 +15,39 @@ namespace {
 
 bool blank(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+bool in_math(const MathReader::State& state) {
+    return state.open || state.environments > 0;
+}
+
+/// How much of `text`, typed at the end of `before`, goes into a formula that `before` leaves open, as
+/// `$q` does while the user types the formula: up to and with what closes it, or all of it. Nothing when
+/// `before` leaves no formula open.
+std::size_t in_open_formula(std::string_view before, std::string_view text) {
+    const std::string joined = std::string(before) + std::string(text);
+    MathReader reader;
+    bool open = false;
+    for (const Token& token : scan(joined)) {
+        if (!open && token.span.end > before.size()) {
+            if (!in_math(reader.state()))
+                return 0;
+            open = true;
+        }
+        reader.read(token, joined);
+        if (open && !in_math(reader.state()))
+            return std::max<std::size_t>(token.span.end, before.size()) - before.size();
+    }
+    return open || in_math(reader.state()) ? text.size() : 0;
+}
+
+/// The source of the selection's chunk before its start.
+std::string_view before_in_chunk(const projection::Projection& projection, std::size_t start) {
+    if (projection.chunks().empty())
+        return {};
+    const std::size_t chunk = projection.chunk_at(projection::At{start});
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    return start < base ? std::string_view{} : projection.text(chunk).substr(0, start - base);
 }
 
 }  // namespace
@@ -37,9 +72,14 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
     const std::size_t to = line_end(lines, end);
     bool line_start_state = blank(lines.substr(from, start - from)) && blank(lines.substr(end, to - end));
 
-    const auto spans = paste::math_spans(text);
+    // What goes into a formula left open before the selection is math, as is what lies in the text's own
+    // formulas after it.
+    const std::size_t formula = in_open_formula(before_in_chunk(projection, selection.start), text);
+    auto spans = paste::math_spans(text.substr(formula));
+    for (Range& span : spans)
+        span = {span.start + formula, span.end + formula};
     const auto in_math = [&](std::size_t at) {
-        return std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
+        return at < formula || std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
     };
     std::string result;
     bool escaped = is_escaped_at(lines.substr(from), start - from);

@@ -44,6 +44,32 @@ TEST(SpecialCharacters, EscapedWhereTheyWouldActInProse) {
         EXPECT_EQ(escaped(marked, text), expected) << marked << " / " << text;
 }
 
+TEST(SpecialCharacters, WhatGoesIntoAFormulaBeingTypedIsMathSource) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Text $q|", "^", "as typed"},
+        {"Text $q|", "_", "as typed"},
+        {"Text $q|", "&", "as typed"},
+        {"Text $q|", "#", "as typed"},
+        {"Text \\(q|", "^", "as typed"},
+        {"Text $$q|", "_", "as typed"},
+        {"\\section{Intro $q|}", "^", "as typed"},
+        {"Some \\emph{wor $q|d} here", "_", "as typed"},
+        {"A line $q\nand the next|", "^", "as typed"},
+        // The formula closes in what is typed: the rest is prose again.
+        {"Text $q|", "^2$ a_b", "^2$ a\\_b"},
+        // No formula is open: a closed one, an escaped dollar, one in the paragraph before.
+        {"Text $a$ and q|", "^", "\\textasciicircum{}"},
+        {"Text \\$ q|", "_", "\\_"},
+        {"Text $q\n\nNext |", "_", "\\_"},
+    };
+    for (const auto& [marked, text, expected] : cases)
+        EXPECT_EQ(escaped(marked, text), expected) << marked << " / " << text;
+}
+
 TEST(SpecialCharacters, ASpaceAfterAControlWordIsKept) {
     struct Case {
         const char* marked;

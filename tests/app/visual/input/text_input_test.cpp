@@ -32,6 +32,19 @@ TEST_F(VisualTextInput, TypingGoesThroughTheRulesAsTheSourceOfProse) {
     EXPECT_EQ(selection().start, value().find("''.") + 2);
 }
 
+// What is typed into a formula opened in prose, a title or an emphasis is its source; the prose after the
+// formula is escaped again.
+TEST_F(VisualTextInput, AFormulaTypedInTextKeepsItsSource) {
+    open_paper(testing::article("\\section{Intro}\nHello world.\n\nSome \\emph{word} here."));
+    for (const std::string_view place : {"world", "Intro", "word"}) {
+        caret_at(place, place.size());
+        type(" $q^2_i\\&x$ a_b");
+    }
+    EXPECT_EQ(value(),
+              testing::article("\\section{Intro $q^2_i\\&x$ a\\_b}\nHello world $q^2_i\\&x$ a\\_b.\n\n"
+                               "Some \\emph{word $q^2_i\\&x$ a\\_b} here."));
+}
+
 // As in the source editor, a run of typing is one undo step, with what the rules escaped or curled in it; a
 // paragraph break is one of its own.
 TEST_F(VisualTextInput, ARunOfTypingWithItsEscapesIsOneUndoStep) {
