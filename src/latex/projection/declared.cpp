@@ -72,9 +72,10 @@ bool is_plain_text(std::string_view text) {
 void read_environment_markers(std::string_view text,
                               std::map<std::string, EnvironmentMarker, std::less<>>& markers) {
     std::size_t i = 0;
+    // Past blanks and comments, which TeX passes over between a definition's parts too.
     const auto blanks = [&] {
-        while (i < text.size() && ascii::is_whitespace(text[i]))
-            ++i;
+        while (i < text.size() && (ascii::is_whitespace(text[i]) || text[i] == '%'))
+            i = text[i] == '%' ? line_end(text, i) : i + 1;
     };
     const auto word = [&] {
         const std::size_t from = i;

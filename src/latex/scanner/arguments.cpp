@@ -1,8 +1,24 @@
 #include "latex/scanner/arguments.h"
 
+#include "latex/scanner/lexical.h"
 #include "support/strings.h"
 
 namespace quorbin::latex {
+
+std::size_t parameter_text_end(std::string_view text, std::size_t position) {
+    while (position < text.size()) {
+        switch (text[position]) {
+        case '{':
+        case '\r':
+        case '\n': return position;
+        case '%': position = past_line_break(text, line_end(text, position)); break;
+        // A control symbol such as `\{` or `\%` is neither the body's brace nor a comment.
+        case '\\': position = past_character(text, position + 1); break;
+        default: ++position;
+        }
+    }
+    return text.size();
+}
 
 Range trimmed(std::string_view text, Range range) {
     return range_in(text, trim(slice(text, range)));

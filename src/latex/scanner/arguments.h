@@ -8,6 +8,12 @@
 
 namespace quorbin::latex {
 
+/// Where the parameter text of a `\def` that starts at `position` ends: at the brace that opens the body, or,
+/// where the line ends first, at that line's end, so that a half-typed `\def` does not take in a later
+/// line's brace. A comment passes with its line's end, as TeX reads past them: `\def\foo#1%` followed by
+/// `#2{...}` on the next line is one parameter text.
+std::size_t parameter_text_end(std::string_view text, std::size_t position);
+
 /// `range` of `text` without the white space at its ends.
 Range trimmed(std::string_view text, Range range);
 

@@ -1,5 +1,6 @@
 #include "latex/scanner/lookahead.h"
 
+#include "latex/scanner/arguments.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/scope_exit.h"
@@ -108,11 +109,7 @@ size_t Lookahead::skip_past_fi(size_t position) const {
 size_t Lookahead::past_definition(size_t position, CommandClass definition) {
     switch (definition) {
     case CommandClass::MacroDefinition:
-        position = past_argument(position);
-        // A line's end stops the parameter text, so that a half-typed `\def` does not swallow the text up
-        // to some later brace.
-        position = std::min(text_.find_first_of("{\r\n", position), text_.size());
-        return past_argument(position);
+        return past_argument(parameter_text_end(text_, past_argument(position)));
     case CommandClass::EnvironmentDefinition:
         position = past_optionals(past_argument(position));
         [[fallthrough]];

@@ -1,5 +1,6 @@
 #include "latex/syntax/parse.h"
 
+#include "latex/scanner/arguments.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/range.h"
@@ -161,14 +162,12 @@ private:
             std::to_array<std::string_view>({"DeclareDocumentEnvironment", "NewDocumentEnvironment",
                                              "ProvideDocumentEnvironment", "RenewDocumentEnvironment"});
         if (std::ranges::binary_search(primitives, command)) {
-            // The parameter text runs up to the body's brace, on the definition's line.
             if (!name())
                 return;
-            const size_t brace = text_.find_first_of("{\n%", at_);
-            if (brace == std::string_view::npos || text_[brace] != '{')
-                return;
-            at_ = brace;
-            braced_body(body);
+            // The body may open on the line after the parameter text, as the scanner reads it too.
+            at_ = past_blanks(text_, past_line_break(text_, parameter_text_end(text_, at_)));
+            if (byte_at(text_, at_) == '{')
+                braced_body(body);
             return;
         }
         const bool document_environment = std::ranges::binary_search(document_environments, command);

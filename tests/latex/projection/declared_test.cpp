@@ -60,11 +60,17 @@ TEST(Declared, ShorthandsForAnEnvironmentsEdgesAreKnown) {
 \providecommand{\be}{\begin{center}}
 \newcommand{\ea}{\begin{align}\label{x}}
 \newcommand{\bx}{\begin{x}y}
+\def\bq%
+{\begin{quote}}\newcommand{\eq} % the end
+  {\end{quote}%
+}
 )");
     using Marker = EnvironmentMarker;
     const std::map<std::string, Marker, std::less<>> expected{{"be", Marker{"equation", true}},
                                                               {"ee", Marker{"equation", false}},
-                                                              {"eea", Marker{"align*", false}}};
+                                                              {"eea", Marker{"align*", false}},
+                                                              {"bq", Marker{"quote", true}},
+                                                              {"eq", Marker{"quote", false}}};
     EXPECT_EQ(declared.environment_markers, expected);
 }
 

@@ -72,6 +72,8 @@ TEST(Scanner, PassesOverWhatIsNotLive) {
         {"\\newcommand*{\\a}[1]\n [x]{\\label{b}}\\renewcommand\\c{$}$", "$"},
         {"\\def\\a#1.#2{\\section{X}}\\gdef\\{\n{$}$", "$"},
         {"\\def\\a\ntext {}", "{ }"},
+        {"\\def\\a#1%\n#2%\r\n{\\section{X}}$", "$"},
+        {"\\def\\a#1\\{#2\\}{\\section{X}}$", "$"},
         {R"(\newenvironment{a}[1]{\begin{b}}{\end{b}}{})", "{ }"},
         {"\\newcommand{\\a}{open\n\n\\label{b}", "par label(b)"},
     });

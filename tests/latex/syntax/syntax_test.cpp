@@ -80,6 +80,10 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
         {"\\newcommand{\\bl}[1]{\\label% note\n{#1}}\n", ""},
         {"\\newcommand{\\m}[1]{\\begin{pmatrix}#1\\end{bmatrix}}\n", ""},
         {"\\newcommand{\\x}[2][d]{\\label{#2}}\n", ""},
+        // A primitive's parameter text split by a comment, and its body on the next line.
+        {"\\def\\bl#1%\n#2{\\begin{lemma}\\label{#1}#2}\n", ""},
+        {"\\def\\be%\r\n{\\begin{equation}}\\def\\ee\n{\\end{equation}}\n", ""},
+        {"\\def\\bl#1\\%{\\begin{lemma}\\label{#1}}\n", ""},
     };
     const std::string body =
         "\\begin{document}\n\\section{A}\nWords $x$ and\n\\be a = b \\ee\n\\end{document}\n";
