@@ -341,14 +341,19 @@ std::optional<Caret> line_edge(const Projection& projection, const Geometry& geo
     const auto bounds = geometry.bounds(start->leaf);
     if (!caret_point || !height || !bounds)
         return std::nullopt;
-    const Point probe{end ? bounds->right() + 1 : bounds->left() - 1, caret_point->y + 0.5f * *height};
-    const auto found = geometry.caret_at(start->leaf, probe);
-    if (!found)
+    // The line begins at its left edge in left-to-right text and at its right edge in right-to-left text, as
+    // the source editor's Home and End go by the text's order: of the places at its two edges, the earlier
+    // is its start and the later its end.
+    const float y = caret_point->y + 0.5f * *height;
+    const auto left = geometry.caret_at(start->leaf, {bounds->left() - 1, y});
+    const auto right = geometry.caret_at(start->leaf, {bounds->right() + 1, y});
+    if (!left || !right)
         return std::nullopt;
-    const auto target = projection.to_source(start->leaf, found->first, !end);
+    const auto& found = (left->first <= right->first) != end ? *left : *right;
+    const auto target = projection.to_source(start->leaf, found.first, !end);
     if (!target)
         return std::nullopt;
-    return Caret{target->value(), found->second};
+    return Caret{target->value(), found.second};
 }
 
 std::optional<std::size_t> into_hidden_label(const Projection& projection, std::size_t offset) {

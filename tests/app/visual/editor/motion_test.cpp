@@ -22,14 +22,14 @@ LeafKey leaf_at(const Projection& projection, std::size_t offset) {
 }
 
 /// Leaves laid out as lines of `width` characters, 10 px a character and 20 px a line, one leaf under the
-/// other, in the order given.
+/// other, in the order given; a right-to-left leaf's lines run from their right edge.
 class Lines final : public Geometry {
 public:
     static constexpr float advance = 10;
     static constexpr float height = 20;
 
-    void add(LeafKey leaf, std::uint32_t length, std::uint32_t width) {
-        leaves_[leaf] = {top_, length, width};
+    void add(LeafKey leaf, std::uint32_t length, std::uint32_t width, bool right_to_left = false) {
+        leaves_[leaf] = {top_, length, width, right_to_left};
         const std::size_t lines = length / width + 1;
         top_ += height * static_cast<float>(lines) + gap;
     }
@@ -48,6 +48,8 @@ public:
             --line;
             column = laid.width;
         }
+        if (laid.right_to_left)
+            column = laid.width - column;
         return Point{advance * static_cast<float>(column), laid.top + height * static_cast<float>(line)};
     }
     std::optional<Bounds> bounds(LeafKey leaf) const override {
@@ -78,8 +80,9 @@ public:
             return std::nullopt;
         const auto& laid = found->second;
         const auto line = static_cast<std::uint32_t>(std::max(0.0f, (at.y - laid.top) / height));
-        const auto column =
-            std::min(static_cast<std::uint32_t>(std::max(0.0f, at.x / advance + 0.5f)), laid.width);
+        auto column = std::min(static_cast<std::uint32_t>(std::max(0.0f, at.x / advance + 0.5f)), laid.width);
+        if (laid.right_to_left)
+            column = laid.width - column;
         return std::pair(Shown{std::min(line * laid.width + column, laid.length)}, true);
     }
     bool empty() const override { return leaves_.empty(); }
@@ -90,6 +93,7 @@ private:
         float top = 0;
         std::uint32_t length = 0;
         std::uint32_t width = 0;
+        bool right_to_left = false;
     };
     std::map<LeafKey, Laid> leaves_;
     float top_ = 0;
@@ -215,6 +219,13 @@ TEST(Motion, LineEdgesAreThoseOfTheVisualLine) {
     lines.add(leaf_at(projection, 0), 12, 5);
     EXPECT_EQ(line_edge(projection, lines, 7, true, false)->offset, 5u);
     EXPECT_EQ(line_edge(projection, lines, 7, true, true)->offset, 10u);
+
+    // Home goes to where the line's text begins, its right edge in right-to-left text, as in the source
+    // editor; End to where it ends.
+    Lines right_to_left;
+    right_to_left.add(leaf_at(projection, 0), 12, 5, true);
+    EXPECT_EQ(line_edge(projection, right_to_left, 7, true, false)->offset, 5u);
+    EXPECT_EQ(line_edge(projection, right_to_left, 7, true, true)->offset, 10u);
 }
 
 }  // namespace
