@@ -10,18 +10,24 @@
 
 namespace quorbin {
 
-/// A cache with a limit on its number of entries. When it is full, a new key drops the less recently used
-/// half of the entries at once, which spreads the cost of finding them over many insertions.
+/// A cache with a limit on its number of entries, or on their total weight. When it is full, a new key drops
+/// the less recently used half of the entries at once (of the weight, for a weighed cache), which spreads the
+/// cost of finding them over many insertions.
 template <typename Key, typename Value, typename Hash = std::hash<Key>>
 class Bounded {
 public:
     /// Whether an entry must stay, such as one for work in progress. If all must, the cache outgrows its
     /// limit.
     using Keep = bool (*)(const Value&);
+    /// What an entry weighs against the limit, as the bytes that it holds; read once, when it is inserted.
+    using Weigh = size_t (*)(const Value&);
 
     explicit Bounded(size_t limit, Keep keep = nullptr) : limit_(limit), keep_(keep) {}
+    Bounded(size_t limit, Weigh weigh) : limit_(limit), weigh_(weigh) {}
 
     size_t size() const { return entries_.size(); }
+    /// The entries' weight: their number, unless the cache weighs them.
+    size_t weight() const { return weigh_ ? weight_ : entries_.size(); }
 
     /// Counts as a use. The pointer is good until the next insertion.
     Value* find(const Key& key) {
@@ -32,14 +38,32 @@ public:
         return &found->second.value;
     }
 
-    void erase(const Key& key) { entries_.erase(key); }
-    void clear() { entries_.clear(); }
+    void erase(const Key& key) {
+        if (const auto found = entries_.find(key); found != entries_.end()) {
+            weight_ -= found->second.weight;
+            entries_.erase(found);
+        }
+    }
+    void clear() {
+        entries_.clear();
+        weight_ = 0;
+    }
 
     /// Replacing a key's value drops nothing else.
     Value& insert(Key key, Value value) {
-        if (entries_.size() >= limit_ && !entries_.contains(key))
+        const size_t weight = weigh_ ? weigh_(value) : 0;
+        if (const auto found = entries_.find(key); found != entries_.end()) {
+            weight_ -= found->second.weight;
+            weight_ += weight;
+            found->second = Entry{std::move(value), ++clock_, weight};
+            return found->second.value;
+        }
+        if (weigh_ && weight_ + weight > limit_)
+            evict_weighed(weight);
+        else if (!weigh_ && entries_.size() >= limit_)
             evict();
-        return entries_.insert_or_assign(std::move(key), Entry{std::move(value), ++clock_})
+        weight_ += weight;
+        return entries_.emplace(std::move(key), Entry{std::move(value), ++clock_, weight})
             .first->second.value;
     }
 
@@ -47,6 +71,8 @@ private:
     struct Entry {
         Value value;
         uint64_t last_use;
+        /// Zero unless the cache weighs its entries.
+        size_t weight;
     };
 
     bool may_go(const Entry& entry) const { return !keep_ || !keep_(entry.value); }
@@ -66,9 +92,30 @@ private:
         });
     }
 
+    /// Drops the least recently used entries until at most half the limit is left, and room for `incoming`.
+    void evict_weighed(size_t incoming) {
+        std::vector<std::pair<uint64_t, const Key*>> uses;
+        uses.reserve(entries_.size());
+        for (const auto& [key, entry] : entries_)
+            uses.emplace_back(entry.last_use, &key);
+        std::ranges::sort(uses, {}, &std::pair<uint64_t, const Key*>::first);
+        std::vector<Key> going;
+        size_t left = weight_;
+        for (const auto& [use, key] : uses) {
+            if (left <= limit_ / 2 && left + incoming <= limit_)
+                break;
+            left -= entries_.find(*key)->second.weight;
+            going.push_back(*key);
+        }
+        for (const Key& key : going)
+            erase(key);
+    }
+
     std::unordered_map<Key, Entry, Hash> entries_;
     size_t limit_;
-    Keep keep_;
+    Keep keep_ = nullptr;
+    Weigh weigh_ = nullptr;
+    size_t weight_ = 0;
     uint64_t clock_ = 0;
 };
 

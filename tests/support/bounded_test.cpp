@@ -25,5 +25,29 @@ TEST(Bounded, OutgrowsItsLimitRatherThanDropKeptEntries) {
     EXPECT_FALSE(cache.find('b'));
 }
 
+TEST(Bounded, AWeighedCacheKeepsTheMostRecentlyUsedHalfOfItsWeight) {
+    Bounded<char, size_t> cache(10, [](const size_t& bytes) { return bytes; });
+    for (const auto& [key, bytes] : {std::pair{'a', 4}, {'b', 3}, {'c', 2}, {'d', 1}})
+        cache.insert(key, bytes);
+    EXPECT_EQ(cache.weight(), 10u);
+    // Replacing a value weighs it anew and drops nothing.
+    cache.insert('b', 2);
+    EXPECT_EQ(cache.weight(), 9u);
+    ASSERT_TRUE(cache.find('a'));
+    // Over the limit: c, d and b go, the least recently used, until at most half of it is left.
+    cache.insert('e', 3);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_TRUE(cache.find('a') && cache.find('e'));
+    EXPECT_EQ(cache.weight(), 7u);
+    cache.erase('a');
+    EXPECT_EQ(cache.weight(), 3u);
+    // What the new entry needs goes too; one heavier than the limit is kept alone.
+    cache.insert('f', 12);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.weight(), 12u);
+    cache.clear();
+    EXPECT_EQ(cache.weight(), 0u);
+}
+
 }  // namespace
 }  // namespace quorbin

@@ -19,7 +19,12 @@ using math::mask::Mask;
 namespace {
 
 constexpr size_t drawn_limit = 512;
-constexpr size_t tinted_limit = 512;
+/// The bytes of tinted pictures kept, at one device pixel a logical one: about the visual editor's column of
+/// a large window wholly covered with formulas, while a book's screen shows a few hundred kilobytes of them,
+/// some 7 KB each inline and 25 KB displayed. A count of them kept the pictures of every formula that a caret
+/// paged through a book stopped in or built rows about, 15 MB of pixels that their masks hold again at a
+/// quarter of the size; one dropped is tinted again from its mask when it is drawn.
+constexpr size_t tinted_bytes = 2 << 20;
 constexpr size_t chunk_mask_limit = 32;
 constexpr size_t figure_limit = 512;
 constexpr size_t resolved_limit = 512;
@@ -49,6 +54,10 @@ std::optional<math::Equation> inline_equation(std::string_view snippet) {
     if (!body)
         return std::nullopt;
     return math::Equation{fmt::format("{}{}$", inline_prefix, body->body), 0, std::nullopt, true};
+}
+
+size_t picture_bytes(const Picture& picture) {
+    return picture.image ? picture.image->bytes().size() : 0;
 }
 
 TintedKey tinted_key(std::uint64_t formula, math::mask::Rgb colour) {
@@ -94,7 +103,8 @@ Assets::Assets(Path cache_folder, float device_scale)
                     float at,
                     std::stop_token stop) { return math::render_each(where, text, equations, at, stop); }),
       drawn(drawn_limit, drawn_pending),
-      tinted(tinted_limit),
+      tinted(static_cast<size_t>(static_cast<float>(tinted_bytes) * device_scale * device_scale),
+             picture_bytes),
       chunk_masks(chunk_mask_limit),
       figures(figure_limit, picture_pending),
       resolved(resolved_limit, resolve_pending),

@@ -185,6 +185,42 @@ TEST_F(AssetsTest, AFormulaDrawnAsSoonAsItIsTypesetComesTintedFromTheRunInTheCol
     EXPECT_NE(live.picture->image, dark.picture->image);
 }
 
+TEST_F(AssetsTest, TintedPicturesAreKeptByTheirBytesAndOnesDroppedAreTintedAgainWhenDrawn) {
+    auto assets = make();
+    // Four bytes a pixel make each of these 800 KB when drawn: all four outweigh what is kept.
+    std::vector<math::Equation> formulas;
+    for (const char letter : {'a', 'b', 'c', 'd'})
+        formulas.push_back(equation(std::string(200'000, letter)));
+    ask(assets, formulas);
+    finish(assets);
+    const auto inked = ask(assets, formulas);
+    ASSERT_TRUE(std::ranges::all_of(inked, [](const auto& formula) { return formula.has_value(); }));
+    const auto tint = [&](const InkedFormula& formula) {
+        return assets.update([&](Assets& self) { return self.picture(formula); });
+    };
+    std::vector<Picture> drawn;
+    for (const auto& formula : inked)
+        drawn.push_back(tint(*formula));
+    EXPECT_LT(assets->tinted.size(), formulas.size());
+    const auto kept_bytes = [&] {
+        size_t bytes = 0;
+        for (size_t i = 0; i < inked.size(); ++i) {
+            if (const auto* kept =
+                    assets.update([&](Assets& self) { return self.tinted.find({inked[i]->key, 0}); }))
+                bytes += kept->image->bytes().size();
+        }
+        return bytes;
+    };
+    EXPECT_EQ(assets->tinted.weight(), kept_bytes());
+    // The last one drawn stays; the first, dropped, is tinted again as its mask gives it.
+    EXPECT_EQ(tint(*inked[3]).image, drawn[3].image);
+    const Picture again = tint(*inked[0]);
+    EXPECT_NE(again.image, drawn[0].image);
+    EXPECT_EQ(again.image->to_rgba(), inked[0]->mask.tinted(black.rgb()));
+    EXPECT_EQ(again.size, drawn[0].size);
+    EXPECT_EQ(assets->tinted.weight(), kept_bytes());
+}
+
 TEST_F(AssetsTest, APictureThatTeXComplainedOfShowsTheErrorInItsPlace) {
     auto assets = make();
     const auto asked = [&] {
