@@ -21,6 +21,11 @@ using syntax::Visit;
 
 constexpr std::array<std::string_view, 6> numbered_environments{"equation", "align",   "gather",
                                                                 "multline", "flalign", "alignat"};
+/// Environments that TeX takes only within a display. One that no display of the syntax tree holds stands in
+/// a display that the tree does not see, opened by a shorthand of the preamble (`\be` for
+/// `\begin{equation}`, say): alone on a page, TeX would refuse it.
+constexpr std::array<std::string_view, 5> inner_environments{"aligned", "alignedat", "array", "gathered",
+                                                             "split"};
 
 std::string_view environment_name(Node node, std::string_view text) {
     const auto begin = node.child(0);
@@ -70,14 +75,26 @@ std::string fixed_algorithm(std::string_view source, std::string_view name) {
     return fmt::format(R"(\begin{{algorithm}}[H]{}\end{{algorithm}})", body);
 }
 
+bool in_inline_formula(Node node) {
+    for (auto above = node.parent(); above; above = above->parent()) {
+        if (above->kind() == "inline_formula")
+            return true;
+    }
+    return false;
+}
+
 size_t last_line(Node node) {
     return node.span().end_point.row;
 }
 
 std::optional<Equation> math_at(Node node, std::string_view text) {
-    if (node.kind() == "math_environment")
-        return Equation{in_minipage(unnumbered(node.text(text), environment_name(node, text))),
-                        last_line(node)};
+    if (node.kind() == "math_environment") {
+        const std::string_view name = environment_name(node, text);
+        std::string source = unnumbered(node.text(text), name);
+        if (std::ranges::count(inner_environments, name) > 0 && !in_inline_formula(node))
+            source = fmt::format("\\[{}\\]", source);
+        return Equation{in_minipage(source), last_line(node)};
+    }
     if (node.kind() == "displayed_equation")
         return Equation{fmt::format("$\\displaystyle {}$", undelimited(node.text(text), "$$", "\\[", "\\]")),
                         last_line(node)};

@@ -118,6 +118,27 @@ TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
         << error_of(render("\\usepackage{x}", {R"(\[x\])"}));
 }
 
+// A display opened by a shorthand of the preamble is not one to the syntax tree, which finds the split or the
+// gathered inside it alone; alone on a page, TeX refuses them, and every open typeset them again in two runs.
+TEST_F(Typesetting, AnEnvironmentOnlyADisplayTakesIsTypesetInOne) {
+    install("pdflatex", R"(echo run >> ../runs; exec pdflatex "$@")");
+    const auto equations = find("\\be\n\\begin{split}\n  a &= b \\\\\n    &= c\n\\end{split}\n\\ee\n"
+                                "\\be\\begin{gathered}x\\\\y\\end{gathered}\\ee\n"
+                                "$\\left(\\begin{array}{c}1\\end{array}\\right)$\n");
+    ASSERT_EQ(equations.size(), 3u);
+    const auto pictures = must(render_each(
+        folder / "work", "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}",
+        std::span(equations).first(2), 2));
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const auto& picture : pictures) {
+        EXPECT_FALSE(picture.error) << picture.error->message;
+        EXPECT_GT(picture.image.height, 20u);
+    }
+    EXPECT_EQ(folder.read("runs"), "run\n");
+    // Within an inline formula it is in math already, and stays as it was written.
+    EXPECT_FALSE(equations[2].source.contains("\\["));
+}
+
 TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {
     EXPECT_TRUE(must(render("", {})).empty());
     EXPECT_TRUE(is_installation_problem(render("", {R"(\[x\])"}).error()));
