@@ -20,6 +20,7 @@
 #include "core/text_file.h"
 #include "latex/document/document_files.h"
 #include "os/files.h"
+#include "os/worker_pool.h"
 #include "platform/task/channel.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -271,6 +272,9 @@ void recompile(Workspace& workspace, Context& window) {
 
 void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& window) {
     auto& compile = *workspace.compile;
+    // The report that this outcome replaces was read from the log on a worker, in thousands of blocks: let go
+    // of here, freeing them waited on that worker's allocator, for milliseconds of a loaded machine's frame.
+    std::shared_ptr<const core::logs::Report> replaced = compile.report;
     // The view is reading already the PDF that TeX wrote.
     const std::optional<Path> read = compile.running ? compile.running->written_pdf : std::nullopt;
     if (const auto* shared = outcome.report()) {
@@ -291,7 +295,7 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
     } else if (!read) {
         mark_pdf(workspace, CompileMark::Failed);
     }
-    compile.outcome = std::move(outcome);
+    os::drop_in_background(std::exchange(compile.outcome, std::move(outcome)), std::move(replaced));
     // This runs inside the running task, which goes on to its end after it is dropped.
     const bool again = compile.running && compile.running->again;
     compile.running.reset();

@@ -9,6 +9,7 @@
 #include "core/logs/report.h"
 #include "latex/labels/labels.h"
 #include "os/files.h"
+#include "os/worker_pool.h"
 #include "support/rope.h"
 #include "tamsi/base/input/caret.h"
 #include "testing/results.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 namespace quorbin::application {
@@ -167,6 +169,25 @@ TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
     EXPECT_EQ(status(), "Compile stopped");
     run([](Workspace& self, Context&) { compile::stop_compile(self); });
     EXPECT_EQ(status(), "Compile stopped");
+}
+
+// The report is read from the log on a worker; freed on the main thread, its blocks waited on that worker's
+// allocator.
+TEST_F(CompilePipeline, TheReportThatACompileReplacesIsFreedOnTheDropThread) {
+    open_paper();
+    recompile();
+    ASSERT_TRUE(compiled());
+    const std::weak_ptr<const core::logs::Report> first = ws().compile->report;
+    ASSERT_FALSE(first.expired());
+
+    auto gate = std::make_shared<std::promise<void>>();
+    os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
+    recompile();
+    EXPECT_TRUE(compiled());
+    EXPECT_NE(ws().compile->report, first.lock());
+    EXPECT_FALSE(first.expired());
+    gate->set_value();
+    EXPECT_TRUE(wait_until([&] { return first.expired(); }));
 }
 
 TEST_F(CompilePipeline, TheToolsStartWithoutWaitingForTheWalkOfTheDocumentsFiles) {
