@@ -3,6 +3,7 @@
 #include "latex/document/document_files.h"
 #include "latex/labels/labels.h"
 #include "math/engine.h"
+#include "os/worker_pool.h"
 #include "support/hash.h"
 #include "support/saturating.h"
 
@@ -480,7 +481,10 @@ void Assets::flush() {
     });
     run_task_ = spawn([job = std::move(job), self = weak_from(this)]() mutable -> Task<> {
         auto result = co_await std::move(job);
-        self.update([&](Assets& assets) { assets.finish_run(std::move(result)); });
+        self.update([&](Assets& assets) { assets.finish_run(result); });
+        // What is left of it, its lists, was made on the worker: freed here, they waited on that worker's
+        // allocator.
+        os::drop_in_background(std::move(result));
     });
 }
 
@@ -497,7 +501,7 @@ bool Assets::finished_since(std::uint64_t since, std::span<const std::uint64_t> 
     });
 }
 
-void Assets::finish_run(RunResult result) {
+void Assets::finish_run(RunResult& result) {
     const bool tip = running && running->tip;
     for (size_t i = 0; i < result.entries.size(); ++i) {
         const auto& entry = result.entries[i];

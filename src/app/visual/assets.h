@@ -316,7 +316,8 @@ private:
     Slot<Drawn> ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> read, const Ink& ink,
                     std::optional<std::uint64_t> chunk, bool tip, bool tint = true);
     struct RunResult;
-    void finish_run(RunResult result);
+    /// Takes what `result` holds for the caches; the rest is the caller's.
+    void finish_run(RunResult& result);
     Task<> run_task_;
     /// The formulas of the last runs, with the run that typeset them, oldest first.
     std::deque<std::pair<std::uint64_t, std::vector<std::uint64_t>>> finished_;
