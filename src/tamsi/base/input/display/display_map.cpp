@@ -10,8 +10,12 @@ constexpr size_t most_edited_runs = 32;
 }  // namespace
 
 void DisplayMap::set_settings(const WrapSettings& settings, std::optional<Range> first_lines) {
-    if (settings != wrapper_.settings())
+    if (WrapSettings other = wrapper_.settings(); other != settings) {
         ++layout_generation_;
+        other.wrap_width = settings.wrap_width;
+        if (other != settings)
+            ++spacers_layout_generation_;
+    }
     wrapper_.set_settings(settings, first_lines);
     rebuild_fold_projection();
 }

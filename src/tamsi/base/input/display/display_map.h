@@ -25,6 +25,9 @@ public:
     uint64_t revision() const { return wrapper_.version() + folds_.generation(); }
     /// Grows whenever the rows of every line may have changed: with the font, the width or the tab size.
     uint64_t layout_generation() const { return layout_generation_; }
+    /// Grows as `layout_generation` does but for a new width alone, which only moves the spacers with their
+    /// lines' rows.
+    uint64_t spacers_layout_generation() const { return spacers_layout_generation_; }
     /// Grows whenever the spacers change, but not when they only move with their lines.
     uint64_t spacer_revision() const { return spacer_revision_; }
 
@@ -102,6 +105,7 @@ private:
     size_t spacers_fold_rows_ = 0;
     uint64_t projected_revision_ = 0;
     uint64_t layout_generation_ = 0;
+    uint64_t spacers_layout_generation_ = 0;
     uint64_t spacer_revision_ = 0;
     std::vector<Range> edited_lines_;
 };

@@ -78,8 +78,8 @@ struct InputDisplay {
 
     // Caches.
 
-    /// The layout generation of the display map at which the spacer provider was last asked for every line.
-    /// None when it must be asked again.
+    /// The display map's `spacers_layout_generation` at which the spacer provider was last asked for every
+    /// line. None when it must be asked again.
     std::optional<uint64_t> spacers_revision;
     FontSpanKey font_span_key;
     LongLineCache long_lines;

@@ -22,8 +22,9 @@ struct Spacer {
     bool operator==(const Spacer&) const = default;
 };
 
-/// Is asked during layout: for every line after `refresh_spacers` or when the rows of every line may have
-/// changed, and otherwise only for the lines that edits wrote. The spacers of other lines move with them.
+/// Is asked during layout: for every line after `refresh_spacers` or a change of the font, the tab size or
+/// the indent of wrapped rows, and otherwise only for the lines that edits wrote. The spacers of other lines,
+/// and all of them at a new width, move with their lines.
 class SpacerProvider {
 public:
     virtual ~SpacerProvider() = default;

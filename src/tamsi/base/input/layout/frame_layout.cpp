@@ -249,13 +249,15 @@ void FrameLayout::run(std::optional<float> token_line_width, FrameExtras& extras
     prepaint_outlines(state_, shaper_.swatches(), frame_, context_);
 }
 
-/// The provider is asked for every line when it says its spacers changed and when the rows of every line
-/// may have; otherwise only for the lines that edits wrote, while the others keep theirs.
+/// The provider is asked for every line when it says its spacers changed and when the font, the tab size or
+/// the indent of wrapped rows did; otherwise only for the lines that edits wrote, while the others keep
+/// theirs. A new width moves the spacers with the rows of their lines.
 void FrameLayout::ask_for_spacers() {
     DisplayMap& map = display_.display_map;
     const std::vector<Range> edited = map.take_edited_lines();
     const auto provider = display_.spacer_provider;
-    if (std::exchange(display_.spacers_revision, map.layout_generation()) != map.layout_generation()) {
+    const uint64_t generation = map.spacers_layout_generation();
+    if (std::exchange(display_.spacers_revision, generation) != generation) {
         map.set_spacers(provider ? provider->spacers({0, map.wrapper().line_count()})
                                  : std::vector<Spacer>());
         return;

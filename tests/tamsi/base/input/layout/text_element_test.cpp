@@ -26,6 +26,7 @@ namespace quorbin::tamsi::base::input {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 constexpr float line_height = 20;
 constexpr uint32_t white = 0xFFFFFF;
@@ -612,10 +613,11 @@ TEST_F(TextElementTest, TabsInlaysSpacersAndGhostTextMoveWhatFollows) {
     EXPECT_EQ(spacers->times_asked, 1);
 }
 
-/// The provider is asked for every line when the spacers or all rows may have changed, and otherwise only for
-/// the lines that a key wrote, while the spacers of the others move with their lines.
+/// The provider is asked for every line when the spacers, the font, the tab size or the indent of wrapped
+/// rows may have changed, and otherwise only for the lines that a key wrote, while the spacers of the others,
+/// and all at a new width, move with their lines.
 TEST_F(TextElementTest, TheSpacerProviderIsAskedOnlyForWhatChanged) {
-    show_editor(repeat("a line\n", 300));
+    show_editor(repeat("a line\n", 100) + repeat("word ", 40) + "\n" + repeat("a line\n", 199));
     const auto spacers = std::make_shared<AskedSpacers>();
     spacers->stored = {{.line = 2, .rows = 2}, {.line = 250, .rows = 1, .above = true}};
     change([&](InputBaseState& state) {
@@ -639,8 +641,21 @@ TEST_F(TextElementTest, TheSpacerProviderIsAskedOnlyForWhatChanged) {
     spacers->asked.clear();
     change([](InputBaseState& state) { refresh_spacers(state); });
     resize({300, 200});
-    EXPECT_THAT(spacers->asked, ElementsAre(Range{0, 302}, Range{0, 302}));
+    EXPECT_THAT(spacers->asked, ElementsAre(Range{0, 302}));
     EXPECT_EQ(map.spacer_rows_beside(251), (SpacersBeside{}));
+
+    // A new width asks for none: the spacers stay beside their lines, whose rows it changed.
+    spacers->asked.clear();
+    resize({120, 200});
+    EXPECT_THAT(spacers->asked, IsEmpty());
+    const size_t long_line_rows = map.wrapper().buffer_line_to_wrap_row_range(101).size();
+    ASSERT_GT(long_line_rows, 1);
+    EXPECT_EQ(map.buffer_line_to_display_row(200), 200 + long_line_rows - 1 + 2);
+    EXPECT_EQ(map.buffer_line_to_display_row(250), 250 + long_line_rows - 1 + 2 + 1);
+    // Another wrapping of the indent asks for every line.
+    change([](InputBaseState& state) { state.display().settings.wrapping_indent = false; });
+    redraw();
+    EXPECT_THAT(spacers->asked, ElementsAre(Range{0, 302}));
 }
 
 /// Rows that come above a caret in view, such as the pictures of formulas after a jump, keep its line where
