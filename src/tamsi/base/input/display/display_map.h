@@ -31,7 +31,7 @@ public:
     /// Grows whenever the spacers change, but not when they only move with their lines.
     uint64_t spacer_revision() const { return spacer_revision_; }
 
-    /// A new width alone may leave some rows of a long text for later, as `TextWrapper::set_settings` says.
+    /// A new width alone may leave some rows for later, as `TextWrapper::set_settings` says.
     void set_settings(const WrapSettings& settings, std::optional<Range> first_lines = {});
     bool has_stale_rows() const { return wrapper_.has_stale_rows(); }
     /// Wraps the next `lines` lines that have the rows of an earlier width.

@@ -11,8 +11,6 @@ namespace {
 
 /// When more than one line in so many is stale, one pass over all is quicker than replacing them one by one.
 constexpr size_t lines_per_stale_line = 64;
-/// A text of no more lines is wrapped whole at a new width: it takes a millisecond or two.
-constexpr size_t lines_wrapped_at_once = 4096;
 
 /// Edits on neighbouring lines, which are wrapped together.
 struct EditGroup {
@@ -153,7 +151,7 @@ void TextWrapper::set_settings(const WrapSettings& settings, std::optional<Range
     old.wrap_width = settings.wrap_width;
     if (!wraps_throughout || old != settings)
         return rewrap_all(RewrapMode::Reset);
-    if (!first || line_count() <= lines_wrapped_at_once)
+    if (!first)
         return rewrap_stale_rows(*settings.wrap_width);
     rewrap_stale_among(*first);
 }

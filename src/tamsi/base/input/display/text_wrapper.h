@@ -46,8 +46,8 @@ public:
 
     /// Starts over with `text`, without font spans and inline metrics.
     void reset(Rope text, const WrapSettings& settings);
-    /// A new width alone, in a long text, with `first` given, wraps at once only the lines among `first` that
-    /// the width changes; the others keep the rows of the width they were wrapped at, and every row count
+    /// A new width alone, with `first` given, wraps at once only the lines among `first` that the width
+    /// changes; the others keep the rows of the width they were wrapped at, and every row count
     /// after them, until `rewrap_stale` or `settle` reaches them. Edits and new spans wrap what they touch at
     /// the new width meanwhile.
     void set_settings(const WrapSettings& settings, std::optional<Range> first = {});

@@ -29,6 +29,8 @@ constexpr size_t stale_lines_per_step = 512;
 /// The frames that a width holds before those rows are wrapped: the one that drew the window at its new size,
 /// and the one or two that followed it while it was shown.
 constexpr size_t frames_before_stale_rows = 3;
+/// A text of no more lines keeps its offset in pixels at a new width.
+constexpr size_t lines_kept_in_pixels = 4096;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -71,8 +73,15 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
     return columns;
 }
 
-/// The lines that a new width wraps at once: those in view, and a page more each way. Below the first line in
-/// view they are counted among the lines shown, which folds can put thousands of lines apart.
+/// Whether a text keeps its offset in pixels at a new width, as short texts always have, rather than the line
+/// at the top of its view.
+bool keeps_offset(const DisplayMap& map) {
+    return map.wrapper().line_count() <= lines_kept_in_pixels;
+}
+
+/// The lines that a new width wraps at once: those in view, and a page more each way, or in a text that keeps
+/// its offset, every line from its start. Below the first line in view they are counted among the lines
+/// shown, which folds can put thousands of lines apart.
 std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top) {
     if (!top)
         return std::nullopt;
@@ -82,11 +91,12 @@ std::optional<Range> lines_about_view(const InputDisplay& display, const std::op
     size_t end = top->line;
     for (size_t shown = 0; shown < 2 * page && end < map.wrapper().line_count(); ++shown)
         end = map.next_visible_line(end);
-    return Range{saturating_sub(top->line, page), end};
+    return Range{keeps_offset(map) ? 0 : saturating_sub(top->line, page), end};
 }
 
-/// A new width wraps only the lines about the view of a long text at once; the frames after wrap the rest
-/// a few milliseconds at a time, while the view keeps its first line.
+/// A new width wraps only the lines about the view at once; the frames after wrap the rest a few
+/// milliseconds at a time once the width holds, while the view keeps its first line, or in a short text,
+/// whose lines above the view are among those wrapped at once, its offset.
 void wrap_for_width(InputDisplay& display, const WrapSettings& settings, std::optional<size_t> moved_caret,
                     Context& context) {
     DisplayMap& map = display.display_map;
@@ -117,8 +127,7 @@ void wrap_for_width(InputDisplay& display, const WrapSettings& settings, std::op
     }
     if (!scroll.thumb_held && map.has_stale_rows())
         context.request_animation_frame();
-    // A text wrapped whole at once keeps its offset in pixels, as it always has.
-    if (top && (was_stale || is_stale))
+    if (top && (was_stale || is_stale) && !keeps_offset(map))
         keep_top_line(display, *top, std::max(context.line_height(), 1.0F));
 }
 

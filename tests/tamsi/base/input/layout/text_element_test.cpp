@@ -1016,6 +1016,114 @@ TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
             << line;
 }
 
+/// A short text at a new width wraps at once its lines from the start through those about the view, so that
+/// it keeps its offset in pixels and shows what the text wrapped whole shows; the lines below wait, as a long
+/// text's do, until the width holds. What comes just after a new width lands where it does once all is
+/// wrapped.
+TEST_F(TextElementTest, AShortTextShowsAtANewWidthWhatItsWholeWrappingShows) {
+    constexpr size_t lines = 800;
+    std::string text;
+    for (size_t line = 0; line < lines; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([](InputBaseState& state) { state.settings.soft_wrap = true; });
+    const DisplayMap& map = input->display().display_map;
+    const auto line_start = [&](size_t line) { return map.wrapper().text().line_start_offset(line); };
+    const auto frame = [&] {
+        context().refresh();
+        window().delegate.draw_frame();
+    };
+    const auto to_width = [&](float width) {
+        window().placement.bounds.size = {width, 600};
+        window().delegate.bounds_changed();
+        frame();
+    };
+    const auto settle = [&] {
+        for (int frames = 0; frames < 100 && map.has_stale_rows(); ++frames)
+            advance(16ms);
+        ASSERT_FALSE(map.has_stale_rows());
+    };
+    // Each line on screen where the text wrapped whole at the width puts it.
+    const auto shows_whole_wrapping = [&](const char* when) {
+        TextWrapper whole;
+        whole.reset(map.wrapper().text(), map.wrapper().settings());
+        for (const VisibleLine& line : layout().lines) {
+            EXPECT_EQ(line.display_row, whole.buffer_line_to_wrap_row_range(line.line).start)
+                << when << ", line " << line.line;
+            EXPECT_EQ(line.layout.rows.count(), whole.buffer_line_to_wrap_row_range(line.line).size())
+                << when << ", line " << line.line;
+        }
+    };
+    const auto scroll_to_row_300 = [&] {
+        change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -300 * line_height}); });
+    };
+    scroll_to_row_300();
+    const size_t top = layout().buffer_line_range().start;
+    ASSERT_GT(top, 100);
+    ASSERT_LT(top + 200, lines);
+
+    // A drag: each width holds for two frames. The offset stays; what is shown is the whole wrapping's.
+    const size_t wrapped_before = map.wrapper().lines_wrapped();
+    for (const float width : {380.0F, 350.0F, 320.0F, 300.0F, 280.0F, 250.0F}) {
+        to_width(width);
+        frame();
+        frame();
+        EXPECT_EQ(scroll_y(), -300 * line_height) << width;
+        shows_whole_wrapping("during the drag");
+    }
+    EXPECT_TRUE(map.has_stale_rows());
+    EXPECT_LT(map.wrapper().lines_wrapped() - wrapped_before, 6 * (lines - 200));
+
+    // The width holds: the rest is wrapped in the frames after, and nothing in view moves.
+    const size_t held = map.wrapper().lines_wrapped();
+    const Range shown = layout().buffer_line_range();
+    frame();
+    EXPECT_GT(map.wrapper().lines_wrapped(), held);
+    settle();
+    EXPECT_EQ(scroll_y(), -300 * line_height);
+    EXPECT_EQ(layout().buffer_line_range(), shown);
+    shows_whole_wrapping("settled");
+    TextWrapper whole;
+    whole.reset(map.wrapper().text(), map.wrapper().settings());
+    EXPECT_EQ(map.wrapper().row_count(), whole.row_count());
+
+    struct Landing {
+        Range selection;
+        size_t first_line = 0;
+        float first_top = 0;
+        bool operator==(const Landing&) const = default;
+    };
+    const auto landing = [&](FunctionRef<void()> step, bool at_once) {
+        to_width(400);
+        settle();
+        scroll_to_row_300();
+        select(Range::at(line_start(top + 5) + 2));
+        redraw();
+        to_width(250);
+        EXPECT_TRUE(map.has_stale_rows());
+        if (!at_once)
+            settle();
+        step();
+        redraw();
+        settle();
+        return Landing{input->selections().active_range(), layout().buffer_line_range().start,
+                       layout().lines.front().top};
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a click", [&] { click(cell_center(4, 12)); }},
+        {"page down", [&] { press("pagedown"); }},
+        {"ctrl-end", [&] { press("ctrl-end"); }},
+        {"a jump far below", [&] { select(Range::at(line_start(lines - 100) + 3)); }},
+    };
+    for (const auto& [name, step] : steps) {
+        const Landing settled = landing(step, false);
+        const Landing at_once = landing(step, true);
+        EXPECT_EQ(at_once.selection, settled.selection) << name;
+        EXPECT_EQ(at_once.first_line, settled.first_line) << name;
+        EXPECT_FLOAT_EQ(at_once.first_top, settled.first_top) << name;
+    }
+}
+
 /// A click, a key, a caret move, a search or a jump just after a new width wraps the rows it counts and
 /// leaves the rest for later, and lands where it lands once all is wrapped: the same selection, the same
 /// first line in view at the same height.
