@@ -19,6 +19,20 @@ Host& host() {
     return *current_host;
 }
 
+/// How many spent deliveries of jobs the main thread gathers before it hands them to the drop thread.
+constexpr size_t spent_batch = 32;
+
+/// A job's delivery, spent or never taken, was made on the worker that ran the job, with its result in it:
+/// freed on the main thread, its blocks would wait on that worker's allocator for as long as the worker held
+/// it. A result that no task took goes at once; a spent one, an empty shell, with others, so that the main
+/// thread hands over one job for many.
+void let_go_on_drop_thread(std::move_only_function<void(detail::TaskState&)> delivery, bool taken) {
+    thread_local std::vector<std::move_only_function<void(detail::TaskState&)>> spent;
+    spent.push_back(std::move(delivery));
+    if (!taken || spent.size() >= spent_batch)
+        os::drop_in_background(std::exchange(spent, {}));
+}
+
 }  // namespace
 
 Executor::Executor(Host& host) {
@@ -121,10 +135,13 @@ void start_job(Pool pool, TaskState& task, Job work) {
         if (stop.stop_requested())
             return;
         queue->post([weak = std::move(weak), deliver = std::move(deliver)]() mutable {
-            if (auto task = weak.lock(); task && !task->cancelled) {
+            auto task = weak.lock();
+            const bool taken = task && !task->cancelled;
+            if (taken) {
                 deliver(*task);
                 task->finish();
             }
+            let_go_on_drop_thread(std::move(deliver), taken);
         });
     };
     (pool == Pool::Short ? os::short_jobs() : os::blocking_jobs()).submit(std::move(job));

@@ -1,3 +1,4 @@
+#include "os/worker_pool.h"
 #include "platform/task/channel.h"
 #include "support/scope_exit.h"
 #include "ui_testing/ui_test.h"
@@ -131,6 +132,29 @@ TEST_F(Tasks, WhatADroppedJobGivesIsLetGoOnItsWorker) {
     job.cancel();
     ASSERT_TRUE(wait_until([&] { return freed_on->load() != std::thread::id(); }));
     EXPECT_NE(freed_on->load(), std::this_thread::get_id());
+}
+
+// A result is made on a worker: freed on the main thread, its blocks wait on that worker's allocator.
+TEST_F(Tasks, AResultThatArrivesForADroppedJobIsLetGoOnTheDropThread) {
+    auto freed_on = std::make_shared<std::atomic<std::thread::id>>();
+    auto job = in_background([freed_on] {
+        return std::shared_ptr<int>(new int(), [freed_on](int* given) {
+            *freed_on = std::this_thread::get_id();
+            delete given;
+        });
+    });
+    // Dropped once its result is on its way to the main thread, and before it arrives.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (host.main_queue()->empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_FALSE(host.main_queue()->empty());
+    job.cancel();
+    settle();
+    ASSERT_TRUE(wait_until([&] { return freed_on->load() != std::thread::id(); }));
+    auto drop_thread = std::make_shared<std::atomic<std::thread::id>>();
+    os::drop_jobs().submit([drop_thread] { *drop_thread = std::this_thread::get_id(); });
+    os::drop_jobs().wait_until_idle();
+    EXPECT_EQ(freed_on->load(), drop_thread->load());
 }
 
 TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
