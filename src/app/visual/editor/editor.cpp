@@ -660,7 +660,19 @@ void VisualEditor::sync_math_tip() {
                     auto* held = std::get_if<std::unique_ptr<math_tip::Tip>>(&self.math_tip);
                     if (!held || !*held || (*held)->key != key)
                         return;
-                    (*held)->source = (*held)->formula;
+                    math_tip::Tip& paused = **held;
+                    paused.source = paused.formula;
+                    // A picture still to be typeset leaves the preview as it stands until it comes, and its
+                    // coming draws the editor: a frame now would lay out the rows for the same screen.
+                    if (self.focused && self.palette && self.assets.update([&](Assets& pictures) {
+                            const Ink ink{self.palette->ink, self.palette->text_size};
+                            if (pictures.glance(*paused.source, ink, paused.chunk).state !=
+                                Glance::State::Pending)
+                                return false;
+                            pictures.flush();
+                            return true;
+                        }))
+                        return;
                     self.notify();
                 });
             });

@@ -1,6 +1,5 @@
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
-#include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/latency.h"
 #include "app/visual/rows/drawn.h"
@@ -27,12 +26,6 @@ constexpr std::uint8_t max_switch_moves = 6;
 bool caret_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
     return (elapsed / blink_phase_ms) % 2 == 0;
-}
-
-bool same(const std::optional<Bounds>& a, const std::optional<Bounds>& b) {
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || *a == *b;
 }
 
 /// How far the rows scrolled since a page move was asked for, measured between their top then and now, which
@@ -376,18 +369,6 @@ VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bound
     bool again = rows_reach_outside(decorated);
     if (carry_out_page_move())
         again = true;
-    if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip);
-        tip && *tip && (*tip)->displayed) {
-        const auto caret = caret_bounds();
-        if (!same((*tip)->placed_at, caret)) {
-            // Placed where the caret was before an edit; the next frame places it anew. A caret that was
-            // laid out nowhere this time is scrolled away, and its tip goes with it instead of staying
-            // where the caret last was, which would ask for frames for as long as it stood there.
-            if (!caret)
-                (*tip)->caret.reset();
-            again = true;
-        }
-    }
     if (switched) {
         switch (keep_switch_place()) {
         case SwitchStep::Moved: caret_anchor.reset(); return {.again = true, .moved = true};

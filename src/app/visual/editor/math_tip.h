@@ -33,8 +33,6 @@ struct Tip {
     std::optional<Last> last;
     bool displayed = false;
     std::optional<std::string> error;
-    std::optional<Bounds> placed_at;
-    std::optional<Bounds> caret;
     Task<> refresh;
 
     /// The last picture in `ink`: asks again when it was drawn in another colour or size, and gives none

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace quorbin::application::visual::testing {
 namespace {
@@ -85,6 +88,54 @@ TEST_F(MathTipTest, ACaretScrolledOutOfViewTakesItsTipAlongAndTheFramesRest) {
     scroll({500, 300}, ScrollDelta::pixels(0, 6000));
     frames();
     EXPECT_TRUE(drawn());
+}
+
+TEST_F(MathTipTest, AKeyInTheFormulaDrawsOneFrameWithTheTipByTheMovedCaretAndItsPictureOneMore) {
+    // Away from the top, where the rows would scroll to show the caret.
+    start("Some words.\n\nMore words.\n\nHello $x + y$ here.\n");
+    // The frames that a key draws, and those drawn until its formula's picture, if it asks for one, is
+    // typeset and shown.
+    const auto frames_of = [&](FunctionRef<void()> key) {
+        const std::size_t before = window().frames_presented;
+        key();
+        advance(100ms);
+        const std::size_t keyed = window().frames_presented - before;
+        advance(100ms);
+        EXPECT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
+        advance(100ms);
+        return std::pair{keyed, window().frames_presented - before - keyed};
+    };
+    set_caret(text().find(" + y"));
+    frames();
+    ASSERT_TRUE(drawn());
+
+    struct Key {
+        std::string_view name;
+        std::function<void()> press;
+        std::string_view formula;
+    };
+    const std::vector<Key> keys{
+        {"a letter", [&] { type("w"); }, "$xw + y$"},
+        {"a letter after it", [&] { type("v"); }, "$xwv + y$"},
+        // Its picture is typeset already, and is drawn at once after the pause.
+        {"Backspace", [&] { press("backspace"); }, "$xw + y$"},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        const auto [keyed, after] = frames_of(key.press);
+        EXPECT_EQ(keyed, 1U) << "the tip moves with the caret in the key's own frame";
+        EXPECT_EQ(after, 1U) << "the pause draws only the picture that came";
+        EXPECT_FALSE(is_animating());
+        ASSERT_TRUE(tip() && tip()->last);
+        EXPECT_EQ(tip()->formula, key.formula);
+        EXPECT_EQ(tip()->last->formula, tip()->formula);
+        const auto caret = editor->caret_bounds();
+        const auto shown_tip = find("visual-math-tip");
+        ASSERT_TRUE(caret && shown_tip);
+        EXPECT_NEAR(shown_tip->left(), caret->left(), 1) << "the tip hangs by the caret as the key left it";
+        EXPECT_TRUE(shown_tip->bottom() <= caret->top() || shown_tip->top() >= caret->bottom());
+    }
+    EXPECT_EQ(text(), "Some words.\n\nMore words.\n\nHello $xw + y$ here.\n");
 }
 
 TEST_F(MathTipTest, TheLastPictureInAnotherInkIsAskedForAgain) {
