@@ -116,6 +116,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window,
                                        Context& window) { figure_dialog::open(self, request.edit, window); });
         editor.toolbar->on_link = Context::listener(this, &link_dialog::open);
         editor.toolbar->window = window.handle();
+        editor.window = window.handle();
         editor.tips->navigation = visual::tips::Navigation{cells.index, cells.open_path};
         editor.tips->open_file =
             Context::listener(this, [](Workspace& self, const std::string& path, Context& window) {

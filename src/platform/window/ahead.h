@@ -2,8 +2,10 @@
 
 #include "platform/paint/image.h"
 #include "platform/paint/shapes.h"
+#include "platform/text/font.h"
 
 #include <span>
+#include <string>
 
 namespace quorbin {
 
@@ -20,5 +22,22 @@ struct IconAhead {
 /// shows is the same as without. For the time a window is idle, before a change that will show what it has
 /// not yet drawn.
 void draw_ahead(Context& context, std::span<const IconAhead> icons);
+
+/// Text as a frame to come will paint it: in one font, size and colour, on a backdrop of one opaque colour.
+struct TextAhead {
+    std::string text;
+    Font font;
+    /// In logical pixels.
+    float font_size = 0;
+    Hsla color;
+    Hsla backdrop;
+
+    bool operator==(const TextAhead&) const = default;
+};
+
+/// As `draw_ahead` for icons: shapes `text` and draws its glyphs where nobody sees them, at every subpixel
+/// place that a frame may put each of them, on its backdrop. Those that the text of a frame to come shares
+/// with it are then ready, and the fonts it takes loaded.
+void draw_ahead(Context& context, const TextAhead& text);
 
 }  // namespace quorbin

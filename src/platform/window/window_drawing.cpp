@@ -1,5 +1,7 @@
 #include "platform/layout/layout_style.h"
+#include "platform/paint/display_list.h"
 #include "platform/paint/scene.h"
+#include "platform/text/text_system.h"
 #include "platform/window/ahead.h"
 #include "platform/window/window.h"
 #include "support/scope_exit.h"
@@ -55,6 +57,25 @@ void draw_ahead(Context& context, std::span<const IconAhead> icons) {
         scene.paint_svg({{left, 0}, icon.size}, icon.drawing, colors::black);
         left += std::ceil(icon.size.width) + 1;
     }
+    window.host->draw_ahead(scene);
+}
+
+void draw_ahead(Context& context, const TextAhead& text) {
+    Window& window = Window::of(context);
+    if (window.closed || text.text.empty() || !(text.font_size > 0))
+        return;
+    const ShapedLine line =
+        text_system().shape_line(text.text, text.font_size, TextRun{text.text.size(), text.font, text.color});
+    // One copy a subpixel step to the right of the one above it: a glyph of a frame may stand at any of them.
+    const float scale = window.scale_factor();
+    const float row = std::ceil(2 * text.font_size);
+    const Size strip{std::ceil(line.width()) + 2, row * glyph_subpixel_steps};
+    Scene scene;
+    scene.reset(strip, scale);
+    // Over the colour it will lie on, so that what a glyph comes to on it is kept too.
+    scene.paint_quad({.bounds = {{}, strip}, .background = text.backdrop});
+    for (int step = 0; step < glyph_subpixel_steps; ++step)
+        line.paint(scene, {static_cast<float>(step) / (glyph_subpixel_steps * scale), row * step}, row);
     window.host->draw_ahead(scene);
 }
 

@@ -420,6 +420,7 @@ std::size_t VisualEditor::build_rows_ahead(std::span<const std::size_t> order, s
         // the views within the margin of them that the list keeps when shown.
         const auto [first, last] = std::ranges::minmax(order);
         row_cache->evict_outside_of(projection, first, last + 1);
+        draw_text_ahead(order);
     }
     return next;
 }

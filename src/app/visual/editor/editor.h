@@ -16,6 +16,7 @@
 #include "platform/paint/color.h"
 #include "platform/task/clock.h"
 #include "platform/task/task.h"
+#include "platform/window/window_handle.h"
 #include "support/function_ref.h"
 #include "support/range.h"
 #include "tamsi/base/input/buffer/undo_manager.h"
@@ -460,6 +461,10 @@ public:
     Task<> rows_ahead;
     /// All the rows about the caret that the pictures were last asked ahead of are built.
     bool rows_ahead_built = false;
+    /// Draws the glyphs of the text of the rows built ahead, a few words in each turn of the main thread.
+    Task<> text_ahead;
+    /// Installed by the workspace: the window that the text of the rows is drawn ahead in while hidden.
+    WindowHandle window;
     /// Waits for a caret moved in the source alone to rest, before the rows about it are built.
     Task<> caret_resting;
     std::optional<std::uint64_t> ahead_version;
@@ -572,6 +577,9 @@ private:
     /// Builds the rows of the chunks `order` names from `next` on, until a turn's time is spent; returns
     /// where it stopped. Once all are built, starts the typesetting of what they asked for.
     std::size_t build_rows_ahead(std::span<const std::size_t> order, std::size_t next);
+    /// Once the rows in `order` are built: draws ahead the glyphs of the text that the nearest of them show,
+    /// in the fonts that show it, so that the switch's frame finds them drawn and the fonts loaded.
+    void draw_text_ahead(std::span<const std::size_t> order);
     /// Once the source rests: follows it here, or gives the projection a worker is making of it.
     std::optional<Task<latex::projection::Projection>> catch_up();
     /// Puts a projection built for `version` in place; true when the source or a compile moved on since, so

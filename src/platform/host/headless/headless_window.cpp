@@ -3,6 +3,7 @@
 #include "platform/host/headless/headless_host.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quorbin {
 namespace {
@@ -51,11 +52,26 @@ bool HeadlessWindow::draw_if_due() {
     return true;
 }
 
+std::set<DrawnGlyph> drawn_glyphs(const Scene& scene, PixelRect within) {
+    std::set<DrawnGlyph> drawn;
+    const DisplayList& list = scene.display_list();
+    for (const DisplayItem& item : list.items) {
+        const auto* run = std::get_if<GlyphsItem>(&item.content);
+        if (!run || item.area.intersect(within).is_empty())
+            continue;
+        for (const PlacedGlyph& glyph : std::span(list.glyphs).subspan(run->first, run->count))
+            drawn.insert({run->face, run->font_size, glyph.id, glyph.subpixel_x & (glyph_subpixel_steps - 1),
+                          run->color});
+    }
+    return drawn;
+}
+
 void HeadlessWindow::draw_ahead(const Scene& scene) {
     for (const DisplayItem& item : scene.display_list().items) {
         if (const auto* icon = std::get_if<SvgItem>(&item.content))
             icons_drawn_ahead.push_back(*icon);
     }
+    glyphs_drawn_ahead.merge(drawn_glyphs(scene, scene.pixel_bounds()));
 }
 
 void HeadlessWindow::present(const Scene& scene, const Scene& previous) {

@@ -5,12 +5,29 @@
 #include "platform/task/clock.h"
 #include "platform/window/host_window.h"
 
+#include <compare>
 #include <deque>
+#include <set>
 #include <vector>
 
 namespace quorbin {
 
 class HeadlessHost;
+
+/// What a rasteriser draws a glyph's pixels for: its face, size in device pixels, glyph and subpixel step,
+/// and the colour of its item.
+struct DrawnGlyph {
+    const FontFace* face = nullptr;
+    float font_size = 0;
+    std::uint32_t id = 0;
+    int subpixel = 0;
+    Pixel color = 0;
+
+    auto operator<=>(const DrawnGlyph&) const = default;
+};
+
+/// Those of the glyph items of `scene` whose area meets `within`.
+std::set<DrawnGlyph> drawn_glyphs(const Scene& scene, PixelRect within);
 
 /// A window without pixels. What the framework tells it can be read from its members.
 class HeadlessWindow final : public HostWindow {
@@ -81,6 +98,8 @@ public:
     std::int64_t area_painted = 0;
     /// The icons of the scenes drawn ahead, in order.
     std::vector<SvgItem> icons_drawn_ahead;
+    /// The glyphs of the scenes drawn ahead.
+    std::set<DrawnGlyph> glyphs_drawn_ahead;
 
 private:
     HeadlessHost& host_;

@@ -1484,6 +1484,83 @@ TEST_F(HiddenShapes, EveryFormulaThatTheRowsAboutTheCaretShowIsTypesetAheadAndNo
     EXPECT_EQ(after, ahead);
 }
 
+/// A chapter in every look of text that its first rows show: headings, bold, italic, a list, a theorem.
+class HiddenText : public HiddenFormulas {
+protected:
+    std::string document() const override {
+        std::string text = "\\documentclass{article}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}\n"
+                           "\\section{Quartic bounds}\n\\subsection{Wide joins}\n";
+        for (int index = 0; index < 40; ++index)
+            text += "Plain words " + std::to_string(index) +
+                    " with \\textbf{bold Yew} and \\emph{slanted Vow}, "
+                    "\\textit{\\textbf{both kinds}} and \\texttt{typed}.\n\n"
+                    "\\begin{itemize}\n\\item Listed fjord\n\\end{itemize}\n"
+                    "\\begin{theorem}\nEvery quaint zebra.\n\\end{theorem}\n\n";
+        return text + "\\end{document}\n";
+    }
+    void SetUp() override {
+        HiddenFormulas::SetUp();
+        update([&](Context& context) {
+            editor.update([&](VisualEditor& self) { self.window = context.handle(); });
+        });
+    }
+    /// The glyphs that the editor's frame shows, in the looks that were drawn ahead: the others are those of
+    /// the chrome and the inline objects, which draw themselves.
+    std::set<DrawnGlyph> shown_in_looks_drawn_ahead() const {
+        const Scene& scene = window().delegate.presented_scene();
+        std::set<DrawnGlyph> shown;
+        for (const DrawnGlyph& glyph : drawn_glyphs(scene, scene.pixel_bounds()))
+            if (std::ranges::any_of(window().glyphs_drawn_ahead, [&](const DrawnGlyph& ahead) {
+                    return ahead.face == glyph.face && ahead.font_size == glyph.font_size;
+                }))
+                shown.insert(glyph);
+        return shown;
+    }
+};
+
+/// While hidden, the glyphs of the text of the rows about the caret are drawn ahead in the looks that the
+/// switch's frame draws them in, at each subpixel step and on the editor's background: the frame finds every
+/// glyph of its text drawn, in every look the text takes.
+TEST_F(HiddenText, TheGlyphsOfTheSwitchsFirstFrameAreDrawnAhead) {
+    rest();
+    ASSERT_FALSE(window().glyphs_drawn_ahead.empty());
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+    });
+    settle();
+    ASSERT_TRUE(editor->caret_bounds());
+    const std::set<DrawnGlyph> shown = shown_in_looks_drawn_ahead();
+    // Body, bold, italic, both, the section's and the subsection's heading, typed text at least.
+    std::set<std::pair<const FontFace*, float>> shown_looks;
+    for (const DrawnGlyph& glyph : shown)
+        shown_looks.emplace(glyph.face, glyph.font_size);
+    EXPECT_GE(shown_looks.size(), 7u);
+    std::vector<DrawnGlyph> missed;
+    std::ranges::set_difference(shown, window().glyphs_drawn_ahead, std::back_inserter(missed));
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << shown.size();
+}
+
+/// Nothing is drawn ahead while the source is being typed into: only once it has rested, with its rows built.
+TEST_F(HiddenText, NothingIsDrawnAheadWhileTyping) {
+    rest();
+    const std::size_t place = chapter.find("Plain words 3 ");
+    set_caret(place);
+    rest();
+    for (int key = 0; key < 12; ++key) {
+        window().glyphs_drawn_ahead.clear();
+        update([&](Context&) {
+            source.update([&](InputBaseState& state) {
+                state.change_text(tamsi::base::input::TextReplacement::ranges({{Range::at(place), "q"}}));
+            });
+        });
+        advance(std::chrono::milliseconds(120));
+        settle();
+        EXPECT_TRUE(window().glyphs_drawn_ahead.empty()) << key;
+    }
+    rest();
+    EXPECT_FALSE(window().glyphs_drawn_ahead.empty());
+}
+
 /// A chapter whose one paragraph holds a list nested in another's item, as a book's notes and proofs do.
 class HiddenNestedList : public HiddenFormulas {
 protected:
