@@ -179,11 +179,17 @@ Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equat
     return Slot<Drawn>::pending();
 }
 
-Slot<Picture> Assets::ask_source(std::string_view snippet, bool display, const Ink& ink,
+Slot<Picture> Assets::ask_source(std::uint64_t key, std::string_view snippet, bool display, const Ink& ink,
                                  std::optional<std::uint64_t> chunk) {
-    const auto key = formula_key(snippet, display, ink.text_size / 10);
     const auto equation = [&] { return display ? math::display(snippet) : inline_equation(snippet); };
     return pictured(key, ask(key, equation, ink, chunk, false), ink);
+}
+
+std::optional<Slot<Picture>> Assets::asked(std::uint64_t key, const Ink& ink) {
+    const auto* found = drawn.find(key);
+    if (!found)
+        return std::nullopt;
+    return pictured(key, *found, ink);
 }
 
 Slot<Picture> Assets::pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink) {

@@ -221,7 +221,16 @@ public:
     /// A formula or diagram of a paragraph. `display` takes the snippet's first picture; otherwise its inline
     /// formula. A chunk keeps its last good picture.
     Slot<Picture> ask_source(std::string_view snippet, bool display, const Ink& ink,
+                             std::optional<std::uint64_t> chunk) {
+        return ask_source(formula_key(snippet, display, ink.text_size / 10), snippet, display, ink, chunk);
+    }
+    /// The same, for the snippet's `formula_key`.
+    Slot<Picture> ask_source(std::uint64_t key, std::string_view snippet, bool display, const Ink& ink,
                              std::optional<std::uint64_t> chunk);
+    /// What `ask_source` gives a formula of no chunk that was asked for before, by its key, without reading
+    /// it again; none when nothing is known of it, and it must be asked for. A pending one is not put in
+    /// `waiting`: the caller does that when it shows it.
+    std::optional<Slot<Picture>> asked(std::uint64_t key, const Ink& ink);
     /// The preview of a display formula being edited in `chunk`.
     LiveMath live_math(std::uint64_t chunk, std::string_view source, const Ink& ink);
     /// The math tooltip's formula, which goes before everything else.

@@ -45,6 +45,8 @@ struct Math {
     std::string source;
     numbers::Tags tags;
     Slot<Picture> picture;
+    /// Of `source` in the picture entity.
+    std::uint64_t key = 0;
 
     bool operator==(const Math&) const = default;
 };

@@ -138,15 +138,16 @@ atom::Math Builder::math_atom(bool display, std::string_view source,
     built_.uses_assets = true;
     atom::Math result;
     result.display = display;
+    result.key = assets_.formula_key(source, display, palette_.text_size / 10);
     if (display) {
         const bool alone = view_->sole && (view_->sole->role == ConstructRole::DisplayMath ||
                                            view_->sole->role == ConstructRole::Diagram);
-        result.picture = assets_.ask_source(source, true, ink(),
+        result.picture = assets_.ask_source(result.key, source, true, ink(),
                                             alone ? std::optional<std::uint64_t>(chunk_.id) : std::nullopt);
         if (numbers_)
             result.tags = tags(occurrence, result.picture);
     } else {
-        result.picture = assets_.ask_source(source, false, ink(), std::nullopt);
+        result.picture = assets_.ask_source(result.key, source, false, ink(), std::nullopt);
     }
     result.depth = palette_.text_size / 10 * 3.5f;
     result.source = trim(source);

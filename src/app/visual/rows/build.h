@@ -19,6 +19,9 @@ struct Before {
     /// block of the callout stands as it was. Else it was made from the view that the present one took
     /// blocks from, and only those are taken.
     bool same_view = false;
+    /// The row's last build, from any view of the chunk, with the same numbers, palette and other sources:
+    /// a paragraph built again takes from it the nodes of the text and formulas that an edit did not reach.
+    const Built* last = nullptr;
 };
 
 /// The rich text of chunk `chunk`, which must exist, for its view as it stands. Pictures that `assets` lacks

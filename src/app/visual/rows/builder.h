@@ -9,6 +9,7 @@
 #include "tamsi/base/text/model/block.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,16 @@ private:
 
     text::InlineNode atom_node(const latex::projection::Segment& segment,
                                const latex::projection::AtomSegment& atom);
+    /// The nodes of the paragraph of leaf `key` in the row's last build; none if it had no such paragraph.
+    std::span<const text::InlineNode> last_inlines(LeafKey key);
+    /// Whether `last`, a node of the last build, stands for `segment`, of shown text `shown`: the same text
+    /// in the same marks, or an atom of the same source.
+    bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,
+                    std::string_view shown) const;
+    /// `last`, an atom that stands for `atom`, again if it is an inline formula that typesets the same source
+    /// and the picture entity still gives it the same picture.
+    std::optional<text::InlineNode> formula_again(const text::InlineNode& last,
+                                                  const latex::projection::AtomSegment& atom);
     Atom atom(const latex::projection::Occurrence& occurrence, std::string_view source);
     atom::Chip chip(const latex::projection::Occurrence& occurrence, std::string_view source,
                     std::string_view argument);
@@ -83,6 +94,8 @@ private:
     /// The build whose blocks the view took, or that was made from the same view, and whether its callout is
     /// still to be met.
     Before before_;
+    /// The paragraphs of `before_.last`, by leaf, once a paragraph has looked for its own.
+    std::optional<std::vector<std::pair<LeafKey, const text::Paragraph*>>> last_paragraphs_;
     bool own_callout_ = true;
     bool took_ = false;
     Built built_;

@@ -1,10 +1,14 @@
 #include "app/visual/rows/builder.h"
 #include "support/ascii.h"
+#include "support/strings.h"
 #include "support/unicode.h"
+
+#include <algorithm>
 
 namespace quorbin::application::visual::rows {
 
 namespace projection = latex::projection;
+using projection::ConstructRole;
 using projection::Style;
 
 namespace {
@@ -74,30 +78,145 @@ std::optional<Hsla> Builder::foreground(const Style& style) const {
     return std::nullopt;
 }
 
+std::span<const text::InlineNode> Builder::last_inlines(LeafKey key) {
+    if (!before_.last)
+        return {};
+    if (!last_paragraphs_) {
+        auto& found = last_paragraphs_.emplace();
+        const auto add = [&](const BlockNode& node) {
+            const text::Paragraph* paragraph = std::get_if<text::Paragraph>(&node.kind);
+            if (const auto* heading = std::get_if<text::Heading>(&node.kind))
+                paragraph = &heading->content;
+            if (paragraph && paragraph->leaf_key())
+                found.emplace_back(*paragraph->leaf_key(), paragraph);
+        };
+        for (const RenderItem& item : before_.last->items) {
+            if (const auto* block = std::get_if<item::Block>(&item)) {
+                add(block->node);
+            } else if (const auto* callout = std::get_if<item::Callout>(&item)) {
+                if (callout->header)
+                    add(*callout->header);
+                for (const BlockNode& node : callout->body)
+                    add(node);
+            }
+        }
+    }
+    const auto found =
+        std::ranges::find(*last_paragraphs_, key, &std::pair<LeafKey, const text::Paragraph*>::first);
+    if (found == last_paragraphs_->end())
+        return {};
+    return found->second->inlines();
+}
+
+bool Builder::stands_for(const text::InlineNode& last, const projection::Segment& segment,
+                         std::string_view shown) const {
+    if (const auto* atom = segment.atom();
+        atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement)
+        return last.custom && last.custom->name == atom_kind &&
+               std::string_view(last.text) == local_slice(text_, segment.source);
+    if (last.is_object() || segment.style.has(Style::SmallCaps) || std::string_view(last.text) != shown)
+        return false;
+    const auto mark = mark_of(segment.style, palette_);
+    if (!mark)
+        return last.marks.empty();
+    return last.marks.size() == 1 && last.marks.front().range == Range{0, shown.size()} &&
+           last.marks.front().mark == *mark;
+}
+
+std::optional<text::InlineNode> Builder::formula_again(const text::InlineNode& last,
+                                                       const projection::AtomSegment& atom) {
+    const auto* payload = last.custom->data<Atom>();
+    const auto* math = payload ? std::get_if<atom::Math>(payload) : nullptr;
+    if (!math || math->display || math->key == 0 || atom.construct >= view_->constructs.size())
+        return std::nullopt;
+    const projection::Occurrence& occurrence = view_->constructs[atom.construct];
+    if (!occurrence.construct || occurrence.construct->role != ConstructRole::InlineMath)
+        return std::nullopt;
+    // What it typesets, as `math_atom` has it, of the source that the node shows.
+    const std::string_view source = last.text;
+    const std::string_view formula = math->source;
+    const bool same_formula = occurrence.group && occurrence.group->start == occurrence.start &&
+                                      occurrence.group->end == occurrence.end
+                                  ? formula.size() == source.size() + 3 && formula.starts_with('$') &&
+                                        formula.ends_with("\n$") && formula.substr(1, source.size()) == source
+                                  : formula == trim(source);
+    if (!same_formula)
+        return std::nullopt;
+    const auto picture = assets_.asked(math->key, ink());
+    if (!picture || *picture != math->picture)
+        return std::nullopt;
+    if (picture->is_pending() && assets_.waiting)
+        assets_.waiting->push_back(math->key);
+    built_.uses_assets = true;
+    // Its payload is shared; what the frames keep of it is its own, as a node built now has.
+    text::InlineNode node = last;
+    node.state = std::make_shared<text::InlineState>();
+    node.custom_selected = std::make_shared<bool>(false);
+    return node;
+}
+
 text::Paragraph Builder::paragraph(std::uint32_t index) {
     text::Paragraph paragraph;
     const LeafKey key = projection::leaf_key(chunk_.id, index);
     const projection::Leaf* leaf = view_->leaf(index);
     if (!leaf)
         return std::move(paragraph).with_leaf_key(key);
-    text::ColorRanges colours;
+    const auto shown_of = [&](const projection::Segment& segment) {
+        return std::string_view(leaf->text).substr(segment.shown.start.value(), segment.shown.size().value());
+    };
+    // Each segment with shown text is one node. Those before the first that differs from the last build's
+    // nodes, and those after the last, are that build's nodes, but for atoms other than inline formulas,
+    // built again as they read the numbers and the bibliography: typing into a long paragraph converts only
+    // what lies about the edit.
+    const std::span<const text::InlineNode> last = last_inlines(key);
+    std::size_t count = 0;
+    std::size_t head = 0;
+    std::size_t tail = 0;
     for (const projection::Segment& segment : leaf->segments) {
         if (segment.shown.empty())
             continue;
-        const std::string_view shown =
-            std::string_view(leaf->text).substr(segment.shown.start.value(), segment.shown.size().value());
+        if (count++ == head && head < last.size() && stands_for(last[head], segment, shown_of(segment)))
+            ++head;
+    }
+    if (!last.empty()) {
+        const std::size_t most = std::min(count, last.size()) - head;
+        for (auto each = leaf->segments.rbegin(); each != leaf->segments.rend() && tail < most; ++each) {
+            if (each->shown.empty())
+                continue;
+            if (!stands_for(last[last.size() - 1 - tail], *each, shown_of(*each)))
+                break;
+            ++tail;
+        }
+    }
+    text::ColorRanges colours;
+    std::size_t at = 0;
+    for (const projection::Segment& segment : leaf->segments) {
+        if (segment.shown.empty())
+            continue;
+        const std::string_view shown = shown_of(segment);
+        const text::InlineNode* taken = nullptr;
+        if (at < head)
+            taken = &last[at];
+        else if (count - at <= tail)
+            taken = &last[last.size() - (count - at)];
+        ++at;
         if (const auto* atom = segment.atom();
             atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement) {
-            paragraph.push(atom_node(segment, *atom));
+            auto again = taken ? formula_again(*taken, *atom) : std::nullopt;
+            paragraph.push(again ? std::move(*again) : atom_node(segment, *atom));
             continue;
         }
-        std::string content =
-            segment.style.has(Style::SmallCaps) ? ascii::to_upper(shown) : std::string(shown);
-        const std::size_t size = content.size();
-        text::InlineNode node(SharedString(std::move(content)));
-        if (auto mark = mark_of(segment.style, palette_))
-            node.marks.push_back({Range{0, size}, *mark});
-        paragraph.push(std::move(node));
+        if (taken) {
+            paragraph.push(*taken);
+        } else {
+            std::string content =
+                segment.style.has(Style::SmallCaps) ? ascii::to_upper(shown) : std::string(shown);
+            const std::size_t size = content.size();
+            text::InlineNode node(SharedString(std::move(content)));
+            if (auto mark = mark_of(segment.style, palette_))
+                node.marks.push_back({Range{0, size}, *mark});
+            paragraph.push(std::move(node));
+        }
         if (auto colour = foreground(segment.style))
             colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *colour});
     }

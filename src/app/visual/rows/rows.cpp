@@ -88,15 +88,16 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
 
 /// What a new build may take of `cached`: when the view is the one it was built from, and a run has typeset
 /// formulas that it waited for, the blocks that wait for none of them; when the view, built again, took
-/// blocks from the one that it was built from, those blocks. Either way nothing else that it shows may have
-/// changed.
+/// blocks from the one that it was built from, those blocks; and from any view, the unchanged pieces of its
+/// paragraphs. Either way nothing else that it shows may have changed.
 Before taken_from(const Cached& cached, const Key& key, const projection::ChunkView& view,
                   const Assets& assets, const Palette& palette) {
-    const bool same_view = cached.view.get() == &view;
-    if (!cached.view || (!same_view && (view.taken.empty() || view.taken_from != cached.view->build)) ||
-        !same_sources(cached, key, assets, palette, false))
+    if (!cached.view || !same_sources(cached, key, assets, palette, false))
         return {};
-    return {cached.built.get(), cached.runs, same_view};
+    const bool same_view = cached.view.get() == &view;
+    if (!same_view && (view.taken.empty() || view.taken_from != cached.view->build))
+        return {.last = cached.built.get()};
+    return {cached.built.get(), cached.runs, same_view, cached.built.get()};
 }
 
 /// Everything that a row's elements are made from, compared between frames.

@@ -1,0 +1,300 @@
+#include "app/visual/rows/rows.h"
+#include "rows_fixture.h"
+#include "support/overloaded.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+using latex::projection::At;
+
+/// Typesets every formula but those that name `\broken`, as a picture as wide as its source.
+Typesetter fake_tex() {
+    return [](const Path&, std::string_view, std::span<const math::Equation> equations, float,
+              std::stop_token) -> Result<std::vector<math::Typeset>> {
+        std::vector<math::Typeset> pages;
+        for (const auto& equation : equations) {
+            const auto width = static_cast<std::uint32_t>(equation.source.size());
+            math::Typeset page{{std::vector<std::uint8_t>(width * 4, 0), width, 1}, {0.5F}, std::nullopt};
+            if (equation.source.find("\\broken") != std::string::npos)
+                page.error = math::PageError{"Undefined control sequence.", 1};
+            pages.push_back(std::move(page));
+        }
+        return pages;
+    };
+}
+
+/// A long paragraph as a book has them: formulas in most lines, references, citations, emphasis and comments,
+/// and no blank line; then a lemma of three paragraphs, and a shorter one.
+std::string book(std::string_view eol) {
+    static constexpr std::string_view lines[] = {
+        "Let $f \\in L^{2}(\\Omega)$ and suppose that \\(g\\) is bounded, see Lemma~\\ref{lem:a}.",
+        "By \\cite{key1, key2} the map $x \\mapsto x^2$ is \\emph{continuous} on $[0, 1]$. % why?",
+        "Hence $\\abs{x - y} \\le \\epsilon$ for all $x, y$ with \\textbf{\\emph{small}} distance,",
+        "since the estimate \\eqref{eq:main} holds; compare \\cite{key3}.",
+        "We write $H^1 \\into L^{1}$ and $u_n \\to u$ weakly. % see the remark",
+        "Then \\emph{every} bounded sequence has a subsequence, by Theorem~\\ref{thm:b} and $\\broken x$.",
+    };
+    std::string out =
+        fmt::format("\\documentclass{{article}}{0}\\usepackage{{amsthm}}{0}\\newtheorem{{lemma}}{{Lemma}}{0}"
+                    "\\begin{{document}}{0}{0}",
+                    eol);
+    out += fmt::format("\\section{{Limits}}\\label{{sec:limits}}{0}{0}", eol);
+    for (int i = 0; i < 24; ++i)
+        out += fmt::format("{}{}", lines[i % std::size(lines)], eol);
+    out += eol;
+    // A lemma's paragraphs are blocks of its callout, some of which a build takes whole from the one before.
+    out += fmt::format("\\begin{{lemma}}\\label{{lem:a}}{0}", eol);
+    for (int i = 0; i < 8; ++i)
+        out += fmt::format("{}{}{}", lines[(i + 1) % std::size(lines)], eol, i % 3 == 2 ? eol : "");
+    out += fmt::format("\\end{{lemma}}{0}{0}", eol);
+    for (int i = 0; i < 6; ++i)
+        out += fmt::format("{}{}", lines[(i + 3) % std::size(lines)], eol);
+    out += fmt::format("{0}\\end{{document}}{0}", eol);
+    return out;
+}
+
+class ParagraphReuseTest : public RowsTest {
+protected:
+    ParagraphReuseTest() {
+        assets.update([](Assets& self) { self.typesetter = fake_tex(); });
+    }
+
+    /// Lets the runs asked for end.
+    void typeset() {
+        assets.update([](Assets& self) { self.flush(); });
+        EXPECT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
+    }
+
+    void sync(std::size_t caret) {
+        doc.sync(++version, [&] { return source; }, At{caret}, At{caret}, false);
+    }
+
+    RowCache rows_;
+};
+
+/// The paragraphs of a row, top-level and in its callout.
+std::vector<const text::Paragraph*> paragraphs(const Built& built) {
+    std::vector<const text::Paragraph*> out;
+    const auto add = [&](const BlockNode& node) {
+        node.walk([&](const BlockNode& each) {
+            each.for_each_paragraph([&](const text::Paragraph& paragraph) { out.push_back(&paragraph); });
+        });
+    };
+    for (const RenderItem& item : built.items) {
+        std::visit(Overloaded{[&](const item::Block& block) { add(block.node); },
+                              [&](const item::TitleBlock& block) { add(block.node); },
+                              [&](const item::Callout& callout) {
+                                  if (callout.header)
+                                      add(*callout.header);
+                                  for (const auto& node : callout.body)
+                                      add(node);
+                              },
+                              [&](const item::Figure&) {}},
+                   item);
+    }
+    return out;
+}
+
+/// How many of `now`'s nodes share their text with a node of `before`.
+std::size_t shared_texts(const Built& before, const Built& now) {
+    std::set<const char*> texts;
+    for (const auto* paragraph : paragraphs(before)) {
+        for (const auto& node : paragraph->inlines()) {
+            if (!node.text.empty())
+                texts.insert(node.text.data());
+        }
+    }
+    std::size_t count = 0;
+    for (const auto* paragraph : paragraphs(now)) {
+        for (const auto& node : paragraph->inlines())
+            count += !node.text.empty() && texts.contains(node.text.data()) ? 1 : 0;
+    }
+    return count;
+}
+
+/// What a built row shows: its nodes, with their atoms' payloads, which the nodes' equality leaves out.
+void expect_same(const Built& kept, const Built& fresh, const std::string& where) {
+    ASSERT_EQ(kept.items.size(), fresh.items.size()) << where;
+    for (std::size_t i = 0; i < kept.items.size(); ++i) {
+        const auto* ours = std::get_if<item::Callout>(&kept.items[i]);
+        const auto* theirs = std::get_if<item::Callout>(&fresh.items[i]);
+        ASSERT_EQ(ours != nullptr, theirs != nullptr) << where;
+        if (ours)
+            EXPECT_EQ(ours->waits, theirs->waits) << where << ", item " << i;
+    }
+    EXPECT_EQ(kept.mode, fresh.mode) << where;
+    EXPECT_EQ(kept.foreground, fresh.foreground) << where;
+    EXPECT_EQ(kept.uses_assets, fresh.uses_assets) << where;
+    EXPECT_EQ(kept.shows_title, fresh.shows_title) << where;
+    EXPECT_EQ(kept.has_table, fresh.has_table) << where;
+    EXPECT_EQ(kept.waiting, fresh.waiting) << where;
+    const auto ours = paragraphs(kept);
+    const auto theirs = paragraphs(fresh);
+    ASSERT_EQ(ours.size(), theirs.size()) << where;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i]->leaf_key(), theirs[i]->leaf_key()) << where;
+        ASSERT_EQ(ours[i]->inlines(), theirs[i]->inlines())
+            << where << ", paragraph " << i << ": " << shown(*ours[i]) << "\nagainst\n"
+            << shown(*theirs[i]);
+        const auto a = atoms(*ours[i]);
+        const auto b = atoms(*theirs[i]);
+        ASSERT_EQ(a.size(), b.size()) << where;
+        for (std::size_t j = 0; j < a.size(); ++j)
+            EXPECT_TRUE(a[j] && b[j] && *a[j] == *b[j]) << where << ", atom " << j << " of paragraph " << i;
+        // Each object keeps its own state, as a node built afresh has: the frames write to it.
+        for (std::size_t j = 0; j < ours[i]->inlines().size(); ++j) {
+            const auto& node = ours[i]->inlines()[j];
+            if (node.custom)
+                EXPECT_EQ(node.state.use_count(), 1) << where << ", node " << j;
+        }
+    }
+}
+
+TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBuilds) {
+    static constexpr std::string_view inserts[] = {
+        "a",
+        "xy ",
+        " ",
+        "$z^2$",
+        "\\(w\\)",
+        "\\ref{sec:limits}",
+        "\\cite{key9}",
+        "\\emph{new}",
+        "% note\n",
+        "\n",
+        "$",
+        "{",
+        "}",
+        "\\",
+        "$\\broken q$",
+        "~",
+    };
+    show([](Context&) { return div().into_element(); });
+    for (const std::string_view eol : {std::string_view("\n"), std::string_view("\r\n")}) {
+        std::mt19937 random(static_cast<std::uint32_t>(eol.size() * 7919));
+        source = book(eol);
+        std::size_t caret = source.find("since the estimate");
+        sync(caret);
+        std::vector<std::pair<std::string, std::size_t>> undo;
+        const std::size_t first_line = source.find("Let $f");
+        // How many nodes with text were taken from the build before: the test must reach the reuse.
+        std::size_t taken = 0;
+        std::vector<std::shared_ptr<const Built>> last;
+        // How many of them were in the lemma's callout.
+        std::size_t in_callout = 0;
+        for (int key = 0; key < 220; ++key) {
+            const std::string where = fmt::format("{} key {}", eol.size() == 1 ? "LF" : "CRLF", key);
+            const int what = static_cast<int>(random() % 20);
+            const std::string before = source;
+            const std::size_t end = source.find("\\end{document}");
+            if (what < 9) {
+                const std::string_view piece = inserts[random() % std::size(inserts)];
+                std::string text(piece);
+                if (eol.size() == 2 && text.ends_with('\n'))
+                    text.insert(text.size() - 1, "\r");
+                source.insert(caret, text);
+                caret += text.size();
+            } else if (what < 13 && caret > first_line) {
+                // Backspace, a line end taken whole.
+                const std::size_t size = caret >= 2 && source.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1;
+                source.erase(caret - size, size);
+                caret -= size;
+            } else if (what < 15) {
+                // A formula or a chip near the caret deleted whole.
+                const std::size_t from = source.find_first_of("$\\", caret);
+                const std::size_t to =
+                    from == std::string::npos ? from : source.find_first_of("$}", from + 1);
+                if (to != std::string::npos && to < end)
+                    source.erase(from, to + 1 - from);
+            } else if (what < 17 && !undo.empty()) {
+                std::tie(source, caret) = undo.back();
+                undo.pop_back();
+                sync(caret);
+                continue;
+            } else if (what < 19) {
+                caret = first_line + random() % (source.find("\\end{document}") - first_line);
+                if (caret > 0 && source[caret - 1] == '\r')
+                    --caret;
+            } else {
+                // The formulas asked for come, some with an error.
+                typeset();
+            }
+            if (source != before)
+                undo.emplace_back(before, caret);
+            sync(caret);
+            last.resize(doc.chunks().size());
+            for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk) {
+                const auto kept = rows_.built(doc, chunk, assets, palette);
+                if (last[chunk] && last[chunk] != kept) {
+                    const std::size_t shared = shared_texts(*last[chunk], *kept);
+                    taken += shared;
+                    if (std::ranges::any_of(kept->items, [](const RenderItem& item) {
+                            return std::holds_alternative<item::Callout>(item);
+                        }))
+                        in_callout += shared;
+                }
+                last[chunk] = kept;
+                const Built fresh = built(chunk);
+                expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        EXPECT_GT(taken, 200U);
+        EXPECT_GT(in_callout, 0U);
+    }
+}
+
+TEST_F(ParagraphReuseTest, TheSameTextInAnotherStyleOrFormulaIsBuiltAgain) {
+    show([](Context&) { return div().into_element(); });
+    struct Case {
+        std::string_view before;
+        std::string_view after;
+    };
+    // Each paragraph is long enough that most of it is taken from the build before.
+    static constexpr Case cases[] = {
+        {"Alpha \\textbf{beta} gamma $x$ delta.", "Alpha beta gamma $x$ delta."},
+        {"Alpha beta gamma $x$ delta.", "Alpha \\emph{beta} gamma $x$ delta."},
+        {"Alpha \\emph{beta} gamma $x$ delta.", "Alpha \\textbf{beta} gamma $x$ delta."},
+        {"Alpha \\textbf{\\emph{beta}} gamma $x$ delta.", "Alpha \\emph{beta} gamma $x$ delta."},
+        {"Alpha \\emph{beta} gamma $x$ delta.", "Alpha \\textsc{beta} gamma $x$ delta."},
+        {"Alpha beta gamma $x$ delta.", "Alpha beta gamma $y$ delta."},
+        {"Alpha beta gamma $x$ delta.", "Alpha beta gamma \\(x\\) delta."},
+        {"Alpha beta gamma $x$ delta.", "Alpha beta gamma $$x$$ delta."},
+        {"Alpha beta % gamma $x$\ndelta.", "Alpha beta gamma $x$\ndelta."},
+        {"See \\ref{a} and $x$ here.", "See \\ref{b} and $x$ here."},
+    };
+    const std::string_view tail = " Then $a^2$ and $b^2$, with \\emph{more} prose after them.";
+    for (const auto& [before, after] : cases) {
+        const auto text = [&](std::string_view paragraph) {
+            return fmt::format(
+                "\\documentclass{{article}}\n\\begin{{document}}\n\n{}{}\n\n\\end{{document}}\n", paragraph,
+                tail);
+        };
+        rows_.clear();
+        source = text(before);
+        sync(source.find("Then"));
+        std::size_t prose = chunk(before.substr(0, 3));
+        (void)rows_.built(doc, prose, assets, palette);
+        typeset();
+        (void)rows_.built(doc, prose, assets, palette);
+        source = text(after);
+        sync(source.find("Then"));
+        prose = chunk(after.substr(0, 3));
+        const auto kept = rows_.built(doc, prose, assets, palette);
+        expect_same(*kept, built(prose), std::string(after));
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test
