@@ -23,21 +23,21 @@ struct IconAhead {
 /// not yet drawn.
 void draw_ahead(Context& context, std::span<const IconAhead> icons);
 
-/// Text as a frame to come will paint it: in one font, size and colour, on a backdrop of one opaque colour.
+/// Text as a frame to come will paint it: in one font, size and colour.
 struct TextAhead {
     std::string text;
     Font font;
     /// In logical pixels.
     float font_size = 0;
     Hsla color;
-    Hsla backdrop;
 
     bool operator==(const TextAhead&) const = default;
 };
 
 /// As `draw_ahead` for icons: shapes `text` and draws its glyphs where nobody sees them, at every subpixel
-/// place that a frame may put each of them, on its backdrop. Those that the text of a frame to come shares
-/// with it are then ready, and the fonts it takes loaded.
+/// place that a frame may put each of them. Those that the text of a frame to come shares with it are then
+/// ready, and the fonts it takes loaded. What a glyph comes to on the colour it lies on is left to the frame:
+/// it takes four times the memory, and is quick to make from the glyph.
 void draw_ahead(Context& context, const TextAhead& text);
 
 }  // namespace quorbin

@@ -64,18 +64,18 @@ void draw_ahead(Context& context, const TextAhead& text) {
     Window& window = Window::of(context);
     if (window.closed || text.text.empty() || !(text.font_size > 0))
         return;
-    const ShapedLine line =
-        text_system().shape_line(text.text, text.font_size, TextRun{text.text.size(), text.font, text.color});
+    // Past the text system's cache of lines: no frame shows this line, and it would push out lines that do.
+    const GlyphLayout line = text_system().layout_uncached(text.text, text.font_size, text.font);
     // One copy a subpixel step to the right of the one above it: a glyph of a frame may stand at any of them.
     const float scale = window.scale_factor();
     const float row = std::ceil(2 * text.font_size);
-    const Size strip{std::ceil(line.width()) + 2, row * glyph_subpixel_steps};
+    const Size strip{std::ceil(line.width) + 2, row * glyph_subpixel_steps};
     Scene scene;
     scene.reset(strip, scale);
-    // Over the colour it will lie on, so that what a glyph comes to on it is kept too.
-    scene.paint_quad({.bounds = {{}, strip}, .background = text.backdrop});
     for (int step = 0; step < glyph_subpixel_steps; ++step)
-        line.paint(scene, {static_cast<float>(step) / (glyph_subpixel_steps * scale), row * step}, row);
+        scene.paint_glyphs(
+            {static_cast<float>(step) / (glyph_subpixel_steps * scale), row * step + line.ascent},
+            line.glyphs, text.font_size, text.color);
     window.host->draw_ahead(scene);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/host/raster/rasterizer.h"
+#include "platform/paint/display_list.h"
 #include "platform/paint/image_codec.h"
 #include "platform/paint/pixel.h"
 #include "platform/text/text_system.h"
@@ -153,6 +154,25 @@ TEST(Painting, IconsDrawnAheadPaintAsIconsDrawnCold) {
     strip.paint_svg({{15, 0}, {14, 14}}, icon, colors::black, {.rotation = 0.5F});
     strip.paint_svg({{30, 0}, {16, 12}}, icon, colors::black, {.scale = {-1, 1}});
     strip.paint_svg({{50, 0}, {20, 20}}, icon, colors::black);
+    ahead.draw_ahead(strip);
+    EXPECT_EQ(ahead.render(scene_of(frame, scale))->to_rgba(), Picture(frame, scale).image->to_rgba());
+}
+
+TEST(Painting, TextDrawnAheadPaintsAsTextDrawnCold) {
+    // Ahead at every subpixel step of its own strip, which the frame's places do not share, and in another
+    // colour; the frame lays the text on a colour and on nothing.
+    constexpr float scale = 1.25;
+    const Painting frame = [&](Scene& scene) {
+        scene.paint_quad({.bounds = {{0, 0}, {200, 20}}, .background = colors::white});
+        paint_text(scene, "Wavy fjord", {3.3F, 0}, {.len = 10, .color = colors::black});
+        paint_text(scene, "fjord Wavy", {40.6F, 24}, {.len = 10, .color = colors::blue});
+    };
+    Rasterizer ahead;
+    Scene strip;
+    strip.reset({120, 80}, scale);
+    for (int step = 0; step < glyph_subpixel_steps; ++step)
+        paint_text(strip, "Wavy fjord", {step / (glyph_subpixel_steps * scale), 20.0F * step},
+                   {.len = 10, .color = colors::red});
     ahead.draw_ahead(strip);
     EXPECT_EQ(ahead.render(scene_of(frame, scale))->to_rgba(), Picture(frame, scale).image->to_rgba());
 }

@@ -56,7 +56,7 @@ void VisualEditor::draw_text_ahead(std::span<const std::size_t> order) {
             add_blocks(*kept.back(), blocks);
         }
     }
-    // As the rows will lie in the window: in its font and colour, on the editor's background.
+    // As the rows will lie in the window: in its font and colour.
     const tamsi::Theme& look = tamsi::theme();
     TextStyle around;
     around.font_family = look.font_family;
@@ -65,9 +65,8 @@ void VisualEditor::draw_text_ahead(std::span<const std::size_t> order) {
     nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
     nodes.text_size = text_size;
     std::vector<TextAhead> texts;
-    window.update([&](Context& context) {
-        texts = tamsi::base::text::text_ahead(blocks, nodes, around, context, look.colors.background);
-    });
+    window.update(
+        [&](Context& context) { texts = tamsi::base::text::text_ahead(blocks, nodes, around, context); });
     const std::uint64_t version = source->text_generation();
     text_ahead =
         spawn([editor = weak_from(this), window = window, version, texts = std::move(texts)]() -> Task<> {

@@ -89,18 +89,31 @@ GlyphPainter::~GlyphPainter() {
     FT_Done_FreeType(library_);  // And with it the faces.
 }
 
+std::pair<std::uint64_t, const GlyphPainter::Bitmap*>
+GlyphPainter::bitmap(std::uint64_t font, const GlyphsItem& item, const PlacedGlyph& glyph) {
+    const int subpixel = glyph.subpixel_x & (glyph_subpixel_steps - 1);
+    const std::uint64_t key = quick_hash(font, glyph.id * glyph_subpixel_steps + subpixel);
+    const auto* kept = bitmaps_.find(key);
+    if (!kept) {
+        const Bitmap made = render(*item.face, item.font_size, glyph.id, subpixel);
+        kept = &bitmaps_.insert(key, std::make_shared<Bitmap>(made),
+                                cache_entry_overhead + (made.image ? made.image->bytes().size() : 0));
+    }
+    return {key, kept->get()};
+}
+
+void GlyphPainter::keep(const GlyphsItem& item, std::span<const PlacedGlyph> glyphs) {
+    const std::uint64_t font = quick_hash(item.face, item.font_size);
+    for (const PlacedGlyph& glyph : glyphs)
+        (void)bitmap(font, item, glyph);
+}
+
 void GlyphPainter::paint(const Canvas& canvas, const GlyphsItem& item, std::span<const PlacedGlyph> glyphs) {
     const std::uint64_t font = quick_hash(item.face, item.font_size);
     for (const PlacedGlyph& glyph : glyphs) {
         const int subpixel = glyph.subpixel_x & (glyph_subpixel_steps - 1);
-        const std::uint64_t key = quick_hash(font, glyph.id * glyph_subpixel_steps + subpixel);
-        const auto* kept = bitmaps_.find(key);
-        if (!kept) {
-            const Bitmap made = render(*item.face, item.font_size, glyph.id, subpixel);
-            kept = &bitmaps_.insert(key, std::make_shared<Bitmap>(made),
-                                    cache_entry_overhead + (made.image ? made.image->bytes().size() : 0));
-        }
-        const auto& [image, left, top] = **kept;
+        const auto [key, kept] = bitmap(font, item, glyph);
+        const auto& [image, left, top] = *kept;
         if (!image)
             continue;
         const int x = (glyph.subpixel_x - subpixel) / glyph_subpixel_steps + left;

@@ -21,6 +21,8 @@ public:
     ~GlyphPainter();
 
     void paint(const Canvas& canvas, const GlyphsItem& item, std::span<const PlacedGlyph> glyphs);
+    /// Draws the bitmaps that painting `glyphs` takes, and paints nothing.
+    void keep(const GlyphsItem& item, std::span<const PlacedGlyph> glyphs);
 
 private:
     struct Bitmap {
@@ -29,6 +31,9 @@ private:
         int top = 0;
     };
 
+    /// That of `glyph` of the font hashed as `font`, drawn if it is not kept, under the key it returns.
+    std::pair<std::uint64_t, const Bitmap*> bitmap(std::uint64_t font, const GlyphsItem& item,
+                                                   const PlacedGlyph& glyph);
     Bitmap render(const FontFace& face, float font_size, std::uint32_t glyph, int subpixel);
     /// `coverage` in `color` over pixels that are all `backdrop`, which is opaque.
     const Image& on_backdrop(std::uint64_t glyph_key, const Image& coverage, Pixel color, Pixel backdrop);

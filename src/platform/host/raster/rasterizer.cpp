@@ -82,7 +82,17 @@ SharedImage Rasterizer::render(const Scene& scene, Hsla backdrop) {
 }
 
 void Rasterizer::draw_ahead(const Scene& scene) {
-    (void)render(scene, colors::transparent);
+    // Glyphs take only their bitmaps, and a scene of text alone no image to paint them into.
+    const DisplayList& list = scene.display_list();
+    bool only_glyphs = true;
+    for (const DisplayItem& item : list.items) {
+        if (const auto* run = std::get_if<GlyphsItem>(&item.content))
+            caches_->glyphs.keep(*run, std::span(list.glyphs).subspan(run->first, run->count));
+        else
+            only_glyphs = false;
+    }
+    if (!only_glyphs)
+        (void)render(scene, colors::transparent);
 }
 
 }  // namespace quorbin

@@ -1519,8 +1519,8 @@ protected:
 };
 
 /// While hidden, the glyphs of the text of the rows about the caret are drawn ahead in the looks that the
-/// switch's frame draws them in, at each subpixel step and on the editor's background: the frame finds every
-/// glyph of its text drawn, in every look the text takes.
+/// switch's frame draws them in, at each subpixel step: the frame finds every glyph of its text drawn, in
+/// every look the text takes.
 TEST_F(HiddenText, TheGlyphsOfTheSwitchsFirstFrameAreDrawnAhead) {
     rest();
     ASSERT_FALSE(window().glyphs_drawn_ahead.empty());

@@ -65,13 +65,13 @@ public:
             add(child, depth);
     }
 
-    std::vector<TextAhead> take(Hsla backdrop) {
+    std::vector<TextAhead> take() {
         std::vector<TextAhead> texts;
         for (auto& [look, words] : words_) {
             std::size_t count = 0;
             for (const std::string& word : words) {
                 if (count++ % words_per_text == 0)
-                    texts.push_back({{}, look.font, look.size, look.color, backdrop});
+                    texts.push_back({{}, look.font, look.size, look.color});
                 else
                     texts.back().text += ' ';
                 texts.back().text += word;
@@ -150,11 +150,11 @@ private:
 }  // namespace
 
 std::vector<TextAhead> text_ahead(std::span<const BlockNode* const> blocks, const NodeContext& nodes,
-                                  const TextStyle& around, const Context& context, Hsla backdrop) {
+                                  const TextStyle& around, const Context& context) {
     Collector collector(nodes, around, context);
     for (const BlockNode* block : blocks)
         collector.add(*block);
-    return collector.take(backdrop);
+    return collector.take();
 }
 
 }  // namespace quorbin::tamsi::base::text
