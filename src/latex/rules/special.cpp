@@ -50,6 +50,26 @@ std::string_view before_in_chunk(const projection::Projection& projection, std::
     return start < base ? std::string_view{} : projection.text(chunk).substr(0, start - base);
 }
 
+/// Whether the selection lies inside an inline formula of its chunk as the chunk shows it.
+bool in_inline_formula(const projection::Projection& projection, Range selection) {
+    if (projection.chunks().empty())
+        return false;
+    const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
+    const auto& entry = projection.chunks()[chunk];
+    const std::size_t base = entry.start().value();
+    if (selection.start < base || projection.chunk_at(projection::At{selection.end}) != chunk ||
+        projection.raw_chunk() == entry.id)
+        return false;
+    const auto from = selection.start - base;
+    const auto to = selection.end - base;
+    return std::ranges::any_of(
+        projection.view(chunk)->constructs, [&](const projection::Occurrence& occurrence) {
+            return occurrence.construct &&
+                   occurrence.construct->role == projection::ConstructRole::InlineMath &&
+                   occurrence.start.value() < from && to < occurrence.end.value();
+        });
+}
+
 }  // namespace
 
 std::optional<std::string> in_prose(const projection::Projection& projection, Range selection,
@@ -58,9 +78,15 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
         return std::nullopt;
     if (paste::has_control_sequence(text))
         return std::nullopt;
-    if (paste::takes_source(projection, selection) || keys::in_table_cell(projection, selection.start) ||
-        keys::in_table_cell(projection, selection.end))
+    if (keys::in_table_cell(projection, selection.start) || keys::in_table_cell(projection, selection.end))
         return std::nullopt;
+    if (paste::takes_source(projection, selection)) {
+        // A percent sign typed into a formula would hide the rest of its line from TeX, and the formula's
+        // closing dollar with it: it goes in as the sign, as in a formula still being typed.
+        if (text == "%" && in_inline_formula(projection, selection))
+            return "\\%";
+        return std::nullopt;
+    }
 
     // What is typed is read against the lines it goes on, which the chunks around them hold. Offsets into
     // `lines` are the text's less the excerpt's base.
@@ -78,8 +104,11 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
     auto spans = paste::math_spans(text.substr(formula));
     for (Range& span : spans)
         span = {span.start + formula, span.end + formula};
+    // A percent sign in the formula left open is the sign, also at a line's start, not a comment that would
+    // hide what closes it; in the text's own formulas it is as the text has it.
     const auto in_math = [&](std::size_t at) {
-        return at < formula || std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
+        return (at < formula && text[at] != '%') ||
+               std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
     };
     std::string result;
     bool escaped = is_escaped_at(lines.substr(from), start - from);
@@ -107,7 +136,7 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
         case '_': result += "\\_"; break;
         case '^': result += "\\textasciicircum{}"; break;
         case '%':
-            if (at_line_start) {
+            if (at_line_start && at >= formula) {
                 comment = true;
                 result += c;
             } else {

@@ -37,6 +37,10 @@ TEST(SpecialCharacters, EscapedWhereTheyWouldActInProse) {
         {"Text \\|here", "%", "as typed"},
         // Places that take source, and table cells, have rules of their own.
         {"A $x|y$ formula", "_", "as typed"},
+        // Except a percent sign in a formula, whose comment would hide its closing dollar and the rest.
+        {"A $x|y$ formula", "%", "\\%"},
+        {"A \\(x|y\\) formula", "%", "\\%"},
+        {"Use \\verb+a$|$b+ now", "%", "as typed"},
         {"Use \\verb|a«»b| now", "#", "as typed"},
         {"\\begin{tabular}{cc}\na & b|c \\\\\n\\end{tabular}\n", "_", "as typed"},
     };
@@ -65,6 +69,15 @@ TEST(SpecialCharacters, WhatGoesIntoAFormulaBeingTypedIsMathSource) {
         {"Text $a$ and q|", "^", "\\textasciicircum{}"},
         {"Text \\$ q|", "_", "\\_"},
         {"Text $q\n\nNext |", "_", "\\_"},
+        // What the chunk holds after the caret, a comment's dollar, CRLF lines.
+        {"Text $q|\n\nNext $a$ here.", "^", "as typed"},
+        {"A % costs $5\nthen q|", "_", "\\_"},
+        {"Text $q\r\nmore|", "^", "as typed"},
+        // A percent sign is the sign, also at a line's start: a comment would hide the closing dollar.
+        {"Text $q|", "%", "\\%"},
+        {"A line $q\n|", "%", "\\%"},
+        {"Text $q|", "%x$ 5%", "\\%x$ 5\\%"},
+        {"Text $q\\|", "%", "as typed"},
     };
     for (const auto& [marked, text, expected] : cases)
         EXPECT_EQ(escaped(marked, text), expected) << marked << " / " << text;

@@ -45,6 +45,17 @@ TEST_F(VisualTextInput, AFormulaTypedInTextKeepsItsSource) {
                                "Some \\emph{word $q^2_i\\&x$ a\\_b} here."));
 }
 
+// A percent sign typed into a formula, being typed or closed, is the sign: as a comment it would hide the
+// formula's closing dollar and the rest of the line.
+TEST_F(VisualTextInput, APercentSignTypedInAFormulaIsTheSign) {
+    open_paper(testing::article("Hello world.\n\nA $x+y$ here."));
+    caret_at("world", 5);
+    type(" $q%x$ rest");
+    caret_at("x+y", 3);
+    type("%");
+    EXPECT_EQ(value(), testing::article("Hello world $q\\%x$ rest.\n\nA $x+y\\%$ here."));
+}
+
 // As in the source editor, a run of typing is one undo step, with what the rules escaped or curled in it; a
 // paragraph break is one of its own.
 TEST_F(VisualTextInput, ARunOfTypingWithItsEscapesIsOneUndoStep) {
