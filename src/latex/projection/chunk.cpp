@@ -187,8 +187,10 @@ public:
                 std::size_t target = i + 1;
                 for (; target < lines_.size() && lines_[target].end < past; ++target)
                     lines_[target].blank = lines_[target].blank && verbatim_body;
+                // What runs on to the text's end, as a parameter text that comments carry over the last
+                // line's end, is passed over through the last line.
                 if (!verbatim_body)
-                    line.hidden_through = target;
+                    line.hidden_through = std::min(target, lines_.size() - 1);
                 resume = past;
                 i = target - 1;
                 break;

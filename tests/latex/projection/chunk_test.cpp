@@ -104,6 +104,10 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"A\n\\newcommand*{\\bl}[1][]{\\begin{lemma}[#1]}\n"
          "\\newenvironment{x}{\\begin{center}}\n{\\end{center}}\n\\def\\el{\\end{lemma}}B\n",
          "G0"},
+        // A parameter text that comments carry over line ends takes in what they reach, up to the text's
+        // end.
+        {"A\n\\def\\r#1%\n%\n\\begin{proof}\nB\n", "G0"},
+        {"A\n\\section{B}\\def\\r#1%\n%\n", "G0H1"},
         {"\\begin{comment}\n\\begin{lemma}\n\n\\end{comment}\nA\n", "E0G4"},
         // A line of only what ends a paragraph, as `\\par` or a vertical skip, ends its chunk; one before any
         // text goes with the paragraph after it, and a brace group, `\\noindent` or what TeX skips keep the
