@@ -108,8 +108,13 @@ size_t Lookahead::skip_past_fi(size_t position) const {
 
 size_t Lookahead::past_definition(size_t position, CommandClass definition) {
     switch (definition) {
-    case CommandClass::MacroDefinition:
-        return past_argument(parameter_text_end(text_, past_argument(position)));
+    case CommandClass::MacroDefinition: {
+        const std::size_t parameters_end = parameter_text_end(text_, past_argument(position));
+        // Comments that run the parameter text on to the text's end leave its body to be sought after it, as
+        // a group that finds no close does.
+        group_ran_out_ = group_ran_out_ || parameters_end >= text_.size();
+        return past_argument(parameters_end);
+    }
     case CommandClass::EnvironmentDefinition:
         position = past_optionals(past_argument(position));
         [[fallthrough]];

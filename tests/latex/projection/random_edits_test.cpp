@@ -599,7 +599,7 @@ TEST(RandomEdits, ABookWithoutBlankLinesFollowsKeysThatOpenAndCloseWhatReadsOnAs
     }
 }
 
-// What a definition's body reads over: a brace that a key closes after a heading ends a body begun before it,
+// What a definition reads over: a brace that a key closes after a heading ends a body begun before it,
 // and one typed in a body left open closes on a brace after the headings past the window about the key, in a
 // chapter without a blank line, where what the body passes over is one chunk with the lines before it.
 TEST(RandomEdits, AKeyThatClosesADefinitionsBodyOverAHeadingChunksAsAFreshProjectionReadsIt) {
@@ -617,6 +617,9 @@ TEST(RandomEdits, AKeyThatClosesADefinitionsBodyOverAHeadingChunksAsAFreshProjec
         // A body begun by a key closes on a brace past the headings after it.
         {"Text.\n\\section{A}\nMore.\n\\section{B}\nPlain.\n\\section{C}\nEnd }.\n\\section{D}\n", "More.", 0,
          "\\newcommand{\\z}{"},
+        // A parameter text that comments run on over their line ends takes in the brace of an environment's
+        // beginning below them, past the window about the key.
+        {"\\end{lemma}\n%x\n\\begin{proof}\nP.\n\\end{proof}\n", "\n%x", 1, " \\def\\r#1%\n"},
     };
     for (const bool preamble : {false, true}) {
         for (const Case& c : cases) {
@@ -966,6 +969,34 @@ TEST(RandomEdits,
         ASSERT_NO_FATAL_FAILURE(follow_keys_that_read_on(1, faulted, 40, book, odd));
     follow_keys_that_read_on(documents ? std::atoi(documents) : 150,
                              seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 4700, 40, book, odd);
+}
+
+// Definitions whose parameter text a comment splits, which the scanner reads on over the comment's line end
+// to the body's brace: with a brace in the comment, with CR LF, with the body left open, and keys that make
+// and unmake the comment and the line ends between the parameter text and its body.
+constexpr std::string_view split_definitions[] = {
+    "\\def\\t#1%\n#2{#1 {#2}}",
+    "\\def\\s#1% a { in the comment\r\n#2{\\emph{#1}#2}",
+    "\\def\\be%\n{\\begin{equation}}\n\\def\\ee%\n{\\end{equation}}",
+    "\\def\\o#1%\n%\n#2{",
+    "\\def\\p\\{#1%\n\\}{#1}",
+    "\\be x = 1 \\ee",
+    "\\begin{lemma}\n\\label{l}L.\n\\end{lemma}",
+    "{",
+    "}",
+};
+constexpr std::string_view split_definition_keys[] = {
+    "%", "\n", "\r\n", "{", "}", "#1", "\\def\\r#1%\n", "\\begin{document}\n",
+};
+constexpr std::string_view split_definition_taken_away[] = {"%", "\n", "{", "}", "#", "\\begin{document}"};
+
+TEST(RandomEdits, KeysAboutDefinitionsWhoseParameterTextACommentSplitsChunkAsAFreshProjection) {
+    const char* documents = std::getenv("QUORBIN_RANDOM_DOCUMENTS");
+    const char* seed = std::getenv("QUORBIN_RANDOM_SEED");
+    const std::string book = latex::testing::rich_book_shape(3);
+    const Shapes split{split_definitions, split_definition_keys, split_definition_taken_away, true};
+    follow_keys_that_read_on(documents ? std::atoi(documents) : 100,
+                             seed ? static_cast<std::uint32_t>(std::atoll(seed)) : 5100, 40, book, split);
 }
 
 // A definition typed key by key on the preamble's last line, in a book whose body has no blank line, leaves
