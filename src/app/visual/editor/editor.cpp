@@ -824,6 +824,12 @@ void VisualEditor::set_text_size(float size) {
     if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip); tip && *tip)
         (*tip)->last.reset();
     rows.remeasure();
+    // While hidden, the rows about the caret and the glyphs drawn ahead of them are of the old size: the
+    // switch's frame would build and draw them all again. They are made again in the new one.
+    if (!shown) {
+        text_ahead = {};
+        ask_pictures_ahead();
+    }
     notify();
 }
 

@@ -1540,6 +1540,28 @@ TEST_F(HiddenText, TheGlyphsOfTheSwitchsFirstFrameAreDrawnAhead) {
     EXPECT_TRUE(missed.empty()) << missed.size() << " of " << shown.size();
 }
 
+/// A text size changed while hidden, with the caret where it was, builds the rows about it again and draws
+/// their glyphs ahead in the new size, which the switch's frame draws them in: those of the old size are of
+/// no use to it.
+TEST_F(HiddenText, ANewTextSizeHasTheGlyphsDrawnAheadAgainInIt) {
+    rest();
+    const float was = editor->text_size;
+    window().glyphs_drawn_ahead.clear();
+    update([&](Context&) { editor.update([&](VisualEditor& self) { self.set_text_size(was + 3); }); });
+    rest();
+    ASSERT_FALSE(window().glyphs_drawn_ahead.empty());
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+    });
+    settle();
+    ASSERT_TRUE(editor->caret_bounds());
+    const std::set<DrawnGlyph> shown = shown_in_looks_drawn_ahead();
+    ASSERT_FALSE(shown.empty());
+    std::vector<DrawnGlyph> missed;
+    std::ranges::set_difference(shown, window().glyphs_drawn_ahead, std::back_inserter(missed));
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << shown.size();
+}
+
 /// Nothing is drawn ahead while the source is being typed into: only once it has rested, with its rows built.
 TEST_F(HiddenText, NothingIsDrawnAheadWhileTyping) {
     rest();
