@@ -19,11 +19,12 @@ public:
     /// Whether an entry must stay, such as one for work in progress. If all must, the cache outgrows its
     /// limit.
     using Keep = bool (*)(const Value&);
-    /// What an entry weighs against the limit, as the bytes that it holds; read once, when it is inserted.
+    /// What an entry weighs against the limit, as the bytes that it holds; read once, when it is inserted. An
+    /// entry weighs at least one, so that entries that hold nothing still fill the cache.
     using Weigh = size_t (*)(const Value&);
 
     explicit Bounded(size_t limit, Keep keep = nullptr) : limit_(limit), keep_(keep) {}
-    Bounded(size_t limit, Weigh weigh) : limit_(limit), weigh_(weigh) {}
+    Bounded(size_t limit, Weigh weigh, Keep keep = nullptr) : limit_(limit), keep_(keep), weigh_(weigh) {}
 
     size_t size() const { return entries_.size(); }
     /// The entries' weight: their number, unless the cache weighs them.
@@ -51,7 +52,7 @@ public:
 
     /// Replacing a key's value drops nothing else.
     Value& insert(Key key, Value value) {
-        const size_t weight = weigh_ ? weigh_(value) : 0;
+        const size_t weight = weigh_ ? std::max<size_t>(weigh_(value), 1) : 0;
         if (const auto found = entries_.find(key); found != entries_.end()) {
             weight_ -= found->second.weight;
             weight_ += weight;
@@ -92,12 +93,15 @@ private:
         });
     }
 
-    /// Drops the least recently used entries until at most half the limit is left, and room for `incoming`.
+    /// Drops the least recently used entries that may go until at most half the limit is left, and room for
+    /// `incoming`.
     void evict_weighed(size_t incoming) {
         std::vector<std::pair<uint64_t, const Key*>> uses;
         uses.reserve(entries_.size());
-        for (const auto& [key, entry] : entries_)
-            uses.emplace_back(entry.last_use, &key);
+        for (const auto& [key, entry] : entries_) {
+            if (may_go(entry))
+                uses.emplace_back(entry.last_use, &key);
+        }
         std::ranges::sort(uses, {}, &std::pair<uint64_t, const Key*>::first);
         std::vector<Key> going;
         size_t left = weight_;

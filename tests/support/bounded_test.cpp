@@ -49,5 +49,30 @@ TEST(Bounded, AWeighedCacheKeepsTheMostRecentlyUsedHalfOfItsWeight) {
     EXPECT_EQ(cache.weight(), 0u);
 }
 
+TEST(Bounded, AWeighedCacheKeepsWhatMustStayAndStillBoundsWhatWeighsNothing) {
+    // Odd values must stay.
+    Bounded<int, size_t> cache(
+        10, [](const size_t& bytes) { return bytes; }, [](const size_t& bytes) { return bytes % 2 == 1; });
+    for (const auto& [key, bytes] : {std::pair{1, 3}, {2, 4}, {3, 3}})
+        cache.insert(key, bytes);
+    // Only 2 may go, though 1 is less recently used; the cache outgrows its limit by what must stay.
+    cache.insert(4, 5);
+    EXPECT_TRUE(cache.find(1) && cache.find(3) && cache.find(4));
+    EXPECT_FALSE(cache.find(2));
+    EXPECT_EQ(cache.weight(), 11u);
+    // Once it may go, it goes as the least recently used.
+    *cache.find(1) = 0;
+    cache.insert(5, 2);
+    EXPECT_FALSE(cache.find(1));
+    EXPECT_TRUE(cache.find(5));
+
+    // Entries that weigh nothing count one each.
+    cache.clear();
+    for (int key = 0; key < 100; ++key)
+        cache.insert(key, 0);
+    EXPECT_LE(cache.size(), 10u);
+    EXPECT_EQ(cache.weight(), cache.size());
+}
+
 }  // namespace
 }  // namespace quorbin

@@ -24,7 +24,8 @@ constexpr size_t drawn_limit = 512;
 /// a large window wholly covered with formulas, while a book's screen shows a few hundred kilobytes of them,
 /// some 7 KB each inline and 25 KB displayed. A count of them kept the pictures of every formula that a caret
 /// paged through a book stopped in or built rows about, 15 MB of pixels that their masks hold again at a
-/// quarter of the size; one dropped is tinted again from its mask when it is drawn.
+/// quarter of the size; one dropped is tinted again from its mask when it is drawn. What is drawn stays
+/// beyond the limit.
 constexpr size_t tinted_bytes = 2 << 20;
 constexpr size_t chunk_mask_limit = 32;
 constexpr size_t figure_limit = 512;
@@ -59,6 +60,12 @@ std::optional<math::Equation> inline_equation(std::string_view snippet) {
 
 size_t picture_bytes(const Picture& picture) {
     return picture.image ? picture.image->bytes().size() : 0;
+}
+
+/// A tinted picture that a row or the frame being drawn still holds frees nothing when it is dropped, and is
+/// tinted again when drawn next: a screen of pictures heavier than the limit was tinted anew in every frame.
+bool picture_held(const Picture& picture) {
+    return picture.image.use_count() > 1;
 }
 
 TintedKey tinted_key(std::uint64_t formula, math::mask::Rgb colour) {
@@ -105,7 +112,7 @@ Assets::Assets(Path cache_folder, float device_scale)
                     std::stop_token stop) { return math::render_each(where, text, equations, at, stop); }),
       drawn(drawn_limit, drawn_pending),
       tinted(static_cast<size_t>(static_cast<float>(tinted_bytes) * device_scale * device_scale),
-             picture_bytes),
+             picture_bytes, picture_held),
       chunk_masks(chunk_mask_limit),
       figures(figure_limit, picture_pending),
       resolved(resolved_limit, resolve_pending),

@@ -198,10 +198,6 @@ TEST_F(AssetsTest, TintedPicturesAreKeptByTheirBytesAndOnesDroppedAreTintedAgain
     const auto tint = [&](const InkedFormula& formula) {
         return assets.update([&](Assets& self) { return self.picture(formula); });
     };
-    std::vector<Picture> drawn;
-    for (const auto& formula : inked)
-        drawn.push_back(tint(*formula));
-    EXPECT_LT(assets->tinted.size(), formulas.size());
     const auto kept_bytes = [&] {
         size_t bytes = 0;
         for (size_t i = 0; i < inked.size(); ++i) {
@@ -211,14 +207,55 @@ TEST_F(AssetsTest, TintedPicturesAreKeptByTheirBytesAndOnesDroppedAreTintedAgain
         }
         return bytes;
     };
+
+    // Drawn one at a time, and let go of, as a row that is dropped lets go.
+    std::vector<std::uint64_t> drawn;
+    for (const auto& formula : inked)
+        drawn.push_back(tint(*formula).image->id());
+    EXPECT_LT(assets->tinted.size(), formulas.size());
     EXPECT_EQ(assets->tinted.weight(), kept_bytes());
     // The last one drawn stays; the first, dropped, is tinted again as its mask gives it.
-    EXPECT_EQ(tint(*inked[3]).image, drawn[3].image);
+    EXPECT_EQ(tint(*inked[3]).image->id(), drawn[3]);
     const Picture again = tint(*inked[0]);
-    EXPECT_NE(again.image, drawn[0].image);
+    EXPECT_NE(again.image->id(), drawn[0]);
     EXPECT_EQ(again.image->to_rgba(), inked[0]->mask.tinted(black.rgb()));
-    EXPECT_EQ(again.size, drawn[0].size);
+    EXPECT_EQ(again.size, tint(*inked[3]).size);
     EXPECT_EQ(assets->tinted.weight(), kept_bytes());
+}
+
+TEST_F(AssetsTest, PicturesThatAFrameHoldsAreNotTintedAgainWhenTheyOutweighTheLimit) {
+    // Display formulas at scale 2 on a dark theme: a screen of them outweighs the limit.
+    auto assets = make(2);
+    std::vector<math::Equation> formulas;
+    for (const char letter : {'a', 'b', 'c', 'd', 'e', 'f'})
+        formulas.push_back(equation(std::string(800'000, letter)));
+    ask(assets, formulas);
+    finish(assets);
+    const auto inked = ask(assets, formulas, white);
+    ASSERT_TRUE(std::ranges::all_of(inked, [](const auto& formula) { return formula.has_value(); }));
+    // A frame holds each picture that it draws until it is shown, and the next frame draws them again.
+    const auto frame = [&] {
+        std::vector<Picture> held;
+        for (const auto& formula : inked)
+            held.push_back(assets.update([&](Assets& self) { return self.picture(*formula); }));
+        return held;
+    };
+    std::vector<Picture> shown = frame();
+    for (int again = 0; again < 3; ++again) {
+        std::vector<Picture> next = frame();
+        for (size_t i = 0; i < inked.size(); ++i)
+            EXPECT_EQ(next[i].image, shown[i].image) << "frame " << again << ", picture " << i;
+        shown = std::move(next);
+    }
+    // Once the screen shows another, what it held goes as before.
+    shown.clear();
+    ask(assets, {equation("x")}, white);
+    finish(assets);
+    const auto other = ask(assets, {equation("x")}, white);
+    ASSERT_TRUE(other.front());
+    assets.update([&](Assets& self) { self.picture(*other.front()); });
+    EXPECT_LE(assets->tinted.weight(), 4u * (2u << 20));
+    EXPECT_LT(assets->tinted.size(), inked.size());
 }
 
 TEST_F(AssetsTest, APictureThatTeXComplainedOfShowsTheErrorInItsPlace) {
