@@ -29,8 +29,6 @@ constexpr size_t stale_lines_per_step = 512;
 /// The frames that a width holds before those rows are wrapped: the one that drew the window at its new size,
 /// and the one or two that followed it while it was shown.
 constexpr size_t frames_before_stale_rows = 3;
-/// A text of no more lines keeps its offset in pixels at a new width.
-constexpr size_t lines_kept_in_pixels = 4096;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -71,12 +69,6 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
         columns.text_x = bar;
     }
     return columns;
-}
-
-/// Whether a text keeps its offset in pixels at a new width, as short texts always have, rather than the line
-/// at the top of its view.
-bool keeps_offset(const DisplayMap& map) {
-    return map.wrapper().line_count() <= lines_kept_in_pixels;
 }
 
 /// The lines that a new width wraps at once: those in view, and a page more each way, or in a text that keeps

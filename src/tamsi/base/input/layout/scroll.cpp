@@ -11,6 +11,8 @@ namespace quorbin::tamsi::base::input {
 namespace {
 
 constexpr size_t rows_of_a_tall_input = 24;
+/// A text of no more lines keeps its offset in pixels at a new width.
+constexpr size_t lines_kept_in_pixels = 4096;
 
 /// The rows that the view holds, and one more.
 size_t rows_in_view(const InputDisplay& display) {
@@ -126,6 +128,10 @@ void settle_wrapping(InputBaseState& state) {
         keep_top_line(display, *top, display.last_layout->line_height);
 }
 
+bool keeps_offset(const DisplayMap& map) {
+    return map.wrapper().line_count() <= lines_kept_in_pixels;
+}
+
 void wrap_lines_about(InputDisplay& display, size_t line) {
     DisplayMap& map = display.display_map;
     if (!map.has_stale_rows())
@@ -133,7 +139,10 @@ void wrap_lines_about(InputDisplay& display, size_t line) {
     if (!display.last_layout)
         return map.settle_wrapping();
     const size_t page = rows_in_view(display);
-    map.rewrap_stale_among({shown_line_before(map, line, page), shown_line_after(map, line, page + 1)});
+    // A place revealed among stale rows above it would be off by what they grow once wrapped, the offset
+    // kept.
+    const size_t first = keeps_offset(map) ? 0 : shown_line_before(map, line, page);
+    map.rewrap_stale_among({first, shown_line_after(map, line, page + 1)});
 }
 
 void wrap_about(InputBaseState& state, size_t offset) {

@@ -107,9 +107,13 @@ void keep_top_line(InputDisplay& display, const TopLine& top, float line_height)
 /// Wraps the lines that a new width left for later, for what counts rows across the whole text, while the
 /// view keeps its first line.
 void settle_wrapping(InputBaseState& state);
+/// Whether a text keeps its offset in pixels at a new width, as short texts always have, rather than the line
+/// at the top of its view: the lines from its start through those about the view are wrapped at once.
+bool keeps_offset(const DisplayMap& map);
 /// Wraps, of the lines that a new width left for later, a page of shown lines each way about `line`, a fold
 /// counting as one: every row that placing it in view counts, as a view further off puts it at an edge
-/// whatever the rows between. The offset is left as it was.
+/// whatever the rows between. In a text that keeps its offset, every line above it too, which the offset
+/// counts. The offset is left as it was.
 void wrap_lines_about(InputDisplay& display, size_t line);
 /// The same about the line of `offset`, while the view keeps its first line: the frames after wrap the rest.
 void wrap_about(InputBaseState& state, size_t offset);

@@ -1124,6 +1124,78 @@ TEST_F(TextElementTest, AShortTextShowsAtANewWidthWhatItsWholeWrappingShows) {
     }
 }
 
+/// A short text keeps its offset in pixels at a new width: a place far below the lines wrapped at once that
+/// is jumped to, searched for or put at the top just after it counts the rows above it as the whole wrapping
+/// does, so that nothing moves as the rest is wrapped, and it lands where it lands once all is wrapped.
+TEST_F(TextElementTest, AJumpFarBelowJustAfterANewWidthInAShortTextHoldsAsTheRestIsWrapped) {
+    constexpr size_t lines = 800;
+    std::string text;
+    for (size_t line = 0; line < lines; ++line)
+        text += fmt::format("{} {}\n", line, repeat("word ", line % 17));
+    show_editor(text, {400, 600});
+    change([](InputBaseState& state) { state.settings.soft_wrap = true; });
+    const DisplayMap& map = input->display().display_map;
+    const auto line_start = [&](size_t line) { return map.wrapper().text().line_start_offset(line); };
+    const auto to_width = [&](float width) {
+        window().placement.bounds.size = {width, 600};
+        window().delegate.bounds_changed();
+        context().refresh();
+        window().delegate.draw_frame();
+    };
+    const auto settle = [&] {
+        for (int frame = 0; frame < 100 && map.has_stale_rows(); ++frame)
+            advance(16ms);
+        ASSERT_FALSE(map.has_stale_rows());
+    };
+    struct Landing {
+        Range selection;
+        size_t first_line = 0;
+        float first_top = 0;
+        bool operator==(const Landing&) const = default;
+    };
+    const auto landing = [&](FunctionRef<void()> step, bool at_once) {
+        to_width(400);
+        settle();
+        change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -100 * line_height}); });
+        select(Range::at(line_start(60) + 2));
+        redraw();
+        to_width(250);
+        EXPECT_TRUE(map.has_stale_rows());
+        if (!at_once)
+            settle();
+        step();
+        redraw();
+        const Landing jumped{input->selections().active_range(), layout().buffer_line_range().start,
+                             layout().lines.front().top};
+        settle();
+        const Landing landed{input->selections().active_range(), layout().buffer_line_range().start,
+                             layout().lines.front().top};
+        EXPECT_EQ(jumped, landed);
+        change([](InputBaseState& state) {
+            set_search_query(state, "", true);
+            close_search(state);
+        });
+        return landed;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a jump far below", [&] { select(Range::at(line_start(650) + 3)); }},
+        {"a search far below",
+         [&] { change([](InputBaseState& state) { set_search_query(state, "690 word", true); }); }},
+        {"a place put at the top",
+         [&] {
+             change(
+                 [&](InputBaseState& state) { request_scroll_to_anchor(state, {.top = line_start(600)}); });
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        const Landing settled = landing(step, false);
+        const Landing at_once = landing(step, true);
+        EXPECT_EQ(at_once.selection, settled.selection) << name;
+        EXPECT_EQ(at_once.first_line, settled.first_line) << name;
+        EXPECT_FLOAT_EQ(at_once.first_top, settled.first_top) << name;
+    }
+}
+
 /// A click, a key, a caret move, a search or a jump just after a new width wraps the rows it counts and
 /// leaves the rest for later, and lands where it lands once all is wrapped: the same selection, the same
 /// first line in view at the same height.
