@@ -21,9 +21,9 @@ using syntax::Visit;
 
 constexpr std::array<std::string_view, 6> numbered_environments{"equation", "align",   "gather",
                                                                 "multline", "flalign", "alignat"};
-/// Environments that TeX takes only within a display. One that no display of the syntax tree holds stands in
-/// a display that the tree does not see, opened by a shorthand of the preamble (`\be` for
-/// `\begin{equation}`, say): alone on a page, TeX would refuse it.
+/// Environments that TeX takes only within math. One that no display of the syntax tree holds stands in a
+/// display that the tree does not see, opened by a shorthand of the preamble (`\be` for `\begin{equation}`,
+/// say), or in an inline formula: alone on a page, TeX would refuse it.
 constexpr std::array<std::string_view, 5> inner_environments{"aligned", "alignedat", "array", "gathered",
                                                              "split"};
 
@@ -83,6 +83,18 @@ bool in_inline_formula(Node node) {
     return false;
 }
 
+/// Whether `node` holds a split, which TeX takes in a display but not in a formula of the display style.
+bool holds_split(Node node, std::string_view text) {
+    bool found = false;
+    syntax::walk(node, [&](Node inner) {
+        if (inner.kind() != "math_environment")
+            return Visit::Descend;
+        found = environment_name(inner, text) == "split";
+        return found ? Visit::Stop : Visit::Descend;
+    });
+    return found;
+}
+
 size_t last_line(Node node) {
     return node.span().end_point.row;
 }
@@ -91,13 +103,17 @@ std::optional<Equation> math_at(Node node, std::string_view text) {
     if (node.kind() == "math_environment") {
         const std::string_view name = environment_name(node, text);
         std::string source = unnumbered(node.text(text), name);
-        if (std::ranges::count(inner_environments, name) > 0 && !in_inline_formula(node))
-            source = fmt::format("\\[{}\\]", source);
+        // Within an inline formula it is typeset as one, as it stands in the text.
+        if (std::ranges::count(inner_environments, name) > 0)
+            source = in_inline_formula(node) ? fmt::format("${}$", source) : fmt::format("\\[{}\\]", source);
         return Equation{in_minipage(source), last_line(node)};
     }
-    if (node.kind() == "displayed_equation")
-        return Equation{fmt::format("$\\displaystyle {}$", undelimited(node.text(text), "$$", "\\[", "\\]")),
-                        last_line(node)};
+    if (node.kind() == "displayed_equation") {
+        const std::string_view body = undelimited(node.text(text), "$$", "\\[", "\\]");
+        if (holds_split(node, text))
+            return Equation{in_minipage(fmt::format("\\[{}\\]", body)), last_line(node)};
+        return Equation{fmt::format("$\\displaystyle {}$", body), last_line(node)};
+    }
     return std::nullopt;
 }
 

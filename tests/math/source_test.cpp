@@ -22,6 +22,15 @@ TEST(Equations, AreWrappedForAPageOfTheirOwn) {
         {R"(\begin{tikzpicture}\[x\]\end{tikzpicture})", R"(\begin{tikzpicture}\[x\]\end{tikzpicture})"},
         {R"(\begin{algorithm*} [t]\caption{c}\end{algorithm*})",
          boxed(R"(\begin{algorithm}[H]\caption{c}\end{algorithm})")},
+        // What TeX takes only in math is typeset in math of the kind that holds it in the text; a split, only
+        // in a display.
+        {R"(\begin{split}a&=b\end{split})", boxed(R"(\[\begin{split}a&=b\end{split}\])")},
+        {R"($\left(\begin{array}{c}1\end{array}\right)$)", boxed(R"($\begin{array}{c}1\end{array}$)")},
+        {R"(\(\begin{aligned}a\end{aligned}\))", boxed(R"($\begin{aligned}a\end{aligned}$)")},
+        {R"(\[\begin{split}a&=b\end{split}\])", boxed(R"(\[\begin{split}a&=b\end{split}\])")},
+        {R"(\[\begin{aligned}a\end{aligned}\])", R"($\displaystyle \begin{aligned}a\end{aligned}$)"},
+        {R"(\begin{equation*}\begin{split}a\end{split}\end{equation*})",
+         boxed(R"(\begin{equation*}\begin{split}a\end{split}\end{equation*})")},
     };
     for (const auto& [snippet, source] : cases)
         EXPECT_EQ(display(snippet).value_or(Equation()).source, source);

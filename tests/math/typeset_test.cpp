@@ -120,23 +120,29 @@ TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
 
 // A display opened by a shorthand of the preamble is not one to the syntax tree, which finds the split or the
 // gathered inside it alone; alone on a page, TeX refuses them, and every open typeset them again in two runs.
-TEST_F(Typesetting, AnEnvironmentOnlyADisplayTakesIsTypesetInOne) {
+// So it did an array found in an inline formula, and a split in a display of the display style.
+TEST_F(Typesetting, AnEnvironmentOnlyMathTakesIsTypesetInMath) {
     install("pdflatex", R"(echo run >> ../runs; exec pdflatex "$@")");
     const auto equations = find("\\be\n\\begin{split}\n  a &= b \\\\\n    &= c\n\\end{split}\n\\ee\n"
                                 "\\be\\begin{gathered}x\\\\y\\end{gathered}\\ee\n"
-                                "$\\left(\\begin{array}{c}1\\end{array}\\right)$\n");
-    ASSERT_EQ(equations.size(), 3u);
+                                "$\\left(\\begin{array}{c}1\\\\2\\end{array}\\right)$\n"
+                                "\\[\\begin{split}a&=b\\\\&=c\\end{split}\\]\n");
+    ASSERT_EQ(equations.size(), 4u);
     const auto pictures = must(render_each(
         folder / "work", "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}",
-        std::span(equations).first(2), 2));
-    ASSERT_EQ(pictures.size(), 2u);
+        equations, 2));
+    ASSERT_EQ(pictures.size(), 4u);
     for (const auto& picture : pictures) {
         EXPECT_FALSE(picture.error) << picture.error->message;
         EXPECT_GT(picture.image.height, 20u);
     }
     EXPECT_EQ(folder.read("runs"), "run\n");
-    // Within an inline formula it is in math already, and stays as it was written.
-    EXPECT_FALSE(equations[2].source.contains("\\["));
+    // What truly fails still says why.
+    const auto failed =
+        must(render_each(folder / "work", "", find("\\[\\begin{split}\\undefined\\end{split}\\]"), 2));
+    ASSERT_EQ(failed.size(), 1u);
+    ASSERT_TRUE(failed[0].error);
+    EXPECT_TRUE(failed[0].error->message.contains("Undefined control sequence")) << failed[0].error->message;
 }
 
 TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {
