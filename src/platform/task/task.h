@@ -273,8 +273,11 @@ auto job_task(Pool pool, F work) {
                 run_job(work, std::move(stop));
                 return [](TaskState&) {};
             } else {
-                return [value = run_job(work, std::move(stop))](TaskState& task) mutable {
-                    static_cast<TaskStateOf<T>&>(task).value.emplace(std::move(value));
+                // Emptied as it is delivered: the spent delivery is let go of later, with others, and a
+                // result that is copied rather than moved would live on in it with all that it holds.
+                return [value = std::optional<T>(run_job(work, std::move(stop)))](TaskState& task) mutable {
+                    static_cast<TaskStateOf<T>&>(task).value.emplace(std::move(*value));
+                    value.reset();
                 };
             }
         });

@@ -157,6 +157,24 @@ TEST_F(Tasks, AResultThatArrivesForADroppedJobIsLetGoOnTheDropThread) {
     EXPECT_EQ(freed_on->load(), drop_thread->load());
 }
 
+// A result that has no move of its own is copied into its task, and the delivery that it came in, kept to be
+// let go of with others, must not keep that copy, nor what it holds, for as long as no other job ends.
+TEST_F(Tasks, ATakenResultLeavesNothingBehindInItsDelivery) {
+    struct Copied {
+        std::shared_ptr<int> held;
+        ~Copied() {}  // NOLINT(modernize-use-equals-default): it declares no move.
+    };
+    std::weak_ptr<int> held;
+    {
+        auto job = in_background([] { return Copied{std::make_shared<int>()}; });
+        ASSERT_TRUE(wait_until([&] { return job.is_ready(); }));
+        held = job.take().held;
+    }
+    settle();
+    os::drop_jobs().wait_until_idle();
+    EXPECT_TRUE(held.expired());
+}
+
 TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
     auto [sender, receiver] = channel<int>();
     auto first = first_of(std::move(receiver));
