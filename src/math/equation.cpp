@@ -83,13 +83,17 @@ bool in_inline_formula(Node node) {
     return false;
 }
 
-/// Whether `node` holds a split, which TeX takes in a display but not in a formula of the display style.
-bool holds_split(Node node, std::string_view text) {
+/// Whether `node` holds a split or a `\tag`, which TeX takes in a display but not in a formula of the display
+/// style.
+bool needs_a_display(Node node, std::string_view text) {
     bool found = false;
     syntax::walk(node, [&](Node inner) {
-        if (inner.kind() != "math_environment")
-            return Visit::Descend;
-        found = environment_name(inner, text) == "split";
+        if (inner.kind() == "math_environment") {
+            found = environment_name(inner, text) == "split";
+        } else if (inner.kind() == "generic_command") {
+            const auto command = inner.field("command");
+            found = command && (command->text(text) == "\\tag" || command->text(text) == "\\tag*");
+        }
         return found ? Visit::Stop : Visit::Descend;
     });
     return found;
@@ -110,7 +114,7 @@ std::optional<Equation> math_at(Node node, std::string_view text) {
     }
     if (node.kind() == "displayed_equation") {
         const std::string_view body = undelimited(node.text(text), "$$", "\\[", "\\]");
-        if (holds_split(node, text))
+        if (needs_a_display(node, text))
             return Equation{in_minipage(fmt::format("\\[{}\\]", body)), last_line(node)};
         return Equation{fmt::format("$\\displaystyle {}$", body), last_line(node)};
     }

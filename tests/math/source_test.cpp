@@ -29,6 +29,7 @@ TEST(Equations, AreWrappedForAPageOfTheirOwn) {
         {R"(\(\begin{aligned}a\end{aligned}\))", boxed(R"($\begin{aligned}a\end{aligned}$)")},
         {R"(\[\begin{split}a&=b\end{split}\])", boxed(R"(\[\begin{split}a&=b\end{split}\])")},
         {R"(\[\begin{aligned}a\end{aligned}\])", R"($\displaystyle \begin{aligned}a\end{aligned}$)"},
+        {R"($$x\tag{A}$$)", boxed(R"(\[x\tag{A}\])")},
         {R"(\begin{equation*}\begin{split}a\end{split}\end{equation*})",
          boxed(R"(\begin{equation*}\begin{split}a\end{split}\end{equation*})")},
     };

@@ -120,18 +120,18 @@ TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
 
 // A display opened by a shorthand of the preamble is not one to the syntax tree, which finds the split or the
 // gathered inside it alone; alone on a page, TeX refuses them, and every open typeset them again in two runs.
-// So it did an array found in an inline formula, and a split in a display of the display style.
+// So it did an array found in an inline formula, and a split or a tag in a formula of the display style.
 TEST_F(Typesetting, AnEnvironmentOnlyMathTakesIsTypesetInMath) {
     install("pdflatex", R"(echo run >> ../runs; exec pdflatex "$@")");
     const auto equations = find("\\be\n\\begin{split}\n  a &= b \\\\\n    &= c\n\\end{split}\n\\ee\n"
                                 "\\be\\begin{gathered}x\\\\y\\end{gathered}\\ee\n"
                                 "$\\left(\\begin{array}{c}1\\\\2\\end{array}\\right)$\n"
-                                "\\[\\begin{split}a&=b\\\\&=c\\end{split}\\]\n");
-    ASSERT_EQ(equations.size(), 4u);
+                                "\\[\\begin{split}a&=b\\\\&=c\\end{split}\\]\n\\[x\\tag{A}\\]\n");
+    ASSERT_EQ(equations.size(), 5u);
     const auto pictures = must(render_each(
         folder / "work", "\\newcommand{\\be}{\\begin{equation}}\n\\newcommand{\\ee}{\\end{equation}}",
         equations, 2));
-    ASSERT_EQ(pictures.size(), 4u);
+    ASSERT_EQ(pictures.size(), 5u);
     for (const auto& picture : pictures) {
         EXPECT_FALSE(picture.error) << picture.error->message;
         EXPECT_GT(picture.image.height, 20u);
