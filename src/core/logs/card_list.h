@@ -21,6 +21,7 @@ public:
     /// Cheap enough for every frame. If it returns true the cards are others, and a view must forget its
     /// measured heights and scroll to the top.
     bool show(std::optional<Shown> shown);
+    const std::optional<Shown>& shown() const { return shown_; }
 
     size_t size() const { return indices_.size(); }
     /// Of the shown cards in the report's.

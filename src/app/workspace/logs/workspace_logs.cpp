@@ -5,6 +5,7 @@
 #include "app/workspace/logs/logs_panel.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
+#include "os/worker_pool.h"
 #include "platform/input/action.h"
 
 namespace quorbin::application::logs {
@@ -44,8 +45,15 @@ Element render_logs(Workspace& workspace, Context& window) {
     std::optional<core::logs::CardList::Shown> shown;
     if (report && log.tab)
         shown = core::logs::CardList::Shown{*report, *log.tab};
-    if (log.cards.show(shown))
+    // The report that the cards showed may be held by them alone once a compile has replaced it: read from
+    // the log on a worker, it is let go of on the drop thread, as the compile's end lets go of its own hold.
+    std::optional<core::logs::CardList::Shown> replaced;
+    if (shown != log.cards.shown())
+        replaced = log.cards.shown();
+    if (log.cards.show(shown)) {
         log.list.reset(log.cards.size());
+        os::drop_in_background(std::move(replaced));
+    }
 
     return render_logs(
         {

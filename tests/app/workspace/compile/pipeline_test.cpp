@@ -190,6 +190,26 @@ TEST_F(CompilePipeline, TheReportThatACompileReplacesIsFreedOnTheDropThread) {
     EXPECT_TRUE(wait_until([&] { return first.expired(); }));
 }
 
+// The logs panel's cards keep the report they show, and may hold it last once a compile has replaced it.
+TEST_F(CompilePipeline, TheReportThatTheLogsPanelLetsGoIsFreedOnTheDropThread) {
+    open_paper();
+    recompile();
+    ASSERT_TRUE(compiled());
+    const std::weak_ptr<const core::logs::Report> first = ws().compile->report;
+    run([](Workspace& self, Context& window) { logs::render_logs(self, window); });
+    recompile();
+    ASSERT_TRUE(compiled());
+    os::drop_jobs().wait_until_idle();
+    ASSERT_FALSE(first.expired());
+
+    auto gate = std::make_shared<std::promise<void>>();
+    os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
+    run([](Workspace& self, Context& window) { logs::render_logs(self, window); });
+    EXPECT_FALSE(first.expired());
+    gate->set_value();
+    EXPECT_TRUE(wait_until([&] { return first.expired(); }));
+}
+
 TEST_F(CompilePipeline, TheToolsStartWithoutWaitingForTheWalkOfTheDocumentsFiles) {
     open_paper();
     settle();
