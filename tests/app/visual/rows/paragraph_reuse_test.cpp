@@ -255,6 +255,146 @@ TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBu
     }
 }
 
+TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWhatAFreshBuildDoes) {
+    // Hebrew beside formulas, small capitals, colours and comments that end lines; keys at the paragraph's
+    // first and last byte, Enter and Backspace, a paste undone and done again, a formula grown, and the text
+    // size or the ink changed between keys.
+    static constexpr std::string_view lines[] = {
+        "\u05DB\u05DC \u05DE\u05E1\u05E4\u05E8 $n = a^2 + b^2$ \u05D4\u05D5\u05D0 \u05E1\u05DB\u05D5\u05DD, "
+        "see \\ref{s}.",
+        "The \\textsc{Lemma} of \\cite{k} gives \\textcolor{red}{$x < y$ here} and \\underline{this}. % end",
+        "\\emph{Then $\\alpha$ and} \u05E9\u05DC\u05D5\u05DD $\\beta$ \\textsc{qed}%",
+        "Plain words $u$ then \\textcolor{blue}{blue} words.",
+    };
+    static constexpr std::string_view pieces[] = {
+        "a", "\u05D0", "$v$", "\\ref{s}", "\\emph{e}", "% c\n", "\n", "\\textsc{s}", "\\textcolor{red}{r}",
+        "}",
+    };
+    const std::string paste = "pasted $p^2$ and\n\\cite{k} words";
+    show([](Context&) { return div().into_element(); });
+    const Palette light = palette;
+    Palette dark = palette;
+    dark.ink = {0.9F, 0.9F, 0.9F, 1};
+    dark.faint = rgb(0x999999);
+    for (const std::string_view eol : {std::string_view("\n"), std::string_view("\r\n")}) {
+        const auto with_eol = [&](std::string_view text) {
+            std::string out;
+            for (const char c : text) {
+                if (c == '\n' && eol.size() == 2)
+                    out += '\r';
+                out += c;
+            }
+            return out;
+        };
+        std::mt19937 random(static_cast<std::uint32_t>(eol.size() * 104729));
+        source =
+            fmt::format("\\documentclass{{article}}{0}\\begin{{document}}{0}{0}\\section{{One}}\\label{{s}}"
+                        "{0}{0}",
+                        eol);
+        for (int i = 0; i < 16; ++i)
+            source += fmt::format("{}{}", lines[i % std::size(lines)], eol);
+        source += fmt::format("{0}Tail $t$ paragraph.{0}{0}\\end{{document}}{0}", eol);
+        const std::string head = fmt::format("\\label{{s}}{0}{0}", eol);
+        const auto first_byte = [&] { return source.find(head) + head.size(); };
+        const auto last_byte = [&] { return source.find(fmt::format("{0}{0}", eol), first_byte()); };
+        // A line end is one letter, in either form.
+        const auto letter_before = [&](std::size_t at) {
+            if (at >= 2 && source.compare(at - 2, 2, "\r\n") == 0)
+                return at - 2;
+            do
+                --at;
+            while (at > 0 && (static_cast<unsigned char>(source[at]) & 0xC0) == 0x80);
+            return at;
+        };
+        const auto erase_letter = [&](std::size_t at) {
+            std::size_t end = at + 1;
+            if (source.compare(at, 2, "\r\n") == 0)
+                ++end;
+            while (end < source.size() && (static_cast<unsigned char>(source[end]) & 0xC0) == 0x80)
+                ++end;
+            source.erase(at, end - at);
+        };
+        std::size_t caret = first_byte() + 40;
+        sync(caret);
+        std::optional<std::pair<std::string, std::string>> pasted;
+        std::size_t taken = 0;
+        std::vector<std::shared_ptr<const Built>> last;
+        for (int key = 0; key < 260; ++key) {
+            const std::string where = fmt::format("{} key {}", eol.size() == 1 ? "LF" : "CRLF", key);
+            const int what = static_cast<int>(random() % 16);
+            if (what < 4) {
+                const std::size_t at = what == 0 ? first_byte() : what == 1 ? last_byte() : caret;
+                const std::string text = with_eol(pieces[random() % std::size(pieces)]);
+                source.insert(at, text);
+                caret = at + text.size();
+            } else if (what < 6) {
+                // The paragraph's first or last letter deleted.
+                if (last_byte() - first_byte() > 8) {
+                    const std::size_t at = what == 4 ? first_byte() : letter_before(last_byte());
+                    caret = at;
+                    erase_letter(at);
+                }
+            } else if (what < 7) {
+                // Enter splits the paragraph at the caret, and Backspace joins it again.
+                source.insert(caret, eol);
+                sync(caret + eol.size());
+                for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk)
+                    (void)rows_.built(doc, chunk, assets, palette);
+                source.erase(caret, eol.size());
+            } else if (what < 8) {
+                // A formula after the caret grows.
+                const std::size_t dollar = source.find('$', caret);
+                if (dollar != std::string::npos && dollar < last_byte())
+                    source.insert(dollar, "\\frac{1}{2}");
+            } else if (what < 9) {
+                caret = first_byte() + random() % (last_byte() - first_byte());
+                if (source[caret] == '\n' && caret > 0 && source[caret - 1] == '\r')
+                    --caret;
+            } else if (what < 10) {
+                // A paste, undone at a later turn, and done again at the one after.
+                if (!pasted) {
+                    std::string done = source;
+                    done.insert(caret, with_eol(paste));
+                    pasted.emplace(source, std::move(done));
+                    source = pasted->second;
+                } else if (source == pasted->second) {
+                    source = pasted->first;
+                } else {
+                    if (source == pasted->first)
+                        source = pasted->second;
+                    pasted.reset();
+                }
+                caret = std::min(caret, last_byte());
+            } else if (what < 11) {
+                palette = palette == light ? dark : light;
+            } else if (what < 12) {
+                palette.text_size = palette.text_size == 16 ? 20 : 16;
+            } else if (what < 14) {
+                typeset();
+            } else if (caret > first_byte() + 2) {
+                caret = letter_before(caret);
+                erase_letter(caret);
+            }
+            // Never inside a multi-byte letter.
+            while (caret < source.size() && (static_cast<unsigned char>(source[caret]) & 0xC0) == 0x80)
+                ++caret;
+            sync(caret);
+            last.resize(doc.chunks().size());
+            for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk) {
+                const auto kept = rows_.built(doc, chunk, assets, palette);
+                if (last[chunk] && last[chunk] != kept)
+                    taken += shared_texts(*last[chunk], *kept);
+                last[chunk] = kept;
+                const Built fresh = built(chunk);
+                expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        EXPECT_GT(taken, 100U);
+    }
+}
+
 TEST_F(ParagraphReuseTest, TheSameTextInAnotherStyleOrFormulaIsBuiltAgain) {
     show([](Context&) { return div().into_element(); });
     struct Case {
