@@ -20,11 +20,11 @@ struct ChannelState {
     bool has_senders = true;
     bool has_receiver = true;
 
-    /// The mutex must be held.
-    void wake() {
-        if (auto waker = std::exchange(waiter, std::nullopt))
-            waker->wake();
-    }
+    /// The receiver's wake, taken with the mutex held and called once it is let go: the receiver, taking a
+    /// value on the main thread, would otherwise wait on the mutex for as long as a sender is in the wake, or
+    /// waiting for a processor in it. The wake holds nothing of the channel's, and resumes only the
+    /// suspension that it was made for, so a receiver gone meanwhile is never touched.
+    std::optional<Waker> take_waiter() { return std::exchange(waiter, std::nullopt); }
 };
 
 }  // namespace detail
@@ -42,11 +42,16 @@ public:
         if (!end_)
             return false;
         auto& state = *end_->state;
-        std::lock_guard lock(state.mutex);
-        if (!state.has_receiver)
-            return false;
-        state.values.push_back(std::move(value));
-        state.wake();
+        std::optional<detail::Waker> waker;
+        {
+            std::lock_guard lock(state.mutex);
+            if (!state.has_receiver)
+                return false;
+            state.values.push_back(std::move(value));
+            waker = state.take_waiter();
+        }
+        if (waker)
+            waker->wake();
         return true;
     }
 
@@ -56,9 +61,14 @@ private:
     struct End {
         std::shared_ptr<detail::ChannelState<T>> state;
         ~End() {
-            std::lock_guard lock(state->mutex);
-            state->has_senders = false;
-            state->wake();
+            std::optional<detail::Waker> waker;
+            {
+                std::lock_guard lock(state->mutex);
+                state->has_senders = false;
+                waker = state->take_waiter();
+            }
+            if (waker)
+                waker->wake();
         }
     };
     std::shared_ptr<End> end_;

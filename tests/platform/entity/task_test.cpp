@@ -3,7 +3,9 @@
 #include "support/scope_exit.h"
 #include "ui_testing/ui_test.h"
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 namespace quorbin {
@@ -182,6 +184,81 @@ TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
     settle();
     EXPECT_EQ(first.take(), 1);
     EXPECT_FALSE(sender.send(2));
+}
+
+// Each sender waits for its value to be read before it sends the next, so that most values come as the
+// receiver goes to sleep, which only a wake ends (a lone sender's lost wake is never made up for by
+// another's): every value arrives, in each sender's order, and the last sender's going ends the loop.
+TEST_F(Tasks, NoValueIsLeftUnwokenWhileSendersRaceTheReceiver) {
+    constexpr int per_sender = 2000;
+    for (const int senders_count : {1, 4}) {
+        auto [sender, receiver] = channel<std::pair<int, int>>();
+        std::vector<std::vector<int>> received(senders_count);
+        std::vector<std::atomic<int>> read(senders_count);
+        auto reader = spawn([&] -> Task<> {
+            while (auto value = co_await receiver.receive()) {
+                received[value->first].push_back(value->second);
+                ++read[value->first];
+            }
+        });
+        settle();
+        std::atomic<bool> stop = false;
+        {
+            std::vector<std::jthread> senders;
+            for (int from = 0; from < senders_count; ++from) {
+                senders.emplace_back([&, from, sender] {
+                    for (int sent = 0; sent < per_sender && !stop; ++sent) {
+                        sender.send({from, sent});
+                        while (read[from] <= sent && !stop)
+                            std::this_thread::yield();
+                    }
+                });
+            }
+            sender = {};
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            EXPECT_TRUE(wait_until([&] {
+                return std::ranges::all_of(read, [](const auto& count) { return count == per_sender; }) ||
+                       std::chrono::steady_clock::now() > deadline;
+            }));
+            stop = true;
+        }
+        ASSERT_TRUE(wait_until([&] { return reader.is_ready(); }));
+        std::vector<int> in_order(per_sender);
+        std::iota(in_order.begin(), in_order.end(), 0);
+        for (const auto& values : received)
+            EXPECT_EQ(values, in_order)
+                << "values left unread for want of a wake, " << senders_count << " senders";
+    }
+}
+
+// The receiver goes while senders are sending and waking it: each sender learns that it is gone, what was
+// waiting goes with it, and no wake comes for a send after it.
+TEST_F(Tasks, AReceiverThatGoesWhileSendersWakeItIsNeverTouchedAgain) {
+    constexpr int senders_count = 4;
+    auto [sender, receiver] = channel<std::shared_ptr<int>>();
+    const auto token = std::make_shared<int>();
+    std::atomic<int> refused = 0;
+    int read = 0;
+    auto reader = spawn([&read, receiver = std::move(receiver)]() mutable -> Task<> {
+        while (co_await receiver.receive())
+            ++read;
+    });
+    std::vector<std::jthread> senders;
+    for (int from = 0; from < senders_count; ++from) {
+        senders.emplace_back([&, sender] {
+            while (sender.send(token))
+                std::this_thread::yield();
+            ++refused;
+        });
+    }
+    ASSERT_TRUE(wait_until([&] { return read >= 100; }));
+    reader.cancel();
+    senders.clear();
+    EXPECT_EQ(refused, senders_count);
+    settle();
+    EXPECT_EQ(token.use_count(), 1);  // What was waiting went with the receiver.
+    EXPECT_FALSE(sender.send(token));
+    EXPECT_TRUE(host.main_queue()->empty());
 }
 
 }  // namespace
