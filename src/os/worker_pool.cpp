@@ -3,12 +3,21 @@
 #include "os/processor_time.h"
 #include "os/system.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace quorbin::os {
 
@@ -30,6 +39,40 @@ constexpr std::chrono::milliseconds work_before_returning_memory{200};
 /// this long is one in the typing, so no key waits on the trim nor faults its pages back in.
 constexpr std::chrono::seconds quiet_before_returning_memory{2};
 
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+/// An idle thread, asleep until a job is given to it. Each has a word of its own to wait on, so that a wake
+/// never waits for anything: a condition variable that all the idle threads share makes the one who notifies
+/// wait, in the C library, for the threads it woke before to have left their wait, and a thread woken on a
+/// busy machine may wait for a processor for milliseconds.
+struct Sleeper {
+    /// Set, with the pool's mutex held, by whoever takes the sleeper from the pool's list.
+    std::atomic<std::uint32_t> woken{0};
+
+    /// Until `woken` is set, or false at the deadline.
+    bool sleep(Deadline deadline) {
+        while (woken.load(std::memory_order_acquire) == 0) {
+            timespec until{};
+            if (deadline) {
+                const auto since_boot = deadline->time_since_epoch();
+                const auto seconds = std::chrono::floor<std::chrono::seconds>(since_boot);
+                until.tv_sec = seconds.count();
+                until.tv_nsec = std::chrono::nanoseconds(since_boot - seconds).count();
+            }
+            // Against the monotonic clock, which the steady one is; EAGAIN and EINTR look at the word again.
+            if (syscall(SYS_futex, &woken, FUTEX_WAIT_BITSET_PRIVATE, 0, deadline ? &until : nullptr, nullptr,
+                        FUTEX_BITSET_MATCH_ANY) != 0 &&
+                errno == ETIMEDOUT)
+                return woken.load(std::memory_order_acquire) != 0;
+        }
+        return true;
+    }
+
+    /// Once `woken` is set, and never with the pool's mutex held. The sleeper may have seen `woken` and gone
+    /// by then: the call only names its word to the kernel, which wakes nobody if nobody waits on it.
+    void wake() { syscall(SYS_futex, &woken, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+};
+
 }  // namespace
 
 /// Shared with the threads, which are detached so that each can end by itself.
@@ -37,13 +80,19 @@ struct WorkerPool::State {
     void work();
     /// Waits for a job; false once the pool ends, or after a while without a job while it is open.
     bool wait_for_job(std::unique_lock<std::mutex>& lock);
+    /// Sleeps until a job or the end wakes it, or false at the deadline.
+    bool sleep(std::unique_lock<std::mutex>& lock, Deadline deadline);
+    /// Takes the thread that went idle last, whose memory is the likeliest to be warm, for a wake once the
+    /// mutex is let go.
+    Sleeper* take_sleeper();
     bool is_idle() const { return queue.empty() && running == 0; }
 
     const std::string name;
     const size_t most_threads;
 
     std::mutex mutex;
-    std::condition_variable work_arrived;
+    /// The idle threads, the last to go idle at the back.
+    std::vector<Sleeper*> sleepers;
     std::condition_variable became_idle;
     std::deque<Job> queue;
     size_t threads = 0;
@@ -64,30 +113,55 @@ struct WorkerPool::State {
     bool awaiting_quiet = false;
 };
 
+Sleeper* WorkerPool::State::take_sleeper() {
+    if (sleepers.empty())
+        return nullptr;
+    Sleeper* sleeper = sleepers.back();
+    sleepers.pop_back();
+    sleeper->woken.store(1, std::memory_order_release);
+    return sleeper;
+}
+
+bool WorkerPool::State::sleep(std::unique_lock<std::mutex>& lock, Deadline deadline) {
+    Sleeper sleeper;
+    sleepers.push_back(&sleeper);
+    lock.unlock();
+    sleeper.sleep(deadline);
+    lock.lock();
+    // Still in the list at the deadline, with nobody to wake it: `woken` is only set under the mutex.
+    if (sleeper.woken.load(std::memory_order_relaxed) != 0)
+        return true;
+    sleepers.erase(std::ranges::find(sleepers, &sleeper));
+    return false;
+}
+
 bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
-    const auto arrived = [&] { return ending || !queue.empty(); };
-    if (ran_since_return && !awaiting_quiet && is_idle() && !closed) {
-        awaiting_quiet = true;
-        // Jobs that other threads ran meanwhile put the quiet off, which counts from the last one's end; one
-        // still running when it ends waits for it anew once it is done.
-        bool woken = false;
-        while (!woken && std::chrono::steady_clock::now() < last_ended + quiet_before_returning_memory)
-            woken = work_arrived.wait_until(lock, last_ended + quiet_before_returning_memory, arrived);
-        awaiting_quiet = false;
-        if (woken)
-            return !queue.empty();
-        if (is_idle() && ran_since_return && !closed) {
-            worked = {};
-            ran_since_return = false;
-            lock.unlock();
-            return_free_memory();
-            lock.lock();
+    // A wake is given for each job, and one that another thread took first leaves the woken one to sleep
+    // again.
+    while (!ending && queue.empty()) {
+        if (ran_since_return && !awaiting_quiet && is_idle() && !closed) {
+            awaiting_quiet = true;
+            // Jobs that other threads ran meanwhile put the quiet off, which counts from the last one's end;
+            // one still running when it ends waits for it anew once it is done.
+            bool woken = false;
+            while (!woken && std::chrono::steady_clock::now() < last_ended + quiet_before_returning_memory)
+                woken = sleep(lock, last_ended + quiet_before_returning_memory);
+            awaiting_quiet = false;
+            if (!woken && is_idle() && ran_since_return && !closed) {
+                worked = {};
+                ran_since_return = false;
+                lock.unlock();
+                return_free_memory();
+                lock.lock();
+            }
+            continue;
         }
+        if (closed)
+            sleep(lock, std::nullopt);
+        else if (!sleep(lock, std::chrono::steady_clock::now() + idle_thread_lifetime) && queue.empty() &&
+                 !closed)
+            return false;
     }
-    if (closed)
-        work_arrived.wait(lock, arrived);
-    else
-        work_arrived.wait_for(lock, idle_thread_lifetime, arrived);
     return !queue.empty();
 }
 
@@ -127,25 +201,35 @@ WorkerPool::WorkerPool(std::string name, size_t most_threads)
 
 WorkerPool::~WorkerPool() {
     wait_until_idle();
-    std::lock_guard lock(state_->mutex);
-    state_->closed = true;
-    state_->ending = true;
-    state_->work_arrived.notify_all();
+    std::vector<Sleeper*> woken;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->closed = true;
+        state_->ending = true;
+        while (Sleeper* sleeper = state_->take_sleeper())
+            woken.push_back(sleeper);
+    }
+    for (Sleeper* sleeper : woken)
+        sleeper->wake();
 }
 
 void WorkerPool::submit(Job job) {
-    std::unique_lock lock(state_->mutex);
-    if (state_->closed) {
-        // What it captured may submit jobs as it is destroyed.
-        lock.unlock();
-        return;
+    Sleeper* sleeper = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->closed)
+            return;  // Destroyed outside the lock: what it captured may submit jobs as it goes.
+        state_->queue.push_back(std::move(job));
+        sleeper = state_->take_sleeper();
+        if (!sleeper &&
+            state_->threads < std::min(state_->running + state_->queue.size(), state_->most_threads)) {
+            std::thread([state = state_] { state->work(); }).detach();
+            ++state_->threads;
+        }
     }
-    state_->queue.push_back(std::move(job));
-    if (state_->threads < std::min(state_->running + state_->queue.size(), state_->most_threads)) {
-        std::thread([state = state_] { state->work(); }).detach();
-        ++state_->threads;
-    }
-    state_->work_arrived.notify_one();
+    // Outside the lock, so that the woken thread does not wait on it for the submitter.
+    if (sleeper)
+        sleeper->wake();
 }
 
 bool WorkerPool::is_idle() const {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +51,50 @@ TEST(WorkerPool, BlockedJobsStarveNobody) {
     short_jobs().submit([&] { released.count_down(); });
     blocking_jobs().wait_until_idle();
     short_jobs().wait_until_idle();
+}
+
+// Each submitter waits for its job to have run before it submits the next, so that most jobs come as a
+// thread goes to sleep, which only a wake ends; some jobs submit one in their turn. Every job runs, a single
+// thread keeps each submitter's order, and the end wakes the sleepers.
+TEST(WorkerPool, NoJobIsLeftUnwokenWhileSubmittersRaceIdleThreads) {
+    constexpr int submitters_count = 4, per_submitter = 500;
+    for (size_t most_threads : {size_t{1}, size_t{3}}) {
+        std::array<std::vector<int>, submitters_count> order;
+        std::array<std::atomic<int>, submitters_count> ran{};
+        std::atomic<bool> stop = false;
+        {
+            WorkerPool pool("test", most_threads);
+            std::vector<std::jthread> submitters;
+            for (int from = 0; from < submitters_count; ++from) {
+                submitters.emplace_back([&, from] {
+                    for (int job = 0; job < per_submitter && !stop; ++job) {
+                        auto run = [&, from, job] {
+                            if (most_threads == 1)
+                                order[from].push_back(job);
+                            ++ran[from];
+                        };
+                        if (job % 2 == 0)
+                            pool.submit([&pool, run] { pool.submit(run); });
+                        else
+                            pool.submit(run);
+                        while (ran[from] <= job && !stop)
+                            std::this_thread::yield();
+                    }
+                });
+            }
+            EXPECT_TRUE(test::eventually([&] {
+                return std::ranges::all_of(ran, [](const auto& count) { return count == per_submitter; });
+            })) << "jobs left waiting for a wake with "
+                << most_threads << " threads";
+            stop = true;
+            submitters.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // All asleep for the end.
+        }
+        if (most_threads == 1) {
+            for (const auto& jobs : order)
+                EXPECT_TRUE(std::ranges::is_sorted(jobs));
+        }
+    }
 }
 
 TEST(WorkerPool, WhatIsDroppedInTheBackgroundIsFreedOnAnotherThread) {
