@@ -302,14 +302,19 @@ bool VisualEditor::bring_caret_into_view() {
     if (reveal == 0 || drag)
         return false;
     if (const auto caret = caret_bounds()) {
-        if (caret->top() < viewport.top() + reveal_margin) {
-            rows.scroll_by(caret->top() - viewport.top() - reveal_margin);
-        } else if (caret->bottom() > viewport.bottom() - reveal_margin) {
-            rows.scroll_by(caret->bottom() - viewport.bottom() + reveal_margin);
-        } else {
+        float by = 0;
+        if (caret->top() < viewport.top() + reveal_margin)
+            by = caret->top() - viewport.top() - reveal_margin;
+        else if (caret->bottom() > viewport.bottom() - reveal_margin)
+            by = caret->bottom() - viewport.bottom() + reveal_margin;
+        // Rows at the document's top or end go no further: a caret on its first or last line may stay
+        // nearer the edge than the margin, and every frame asked for would find it there again.
+        const float position = -rows.scroll_px_offset_for_scrollbar().y;
+        if (by == 0 || (by < 0 ? position <= 0 : position >= rows.max_offset_for_scrollbar().height)) {
             reveal = 0;
             return false;
         }
+        rows.scroll_by(by);
     } else {
         const auto chunks = projection.chunks();
         if (!chunks.empty()) {

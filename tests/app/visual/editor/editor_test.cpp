@@ -21,6 +21,9 @@
 #include <mutex>
 #include <set>
 #include <stop_token>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorbin::application::visual::editor {
 namespace {
@@ -686,6 +689,43 @@ TEST_F(LongDocument, ARevealedCaretEndsTwentyFourPixelsInsideTheView) {
     });
     EXPECT_NEAR(editor->caret_bounds()->top() - editor->viewport.top(), 24, 1);
     EXPECT_EQ(editor->reveal, 0);
+}
+
+/// A file of a book's chapter, without a preamble: its first line is the rows' first.
+class LongChapter : public LongDocument {
+protected:
+    std::string document() const override {
+        std::string text;
+        for (int index = 0; index < 60; ++index)
+            text += "Paragraph number " + std::to_string(index) + ".\n\n";
+        return text;
+    }
+};
+
+TEST_F(LongChapter, AKeyWhereTheRowsCanGoNoFurtherTowardTheCaretDrawsOneFrame) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    // The last first, so that its key leaves the first paragraph's offset as it is.
+    const std::vector<std::pair<std::string_view, std::size_t>> places{
+        {"the last line, with the rows at the document's end", long_text.find("Paragraph number 59") + 4},
+        {"the first line, with the rows at the top", long_text.find("Paragraph number 0") + 4},
+    };
+    for (const auto& [name, offset] : places) {
+        SCOPED_TRACE(name);
+        set_caret(offset);
+        settle();
+        ASSERT_TRUE(editor->caret_bounds());
+        const std::size_t before = window().frames_presented;
+        type("w");
+        advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(window().frames_presented - before, 1U) << "no frame scrolls rows that cannot move";
+        EXPECT_EQ(editor->reveal, 0);
+        EXPECT_FALSE(is_animating());
+        const auto caret = editor->caret_bounds();
+        ASSERT_TRUE(caret);
+        EXPECT_GE(caret->top(), editor->viewport.top());
+        EXPECT_LE(caret->bottom(), editor->viewport.bottom());
+    }
 }
 
 TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDropped) {
