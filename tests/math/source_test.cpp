@@ -30,6 +30,11 @@ TEST(Equations, AreWrappedForAPageOfTheirOwn) {
         {R"(\[\begin{split}a&=b\end{split}\])", boxed(R"(\[\begin{split}a&=b\end{split}\])")},
         {R"(\[\begin{aligned}a\end{aligned}\])", R"($\displaystyle \begin{aligned}a\end{aligned}$)"},
         {R"($$x\tag{A}$$)", boxed(R"(\[x\tag{A}\])")},
+        {R"(\[x\tag*{A}\])", boxed(R"(\[x\tag*{A}\])")},
+        // A row left unnumbered, or a split or tag that a comment names, still typesets in the display style.
+        {R"(\[x\notag\])", R"($\displaystyle x\notag$)"},
+        {"\\[x % \\tag{A} \\begin{split}\n\\]", "$\\displaystyle x % \\tag{A} \\begin{split}\n$"},
+        {R"(\begin{align}a\tag{A}\\b\end{align})", boxed(R"(\begin{align*}a\tag{A}\\b@\end{align*})")},
         {R"(\begin{equation*}\begin{split}a\end{split}\end{equation*})",
          boxed(R"(\begin{equation*}\begin{split}a\end{split}\end{equation*})")},
     };
