@@ -82,9 +82,13 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
         return std::nullopt;
     if (paste::takes_source(projection, selection)) {
         // A percent sign typed into a formula would hide the rest of its line from TeX, and the formula's
-        // closing dollar with it: it goes in as the sign, as in a formula still being typed.
-        if (text == "%" && in_inline_formula(projection, selection))
-            return "\\%";
+        // closing dollar with it: it goes in as the sign, as in a formula still being typed. After a
+        // backslash it is the sign already.
+        if (text == "%" && in_inline_formula(projection, selection)) {
+            const std::string_view before = before_in_chunk(projection, selection.start);
+            if (!is_escaped_at(before, before.size()))
+                return "\\%";
+        }
         return std::nullopt;
     }
 

@@ -40,6 +40,9 @@ TEST(SpecialCharacters, EscapedWhereTheyWouldActInProse) {
         // Except a percent sign in a formula, whose comment would hide its closing dollar and the rest.
         {"A $x|y$ formula", "%", "\\%"},
         {"A \\(x|y\\) formula", "%", "\\%"},
+        // What a backslash before it begins is the formula's own source, \% already.
+        {"A $x\\|y$ formula", "%", "as typed"},
+        {"A $x\\\\|y$ formula", "%", "\\%"},
         {"Use \\verb+a$|$b+ now", "%", "as typed"},
         {"Use \\verb|a«»b| now", "#", "as typed"},
         {"\\begin{tabular}{cc}\na & b|c \\\\\n\\end{tabular}\n", "_", "as typed"},
