@@ -81,7 +81,7 @@ public:
             add_run(run, range.end);
         make_room_for_edge_images();
         FlowLine line{range, {{0, top}, {0, strut_.height + extra_above_ + extra_below_}}, ascent()};
-        line.direction = items_.direction_of(range);
+        line.direction = items_.direction();
         const bool right_to_left = line.direction == bidi::Direction::RightToLeft;
         float x = -hanging_.left + (right_to_left ? 0 : indent);
         for (Pending& pending : pending_) {
@@ -286,8 +286,8 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
         after_kept == old_lines.begin() ? 0 : static_cast<size_t>(after_kept - old_lines.begin()) - 1;
     if (first > 0 && old_lines[first - 1].range.end == old_lines[first].range.start)
         --first;
-    // A letter can turn the direction of its whole paragraph, and with it that of the lines kept.
-    if (first > 0 && old_lines[first - 1].direction != items.direction_of(old_lines[first - 1].range))
+    // A letter can turn the direction of the whole flow, and with it that of the lines kept.
+    if (old_lines.front().direction != items.direction())
         return layout_measured_flow(flow, before.width_limit);
     const size_t from = old_lines[first].range.start;
     const bool follows_in_paragraph = first > 0 && old_lines[first - 1].range.end == from;
@@ -306,8 +306,7 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
     };
     const std::optional<ResumedLines> found =
         line_ranges_after_change(items, *before.width_limit, context, from, change.new_end, known);
-    if (!found || (found->resumed && old_lines[resumed_at].direction !=
-                                         items.direction_of(old_lines[resumed_at].range.shifted(growth))))
+    if (!found)
         return layout_measured_flow(flow, before.width_limit);
 
     InlineFlowLayout layout{before.width_limit};

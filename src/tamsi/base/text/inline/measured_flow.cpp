@@ -167,6 +167,7 @@ FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow
         const auto* text = std::get_if<MeasuredText>(&item);
         bidi_text_ += text ? text->text.view() : neutral_stand_in;
     }
+    direction_ = bidi::first_strong_direction(bidi_text_).value_or(bidi::Direction::LeftToRight);
 }
 
 std::vector<Range> FlowItems::paragraphs() const {
@@ -192,16 +193,10 @@ void FlowItems::for_each_piece(Range range, FunctionRef<void(const Piece&)> visi
     }
 }
 
-bidi::Direction FlowItems::direction_of(Range line) const {
-    const size_t paragraph_start = slice_to(bidi_text_, line.start).rfind('\n') + 1;
-    return bidi::first_strong_direction(slice(bidi_text_, {paragraph_start, bidi_text_.find('\n', line.end)}))
-        .value_or(bidi::Direction::LeftToRight);
-}
-
 std::vector<bidi::Run> FlowItems::visual_runs(Range line) const {
     if (bidi_text_.empty())
         return {{line}};
-    auto runs = bidi::visual_runs(slice(bidi_text_, line), direction_of(line));
+    auto runs = bidi::visual_runs(slice(bidi_text_, line), direction_);
     for (bidi::Run& run : runs)
         run.range = run.range + line.start;
     return runs;

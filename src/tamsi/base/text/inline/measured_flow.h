@@ -100,8 +100,9 @@ public:
     /// The stretches between line feeds.
     std::vector<Range> paragraphs() const;
     void for_each_piece(Range range, FunctionRef<void(const Piece&)> visit) const;
-    /// That of the paragraph that `line` is part of.
-    bidi::Direction direction_of(Range line) const;
+    /// That of every line: the flow is one paragraph, whose first letter settles it, whatever line feeds it
+    /// holds. A line that begins with a word of the other direction orders its runs under it all the same.
+    bidi::Direction direction() const { return direction_; }
     /// The runs of `line` from left to right.
     std::vector<bidi::Run> visual_runs(Range line) const;
     /// `piece` must be of a text.
@@ -119,6 +120,7 @@ private:
     std::vector<SharedRanges<float>> size_ranges_;
     /// The flow as one text. Empty unless some of it runs from right to left.
     std::string bidi_text_;
+    bidi::Direction direction_ = bidi::Direction::LeftToRight;
 };
 
 }  // namespace quorbin::tamsi::base::text

@@ -298,9 +298,9 @@ private:
         if (pick(4) == 0)
             return {
                 .object = {{5 + static_cast<float>(pick(pick(6) == 0 ? 700 : 90)), 18}, 13, pick(2) == 0}};
-        static constexpr std::string_view words[] = {"the",        "compact", "set",   "is",   "closed,",
-                                                     "(see",       "below).", "Hence", "f",    "converges",
-                                                     "uniformly;", "and",     "—",     "\\ref"};
+        static constexpr std::string_view words[] = {
+            "the", "compact",   "set",        "is",  "closed,", "(see",  "below).", "Hence",
+            "f",   "converges", "uniformly;", "and", "—",       "\\ref", "שלום",    "עולם,"};
         Item item{std::string()};
         for (size_t count = 1 + pick(14); count > 0; --count)
             item.text->append(words[pick(std::size(words))]).append(pick(9) == 0 ? "  " : " ");

@@ -1,6 +1,10 @@
+#include "support/bidi.h"
+#include "support/utf8.h"
 #include "tamsi/base/selection/selectable_test.h"
 #include "tamsi/base/text/inline/inline_flow.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
+
+#include <map>
 
 namespace quorbin::tamsi::base::text {
 namespace {
@@ -136,6 +140,93 @@ TEST_F(InlineTest, ARightToLeftParagraphRunsFromTheRightAcrossItsObjects) {
     show_flow({FlowText{"a "}, box(), FlowText{"שלום b"}}, 200);
     EXPECT_EQ(position_of(2, Downstream).x, 20);
     EXPECT_GT(position_of(14, Downstream).x, position_of(7, Downstream).x);
+}
+
+/// The pieces of each line of the leaf, from left to right: their text, or "#" for an object.
+std::vector<std::string> lines_from_the_left(const LeafGeometry& geometry) {
+    std::vector<const LeafPiece*> pieces;
+    for (const LeafPiece& piece : geometry.pieces)
+        pieces.push_back(&piece);
+    std::ranges::sort(pieces, {}, [](const LeafPiece* piece) {
+        return std::pair(piece->line.top(), piece->bounds.left());
+    });
+    std::vector<std::string> lines;
+    std::optional<float> top;
+    for (const LeafPiece* piece : pieces) {
+        if (piece->line.top() != top)
+            lines.emplace_back();
+        else
+            lines.back() += "|";
+        top = piece->line.top();
+        lines.back() += piece->text ? std::string(piece->text->text.view()) : "#";
+    }
+    return lines;
+}
+
+// A paragraph has one direction, that of its first letter, and every line of it is ordered under it: a line
+// that begins with a word of the other direction, after a line feed or a wrap, keeps its runs in that order.
+// An object typed at the paragraph's end stands at the end of its line.
+TEST_F(InlineTest, EveryLineOfAParagraphIsOrderedUnderItsDirection) {
+    const struct {
+        std::vector<InlineFlowItem> items;
+        bool right_to_left;
+    } paragraphs[] = {
+        {{FlowText{"Let "}, box(),
+          FlowText{" on [0, 1]. % why?\nשלום עולם and then more\nשלום the end עולם ok "}, box()},
+         false},
+        {{FlowText{"שלום "}, box(), FlowText{" עולם. % מה?\nabc def שלום\nend עולם "}, box()}, true},
+    };
+    for (const auto& [items, right_to_left] : paragraphs) {
+        for (const float width : {600.0F, 260.0F, 170.0F, 120.0F}) {
+            SCOPED_TRACE(testing::Message() << right_to_left << " at " << width);
+            show_flow(items, width, right_to_left ? TextAlign::Right : TextAlign::Left);
+            const LeafGeometry& geometry = leaves.at(leaf);
+            std::map<float, std::vector<const LeafPiece*>> lines;
+            for (const LeafPiece& piece : geometry.pieces)
+                lines[piece.line.top()].push_back(&piece);
+            ASSERT_GE(lines.size(), 3u);
+            for (auto& [top, pieces] : lines) {
+                // From the line's start: with no numbers in a run of the other direction, the runs of a line
+                // follow each other in the text's order.
+                std::ranges::sort(pieces, {}, [&](const LeafPiece* piece) {
+                    return right_to_left ? -piece->bounds.right() : piece->bounds.left();
+                });
+                for (size_t index = 1; index < pieces.size(); ++index) {
+                    EXPECT_GE(pieces[index]->range.start, pieces[index - 1]->range.end)
+                        << "line at " << top << ", piece " << index;
+                }
+                // The carets in the words of the paragraph's own direction, taken in the text's order, move
+                // away from the line's start.
+                std::optional<float> previous;
+                const auto own = right_to_left ? bidi::Direction::RightToLeft : bidi::Direction::LeftToRight;
+                std::ranges::sort(pieces, {}, [](const LeafPiece* piece) { return piece->range.start; });
+                for (const LeafPiece* piece : pieces) {
+                    if (!piece->text || bidi::first_strong_direction(piece->text->text.view()) != own)
+                        continue;
+                    for (size_t offset = piece->range.start; offset < piece->range.end; ++offset) {
+                        if (utf8::is_continuation(piece->text->text.view()[offset - piece->range.start]))
+                            continue;
+                        const float x = geometry.position_for_caret({offset}).x * (right_to_left ? -1 : 1);
+                        if (previous)
+                            EXPECT_GT(x, *previous) << "caret at " << offset;
+                        previous = x;
+                    }
+                }
+            }
+            const LeafPiece& last = geometry.pieces.back();
+            EXPECT_EQ(last.kind, LeafPiece::Kind::Box);
+            for (const LeafPiece& piece : geometry.pieces) {
+                if (piece.line == last.line && &piece != &last) {
+                    EXPECT_TRUE(right_to_left ? piece.bounds.left() >= last.bounds.right()
+                                              : piece.bounds.right() <= last.bounds.left());
+                }
+            }
+        }
+    }
+    show_flow(paragraphs[0].items, 170);
+    EXPECT_EQ(lines_from_the_left(leaves.at(leaf)),
+              (std::vector<std::string>{"Let |#| on [0, 1]. ", "% why?", "שלום עולם| and ", "then more",
+                                        "שלום| the end |עולם| ", "ok |#"}));
 }
 
 TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
