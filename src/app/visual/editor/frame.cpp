@@ -67,4 +67,13 @@ std::optional<std::pair<Shown, bool>> Frame::caret_at(LeafKey leaf, Point point)
     return std::pair(Shown{caret.offset}, caret.affinity == Affinity::Downstream);
 }
 
+std::optional<motion::LineEnds> Frame::line_ends(LeafKey leaf, Point point) const {
+    const LeafGeometry* found = find(leaf);
+    if (!found)
+        return std::nullopt;
+    const auto [start, end] = found->line_ends(point);
+    return motion::LineEnds{{Shown{start.offset}, start.affinity == Affinity::Downstream},
+                            {Shown{end.offset}, end.affinity == Affinity::Downstream}};
+}
+
 }  // namespace quorbin::application::visual::editor

@@ -45,6 +45,11 @@ struct GapPlace {
 
 using HitPlace = std::variant<Caret, GapPlace>;
 
+struct LineEnds {
+    std::pair<latex::projection::Shown, bool> start;
+    std::pair<latex::projection::Shown, bool> end;
+};
+
 /// The geometry of the leaves laid out in the last frame, as caret motion and hit tests read it.
 class Geometry {
 public:
@@ -59,6 +64,9 @@ public:
     /// The shown offset and side of the caret nearest to `point` in the leaf.
     virtual std::optional<std::pair<latex::projection::Shown, bool>> caret_at(latex::projection::LeafKey leaf,
                                                                               Point point) const = 0;
+    /// The carets, as `caret_at` gives them, where the line of the leaf nearest to `point` begins and ends in
+    /// the text's order: in a line of both directions, one of them stands inside it on screen.
+    virtual std::optional<LineEnds> line_ends(latex::projection::LeafKey leaf, Point point) const = 0;
     virtual bool empty() const = 0;
 };
 
@@ -83,6 +91,7 @@ public:
     std::optional<latex::projection::LeafKey> nearest(Point point) const override;
     std::optional<std::pair<latex::projection::Shown, bool>> caret_at(latex::projection::LeafKey leaf,
                                                                       Point point) const override;
+    std::optional<motion::LineEnds> line_ends(latex::projection::LeafKey leaf, Point point) const override;
     bool empty() const override { return leaves_.empty(); }
 
 private:

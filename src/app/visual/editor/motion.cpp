@@ -338,18 +338,14 @@ std::optional<Caret> line_edge(const Projection& projection, const Geometry& geo
         return std::nullopt;
     const auto caret_point = geometry.point(start->leaf, start->offset, after);
     const auto height = geometry.line_height(start->leaf);
-    const auto bounds = geometry.bounds(start->leaf);
-    if (!caret_point || !height || !bounds)
+    if (!caret_point || !height)
         return std::nullopt;
-    // The line begins at its left edge in left-to-right text and at its right edge in right-to-left text, as
-    // the source editor's Home and End go by the text's order: of the places at its two edges, the earlier
-    // is its start and the later its end.
-    const float y = caret_point->y + 0.5f * *height;
-    const auto left = geometry.caret_at(start->leaf, {bounds->left() - 1, y});
-    const auto right = geometry.caret_at(start->leaf, {bounds->right() + 1, y});
-    if (!left || !right)
+    // Home and End go by the text's order, as in the source editor, wherever the line's first and last
+    // letters stand on screen: at its right edge in right-to-left text, inside it where directions mix.
+    const auto ends = geometry.line_ends(start->leaf, {caret_point->x, caret_point->y + 0.5f * *height});
+    if (!ends)
         return std::nullopt;
-    const auto& found = (left->first <= right->first) != end ? *left : *right;
+    const auto& found = end ? ends->end : ends->start;
     const auto target = projection.to_source(start->leaf, found.first, !end);
     if (!target)
         return std::nullopt;

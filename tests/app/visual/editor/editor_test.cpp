@@ -517,6 +517,52 @@ TEST_F(TheoremDocument, TheCaretAndClicksLandOnTheTitlesLineAfterTheTitle) {
     EXPECT_LT(selection().start, every + 5);
 }
 
+/// Lines that mix the directions, in a paragraph of each.
+class MixedScriptsDocument : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        show_in_root([this](Context& context) -> Element {
+            if (!editor) {
+                source = tamsi::base::input::make_editor(context, {"latex", std::string(text)});
+                editor = make_entity<VisualEditor>(source, untypeset_pictures());
+            }
+            return editor;
+        });
+    }
+
+    static constexpr std::string_view text = "\\documentclass{article}\n\\begin{document}\n"
+                                             "ABC שלום עולם טוב\n\n"
+                                             "שלום עולם and more\n"
+                                             "\\end{document}\n";
+};
+
+// Home and End go to the line's first and last letters in the text's order, as in the source editor, though
+// in a line of both directions one of them stands inside the line.
+TEST_F(MixedScriptsDocument, HomeAndEndGoToTheEndsOfTheLinesText) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const std::size_t english = text.find("ABC");
+    const std::size_t hebrew = text.find("שלום עולם and");
+    const struct {
+        std::size_t from;
+        std::size_t home;
+        std::size_t end;
+    } cases[] = {
+        {english + 1, english, text.find("\n\n")},
+        {text.find("עולם טוב"), english, text.find("\n\n")},
+        {hebrew + 2, hebrew, text.find("\n\\end")},
+        {text.find("more"), hebrew, text.find("\n\\end")},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.from);
+        set_caret(each.from);
+        press("end");
+        EXPECT_EQ(selection().start, each.end);
+        press("home");
+        EXPECT_EQ(selection().start, each.home);
+    }
+}
+
 TEST_F(FigureDocument, APictureDecodedAfterItsRowWasLaidOutGivesTheRowItsHeight) {
     open_fresh();
     ASSERT_TRUE(wait_until([&] { return !editor->assets->figures_busy && find_text("Below the figure."); }));

@@ -85,6 +85,17 @@ public:
             column = laid.width - column;
         return std::pair(Shown{std::min(line * laid.width + column, laid.length)}, true);
     }
+    std::optional<LineEnds> line_ends(LeafKey leaf, Point at) const override {
+        const auto found = leaves_.find(leaf);
+        if (found == leaves_.end())
+            return std::nullopt;
+        const auto& laid = found->second;
+        const auto line = std::min(static_cast<std::uint32_t>(std::max(0.0f, (at.y - laid.top) / height)),
+                                   laid.length / laid.width);
+        const std::uint32_t start = line * laid.width;
+        const std::uint32_t end = std::min(start + laid.width, laid.length);
+        return LineEnds{{Shown{start}, true}, {Shown{end}, end == laid.length}};
+    }
     bool empty() const override { return leaves_.empty(); }
 
 private:

@@ -29,6 +29,9 @@ public:
                                                                       Point) const override {
         return std::pair(latex::projection::Shown{}, true);
     }
+    std::optional<motion::LineEnds> line_ends(latex::projection::LeafKey, Point) const override {
+        return std::nullopt;
+    }
     bool empty() const override { return false; }
 
 private:

@@ -169,6 +169,29 @@ LeafCaret LeafGeometry::caret_for_position(Point position) const {
     return {offset, is_upstream ? Affinity::Upstream : Affinity::Downstream};
 }
 
+std::pair<LeafCaret, LeafCaret> LeafGeometry::line_ends(Point position) const {
+    if (pieces.empty())
+        return {};
+    const LeafPiece& hit = hit_piece(pieces, position);
+    Range line = hit.range;
+    bool ends_line = false;
+    if (hit.kind == Whole) {
+        const TextRow row = hit.text->row_at(position.y);
+        line = row.bytes() + hit.range.start;
+        ends_line = row.ends_line();
+    } else {
+        for (const LeafPiece& piece : pieces) {
+            if (piece.kind != Whole && piece.line == hit.line)
+                line = {std::min(line.start, piece.range.start), std::max(line.end, piece.range.end)};
+        }
+    }
+    // The end of a line that wraps is also where the next begins: the caret keeps to the line it ends, as a
+    // click past the line's end gives.
+    const bool upstream = hit.kind == Whole ? !ends_line : !line.empty();
+    return {{line.start, Affinity::Downstream},
+            {line.end, upstream ? Affinity::Upstream : Affinity::Downstream}};
+}
+
 Point LeafGeometry::position_for_caret(LeafCaret caret) const {
     if (pieces.empty())
         return {};

@@ -66,6 +66,10 @@ struct LeafGeometry {
 
     /// The nearest caret position.
     LeafCaret caret_for_position(Point position) const;
+    /// Where the line nearest to `position` begins and ends in the text's order. In a line of both directions
+    /// either may stand inside it on screen: under a left-to-right paragraph, a line that ends in a
+    /// right-to-left sentence ends where that sentence's last word stands.
+    std::pair<LeafCaret, LeafCaret> line_ends(Point position) const;
     /// The top of the caret's line. Beside a tall box, that of the box's last line.
     Point position_for_caret(LeafCaret caret) const;
 };

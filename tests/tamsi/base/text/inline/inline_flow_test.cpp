@@ -5,6 +5,7 @@
 #include "tamsi/base/text/inline/leaf_geometry.h"
 
 #include <map>
+#include <set>
 
 namespace quorbin::tamsi::base::text {
 namespace {
@@ -227,6 +228,44 @@ TEST_F(InlineTest, EveryLineOfAParagraphIsOrderedUnderItsDirection) {
     EXPECT_EQ(lines_from_the_left(leaves.at(leaf)),
               (std::vector<std::string>{"Let |#| on [0, 1]. ", "% why?", "שלום עולם| and ", "then more",
                                         "שלום| the end |עולם| ", "ok |#"}));
+}
+
+// Home and End go to where the line begins and ends in the text's order, which in a line of both directions
+// is not where it begins and ends on screen.
+TEST_F(InlineTest, TheEndsOfALineAreThoseOfItsText) {
+    const struct {
+        std::vector<InlineFlowItem> items;
+        float width;
+        /// At the middle of each line, from the top.
+        std::vector<std::pair<size_t, size_t>> ends;
+    } cases[] = {
+        {{FlowText{"ABC שלום עולם טוב"}}, 600, {{0, 28}}},
+        {{FlowText{"שלום עולם טוב ABC"}}, 600, {{0, 28}}},
+        {{FlowText{"abc def ghi"}}, 600, {{0, 11}}},
+        {{FlowText{"שלום עולם"}}, 600, {{0, 17}}},
+        // Wrapped, with an object at the end and a line feed.
+        {{FlowText{"one two שלום עולם three four\nטוב end "}, box()},
+         120,
+         {{0, 17}, {17, 32}, {32, 36}, {37, 51}}},
+    };
+    for (const auto& [items, width, ends] : cases) {
+        SCOPED_TRACE(std::get<FlowText>(items.front()).text.view());
+        show_flow(items, width);
+        const LeafGeometry& geometry = leaves.at(leaf);
+        std::set<float> tops;
+        for (const LeafPiece& piece : geometry.pieces)
+            tops.insert(piece.line.top());
+        ASSERT_EQ(tops.size(), ends.size());
+        size_t line = 0;
+        for (const float top : tops) {
+            const auto [start, end] = geometry.line_ends({width / 2, top + geometry.line_height() / 2});
+            EXPECT_EQ(std::pair(start.offset, end.offset), ends[line]) << "line " << line;
+            // Each stays on its line: the end of a wrapped line is also the start of the next.
+            EXPECT_EQ(geometry.position_for_caret(start).y, top);
+            EXPECT_EQ(geometry.position_for_caret(end).y, top);
+            ++line;
+        }
+    }
 }
 
 TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
