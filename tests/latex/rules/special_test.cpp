@@ -43,6 +43,10 @@ TEST(SpecialCharacters, EscapedWhereTheyWouldActInProse) {
         // What a backslash before it begins is the formula's own source, \% already.
         {"A $x\\|y$ formula", "%", "as typed"},
         {"A $x\\\\|y$ formula", "%", "\\%"},
+        {"A $x\\\\\\|y$ formula", "%", "as typed"},
+        {"A \\(x\\|y\\) formula", "%", "as typed"},
+        {"A $x\\|y$\r\nmore", "%", "as typed"},
+        {"A $x|y$\r\nmore", "%", "\\%"},
         {"Use \\verb+a$|$b+ now", "%", "as typed"},
         {"Use \\verb|a«»b| now", "#", "as typed"},
         {"\\begin{tabular}{cc}\na & b|c \\\\\n\\end{tabular}\n", "_", "as typed"},
