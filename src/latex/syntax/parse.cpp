@@ -5,6 +5,7 @@
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "support/utf8.h"
 #include "syntax/parser.h"
 
 #include <algorithm>
@@ -361,6 +362,43 @@ syntax::Edit edit_between(std::string_view before, std::string_view after) {
             .new_end_point = point_at(after, after.size() - back)};
 }
 
+/// Whether `c` may stand in a word of prose or of a formula as the grammar reads one: anything but an ASCII
+/// space, a line's end and the characters that begin or end another token. Other control characters are
+/// taken for ends too, and bytes that are not UTF-8.
+bool is_word_character(char32_t c) {
+    if (c >= 0x80)
+        return c != utf8::replacement_character;
+    return c > ' ' && c != 0x7F && !std::string_view("#$%&()*+,-/=[\\]^_{}").contains(static_cast<char>(c));
+}
+
+/// Whether `edit` of a text whose tree is `root` into `after` only lengthens or shortens one word of
+/// prose or of a formula, keeping its first character: typing a letter inside a word or at its end, or
+/// deleting one that leaves the word's start. The word then reads as one word still, in the same state of the
+/// parser, so that the edited tree is the new text's: the same nodes, only the word and what holds it longer
+/// or shorter. Not where the text holds an error, whose recovery weighs the bytes it passes over, nor in
+/// the name of an environment, some of which the grammar reads as keywords.
+bool only_resizes_a_word(syntax::Node root, std::string_view after, const syntax::Edit& edit) {
+    if (root.has_error() || edit.start == 0)
+        return false;
+    const syntax::Node word = root.descendant_for({edit.start - 1, edit.start});
+    if (word.kind() != "word" || word.child_count() != 0 || edit.old_end > word.end())
+        return false;
+    const auto text = word.parent();
+    if (!text || text->kind() != "text")
+        return false;
+    const auto holder = text->parent();
+    if (!holder || holder->kind() == "curly_group_text" || holder->kind() == "curly_group_text_list" ||
+        holder->kind() == "key_value_pair")
+        return false;
+    const size_t end = word.end() - edit.old_end + edit.new_end;
+    const std::string_view resized = after.substr(word.start(), end - word.start());
+    // One of these alone is an operator.
+    if (resized.size() == 1 && std::string_view("!':<>|").contains(resized[0]))
+        return false;
+    return std::ranges::all_of(utf8::chars(resized),
+                               [](const utf8::Char& c) { return is_word_character(c.value); });
+}
+
 /// Whether a long text's tree is being held, and the readers waiting for their turn.
 struct LongTrees {
     std::mutex mutex;
@@ -459,15 +497,32 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     if (last && last->bytes == bytes)
         return last->tree.clone();
     std::optional<syntax::Tree> old;
+    std::optional<syntax::Edit> edit;
     if (last) {
+        edit = edit_between(last->bytes, bytes);
+        const bool resized = only_resizes_a_word(last->tree.root(), bytes, *edit);
         old = last->tree.clone();
-        old->edit(edit_between(last->bytes, bytes));
+        old->edit(*edit);
+        if (resized) {
+            // The edited tree stands for the reading; its nodes about the word stay marked as changed, so
+            // that the next reading from it reads them again.
+            last->bytes.replace(edit->start, edit->old_end - edit->start,
+                                bytes.substr(edit->start, edit->new_end - edit->start));
+            last->tree = old->clone();
+            return old;
+        }
     }
     auto tree = parser().parse(bytes, old ? &*old : nullptr, budget);
-    if (tree)
-        last = Parsed{std::string(bytes), tree->clone()};
-    else
+    if (!tree) {
         last.reset();
+    } else if (last) {
+        // In place, rather than a new copy of the whole text at every key.
+        last->bytes.replace(edit->start, edit->old_end - edit->start,
+                            bytes.substr(edit->start, edit->new_end - edit->start));
+        last->tree = tree->clone();
+    } else {
+        last = Parsed{std::string(bytes), tree->clone()};
+    }
     return tree;
 }
 

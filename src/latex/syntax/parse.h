@@ -32,7 +32,8 @@ struct Parsed {
 
 /// The syntax tree of `text`, the same as `parse` gives, read again from `last` where it is the tree of an
 /// earlier text: only what lies around the bytes that differ is parsed, and an equal text is not parsed at
-/// all. `last` then holds this one; nothing if `budget` runs out.
+/// all, nor one that only lengthens or shortens a word, as a letter typed within one does: its tree is the
+/// last one's edited. `last` then holds this one; nothing if `budget` runs out.
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
                                   const syntax::Budget& budget = {});
 

@@ -1,6 +1,7 @@
 #include "latex/labels/side.h"
 #include "latex/syntax/parse.h"
 #include "latex/syntax/queries.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 #include "syntax/query.h"
 #include "testing/results.h"
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorbin::latex {
 namespace {
@@ -126,8 +129,10 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
 
 /// Every node, named or not, with its kind and bytes.
 std::string shape(syntax::Node node) {
-    std::string shown = fmt::format("({} {}-{}{}", node.kind(), node.start(), node.end(),
-                                    node.is_missing() ? " missing" : "");
+    const syntax::Span span = node.span();
+    std::string shown = fmt::format("({} {}-{} {}:{}-{}:{}{}", node.kind(), node.start(), node.end(),
+                                    span.start_point.row, span.start_point.column, span.end_point.row,
+                                    span.end_point.column, node.is_missing() ? " missing" : "");
     for (const syntax::Node child : node.children())
         shown += " " + shape(child);
     return shown + ")";
@@ -156,6 +161,112 @@ TEST(LatexParse, ReadingAnEditedTextAgainGivesTheTreeOfReadingItAfresh) {
         ASSERT_TRUE(again && last) << text;
         EXPECT_EQ(shape(again->root()), shape(parse(text)->root())) << text;
         EXPECT_EQ(shape(last->tree.root()), shape(again->root())) << text;
+    }
+}
+
+// A word that a key lengthens or shortens is read as a fresh reading reads it, also where it turns into
+// something else than a word: a keyword of an environment's name, an operator alone, a space beyond ASCII.
+TEST(LatexParse, AWordLengthenedOrShortenedReadsAsAFreshReading) {
+    const struct {
+        std::string_view before;
+        std::string_view after;
+    } cases[] = {
+        {"Let ab be.", "Let abc be."},
+        {"Let abc be.", "Let ab be."},
+        {"Let $xy + z$ be.", "Let $xwy + z$ be."},
+        {"It is do it.\r\nNext", "It is dont it.\r\nNext"},
+        {"\\begin{equatio} x \\end{equation} y", "\\begin{equation} x \\end{equation} y"},
+        {"\\begin{verbati}\n\\x{\n\\end{verbatim} y", "\\begin{verbatim}\n\\x{\n\\end{verbatim} y"},
+        {"\\begin{commen} a \\end{comment} y", "\\begin{comment} a \\end{comment} y"},
+        {"So 'a is $f 'g$ here.", "So ' is $f 'g$ here."},
+        {"So ' is $f 'g$ here.", "So 'a is $f 'g$ here."},
+        {"So a: is $f |g$ here.", "So a: is $f | here."},
+        {"Let ab be.", "Let a\u00a0b be."},
+        {"Let ab be.", "Let a\u2009b be."},
+        {"Let ab be.", "Let a\tb be."},
+        {"Let ab be.", "Let a-b be."},
+        {"Let $x^ab$ be.", "Let $x^abc$ be."},
+        {"Let caf\u00e9 be.", "Let caf\u00e9s be."},
+        {"Let caf\u00e9 be.", "Let caf\u00c3 be."},
+        {"{Let ab be.", "{Let abc be."},
+    };
+    for (const auto& [before, after] : cases) {
+        std::optional<Parsed> last;
+        ASSERT_TRUE(parse(before, last)) << before;
+        const auto again = parse(after, last);
+        ASSERT_TRUE(again && last) << after;
+        EXPECT_EQ(shape(again->root()), shape(parse(after)->root())) << before << " -> " << after;
+        // The next reading starts from it.
+        const auto back = parse(before, last);
+        EXPECT_EQ(shape(back->root()), shape(parse(before)->root())) << after << " -> " << before;
+    }
+}
+
+// Keys typed into a long paragraph, at random and mostly within or at the end of words, with deletions,
+// undos and now and then a formula, a reference, a comment, a brace or a line end, each read from the last
+// reading's tree as a fresh reading reads it.
+TEST(LatexParse, KeysInALongParagraphReadAsAFreshReading) {
+    const std::string_view lines[] = {
+        "Show only \\textit{the \\textbf{strip}} $\\nrm{u}_{9}$ kernels limit",
+        "bounded $\\ip{u}{v}$ $p < 1$ follows-up $\\eps$ the $n \\geq 5$ sequence",
+        "operator\\footnote{See \\eqref{eq:projection-157} for $\\operatorname{Lip}(f) \\leq 5$.}",
+        "don't l'espace $f'(x) = 2x$ word12 3rd x-y a--b \\cite{src129} \\ref{lem:a-56}~here",
+        "na\u00efve caf\u00e9 \u05e9\u05dc\u05d5\u05dd \u65e5\u672c a\u00a0b hence % uniform measure",
+        "\\emph{depends for} all $x_{3}$ and \\(t > 0\\) with {braced words} done.",
+        "\\begin{equatio} x \\end{equatio} and $a: b | c ! d$ <tag> [opt] (par) x=y",
+    };
+    const std::string_view typed[] = {"a", "m", "n", "w", "\u00e9", "\u05d0", "'", "2", ":", "s"};
+    const std::string_view inserted[] = {" ",        "\\",        "%",         "$",      "{",     "}",
+                                         "-",        "_",         "\n",        "\u00a0", "*",     "=",
+                                         "\\ref{x}", "\\cite{y}", "\\emph{z}", "$q$",    "% c\n", "\\"};
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+        std::string text;
+        for (int copy = 0; copy < 3; ++copy) {
+            for (const std::string_view line : lines)
+                text += std::string(line) + std::string(line_end);
+        }
+        std::mt19937 random(51);
+        const auto below = [&](size_t bound) {
+            return std::uniform_int_distribution<size_t>(0, bound - 1)(random);
+        };
+        std::optional<Parsed> last;
+        std::vector<std::string> undo;
+        for (int step = 0; step < 1500; ++step) {
+            undo.push_back(text);
+            size_t at = below(text.size());
+            // Mostly within or at the end of a word.
+            if (below(4) != 0) {
+                while (at < text.size() && !ascii::is_alpha(text[at]))
+                    ++at;
+                while (at < text.size() && below(3) != 0 && ascii::is_alpha(text[at]))
+                    ++at;
+            }
+            const size_t kind = below(20);
+            if (kind < 10) {
+                text.insert(at, typed[below(std::size(typed))]);
+            } else if (kind < 14) {
+                text.erase(at, 1 + below(2));
+            } else if (kind < 16) {
+                text.insert(at, inserted[below(std::size(inserted))]);
+            } else if (kind < 17) {
+                text.erase(at, below(9));
+            } else if (undo.size() > 1) {
+                undo.pop_back();
+                const size_t back = std::min(undo.size() - 1, below(4));
+                text = undo[undo.size() - 1 - back];
+                undo.resize(undo.size() - back);
+            }
+            const auto again = parse(text, last);
+            ASSERT_TRUE(again && last) << step;
+            const auto fresh = parse(text);
+            ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
+            ASSERT_EQ(last->bytes, text);
+            // A broken text is mended now and then, so that most keys fall in a text without errors.
+            if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
+                text = undo[undo.size() / 2];
+                undo.resize(undo.size() / 2);
+            }
+        }
     }
 }
 
