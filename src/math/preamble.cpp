@@ -19,6 +19,18 @@ constexpr std::string_view definitions[] = {"usepackage",   "RequirePackage",   
                                             "renewcommand", "DeclareMathOperator", "def",
                                             "makeatletter", "makeatother"};
 
+/// The counters and lengths that formulas read: the columns that a matrix may have, and the spaces of arrays,
+/// aligned rows, boxes and delimiters. Other settings may name what a package that pictures do without
+/// defines, and an error in the preamble costs a batch a second run.
+constexpr std::string_view formula_counters[] = {"MaxMatrixCols"};
+constexpr std::string_view formula_lengths[] = {"arraycolsep",   "arrayrulewidth", "delimitershortfall",
+                                                "doublerulesep", "fboxrule",       "fboxsep",
+                                                "jot",           "mathsurround",   "medmuskip",
+                                                "multlinegap",   "multlinetaggap", "nulldelimiterspace",
+                                                "scriptspace",   "tabcolsep",      "thickmuskip",
+                                                "thinmuskip"};
+
+constexpr std::string_view settings[] = {"addtocounter", "addtolength", "setcounter", "setlength"};
 constexpr std::string_view tikz_settings[] = {"usetikzlibrary", "usepgflibrary", "usepgfplotslibrary",
                                               "tikzset", "pgfplotsset"};
 constexpr std::string_view tikz_packages[] = {"tikz", "pgf", "pgfplots"};
@@ -98,6 +110,24 @@ std::optional<Statement> gather(Names lines) {
     return std::nullopt;
 }
 
+/// Whether `code` sets, with a `\setcounter`, `\setlength` or the like, a counter or length that formulas
+/// read, to a value that it gives whole.
+bool sets_what_formulas_read(std::string_view code, std::string_view command) {
+    std::string_view rest = trim_start(without_prefix(trim_start(code), fmt::format("\\{}", command)));
+    std::string_view name;
+    if (const auto braced = latex::group(rest, latex::Escapes::Honoured)) {
+        name = trim(braced->inner);
+        rest = braced->rest;
+    } else {
+        name = slice_to(rest, rest.starts_with('\\') ? 1 + latex::leading_control_word(rest).size() : 0);
+        rest.remove_prefix(name.size());
+    }
+    const bool known = command.ends_with("counter")
+                           ? is_among(name, formula_counters)
+                           : name.starts_with('\\') && is_among(name.substr(1), formula_lengths);
+    return known && latex::group(trim_start(rest), latex::Escapes::Honoured);
+}
+
 /// The statement that `lines` start with, if it is whole and can matter to a picture.
 std::optional<Statement> kept_statement(Names lines) {
     const std::string_view line = lines.front();
@@ -109,6 +139,10 @@ std::optional<Statement> kept_statement(Names lines) {
         return nesting.is_open() ? gather(lines) : whole_line();
     if (command == "definecolor" || command == "colorlet")
         return nesting.is_complete(command == "colorlet" ? 2 : 3) ? whole_line() : std::nullopt;
+    // Set once the document starts: the package that defines what it sets, amsmath for one, may be loaded
+    // after the preamble, by the document class or by the pictures' own document.
+    if (is_among(command, settings) && !nesting.is_open() && sets_what_formulas_read(code, command))
+        return Statement{fmt::format("\\AtBeginDocument{{{}}}", trim(code))};
     if (is_among(command, tikz_settings) || is_among(command, algorithm_settings))
         return code.find_first_of("{}") == code.npos ? whole_line() : gather(lines);
     return std::nullopt;

@@ -106,5 +106,17 @@ TEST(Preamble, IsTrimmedToWhatTheBatchNeeds) {
               "\\usepackage[o]{bm}%\n\\usepackage{tikz}\n\\tikzset{a}\n\\usepackage {url}");
 }
 
+// Set at the document's start, when the class or the pictures' own document has loaded the package that
+// defines them; other counters and lengths may be a dropped package's, and break the pictures' preamble.
+TEST(Preamble, KeepsTheCountersAndLengthsThatFormulasRead) {
+    EXPECT_EQ(preamble("\\setcounter{MaxMatrixCols}{20} % wide\n\\setlength{\\arraycolsep}{2pt}\n"
+                       "\\addtolength\\jot{1pt}\n\\setcounter{secnumdepth}{2}\n\\setlength{\\bibsep}{0pt}\n"
+                       "\\setlength{\\parindent}{0pt}\n\\setlength{\\jot}{\n1pt}\n\\setcounter{MaxMatrixCols}"
+                       "\n\\setlength{\\jot}"),
+              "\\AtBeginDocument{\\setcounter{MaxMatrixCols}{20}}\n\\AtBeginDocument{\\setlength{"
+              "\\arraycolsep}{2pt}}\n"
+              "\\AtBeginDocument{\\addtolength\\jot{1pt}}");
+}
+
 }  // namespace
 }  // namespace quorbin::math

@@ -1,6 +1,8 @@
 #include "math/engine.h"
+#include "math/preamble.h"
 #include "math/typeset.h"
 #include "pdf/engine/document.h"
+#include "support/strings.h"
 #include "testing/eventually.h"
 #include "testing/processes.h"
 #include "testing/results.h"
@@ -143,6 +145,32 @@ TEST_F(Typesetting, AnEnvironmentOnlyMathTakesIsTypesetInMath) {
     ASSERT_EQ(failed.size(), 1u);
     ASSERT_TRUE(failed[0].error);
     EXPECT_TRUE(failed[0].error->message.contains("Undefined control sequence")) << failed[0].error->message;
+}
+
+// A wide matrix, and an array spaced by the document, typeset as they do in it: the counter and the length
+// reach the pictures, in one run, when amsmath is loaded after the preamble as well (by the class).
+TEST_F(Typesetting, TheCountersAndLengthsOfThePreambleReachTheFormulas) {
+    install("pdflatex", R"(echo run >> ../runs; exec pdflatex "$@")");
+    const std::string columns = join(std::vector<std::string_view>(20, "a"), "&");
+    const auto equations = find(fmt::format("\\[\\begin{{pmatrix}}{}\\end{{pmatrix}}\\]\n"
+                                            "\\[\\begin{{array}}{{cc}}a&b\\end{{array}}\\]",
+                                            columns));
+    ASSERT_EQ(equations.size(), 2u);
+    const auto width_of_array = [&](std::string_view document) {
+        const auto pictures = must(render_each(folder / "work", preamble(document), equations, 2));
+        EXPECT_EQ(pictures.size(), 2u);
+        for (const auto& picture : pictures)
+            EXPECT_FALSE(picture.error) << document << ": " << picture.error->message;
+        return pictures.size() == 2 ? pictures[1].image.width : 0;
+    };
+    const size_t spaced =
+        width_of_array("\\documentclass{article}\n\\usepackage{amsmath}\n\\setcounter{MaxMatrixCols}{20}\n"
+                       "\\setlength{\\arraycolsep}{30pt}\n\\begin{document}");
+    EXPECT_EQ(folder.read("runs"), "run\n");
+    EXPECT_EQ(width_of_array("\\setcounter{MaxMatrixCols}{20}\n\\setlength\\arraycolsep{30pt}"), spaced);
+    EXPECT_EQ(folder.read("runs"), "run\nrun\n");
+    // The space between the columns grows by 50 pt, at two pixels a point.
+    EXPECT_GT(spaced, width_of_array("\\setcounter{MaxMatrixCols}{20}") + 80);
 }
 
 TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {
