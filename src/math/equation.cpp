@@ -135,15 +135,34 @@ std::optional<Equation> picture_at(Node node, std::string_view text) {
     return std::nullopt;
 }
 
+/// Where the body of a `\def` stands: the tree ends the definition at the name, and its parameters lie
+/// between.
+std::optional<Range> def_body(Node definition) {
+    for (auto next = definition.next_sibling(); next; next = next->next_sibling()) {
+        if (next->kind() == "curly_group")
+            return next->range();
+        if (next->kind() != "text" && next->kind() != "word")
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 /// The outermost nodes of `root` that `read` makes a picture of, and that lie within `within`; where each
 /// stands goes to `places`, if given.
 std::vector<Equation> collect_in(Node root, std::string_view text,
                                  std::optional<Equation> (*read)(Node, std::string_view), Range within,
                                  std::vector<Range>* places = nullptr) {
     std::vector<Equation> found;
+    std::optional<Range> body_of_def;
     syntax::walk(root, [&](Node node) {
-        if (node.end() <= within.start || node.start() >= within.end)
+        // A definition's body is no formula of the text, and holds its arguments' `#1`: a comment, a
+        // verbatim text, a key or a path holds none either.
+        if (node.end() <= within.start || node.start() >= within.end || latex::is_skipped(node.kind()) ||
+            node.range() == body_of_def) {
+            if (node.kind() == "old_command_definition")
+                body_of_def = def_body(node);
             return Visit::Skip;
+        }
         auto picture = read(node, text);
         if (!picture)
             return Visit::Descend;

@@ -46,6 +46,18 @@ TEST(Equations, AreWrappedForAPageOfTheirOwn) {
     EXPECT_EQ(found[0].line, 2u);
 }
 
+// A definition's body holds no formula of the text: its `#1` is an argument, and TeX refused the picture.
+TEST(Equations, AreNotFoundInDefinitions) {
+    const auto found =
+        find("\\newcommand{\\M}[1]{\\left(\\begin{array}{c}#1\\end{array}\\right)}\n"
+             "\\renewcommand*{\\D}[1]{\\[#1\\]}\n\\def\\E#1{\\begin{equation}#1\\end{equation}}\n"
+             "\\begin{document}\n\\[y\\] \\newcommand{\\F}{\\[z\\]}\n"
+             "$\\left(\\begin{array}{c}1\\end{array}\\right)$\n\\end{document}");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].source, "$\\displaystyle y$");
+    EXPECT_EQ(found[1].line, 5u);
+}
+
 TEST(Equations, InlineBodies) {
     EXPECT_EQ(inline_body("$a+b$ and $c$").value().body, "a+b");
     EXPECT_EQ(inline_body("\\(a\nb\\)").value().line, 1u);
