@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 6> numbered_environments{"equation", "ali
                                                                 "multline", "flalign", "alignat"};
 /// Environments that TeX takes only within math. One that no display of the syntax tree holds stands in a
 /// display that the tree does not see, opened by a shorthand of the preamble (`\be` for `\begin{equation}`,
-/// say), or in an inline formula: alone on a page, TeX would refuse it.
+/// say): alone on a page, TeX would refuse it.
 constexpr std::array<std::string_view, 5> inner_environments{"aligned", "alignedat", "array", "gathered",
                                                              "split"};
 
@@ -75,12 +75,13 @@ std::string fixed_algorithm(std::string_view source, std::string_view name) {
     return fmt::format(R"(\begin{{algorithm}}[H]{}\end{{algorithm}})", body);
 }
 
-bool in_inline_formula(Node node) {
-    for (auto above = node.parent(); above; above = above->parent()) {
-        if (above->kind() == "inline_formula")
-            return true;
-    }
-    return false;
+bool holds_an_environment(Node node) {
+    bool found = false;
+    syntax::walk(node, [&](Node inner) {
+        found = inner.kind() == "math_environment";
+        return found ? Visit::Stop : Visit::Descend;
+    });
+    return found;
 }
 
 /// Whether `node` holds a split or a `\tag`, which TeX takes in a display but not in a formula of the display
@@ -107,11 +108,14 @@ std::optional<Equation> math_at(Node node, std::string_view text) {
     if (node.kind() == "math_environment") {
         const std::string_view name = environment_name(node, text);
         std::string source = unnumbered(node.text(text), name);
-        // Within an inline formula it is typeset as one, as it stands in the text.
         if (std::ranges::count(inner_environments, name) > 0)
-            source = in_inline_formula(node) ? fmt::format("${}$", source) : fmt::format("\\[{}\\]", source);
+            source = fmt::format("\\[{}\\]", source);
         return Equation{in_minipage(source), last_line(node)};
     }
+    // An inline formula that holds an array or the like is pictured whole, with the delimiters around it, as
+    // it stands in the text.
+    if (node.kind() == "inline_formula" && holds_an_environment(node))
+        return Equation{in_minipage(node.text(text)), last_line(node)};
     if (node.kind() == "displayed_equation") {
         const std::string_view body = undelimited(node.text(text), "$$", "\\[", "\\]");
         if (needs_a_display(node, text))

@@ -25,8 +25,10 @@ TEST(Equations, AreWrappedForAPageOfTheirOwn) {
         // What TeX takes only in math is typeset in math of the kind that holds it in the text; a split, only
         // in a display.
         {R"(\begin{split}a&=b\end{split})", boxed(R"(\[\begin{split}a&=b\end{split}\])")},
-        {R"($\left(\begin{array}{c}1\end{array}\right)$)", boxed(R"($\begin{array}{c}1\end{array}$)")},
-        {R"(\(\begin{aligned}a\end{aligned}\))", boxed(R"($\begin{aligned}a\end{aligned}$)")},
+        // An inline formula that holds one is pictured whole, delimiters and all.
+        {R"($\left(\begin{array}{c}1\end{array}\right)$)",
+         boxed(R"($\left(\begin{array}{c}1\end{array}\right)$)")},
+        {R"(\(\begin{aligned}a\end{aligned}\))", boxed(R"(\(\begin{aligned}a\end{aligned}\))")},
         {R"(\[\begin{split}a&=b\end{split}\])", boxed(R"(\[\begin{split}a&=b\end{split}\])")},
         {R"(\[\begin{aligned}a\end{aligned}\])", R"($\displaystyle \begin{aligned}a\end{aligned}$)"},
         {R"($$x\tag{A}$$)", boxed(R"(\[x\tag{A}\])")},
