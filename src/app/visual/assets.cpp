@@ -68,6 +68,10 @@ bool picture_held(const Picture& picture) {
     return picture.image.use_count() > 1;
 }
 
+size_t tinted_limit(float scale) {
+    return static_cast<size_t>(static_cast<float>(tinted_bytes) * scale * scale);
+}
+
 TintedKey tinted_key(std::uint64_t formula, math::mask::Rgb colour) {
     return {formula, std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 | colour[2]};
 }
@@ -111,8 +115,7 @@ Assets::Assets(Path cache_folder, float device_scale)
                     float at,
                     std::stop_token stop) { return math::render_each(where, text, equations, at, stop); }),
       drawn(drawn_limit, drawn_pending),
-      tinted(static_cast<size_t>(static_cast<float>(tinted_bytes) * device_scale * device_scale),
-             picture_bytes, picture_held),
+      tinted(tinted_limit(device_scale), picture_bytes, picture_held),
       chunk_masks(chunk_mask_limit),
       figures(figure_limit, picture_pending),
       resolved(resolved_limit, resolve_pending),
@@ -355,6 +358,26 @@ void Assets::set_preamble(math::Preamble value) {
 void Assets::images_changed() {
     resolved.clear();
     ++resolve_epoch;
+    ++generation;
+    notify();
+}
+
+void Assets::set_scale(float device_scale) {
+    if (device_scale == scale)
+        return;
+    scale = device_scale;
+    // Every formula's key holds the scale, so nothing made at the old one is asked for again. The queued
+    // formulas go with the pictures, and a run under way is stopped: their rows ask anew.
+    std::vector<std::uint64_t> queued;
+    for (const Request& request : requests)
+        queued.push_back(request.key);
+    requests.clear();
+    forget_pending(queued);
+    if (running)
+        running->cancel.request_stop();
+    drawn.clear();
+    tinted = {tinted_limit(device_scale), picture_bytes, picture_held};
+    chunk_masks.clear();
     ++generation;
     notify();
 }

@@ -266,6 +266,9 @@ public:
     /// Figure files of the project changed: names are looked up again, so that an image added since shows
     /// and a regenerated one is read again.
     void images_changed();
+    /// The window's scale changed: formulas are typeset again at the new one as they are asked for, and what
+    /// was made at the old one goes. Notifies.
+    void set_scale(float device_scale);
     /// Rebuilds the typesetting preamble from `preamble` and `reqno`. Does not notify.
     void retypeset();
 

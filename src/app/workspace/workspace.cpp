@@ -97,6 +97,12 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window,
     auto pictures = make_entity<visual::Assets>(math::cache::folder(root) / "visual", window.scale_factor());
     pictures.update([&](visual::Assets& assets) { assets.project = project; });
     visual_editor = make_entity<visual::editor::VisualEditor>(source, std::move(pictures));
+    // A window moved to a screen of another density, or given another scale, shows pictures made at it.
+    keep(window.observe_bounds(Context::listener(this, [](Workspace& self, Context& window) {
+        const float scale = window.scale_factor();
+        self.visual_editor->assets.update([&](visual::Assets& assets) { assets.set_scale(scale); });
+        math_preview::set_scale(self, scale);
+    })));
     keep(subscribe_in<visual::editor::ProjectionMade>(
         window, visual_editor, [](Workspace& self, Context& window) {
             const bool waiting = std::exchange(self.switch_waiting, false);

@@ -409,6 +409,33 @@ TEST_F(AssetsTest, KeysTypedWhileAFormulaIsTypesetStartOneRunMoreAndItsPictureSt
     EXPECT_GT(last.picture->size.width, dimmed.picture->size.width);
 }
 
+// Every key holds the scale: what was made, queued or is being typeset at the old one is of no use.
+TEST_F(AssetsTest, ANewScaleStopsWhatIsTypesetAtTheOldAndMakesThePicturesAgainAtIt) {
+    auto assets = make();
+    ask(assets, {equation("ab")});
+    finish(assets);
+    ASSERT_TRUE(ask(assets, {equation("ab")})[0]);
+    assets.update([&](Assets& self) {
+        (void)self.ask_only(1, std::vector{equation("ab"), equation("c")}, black);
+        self.flush();
+        (void)self.ask_only(2, std::vector{equation("d")}, black);
+        ASSERT_TRUE(self.running);
+        const auto generation = self.generation;
+        self.set_scale(2);
+        EXPECT_TRUE(self.running->cancel.stop_requested());
+        EXPECT_TRUE(self.requests.empty());
+        EXPECT_GT(self.generation, generation);
+        EXPECT_EQ(self.drawn.size(), 0U);
+    });
+    finish(assets);
+    EXPECT_FALSE(ask(assets, {equation("ab")})[0]);
+    finish(assets);
+    const auto picture = ask(assets, {equation("ab")})[0];
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size, (Size{1, 0.5F}));
+    EXPECT_FLOAT_EQ(tex.calls->scales.back(), 1.3F * 2);
+}
+
 TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {
     auto assets = make();
     assets.update([&](Assets& self) {

@@ -351,6 +351,10 @@ std::vector<Spacer> PreviewSpacers::spacers(Range lines) {
     return spacers_of(formulas, lines);
 }
 
+void set_scale(Workspace& workspace, float scale) {
+    state(workspace).assets.update([&](visual::Assets& assets) { assets.set_scale(scale); });
+}
+
 void join(Workspace& workspace) {
     auto preview = std::make_unique<MathState>();
     const float scale = workspace.window().get() ? workspace.window().get()->scale_factor() : 1;

@@ -31,6 +31,8 @@ void reset_main_preamble(Workspace& workspace);
 /// again.
 void preamble_files_changed(Workspace& workspace, std::span<const std::string_view> paths);
 void show_math(Workspace& workspace);
+/// The window's scale changed: the pictures are made again at the new one.
+void set_scale(Workspace& workspace, float scale);
 void update_math_spacers(Workspace& workspace);
 void clear_math(Workspace& workspace);
 

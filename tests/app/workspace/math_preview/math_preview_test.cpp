@@ -137,6 +137,22 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
     EXPECT_TRUE(spacers().empty());
 }
 
+// A window moved to a screen of twice the density, or given twice the scale, shows pictures made at it: of
+// twice the pixels, in the same room. Those made before kept the old scale, drawn at half the size.
+TEST_F(MathPreviewTest, PicturesAreMadeAgainAtTheScaleThatTheWindowTakes) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    EXPECT_EQ(ws().math->shown[0].picture->size, (Size{10, 30}));
+    resize(default_window_size, 2);
+    EXPECT_TRUE(wait_until([&] {
+        return std::ranges::all_of(
+            ws().math->shown, [](const Shown& s) { return s.picture && s.picture->size == Size{5, 15}; });
+    }));
+    EXPECT_EQ(spacers().front().rows, spacer_rows(15, line_height()));
+    EXPECT_EQ(ws().visual_editor->assets->scale, 2);
+}
+
 TEST_F(MathPreviewTest, RowsAndPicturesMoveWithTheLinesThatEditsAddOrTakeAwayBeforeTheFormulasAreFoundAgain) {
     folder.write("paper/main.tex", paper);
     open_project();
