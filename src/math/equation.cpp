@@ -75,10 +75,18 @@ std::string fixed_algorithm(std::string_view source, std::string_view name) {
     return fmt::format(R"(\begin{{algorithm}}[H]{}\end{{algorithm}})", body);
 }
 
-bool holds_an_environment(Node node) {
+bool is_tag(Node node, std::string_view text) {
+    if (node.kind() != "generic_command")
+        return false;
+    const auto command = node.field("command");
+    return command && (command->text(text) == "\\tag" || command->text(text) == "\\tag*");
+}
+
+/// Whether `node` holds a node that `wanted` takes.
+bool holds(Node node, std::string_view text, bool (*wanted)(Node, std::string_view)) {
     bool found = false;
     syntax::walk(node, [&](Node inner) {
-        found = inner.kind() == "math_environment";
+        found = wanted(inner, text);
         return found ? Visit::Stop : Visit::Descend;
     });
     return found;
@@ -87,17 +95,10 @@ bool holds_an_environment(Node node) {
 /// Whether `node` holds a split or a `\tag`, which TeX takes in a display but not in a formula of the display
 /// style.
 bool needs_a_display(Node node, std::string_view text) {
-    bool found = false;
-    syntax::walk(node, [&](Node inner) {
-        if (inner.kind() == "math_environment") {
-            found = environment_name(inner, text) == "split";
-        } else if (inner.kind() == "generic_command") {
-            const auto command = inner.field("command");
-            found = command && (command->text(text) == "\\tag" || command->text(text) == "\\tag*");
-        }
-        return found ? Visit::Stop : Visit::Descend;
+    return holds(node, text, [](Node inner, std::string_view text) {
+        return is_tag(inner, text) ||
+               (inner.kind() == "math_environment" && environment_name(inner, text) == "split");
     });
-    return found;
 }
 
 size_t last_line(Node node) {
@@ -114,7 +115,8 @@ std::optional<Equation> math_at(Node node, std::string_view text) {
     }
     // An inline formula that holds an array or the like is pictured whole, with the delimiters around it, as
     // it stands in the text.
-    if (node.kind() == "inline_formula" && holds_an_environment(node))
+    if (node.kind() == "inline_formula" &&
+        holds(node, text, [](Node inner, std::string_view) { return inner.kind() == "math_environment"; }))
         return Equation{in_minipage(node.text(text)), last_line(node)};
     if (node.kind() == "displayed_equation") {
         const std::string_view body = undelimited(node.text(text), "$$", "\\[", "\\]");
@@ -137,6 +139,14 @@ std::optional<Equation> picture_at(Node node, std::string_view text) {
     if (name == "algorithm" || name == "algorithm*")
         return Equation{in_minipage(fixed_algorithm(source, name)), last_line(node), Diagram::Algorithm};
     return std::nullopt;
+}
+
+/// A picture that the visual editor shows by itself, in the middle of its column.
+std::optional<Equation> shown_alone_at(Node node, std::string_view text) {
+    auto picture = picture_at(node, text);
+    if (picture && !picture->diagram)
+        picture->centred = holds(node, text, is_tag);
+    return picture;
 }
 
 /// Where the body of a `\def` stands: the tree ends the definition at the name, and its parameters lie
@@ -400,7 +410,7 @@ std::size_t FormulaFinder::last_looked_at() const {
 }
 
 std::optional<Equation> display(std::string_view snippet) {
-    auto pictures = collect(snippet, picture_at);
+    auto pictures = collect(snippet, shown_alone_at);
     return pictures.empty() ? std::nullopt : std::optional(std::move(pictures.front()));
 }
 

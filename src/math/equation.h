@@ -24,6 +24,10 @@ struct Equation {
     size_t line = 0;                 ///< The line, from 0, on which it ends in the text it was found in.
     std::optional<Diagram> diagram;  ///< None for math.
     bool whole_height = false;  ///< Kept as tall as its box, blank rows included, as an inline formula is.
+    /// Kept with its formula in the middle, as TeX centres a display on its line: a picture cut from the
+    /// formula to a tag at the margin, and centred whole, put the formula off centre. The tag comes as near
+    /// as the visual editor sets the document's numbers.
+    bool centred = false;
 };
 
 /// Stands, in white, where a row's number would. The editors draw the document's own number at its height.

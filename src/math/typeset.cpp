@@ -26,6 +26,7 @@ constexpr std::string_view head = R"(\usepackage{amsmath,amssymb,color}
 )";
 
 constexpr float margin_points = 2;
+constexpr float tag_gap_points = 20;
 constexpr std::uint8_t ink_below = 200;
 
 std::mutex& folder_mutex(const Path& folder) {
@@ -88,8 +89,15 @@ struct Job {
             TRY(pdf::Document::open(std::make_shared<const std::string>(std::move(output.pdf))));
         // Cropped as they come: a book's formulas are a thousand pages as wide as its text.
         const size_t margin = saturating_cast<size_t>(margin_points * scale);
-        auto images = TRY(pdf::render_pages(file, scale, wanted,
-                                            [&](pdf::PageImage& image) { crop_to_ink(image, margin); }));
+        // A tag stands as far from its formula as the editor sets the document's numbers.
+        const auto gap_for = [&, gap = saturating_cast<size_t>(tag_gap_points * scale)](size_t page) {
+            return page < equations.size() && equations[page].centred ? std::optional(gap) : std::nullopt;
+        };
+        size_t drawn = 0;
+        const auto drawing = [&](size_t page) { return wanted(drawn = page); };
+        auto images = TRY(pdf::render_pages(file, scale, drawing, [&](pdf::PageImage& image) {
+            crop_to_ink(image, margin, {.centred_with_gap = gap_for(drawn)});
+        }));
         if (images.size() != equations.size())
             return fail("{} equations gave {} pages", equations.size(), images.size());
 
@@ -99,7 +107,10 @@ struct Job {
         for (size_t i = 0; i < images.size(); ++i) {
             auto marks = has_numbers(equations[i]) && wanted(i) ? number_marks(file.text(i), scale)
                                                                 : std::vector<float>();
-            const size_t cut_above = equations[i].whole_height ? 0 : crop_to_ink(images[i], margin, true);
+            const size_t cut_above =
+                equations[i].whole_height
+                    ? 0
+                    : crop_to_ink(images[i], margin, {.rows = true, .centred_with_gap = gap_for(i)});
             for (float& mark : marks)
                 mark = std::clamp(mark - static_cast<float>(cut_above), 0.0f,
                                   static_cast<float>(images[i].height));
@@ -192,7 +203,48 @@ std::vector<std::optional<PageError>> pages_in_error(std::string_view errors,
     return pages;
 }
 
-size_t crop_to_ink(pdf::PageImage& image, size_t margin, bool rows) {
+namespace {
+
+/// Which columns of `image` hold ink.
+std::vector<bool> inked_columns(const pdf::PageImage& image) {
+    std::vector<bool> inked(image.width);
+    for (size_t at = 0; at < image.pixels.size(); at += image.bytes_per_pixel) {
+        if (std::min({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]}) < ink_below)
+            inked[at / image.bytes_per_pixel % image.width] = true;
+    }
+    return inked;
+}
+
+/// The columns of `columns` to keep of a picture cut about its middle: the blank between its formula and a
+/// tag at either margin, the widest between two inked columns, narrowed to `gap`, and as much of the blank at
+/// the other side cut, so that the formula stays in the middle.
+std::vector<Range> centred_columns(const pdf::PageImage& image, Range columns, size_t gap) {
+    const std::vector<bool> inked = inked_columns(image);
+    Range blank{columns.start, columns.start};
+    std::optional<size_t> last_inked;
+    for (size_t at = columns.start; at < columns.end; ++at) {
+        if (!inked[at])
+            continue;
+        if (last_inked && at - *last_inked - 1 > blank.size())
+            blank = {*last_inked + 1, at};
+        last_inked = at;
+    }
+    const bool tag_on_right = blank.start + blank.end > columns.start + columns.end;
+    size_t edge = 0;
+    while (edge < columns.size() && !inked[tag_on_right ? columns.start + edge : columns.end - 1 - edge])
+        ++edge;
+    const size_t cut = std::min(saturating_sub(blank.size(), gap), edge);
+    if (cut == 0)
+        return {columns};
+    const Range hole = Range::sized(blank.start + (blank.size() - cut) / 2, cut);
+    if (tag_on_right)
+        return {{columns.start + cut, hole.start}, {hole.end, columns.end}};
+    return {{columns.start, hole.start}, {hole.end, columns.end - cut}};
+}
+
+}  // namespace
+
+size_t crop_to_ink(pdf::PageImage& image, size_t margin, Crop crop) {
     const auto ink = inked(image);
     if (!ink)
         return 0;
@@ -200,14 +252,25 @@ size_t crop_to_ink(pdf::PageImage& image, size_t margin, bool rows) {
         return Range{saturating_sub(inked.start, margin),
                      std::min<size_t>(saturating_add(inked.end, margin), size)};
     };
-    const Range columns = within(ink->columns, image.width);
-    const Range kept_rows = rows ? within(ink->rows, image.height) : Range{0, image.height};
-    pdf::PageImage cropped{.width = static_cast<std::uint32_t>(columns.size()),
+    Range columns = within(ink->columns, image.width);
+    std::vector<Range> kept{columns};
+    if (crop.centred_with_gap) {
+        const size_t side = std::min(columns.start, image.width - columns.end);
+        columns = {side, image.width - side};
+        kept = centred_columns(image, columns, *crop.centred_with_gap);
+    }
+    const Range kept_rows = crop.rows ? within(ink->rows, image.height) : Range{0, image.height};
+    size_t width = 0;
+    for (const Range& part : kept)
+        width += part.size();
+    pdf::PageImage cropped{.width = static_cast<std::uint32_t>(width),
                            .height = static_cast<std::uint32_t>(kept_rows.size())};
     cropped.pixels.reserve(cropped.bytes_per_row() * cropped.height);
     for (size_t y = kept_rows.start; y < kept_rows.end; ++y) {
-        const auto* row = &image.pixels[y * image.bytes_per_row() + columns.start * image.bytes_per_pixel];
-        cropped.pixels.insert(cropped.pixels.end(), row, row + cropped.bytes_per_row());
+        for (const Range& part : kept) {
+            const auto* row = &image.pixels[y * image.bytes_per_row() + part.start * image.bytes_per_pixel];
+            cropped.pixels.insert(cropped.pixels.end(), row, row + part.size() * image.bytes_per_pixel);
+        }
     }
     image = std::move(cropped);
     return kept_rows.start;

@@ -43,6 +43,12 @@ TEST(Equations, AreWrappedForAPageOfTheirOwn) {
     for (const auto& [snippet, source] : cases)
         EXPECT_EQ(display(snippet).value_or(Equation()).source, source);
 
+    // The visual editor shows a tagged display by itself, about the middle of its line; the source editor, by
+    // its ink.
+    EXPECT_TRUE(display(R"(\begin{equation}x\tag{A}\end{equation})").value().centred);
+    EXPECT_FALSE(display(R"(\begin{equation}x\label{a}\end{equation})").value().centred);
+    EXPECT_FALSE(find(R"(\[x\tag{A}\])").at(0).centred);
+
     const auto found = find("\\begin{tikzpicture}\\end{tikzpicture} $a$\n\\[\nb\\] % \\[c\\]");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].line, 2u);

@@ -147,6 +147,36 @@ TEST_F(Typesetting, AnEnvironmentOnlyMathTakesIsTypesetInMath) {
     EXPECT_TRUE(failed[0].error->message.contains("Undefined control sequence")) << failed[0].error->message;
 }
 
+/// The first and the last column that hold ink.
+std::pair<size_t, size_t> inked_columns(const pdf::PageImage& image) {
+    std::pair<size_t, size_t> columns{image.width, 0};
+    for (size_t at = 0; at < image.pixels.size(); at += image.bytes_per_pixel) {
+        if (std::min({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]}) < 200) {
+            const size_t column = at / image.bytes_per_pixel % image.width;
+            columns = {std::min(columns.first, column), std::max(columns.second, column)};
+        }
+    }
+    return columns;
+}
+
+// TeX centres a display on its line and sets its tag at the margin. A picture cut to its ink, from the
+// formula to the tag, put the formula off centre once the editor centred it whole; one as wide as the line
+// would shrink in a narrow column.
+TEST_F(Typesetting, ATaggedDisplayKeepsItsFormulaInTheMiddle) {
+    install("pdflatex", R"(exec pdflatex "$@")");
+    const auto pictures =
+        must(render("", {R"(\[x=y\])", R"(\[x=y\tag{A}\])", R"(\begin{equation}x=y\tag{B}\end{equation})"}));
+    ASSERT_EQ(pictures.size(), 3u);
+    const auto [start, end] = inked_columns(pictures[0].image);
+    const size_t formula = end - start;
+    for (const auto& tagged : {pictures[1].image, pictures[2].image}) {
+        // Not the line's whole width: the tag stands as far from the formula as the editor's numbers do.
+        EXPECT_LT(tagged.width, 300u);
+        EXPECT_NEAR(static_cast<double>(inked_columns(tagged).first),
+                    (static_cast<double>(tagged.width) - static_cast<double>(formula)) / 2, 2);
+    }
+}
+
 // A wide matrix, and an array spaced by the document, typeset as they do in it: the counter and the length
 // reach the pictures, in one run, when amsmath is loaded after the preamble as well (by the class).
 TEST_F(Typesetting, TheCountersAndLengthsOfThePreambleReachTheFormulas) {
@@ -218,12 +248,28 @@ TEST(Pictures, AreCroppedToTheirInk) {
     pdf::PageImage tall{std::vector<std::uint8_t>(5 * 20 * 4, 255), 5, 20};
     tall.pixels[(10 * 5 + 3) * 4] = 0;
     tall.pixels[(12 * 5 + 3) * 4 + 1] = 0;
-    EXPECT_EQ(crop_to_ink(tall, 2, true), 8u);
+    EXPECT_EQ(crop_to_ink(tall, 2, {.rows = true}), 8u);
     EXPECT_EQ(tall.width, 4u);
     EXPECT_EQ(tall.height, 7u);
     EXPECT_EQ(tall.pixels.at((2 * 4 + 2) * 4), 0);
     EXPECT_EQ(tall.pixels.at((4 * 4 + 2) * 4 + 1), 0);
     EXPECT_EQ(tall.pixels.size(), 4u * 7 * 4);
+
+    // About the middle: a formula at columns 45 to 55 and a tag at 90 at the margin. The blank between them
+    // is narrowed to the gap, and as much is cut on the left, so that the formula stays in the middle.
+    pdf::PageImage line{std::vector<std::uint8_t>(100 * 4, 255), 100, 1};
+    line.pixels[45 * 4] = line.pixels[55 * 4] = line.pixels[90 * 4] = 0;
+    pdf::PageImage mirrored{std::vector<std::uint8_t>(100 * 4, 255), 100, 1};
+    mirrored.pixels[44 * 4] = mirrored.pixels[54 * 4] = mirrored.pixels[9 * 4] = 0;
+    crop_to_ink(line, 4, {.centred_with_gap = 10});
+    EXPECT_EQ(line.width, 42u);
+    for (const size_t inked : {16, 26, 37})
+        EXPECT_EQ(line.pixels.at(inked * 4), 0) << inked;
+    // A tag on the left, as with leqno.
+    crop_to_ink(mirrored, 4, {.centred_with_gap = 10});
+    EXPECT_EQ(mirrored.width, 42u);
+    for (const size_t inked : {4, 15, 25})
+        EXPECT_EQ(mirrored.pixels.at(inked * 4), 0) << inked;
 }
 
 }  // namespace

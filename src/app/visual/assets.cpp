@@ -126,6 +126,9 @@ std::uint64_t Assets::formula_key(std::string_view source, std::optional<bool> d
     hasher.write_u32(key_salt).write_string(source);
     if (display)
         hasher.write_u8(*display ? 1 : 0);
+    // A tagged display is cut about the middle of its line, as it was not before.
+    if (display == true && source.contains("\\tag"))
+        hasher.write_u8(2);
     return hasher.write_u64(math_preamble.hash())
         .write_u32(std::bit_cast<std::uint32_t>(size))
         .write_u32(std::bit_cast<std::uint32_t>(scale))
