@@ -31,6 +31,8 @@ struct ChunkTrees {
         std::uint32_t built = 0;
     };
     Blocks blocks;
+    /// How many of a paragraph's own nodes the last view took as the view before it had placed them.
+    std::size_t nodes_taken = 0;
 };
 
 /// What the view builder reads of one chunk.

@@ -152,17 +152,21 @@ struct KeptChunk {
     Declared declared = Declared::read("\\newtheorem{lemma}{Lemma}\n", "");
     ChunkTrees trees;
     std::string text;
+    ChunkKind kind = ChunkKind::Environment;
 
     ChunkInput input(ChunkTrees* kept) const {
         std::size_t content = text.size();
         while (content > 0 && (text[content - 1] == '\n' || text[content - 1] == '\r'))
             --content;
-        return {text, &declared, Local{content}, ChunkKind::Environment, false, false, kept};
+        return {text, &declared, Local{content}, kind, false, false, kept};
     }
 
     /// The view for a caret at `at`, built from the last one; fails where a fresh build differs.
     void view(std::size_t at, std::string_view told) {
-        const Caret caret = Caret::at(Local{std::min(at, text.size())});
+        view(Caret::at(Local{std::min(at, text.size())}), told);
+    }
+    void view(const Caret& caret, std::string_view told) {
+        const std::size_t at = caret.from ? caret.from->value() : 0;
         const ChunkView kept = view_builder().project(input(&trees), caret, false);
         const ChunkView fresh = view_builder().project(input(nullptr), caret, false);
         ASSERT_EQ(dump(kept), dump(fresh)) << told << " at " << at << " in\n" << text;
@@ -318,6 +322,137 @@ TEST(KeptBlocks, TypingInTheBooksProofsGivesTheFreshViews) {
         }
     }
     EXPECT_GT(taken, 0U);
+}
+
+/// A paragraph of `lines` source lines and no blank one, as a mathematical book writes them: formulas,
+/// references, citations, emphasis, ligatures, ties and `%` comments in most lines.
+std::string long_paragraph(std::mt19937& random, int lines, std::string_view feed) {
+    constexpr std::string_view pieces[] = {"bounded",
+                                           "the",
+                                           "lattice",
+                                           "so",
+                                           "hence",
+                                           "of",
+                                           "weakly",
+                                           "claim",
+                                           "--",
+                                           "``so''",
+                                           "$\\mu(E)$",
+                                           "$\\set{x : f(x) > 7}$",
+                                           "\\(t > 0\\)",
+                                           "Theorem~\\ref{thm:limit}",
+                                           "\\eqref{eq:a}",
+                                           "\\cite{src1}",
+                                           "\\emph{lattice}",
+                                           "\\textbf{for \\emph{all} $f \\in L^{9}$}",
+                                           "{\\bfseries a}",
+                                           "\\begingroup",
+                                           "\\endgroup",
+                                           "\\tt x",
+                                           "\\LaTeX\\ is",
+                                           "a\\ b",
+                                           "\\dots",
+                                           "\\TeX",
+                                           "\\ldots so"};
+    std::string paragraph;
+    for (int line = 0; line < lines; ++line) {
+        const int count = std::uniform_int_distribution(5, 10)(random);
+        for (int n = 0; n < count; ++n)
+            paragraph.append(n > 0 ? " " : "").append(pieces[random() % std::size(pieces)]);
+        paragraph.append(random() % 7 == 0 ? " % a remark" : "").append(feed);
+    }
+    return paragraph;
+}
+
+// Keys at both edges of every line of a long paragraph, and taken away again: a `%` that makes the line a
+// comment changes how the line feed before it shows, a dash or a quote typed after one the ligature before.
+TEST(KeptBlocks, KeysAtTheEdgesOfEveryLineOfALongParagraphGiveTheFreshViews) {
+    std::mt19937 random(8100);
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        KeptChunk chunk{.text = fmt::format("\\section{{Limits}}{}", feed) + long_paragraph(random, 30, feed),
+                        .kind = ChunkKind::Heading};
+        chunk.view(chunk.text.size(), "first");
+        for (const std::string_view put : {"%", "-", "'", " "}) {
+            for (std::size_t at = chunk.text.find(feed);
+                 at != std::string::npos && at + feed.size() < chunk.text.size();
+                 at = chunk.text.find(feed, at + feed.size())) {
+                for (const std::size_t where : {at, at + feed.size()}) {
+                    const auto told = fmt::format("'{}' at {}", put, where);
+                    chunk.text.insert(where, put);
+                    ASSERT_NO_FATAL_FAILURE(chunk.view(where + put.size(), told));
+                    chunk.text.erase(where, put.size());
+                    ASSERT_NO_FATAL_FAILURE(chunk.view(where, told));
+                }
+            }
+        }
+    }
+}
+
+TEST(KeptBlocks, KeysInALongParagraphGoOnFromWhereTheLastWalkStoodAndGiveTheFreshViews) {
+    // What a writer types, and takes away: formulas, references, groups and comments opened and closed.
+    constexpr std::string_view typed[] = {
+        "x",  "x", " ", "$",     "$x^2$",        "}",          "{",  "\\emph{", "\\ref{a}", "\\cite{b}",
+        "% ", "~", "-", "\\tt ", "\\begingroup", "\\endgroup", "``", "''"};
+    // A paragraph of its own, and one that follows a heading, whose chunk it shares.
+    for (const auto& [kind, crlf] :
+         {std::pair{ChunkKind::Paragraph, false}, std::pair{ChunkKind::Paragraph, true},
+          std::pair{ChunkKind::Heading, false}, std::pair{ChunkKind::Heading, true}}) {
+        std::mt19937 random(crlf ? 8102 : 8101);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        const std::string heading =
+            kind == ChunkKind::Heading ? fmt::format("\\section{{Limits}}\\label{{sec:a}}{}", feed) : "";
+        KeptChunk chunk{.text = heading + long_paragraph(random, 40, feed), .kind = kind};
+        std::size_t caret = chunk.text.size() / 2;
+        std::vector<std::string> before;
+        std::size_t taken = 0;
+        for (int n = 0; n < 400; ++n) {
+            const auto told = fmt::format("{} {} key {}", int(kind), crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 20;
+            std::string& text = chunk.text;
+            const auto boundary = [&](std::size_t at) {
+                while (at > 0 && at < text.size() && text[at] == '\n' && text[at - 1] == '\r')
+                    --at;
+                return at;
+            };
+            if (choice == 0 && !before.empty()) {
+                text = std::move(before.back());
+                before.pop_back();
+                caret = std::min(caret, text.size());
+            } else if (choice == 1) {
+                // A click elsewhere, or a drag over a few lines.
+                caret = boundary(std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+                if (random() % 3 == 0) {
+                    const auto to = boundary(std::min(text.size(), caret + random() % 300));
+                    ASSERT_NO_FATAL_FAILURE(chunk.view(Caret{Local{caret}, Local{to}}, told));
+                    continue;
+                }
+            } else if (choice < 6 && caret > 0) {
+                // Backspace, a line end whole, or a word or formula taken away.
+                before.push_back(text);
+                std::size_t length = crlf && caret >= 2 && text.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1;
+                if (choice == 5)
+                    length = std::min(caret, std::size_t{1} + random() % 16);
+                const auto from = boundary(caret - length);
+                text.erase(from, caret - from);
+                caret = from;
+            } else {
+                before.push_back(text);
+                const std::string_view put = choice < 8 ? feed : typed[random() % std::size(typed)];
+                // No blank line: the chunk is one paragraph.
+                const bool blank =
+                    put == feed && (caret == 0 || caret >= text.size() || text[caret - 1] == '\n' ||
+                                    text[caret] == '\n' || text[caret] == '\r');
+                if (!blank) {
+                    text.insert(caret, put);
+                    caret += put.size();
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            taken += chunk.trees.nodes_taken;
+        }
+        // Most keys go on from a mark some way into the paragraph.
+        EXPECT_GT(taken, 400U * 20U);
+    }
 }
 
 }  // namespace

@@ -81,12 +81,12 @@ std::optional<std::optional<Builder::HeadingParts>> Builder::nested_kind(syntax:
 }
 
 void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherited) {
-    for (const auto node : nodes) {
+    const auto step = [&](syntax::Node node) {
         if (start_of(node) >= end) {
-            break;
+            return false;
         }
         if (end_of(node) <= cursor) {
-            continue;
+            return true;
         }
         if (is_heading(node)) {
             const auto head = heading_head(node);
@@ -97,6 +97,16 @@ void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherite
             }
         } else {
             sibling(node, end, inherited);
+        }
+        return true;
+    };
+    if (std::exchange(marks_walk, false) && next) {
+        marked(nodes, step);
+    } else {
+        for (const auto node : nodes) {
+            if (!step(node)) {
+                break;
+            }
         }
     }
     plain(end, inherited);

@@ -252,7 +252,13 @@ Block Builder::paragraph(syntax::Node node, Local end) {
         first = cursor;
     }
     const auto leaf = open(first, leaf_role::Paragraph{});
-    scoped([&] { walk(node, end, Style{}); });
+    scoped([&] {
+        if (std::exchange(marks_walk, false)) {
+            marked_walk(node, end, Style{});
+        } else {
+            walk(node, end, Style{});
+        }
+    });
     return Block{block::Paragraph{leaf}};
 }
 

@@ -4,6 +4,7 @@
 #include "latex/projection/project/nodes.h"
 #include "latex/projection/project/project.h"
 #include "latex/projection/table/layout.h"
+#include "support/function_ref.h"
 #include "support/strings.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ using Structured = std::variant<Block, Refusal>;
 
 struct LastBuild;
 struct BuiltBlock;
+struct WalkMark;
 
 class Builder {
 public:
@@ -57,6 +59,12 @@ public:
 
     // The walk.
     void walk(syntax::Node node, Local end, Style style);
+    /// The walk over a paragraph's own nodes, which goes on from where the last build stood before the
+    /// first node that the edit or the caret can have changed, and marks such places for the next build.
+    void marked_walk(syntax::Node node, Local end, Style style);
+    /// Runs `step` over `nodes` in turn, while it says to go on, from the last build's latest mark that this
+    /// build would have made as it stands, and marks places for the next build.
+    void marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step);
     void children(syntax::Node node, Local end, Style style);
     void sibling(syntax::Node child, Local end, Style style);
     void node(syntax::Node node, Style style);
@@ -235,6 +243,11 @@ public:
     ChunkTrees::Blocks counted;
     /// The body blocks taken from the last build, for the view.
     std::vector<TakenBlocks> taken;
+    /// The paragraph's walk, or the run of the prose after a heading, goes by `marked`: builds are kept, and
+    /// nothing placed before it reads what follows.
+    bool marks_walk = false;
+    /// How many of the paragraph's nodes the walk went on after, taken from the last build.
+    std::size_t resumed_after = 0;
     /// The view fell back to showing the chunk as source.
     bool fell_back = false;
     /// How often `ranges` was rid of the ranges that the cursor had passed.
@@ -272,6 +285,35 @@ public:
 
 private:
     Leaf& open_leaf();
+    /// The last build's latest mark that this build would have made as it stands, if any.
+    const WalkMark* resumable(std::span<const syntax::Node> nodes) const;
+    void resume(const WalkMark& mark);
+    WalkMark mark_at(std::size_t child, Local reach) const;
+};
+
+/// What the walk over a paragraph had placed before one of its nodes, and how far it had read the text.
+struct WalkMark {
+    /// The node's index among the paragraph's own.
+    std::size_t child = 0;
+    /// The bytes read so far end before it: past the line feed that ends the line after the one where the
+    /// walk stood.
+    Local read_end;
+    /// How many of the paragraph's nodes start before `read_end`: those that the walk can have looked at.
+    std::size_t nodes_read = 0;
+    Builder::Carried state;
+    Builder::Edge edge;
+    std::vector<Builder::EnvironmentRange> ranges;
+    std::size_t range_cursor = 0;
+    std::uint32_t depth = 0;
+};
+
+/// A node of a paragraph as its walk met it: what a later tree must hold there for a mark to stand.
+struct WalkedNode {
+    syntax::KindId kind = 0;
+    Local start;
+    Local end;
+
+    friend bool operator==(const WalkedNode&, const WalkedNode&) = default;
 };
 
 /// One block of a callout's body as a build placed it, with the state of the walk around it.
@@ -304,6 +346,16 @@ struct LastBuild {
     bool bibliography = false;
     ChunkKind kind = ChunkKind::Paragraph;
     std::vector<BuiltBlock> blocks;
+
+    /// Of a paragraph walked with marks: its content's length, its nodes as walked, the marks in order, and
+    /// what the build placed in all, which a mark's counts cut back to what stood there.
+    Local content_len;
+    std::vector<WalkedNode> nodes;
+    std::vector<WalkMark> marks;
+    std::vector<Leaf> leaves;
+    std::vector<Occurrence> constructs;
+    std::vector<TableView> tables;
+    std::vector<LocalRange> skipped;
 };
 
 template <typename Step>

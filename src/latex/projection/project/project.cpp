@@ -163,12 +163,14 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
                 // The space between is no place of its own: the caret stands at the heading's end or the
                 // paragraph's start.
                 b.hidden(prose->second, Hide::Suffix);
+                b.marks_walk = b.next != nullptr;
                 b.prose_paragraphs(nodes, prose->second, input.content_len, outcome.blocks);
             }
             return outcome;
         }
     }
     Outcome outcome{{}, std::nullopt, true};
+    b.marks_walk = b.next != nullptr;
     outcome.blocks.push_back(b.paragraph(root, input.content_len));
     return outcome;
 }
@@ -219,6 +221,7 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         return outcome;
     }
     Outcome outcome{{}, std::nullopt, true};
+    b.marks_walk = b.next && b.leaves.empty() && b.constructs.empty();
     outcome.blocks.push_back(b.paragraph(root, input.content_len));
     return outcome;
 }
@@ -304,7 +307,11 @@ Outcome build_document_end(Builder& b, const ChunkInput& input) {
 ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     const auto blank = blank_caret(input, caret);
     Builder b(input, caret, blank && *blank < input.content_len ? blank : std::nullopt);
-    if (input.trees && !raw && input.kind == ChunkKind::Environment) {
+    // An environment's build keeps its body's blocks for the next; a paragraph's or a heading's, where the
+    // walk over its prose stood.
+    if (input.trees && !raw &&
+        (input.kind == ChunkKind::Environment || input.kind == ChunkKind::Paragraph ||
+         input.kind == ChunkKind::Heading)) {
         b.last = std::exchange(input.trees->last, nullptr);
         if (b.last && b.last->declared == input.declared && b.last->bibliography == input.bibliography &&
             b.last->kind == input.kind) {
@@ -346,7 +353,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     }
     b.blank = trailing_blank;
     auto view = b.finish(std::move(outcome.blocks), std::move(outcome.reason), outcome.built, raw, input);
-    if (b.next && !b.fell_back) {
+    if (b.next && !b.fell_back && input.kind == ChunkKind::Environment) {
         view.build = b.next->build;
         if (b.last && !b.taken.empty()) {
             view.taken = std::move(b.taken);
@@ -355,6 +362,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     }
     if (input.trees) {
         input.trees->blocks = b.counted;
+        input.trees->nodes_taken = b.resumed_after;
         input.trees->last.reset();
         if (b.next && !b.fell_back) {
             auto& next = *b.next;
@@ -367,6 +375,13 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
             next.declared = input.declared;
             next.bibliography = input.bibliography;
             next.kind = input.kind;
+            if (!next.marks.empty()) {
+                next.content_len = input.content_len;
+                next.leaves = view.leaves;
+                next.constructs = view.constructs;
+                next.tables = view.tables;
+                next.skipped = view.printed;
+            }
             input.trees->last = std::move(b.next);
         }
     }
