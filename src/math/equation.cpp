@@ -169,17 +169,20 @@ std::vector<Equation> collect_in(Node root, std::string_view text,
     std::vector<Equation> found;
     std::optional<Range> body_of_def;
     syntax::walk(root, [&](Node node) {
+        if (node.end() <= within.start || node.start() >= within.end || node.child_count() == 0)
+            return Visit::Skip;
         // A definition's body is no formula of the text, and holds its arguments' `#1`: a comment, a
         // verbatim text, a key or a path holds none either.
-        if (node.end() <= within.start || node.start() >= within.end || latex::is_skipped(node.kind()) ||
-            node.range() == body_of_def) {
-            if (node.kind() == "old_command_definition")
+        const std::string_view kind = node.kind();
+        if (latex::is_skipped(kind) || node.range() == body_of_def) {
+            if (kind == "old_command_definition")
                 body_of_def = def_body(node);
             return Visit::Skip;
         }
         auto picture = read(node, text);
+        // An inline formula is pictured whole, or not at all.
         if (!picture)
-            return Visit::Descend;
+            return kind == "inline_formula" ? Visit::Skip : Visit::Descend;
         if (node.start() >= within.start && node.end() <= within.end) {
             found.push_back(std::move(*picture));
             if (places)
