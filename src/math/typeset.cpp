@@ -110,7 +110,7 @@ struct Job {
             const size_t cut_above =
                 equations[i].whole_height
                     ? 0
-                    : crop_to_ink(images[i], margin, {.rows = true, .centred_with_gap = gap_for(i)});
+                    : crop_to_ink(images[i], margin, {.rows = true, .columns = !equations[i].centred});
             for (float& mark : marks)
                 mark = std::clamp(mark - static_cast<float>(cut_above), 0.0f,
                                   static_cast<float>(images[i].height));
@@ -215,28 +215,36 @@ std::vector<bool> inked_columns(const pdf::PageImage& image) {
     return inked;
 }
 
-/// The columns of `columns` to keep of a picture cut about its middle: the blank between its formula and a
-/// tag at either margin, the widest between two inked columns, narrowed to `gap`, and as much of the blank at
-/// the other side cut, so that the formula stays in the middle.
+/// The columns of `columns` to keep of a picture cut about its middle. Its tag stands at the margin on the
+/// side where the ink comes nearer the edge; the blank before the tag, the outermost blank on that side wider
+/// than `gap`, is narrowed to `gap`, and as much of the blank at the other edge is cut, so that the formula
+/// stays in the middle. A wide blank within the formula, nearer the middle, is kept.
 std::vector<Range> centred_columns(const pdf::PageImage& image, Range columns, size_t gap) {
     const std::vector<bool> inked = inked_columns(image);
-    Range blank{columns.start, columns.start};
-    std::optional<size_t> last_inked;
-    for (size_t at = columns.start; at < columns.end; ++at) {
-        if (!inked[at])
-            continue;
-        if (last_inked && at - *last_inked - 1 > blank.size())
-            blank = {*last_inked + 1, at};
-        last_inked = at;
-    }
-    const bool tag_on_right = blank.start + blank.end > columns.start + columns.end;
-    size_t edge = 0;
-    while (edge < columns.size() && !inked[tag_on_right ? columns.start + edge : columns.end - 1 - edge])
-        ++edge;
-    const size_t cut = std::min(saturating_sub(blank.size(), gap), edge);
-    if (cut == 0)
+    const auto blank_from = [&](bool right) {
+        size_t blank = 0;
+        while (blank < columns.size() && !inked[right ? columns.end - 1 - blank : columns.start + blank])
+            ++blank;
+        return blank;
+    };
+    const size_t left_edge = blank_from(false);
+    const size_t right_edge = blank_from(true);
+    if (left_edge == right_edge || left_edge == columns.size())
         return {columns};
-    const Range hole = Range::sized(blank.start + (blank.size() - cut) / 2, cut);
+    const bool tag_on_right = right_edge < left_edge;
+    std::optional<Range> before_tag;
+    for (size_t at = columns.start + left_edge; at < columns.end - right_edge;) {
+        const size_t start = at;
+        while (!inked[at])
+            ++at;
+        if (at - start > gap && (tag_on_right || !before_tag))
+            before_tag = Range{start, at};
+        ++at;
+    }
+    if (!before_tag)
+        return {columns};
+    const size_t cut = std::min(before_tag->size() - gap, tag_on_right ? left_edge : right_edge);
+    const Range hole = Range::sized(before_tag->start + (before_tag->size() - cut) / 2, cut);
     if (tag_on_right)
         return {{columns.start + cut, hole.start}, {hole.end, columns.end}};
     return {{columns.start, hole.start}, {hole.end, columns.end - cut}};
@@ -252,9 +260,9 @@ size_t crop_to_ink(pdf::PageImage& image, size_t margin, Crop crop) {
         return Range{saturating_sub(inked.start, margin),
                      std::min<size_t>(saturating_add(inked.end, margin), size)};
     };
-    Range columns = within(ink->columns, image.width);
+    Range columns = crop.columns ? within(ink->columns, image.width) : Range{0, image.width};
     std::vector<Range> kept{columns};
-    if (crop.centred_with_gap) {
+    if (crop.columns && crop.centred_with_gap) {
         const size_t side = std::min(columns.start, image.width - columns.end);
         columns = {side, image.width - side};
         kept = centred_columns(image, columns, *crop.centred_with_gap);

@@ -38,13 +38,14 @@ std::vector<std::optional<PageError>> pages_in_error(std::string_view errors, st
 
 /// How a picture is cut from its page.
 struct Crop {
-    bool rows = false;  ///< The rows too, not only the columns.
+    bool rows = false;    ///< The rows too.
+    bool columns = true;  ///< The columns, unless they were cut already.
     /// If set, as many columns are kept on the right as on the left, so that the middle of the page stays in
     /// the middle, and a blank between a formula and a tag at the margin is narrowed to this many columns.
     std::optional<size_t> centred_with_gap;
 };
 
-/// Cuts off the columns that are more than `margin` from any ink, and the rows as `crop` says; gives the
+/// Cuts off the columns and the rows that are more than `margin` from any ink, as `crop` says; gives the
 /// number of rows cut off above.
 size_t crop_to_ink(pdf::PageImage& image, size_t margin, Crop crop = {});
 

@@ -164,16 +164,22 @@ std::pair<size_t, size_t> inked_columns(const pdf::PageImage& image) {
 // would shrink in a narrow column.
 TEST_F(Typesetting, ATaggedDisplayKeepsItsFormulaInTheMiddle) {
     install("pdflatex", R"(exec pdflatex "$@")");
+    // Each formula without its tag, then with it.
     const auto pictures =
-        must(render("", {R"(\[x=y\])", R"(\[x=y\tag{A}\])", R"(\begin{equation}x=y\tag{B}\end{equation})"}));
-    ASSERT_EQ(pictures.size(), 3u);
-    const auto [start, end] = inked_columns(pictures[0].image);
-    const size_t formula = end - start;
-    for (const auto& tagged : {pictures[1].image, pictures[2].image}) {
-        // Not the line's whole width: the tag stands as far from the formula as the editor's numbers do.
-        EXPECT_LT(tagged.width, 300u);
-        EXPECT_NEAR(static_cast<double>(inked_columns(tagged).first),
-                    (static_cast<double>(tagged.width) - static_cast<double>(formula)) / 2, 2);
+        must(render("", {R"(\[x=y\])", R"(\[x=y\tag{A}\])", R"(\begin{equation}x=y\tag{B}\end{equation})",
+                         R"(\[x=y \qquad\qquad z=w\])", R"(\[x=y \qquad\qquad z=w\tag{C}\])"}));
+    ASSERT_EQ(pictures.size(), 5u);
+    for (const auto [plain, tagged] : {std::pair{0, 1}, {0, 2}, {3, 4}}) {
+        const auto [start, end] = inked_columns(pictures[plain].image);
+        const auto& image = pictures[tagged].image;
+        const auto [first, last] = inked_columns(image);
+        EXPECT_NEAR(static_cast<double>(first),
+                    (static_cast<double>(image.width) - static_cast<double>(end - start)) / 2, 2)
+            << tagged;
+        // Not the line's whole width: the tag stands as far from the formula as the editor's numbers do, and
+        // the formula is as wide as it is without it.
+        EXPECT_LT(image.width, pictures[plain].image.width + 200) << tagged;
+        EXPECT_GT(last - first, end - start + 40) << tagged;
     }
 }
 
@@ -265,6 +271,13 @@ TEST(Pictures, AreCroppedToTheirInk) {
     EXPECT_EQ(line.width, 42u);
     for (const size_t inked : {16, 26, 37})
         EXPECT_EQ(line.pixels.at(inked * 4), 0) << inked;
+    // A blank within the formula, wider than the one before the tag, stays as it is.
+    pdf::PageImage spaced{std::vector<std::uint8_t>(110 * 4, 255), 110, 1};
+    spaced.pixels[20 * 4] = spaced.pixels[90 * 4] = spaced.pixels[105 * 4] = 0;
+    crop_to_ink(spaced, 4, {.centred_with_gap = 10});
+    EXPECT_EQ(spaced.width, 102u);
+    for (const size_t inked : {16, 86, 97})
+        EXPECT_EQ(spaced.pixels.at(inked * 4), 0) << inked;
     // A tag on the left, as with leqno.
     crop_to_ink(mirrored, 4, {.centred_with_gap = 10});
     EXPECT_EQ(mirrored.width, 42u);
