@@ -163,6 +163,36 @@ void paragraph_break(benchmark::State& state, int times) {
     bench::set_target(state, "under 0.5 ms");
 }
 
+/// A letter typed and taken away again in the rich book's paragraph of seventy lines, which follows a
+/// heading in its chunk, `back` characters before the end of its line 6951 (in prose) or of 6950 (in an
+/// inline formula), with the sync and the view of the chunk built again for the caret, as the editor does.
+void long_paragraph_key(benchmark::State& state, std::size_t line, std::size_t back) {
+    const std::string& book = bench::rich_book();
+    std::size_t at = 0;
+    for (std::size_t n = 1; n <= line && at != std::string::npos; ++n)
+        at = book.find('\n', at) + 1;
+    if (at == 0 || at - 1 < back) {
+        state.SkipWithError("the rich book is shorter than the place");
+        return;
+    }
+    at -= 1 + back;
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return book; }, At{at}, At{at}, false);
+    projection.view(projection.chunk_at(At{at}));
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        const At caret{at + (typed ? 1 : 0)};
+        projection.sync(
+            ++version,
+            [&] { return typed ? SourceEdit(At{at}, At{at}, "w") : SourceEdit(At{at}, At{at + 1}, ""); },
+            caret, caret, false);
+        benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
+    }
+    bench::set_target(state, "under 0.5 ms");
+}
+
 void sync_paper(benchmark::State& state) {
     keystroke(state, bench::paper(), "under 0.5 ms");
 }
@@ -210,6 +240,8 @@ BENCHMARK_CAPTURE(key_and_view, after_reference_twice_as_long, Spot::AfterRefere
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, after_reference_four_times_as_long, Spot::AfterReference, false, 4)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(long_paragraph_key, prose, 6951, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(long_paragraph_key, formula, 6950, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(paragraph_break, book, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(paragraph_break, twice_as_long, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(paragraph_break, four_times_as_long, 4)->Unit(benchmark::kMicrosecond);
