@@ -61,7 +61,7 @@ bool should_stop(TSParseState* state) {
 }  // namespace
 
 Parser::Parser(Language language, std::optional<Shorthand> shorthand)
-    : raw_(ts_parser_new(), ts_parser_delete), shorthand_(shorthand) {
+    : raw_((use_node_heap(), ts_parser_new()), ts_parser_delete), shorthand_(shorthand) {
     if (!ts_parser_set_language(raw_.get(), language.raw()))
         panic("a grammar was generated for another version of the parser runtime");
 }

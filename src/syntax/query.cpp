@@ -76,6 +76,7 @@ Query::~Query() = default;
 Result<Query> Query::compile(Language language, std::string_view source) {
     std::uint32_t error_offset = 0;
     TSQueryError error = TSQueryErrorNone;
+    use_node_heap();
     TSQuery* raw = ts_query_new(language.raw(), source.data(), narrow(source.size()), &error_offset, &error);
     if (!raw)
         return fail(error_at(Error(std::string(describe(error))), source, error_offset));

@@ -14,8 +14,8 @@ struct QueryCursor::State {
         return state.gave_up;
     }
 
-    std::unique_ptr<TSQueryCursor, decltype(&ts_query_cursor_delete)> raw{ts_query_cursor_new(),
-                                                                          ts_query_cursor_delete};
+    std::unique_ptr<TSQueryCursor, decltype(&ts_query_cursor_delete)> raw{
+        (use_node_heap(), ts_query_cursor_new()), ts_query_cursor_delete};
     /// The runtime keeps a pointer to these.
     const TSQueryCursorOptions raw_options{.payload = this, .progress_callback = should_stop};
     const Query* query = nullptr;

@@ -2,12 +2,12 @@
 
 #include "support/saturating.h"
 #include "syntax/node.h"
+#include "syntax/node_heap.h"
 #include "syntax/span.h"
 
 #include <tree_sitter/api.h>
 
 #include <bit>
-#include <cstdlib>
 #include <memory>
 
 // Conversions to and from the runtime's types. Only this library's sources include it.
@@ -34,10 +34,11 @@ inline TextPoint from_raw(TSPoint point) {
     return {point.row, point.column};
 }
 
-/// Owns memory that the runtime hands to its caller.
+/// Owns memory that the runtime hands to its caller, made by its allocator.
 template <typename T>
 auto adopt(T* memory) {
-    return std::unique_ptr<T, decltype(&std::free)>(memory, std::free);
+    constexpr auto release = [](T* block) { NodeHeap::shared().release(block); };
+    return std::unique_ptr<T, decltype(release)>(memory, release);
 }
 
 }  // namespace quorbin::syntax

@@ -1,0 +1,274 @@
+#include "syntax/node_heap.h"
+
+#include <sys/mman.h>
+#include <tree_sitter/api.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORBIN_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(QUORBIN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#define QUORBIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define QUORBIN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define QUORBIN_POISON(address, size) ((void)(address), (void)(size))
+#define QUORBIN_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace quorbin::syntax {
+namespace {
+
+/// The arena of the calling thread: threads take them in turn.
+std::uint8_t own_arena(size_t arenas) {
+    static std::atomic<std::uint32_t> next{0};
+    thread_local const auto arena =
+        static_cast<std::uint8_t>(next.fetch_add(1, std::memory_order_relaxed) % arenas);
+    return arena;
+}
+
+void* map(size_t bytes) {
+    void* memory =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+}  // namespace
+
+NodeHeap::NodeHeap(size_t reserve) {
+    const size_t count = std::min<size_t>(reserve / slab_bytes, none - 1);
+    if (count == 0)
+        return;
+    reserved_bytes_ = (count + 1) * slab_bytes;
+    slabs_bytes_ = count * sizeof(Slab);
+    reserved_ = static_cast<std::byte*>(map(reserved_bytes_));
+    slabs_ = static_cast<Slab*>(map(slabs_bytes_));
+    if (!reserved_ || !slabs_)
+        return;  // without the addresses every block comes from the C library
+    const auto address = reinterpret_cast<std::uintptr_t>(reserved_);
+    base_ = reserved_ + ((slab_bytes - address % slab_bytes) % slab_bytes);
+    slab_count_ = static_cast<std::uint32_t>(count);
+#if defined(QUORBIN_ADDRESS_SANITIZER)
+    // The blocks of the C library that only the runtime's nodes point to would seem to leak.
+    __lsan_register_root_region(base_, size_t{slab_count_} * slab_bytes);
+#endif
+}
+
+NodeHeap::~NodeHeap() {
+#if defined(QUORBIN_ADDRESS_SANITIZER)
+    if (slab_count_ != 0)
+        __lsan_unregister_root_region(base_, size_t{slab_count_} * slab_bytes);
+#endif
+    if (reserved_) {
+        QUORBIN_UNPOISON(base_, size_t{carved_} * slab_bytes);
+        munmap(reserved_, reserved_bytes_);
+    }
+    if (slabs_)
+        munmap(slabs_, slabs_bytes_);
+}
+
+NodeHeap& NodeHeap::shared() {
+    // The leak checker reads all of the addresses at the exit.
+#if defined(QUORBIN_ADDRESS_SANITIZER)
+    constexpr size_t reserve = size_t{256} << 20;
+#else
+    constexpr size_t reserve = size_t{4} << 30;
+#endif
+    // Trees may still be freed on their own thread as the program exits.
+    static NodeHeap& heap = *new NodeHeap(reserve);
+    return heap;
+}
+
+bool NodeHeap::owns(const void* block) const {
+    const auto* byte = static_cast<const std::byte*>(block);
+    return byte >= base_ && byte < base_ + size_t{slab_count_} * slab_bytes;
+}
+
+std::uint32_t NodeHeap::slab_of(const void* block) const {
+    return static_cast<std::uint32_t>((static_cast<const std::byte*>(block) - base_) / slab_bytes);
+}
+
+std::byte* NodeHeap::start_of(std::uint32_t slab) const {
+    return base_ + size_t{slab} * slab_bytes;
+}
+
+size_t NodeHeap::held() const {
+    const std::scoped_lock lock(carve_lock_);
+    return size_t{carved_ - cold_count_} * slab_bytes;
+}
+
+void* NodeHeap::allocate(size_t size) {
+    size = std::max<size_t>(size, 1);
+    if (size > largest || slab_count_ == 0)
+        return std::malloc(size);
+    const auto index = static_cast<std::uint8_t>((size - 1) / granule);
+    const size_t bytes = size_of(index);
+    const std::uint8_t arena = own_arena(arenas);
+    Size& kind = sizes_[arena][index];
+
+    std::unique_lock lock(kind.lock);
+    std::uint32_t slab_index = kind.with_room;
+    if (slab_index == none) {
+        slab_index = take_slab(arena, index);
+        if (slab_index == none) {
+            lock.unlock();
+            return std::malloc(size);
+        }
+        link(kind, slab_index);
+    }
+    Slab& slab = slabs_[slab_index];
+    std::byte* block = nullptr;
+    if (slab.free != none) {
+        block = start_of(slab_index) + slab.free;
+        QUORBIN_UNPOISON(block, bytes);
+        std::memcpy(&slab.free, block, sizeof slab.free);
+    } else {
+        block = start_of(slab_index) + slab.untouched;
+        QUORBIN_UNPOISON(block, bytes);
+        slab.untouched += static_cast<std::uint32_t>(bytes);
+    }
+    ++slab.live;
+    if (slab.free == none && slab.untouched + bytes > slab_bytes)
+        unlink(kind, slab_index);
+    return block;
+}
+
+void* NodeHeap::allocate_zeroed(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size)
+        return nullptr;
+    if (count * size > largest)
+        return std::calloc(count, size);
+    void* block = allocate(count * size);
+    if (block)
+        std::memset(block, 0, count * size);
+    return block;
+}
+
+void* NodeHeap::resize(void* block, size_t size) {
+    if (!block)
+        return allocate(size);
+    if (!owns(block))
+        return std::realloc(block, std::max<size_t>(size, 1));
+    const size_t held_bytes = size_of(slabs_[slab_of(block)].size);
+    if (size <= held_bytes && size > held_bytes - granule)
+        return block;
+    void* moved = allocate(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, std::min(size, held_bytes));
+    release(block);
+    return moved;
+}
+
+void NodeHeap::release(void* block) {
+    if (!block)
+        return;
+    if (!owns(block)) {
+        std::free(block);
+        return;
+    }
+    const std::uint32_t slab_index = slab_of(block);
+    // The slab keeps its arena and size while it holds this block, so they are read before its lock.
+    const std::uint8_t index = slabs_[slab_index].size;
+    Size& kind = size_for(slabs_[slab_index]);
+
+    const std::scoped_lock lock(kind.lock);
+    Slab& slab = slabs_[slab_index];
+    std::memcpy(block, &slab.free, sizeof slab.free);
+    slab.free = static_cast<std::uint32_t>(static_cast<std::byte*>(block) - start_of(slab_index));
+    QUORBIN_POISON(block, size_of(index));
+    --slab.live;
+    if (slab.live == 0) {
+        if (slab.listed)
+            unlink(kind, slab_index);
+        give_back(slab_index);
+    } else if (!slab.listed) {
+        link(kind, slab_index);
+    }
+}
+
+std::uint32_t NodeHeap::take_slab(std::uint8_t arena, std::uint8_t size_index) {
+    const std::scoped_lock lock(carve_lock_);
+    std::uint32_t slab_index = none;
+    if (warm_ != none) {
+        slab_index = warm_;
+        warm_ = slabs_[slab_index].next;
+        --warm_count_;
+    } else if (cold_ != none) {
+        slab_index = cold_;
+        cold_ = slabs_[slab_index].next;
+        --cold_count_;
+    } else if (carved_ < slab_count_) {
+        slab_index = carved_++;
+    } else {
+        return none;
+    }
+    slabs_[slab_index] = Slab{.size = size_index, .arena = arena};
+    QUORBIN_POISON(start_of(slab_index), slab_bytes);
+    return slab_index;
+}
+
+void NodeHeap::give_back(std::uint32_t slab_index) {
+    {
+        const std::scoped_lock lock(carve_lock_);
+        if (warm_count_ < warm_slabs) {
+            slabs_[slab_index].next = warm_;
+            warm_ = slab_index;
+            ++warm_count_;
+            return;
+        }
+    }
+    // Given back outside the lock: no other thread reaches this slab until it is on the list.
+    madvise(start_of(slab_index), slab_bytes, MADV_DONTNEED);
+    const std::scoped_lock lock(carve_lock_);
+    slabs_[slab_index].next = cold_;
+    cold_ = slab_index;
+    ++cold_count_;
+}
+
+void NodeHeap::link(Size& size, std::uint32_t slab_index) {
+    Slab& slab = slabs_[slab_index];
+    slab.previous = none;
+    slab.next = size.with_room;
+    if (size.with_room != none)
+        slabs_[size.with_room].previous = slab_index;
+    size.with_room = slab_index;
+    slab.listed = true;
+}
+
+void NodeHeap::unlink(Size& size, std::uint32_t slab_index) {
+    Slab& slab = slabs_[slab_index];
+    if (slab.previous != none)
+        slabs_[slab.previous].next = slab.next;
+    else
+        size.with_room = slab.next;
+    if (slab.next != none)
+        slabs_[slab.next].previous = slab.previous;
+    slab.previous = slab.next = none;
+    slab.listed = false;
+}
+
+void use_node_heap() {
+    static const bool installed = [] {
+        ts_set_allocator(
+            [](size_t size) { return NodeHeap::shared().allocate(size); },
+            [](size_t count, size_t size) { return NodeHeap::shared().allocate_zeroed(count, size); },
+            [](void* block, size_t size) { return NodeHeap::shared().resize(block, size); },
+            [](void* block) { NodeHeap::shared().release(block); });
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace quorbin::syntax

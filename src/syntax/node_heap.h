@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace quorbin::syntax {
+
+/// Where the runtime's memory comes from. A syntax tree is hundreds of thousands of small blocks, each a node
+/// and its children, of many sizes: the C library's heap adds a header to each and rounds it to 16 bytes,
+/// about an eighth of a book's tree. Blocks of up to `largest` bytes are cut here from slabs that each hold
+/// one size, a multiple of 8 bytes, with no header: the slab a block lies in tells its size. Larger blocks,
+/// and all of them once the reserved addresses run out, come from the C library.
+///
+/// Each thread cuts its blocks from slabs of its own arena, as the C library does, so that a tree kept is not
+/// spread over the slabs of the trees that other threads made beside it and then freed. Any thread may free
+/// or resize a block that another thread made, into the slab it came from: trees are freed on a thread of
+/// their own. A slab that empties is kept for the next one needed, up to `warm_slabs` of them; the others go
+/// back to the system.
+class NodeHeap {
+public:
+    static constexpr size_t largest = 512;
+    static constexpr size_t slab_bytes = size_t{16} << 10;
+    static constexpr std::uint32_t warm_slabs = 32;
+
+    /// Reserves `reserve` bytes of addresses, which cost nothing until they are used.
+    explicit NodeHeap(size_t reserve);
+    NodeHeap(const NodeHeap&) = delete;
+    NodeHeap& operator=(const NodeHeap&) = delete;
+    ~NodeHeap();
+
+    /// The heap that the runtime uses, made the first time it is asked for, and never freed.
+    static NodeHeap& shared();
+
+    void* allocate(size_t size);
+    void* allocate_zeroed(size_t count, size_t size);
+    /// Like `realloc`: keeps the first bytes, up to the smaller size.
+    void* resize(void* block, size_t size);
+    void release(void* block);
+
+    bool owns(const void* block) const;
+    /// The bytes of the slabs that hold blocks, or are kept for the next ones.
+    size_t held() const;
+
+private:
+    static constexpr std::uint32_t none = UINT32_MAX;
+    static constexpr size_t granule = 8;
+    static constexpr size_t sizes = largest / granule;
+    static constexpr size_t arenas = 8;
+
+    struct Slab {
+        std::uint32_t free = none;    // offset of the first freed block, each holding the next one's
+        std::uint32_t untouched = 0;  // offset of the first block never handed out
+        std::uint32_t live = 0;
+        std::uint32_t previous = none;
+        std::uint32_t next = none;  // the next slab with room of its size, or the next spare slab
+        std::uint8_t size = 0;
+        std::uint8_t arena = 0;
+        bool listed = false;  // in its size's list of slabs with room
+    };
+
+    /// The slabs of one size in one arena with room for another block.
+    struct alignas(64) Size {
+        std::mutex lock;
+        std::uint32_t with_room = none;
+    };
+
+    static size_t size_of(size_t size_index) { return (size_index + 1) * granule; }
+    std::uint32_t slab_of(const void* block) const;
+    std::byte* start_of(std::uint32_t slab) const;
+
+    Size& size_for(const Slab& slab) { return sizes_[slab.arena][slab.size]; }
+    std::uint32_t take_slab(std::uint8_t arena, std::uint8_t size_index);
+    void give_back(std::uint32_t slab);
+    void link(Size& size, std::uint32_t slab);
+    void unlink(Size& size, std::uint32_t slab);
+
+    std::byte* reserved_ = nullptr;
+    size_t reserved_bytes_ = 0;
+    std::byte* base_ = nullptr;  // the first slab, aligned to its size
+    std::uint32_t slab_count_ = 0;
+    Slab* slabs_ = nullptr;
+    size_t slabs_bytes_ = 0;
+
+    mutable std::mutex carve_lock_;
+    std::uint32_t carved_ = 0;
+    std::uint32_t warm_ = none;  // empty slabs still in memory
+    std::uint32_t warm_count_ = 0;
+    std::uint32_t cold_ = none;  // empty slabs given back to the system
+    std::uint32_t cold_count_ = 0;
+
+    std::array<std::array<Size, sizes>, arenas> sizes_;
+};
+
+/// Has the runtime take its memory from `NodeHeap::shared()`: called before the first parser, query or
+/// cursor.
+void use_node_heap();
+
+}  // namespace quorbin::syntax

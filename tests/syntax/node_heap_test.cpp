@@ -1,0 +1,218 @@
+#include "support/strings.h"
+#include "syntax/node_heap.h"
+#include "syntax/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace quorbin::syntax {
+namespace {
+
+constexpr size_t reserve = size_t{64} << 20;
+
+struct Block {
+    unsigned char* bytes;
+    size_t size;
+    unsigned char fill;
+};
+
+Block filled(NodeHeap& heap, size_t size, unsigned char fill) {
+    auto* bytes = static_cast<unsigned char*>(heap.allocate(size));
+    std::memset(bytes, fill, size);
+    return {bytes, size, fill};
+}
+
+bool intact(const Block& block) {
+    for (size_t i = 0; i < block.size; ++i)
+        if (block.bytes[i] != block.fill)
+            return false;
+    return true;
+}
+
+TEST(NodeHeap, BlocksOfEverySizeKeepTheirBytesAndEmptiedSlabsGoBack) {
+    NodeHeap heap(reserve);
+    std::mt19937 random(7);
+    std::vector<Block> blocks;
+    for (int i = 0; i < 60000; ++i) {
+        const size_t size = 1 + random() % (NodeHeap::largest + 200);
+        blocks.push_back(filled(heap, size, static_cast<unsigned char>(i)));
+        EXPECT_EQ(heap.owns(blocks.back().bytes), size <= NodeHeap::largest) << size;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().bytes) % 8, 0u);
+        // Free a third as we go, so that freed blocks are handed out again among the new ones.
+        if (random() % 3 == 0) {
+            const size_t gone = random() % blocks.size();
+            ASSERT_TRUE(intact(blocks[gone]));
+            heap.release(blocks[gone].bytes);
+            blocks[gone] = blocks.back();
+            blocks.pop_back();
+        }
+    }
+    const size_t held = heap.held();
+    EXPECT_GT(held, 10 * NodeHeap::slab_bytes);
+    // Blocks are cut to a multiple of 8 bytes, with nothing between them.
+    size_t small_bytes = 0;
+    for (const Block& block : blocks)
+        if (block.size <= NodeHeap::largest)
+            small_bytes += (block.size + 7) / 8 * 8;
+    EXPECT_LT(held, small_bytes + 64 * 2 * NodeHeap::slab_bytes);
+
+    for (const Block& block : blocks) {
+        ASSERT_TRUE(intact(block));
+        heap.release(block.bytes);
+    }
+    EXPECT_EQ(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
+    heap.release(nullptr);
+}
+
+TEST(NodeHeap, ResizingKeepsTheFirstBytesWhereverTheBlockGoes) {
+    NodeHeap heap(reserve);
+    // A block of the C library stays there whatever its new size, as the C library may resize it in place.
+    struct Case {
+        size_t from, to;
+        std::optional<bool> stays;
+        bool ours;
+    };
+    for (const Case& resize :
+         {Case{20, 24, true, true}, Case{24, 17, true, true}, Case{24, 16, false, true},
+          Case{16, 100, false, true}, Case{100, 3, false, true}, Case{300, 4000, false, false},
+          Case{4000, 30, std::nullopt, false}, Case{5000, 9000, std::nullopt, false}}) {
+        const Block block = filled(heap, resize.from, 0x5a);
+        auto* moved = static_cast<unsigned char*>(heap.resize(block.bytes, resize.to));
+        if (resize.stays)
+            EXPECT_EQ(moved == block.bytes, *resize.stays) << resize.from << " to " << resize.to;
+        EXPECT_EQ(heap.owns(moved), resize.ours) << resize.from << " to " << resize.to;
+        EXPECT_TRUE(intact({moved, std::min(resize.from, resize.to), 0x5a}))
+            << resize.from << " to " << resize.to;
+        std::memset(moved, 1, resize.to);
+        heap.release(moved);
+    }
+    auto* fresh = static_cast<unsigned char*>(heap.resize(nullptr, 40));
+    auto* zeroed = static_cast<unsigned char*>(heap.allocate_zeroed(5, 8));
+    EXPECT_TRUE(heap.owns(fresh) && heap.owns(zeroed));
+    EXPECT_TRUE(intact({zeroed, 40, 0}));
+    EXPECT_EQ(heap.allocate_zeroed(SIZE_MAX / 2, 4), nullptr);
+    heap.release(fresh);
+    heap.release(zeroed);
+}
+
+TEST(NodeHeap, OnceItsAddressesRunOutBlocksComeFromTheCLibrary) {
+    NodeHeap heap(2 * NodeHeap::slab_bytes);
+    std::vector<Block> blocks;
+    for (int i = 0; i < 3000; ++i)
+        blocks.push_back(filled(heap, 64, static_cast<unsigned char>(i)));
+    EXPECT_TRUE(heap.owns(blocks.front().bytes));
+    EXPECT_FALSE(heap.owns(blocks.back().bytes));
+    EXPECT_EQ(heap.held(), 2 * NodeHeap::slab_bytes);
+    for (Block& block : blocks) {
+        ASSERT_TRUE(intact(block));
+        block.bytes = static_cast<unsigned char*>(heap.resize(block.bytes, 72));
+        ASSERT_TRUE(intact({block.bytes, 64, block.fill}));
+        heap.release(block.bytes);
+    }
+    // Its slabs, emptied, are cut again.
+    void* again = heap.allocate(200);
+    EXPECT_TRUE(heap.owns(again));
+    heap.release(again);
+}
+
+TEST(NodeHeap, BlocksMadeOnOneThreadAreFreedOnOthers) {
+    NodeHeap heap(reserve);
+    constexpr int threads = 4, rounds = 20000;
+    std::vector<std::vector<Block>> made(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            std::mt19937 random(t);
+            for (int i = 0; i < rounds; ++i)
+                made[t].push_back(filled(heap, 1 + random() % 200, static_cast<unsigned char>(t * 31 + i)));
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    workers.clear();
+    // Each thread frees another's blocks while it makes and frees its own.
+    std::vector<int> faults(threads);
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            std::mt19937 random(t + 100);
+            for (const Block& block : made[(t + 1) % threads]) {
+                faults[t] += !intact(block);
+                heap.release(block.bytes);
+                const Block own = filled(heap, 1 + random() % 300, 0xee);
+                faults[t] += !intact(own);
+                heap.release(own.bytes);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(faults, std::vector<int>(threads));
+    EXPECT_LE(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
+}
+
+TEST(NodeHeap, BlocksKeptByOneThreadAreNotSpreadOverTheSlabsOfAnothersFreedOnes) {
+    NodeHeap heap(reserve);
+    constexpr int count = 40000, step = 50;
+    std::vector<Block> kept, freed;
+    std::barrier turns(2);
+    auto make = [&](std::vector<Block>& blocks) {
+        for (int i = 0; i < count; ++i) {
+            blocks.push_back(filled(heap, 96, 1));
+            if (i % step == 0)
+                turns.arrive_and_wait();
+        }
+    };
+    std::thread keeper(make, std::ref(kept)), other(make, std::ref(freed));
+    keeper.join();
+    other.join();
+    for (const Block& block : freed)
+        heap.release(block.bytes);
+    // The kept blocks fill their slabs; each slab of the other's emptied and is kept or given back.
+    constexpr size_t per_slab = NodeHeap::slab_bytes / 96;
+    EXPECT_LE(heap.held(), ((count + per_slab - 1) / per_slab + NodeHeap::warm_slabs) * NodeHeap::slab_bytes);
+    for (const Block& block : kept)
+        heap.release(block.bytes);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORBIN_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(QUORBIN_ADDRESS_SANITIZER)
+TEST(NodeHeap, TheAddressSanitizerSeesAFreedBlockRead) {
+    NodeHeap heap(reserve);
+    auto* block = static_cast<volatile char*>(heap.allocate(40));
+    block[39] = 1;
+    heap.release(const_cast<char*>(block));
+    EXPECT_DEATH((void)block[8], "use-after-poison");
+}
+#endif
+
+TEST(NodeHeap, TheRuntimeKeepsItsTreesThere) {
+    const std::string text = repeat("\\section{Size} A line with $x^2 + y_i$ and \\emph{words}.\n", 4000);
+    const size_t before = NodeHeap::shared().held();
+    size_t with_tree = 0;
+    {
+        std::optional<Tree> tree = Parser(Language::latex()).parse(text);
+        ASSERT_TRUE(tree);
+        with_tree = NodeHeap::shared().held();
+        EXPECT_GT(with_tree, before + 2 * 1024 * 1024);
+        // A clone shares the nodes, which stay until both are gone.
+        Tree clone = tree->clone();
+        tree.reset();
+        EXPECT_EQ(clone.root().to_string(), Parser(Language::latex()).parse(text)->root().to_string());
+    }
+    EXPECT_LT(NodeHeap::shared().held(), before + (with_tree - before) / 8);
+}
+
+}  // namespace
+}  // namespace quorbin::syntax
