@@ -72,8 +72,8 @@ CodeBox code_box_of(const ShapedSpan& span, const MeasuredFlow& flow) {
 /// Gathers the fragments of one line, and then puts them on a common baseline.
 class LineBuilder {
 public:
-    LineBuilder(const MeasuredFlow& flow, const FlowItems& items, const Strut& strut)
-        : flow_(flow), items_(items), strut_(strut) {}
+    LineBuilder(const FlowItems& items, const Strut& strut)
+        : flow_(items.flow()), items_(items), strut_(strut) {}
 
     /// `indent` is kept free at the line's start, which is on its right in right-to-left text.
     FlowLine build(Range range, float top, float indent) {
@@ -227,25 +227,26 @@ private:
 
 }  // namespace
 
-InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<float> width_limit) {
+namespace {
+
+/// `items`, fitted to `width_limit`, laid out whole.
+InlineFlowLayout lay_out_whole(const FlowItems& items, std::optional<float> width_limit) {
     InlineFlowLayout layout{width_limit};
-    const FlowItems items(flow, width_limit);
     // An empty flow has no lines, unless its first one leaves room for a heading: the caret stands after it.
-    if (items.length() == 0 && flow.first_line_indent == 0)
+    if (items.length() == 0 && items.first_line_indent() == 0)
         return layout;
-    const Strut strut(flow);
+    const Strut strut(items.flow());
     for (const Range range : line_ranges(items, width_limit)) {
-        const Bounds line = layout.lines
-                                .emplace_back(LineBuilder(flow, items, strut)
-                                                  .build(range, layout.size.height,
-                                                         layout.lines.empty() ? flow.first_line_indent : 0))
-                                .bounds;
+        const Bounds line =
+            layout.lines
+                .emplace_back(LineBuilder(items, strut)
+                                  .build(range, layout.size.height,
+                                         layout.lines.empty() ? items.first_line_indent() : 0))
+                .bounds;
         layout.size = {std::max(layout.size.width, line.width()), line.bottom()};
     }
     return layout;
 }
-
-namespace {
 
 /// The line of `before` that `line` of the changed flow is.
 FlowLine moved(FlowLine line, std::ptrdiff_t growth, std::span<const size_t> starts_before,
@@ -267,14 +268,16 @@ constexpr size_t reach_back = 64;
 
 }  // namespace
 
-InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowLayout& before,
+InlineFlowLayout layout_measured_flow(MeasuredFlow flow, std::optional<float> width_limit) {
+    return lay_out_whole(FlowItems(std::move(flow), width_limit), width_limit);
+}
+
+InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& before,
                                      std::span<const size_t> starts_before, const FlowChange& change) {
-    if (!before.width_limit || before.lines.empty())
-        return layout_measured_flow(flow, before.width_limit);
-    const FlowItems items(flow, before.width_limit);
-    if (items.length() == 0)
-        return layout_measured_flow(flow, before.width_limit);
-    const std::vector<size_t> starts = item_starts(flow);
+    const FlowItems items(std::move(flow), before.width_limit);
+    if (!before.width_limit || before.lines.empty() || items.length() == 0)
+        return lay_out_whole(items, before.width_limit);
+    const std::span<const size_t> starts = items.item_starts();
     const std::vector<FlowLine>& old_lines = before.lines;
 
     // The first line found anew: the one before the last that begins `reach_back` before the change, or the
@@ -288,7 +291,7 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
         --first;
     // A letter can turn the direction of the whole flow, and with it that of the lines kept.
     if (old_lines.front().direction != items.direction())
-        return layout_measured_flow(flow, before.width_limit);
+        return lay_out_whole(items, before.width_limit);
     const size_t from = old_lines[first].range.start;
     const bool follows_in_paragraph = first > 0 && old_lines[first - 1].range.end == from;
     const size_t context = follows_in_paragraph ? old_lines[first - 1].range.start : from;
@@ -307,7 +310,7 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
     const std::optional<ResumedLines> found =
         line_ranges_after_change(items, *before.width_limit, context, from, change.new_end, known);
     if (!found)
-        return layout_measured_flow(flow, before.width_limit);
+        return lay_out_whole(items, before.width_limit);
 
     InlineFlowLayout layout{before.width_limit};
     layout.lines.reserve(old_lines.size());
@@ -317,10 +320,10 @@ InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowL
     };
     for (size_t line = 0; line < first; ++line)
         add(old_lines[line]);
-    const Strut strut(flow);
+    const Strut strut(items.flow());
     const auto build = [&](Range range) {
-        add(LineBuilder(flow, items, strut)
-                .build(range, layout.size.height, layout.lines.empty() ? flow.first_line_indent : 0));
+        add(LineBuilder(items, strut)
+                .build(range, layout.size.height, layout.lines.empty() ? items.first_line_indent() : 0));
     };
     for (const Range range : found->lines)
         build(range);
@@ -364,14 +367,13 @@ FlowLayoutCache::layout(std::optional<float> width_limit,
     }
     if (layouts_.size() == most_cached_layouts)
         layouts_.erase(layouts_.begin());
-    if (!width_limit)
-        return layouts_.emplace_back(lay_out(flow_, width_limit));
-    MeasuredFlow fitted = flow_;
-    fit(fitted, std::max(*width_limit, 0.0F));
-    return layouts_.emplace_back(lay_out(fitted, width_limit));
+    MeasuredFlow flow = flow_;
+    if (width_limit)
+        fit(flow, std::max(*width_limit, 0.0F));
+    return layouts_.emplace_back(lay_out(std::move(flow), width_limit));
 }
 
-std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::lay_out(const MeasuredFlow& flow,
+std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::lay_out(MeasuredFlow flow,
                                                                  std::optional<float> width_limit) {
     if (before_) {
         const auto found = std::ranges::find(before_->layouts, width_limit, &InlineFlowLayout::width_limit);
@@ -379,10 +381,10 @@ std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::lay_out(const MeasuredF
             const std::shared_ptr<const InlineFlowLayout> before = std::move(*found);
             before_->layouts.erase(found);
             return std::make_shared<InlineFlowLayout>(
-                layout_changed_flow(flow, *before, before_->item_starts, before_->change));
+                layout_changed_flow(std::move(flow), *before, before_->item_starts, before_->change));
         }
     }
-    return std::make_shared<InlineFlowLayout>(layout_measured_flow(flow, width_limit));
+    return std::make_shared<InlineFlowLayout>(layout_measured_flow(std::move(flow), width_limit));
 }
 
 }  // namespace quorbin::tamsi::base::text

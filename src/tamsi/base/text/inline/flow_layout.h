@@ -46,12 +46,12 @@ struct InlineFlowLayout {
     Size size;
 };
 
-InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<float> width_limit);
+InlineFlowLayout layout_measured_flow(MeasuredFlow flow, std::optional<float> width_limit);
 
 /// What `layout_measured_flow` gives for `flow`, from `before`, its layout of a flow that `change` made into
 /// `flow`, whose items began at `starts_before`. The lines well before the change are kept, and those after
 /// it once their breaks agree again, so that the work is about that of the lines changed.
-InlineFlowLayout layout_changed_flow(const MeasuredFlow& flow, const InlineFlowLayout& before,
+InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& before,
                                      std::span<const size_t> starts_before, const FlowChange& change);
 
 /// The layouts of one flow at the last few widths.
@@ -74,8 +74,7 @@ private:
         FlowChange change;
     };
 
-    std::shared_ptr<const InlineFlowLayout> lay_out(const MeasuredFlow& flow,
-                                                    std::optional<float> width_limit);
+    std::shared_ptr<const InlineFlowLayout> lay_out(MeasuredFlow flow, std::optional<float> width_limit);
 
     MeasuredFlow flow_;
     /// The one used last is at the end.

@@ -178,8 +178,9 @@ std::vector<TextRun> text_runs(size_t length, const TextStyle& base,
     return runs;
 }
 
-RangedList<float> text_size_ranges(size_t length, std::span<const Ranged<InlineHighlight>> highlights,
-                                   float base_size, float rem_size) {
+void add_text_size_ranges(RangedList<float>& sizes, size_t length,
+                          std::span<const Ranged<InlineHighlight>> highlights, float base_size,
+                          float rem_size) {
     struct Setting {
         float factor = 1;
         bool is_code = false;
@@ -187,14 +188,14 @@ RangedList<float> text_size_ranges(size_t length, std::span<const Ranged<InlineH
 
         bool operator==(const Setting&) const = default;
     };
-    RangedList<float> sizes;
+    const size_t first = sizes.size();
     Setting last;
     size_t cursor = 0;
     const auto cover_up_to = [&](size_t end, const Setting& setting) {
         end = std::min(end, length);
         if (end <= cursor)
             return;
-        if (sizes.empty() || setting != last)
+        if (sizes.size() == first || setting != last)
             sizes.push_back({Range::at(cursor), setting.factor});
         sizes.back().range.end = cursor = end;
         last = setting;
@@ -205,7 +206,6 @@ RangedList<float> text_size_ranges(size_t length, std::span<const Ranged<InlineH
                                 highlight.baseline_shift});
     }
     cover_up_to(length, {});
-    return sizes;
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -54,9 +54,10 @@ HighlightRuns foreground_highlights(HighlightRuns highlights, std::string_view t
 std::vector<TextRun> text_runs(size_t length, const TextStyle& base,
                                std::span<const Ranged<InlineHighlight>> highlights);
 
-/// Covers `length` bytes with factors of `base_size`. Code, and text that is shifted, get ranges of their
-/// own.
-RangedList<float> text_size_ranges(size_t length, std::span<const Ranged<InlineHighlight>> highlights,
-                                   float base_size, float rem_size);
+/// Covers `length` bytes with factors of `base_size`, in ranges added to the end of `sizes`. Code, and text
+/// that is shifted, get ranges of their own.
+void add_text_size_ranges(RangedList<float>& sizes, size_t length,
+                          std::span<const Ranged<InlineHighlight>> highlights, float base_size,
+                          float rem_size);
 
 }  // namespace quorbin::tamsi::base::text

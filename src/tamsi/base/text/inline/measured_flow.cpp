@@ -104,6 +104,13 @@ size_t same_end(const MeasuredText& a, const MeasuredText& b) {
     return first_unlike(same, reversed(a.highlights, x.size()), reversed(b.highlights, y.size()));
 }
 
+size_t length_of(const MeasuredFlow& flow) {
+    size_t length = 0;
+    for (const MeasureItem& item : flow.items)
+        length += length_of(item);
+    return length;
+}
+
 }  // namespace
 
 std::vector<size_t> item_starts(const MeasuredFlow& flow) {
@@ -144,22 +151,27 @@ std::optional<FlowChange> change_between(const MeasuredFlow& before, const Measu
     if (old_text && new_text)
         same_after += same_end(*old_text, *new_text);
 
-    const size_t old_length = item_starts(before).back();
-    const size_t new_length = item_starts(after).back();
+    const size_t old_length = length_of(before);
+    const size_t new_length = length_of(after);
     same_after = std::min(same_after, std::min(old_length, new_length) - start);
     return FlowChange{start, old_length - same_after, new_length - same_after};
 }
 
 FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow_(std::move(flow)) {
     const float font_size = flow_.style.font_size_in_pixels(flow_.rem_size);
+    offsets_.reserve(flow_.items.size() + 1);
+    size_starts_.reserve(flow_.items.size() + 1);
+    sizes_.reserve(flow_.items.size());
     for (MeasureItem& item : flow_.items) {
         if (width_limit)
             fit(item, std::max(*width_limit, 0.0F));
         const auto* text = std::get_if<MeasuredText>(&item);
         offsets_.push_back(offsets_.back() + (text ? text->text.size() : 1));
-        size_ranges_.push_back(
-            text ? text_size_ranges(text->text.size(), text->highlights, font_size, flow_.rem_size)
-                 : RangedList<float>{{{0, 1}, 1}});
+        if (text)
+            add_text_size_ranges(sizes_, text->text.size(), text->highlights, font_size, flow_.rem_size);
+        else
+            sizes_.push_back({{0, 1}, 1});
+        size_starts_.push_back(sizes_.size());
     }
     if (std::ranges::none_of(flow_.items, has_right_to_left))
         return;
@@ -188,8 +200,15 @@ void FlowItems::for_each_piece(Range range, FunctionRef<void(const Piece&)> visi
     auto index = static_cast<size_t>(std::ranges::upper_bound(offsets_, range.start) - offsets_.begin()) - 1;
     for (; index < flow_.items.size() && offsets_[index] < range.end; ++index) {
         const Range in_item = range - offsets_[index];
-        for (const auto& [part, factor] : size_ranges_[index].slice(in_item))
-            visit({index, flow_.items[index], offsets_[index], part + in_item.start, font_size * factor});
+        // The item's ranges ascend and cover it without gaps.
+        const auto first = sizes_.begin() + static_cast<std::ptrdiff_t>(size_starts_[index]);
+        const auto last = sizes_.begin() + static_cast<std::ptrdiff_t>(size_starts_[index + 1]);
+        for (auto run = std::partition_point(
+                 first, last, [&](const auto& each) { return each.range.end <= in_item.start; });
+             run != last && run->range.start < in_item.end; ++run) {
+            if (const Range part = run->range.clamped_to(in_item); !part.empty())
+                visit({index, flow_.items[index], offsets_[index], part, font_size * run->value});
+        }
     }
 }
 

@@ -95,7 +95,11 @@ public:
 
     FlowItems(MeasuredFlow flow, std::optional<float> width_limit);
 
+    /// With its objects and images fitted.
+    const MeasuredFlow& flow() const { return flow_; }
     size_t length() const { return offsets_.back(); }
+    /// What `item_starts` gives for the flow.
+    std::span<const size_t> item_starts() const { return offsets_; }
     float first_line_indent() const { return flow_.first_line_indent; }
     /// The stretches between line feeds.
     std::vector<Range> paragraphs() const;
@@ -117,7 +121,11 @@ private:
     MeasuredFlow flow_;
     /// The start of each item, and the end of the last.
     std::vector<size_t> offsets_{0};
-    std::vector<SharedRanges<float>> size_ranges_;
+    /// The size factors of all items in one list, each in its item's offsets: those of item `i` are from
+    /// `size_starts_[i]` to `size_starts_[i + 1]`. One list for the flow, as it is made again at every
+    /// layout.
+    RangedList<float> sizes_;
+    std::vector<size_t> size_starts_{0};
     /// The flow as one text. Empty unless some of it runs from right to left.
     std::string bidi_text_;
     bidi::Direction direction_ = bidi::Direction::LeftToRight;

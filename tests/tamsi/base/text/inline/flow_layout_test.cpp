@@ -173,6 +173,40 @@ TEST(FlowLayout, ATallImageMovesTheBaselineByItsAlignment) {
     }
 }
 
+TEST(FlowItems, CutsAnyStretchIntoPiecesOfOneItemAndOneSize) {
+    const InlineHighlight small{.size_factor = 0.5F};
+    const InlineHighlight raised{.baseline_shift = 0.5F};
+    const FlowItems items(
+        MeasuredFlow{{MeasuredText{"abcd", HighlightRuns{{{1, 3}, small}}}, MeasuredObject{{10, 10}, 10},
+                      MeasuredText{""}, MeasuredText{"ef"}, MeasuredImage{{5, 5}},
+                      MeasuredText{"ghij", HighlightRuns{{{0, 1}, small}, {{2, 4}, raised}}}},
+                     {.font_size = px(16)}},
+        std::nullopt);
+    const auto pieces = [&](Range stretch) {
+        std::string shown;
+        items.for_each_piece(stretch, [&](const FlowItems::Piece& piece) {
+            shown +=
+                fmt::format("{}:{}-{}@{} ", piece.index, piece.range.start, piece.range.end, piece.font_size);
+        });
+        return shown;
+    };
+    EXPECT_EQ(items.length(), 12);
+    EXPECT_EQ(std::vector(items.item_starts().begin(), items.item_starts().end()),
+              (std::vector<size_t>{0, 4, 5, 5, 7, 8, 12}));
+    const struct {
+        Range stretch;
+        const char* pieces;
+    } cases[] = {
+        {{0, 12}, "0:0-1@16 0:1-3@8 0:3-4@16 1:0-1@16 3:0-2@16 4:0-1@16 5:0-1@8 5:1-2@16 5:2-4@16 "},
+        {{2, 6}, "0:2-3@8 0:3-4@16 1:0-1@16 3:0-1@16 "},
+        {{9, 11}, "5:1-2@16 5:2-3@16 "},
+        {{1, 2}, "0:1-2@8 "},
+        {{4, 5}, "1:0-1@16 "},
+    };
+    for (const auto& [stretch, expected] : cases)
+        EXPECT_EQ(pieces(stretch), expected) << stretch.start << "-" << stretch.end;
+}
+
 TEST(FlowLayoutCache, KeepsSixWidthsWhileTheFlowIsEqual) {
     const auto flow = [](float width) {
         return flow_of({MeasuredText{"a"}, MeasuredObject{{width, 10}, 10}});

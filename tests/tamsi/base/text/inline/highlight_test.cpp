@@ -47,10 +47,12 @@ TEST(Highlights, AFullFadeHidesTheTextAndItsBox) {
 TEST(Highlights, SizesSplitOnlyWhereTheSettingChanges) {
     const InlineHighlight small{.size_factor = 0.5F};
     const InlineHighlight raised{.size_factor = 0.5F, .baseline_shift = 0.5F};
-    EXPECT_EQ(
-        text_size_ranges(
-            10, HighlightRuns{{{1, 2}, bold}, {{3, 4}, small}, {{4, 6}, small}, {{6, 7}, raised}}, 16, 16),
-        (RangedList<float>{{{0, 3}, 1}, {{3, 6}, 0.5F}, {{6, 7}, 0.5F}, {{7, 10}, 1}}));
+    // Added after another item's, whose last range is never joined to this one's first.
+    RangedList<float> sizes{{{0, 5}, 1}};
+    add_text_size_ranges(
+        sizes, 10, HighlightRuns{{{1, 2}, bold}, {{3, 4}, small}, {{4, 6}, small}, {{6, 7}, raised}}, 16, 16);
+    EXPECT_EQ(sizes,
+              (RangedList<float>{{{0, 5}, 1}, {{0, 3}, 1}, {{3, 6}, 0.5F}, {{6, 7}, 0.5F}, {{7, 10}, 1}}));
     const InlineHighlight code{.code_box =
                                    std::make_shared<Style>(Style().pt(-3_px).pl(relative(0.5)).border_l())};
     EXPECT_EQ(code.code_insets(12, 16), (Edges{0, 4, 0, 7}));
