@@ -151,8 +151,8 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
         fill();
         return *before == look;
     };
-    if (before && drawn->last.height && around.width > 0 && drawn->last.frame + 1 == context.frame_number() &&
-        same_look()) {
+    if (before && drawn->last.height && around.width > 0 &&
+        drawn_before(drawn->last.frame, context.frame_number()) && same_look()) {
         // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
         drawn->stamp = stamp;
         return drawn_again(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
@@ -176,6 +176,18 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
     Element element = drawn->view->body(context);
     return drawn_anew(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view),
                       std::move(element));
+}
+
+void BlockDrawings::taken_whole(std::uint64_t frame) {
+    if (whole_to_ + 1 != frame && whole_to_ != frame)
+        whole_from_ = frame;
+    whole_to_ = frame;
+}
+
+bool BlockDrawings::drawn_before(std::uint64_t last, std::uint64_t frame) const {
+    // Drawn in the run or just before it, when the run goes on to the frame before: every frame since took
+    // that drawing again. The run may reach this frame, when the row's view is drawn again inside it.
+    return last + 1 == frame || (last < frame && last + 1 >= whole_from_ && whole_to_ + 1 >= frame);
 }
 
 void BlockDrawings::keep(std::size_t count) {

@@ -51,6 +51,9 @@ public:
                    const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
                    const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                    Context& context, std::uint64_t stamp = 0);
+    /// In `frame`, the row's last drawing, with its blocks' inside it, is taken again whole: a block drawn
+    /// before a run of such frames, or in one of them, counts as drawn through the run.
+    void taken_whole(std::uint64_t frame);
     /// Forgets the blocks from `count` on, once a row has drawn `count` of them.
     void keep(std::size_t count);
     /// How many blocks have been laid out and painted anew since the first.
@@ -59,7 +62,14 @@ public:
     std::size_t compared() const { return compared_; }
 
 private:
+    /// Whether a block whose last drawing is `last` was drawn in the frame before `frame`, itself or inside
+    /// its row's drawing taken again.
+    bool drawn_before(std::uint64_t last, std::uint64_t frame) const;
+
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
+    /// The run of frames, first to last, that last took the row's drawing again whole.
+    std::uint64_t whole_from_ = 0;
+    std::uint64_t whole_to_ = 0;
     std::size_t drawn_ = 0;
     std::size_t compared_ = 0;
 };

@@ -276,14 +276,19 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     if (!entry.drawn)
         entry.drawn = std::make_shared<RowDrawing>();
     const std::shared_ptr<RowDrawing> drawn = entry.drawn;
-    // The row that holds the caret is laid out in every frame, so that its blocks, each drawn in a view of
-    // its own, are taken again as they were when a key changes one of them.
+    // The row that holds the caret draws its blocks each in a view of its own, so that a key that changes one
+    // of them draws that one alone. A frame that changes nothing in the row, such as one that a formula's
+    // preview asks for, takes its last drawing again, blocks and all, once they have been drawn so; the next
+    // key still finds each block as it was drawn.
     const bool holds_caret =
         std::ranges::find(projection->caret_chunks(), id) != projection->caret_chunks().end();
     const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
-    if (!holds_caret && drawn->view && drawn->last.height && look.around.width > 0 && drawn->look == look &&
-        drawn->last.frame + 1 == context.frame_number())
+    if ((!holds_caret || drawn->blocks) && drawn->view && drawn->last.height && look.around.width > 0 &&
+        drawn->look == look && drawn->last.frame + 1 == context.frame_number()) {
+        if (holds_caret)
+            drawn->blocks->taken_whole(context.frame_number());
         return drawn_again(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
+    }
 
     // Laid out here, so that the list learns its height, in the scope of the view's drawing, which the next
     // frame takes again if nothing changes.

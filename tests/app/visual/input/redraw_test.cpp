@@ -218,6 +218,35 @@ TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged)
     EXPECT_EQ(placed_leaves().size(), before.size());
 }
 
+TEST_F(VisualRedraw, AFrameThatChangesNothingInTheCaretsRowTakesItAgainAndItsBlocksStayForTheNextKey) {
+    open_proof();
+    const auto before = placed_leaves();
+    const std::size_t first = drawn();
+    const std::size_t looked = compared();
+    // Frames that draw the editor again and change nothing in the row, as a preview's new picture does.
+    for (int frame = 0; frame < 3; ++frame) {
+        act([](editor::VisualEditor& self, Context&) { self.notify(); });
+        EXPECT_EQ(compared(), looked) << frame;
+        EXPECT_EQ(drawn(), first) << frame;
+        EXPECT_EQ(placed_leaves(), before) << frame;
+    }
+    // The next key still draws the align's block alone.
+    hold_answers();
+    type("x");
+    EXPECT_NE(value().find("v + wx"), std::string::npos);
+    EXPECT_EQ(drawn() - first, 1u);
+    EXPECT_EQ(placed_leaves(), before);
+    same_as_fresh("after the key");
+    answer = true;
+    answered();
+    EXPECT_EQ(drawn() - first, 2u);
+    // Drawn again from scratch, as when the window is, the row and its blocks are taken as they were.
+    redraw();
+    redraw();
+    EXPECT_EQ(drawn() - first, 2u);
+    EXPECT_EQ(placed_leaves(), before);
+}
+
 TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswered) {
     open_proof();
     caret_at("Step 3", 5);
