@@ -254,6 +254,19 @@ bool captioned_algorithm(std::string_view rest, std::string_view name) {
     return caption_at(rest.substr(0, end)).has_value();
 }
 
+/// Whether `bytes` begin an algorithm, which is numbered whatever the preambles declare. An environment's
+/// name lies on one line, so in one span.
+bool begins_algorithm(std::string_view bytes) {
+    return bytes.contains("\\begin{algorithm}") || bytes.contains("\\begin{algorithm*}");
+}
+
+/// Whether `declared` numbers any theorem: without, only algorithms take a number.
+bool numbers_theorems(const Declared& declared) {
+    return std::ranges::any_of(declared.theorems, [&](const auto& entry) {
+        return entry.second.counter && declared.counters.contains(*entry.second.counter);
+    });
+}
+
 /// A chunk's bytes, by their hash and length.
 struct BytesKey {
     std::uint64_t hash = 0;
@@ -287,6 +300,8 @@ struct NumberingEvents::Entries {
     bool by_chapters = false;
     /// The commands that begin and end environments, which the events were read with.
     Markers markers;
+    /// The last numbering found neither a numbered theorem nor an algorithm, and read no chunk.
+    bool none_numbered = false;
 
     /// Whether the events were read with `declared`'s commands for environments; when not, they are
     /// forgotten, to be read again with them.
@@ -329,7 +344,14 @@ struct RunEvent {
 std::optional<std::vector<Numbers>> NumberingEvents::follow(
     const Declared& declared, std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
     FunctionRef<std::string_view(const ChunkSpan&)> text, std::span<const Numbers> numbers) {
-    if (numbers.size() != before.size() || !entries_->read_with(declared))
+    if (numbers.size() != before.size())
+        return std::nullopt;
+    // Where nothing was numbered, no chunk was read: an edit that begins no algorithm keeps every chunk
+    // without a number.
+    if (entries_->none_numbered && !numbers_theorems(declared) &&
+        std::ranges::none_of(after, [&](const ChunkSpan& span) { return begins_algorithm(text(span)); }))
+        return std::vector<Numbers>(after.size());
+    if (!entries_->read_with(declared))
         return std::nullopt;
     auto& known = entries_->by_bytes;
     // What the run held, and holds now, of what moves numbers, chunk boundaries aside: a key may break a
@@ -544,14 +566,10 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
     std::vector<Numbers> result(spans.size());
     auto& entries = *cache.entries_;
     entries.checkpoints.clear();
-    const bool theorems_numbered = std::ranges::any_of(theorems, [&](const auto& entry) {
-        return entry.second.counter && counters.contains(*entry.second.counter);
-    });
-    // An environment's name lies on one line, so in one span.
-    if (!theorems_numbered && std::ranges::none_of(spans, [&](const ChunkSpan& span) {
-            const std::string_view bytes = text(span);
-            return bytes.contains("\\begin{algorithm}") || bytes.contains("\\begin{algorithm*}");
-        }))
+    entries.none_numbered =
+        !numbers_theorems(*this) &&
+        std::ranges::none_of(spans, [&](const ChunkSpan& span) { return begins_algorithm(text(span)); });
+    if (entries.none_numbered)
         return result;
 
     // Kept from one numbering to the next, so that after an edit only the chunks it changed are read.

@@ -610,6 +610,81 @@ TEST(Caches, NumbersKeptOverEditsOfABookAreThoseOfAWholeNumbering) {
     }
 }
 
+// Authors keep their theorem styles in a file that the preamble inputs, which the projection is given
+// gathered into the main preamble: a key in the body then numbers no more of the book than with the styles
+// inline. Nor does it where that file could not be read, or declares no numbered theorem, and nothing in the
+// book is numbered.
+TEST(Caches, AKeyNumbersNoMoreOfABookWhoseTheoremStylesAreInput) {
+    const std::string macros =
+        "\\makeatletter\n\\newcommand{\\norm}[1]{\\left\\lVert #1\\right\\rVert}\n"
+        "\\makeatother\n\\DeclareMathOperator{\\Ric}{Ric}\n\\theoremstyle{plain}\n"
+        "\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{lemma}[theorem]{Lemma}\n"
+        "\\theoremstyle{remark}\n\\newtheorem{remark}[theorem]{Remark}\n"
+        "\\numberwithin{equation}{section}\n";
+    std::string body = "\\begin{document}\n\\tableofcontents\n\n";
+    for (int section = 1; section <= 40; ++section) {
+        if (section % 10 == 1)
+            body += fmt::format("\\chapter{{C{}}}\n", section);
+        body += fmt::format(
+            "\\section{{S{0}}}\\label{{sec:{0}}}\nText with $\\norm{{x}}$ and $\\Ric(g)$,\nanother line.\n"
+            "\\begin{{lemma}}\\label{{lem:{0}}}\nA statement.\n\\end{{lemma}}\nThe prose goes on\n"
+            "\\begin{{equation}}\\label{{eq:{0}}}\na = b\n\\end{{equation}}\nby Lemma~\\ref{{lem:{0}}}.\n"
+            "\\begin{{remark}}\nR.\n\\end{{remark}}\n\n",
+            section);
+    }
+    body += "\\end{document}\n";
+    const auto crlf = [](std::string_view text) {
+        std::string out;
+        for (const char c : text)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    enum class Styles { Inline, Input, Unread };
+    for (const Styles styles : {Styles::Inline, Styles::Input, Styles::Unread}) {
+        for (const bool windows : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}, {}",
+                                     std::array{"inline", "input", "not read"}[static_cast<int>(styles)],
+                                     windows ? "CR LF" : "LF"));
+            const std::string lines = windows ? crlf(macros) : macros;
+            const std::string end = windows ? "\r\n" : "\n";
+            const std::string head = "\\documentclass{book}" + end + "\\usepackage{amsmath,amsthm}" + end +
+                                     (styles == Styles::Inline ? lines : "\\input{macros}" + end) + end;
+            // As the preamble's files are gathered: the input file's text in place of the command, and the
+            // command left where the file cannot be read.
+            std::string gathered = head;
+            if (styles == Styles::Input)
+                gathered.replace(gathered.find("\\input{macros}"), 14 + end.size(), lines);
+            Fixture fixture;
+            fixture.projection_.set_main_preamble(gathered, head);
+            fixture.set(head + (windows ? crlf(body) : body));
+            const Projection& projection = fixture.projection_;
+            const auto fresh = [&] {
+                Fixture made;
+                made.projection_.set_main_preamble(gathered, head);
+                made.set(fixture.text_);
+                return made.projection_.theorem_numbers();
+            };
+            ASSERT_EQ(projection.declared().theorem("lemma") == nullptr, styles == Styles::Unread);
+            ASSERT_EQ(projection.theorem_numbers(), fresh());
+            const std::size_t numberings = projection.whole_numberings();
+            for (const std::string_view word : {"another", "The prose", "by Lemma", "A statement"}) {
+                std::string text = fixture.text_;
+                const std::size_t at = text.find(word, text.find("\\section{S27}")) + 1;
+                text.insert(at, "x");
+                fixture.set(std::move(text), at + 1);
+                EXPECT_EQ(projection.theorem_numbers(), fresh()) << word;
+            }
+            EXPECT_EQ(projection.whole_numberings(), numberings);
+            // An algorithm, which is numbered without any theorem declared, is counted at once.
+            fixture.replace("\\section{S30}",
+                            "\\begin{algorithm}\n\\caption{Search}\n\\end{algorithm}\n\\section{S30}");
+            EXPECT_EQ(projection.theorem_numbers(), fresh());
+            const std::size_t algorithm = projection.chunk_at(At{fixture.text_.find("\\begin{algorithm}")});
+            EXPECT_FALSE(projection.theorem_numbers().at(algorithm).empty());
+        }
+    }
+}
+
 TEST(Caches, DisplaysAndTheirNumbersKeptOverEditsAreThoseReadAfresh) {
     Fixture fixture;
     fixture.set(
