@@ -110,10 +110,12 @@ std::optional<Statement> gather(Names lines) {
     return std::nullopt;
 }
 
-/// Whether `code` sets, with a `\setcounter`, `\setlength` or the like, a counter or length that formulas
-/// read, to a value that it gives whole.
-bool sets_what_formulas_read(std::string_view code, std::string_view command) {
-    std::string_view rest = trim_start(without_prefix(trim_start(code), fmt::format("\\{}", command)));
+/// The setting that `code` starts with, `\setcounter`, `\setlength` or the like, if it is of a counter or
+/// length that formulas read and gives its value whole; what follows it on its line is left out, as it may
+/// name what the pictures do without.
+std::optional<std::string_view> formula_setting(std::string_view code, std::string_view command) {
+    const std::string_view setting = trim_start(code);
+    std::string_view rest = trim_start(without_prefix(setting, fmt::format("\\{}", command)));
     std::string_view name;
     if (const auto braced = latex::group(rest, latex::Escapes::Honoured)) {
         name = trim(braced->inner);
@@ -125,7 +127,10 @@ bool sets_what_formulas_read(std::string_view code, std::string_view command) {
     const bool known = command.ends_with("counter")
                            ? is_among(name, formula_counters)
                            : name.starts_with('\\') && is_among(name.substr(1), formula_lengths);
-    return known && latex::group(trim_start(rest), latex::Escapes::Honoured);
+    const auto value = latex::group(trim_start(rest), latex::Escapes::Honoured);
+    if (!known || !value)
+        return std::nullopt;
+    return slice_to(setting, setting.size() - value->rest.size());
 }
 
 /// The statement that `lines` start with, if it is whole and can matter to a picture.
@@ -141,8 +146,10 @@ std::optional<Statement> kept_statement(Names lines) {
         return nesting.is_complete(command == "colorlet" ? 2 : 3) ? whole_line() : std::nullopt;
     // Set once the document starts: the package that defines what it sets, amsmath for one, may be loaded
     // after the preamble, by the document class or by the pictures' own document.
-    if (is_among(command, settings) && !nesting.is_open() && sets_what_formulas_read(code, command))
-        return Statement{fmt::format("\\AtBeginDocument{{{}}}", trim(code))};
+    if (is_among(command, settings) && !nesting.is_open()) {
+        if (const auto setting = formula_setting(code, command))
+            return Statement{fmt::format("\\AtBeginDocument{{{}}}", *setting)};
+    }
     if (is_among(command, tikz_settings) || is_among(command, algorithm_settings))
         return code.find_first_of("{}") == code.npos ? whole_line() : gather(lines);
     return std::nullopt;

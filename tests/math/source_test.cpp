@@ -132,10 +132,10 @@ TEST(Preamble, KeepsTheCountersAndLengthsThatFormulasRead) {
     EXPECT_EQ(preamble("\\setcounter{MaxMatrixCols}{20} % wide\n\\setlength{\\arraycolsep}{2pt}\n"
                        "\\addtolength\\jot{1pt}\n\\setcounter{secnumdepth}{2}\n\\setlength{\\bibsep}{0pt}\n"
                        "\\setlength{\\parindent}{0pt}\n\\setlength{\\jot}{\n1pt}\n\\setcounter{MaxMatrixCols}"
-                       "\n\\setlength{\\jot}"),
+                       "\n\\setlength{\\jot}\n\\setlength{\\tabcolsep}{1pt} \\setlength{\\bibsep}{0pt}"),
               "\\AtBeginDocument{\\setcounter{MaxMatrixCols}{20}}\n\\AtBeginDocument{\\setlength{"
               "\\arraycolsep}{2pt}}\n"
-              "\\AtBeginDocument{\\addtolength\\jot{1pt}}");
+              "\\AtBeginDocument{\\addtolength\\jot{1pt}}\n\\AtBeginDocument{\\setlength{\\tabcolsep}{1pt}}");
 }
 
 }  // namespace
