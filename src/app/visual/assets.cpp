@@ -464,6 +464,7 @@ void Assets::flush() {
     running.emplace();
     running->owner = owner;
     running->tip = tip;
+    running->scale = scale;
     for (const auto& entry : batch)
         running->keys.push_back(entry.key);
 
@@ -542,7 +543,10 @@ bool Assets::finished_since(std::uint64_t since, std::span<const std::uint64_t> 
 
 void Assets::finish_run(RunResult& result) {
     const bool tip = running && running->tip;
-    for (size_t i = 0; i < result.entries.size(); ++i) {
+    // A run stopped by a new scale brings back what it had typeset or read from the cache at the old one,
+    // which no key asks for any more: kept, it would only crowd out what is.
+    const bool of_another_scale = running && running->scale != scale;
+    for (size_t i = 0; i < result.entries.size() && !of_another_scale; ++i) {
         const auto& entry = result.entries[i];
         auto& slot = result.slots[i];
         const std::uint64_t key[] = {entry.key};

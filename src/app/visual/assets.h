@@ -172,6 +172,7 @@ struct Running {
     std::vector<std::uint64_t> keys;
     std::stop_source cancel;
     bool tip = false;
+    float scale = 1;  ///< The window's, as it was when the run started.
 
     Running() = default;
     Running(Running&&) = default;

@@ -417,6 +417,7 @@ TEST_F(AssetsTest, ANewScaleStopsWhatIsTypesetAtTheOldAndMakesThePicturesAgainAt
     ASSERT_TRUE(ask(assets, {equation("ab")})[0]);
     assets.update([&](Assets& self) {
         (void)self.ask_only(1, std::vector{equation("ab"), equation("c")}, black);
+        (void)self.live_math(3, "\\[ e \\]", black);
         self.flush();
         (void)self.ask_only(2, std::vector{equation("d")}, black);
         ASSERT_TRUE(self.running);
@@ -426,6 +427,16 @@ TEST_F(AssetsTest, ANewScaleStopsWhatIsTypesetAtTheOldAndMakesThePicturesAgainAt
         EXPECT_TRUE(self.requests.empty());
         EXPECT_GT(self.generation, generation);
         EXPECT_EQ(self.drawn.size(), 0U);
+    });
+    finish(assets);
+    // What the stopped run brings back, read from the cache or typeset before it heard, is of the old scale:
+    // neither kept nor shown in the meantime at the size of the new.
+    assets.update([&](Assets& self) {
+        EXPECT_EQ(self.drawn.size(), 0U);
+        EXPECT_EQ(self.tinted.size(), 0U);
+        EXPECT_EQ(self.chunk_masks.size(), 0U);
+        EXPECT_EQ(self.live_math(3, "\\[ e \\]", black).state, LiveMath::State::Waiting);
+        self.flush();
     });
     finish(assets);
     EXPECT_FALSE(ask(assets, {equation("ab")})[0]);
