@@ -24,6 +24,33 @@ int chroma(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return std::max({r, g, b}) - std::min({r, g, b});
 }
 
+void put_count(std::vector<std::uint8_t>& out, size_t count) {
+    for (; count >= 0x80; count >>= 7)
+        out.push_back(static_cast<std::uint8_t>(count | 0x80));
+    out.push_back(static_cast<std::uint8_t>(count));
+}
+
+size_t get_count(std::span<const std::uint8_t> packed, size_t& at) {
+    size_t count = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t byte = packed[at++];
+        count |= size_t{byte & 0x7FU} << shift;
+        if ((byte & 0x80) == 0)
+            return count;
+    }
+}
+
+/// Calls `blank(count)` and `ink(bytes)` for the runs of `packed`, in order.
+template <typename Blank, typename Ink>
+void for_each_run(std::span<const std::uint8_t> packed, Blank&& blank, Ink&& ink) {
+    for (size_t at = 0; at < packed.size();) {
+        blank(get_count(packed, at));
+        const size_t kept = get_count(packed, at);
+        ink(packed.subspan(at, kept));
+        at += kept;
+    }
+}
+
 void put_u32(std::string& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<char>((value >> shift) & 0xFF));
@@ -82,26 +109,62 @@ Mask Mask::of(const pdf::PageImage& page) {
     }
     Mask mask;
     mask.paint = coloured ? Paint::Colour : Paint::Alpha;
-    mask.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    mask.set_pixels(bytes);
     mask.width = page.width;
     mask.height = page.height;
     return mask;
 }
 
+std::vector<std::uint8_t> Mask::pixels() const {
+    std::vector<std::uint8_t> out;
+    for_each_run(
+        *packed_, [&](size_t blank) { out.resize(out.size() + blank); },
+        [&](std::span<const std::uint8_t> ink) { out.insert(out.end(), ink.begin(), ink.end()); });
+    return out;
+}
+
+void Mask::set_pixels(std::span<const std::uint8_t> pixels) {
+    std::vector<std::uint8_t> packed;
+    // A lone blank byte inside the ink stays with it: a run of its own would take two bytes to count.
+    const auto ink_ends = [&](size_t at) {
+        return at + 1 < pixels.size() && pixels[at] == 0 && pixels[at + 1] == 0;
+    };
+    for (size_t at = 0; at < pixels.size();) {
+        const size_t ink = std::find_if(pixels.begin() + ptrdiff_t(at), pixels.end(),
+                                        [](std::uint8_t byte) { return byte != 0; }) -
+                           pixels.begin();
+        size_t end = ink;
+        while (end < pixels.size() && !ink_ends(end))
+            ++end;
+        put_count(packed, ink - at);
+        put_count(packed, end - ink);
+        packed.insert(packed.end(), pixels.begin() + ptrdiff_t(ink), pixels.begin() + ptrdiff_t(end));
+        at = end;
+    }
+    packed.shrink_to_fit();
+    packed_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(packed));
+}
+
 std::vector<std::uint8_t> Mask::tinted(Rgb colour) const {
-    const auto& in = *bytes;
     std::vector<std::uint8_t> out;
     if (paint == Paint::Alpha) {
-        out.resize(in.size() * 4);
-        for (size_t i = 0; i < in.size(); ++i) {
-            out[i * 4] = colour[0];
-            out[i * 4 + 1] = colour[1];
-            out[i * 4 + 2] = colour[2];
-            out[i * 4 + 3] = in[i];
-        }
+        size_t count = 0;
+        for_each_run(
+            *packed_, [&](size_t blank) { count += blank; },
+            [&](std::span<const std::uint8_t> ink) { count += ink.size(); });
+        out.resize(count * 4);
+        for (size_t i = 0; i < count; ++i)
+            std::copy(colour.begin(), colour.end(), out.begin() + static_cast<ptrdiff_t>(i * 4));
+        size_t pixel = 0;
+        for_each_run(
+            *packed_, [&](size_t blank) { pixel += blank; },
+            [&](std::span<const std::uint8_t> ink) {
+                for (const std::uint8_t coverage : ink)
+                    out[pixel++ * 4 + 3] = coverage;
+            });
         return out;
     }
-    out = in;
+    out = pixels();
     for (size_t i = 0; i + 4 <= out.size(); i += 4) {
         if (chroma(out[i], out[i + 1], out[i + 2]) <= grey_chroma)
             std::copy(colour.begin(), colour.end(), out.begin() + static_cast<ptrdiff_t>(i));
@@ -110,8 +173,9 @@ std::vector<std::uint8_t> Mask::tinted(Rgb colour) const {
 }
 
 bool Mask::operator==(const Mask& other) const {
-    return paint == other.paint && width == other.width && height == other.height && *bytes == *other.bytes &&
-           *marks == *other.marks;
+    // One set of pixels has one packing.
+    return paint == other.paint && width == other.width && height == other.height &&
+           *packed_ == *other.packed_ && *marks == *other.marks;
 }
 
 std::string file_name(std::uint64_t key) {
@@ -119,14 +183,15 @@ std::string file_name(std::uint64_t key) {
 }
 
 void store(const Path& folder, std::uint64_t key, const Mask& mask) {
+    const std::vector<std::uint8_t> pixels = mask.pixels();
     std::string out;
-    out.reserve(header_size + mask.marks->size() * 4 + mask.bytes->size());
+    out.reserve(header_size + mask.marks->size() * 4 + pixels.size());
     put_u32(out, mask.width);
     put_u32(out, mask.height);
     put_u32(out, static_cast<std::uint32_t>(mask.marks->size()));
     for (float mark : *mask.marks)
         put_u32(out, std::bit_cast<std::uint32_t>(mark));
-    out.append(reinterpret_cast<const char*>(mask.bytes->data()), mask.bytes->size());
+    out.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
     // A file that cannot be written only costs typesetting the formula again in a later run.
     std::ignore = os::write_atomic(folder / file_name(key), out);
 }
@@ -157,7 +222,7 @@ std::optional<Mask> parse(std::span<const std::uint8_t> bytes) {
     for (size_t i = 0; i < count; ++i)
         marks[i] = std::bit_cast<float>(get_u32(bytes, header_size + i * 4));
     const auto paint = bytes.subspan(header_size + count * 4);
-    mask.bytes = std::make_shared<const std::vector<std::uint8_t>>(paint.begin(), paint.end());
+    mask.set_pixels(paint);
     mask.marks = std::make_shared<const std::vector<float>>(std::move(marks));
     mask.width = width;
     mask.height = height;

@@ -23,11 +23,11 @@ enum class Paint : std::uint8_t {
     Colour,  ///< Red, green, blue and a straight alpha a pixel: the picture has coloured ink.
 };
 
-/// An immutable value; copies share their bytes. The bytes hold width × height pixels of `paint`'s kind, row
-/// by row from the top.
+/// An immutable value; copies share their bytes. Its pixels are width × height of `paint`'s kind, row by row
+/// from the top, held with the runs of blank bytes between the ink counted rather than stored: a formula is
+/// mostly paper, and a book's masks are all held while it is open, a few of them drawn at a time.
 struct Mask {
     Paint paint = Paint::Alpha;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<std::vector<std::uint8_t>>();
     /// Heights of the equation numbers, in pixels of the raster, in the order of the page's text.
     std::shared_ptr<const std::vector<float>> marks = std::make_shared<std::vector<float>>();
     std::uint32_t width = 0;
@@ -36,11 +36,23 @@ struct Mask {
     /// The mask of dark ink on white paper. The raster's own alpha is not looked at; marks are left empty.
     static Mask of(const pdf::PageImage& page);
 
+    /// The pixels, one byte each for `Paint::Alpha`, four for `Paint::Colour`.
+    std::vector<std::uint8_t> pixels() const;
+    /// Takes `pixels` in place of its own; `width`, `height` and `paint` are the caller's to keep in step.
+    void set_pixels(std::span<const std::uint8_t> pixels);
+    /// The bytes that its pixels are held in.
+    size_t held_bytes() const { return packed_->size(); }
+
     /// Four bytes a pixel, straight alpha. Black and grey ink take `colour`; coloured ink keeps its own, so
     /// that a red formula stays red on a dark theme.
     std::vector<std::uint8_t> tinted(Rgb colour) const;
 
     bool operator==(const Mask& other) const;
+
+private:
+    /// In turns: a count of blank bytes, a count of bytes that follow as they are, and those bytes; each
+    /// count in 7-bit groups, the lowest first, with the high bit set on all but the last.
+    std::shared_ptr<const std::vector<std::uint8_t>> packed_ = std::make_shared<std::vector<std::uint8_t>>();
 };
 
 /// A pixel of ink printed on white paper, taken back off it: white becomes transparent, and the colour is

@@ -25,16 +25,16 @@ std::optional<Mask> parse_text(std::string_view bytes) {
 TEST(Mask, GreyInkGivesCoverageAndOneColouredPixelMakesAColourMask) {
     const auto white = Mask::of(page(2, 1, {255, 255, 255, 255, 255, 255, 255, 0}));
     EXPECT_EQ(white.paint, Paint::Alpha);
-    EXPECT_EQ(*white.bytes, (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_EQ(white.pixels(), (std::vector<std::uint8_t>{0, 0}));
 
     // Chroma 32 is still grey; the raster's alpha is not looked at.
     const auto grey = Mask::of(page(2, 1, {0, 0, 0, 7, 100, 132, 110, 255}));
     EXPECT_EQ(grey.paint, Paint::Alpha);
-    EXPECT_EQ(*grey.bytes, (std::vector<std::uint8_t>{255, 141}));
+    EXPECT_EQ(grey.pixels(), (std::vector<std::uint8_t>{255, 141}));
 
     const auto coloured = Mask::of(page(2, 1, {0, 0, 0, 255, 100, 133, 110, 255}));
     EXPECT_EQ(coloured.paint, Paint::Colour);
-    EXPECT_EQ(*coloured.bytes, (std::vector<std::uint8_t>{0, 0, 0, 255, 0, 54, 16, 155}));
+    EXPECT_EQ(coloured.pixels(), (std::vector<std::uint8_t>{0, 0, 0, 255, 0, 54, 16, 155}));
     EXPECT_EQ(coloured.width, 2U);
     EXPECT_TRUE(coloured.marks->empty());
 }
@@ -48,16 +48,49 @@ TEST(Mask, OffPaperTakesInkBackOffWhitePaper) {
 
 TEST(Mask, TintingColoursGreyInkAndKeepsColouredInk) {
     Mask alpha;
-    alpha.bytes = std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0, 200});
+    alpha.set_pixels(std::vector<std::uint8_t>{0, 200});
     alpha.width = 2;
     alpha.height = 1;
     EXPECT_EQ(alpha.tinted({1, 2, 3}), (std::vector<std::uint8_t>{1, 2, 3, 0, 1, 2, 3, 200}));
 
     Mask colour = alpha;
     colour.paint = Paint::Colour;
-    colour.bytes = std::make_shared<std::vector<std::uint8_t>>(
-        std::vector<std::uint8_t>{40, 40, 48, 200, 200, 30, 30, 255});
+    colour.set_pixels(std::vector<std::uint8_t>{40, 40, 48, 200, 200, 30, 30, 255});
     EXPECT_EQ(colour.tinted({1, 2, 3}), (std::vector<std::uint8_t>{1, 2, 3, 200, 200, 30, 30, 255}));
+}
+
+TEST(Mask, PixelsComeBackAsTheyWereSetWhateverTheirRunsOfPaper) {
+    const auto run = [](size_t count, std::uint8_t value) { return std::vector<std::uint8_t>(count, value); };
+    const auto joined = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+        std::vector<std::uint8_t> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    // Runs whose counts take one, two and three bytes; ink first and last; lone blanks inside the ink.
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        {},
+        run(1, 0),
+        run(3, 9),
+        joined({run(127, 0), run(1, 5), run(128, 0), run(1, 6), run(16384, 0)}),
+        joined({run(2, 255), run(1, 0), run(1, 7), run(2, 0), run(300, 1), run(1, 0)}),
+        joined({run(1, 0), run(20000, 80), run(70000, 0), run(2, 3)}),
+    };
+    for (const auto& pixels : cases) {
+        Mask mask;
+        mask.width = static_cast<std::uint32_t>(pixels.size());
+        mask.height = 1;
+        mask.set_pixels(pixels);
+        EXPECT_EQ(mask.pixels(), pixels) << pixels.size();
+        std::vector<std::uint8_t> tinted;
+        for (const std::uint8_t coverage : pixels)
+            tinted.insert(tinted.end(), {4, 5, 6, coverage});
+        EXPECT_EQ(mask.tinted({4, 5, 6}), tinted) << pixels.size();
+    }
+    // A formula's picture is mostly paper, which its mask does not hold byte by byte.
+    Mask paper;
+    paper.set_pixels(joined({run(5000, 0), run(40, 200), run(5000, 0)}));
+    EXPECT_LT(paper.held_bytes(), 60U);
 }
 
 TEST(Mask, StoredMasksLoadBackEqual) {
@@ -80,7 +113,7 @@ TEST(Mask, FilesWhoseHeaderDoesNotFitTheirLengthLoadAsNone) {
     const auto empty = parse_text(header(0, 7, 0));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->paint, Paint::Alpha);
-    EXPECT_TRUE(empty->bytes->empty());
+    EXPECT_TRUE(empty->pixels().empty());
 
     for (const auto& bad : {header(3, 2, 0).substr(0, 11), header(3, 2, 2) + pixels,
                             header(3, 2, 0) + pixels + "x", header(3, 2, 0) + pixels.substr(1),

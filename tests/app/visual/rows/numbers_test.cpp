@@ -29,7 +29,7 @@ protected:
                 std::vector<std::uint8_t> alpha(4 * 40, 0);
                 for (std::size_t row = 10; row < 30; ++row)
                     alpha[row * 4 + 1] = 200;
-                mask.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(alpha));
+                mask.set_pixels(alpha);
                 mask.marks = std::make_shared<const std::vector<float>>(std::move(marks));
                 self.tinted.clear();
                 self.drawn.insert(self.formula_key(formula, true, palette.text_size / 10),
