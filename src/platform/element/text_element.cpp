@@ -24,7 +24,7 @@ struct TextLayout::State {
 
     void shape(std::optional<float> room) {
         limit = room;
-        lines = text_system().shape_text(text, font_size, runs, TextLimits::of(style, room));
+        lines = text_system().shape_text(text, font_size, runs, TextLimits::of(style, room, base));
         size = {};
         for (const WrappedLine& line : lines) {
             const Size line_size = line.size(line_height);
@@ -65,6 +65,7 @@ struct TextLayout::State {
     TextStyle style;
     std::vector<TextRun> runs;
     bool inherits_runs = true;
+    std::optional<bidi::Direction> base;
     float font_size = 0;
     float line_height = 0;
 
@@ -158,6 +159,11 @@ StyledText&& StyledText::with_highlights(std::vector<Highlight> highlights) && {
 StyledText&& StyledText::with_runs(std::vector<TextRun> runs) && {
     layout_.state_->runs = std::move(runs);
     layout_.state_->inherits_runs = false;
+    return std::move(*this);
+}
+
+StyledText&& StyledText::with_direction(std::optional<bidi::Direction> direction) && {
+    layout_.state_->base = direction;
     return std::move(*this);
 }
 

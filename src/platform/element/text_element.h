@@ -2,6 +2,7 @@
 
 #include "platform/element/element.h"
 #include "platform/text/shaped_line.h"
+#include "support/bidi.h"
 
 #include <memory>
 #include <span>
@@ -55,6 +56,9 @@ public:
     StyledText&& with_highlights(std::vector<Highlight> highlights) &&;
     /// Replaces the inherited fonts, colours and decorations.
     StyledText&& with_runs(std::vector<TextRun> runs) &&;
+    /// That of the paragraph whose lines the text's line feeds end, under which every line is ordered.
+    /// Without one, each line is a paragraph of its own, whose first letter decides.
+    StyledText&& with_direction(std::optional<bidi::Direction> direction) &&;
 
     const TextLayout& layout() const { return layout_; }
 

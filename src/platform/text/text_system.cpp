@@ -118,7 +118,7 @@ bool same_look(const TextRun& a, const TextRun& b) {
 
 bool same_limits(const TextLimits& a, const TextLimits& b) {
     return a.width == b.width && a.white_space == b.white_space && a.overflow == b.overflow &&
-           a.line_clamp == b.line_clamp;
+           a.line_clamp == b.line_clamp && a.base == b.base;
 }
 
 /// A run as it falls on a text of some size: the last one goes on to the end, those past the end are gone.
@@ -235,8 +235,9 @@ struct TextSystem::State {
         return {line, &line->layout};
     }
 
-    WrappedLine wrap(std::string_view text, float font_size, Runs runs, std::optional<float> wrap_width) {
-        const std::shared_ptr<const GlyphLayout> line = layout(text, font_size, runs);
+    WrappedLine wrap(std::string_view text, float font_size, Runs runs, std::optional<float> wrap_width,
+                     std::optional<bidi::Direction> base = std::nullopt) {
+        const std::shared_ptr<const GlyphLayout> line = layout(text, font_size, runs, base);
         if (wrap_width && line->width <= *wrap_width + fit_tolerance)
             wrap_width.reset();
         const std::uint64_t key = quick_hash(line.get(), wrap_width.has_value(), wrap_width.value_or(0));
@@ -262,19 +263,20 @@ struct TextSystem::State {
     /// `text` in as many rows as it needs, or cut to the width if it may not wrap.
     WrappedLine fit(std::string_view text, float font_size, Runs runs, const TextLimits& limits) {
         if (limits.white_space == WhiteSpace::Normal)
-            return wrap(text, font_size, runs, limits.width);
-        WrappedLine whole = wrap(text, font_size, runs, std::nullopt);
+            return wrap(text, font_size, runs, limits.width, limits.base);
+        WrappedLine whole = wrap(text, font_size, runs, std::nullopt, limits.base);
         const GlyphLayout& line = *whole.layout->unwrapped;
         if (limits.overflow == TextOverflow::Clip || !limits.width ||
             line.width <= *limits.width + fit_tolerance)
             return whole;
         if (limits.overflow == TextOverflow::Ellipsis)
             return wrap(with_ellipsis(line, {0, text.size()}, runs, *limits.width), font_size, runs,
-                        std::nullopt);
+                        std::nullopt, limits.base);
         const std::size_t start =
             start_of_fitting_suffix(line, *limits.width - layout(ellipsis, font_size, runs)->width);
         return wrap(std::string(ellipsis).append(text.substr(start)), font_size,
-                    runs.after(static_cast<std::ptrdiff_t>(start) - std::ssize(ellipsis)), std::nullopt);
+                    runs.after(static_cast<std::ptrdiff_t>(start) - std::ssize(ellipsis)), std::nullopt,
+                    limits.base);
     }
 
     /// The lines of `text`, those that a kept text shares with it, in the same place relative to the line's

@@ -21,9 +21,13 @@ struct TextLimits {
     /// Applies to lines wider than `width` that may not wrap, and to the last row that `line_clamp` leaves.
     TextOverflow overflow = TextOverflow::Clip;
     std::optional<std::uint32_t> line_clamp;
+    /// That of the paragraph whose lines the text's line feeds end, under which each line is ordered; without
+    /// it, each line is a paragraph of its own, whose first strong character decides.
+    std::optional<bidi::Direction> base;
 
-    static TextLimits of(const TextStyle& style, std::optional<float> width) {
-        return {width, style.white_space, style.text_overflow, style.line_clamp};
+    static TextLimits of(const TextStyle& style, std::optional<float> width,
+                         std::optional<bidi::Direction> base = std::nullopt) {
+        return {width, style.white_space, style.text_overflow, style.line_clamp, base};
     }
 };
 

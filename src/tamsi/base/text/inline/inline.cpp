@@ -18,6 +18,14 @@ Inline&& Inline::backgrounds(ColorRanges ranges) && {
     return std::move(*this);
 }
 
+Inline&& Inline::in_one_paragraph() && {
+    const std::string_view text = styled_.layout().text().view();
+    if (text.contains('\n'))
+        direction_ = bidi::first_strong_direction(text);
+    (void)std::move(styled_).with_direction(direction_);
+    return std::move(*this);
+}
+
 Inline&& Inline::reveal(std::optional<RevealAt> request) && {
     placed_.reveal = std::move(request);
     return std::move(*this);
@@ -33,6 +41,7 @@ LayoutId Inline::request_layout(Context& context) {
 void Inline::prepaint(Bounds bounds, Context& context) {
     styled_.prepaint(bounds, context);
     placed_.layout = LaidOutText::of(styled_.layout());
+    placed_.layout.direction = direction_;
     if (EditorSink* sink = EditorSink::current(); sink && placed_.state->leaf_key) {
         sink->report(*placed_.state->leaf_key, placed_.layout);
         std::ranges::copy(sink->backgrounds(*placed_.state->leaf_key),

@@ -16,6 +16,9 @@ public:
     /// Colours to paint behind the text.
     Inline&& backgrounds(ColorRanges ranges) &&;
     Inline&& reveal(std::optional<RevealAt> request) &&;
+    /// The text is one paragraph: its line feeds, as after a comment, end lines that are all ordered under
+    /// the direction of its first letter. Otherwise each line, as one of code, orders itself.
+    Inline&& in_one_paragraph() &&;
 
     LayoutId request_layout(Context& context) override;
     void prepaint(Bounds bounds, Context& context) override;
@@ -25,6 +28,8 @@ private:
     StyledText styled_;
     SharedRanges<InlineHighlight> highlights_;
     PlacedText placed_;
+    /// That of every line, where the text is one paragraph of several.
+    std::optional<bidi::Direction> direction_;
 };
 
 }  // namespace quorbin::tamsi::base::text

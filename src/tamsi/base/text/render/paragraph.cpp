@@ -198,6 +198,7 @@ Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> 
     const Range whole{0, piece.text.size()};
     return Inline(paragraph.state(), piece.links, overlays.apply(piece.highlights, piece.text),
                   nodes.on_link_click)
+        .in_one_paragraph()
         .backgrounds(overlays.backgrounds(whole))
         .reveal(nodes.reveal_at(key, whole));
 }

@@ -230,6 +230,38 @@ TEST_F(InlineTest, EveryLineOfAParagraphIsOrderedUnderItsDirection) {
                                         "שלום| the end |עולם| ", "ok |#"}));
 }
 
+// A paragraph of text alone, without objects, is drawn as one text, not as a flow: its lines after a line
+// feed are ordered under its direction all the same. On the second line of each, the English words come after
+// the Hebrew ones in a left-to-right paragraph, and before them, on the right, in a right-to-left one.
+TEST_F(InlineTest, ATextOfOneParagraphOrdersEveryLineUnderItsDirection) {
+    const struct {
+        std::string_view text;
+        TextAlign align;
+    } paragraphs[] = {
+        {"ABC first % note\nשלום עולם טוב, and more.", TextAlign::Left},
+        {"שלום עולם % הערה\nand then more שלום", TextAlign::Right},
+    };
+    for (const auto& [text, align] : paragraphs) {
+        for (const bool as_flow : {false, true}) {
+            SCOPED_TRACE(testing::Message() << text << (as_flow ? " as a flow" : ""));
+            *view->state = {.text = SharedString(text), .leaf_key = leaf};
+            if (as_flow)
+                show_flow({FlowText{view->state->text}}, 600, align);
+            else
+                show_leaf([&] { return Inline(view->state, {}, {}).in_one_paragraph(); }, 600, align);
+            const size_t second = text.find('\n') + 1;
+            const size_t english = text.find("and");
+            const size_t hebrew = text.find("שלום", second);
+            EXPECT_EQ(position_of(english, Downstream).y, position_of(hebrew + 2, Downstream).y);
+            EXPECT_GT(position_of(english, Downstream).x, position_of(hebrew + 2, Downstream).x);
+        }
+    }
+    // A text of lines that are paragraphs of their own, as code, orders each by its own first letter.
+    *view->state = {.text = SharedString("ABC first\nשלום עולם טוב, and more."), .leaf_key = leaf};
+    show_leaf([&] { return Inline(view->state, {}, {}); }, 600);
+    EXPECT_LT(position_of(view->state->text.view().find("and"), Downstream).x, position_of(12, Downstream).x);
+}
+
 // Home and End go to where the line begins and ends in the text's order, which in a line of both directions
 // is not where it begins and ends on screen.
 TEST_F(InlineTest, TheEndsOfALineAreThoseOfItsText) {
