@@ -45,6 +45,11 @@ std::optional<text::TextMark> mark_of(const Style& style, const Palette& palette
     return mark;
 }
 
+/// Whether a segment shows the source or the delimiters of a construct rather than the document's text.
+bool is_markup(const Style& style) {
+    return style.has(Style::Mark) || style.has(Style::Source);
+}
+
 }  // namespace
 
 float luminance(Rgba colour) {
@@ -114,7 +119,8 @@ bool Builder::stands_for(const text::InlineNode& last, const projection::Segment
         atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement)
         return last.custom && last.custom->name == atom_kind &&
                std::string_view(last.text) == local_slice(text_, segment.source);
-    if (last.is_object() || segment.style.has(Style::SmallCaps) || std::string_view(last.text) != shown)
+    if (last.is_object() || segment.style.has(Style::SmallCaps) || std::string_view(last.text) != shown ||
+        last.is_markup != is_markup(segment.style))
         return false;
     const auto mark = mark_of(segment.style, palette_);
     if (!mark)
@@ -215,6 +221,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             text::InlineNode node(SharedString(std::move(content)));
             if (auto mark = mark_of(segment.style, palette_))
                 node.marks.push_back({Range{0, size}, *mark});
+            node.is_markup = is_markup(segment.style);
             paragraph.push(std::move(node));
         }
         if (auto colour = foreground(segment.style))

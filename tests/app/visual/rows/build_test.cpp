@@ -102,6 +102,24 @@ TEST(RowColours, LowContrastIsLightenedOnDarkBackgroundsAndDarkenedOnLightOnes) 
     EXPECT_NEAR(luminance({1, 1, 0, 1}), 0.9278F, 1e-4);
 }
 
+// The markup shown about the caret, as the `\emph{` of a construct or the source of a formula open there,
+// does not turn a Hebrew paragraph into an English one: it would jump to the other side as the caret comes
+// in.
+TEST_F(RowsTest, TheMarkupShownAtTheCaretLeavesItsParagraphsDirection) {
+    for (const std::string_view body : {"\\emph{שלום} עולם and more.", "$x^2$ שלום עולם and more."}) {
+        const std::string text = document(body);
+        for (const std::size_t at : {text.find(body) + 2, text.find("more")}) {
+            SCOPED_TRACE(testing::Message() << body << " at " << at);
+            open(text, at);
+            const Built row = built(body.substr(0, 3));
+            const auto& paragraph = paragraph_of(only(row));
+            EXPECT_EQ(shown(paragraph).starts_with(body.substr(0, 3)), at < text.find("more"))
+                << shown(paragraph);
+            EXPECT_EQ(paragraph.direction(), bidi::Direction::RightToLeft);
+        }
+    }
+}
+
 TEST_F(RowsTest, ListItemsGetMarkersByKindAndDepth) {
     open(document(
         "\\begin{enumerate}\n\\item One\n\\item Two\n\\begin{enumerate}\n\\item In\n\\end{enumerate}\n"

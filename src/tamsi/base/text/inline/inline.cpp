@@ -18,10 +18,11 @@ Inline&& Inline::backgrounds(ColorRanges ranges) && {
     return std::move(*this);
 }
 
-Inline&& Inline::in_one_paragraph() && {
+Inline&& Inline::in_one_paragraph(std::optional<bidi::Direction> direction) && {
     const std::string_view text = styled_.layout().text().view();
-    if (text.contains('\n'))
-        direction_ = bidi::first_strong_direction(text);
+    if (!direction && text.contains('\n'))
+        direction = bidi::first_strong_direction(text);
+    direction_ = direction;
     (void)std::move(styled_).with_direction(direction_);
     return std::move(*this);
 }

@@ -17,8 +17,8 @@ public:
     Inline&& backgrounds(ColorRanges ranges) &&;
     Inline&& reveal(std::optional<RevealAt> request) &&;
     /// The text is one paragraph: its line feeds, as after a comment, end lines that are all ordered under
-    /// the direction of its first letter. Otherwise each line, as one of code, orders itself.
-    Inline&& in_one_paragraph() &&;
+    /// `direction`, or that of its first letter. Otherwise each line, as one of code, orders itself.
+    Inline&& in_one_paragraph(std::optional<bidi::Direction> direction = std::nullopt) &&;
 
     LayoutId request_layout(Context& context) override;
     void prepaint(Bounds bounds, Context& context) override;

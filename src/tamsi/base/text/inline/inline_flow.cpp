@@ -17,9 +17,10 @@ namespace {
 
 /// Renders the objects among `items` into `objects`, in order.
 MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<InlineObject>& objects,
-                           Context& context, float first_line_indent = 0) {
+                           Context& context, float first_line_indent = 0,
+                           std::optional<bidi::Direction> direction = std::nullopt) {
     MeasuredFlow flow{
-        {}, context.text_style(), context.rem_size(), context.scale_factor(), first_line_indent};
+        {}, context.text_style(), context.rem_size(), context.scale_factor(), first_line_indent, direction};
     flow.items.reserve(items.size());
     objects.reserve(static_cast<size_t>(std::ranges::count_if(
         items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); })));
@@ -78,7 +79,7 @@ private:
 
 LayoutId FlowNode::request_layout(Context& context) {
     FlowLayoutCache& cache = flow_.id ? context.element_state<FlowLayoutCache>() : own_cache_.emplace();
-    cache.set_flow(measure_items(flow_.items, objects_, context, flow_.first_line_indent));
+    cache.set_flow(measure_items(flow_.items, objects_, context, flow_.first_line_indent, flow_.direction));
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
     const auto fit = [this, &context](MeasuredFlow& flow, float width) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/bidi.h"
 #include "tamsi/base/text/inline/flow_item.h"
 #include "tamsi/base/text/link.h"
 
@@ -15,6 +16,8 @@ struct InlineFlow {
     std::optional<LeafKey> leaf_key;
     /// The room that the first line leaves free at its start, where a heading is run in before the text.
     float first_line_indent = 0;
+    /// That of the paragraph, where its first letter in the items' text does not settle it.
+    std::optional<bidi::Direction> direction;
 
     Element into_element() &&;
 };

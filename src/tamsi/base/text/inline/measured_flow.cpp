@@ -179,7 +179,9 @@ FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow
         const auto* text = std::get_if<MeasuredText>(&item);
         bidi_text_ += text ? text->text.view() : neutral_stand_in;
     }
-    direction_ = bidi::first_strong_direction(bidi_text_).value_or(bidi::Direction::LeftToRight);
+    direction_ = flow_.direction
+                     ? *flow_.direction
+                     : bidi::first_strong_direction(bidi_text_).value_or(bidi::Direction::LeftToRight);
 }
 
 std::vector<Range> FlowItems::paragraphs() const {

@@ -45,6 +45,8 @@ struct MeasuredFlow {
     float scale_factor = 1;
     /// The room that the flow's first line leaves free at its start, for a heading run in before it.
     float first_line_indent = 0;
+    /// That of every line, where the first letter of the text does not settle it.
+    std::optional<bidi::Direction> direction;
 
     bool operator==(const MeasuredFlow&) const = default;
 };

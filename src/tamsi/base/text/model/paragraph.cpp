@@ -36,7 +36,7 @@ bool Paragraph::has_objects() const {
 
 std::optional<bidi::Direction> Paragraph::direction() const {
     for (const InlineNode& node : inlines_) {
-        if (node.is_object())
+        if (node.is_object() || node.is_markup)
             continue;
         if (const auto found = bidi::first_strong_direction(node.text.view()))
             return found;

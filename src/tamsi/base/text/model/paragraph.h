@@ -55,6 +55,9 @@ struct InlineNode {
     SourceSegments segments;
     /// The parts of `text` that stand for line ends in the source.
     std::vector<Range> soft_breaks;
+    /// Markup shown for the reader, as the delimiters or the source of a construct open at the caret: its
+    /// letters do not settle the paragraph's direction.
+    bool is_markup = false;
     /// Of an object: the state of the run of text that ends at it.
     Uncompared<SharedInlineState> state;
     /// Of a custom node: whether the selection covers it.
@@ -85,7 +88,7 @@ public:
     std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
     std::string text() const;
     bool has_objects() const;
-    /// That of the first letter of its text. Pictures, formulas and other objects have none.
+    /// That of the first letter of its text. Pictures, formulas, other objects and markup have none.
     std::optional<bidi::Direction> direction() const;
     /// Whether any node has text or is an object.
     bool has_content() const;

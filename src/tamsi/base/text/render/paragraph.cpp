@@ -186,8 +186,12 @@ Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> 
                             context.text_style().text_align);
     // Only a flow leaves room on its first line.
     if (cut.pieces.size() > 1 || cut.has_several_sizes || run_in > 0) {
-        return InlineFlow{paragraph_id(paragraph, key), flow_items(paragraph, cut, key, nodes),
-                          nodes.on_link_click, paragraph.leaf_key(), run_in};
+        return InlineFlow{paragraph_id(paragraph, key),
+                          flow_items(paragraph, cut, key, nodes),
+                          nodes.on_link_click,
+                          paragraph.leaf_key(),
+                          run_in,
+                          paragraph.direction()};
     }
     const auto& piece = cut.pieces.front();
     // An editor needs somewhere to put its caret.
@@ -198,7 +202,7 @@ Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> 
     const Range whole{0, piece.text.size()};
     return Inline(paragraph.state(), piece.links, overlays.apply(piece.highlights, piece.text),
                   nodes.on_link_click)
-        .in_one_paragraph()
+        .in_one_paragraph(paragraph.direction())
         .backgrounds(overlays.backgrounds(whole))
         .reveal(nodes.reveal_at(key, whole));
 }

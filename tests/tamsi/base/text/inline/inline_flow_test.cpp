@@ -32,6 +32,10 @@ protected:
     void show_flow(std::vector<InlineFlowItem> items, float width, TextAlign align = TextAlign::Left) {
         show_leaf([=] { return InlineFlow{"flow", items, {}, leaf}; }, width, align);
     }
+    void show_flow_in(std::vector<InlineFlowItem> items, bidi::Direction direction) {
+        show_leaf([=] { return InlineFlow{"flow", items, {}, leaf, 0, direction}; }, 600,
+                  direction == bidi::Direction::RightToLeft ? TextAlign::Right : TextAlign::Left);
+    }
 
     Point position_of(size_t offset, Affinity affinity) {
         return snap_to_device(leaves.at(leaf).position_for_caret({offset, affinity}), 16);
@@ -255,6 +259,20 @@ TEST_F(InlineTest, ATextOfOneParagraphOrdersEveryLineUnderItsDirection) {
             EXPECT_EQ(position_of(english, Downstream).y, position_of(hebrew + 2, Downstream).y);
             EXPECT_GT(position_of(english, Downstream).x, position_of(hebrew + 2, Downstream).x);
         }
+    }
+    // Given the paragraph's direction, where markup shown before its first word would say otherwise.
+    *view->state = {.text = SharedString("\\emph{שלום} and more"), .leaf_key = leaf};
+    const size_t english = view->state->text.view().find("and");
+    for (const bool as_flow : {false, true}) {
+        SCOPED_TRACE(as_flow ? "a flow of the other direction" : "a text of the other direction");
+        if (as_flow) {
+            show_flow_in({FlowText{view->state->text}}, bidi::Direction::RightToLeft);
+        } else {
+            show_leaf(
+                [&] { return Inline(view->state, {}, {}).in_one_paragraph(bidi::Direction::RightToLeft); },
+                600, TextAlign::Right);
+        }
+        EXPECT_LT(position_of(english, Downstream).x, position_of(9, Downstream).x);
     }
     // A text of lines that are paragraphs of their own, as code, orders each by its own first letter.
     *view->state = {.text = SharedString("ABC first\nשלום עולם טוב, and more."), .leaf_key = leaf};
