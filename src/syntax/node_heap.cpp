@@ -8,16 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORBIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORBIN_ADDRESS_SANITIZER 1
-#endif
-
-#if defined(QUORBIN_ADDRESS_SANITIZER)
+#if QUORBIN_NODE_HEAP_CHECKED
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #define QUORBIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -59,16 +50,13 @@ NodeHeap::NodeHeap(size_t reserve) {
     const auto address = reinterpret_cast<std::uintptr_t>(reserved_);
     base_ = reserved_ + ((slab_bytes - address % slab_bytes) % slab_bytes);
     slab_count_ = static_cast<std::uint32_t>(count);
-#if defined(QUORBIN_ADDRESS_SANITIZER)
-    // The blocks of the C library that only the runtime's nodes point to would seem to leak.
-    __lsan_register_root_region(base_, size_t{slab_count_} * slab_bytes);
-#endif
 }
 
 NodeHeap::~NodeHeap() {
-#if defined(QUORBIN_ADDRESS_SANITIZER)
-    if (slab_count_ != 0)
-        __lsan_unregister_root_region(base_, size_t{slab_count_} * slab_bytes);
+#if QUORBIN_NODE_HEAP_CHECKED
+    for (std::uint32_t first = 0; first < carved_; first += slabs_shown)
+        __lsan_unregister_root_region(start_of(first),
+                                      size_t{std::min(slabs_shown, slab_count_ - first)} * slab_bytes);
 #endif
     if (reserved_) {
         QUORBIN_UNPOISON(base_, size_t{carved_} * slab_bytes);
@@ -79,8 +67,7 @@ NodeHeap::~NodeHeap() {
 }
 
 NodeHeap& NodeHeap::shared() {
-    // The leak checker reads all of the addresses at the exit.
-#if defined(QUORBIN_ADDRESS_SANITIZER)
+#if QUORBIN_NODE_HEAP_CHECKED
     constexpr size_t reserve = size_t{256} << 20;
 #else
     constexpr size_t reserve = size_t{4} << 30;
@@ -108,11 +95,16 @@ size_t NodeHeap::held() const {
     return size_t{carved_ - cold_count_} * slab_bytes;
 }
 
+void NodeHeap::hand_out(std::byte* block, size_t size, size_t bytes) {
+    QUORBIN_UNPOISON(block, size);
+    QUORBIN_POISON(block + size, bytes - size);
+}
+
 void* NodeHeap::allocate(size_t size) {
     size = std::max<size_t>(size, 1);
     if (size > largest || slab_count_ == 0)
         return std::malloc(size);
-    const auto index = static_cast<std::uint8_t>((size - 1) / granule);
+    const auto index = static_cast<std::uint8_t>((size + gap - 1) / granule);
     const size_t bytes = size_of(index);
     const std::uint8_t arena = own_arena(arenas);
     Size& kind = sizes_[arena][index];
@@ -128,16 +120,18 @@ void* NodeHeap::allocate(size_t size) {
         link(kind, slab_index);
     }
     Slab& slab = slabs_[slab_index];
+    const bool fits = slab.untouched + bytes <= slab_bytes;
     std::byte* block = nullptr;
-    if (slab.free != none) {
+    // The sanitizer keeps freed blocks out of use for as long as their slab has others.
+    if (slab.free != none && (!QUORBIN_NODE_HEAP_CHECKED || !fits)) {
         block = start_of(slab_index) + slab.free;
-        QUORBIN_UNPOISON(block, bytes);
+        QUORBIN_UNPOISON(block, sizeof slab.free);
         std::memcpy(&slab.free, block, sizeof slab.free);
     } else {
         block = start_of(slab_index) + slab.untouched;
-        QUORBIN_UNPOISON(block, bytes);
         slab.untouched += static_cast<std::uint32_t>(bytes);
     }
+    hand_out(block, size, bytes);
     ++slab.live;
     if (slab.free == none && slab.untouched + bytes > slab_bytes)
         unlink(kind, slab_index);
@@ -160,12 +154,16 @@ void* NodeHeap::resize(void* block, size_t size) {
         return allocate(size);
     if (!owns(block))
         return std::realloc(block, std::max<size_t>(size, 1));
-    const size_t held_bytes = size_of(slabs_[slab_of(block)].size);
-    if (size <= held_bytes && size > held_bytes - granule)
+    const size_t bytes = size_of(slabs_[slab_of(block)].size);
+    const size_t held_bytes = bytes - gap;
+    if (size <= held_bytes && size > held_bytes - granule) {
+        hand_out(static_cast<std::byte*>(block), size, bytes);
         return block;
+    }
     void* moved = allocate(size);
     if (!moved)
         return nullptr;
+    QUORBIN_UNPOISON(block, held_bytes);  // what the caller did not ask for reads as no fault
     std::memcpy(moved, block, std::min(size, held_bytes));
     release(block);
     return moved;
@@ -183,8 +181,13 @@ void NodeHeap::release(void* block) {
     const std::uint8_t index = slabs_[slab_index].size;
     Size& kind = size_for(slabs_[slab_index]);
 
+#if QUORBIN_NODE_HEAP_CHECKED
+    // A block freed twice is poisoned, and this read has the sanitizer say where.
+    (void)*static_cast<volatile const char*>(block);
+#endif
     const std::scoped_lock lock(kind.lock);
     Slab& slab = slabs_[slab_index];
+    QUORBIN_UNPOISON(block, sizeof slab.free);
     std::memcpy(block, &slab.free, sizeof slab.free);
     slab.free = static_cast<std::uint32_t>(static_cast<std::byte*>(block) - start_of(slab_index));
     QUORBIN_POISON(block, size_of(index));
@@ -211,6 +214,13 @@ std::uint32_t NodeHeap::take_slab(std::uint8_t arena, std::uint8_t size_index) {
         --cold_count_;
     } else if (carved_ < slab_count_) {
         slab_index = carved_++;
+#if QUORBIN_NODE_HEAP_CHECKED
+        // The blocks of the C library that only the runtime's nodes point to would seem to leak. The slabs
+        // are shown to the leak checker as they are cut, as it reads all of a region at the exit.
+        if (slab_index % slabs_shown == 0)
+            __lsan_register_root_region(start_of(slab_index),
+                                        size_t{std::min(slabs_shown, slab_count_ - slab_index)} * slab_bytes);
+#endif
     } else {
         return none;
     }

@@ -5,6 +5,18 @@
 #include <cstdint>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBIN_NODE_HEAP_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(QUORBIN_NODE_HEAP_CHECKED)
+#define QUORBIN_NODE_HEAP_CHECKED 1
+#endif
+#if !defined(QUORBIN_NODE_HEAP_CHECKED)
+#define QUORBIN_NODE_HEAP_CHECKED 0
+#endif
+
 namespace quorbin::syntax {
 
 /// Where the runtime's memory comes from. A syntax tree is hundreds of thousands of small blocks, each a node
@@ -12,6 +24,10 @@ namespace quorbin::syntax {
 /// about an eighth of a book's tree. Blocks of up to `largest` bytes are cut here from slabs that each hold
 /// one size, a multiple of 8 bytes, with no header: the slab a block lies in tells its size. Larger blocks,
 /// and all of them once the reserved addresses run out, come from the C library.
+///
+/// Under the address sanitizer each block is followed by a poisoned gap and a freed block is handed out again
+/// only once its slab's untouched blocks are used up, so that an overflow into the next block and a read of a
+/// freed one that has just been made again are still seen.
 ///
 /// Each thread cuts its blocks from slabs of its own arena, as the C library does, so that a tree kept is not
 /// spread over the slabs of the trees that other threads made beside it and then freed. Any thread may free
@@ -23,6 +39,15 @@ public:
     static constexpr size_t largest = 512;
     static constexpr size_t slab_bytes = size_t{16} << 10;
     static constexpr std::uint32_t warm_slabs = 32;
+    static constexpr size_t granule = 8;
+#if QUORBIN_NODE_HEAP_CHECKED
+    /// The poisoned bytes after each block.
+    static constexpr size_t gap = granule;
+#else
+    static constexpr size_t gap = 0;
+#endif
+    /// The bytes that a block of `size` takes in its slab.
+    static constexpr size_t footprint(size_t size) { return (size + gap + granule - 1) / granule * granule; }
 
     /// Reserves `reserve` bytes of addresses, which cost nothing until they are used.
     explicit NodeHeap(size_t reserve);
@@ -45,9 +70,12 @@ public:
 
 private:
     static constexpr std::uint32_t none = UINT32_MAX;
-    static constexpr size_t granule = 8;
-    static constexpr size_t sizes = largest / granule;
     static constexpr size_t arenas = 8;
+#if QUORBIN_NODE_HEAP_CHECKED
+    /// The slabs cut since the last ones shown to the leak checker, as one of its root regions.
+    static constexpr std::uint32_t slabs_shown = 64;
+#endif
+    static constexpr size_t sizes = (largest + gap) / granule;
 
     struct Slab {
         std::uint32_t free = none;    // offset of the first freed block, each holding the next one's
@@ -69,6 +97,8 @@ private:
     static size_t size_of(size_t size_index) { return (size_index + 1) * granule; }
     std::uint32_t slab_of(const void* block) const;
     std::byte* start_of(std::uint32_t slab) const;
+    /// Makes the first `size` bytes of a block of `bytes` readable, and the rest not.
+    static void hand_out(std::byte* block, size_t size, size_t bytes);
 
     Size& size_for(const Slab& slab) { return sizes_[slab.arena][slab.size]; }
     std::uint32_t take_slab(std::uint8_t arena, std::uint8_t size_index);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -55,11 +56,11 @@ TEST(NodeHeap, BlocksOfEverySizeKeepTheirBytesAndEmptiedSlabsGoBack) {
     }
     const size_t held = heap.held();
     EXPECT_GT(held, 10 * NodeHeap::slab_bytes);
-    // Blocks are cut to a multiple of 8 bytes, with nothing between them.
+    // Blocks are cut to a multiple of 8 bytes, with nothing between them but the sanitizer's gap.
     size_t small_bytes = 0;
     for (const Block& block : blocks)
         if (block.size <= NodeHeap::largest)
-            small_bytes += (block.size + 7) / 8 * 8;
+            small_bytes += NodeHeap::footprint(block.size);
     EXPECT_LT(held, small_bytes + 64 * 2 * NodeHeap::slab_bytes);
 
     for (const Block& block : blocks) {
@@ -172,28 +173,68 @@ TEST(NodeHeap, BlocksKeptByOneThreadAreNotSpreadOverTheSlabsOfAnothersFreedOnes)
     for (const Block& block : freed)
         heap.release(block.bytes);
     // The kept blocks fill their slabs; each slab of the other's emptied and is kept or given back.
-    constexpr size_t per_slab = NodeHeap::slab_bytes / 96;
+    constexpr size_t per_slab = NodeHeap::slab_bytes / NodeHeap::footprint(96);
     EXPECT_LE(heap.held(), ((count + per_slab - 1) / per_slab + NodeHeap::warm_slabs) * NodeHeap::slab_bytes);
     for (const Block& block : kept)
         heap.release(block.bytes);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORBIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORBIN_ADDRESS_SANITIZER 1
-#endif
+#if QUORBIN_NODE_HEAP_CHECKED
+#include <sanitizer/lsan_interface.h>
 
-#if defined(QUORBIN_ADDRESS_SANITIZER)
-TEST(NodeHeap, TheAddressSanitizerSeesAFreedBlockRead) {
+TEST(NodeHeap, TheAddressSanitizerSeesAFreedBlockReadAndAnOverflow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     NodeHeap heap(reserve);
-    auto* block = static_cast<volatile char*>(heap.allocate(40));
-    block[39] = 1;
-    heap.release(const_cast<char*>(block));
-    EXPECT_DEATH((void)block[8], "use-after-poison");
+    struct Case {
+        const char* fault;
+        size_t size;
+        size_t read;  // the byte read, from the block's start
+        bool freed;
+        bool made_again;  // another block of its size made after it was freed
+        bool freed_again = false;
+    };
+    for (const Case& fault : {Case{"a freed block", 40, 8, true, false},
+                              Case{"a freed block whose size was made again", 40, 8, true, true},
+                              Case{"the byte after a block cut to its size", 40, 40, false, false},
+                              Case{"the byte after a block rounded up", 20, 20, false, false},
+                              Case{"a block freed twice", 40, 0, true, false, true}}) {
+        // Neighbours on both sides, so that the faulty byte is no untouched one.
+        void* before = heap.allocate(fault.size);
+        auto* block = static_cast<char*>(heap.allocate(fault.size));
+        void* after = heap.allocate(fault.size);
+        std::memset(block, 1, fault.size);
+        if (fault.freed)
+            heap.release(block);
+        void* again = fault.made_again ? heap.allocate(fault.size) : nullptr;
+        EXPECT_DEATH(fault.freed_again ? heap.release(block)
+                                       : (void)*static_cast<volatile char*>(block + fault.read),
+                     "use-after-poison")
+            << fault.fault;
+        heap.release(again);
+        if (!fault.freed)
+            heap.release(block);
+        heap.release(before);
+        heap.release(after);
+    }
+}
+
+TEST(NodeHeap, TheLeakCheckerSeesTheBlocksThatOnlyItsBlocksPointTo) {
+    NodeHeap heap(reserve);
+    std::vector<void*> blocks;
+    // Far enough into the addresses that the slab is not among the first ones cut.
+    for (int i = 0; i < 40000; ++i)
+        blocks.push_back(heap.allocate(256));
+    // Made on a thread that then ends, so that no stack of a live thread holds the pointer.
+    std::thread([&] {
+        void* pointed_to = std::malloc(100);
+        std::memcpy(blocks.back(), &pointed_to, sizeof pointed_to);
+    }).join();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    void* pointed_to = nullptr;
+    std::memcpy(&pointed_to, blocks.back(), sizeof pointed_to);
+    std::free(pointed_to);
+    for (void* block : blocks)
+        heap.release(block);
 }
 #endif
 
