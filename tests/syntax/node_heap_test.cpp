@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -152,6 +155,50 @@ TEST(NodeHeap, BlocksMadeOnOneThreadAreFreedOnOthers) {
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(faults, std::vector<int>(threads));
+    EXPECT_LE(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
+}
+
+TEST(NodeHeap, ABlockFreedOnAnotherThreadGoesBackWhileItsOwnThreadCutsMoreFromItsSlab) {
+    NodeHeap heap(reserve);
+    constexpr int count = 100000;
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<Block> handed;
+    bool done = false;
+    int faults = 0, dropped_faults = 0;
+    // As trees go to the drop thread: one thread makes blocks of one size, frees some and hands the others
+    // over, so that the two threads work in the same slabs at once.
+    std::thread dropper([&] {
+        for (;;) {
+            std::unique_lock held(lock);
+            ready.wait(held, [&] { return done || !handed.empty(); });
+            if (handed.empty())
+                return;
+            const Block block = handed.front();
+            handed.pop_front();
+            held.unlock();
+            dropped_faults += !intact(block);
+            heap.release(block.bytes);
+        }
+    });
+    for (int i = 0; i < count; ++i) {
+        const Block block = filled(heap, 96, static_cast<unsigned char>(i));
+        if (i % 3 == 0) {
+            faults += !intact(block);
+            heap.release(block.bytes);
+            continue;
+        }
+        const std::scoped_lock held(lock);
+        handed.push_back(block);
+        ready.notify_one();
+    }
+    {
+        const std::scoped_lock held(lock);
+        done = true;
+        ready.notify_one();
+    }
+    dropper.join();
+    EXPECT_EQ(faults + dropped_faults, 0);
     EXPECT_LE(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
 }
 
