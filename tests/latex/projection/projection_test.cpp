@@ -675,6 +675,27 @@ TEST(Caches, AKeyNumbersNoMoreOfABookWhoseTheoremStylesAreInput) {
                 EXPECT_EQ(projection.theorem_numbers(), fresh()) << word;
             }
             EXPECT_EQ(projection.whole_numberings(), numberings);
+            if (styles == Styles::Unread) {
+                // The file, read at last, numbers the book's theorems at the next key; unread again, it
+                // leaves them without.
+                for (const bool read : {true, false}) {
+                    gathered = head;
+                    if (read)
+                        gathered.replace(gathered.find("\\input{macros}"), 14 + end.size(), lines);
+                    fixture.projection_.set_main_preamble(gathered, head);
+                    fixture.replace("another", "anotherx");
+                    const std::size_t lemma = projection.chunk_at(At{fixture.text_.find("\\begin{lemma}")});
+                    EXPECT_EQ(projection.theorem_numbers().at(lemma).empty(), !read) << read;
+                    EXPECT_EQ(projection.theorem_numbers(), fresh()) << read;
+                }
+                // A theorem that the preamble declares in its own text, typed there, numbers them too.
+                fixture.replace("\\input{macros}", "\\newtheorem{lemma}{Lemma}" + end + "\\input{macros}");
+                const std::size_t lemma = projection.chunk_at(At{fixture.text_.find("\\begin{lemma}")});
+                EXPECT_FALSE(projection.theorem_numbers().at(lemma).empty());
+                EXPECT_EQ(projection.theorem_numbers(), fresh());
+                fixture.replace("\\newtheorem{lemma}{Lemma}" + end, "");
+                EXPECT_EQ(projection.theorem_numbers(), fresh());
+            }
             // An algorithm, which is numbered without any theorem declared, is counted at once.
             fixture.replace("\\section{S30}",
                             "\\begin{algorithm}\n\\caption{Search}\n\\end{algorithm}\n\\section{S30}");
