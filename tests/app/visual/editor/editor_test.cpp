@@ -2,6 +2,7 @@
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
+#include "app/visual/find/find.h"
 #include "app/visual/rows/build.h"
 #include "app/visual/rows/rows.h"
 #include "core/project/project.h"
@@ -401,6 +402,22 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
         {"the caret in another row", [&] { press("up"); }},
         {"a selection across rows", [&] { press("shift-down shift-right"); }},
         {"the selection gone", [&] { press("left"); }},
+        {"a selection made by the mouse",
+         [&] {
+             set_caret(paper.find("here"));
+             const Point to = editor->caret_bounds().value_or(Bounds()).center();
+             set_caret(paper.find("Hello") + 1);
+             settle();
+             const Point from = editor->caret_bounds().value_or(Bounds()).center();
+             ASSERT_GT(to.x, from.x);
+             drag(from, to);
+             ASSERT_GT(selection().end - selection().start, 10u);
+         }},
+        {"the caret's blink",
+         [&] {
+             press("right");
+             advance(std::chrono::milliseconds(700));
+         }},
         {"rows joined",
          [&] {
              set_caret(second);
@@ -421,6 +438,18 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
         {"the dark theme", [&] { update([](Context&) { tamsi::Theme::change(tamsi::ThemeMode::Dark); }); }},
         {"a narrower window", [&] { resize({520, 600}); }},
         {"a doubled scale", [&] { resize({520, 600}, 2); }},
+        {"Find's highlights",
+         [&] {
+             update([&](Context& window) {
+                 editor.update([&](VisualEditor& self) { find::open_find(self, false, window); });
+             });
+             editor->find->query.update([](tamsi::base::input::InputBaseState& field) {
+                 field.change_text(tamsi::base::input::TextReplacement::whole("ara"),
+                                   tamsi::base::input::ChangeOptions{});
+             });
+             advance(std::chrono::seconds(1));
+             ASSERT_FALSE(editor->find->pending);
+         }},
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
