@@ -455,5 +455,110 @@ TEST(KeptBlocks, KeysInALongParagraphGoOnFromWhereTheLastWalkStoodAndGiveTheFres
     }
 }
 
+// Keys, edits at the chunk's first and last bytes, undo and redo in a long paragraph of the shapes a real
+// book holds beside those above: Greek and Hebrew with formulas among them, combining marks, thin and
+// no-break spaces, footnotes, labels, option lists, a display, verbatim text, a hidden block and comments at
+// line ends; each view against a fresh build.
+TEST(KeptBlocks, KeysInAParagraphOfABooksShapesGiveTheFreshViews) {
+    constexpr std::string_view pieces[] = {
+        "Η απόδειξη ακολουθεί",
+        "שלום $x$ עולם",
+        "e\u0301te\u0301",
+        "a\u2009b",
+        "c\u00a0d",
+        "\\footnote{See \\emph{notes} $p<q$ \\cite{ref9}.}",
+        "Lemma~\\ref{lem:rk-3}",
+        "\\label{eq:7.2}",
+        "\\cite[p.~4]{ref12,ref9}",
+        "\\[ \\norm{T x} \\le 3 \\norm{x} \\]",
+        "\\verb|a b|",
+        "\\iffalse hidden\\fi",
+        "$\\frac{a_k}{k^2}$",
+        "user@host.org",
+        "3.14",
+        "l'espace",
+        "a--b",
+        "the",
+        "weakly",
+        "bounded",
+        "% a remark\n",
+    };
+    constexpr std::string_view typed[] = {"a", "\u00e9", "\u05d0", "\u03b1", "'",        "@",      "~",
+                                          "-", ".",      "7",      " ",      "\u0301",   "\u2009", "$",
+                                          "}", "{",      "%",      "\\",     "\\ref{a}", "[b]"};
+    for (const auto& [kind, crlf] :
+         {std::pair{ChunkKind::Paragraph, false}, std::pair{ChunkKind::Heading, true},
+          std::pair{ChunkKind::Heading, false}, std::pair{ChunkKind::Paragraph, true}}) {
+        std::mt19937 random(crlf ? 5105 : 5104);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        std::string paragraph;
+        for (int line = 0; line < 50; ++line) {
+            const int count = std::uniform_int_distribution(4, 9)(random);
+            for (int n = 0; n < count; ++n) {
+                std::string piece(pieces[random() % std::size(pieces)]);
+                if (piece.ends_with('\n'))
+                    piece = piece.substr(0, piece.size() - 1) + std::string(feed);
+                paragraph.append(n > 0 && !paragraph.ends_with('\n') ? " " : "").append(piece);
+            }
+            if (!paragraph.ends_with('\n'))
+                paragraph.append(feed);
+        }
+        const std::string heading =
+            kind == ChunkKind::Heading ? fmt::format("\\section{{Compact}}\\label{{sec:a}}{}", feed) : "";
+        KeptChunk chunk{.text = heading + paragraph, .kind = kind};
+        std::string& text = chunk.text;
+        std::size_t caret = text.size() / 3;
+        std::vector<std::string> undo, redo;
+        std::size_t taken = 0;
+        for (int n = 0; n < 400; ++n) {
+            const auto told = fmt::format("{} {} key {}", int(kind), crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 24;
+            if (choice < 2 && !undo.empty()) {
+                redo.push_back(std::exchange(text, undo.back()));
+                undo.pop_back();
+            } else if (choice < 3 && !redo.empty()) {
+                undo.push_back(std::exchange(text, redo.back()));
+                redo.pop_back();
+            } else if (choice < 5) {
+                // A click, often at the chunk's first or last byte.
+                caret = random() % 3 == 0 ? (random() % 2 ? 0 : text.size()) : random() % (text.size() + 1);
+                while (caret > 0 && caret < text.size() && (text[caret] & 0xC0) == 0x80)
+                    --caret;
+            } else if (choice < 7) {
+                // A key at the chunk's first or last byte.
+                undo.push_back(text);
+                redo.clear();
+                caret = choice == 5 ? 0 : text.size();
+                const std::string_view put = typed[random() % std::size(typed)];
+                text.insert(caret, put);
+                caret += put.size();
+            } else if (choice < 11 && caret > 0) {
+                // Backspace over a whole character, or over a word or a formula.
+                undo.push_back(text);
+                redo.clear();
+                std::size_t from =
+                    choice == 10 ? caret - std::min(caret, std::size_t{1} + random() % 12) : caret - 1;
+                while (from > 0 && (text[from] & 0xC0) == 0x80)
+                    --from;
+                if (from > 0 && text[from] == '\n' && text[from - 1] == '\r')
+                    --from;
+                text.erase(from, caret - from);
+                caret = from;
+            } else {
+                undo.push_back(text);
+                redo.clear();
+                const std::string_view put = typed[choice < 17 ? random() % 4 : random() % std::size(typed)];
+                text.insert(caret, put);
+                caret += put.size();
+            }
+            caret = std::min(caret, text.size());
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            taken += chunk.trees.nodes_taken;
+        }
+        // Most keys go on from a mark.
+        EXPECT_GT(taken, 400U * 8U);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection

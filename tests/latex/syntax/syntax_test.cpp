@@ -270,6 +270,86 @@ TEST(LatexParse, KeysInALongParagraphReadAsAFreshReading) {
     }
 }
 
+// Keys typed just after a letter of a book's chunk, of the shapes both the benchmarks' books and the one
+// tests/write-book writes hold, each read from the last reading's tree as a fresh reading reads it: letters
+// and the characters that a word takes or that end one, in prose, formulas, keys, labels, options, names
+// of environments, verbatim texts and comments, with undo and redo, and a chunk that loses its error.
+TEST(LatexParse, KeysAfterALetterOfABooksChunkReadAsAFreshReading) {
+    const std::string_view lines[] = {
+        "\\section{Compact operators}\\label{sec:12} \\index{operator!compact}",
+        "\\begin{lemma}[Rellich--Kondrachov]\\label{lem:rk-3} Let $u\\in V$ and $x_{3}\\in \\Omega$.",
+        "\\end{lemma} \\begin{proof} By Lemma~\\ref{lem:rk-3} and \\eqref{eq:7.2}, \\cite[p.~4]{ref12,ref9}.",
+        "  u &= \\sum_{k=1}^{\\infty} \\frac{a_k}{k^2} \\,\\phi_k + \\int_0^1 K(s,t)\\,ds \\label{eq:7.2} "
+        "\\\\",
+        "f(x) = \\begin{cases} \\exp\\bigl(-\\frac{1}{1-\\abs{x}^2}\\bigr) & \\abs{x}<1, \\\\ 0 & "
+        "\\text{else} "
+        "\\end{cases}",
+        "\\[ \\norm{T x} \\le 3 \\norm{x} \\quad \\text{for all } x \\in \\qrx \\]  % a remark@here",
+        "Η απόδειξη ακολουθεί $f'(x)$ שלום $\\alpha$ e\u0301t\u00e9 a\u2009b c\u00a0d user@host.org 3.14 x~y",
+        "\\verb|a b| and \\verb+c%d+ then \\url{http://a.b/c_d} \\footnote{See \\emph{notes} $p<q$.}",
+        "\\begin{enumerate} \\item first; \\item[b] second: \\end{enumerate} "
+        "\\includegraphics[width=3cm,angle=90]{fig.png}",
+        "\\iffalse hidden words\\fi \\begin{verbatim} raw $ words \\end{verbatim} \\makeatletter \\q@x",
+        "don't l'espace ``quoted'' a--b---c x-y <tag> a!b a|b a:b \\LaTeX\\ is \\dots so.",
+    };
+    const std::string_view typed[] = {
+        "a", "z",  "Q", "7",  "'", ".",      "@",      "~",      ":",      ";",      "|",      "!",
+        "<", "\"", "-", ",",  " ", "\u0301", "\u2009", "\u00a0", "\u00e9", "\u03b1", "\u05d0", "\u65e5",
+        "}", "{",  "$", "\\", "%", "=",      "_",      "^",      "\r\n",   "\n",     "*"};
+    // The byte before `at` is one that a word holds: a letter, a digit, a mark or a non-ASCII byte.
+    const auto after_word_byte = [](const std::string& text, size_t at) {
+        if (at == 0)
+            return false;
+        const auto c = static_cast<unsigned char>(text[at - 1]);
+        return c >= 0x80 || ascii::is_alpha(text[at - 1]) || ascii::is_digit(text[at - 1]) ||
+               std::string_view("'.@~:;|!<>\"").contains(text[at - 1]);
+    };
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+        std::string text;
+        for (const std::string_view line : lines)
+            text += std::string(line) + std::string(line_end);
+        std::mt19937 random(5103);
+        const auto below = [&](size_t bound) {
+            return std::uniform_int_distribution<size_t>(0, bound - 1)(random);
+        };
+        std::optional<Parsed> last;
+        std::vector<std::string> undo, redo;
+        for (int step = 0; step < 2000; ++step) {
+            size_t at = below(text.size() + 1);
+            while (below(8) != 0 && at < text.size() && !after_word_byte(text, at))
+                ++at;
+            const size_t kind = below(24);
+            if (kind < 3 && !undo.empty()) {
+                redo.push_back(std::exchange(text, undo.back()));
+                undo.pop_back();
+            } else if (kind < 5 && !redo.empty()) {
+                undo.push_back(std::exchange(text, redo.back()));
+                redo.pop_back();
+            } else {
+                undo.push_back(text);
+                redo.clear();
+                if (kind < 18)
+                    text.insert(at, typed[kind < 10 ? below(6) : below(std::size(typed))]);
+                else if (at > 0)
+                    text.erase(at - 1 - std::min(at - 1, below(3) == 0 ? size_t{1} : size_t{0}),
+                               kind < 22 ? 1 : 2);
+            }
+            const auto again = parse(text, last);
+            ASSERT_TRUE(again && last) << step;
+            const auto fresh = parse(text);
+            ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
+            ASSERT_EQ(last->bytes, text);
+            // A chunk left broken is mended now and then by going back to where it read without error.
+            if (fresh->root().has_error() && below(4) == 0 && !undo.empty()) {
+                const size_t back = undo.size() / 2;
+                text = undo[back];
+                undo.resize(back);
+                redo.clear();
+            }
+        }
+    }
+}
+
 TEST(LatexParse, RemovesOnePairOfBraces) {
     EXPECT_EQ(braced("  { abc }  "), "abc");
     EXPECT_EQ(braced("{a}{b}"), "a}{b");
