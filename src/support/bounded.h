@@ -27,6 +27,8 @@ public:
     Bounded(size_t limit, Weigh weigh, Keep keep = nullptr) : limit_(limit), keep_(keep), weigh_(weigh) {}
 
     size_t size() const { return entries_.size(); }
+    /// Takes effect at the next insertion of a new key: a lower limit drops nothing before.
+    void set_limit(size_t limit) { limit_ = limit; }
     /// The entries' weight: their number, unless the cache weighs them.
     size_t weight() const { return weigh_ ? weight_ : entries_.size(); }
 

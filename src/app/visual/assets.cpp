@@ -261,6 +261,13 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
         }))
         running->cancel.request_stop();
     owner = new_owner;
+    // A text's formulas are asked for all at once, a book's thousand and more of them. A cache smaller than
+    // that, or one that the first new formula among them finds full, dropped half of those just typeset: the
+    // next ask typeset them again, in a run of TeX as long as the first for those that failed, which no file
+    // keeps. The cache holds twice as many, and they are the last used when one is asked for anew.
+    drawn.set_limit(std::max(drawn_limit, 2 * keys.size()));
+    for (const std::uint64_t key : keys)
+        (void)drawn.find(key);
 
     std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {

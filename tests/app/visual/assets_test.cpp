@@ -447,6 +447,30 @@ TEST_F(AssetsTest, ANewScaleStopsWhatIsTypesetAtTheOldAndMakesThePicturesAgainAt
     EXPECT_FLOAT_EQ(tex.calls->scales.back(), 1.3F * 2);
 }
 
+// A book's preview asks for more formulas than the cache kept: one new formula among them, as a key makes in
+// the seconds after the book opens, dropped half of those just typeset, and the next ask typeset them again.
+// Those that TeX complained of are kept in no file, so each such ask cost a run as long as the first.
+TEST_F(AssetsTest, ANewFormulaAmongABooksManyTypesetsItAloneAndKeepsTheOthers) {
+    auto assets = make();
+    std::vector<math::Equation> book;
+    for (int i = 0; i < 700; ++i)
+        book.push_back(equation(i % 2 ? fmt::format("\\bad x_{{{}}}", i) : fmt::format("y_{{{}}}", i)));
+    ask(assets, book);
+    finish(assets);
+    ASSERT_EQ(tex.sizes(), (std::vector<size_t>{700}));
+    for (const bool first : {true, false}) {
+        std::vector<math::Equation> typed = book;
+        typed.insert(first ? typed.begin() : typed.end(), equation(first ? "z_{first}" : "z_{last}"));
+        for (int ask_again = 0; ask_again < 2; ++ask_again) {
+            const auto pictures = ask(assets, typed);
+            finish(assets);
+            EXPECT_EQ(std::ranges::count_if(pictures, [](const auto& p) { return p.has_value(); }),
+                      ask_again ? 351 : 350);
+        }
+    }
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{700, 1, 1}));
+}
+
 TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {
     auto assets = make();
     assets.update([&](Assets& self) {
