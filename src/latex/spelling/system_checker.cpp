@@ -4,12 +4,15 @@
 #include "os/worker_pool.h"
 #include "support/strings.h"
 #include "support/unicode.h"
+#include "support/utf8.h"
 
 #include <enchant.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
+#include <array>
 
 namespace quorbin::latex::spelling {
 namespace {
@@ -75,11 +78,28 @@ std::vector<std::string_view> hyphenated_parts(std::string_view word) {
     return split(word, '-');
 }
 
+/// The scripts that a language is written in: Latin for "en_US", Greek for "el_GR", the kana and Han for
+/// "ja". Empty for a code whose script is unknown.
+std::vector<UScriptCode> scripts_of(const std::string& code) {
+    std::array<UScriptCode, 8> found{};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = uscript_getCode(code.c_str(), found.data(), found.size(), &status);
+    if (U_FAILURE(status) || count <= 0)
+        return {};
+    std::vector<UScriptCode> scripts(found.begin(), found.begin() + count);
+    std::erase_if(scripts, [](UScriptCode script) {
+        return script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN;
+    });
+    return scripts;
+}
+
 }  // namespace
 
 struct SystemChecker::Dictionary {
     Broker broker;
     EnchantDict* dict = nullptr;
+    /// What its language is written in; empty when not known, and then every word is judged.
+    std::vector<UScriptCode> scripts;
 
     ~Dictionary() {
         if (dict)
@@ -88,6 +108,30 @@ struct SystemChecker::Dictionary {
 
     bool is_right(std::string_view word) const {
         return enchant_dict_check(dict, word.data(), static_cast<ssize_t>(word.size())) == 0;
+    }
+
+    /// A dictionary has no letters of another script, so it would find every word of one wrong: a Greek word
+    /// in an English text is not its to judge. Digits, marks and signs that all scripts share don't count.
+    bool judges(std::string_view word) const {
+        if (scripts.empty())
+            return true;
+        for (std::size_t at = 0; at < word.size();) {
+            const utf8::Char decoded = utf8::decode(word, at);
+            at = decoded.end();
+            const char32_t c = decoded.value;
+            if (c < 0x80)
+                continue;
+            UErrorCode status = U_ZERO_ERROR;
+            const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+            if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
+                script == USCRIPT_UNKNOWN)
+                continue;
+            if (std::ranges::none_of(scripts, [c](UScriptCode own) {
+                    return uscript_hasScript(static_cast<UChar32>(c), own);
+                }))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -133,8 +177,10 @@ void SystemChecker::start_reading() {
     os::short_jobs().submit([promise, read, chosen = chosen_] {
         auto opened = std::make_unique<Dictionary>();
         const auto code = language_of(chosen);
-        if (opened->broker.broker && code && has(installed_codes(opened->broker.broker), *code))
+        if (opened->broker.broker && code && has(installed_codes(opened->broker.broker), *code)) {
             opened->dict = enchant_broker_request_dict(opened->broker.broker, code->c_str());
+            opened->scripts = scripts_of(*code);
+        }
         promise->set_value(opened->dict ? std::move(opened) : nullptr);
         read->set_value();
     });
@@ -162,16 +208,20 @@ SystemChecker::Dictionary* SystemChecker::dictionary() {
 
 std::vector<Range> SystemChecker::misspelled(std::string_view word) {
     Dictionary* dict = dictionary();
-    if (!dict || word.empty() || dict->is_right(word))
+    if (!dict || word.empty())
         return {};
+    const bool judged = dict->judges(word);
+    if (judged && dict->is_right(word))
+        return {};
+    // Of a compound such as "Hilbert-Ἀριστοτέλης", the parts of the dictionary's own script are judged.
     std::vector<Range> parts;
     std::size_t start = 0;
     for (const std::string_view part : hyphenated_parts(word)) {
-        if (!part.empty() && !dict->is_right(part))
+        if (!part.empty() && dict->judges(part) && !dict->is_right(part))
             parts.push_back({start, start + part.size()});
         start += part.size() + 1;
     }
-    if (parts.empty())
+    if (parts.empty() && judged)
         parts.push_back({0, word.size()});
     return parts;
 }

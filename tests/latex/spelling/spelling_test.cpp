@@ -164,6 +164,29 @@ TEST_F(SystemSpelling, ChecksWithAnInstalledDictionary) {
     EXPECT_TRUE((std::ranges::find(installed, "en_US", &SpellingLanguage::code) != installed.end()));
 }
 
+TEST_F(SystemSpelling, JudgesOnlyWordsOfItsOwnScript) {
+    if (!is_installed("en_US"))
+        GTEST_SKIP() << "No English dictionary is installed";
+    SystemChecker checker;
+    checker.set_language("en_US");
+    const std::pair<std::string_view, std::vector<Range>> cases[] = {
+        {"σύνολο", {}},
+        {"Ἀριστοτέλης", {}},
+        {"שלום", {}},
+        {"множество", {}},
+        // Words of the dictionary's own script are still checked, accented ones and compounds too.
+        {"hoose", {{0, 5}}},
+        {"naïvly", {{0, 7}}},
+        {"Hilbert-σύνολο", {}},
+        {"knwn-σύνολο", {{0, 4}}},
+        {"σύνολο-knwn", {{13, 17}}},
+        // Nor is a word with a letter of another script in it the dictionary's to judge.
+        {"αlpha", {}},
+    };
+    for (const auto& [word, expected] : cases)
+        EXPECT_EQ(checker.misspelled(word), expected) << word;
+}
+
 TEST_F(SystemSpelling, WithoutADictionaryMarksNothing) {
     SystemChecker checker;
     checker.set_language("xx_NOPE");
