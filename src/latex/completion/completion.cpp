@@ -277,11 +277,51 @@ std::vector<std::string_view> sorted_label_names(const Overlay& overlay) {
     return names;
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// `ch:2` before `ch:10`: runs of digits compare by their value, the rest byte by byte. Of two keys that
+/// differ only in leading zeros, the one with fewer comes first.
+bool before_in_number_order(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (!is_digit(a[i]) || !is_digit(b[j])) {
+            if (a[i] != b[j])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i;
+            ++j;
+            continue;
+        }
+        const std::size_t a_start = i;
+        const std::size_t b_start = j;
+        while (i < a.size() && is_digit(a[i]))
+            ++i;
+        while (j < b.size() && is_digit(b[j]))
+            ++j;
+        std::string_view left = a.substr(a_start, i - a_start);
+        std::string_view right = b.substr(b_start, j - b_start);
+        const std::size_t left_zeros = std::min(left.find_first_not_of('0'), left.size() - 1);
+        const std::size_t right_zeros = std::min(right.find_first_not_of('0'), right.size() - 1);
+        const std::string_view left_value = left.substr(left_zeros);
+        const std::string_view right_value = right.substr(right_zeros);
+        if (left_value.size() != right_value.size())
+            return left_value.size() < right_value.size();
+        if (left_value != right_value)
+            return left_value < right_value;
+        if (left_zeros != right_zeros)
+            return left_zeros < right_zeros;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 }  // namespace
 
 Offer label_offer(const Overlay& overlay, std::string_view key, const labels::Numbers* numbers) {
     const auto names = sorted_label_names(overlay);
     Offer offer{matching(names, key, ItemKind::Reference), std::ranges::binary_search(names, key)};
+    std::ranges::stable_sort(offer.suggestions, before_in_number_order, &Suggestion::label);
     if (!numbers)
         return offer;
     for (Suggestion& suggestion : offer.suggestions) {

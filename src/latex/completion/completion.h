@@ -83,7 +83,8 @@ struct Offer {
     bool exact = false;
 };
 
-/// Labels of the project, with the open file's current ones, described by the last compile's `numbers`.
+/// Labels of the project, with the open file's current ones, described by the last compile's `numbers`, with
+/// the numbers within keys in their order: `thm:2` before `thm:10`.
 Offer label_offer(const Overlay& overlay, std::string_view key, const labels::Numbers* numbers);
 /// The open file's own `\bibitem` keys, then the best bibliography entries.
 Offer citation_offer(const Overlay& overlay, const bibtex::CiteIndex& cites, std::string_view key);

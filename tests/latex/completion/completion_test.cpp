@@ -113,6 +113,20 @@ TEST_F(Offers, LabelsComeFromTheIndexAndTheUnsavedText) {
     EXPECT_TRUE(label_offer(overlay(), "sec:old", nullptr).suggestions.empty());
 }
 
+TEST_F(Offers, LabelsComeWithTheNumbersInThemInOrder) {
+    text = "\\label{ch:10}\\label{ch:2}\\label{ch:1}\\label{ch:1.10}\\label{ch:1.9}\\label{ch:02}"
+           "\\label{ch:1a}\\label{ch:intro}\\label{ch:100}\\label{ch:11}";
+    index.file_labels["other.tex"] =
+        FileLabels::of({{"ch:3", {{"other.tex", 3, 0}, "\\label{ch:3}", {}, {}}},
+                        {"ch:20", {{"other.tex", 4, 0}, "\\label{ch:20}", {}, {}}}});
+    EXPECT_EQ(labels_of(label_offer(overlay(), "ch", nullptr).suggestions),
+              (std::vector<std::string>{"ch:1", "ch:1.9", "ch:1.10", "ch:1a", "ch:2", "ch:02", "ch:3",
+                                        "ch:10", "ch:11", "ch:20", "ch:100", "ch:intro"}));
+    EXPECT_EQ(labels_of(label_offer(overlay(), "ch:1", nullptr).suggestions),
+              (std::vector<std::string>{"ch:1.9", "ch:1.10", "ch:1a", "ch:10", "ch:11", "ch:100"}));
+    EXPECT_TRUE(label_offer(overlay(), "ch:20", nullptr).exact);
+}
+
 TEST_F(Offers, LabelsAreDescribedByTheLastCompile) {
     auto labels = std::make_shared<labels::Labels>(
         labels::Labels::parse("\\newlabel{sec:old}{{2}{3}{Old}{section.2}{}}\n"));
