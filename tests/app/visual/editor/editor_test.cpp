@@ -418,6 +418,9 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
              press("right");
              advance(std::chrono::milliseconds(700));
          }},
+        {"the caret into a formula of its row, which shows its source",
+         [&] { set_caret(paper.find("+ y")); }},
+        {"the caret out of it again", [&] { press("right right right right"); }},
         {"rows joined",
          [&] {
              set_caret(second);
