@@ -205,6 +205,20 @@ Builder::Carried Builder::carried(std::size_t blocks) const {
             scope_prose, too_deep};
 }
 
+void Builder::go_on_from(const Carried& state) {
+    cursor = state.cursor;
+    pending_skip = state.pending_skip;
+    prose_stack = state.prose_stack;
+    enclosing_lists = state.enclosing_lists;
+    scope_base = state.scope_base;
+    nesting = state.nesting;
+    prose_style_ = state.prose_style;
+    show_source = state.show_source;
+    prose = state.prose;
+    scope_prose = state.scope_prose;
+    too_deep = state.too_deep;
+}
+
 Builder::Edge Builder::edge(const Carried& before) const {
     Edge edge;
     if (before.leaves > 0) {
@@ -400,19 +414,8 @@ bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, st
         append(constructs, block.constructs);
         append(tables, block.tables);
         append(skipped, block.skipped);
-        const auto& after = block.after;
-        cursor = after.cursor;
         ranges.insert(ranges.end(), block.ranges.begin(), block.ranges.end());
-        pending_skip = after.pending_skip;
-        prose_stack = after.prose_stack;
-        enclosing_lists = after.enclosing_lists;
-        scope_base = after.scope_base;
-        nesting = after.nesting;
-        prose_style_ = after.prose_style;
-        show_source = after.show_source;
-        prose = after.prose;
-        scope_prose = after.scope_prose;
-        too_deep = after.too_deep;
+        go_on_from(block.after);
         // Kept for the next build as this one would have made it: the same block from the same state.
         next->blocks.push_back(std::move(block));
         last_block = i + 1;

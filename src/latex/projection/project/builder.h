@@ -204,6 +204,9 @@ public:
         friend bool operator==(const Carried&, const Carried&) = default;
     };
     Carried carried(std::size_t blocks) const;
+    /// Takes up the walk's own state where `state` was carried: the cursor, the pending skip, the prose and
+    /// scope stacks and the style; what was placed before it is the caller's to bring back.
+    void go_on_from(const Carried& state);
     /// Runs `step`, which places one block of the body at `key` (a stretch of prose, or a nested
     /// structure), or takes what it placed last time when that cannot have changed.
     template <typename Step>

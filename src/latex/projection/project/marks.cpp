@@ -103,17 +103,7 @@ void Builder::resume(const WalkMark& mark) {
     range_cursor = mark.range_cursor;
     compactions = edge.compactions;
     depth = mark.depth;
-    cursor = state.cursor;
-    pending_skip = state.pending_skip;
-    prose_stack = state.prose_stack;
-    enclosing_lists = state.enclosing_lists;
-    scope_base = state.scope_base;
-    nesting = state.nesting;
-    prose_style_ = state.prose_style;
-    show_source = state.show_source;
-    prose = state.prose;
-    scope_prose = state.scope_prose;
-    too_deep = state.too_deep;
+    go_on_from(state);
 }
 
 void Builder::marked_walk(syntax::Node node, Local end, Style style) {
