@@ -1,6 +1,7 @@
 #include "math/cache.h"
 
 #include "core/projects/old_folders.h"
+#include "math/failure.h"
 #include "os/user.h"
 #include "os/worker_pool.h"
 #include "support/hash.h"
@@ -80,6 +81,11 @@ void prune_in_background() {
         os::blocking_jobs().submit([root = *root, now = std::chrono::system_clock::now()] {
             prune(root, now, age_limit, size_limit);
         });
+}
+
+void forget_failures_in_background() {
+    if (const auto root = user_root())
+        os::blocking_jobs().submit([root = *root] { failure::forget_all(root); });
 }
 
 }  // namespace quorbin::math::cache

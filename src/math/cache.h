@@ -16,4 +16,8 @@ void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std
 /// file is removed whole or not at all. For start-up.
 void prune_in_background();
 
+/// Deletes the errors that TeX gave formulas of every project, as a blocking job: a package just installed
+/// may define what TeX lacked.
+void forget_failures_in_background();
+
 }  // namespace quorbin::math::cache

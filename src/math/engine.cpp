@@ -44,6 +44,17 @@ Result<std::pair<TeXEngine, Path>> installed_engine() {
                                      "engines & packages shows how to get one."));
 }
 
+}  // namespace
+
+std::optional<std::string> engine_program() {
+    const auto found = installed_engine();
+    if (!found)
+        return std::nullopt;
+    return fmt::format("{} {}", found->first.name(), found->second.native());
+}
+
+namespace {
+
 os::Command command_for(TeXEngine engine, const Path& program, const Path& folder) {
     const std::string document(document_name);
     if (engine == TeXEngine::Tectonic)

@@ -3,7 +3,9 @@
 #include "os/path.h"
 #include "support/result.h"
 
+#include <optional>
 #include <stop_token>
+#include <string>
 
 // Running whichever TeX engine is installed over a document of pictures.
 namespace quorbin::math {
@@ -19,6 +21,9 @@ struct EngineOutput {
 /// Typesets `document` in `folder`, blocking, with no time limit. Errors in the document do not fail the run
 /// as long as it gives a PDF.
 Result<EngineOutput> run_engine(const Path& folder, std::string_view document, std::stop_token stop);
+
+/// The TeX program that runs would use, as its engine's name and its path; none when none is installed.
+std::optional<std::string> engine_program();
 
 /// An error for which `is_installation_problem` holds.
 Error installation_problem(std::string message);

@@ -1,5 +1,6 @@
 #include "app/tex_manager/installs.h"
 
+#include "math/cache.h"
 #include "platform/entity/global.h"
 #include "platform/task/channel.h"
 #include "tamsi/component/window/window_ext.h"
@@ -49,7 +50,10 @@ std::optional<std::string> Installs::apply(const InstallMsg& message) {
             notify();
         return std::nullopt;
     }
-    auto ended = jobs_.finish(std::get<InstallOutcome>(message));
+    const auto& outcome = std::get<InstallOutcome>(message);
+    if (outcome.kind == InstallOutcome::Installed)
+        math::cache::forget_failures_in_background();
+    auto ended = jobs_.finish(outcome);
     notify();
     return ended;
 }

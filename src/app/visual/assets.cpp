@@ -3,6 +3,7 @@
 #include "latex/document/document_files.h"
 #include "latex/labels/labels.h"
 #include "math/engine.h"
+#include "math/failure.h"
 #include "os/worker_pool.h"
 #include "support/hash.h"
 #include "support/saturating.h"
@@ -114,6 +115,7 @@ Assets::Assets(Path cache_folder, float device_scale)
       typesetter([](const Path& where, std::string_view text, std::span<const math::Equation> equations,
                     float at,
                     std::stop_token stop) { return math::render_each(where, text, equations, at, stop); }),
+      tex_program(math::engine_program),
       drawn(drawn_limit, drawn_pending),
       tinted(tinted_limit(device_scale), picture_bytes, picture_held),
       chunk_masks(chunk_mask_limit),
@@ -307,7 +309,9 @@ LiveMath Assets::live_math(std::uint64_t chunk, std::string_view source, const I
 }
 
 void Assets::remember(std::optional<std::uint64_t> chunk, std::uint64_t key, const Drawn& value) {
-    if (chunk)
+    // What TeX drew of a formula that it complained of is not a good picture to fall back on; one read back
+    // with its error has none.
+    if (chunk && !value.error)
         chunk_masks.insert(*chunk, {key, value.mask});
 }
 
@@ -494,26 +498,38 @@ void Assets::flush() {
     });
 
     auto job = in_blocking_pool([entries = std::move(batch), text = batch_preamble, where = folder,
-                                 set = typesetter, stop = running->cancel.get_token(), at = size * scale,
-                                 device_scale = scale]() mutable {
+                                 set = typesetter, which = tex_program, stop = running->cancel.get_token(),
+                                 at = size * scale, device_scale = scale]() mutable {
         RunResult result;
-        std::vector<std::optional<Mask>> cached;
+        // A formula's mask, or the error that TeX gave it under the program installed now.
+        std::vector<std::optional<Drawn>> cached;
         std::vector<math::Equation> missing;
+        const std::optional<std::string> program = which ? which() : std::nullopt;
+        const auto now = std::chrono::system_clock::now();
         for (const auto& entry : entries) {
-            cached.push_back(math::mask::load(where, entry.key));
-            if (!cached.back())
+            auto& kept = cached.emplace_back();
+            if (auto mask = math::mask::load(where, entry.key))
+                kept.emplace(std::move(*mask), std::nullopt);
+            else if (auto error =
+                         program ? math::failure::load(where, entry.key, *program, now) : std::nullopt)
+                kept.emplace(Mask{}, std::move(error));
+            if (!kept)
                 missing.push_back(entry.equation);
         }
-        auto made = typeset(set, where, text.text(), missing, at, stop);
+        auto made = missing.empty() ? std::vector<Slot<Drawn>>()
+                                    : typeset(set, where, text.text(), missing, at, stop);
         size_t next = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (cached[i]) {
-                result.slots.push_back(Slot<Drawn>::ready({std::move(*cached[i]), std::nullopt}));
+                result.slots.push_back(Slot<Drawn>::ready(std::move(*cached[i])));
             } else {
                 auto slot = next < made.size() ? std::move(made[next]) : Slot<Drawn>::failed();
                 ++next;
+                // TeX's picture of a formula that it complained of is never shown: its error is kept instead.
                 if (slot.is_ready() && !slot.value->error)
                     math::mask::store(where, entries[i].key, slot.value->mask);
+                else if (slot.is_ready() && program)
+                    math::failure::store(where, entries[i].key, *program, *slot.value->error, now);
                 result.slots.push_back(std::move(slot));
             }
             const auto& slot = result.slots.back();

@@ -152,6 +152,8 @@ struct ResolveSlot {
 using Typesetter = std::function<Result<std::vector<math::Typeset>>(
     const Path& folder, std::string_view preamble, std::span<const math::Equation>, float scale,
     std::stop_token stop)>;
+/// The TeX program that the typesetter runs, by which a formula's kept error is told from another program's.
+using TeXProgram = std::function<std::optional<std::string>()>;
 
 /// What background typesetting was asked for.
 struct Request {
@@ -285,6 +287,7 @@ public:
     float scale = 1;
     std::shared_ptr<const core::Project> project;
     Typesetter typesetter;
+    TeXProgram tex_program;
     /// Equation numbers on the right.
     bool reqno = true;
     math::Preamble preamble;

@@ -68,7 +68,10 @@ class AssetsTest : public test::UiTest {
 protected:
     Entity<Assets> make(float scale = 1) {
         auto assets = make_entity<Assets>(cache / "display", scale);
-        assets.update([&](Assets& self) { self.typesetter = tex.typesetter(); });
+        assets.update([&](Assets& self) {
+            self.typesetter = tex.typesetter();
+            self.tex_program = [program = program] { return *program; };
+        });
         return assets;
     }
 
@@ -88,6 +91,8 @@ protected:
 
     test::TemporaryFolder cache;
     FakeTeX tex;
+    std::shared_ptr<std::optional<std::string>> program =
+        std::make_shared<std::optional<std::string>>("pdflatex /usr/bin/pdflatex");
 };
 
 TEST_F(AssetsTest, AFormulaThatBreaksItsBatchIsIsolatedByBisecting) {
@@ -145,12 +150,14 @@ TEST_F(AssetsTest, AFormulaIsTypesetOnceTintedPerColourAndReadFromItsMaskFileInA
     EXPECT_EQ(*drawn_dark.marks, std::vector<float>{0.25F});
     EXPECT_EQ(assets->tinted.size(), 2U);
 
-    // Only the formula without an error was kept on disk.
+    // The formula is kept on disk, and so is the error of the other.
     auto later = make(2);
     ask(later, formulas);
     finish(later);
-    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{1, 1, 1}));
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{1, 1}));
     EXPECT_TRUE(ask(later, {formulas[0]})[0]);
+    EXPECT_EQ(later.update([&](Assets& self) { return self.failure(formulas[1], black); }),
+              "Undefined control sequence.");
 }
 
 TEST_F(AssetsTest, AFormulaDrawnAsSoonAsItIsTypesetComesTintedFromTheRunInTheColourItWasAskedIn) {
@@ -275,6 +282,70 @@ TEST_F(AssetsTest, APictureThatTeXComplainedOfShowsTheErrorInItsPlace) {
     const auto live = assets.update([&](Assets& self) { return self.live_math(3, "\\[ \\bad \\]", black); });
     EXPECT_EQ(live.state, LiveMath::State::Failed);
     EXPECT_EQ(live.message.view(), "Undefined control sequence.");
+}
+
+// A book whose macros TeX lacks has hundreds of formulas that it complains of, each typeset again at every
+// open while no file kept what TeX had said of it.
+TEST_F(AssetsTest, AnErrorIsShownAgainInALaterRunWithoutTeXUntilTheFormulaOrTheProgramChanges) {
+    const std::vector book{equation("\\bad x"), equation("y"), equation("\\bad z")};
+    const auto open = [&](std::vector<math::Equation> equations = {}) {
+        auto assets = make();
+        ask(assets, equations.empty() ? book : equations);
+        finish(assets);
+        return assets;
+    };
+    const auto failures = [&](Entity<Assets>& assets, std::span<const math::Equation> equations) {
+        return assets.update([&](Assets& self) {
+            std::vector<std::string> why;
+            for (const auto& equation : equations)
+                why.push_back(std::string(self.failure(equation, black).value_or(SharedString("")).view()));
+            return why;
+        });
+    };
+    const std::vector<std::string> shown{"Undefined control sequence.", "", "Undefined control sequence."};
+
+    auto first = open();
+    EXPECT_EQ(failures(first, book), shown);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3}));
+    auto again = open();
+    EXPECT_EQ(failures(again, book), shown);
+    EXPECT_EQ(ask(again, book)[1]->size, (Size{1, 1}));
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3}));
+    // A live preview shows the error too, from the file in a later run, with no picture of its own formula
+    // as the last good one.
+    const auto live = [&](Entity<Assets>& assets) {
+        const auto ask_live = [&] {
+            return assets.update([&](Assets& self) {
+                auto shown = self.live_math(4, "\\[ \\bad \\]", black);
+                self.flush();
+                return shown;
+            });
+        };
+        ask_live();
+        finish(assets);
+        return ask_live();
+    };
+    for (int run = 0; run < 2; ++run) {
+        auto assets = make();
+        const auto shown_live = live(assets);
+        EXPECT_EQ(shown_live.state, LiveMath::State::Failed);
+        EXPECT_EQ(shown_live.message.view(), "Undefined control sequence.");
+        EXPECT_FALSE(shown_live.picture);
+    }
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3, 1}));
+
+    // An edited formula is typeset, and so is every error under another program.
+    open({equation("\\bad x + 1"), equation("y")});
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3, 1, 1}));
+    *program = "tectonic /usr/bin/tectonic";
+    auto other = open();
+    EXPECT_EQ(failures(other, book), shown);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3, 1, 1, 2}));
+    // With no program to name, an error is kept in no file.
+    *program = std::nullopt;
+    open({equation("\\bad w")});
+    open({equation("\\bad w")});
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3, 1, 1, 2, 1, 1}));
 }
 
 TEST_F(AssetsTest, WithoutAnEngineNothingIsStoredOrQueuedForThirtySeconds) {
