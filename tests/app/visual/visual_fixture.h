@@ -2,14 +2,28 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
+#include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 #include "testing/temporary_folder.h"
 #include "ui_testing/component_test.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace quorbin::application::visual::testing {
+
+/// The whole window, as pixels.
+inline std::vector<std::uint32_t> pixels_of(const Scene& scene) {
+    const PixelRect whole = scene.pixel_bounds();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
+    Rasterizer().paint(
+        scene,
+        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
+        {&whole, 1});
+    return pixels;
+}
 
 /// A source editor and the visual editor over it, with a folder of their own.
 class VisualFixture : public quorbin::test::ComponentTest {

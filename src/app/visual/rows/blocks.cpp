@@ -7,6 +7,7 @@
 #include "platform/entity/entity.h"
 #include "platform/window/context.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -31,16 +32,16 @@ std::vector<LeafKey> leaves_of(const BlockNode& node) {
 }
 
 /// What a formula, a reference or a picture of the block draws, which comparing its nodes leaves out: the
-/// picture that TeX has drawn since, or a reference's number.
-using Payload = std::variant<Atom, LiveMath>;
+/// picture that TeX has drawn since, or a reference's number. Payloads are never changed once made.
+using Payload = std::variant<const Atom*, const LiveMath*>;
 
 std::vector<Payload> payloads_of(const BlockNode& node) {
     std::vector<Payload> payloads;
     const auto add = [&](const text::MarkdownNode& custom) {
         if (const Atom* atom = custom.data<Atom>())
-            payloads.emplace_back(*atom);
+            payloads.emplace_back(atom);
         else if (const LiveMath* live = custom.data<LiveMath>())
-            payloads.emplace_back(*live);
+            payloads.emplace_back(live);
     };
     node.walk([&](const BlockNode& each) {
         if (const auto* custom = std::get_if<text::CustomBlock>(&each.kind))
@@ -55,19 +56,45 @@ std::vector<Payload> payloads_of(const BlockNode& node) {
     return payloads;
 }
 
+/// Whether two blocks draw the same: their nodes, and the payloads those leave out.
+bool same_drawing(const BlockNode& a, const BlockNode& b) {
+    if (&a == &b)
+        return true;
+    if (!(a == b))
+        return false;
+    const std::vector<Payload> these = payloads_of(a);
+    const std::vector<Payload> those = payloads_of(b);
+    return std::ranges::equal(these, those, [](const Payload& one, const Payload& other) {
+        return one.index() == other.index() && std::visit(
+                                                   [&](const auto* left) {
+                                                       const auto* right =
+                                                           std::get<std::decay_t<decltype(left)>>(other);
+                                                       return left == right || *left == *right;
+                                                   },
+                                                   one);
+    });
+}
+
 /// Everything that a block's elements are made from, compared between frames.
 struct BlockLook {
     ElementId id;
-    BlockNode node;
+    /// Held in the build it came from, not copied: a long paragraph's nodes are many.
+    std::shared_ptr<const BlockNode> node;
     std::vector<LeafKey> leaves;
-    std::vector<Payload> payloads;
     text::FlowPosition position;
     /// Of its own leaves.
     std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
     text::LeafColorRanges backgrounds;
     BlockSurroundings around;
 
-    bool operator==(const BlockLook&) const = default;
+    /// All but the node.
+    bool same_surroundings(const BlockLook& other) const {
+        return id == other.id && position == other.position && around == other.around &&
+               foreground == other.foreground && backgrounds == other.backgrounds;
+    }
+    bool operator==(const BlockLook& other) const {
+        return leaves == other.leaves && same_surroundings(other) && same_drawing(*node, *other.node);
+    }
 };
 
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
@@ -81,7 +108,7 @@ public:
     Element body(Context& context) const {
         return div()
             .w_full()
-            .child(measured(text::render_with_id(look.node, look.id, look.position, *nodes, context),
+            .child(measured(text::render_with_id(*look.node, look.id, look.position, *nodes, context),
                             drawing.content_height))
             .into_element();
     }
@@ -106,7 +133,7 @@ BlockDrawings::~BlockDrawings() = default;
 BlockDrawings::BlockDrawings(BlockDrawings&&) noexcept = default;
 BlockDrawings& BlockDrawings::operator=(BlockDrawings&&) noexcept = default;
 
-Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode& node,
+Element BlockDrawings::render(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
                               text::FlowPosition position,
                               const std::shared_ptr<const text::NodeContext>& nodes,
                               const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
@@ -119,13 +146,14 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
     const std::shared_ptr<BlockDrawing> drawn = slot;
     const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
 
-    // A node taken over from the last build is the one drawn last, with the same leaves and payloads.
+    // A node taken over from the last build is the one drawn last, with the same leaves and payloads: the
+    // drawing goes on showing that one.
     const BlockLook* before = drawn->view ? &drawn->view->look : nullptr;
     const bool same_node = stamp != 0 && before && drawn->stamp == stamp;
+    std::vector<LeafKey> leaves = same_node ? before->leaves : leaves_of(*node);
     BlockLook look{.id = id,
-                   .node = {},
-                   .leaves = same_node ? before->leaves : leaves_of(node),
-                   .payloads = {},
+                   .node = same_node ? before->node : std::move(node),
+                   .leaves = std::move(leaves),
                    .position = position,
                    .around = around};
     for (const LeafKey leaf : look.leaves) {
@@ -135,20 +163,10 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
         if (const auto found = backgrounds.find(leaf); found != backgrounds.end())
             look.backgrounds.emplace(leaf, found->second);
     }
-    bool filled = false;
-    const auto fill = [&] {
-        if (!std::exchange(filled, true)) {
-            look.node = node;
-            look.payloads = payloads_of(node);
-        }
-    };
     const auto same_look = [&] {
         if (same_node)
-            return look.id == before->id && look.position == before->position &&
-                   look.around == before->around && look.foreground == before->foreground &&
-                   look.backgrounds == before->backgrounds;
+            return look.same_surroundings(*before);
         ++compared_;
-        fill();
         return *before == look;
     };
     if (before && drawn->last.height && around.width > 0 &&
@@ -161,15 +179,9 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
     ++drawn_;
     if (!drawn->view)
         drawn->view = make_entity<BlockView>();
-    if (!same_node)
-        fill();
     drawn->stamp = stamp;
     drawn->last.height.reset();
     drawn->view.update([&](BlockView& view) {
-        if (same_node) {
-            look.node = std::move(view.look.node);
-            look.payloads = std::move(view.look.payloads);
-        }
         view.look = std::move(look);
         view.nodes = nodes;
     });

@@ -43,10 +43,11 @@ public:
 
     /// Block `index` of the row, drawn as `render_with_id` draws `node` with `id` at `position`, in a box as
     /// wide as its parent: its last drawing when it and all it is drawn with are as in the frame before.
+    /// `node` is kept, not copied, for the next frame to compare with: it must not change once given.
     /// `backgrounds` are the row's; the block takes those of its own leaves. A `stamp` other than 0 is the
     /// node's (`item::Callout::stamps`): a node of the last drawing's stamp is taken to be its node,
     /// uncompared.
-    Element render(std::uint32_t index, ElementId id, const BlockNode& node,
+    Element render(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
                    tamsi::base::text::FlowPosition position,
                    const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
                    const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,

@@ -66,8 +66,12 @@ private:
         if (!flowing_.drawings)
             return block(node, position);
         const std::uint32_t index = next_++;
-        return flowing_.drawings->render(index, block_id(chunk_, index), node, position, shared_nodes_,
-                                         *flowing_.backgrounds, flowing_.around, context_, stamp);
+        // The node lies in the build, which is never changed once made: its drawing holds it from there.
+        auto held = flowing_.built ? std::shared_ptr<const BlockNode>(flowing_.built, &node)
+                                   : std::make_shared<const BlockNode>(node);
+        return flowing_.drawings->render(index, block_id(chunk_, index), std::move(held), position,
+                                         shared_nodes_, *flowing_.backgrounds, flowing_.around, context_,
+                                         stamp);
     }
     Element callout(const item::Callout& callout);
     /// How wide a callout's title is drawn.

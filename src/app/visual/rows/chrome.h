@@ -19,6 +19,8 @@ namespace quorbin::application::visual::rows {
 /// from `drawings`, which takes again those that are as in the frame before.
 struct FlowingBlocks {
     BlockDrawings* drawings = nullptr;
+    /// The build whose blocks are drawn, which `drawings` keeps while it shows them.
+    std::shared_ptr<const Built> built;
     /// The row's.
     const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
     BlockSurroundings around;

@@ -194,6 +194,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             ++tail;
         }
     }
+    paragraph.reserve(count + 1);
     text::ColorRanges colours;
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf->segments) {

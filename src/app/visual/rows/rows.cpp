@@ -132,6 +132,7 @@ Element row_element(const RowInputs& inputs, Context& context) {
     FlowingBlocks flowing;
     if (inputs.blocks) {
         flowing.drawings = inputs.blocks.get();
+        flowing.built = look.built;
         flowing.backgrounds = &look.backgrounds;
         flowing.around = look.around;
     }

@@ -8,7 +8,6 @@
 #include "core/project/project.h"
 #include "latex/editing/edit.h"
 #include "latex/labels/labels.h"
-#include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -30,6 +29,7 @@ namespace quorbin::application::visual::editor {
 namespace {
 
 using tamsi::base::input::InputBaseState;
+using testing::pixels_of;
 
 constexpr std::string_view paper = "\\documentclass{article}\n"
                                    "\\begin{document}\n"
@@ -378,17 +378,6 @@ TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {
     EXPECT_EQ(editor->drawn(second, second + 17, "Second paragraph."), "Second paragraph.");
     // A quote of text that has changed since gives nothing.
     EXPECT_FALSE(editor->drawn(second, second + 17, "Another paragraph"));
-}
-
-/// The whole window, as pixels.
-std::vector<std::uint32_t> pixels_of(const Scene& scene) {
-    const PixelRect whole = scene.pixel_bounds();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
-    Rasterizer().paint(
-        scene,
-        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
-        {&whole, 1});
-    return pixels;
 }
 
 TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {

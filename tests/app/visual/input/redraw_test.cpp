@@ -89,6 +89,11 @@ protected:
         const rows::Built& kept = caret_row();
         ASSERT_EQ(kept.items.size(), fresh.items.size()) << told;
         for (std::size_t i = 0; i < fresh.items.size(); ++i) {
+            const auto* our_block = std::get_if<rows::item::Block>(&kept.items[i]);
+            const auto* their_block = std::get_if<rows::item::Block>(&fresh.items[i]);
+            ASSERT_EQ(our_block != nullptr, their_block != nullptr) << told;
+            if (our_block)
+                EXPECT_TRUE(our_block->node == their_block->node) << told << ": item " << i;
             const auto* ours = std::get_if<rows::item::Callout>(&kept.items[i]);
             const auto* theirs = std::get_if<rows::item::Callout>(&fresh.items[i]);
             ASSERT_EQ(ours != nullptr, theirs != nullptr) << told;
@@ -368,6 +373,93 @@ TEST_F(VisualRedraw, ChainedRandomEditsInALongProofShowWhatAFreshBuildShowsAsTeX
         }
         if (HasFatalFailure())
             return;
+    }
+}
+
+TEST_F(VisualRedraw, KeysInALongParagraphDrawWhatAFrameMadeAfreshDraws) {
+    // A paragraph of a book, with formulas in most lines, references, citations, emphasis, comments and no
+    // blank line, in LF and in CR LF. TeX answers every formula but those that name \broken, with a picture
+    // as wide as its source.
+    static constexpr std::string_view lines[] = {
+        "Let $f \\in L^{2}(\\Omega)$ and suppose that \\(g\\) is bounded, see Lemma~\\ref{lem:a}.",
+        "By \\cite{key1, key2} the map $x \\mapsto x^2$ is \\emph{continuous} on $[0, 1]$. % why?",
+        "Hence $\\abs{x - y} \\le \\epsilon$ for all $x, y$ with \\textbf{\\emph{small}} distance,",
+        "since the estimate \\eqref{eq:main} holds; compare \\cite{key3} and $\\broken x$.",
+    };
+    const std::string_view pieces[] = {"w",     "m ",  " and",         "$y^2$",        "$",
+                                       "{",     "}",   "\\ref{lem:a}", "\\cite{key1}", "\\emph{new}",
+                                       "% c\n", "\\(", "x\\)"};
+    for (const std::string_view eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol.size() == 1 ? "LF" : "CR LF");
+        std::string body;
+        for (int i = 0; i < 16; ++i)
+            body += fmt::format("{}{}", lines[i % std::size(lines)], eol);
+        editor = {};
+        open_paper(fmt::format(
+            "\\documentclass{{article}}{0}\\begin{{document}}{0}{1}{0}\\end{{document}}{0}", eol, body));
+        editor->assets.update([](Assets& assets) {
+            assets.typesetter = [](const Path&, std::string_view, std::span<const math::Equation> equations,
+                                   float, std::stop_token) -> Result<std::vector<math::Typeset>> {
+                std::vector<math::Typeset> pages;
+                for (const auto& equation : equations) {
+                    const auto width = static_cast<std::uint32_t>(equation.source.size());
+                    math::Typeset page{
+                        {std::vector<std::uint8_t>(width * 4, 0), width, 1}, {0.5F}, std::nullopt};
+                    if (equation.source.find("\\broken") != std::string::npos)
+                        page.error = math::PageError{"Undefined control sequence.", 1};
+                    pages.push_back(std::move(page));
+                }
+                return pages;
+            };
+        });
+        caret_at("continuous", 4);
+        answered();
+        std::mt19937 random(52);
+        for (int n = 0; n < 90; ++n) {
+            const std::string now = value();
+            const std::size_t first = now.find("\\begin{document}") + 16 + eol.size();
+            const std::size_t last = now.rfind("\\end{document}");
+            ASSERT_LT(first, last);
+            std::string told = fmt::format("key {}", n);
+            if (n % 9 == 4) {
+                undo();
+                told += ": undo";
+            } else {
+                const auto edit = latex::testing::random_edit(
+                    random, std::string_view(now).substr(first, last - first), pieces, 12);
+                told += fmt::format(": {} bytes at {} gave way to '{}'", edit.removed, first + edit.at,
+                                    edit.inserted);
+                select(first + edit.at, first + edit.at + edit.removed);
+                if (edit.inserted.empty())
+                    press("backspace");
+                else
+                    type(edit.inserted);
+            }
+            redraw();
+            same_as_fresh(told);
+            // Every few keys, once TeX has answered the formulas typed in, what the window shows is what a
+            // frame that draws the rows afresh shows; between those, each key's frame takes the paragraph's
+            // blocks from the keys before it.
+            if (n % 3 == 2) {
+                answered();
+                same_as_fresh(told + ", answered");
+                const auto caret = editor->caret_bounds();
+                const auto kept = testing::pixels_of(window().delegate.presented_scene());
+                editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+                redraw();
+                EXPECT_EQ(editor->caret_bounds(), caret) << told;
+                EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        // What is saved keeps the file's line ends.
+        const std::string saved = value();
+        if (eol.size() == 2) {
+            for (std::size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1))
+                EXPECT_EQ(saved[at - 1], '\r') << at;
+        }
+        EXPECT_EQ(editor->projection.source(), saved);
     }
 }
 

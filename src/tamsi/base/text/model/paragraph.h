@@ -94,6 +94,8 @@ public:
     bool has_content() const;
 
     void push(InlineNode node);
+    /// Makes room for `count` nodes in all, so that pushing that many moves none.
+    void reserve(std::size_t count) { inlines_.reserve(count); }
     /// Appends `text` under the default mark.
     void push_str(std::string_view text) { push({text, TextMark()}); }
     void push_image(ImageNode image) { push(InlineNode(std::move(image))); }
