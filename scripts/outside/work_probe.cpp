@@ -155,6 +155,10 @@ class MainThread {
   void run() {
     char state[256];
     double busy_since = -1, longest = 0, most_running = 0, writing = 0, futex = 0, last = now_ms();
+    // When the main thread was last seen busy. The probe waits for a processor on a loaded machine too, and a
+    // stall that ends while it is not looking is seen to end only when it looks again: it lasted at least
+    // from its start to that last look.
+    double seen_busy = 0;
     // The thread's time on a processor and in the run queue when the stall going on began, and the system
     // calls it was seen in meanwhile, by number, with the time in each: it shows as running while it waits
     // for a processor too, so the calls are where it was blocked.
@@ -167,6 +171,7 @@ class MainThread {
         std::string calls;
         for (const auto& [call, ms] : blocked_in)
           if (ms >= 0.5) calls += fmt_call(call, ms);
+        if (at - seen_busy >= 1) calls += fmt_late(at - seen_busy, seen_busy - busy_since);
         std::fprintf(stderr, "stall %.1f ms at %.0f, %.1f ms of it on a processor, %.1f ms queued for one%s\n",
                      at - busy_since, busy_since, running, queued, calls.c_str());
       }
@@ -185,6 +190,7 @@ class MainThread {
       if (call == 202) futex += at - last;
       if (busy_since >= 0 && call >= 0) blocked_in[call] += at - last;
       last = at;
+      if (busy) seen_busy = at;
       if (busy && busy_since < 0) busy_since = at, at_start = scheduled();
       if (!busy && busy_since >= 0) end_stall(at), busy_since = -1;
       if (phase_start_) {
@@ -206,6 +212,12 @@ class MainThread {
     std::snprintf(text, sizeof text, ", %.1f ms in system call %d", ms, call);
     return text;
   }
+  // ", the probe looked 6.2 ms late, at least 1.3 ms", for the list of a stall whose end the probe saw late.
+  static std::string fmt_late(double late_ms, double at_least_ms) {
+    char text[96];
+    std::snprintf(text, sizeof text, ", the probe looked %.1f ms late, at least %.1f ms", late_ms, at_least_ms);
+    return text;
+  }
   // The thread's time on a processor and waiting in the run queue for one.
   Scheduled scheduled() const {
     char text[128];
@@ -217,7 +229,9 @@ class MainThread {
   }
   int file_, schedstat_;
   // PROBE_STALLS=MS lists on the standard error every stall that long or longer, with how much of it the main
-  // thread was on a processor, waited in the run queue for one, and was blocked in each system call.
+  // thread was on a processor, waited in the run queue for one, and was blocked in each system call, and, when
+  // the probe looked again a millisecond or more after it last saw the thread busy, how late and how long the
+  // stall was at least.
   double report_from_ = std::getenv("PROBE_STALLS") ? std::atof(std::getenv("PROBE_STALLS")) : 1e9;
   std::thread thread_;
   std::atomic<bool> done_ = false, phase_start_ = false;
