@@ -686,7 +686,13 @@ Element render_math_overlay(Workspace& workspace) {
                            assets.update([&](visual::Assets& self) { return self.picture(*under.picture); });
                        if (!picture)
                            return;
-                       context.scene().paint_image({at, picture->size}, picture->image);
+                       // One wider than the text is narrowed to it, as the visual editor narrows it to its
+                       // column: cut at the edge, it would read as another formula.
+                       Size size = picture->size;
+                       const float room = text.right() - at.x;
+                       if (size.width > room && room > 0)
+                           size = {room, size.height * room / size.width};
+                       context.scene().paint_image({at, size}, picture->image);
                        ++drawn;
                    });
                });

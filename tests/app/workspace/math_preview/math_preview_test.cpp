@@ -7,6 +7,7 @@
 #include "os/files.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/search.h"
+#include "tamsi/base/input/geometry.h"
 #include "tamsi/component/theme/theme.h"
 #include "testing/book.h"
 
@@ -35,10 +36,10 @@ protected:
     /// Typesets every formula as a black picture 30 pixels high, and notes the preambles it was given.
     void fake_tex(const Workspace& workspace) {
         workspace.math->assets.update([&](visual::Assets& assets) {
-            assets.typesetter = [seen = preambles, undefined = undefined](
-                                    const Path&, std::string_view preamble,
-                                    std::span<const math::Equation> equations, float,
-                                    std::stop_token) -> Result<std::vector<math::Typeset>> {
+            assets.typesetter = [seen = preambles, undefined = undefined,
+                                 wide = wide](const Path&, std::string_view preamble,
+                                              std::span<const math::Equation> equations, float,
+                                              std::stop_token) -> Result<std::vector<math::Typeset>> {
                 {
                     const std::lock_guard lock(seen->first);
                     seen->second.emplace_back(preamble);
@@ -49,7 +50,8 @@ protected:
                     std::optional<math::PageError> error;
                     if (!undefined.empty() && equation.source.contains(undefined))
                         error = math::PageError{fmt::format("Undefined control sequence: {}", undefined), 1};
-                    pages.push_back({{std::vector<std::uint8_t>(10 * 30 * 4, 0), 10, 30}, {}, error});
+                    const std::uint32_t width = !wide.empty() && equation.source.contains(wide) ? 3000 : 10;
+                    pages.push_back({{std::vector<std::uint8_t>(width * 30 * 4, 0), width, 30}, {}, error});
                 }
                 return pages;
             };
@@ -81,6 +83,8 @@ protected:
         std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
     /// TeX draws something for a formula with this macro, but says that it does not know it.
     std::string undefined;
+    /// TeX draws a formula with this in it 3000 pixels wide.
+    std::string wide;
 
 private:
     Subscription faked_;
@@ -280,6 +284,36 @@ TEST_F(MathPreviewTest, AFormulaThatTeXCouldNotDrawShowsTheErrorInItsRow) {
     EXPECT_EQ(*ws().math->shown[1].failure, "Undefined control sequence: \\R");
     EXPECT_FALSE(ws().math->shown[1].picture);
     EXPECT_EQ(spacers().back(), (tamsi::base::input::Spacer{.line = 9, .rows = 1}));
+}
+
+// A matrix of twenty columns is wider than the column of text: it is drawn whole, narrowed to the text's
+// width, where its right part was cut off.
+TEST_F(MathPreviewTest, AFormulaWiderThanTheTextIsNarrowedToIt) {
+    wide = "pmatrix";
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\nText.\n"
+                                   "\\[ \\begin{pmatrix} 1 & 2 \\end{pmatrix} \\]\n\\[ a \\]\nMore.\n"
+                                   "\\end{document}\n");
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    redraw();
+    const Bounds text = ws().source->display().input_bounds;
+    const auto inked_under = [&](size_t line) {
+        const auto row = tamsi::base::input::row_bounds(*ws().source, line);
+        EXPECT_TRUE(row);
+        const Bounds under{{text.left(), row->bottom()}, {text.size.width, 40}};
+        return inked_bounds(under, color_at({text.right() - 2, row->bottom() + 1}));
+    };
+    const auto matrix = inked_under(3);
+    ASSERT_TRUE(matrix);
+    EXPECT_LE(matrix->right(), text.right() + 0.5f);
+    EXPECT_GT(matrix->size.width, text.size.width * 0.8f);
+    // In proportion: as much narrower as it is lower.
+    EXPECT_LT(matrix->size.height, 30 * text.size.width / 3000 + 2);
+    // One that fits keeps its size.
+    const auto small = inked_under(4);
+    ASSERT_TRUE(small);
+    EXPECT_NEAR(small->size.width, 10, 1);
+    EXPECT_NEAR(small->size.height, 30, 1);
 }
 
 TEST_F(MathPreviewTest, OnlyThePicturesOnScreenAreTinted) {
