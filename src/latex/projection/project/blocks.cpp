@@ -526,27 +526,69 @@ Structured Builder::choose(syntax::Node node, bool outside_item) {
     }
 }
 
-Structured Builder::display_block(syntax::Node node, const Construct& construct) {
+bool Builder::closed_display(syntax::Node node) const {
     const auto first = node.child(0);
     const auto last = node.last_child();
     if (!first || !last || *first == *last) {
-        return Refusal{};
+        return false;
     }
     const auto opening = first->kind();
     const bool closes = (opening == "\\[" && last->kind() == "\\]") ||
                         (opening == "$$" && last->kind() == "$$" && last->start() > first->start()) ||
                         (opening != "\\[" && opening != "$$" && last->kind() == "end");
-    if (!closes || last->start() == last->end() || last->is_missing()) {
+    return closes && last->start() != last->end() && !last->is_missing() &&
+           (!node.has_error() || only_cut_keys(node, text));
+}
+
+Structured Builder::display_block(syntax::Node node, const Construct& construct) {
+    if (!closed_display(node)) {
         return Refusal{};
     }
-    if ((node.has_error() && !only_cut_keys(node, text)) || !starts_line(start_of(node)) ||
-        !ends_line(end_of(node))) {
+    if (starts_line(start_of(node)) && ends_line(end_of(node))) {
+        const auto registered = this->construct(construct, start_of(node), end_of(node), std::nullopt);
+        return picture(node, registered.index);
+    }
+    // Begun inside a line of prose, a formula environment is set between the prose before and after.
+    if (paragraph_display(node) != &construct) {
         return Refusal{};
     }
-    const auto registered = this->construct(construct, start_of(node), end_of(node), std::nullopt);
+    const auto index = paragraph_display_occurrence(node, construct);
+    if (constructs[index].area.touched_by(caret)) {
+        show_source = true;
+    }
+    return picture(node, index);
+}
+
+Block Builder::picture(syntax::Node node, std::uint32_t construct) {
     const auto leaf = open(start_of(node), leaf_role::Picture{});
-    push(end_of(node), unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, Style{});
+    push(end_of(node), unicode::object_replacement, AtomSegment{Role::Whole, construct}, Style{});
     return Block{block::Picture{leaf}};
+}
+
+std::uint32_t Builder::paragraph_display_occurrence(syntax::Node node, const Construct& construct) {
+    // Only the formula itself opens it: the prose around it on its lines is typed into as set.
+    constructs.push_back(
+        Occurrence{start_of(node), end_of(node), &construct, Area::one({start_of(node), end_of(node)})});
+    return static_cast<std::uint32_t>(constructs.size() - 1);
+}
+
+const Construct* Builder::paragraph_display(syntax::Node node) const {
+    if (!node.kind().ends_with("_environment")) {
+        return nullptr;
+    }
+    const auto first = node.child(0);
+    const auto environment = first ? begin_environment(*first, text) : std::nullopt;
+    const auto* construct = environment ? construct::environment(environment->name) : nullptr;
+    if (!construct || construct->role != ConstructRole::DisplayMath) {
+        return nullptr;
+    }
+    // Glued to a word, its picture and the word's line would share a caret stop.
+    const auto start = start_of(node);
+    const auto end = end_of(node);
+    const bool spaced =
+        (start == Local{} || is_blank(local_slice(text, {start - Local{1}, start}))) &&
+        (end.value() >= text.size() || is_blank(local_slice(text, LocalRange::sized(end, Local{1}))));
+    return spaced && closed_display(node) ? construct : nullptr;
 }
 
 }  // namespace quorbin::latex::projection::project

@@ -123,6 +123,14 @@ public:
     void nested(syntax::Node node, bool outside_item, std::vector<Block>& out);
     Structured choose(syntax::Node node, bool outside_item);
     Structured display_block(syntax::Node node, const Construct& construct);
+    /// Whether a display formula's delimiters close each other, with no error inside.
+    bool closed_display(syntax::Node node) const;
+    /// The picture of a display formula registered as `construct`, in a block of its own.
+    Block picture(syntax::Node node, std::uint32_t construct);
+    /// The construct of a display formula environment that a paragraph sets between its lines, or none.
+    const Construct* paragraph_display(syntax::Node node) const;
+    /// Registers such a formula, which the caret opens only from inside it or at its ends.
+    std::uint32_t paragraph_display_occurrence(syntax::Node node, const Construct& construct);
 
     // The structure steps of lists, callouts, floats and tabulars.
     Structured list_environment(syntax::Node node, const Construct& construct, bool outside_item);

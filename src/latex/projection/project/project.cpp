@@ -175,6 +175,61 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
     return outcome;
 }
 
+/// A display formula environment that a paragraph holds.
+struct HeldDisplay {
+    syntax::Node node;
+    const Construct* construct = nullptr;
+};
+
+/// A paragraph that holds a display formula environment, begun inside one of its lines or on lines of its
+/// own, as TeX sets it: the prose before, the formula's picture, the prose after. None when it holds none,
+/// or while the caret is in one or at its ends: the paragraph then shows as it is written, and `held` has
+/// the formulas for the view to know.
+std::optional<Outcome> around_displays(Builder& b, const ChunkInput& input, syntax::Node root,
+                                       std::vector<HeldDisplay>& held) {
+    const auto text = input.text;
+    if (!text.contains("\\begin")) {
+        return std::nullopt;
+    }
+    std::vector<syntax::Node> nodes;
+    flat(root, 0, nodes);
+    std::vector<std::size_t> displays;
+    bool touched = false;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (const auto* construct = b.paragraph_display(nodes[i])) {
+            displays.push_back(i);
+            held.push_back({nodes[i], construct});
+            touched = touched || Area::one({start_of(nodes[i]), end_of(nodes[i])}).touched_by(b.caret);
+        }
+    }
+    if (displays.empty() || touched) {
+        return std::nullopt;
+    }
+    // Blanks after the last formula would have no place for the caret: the paragraph stays as written.
+    const auto after = local_slice(text, {end_of(nodes[displays.back()]), input.content_len});
+    if (!after.empty() && is_blank(after)) {
+        return std::nullopt;
+    }
+    Outcome outcome{{}, std::nullopt, true};
+    const auto stretch = [&](std::size_t from, std::size_t to) {
+        return std::vector<syntax::Node>(nodes.begin() + static_cast<std::ptrdiff_t>(from),
+                                         nodes.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    Local prose{};
+    std::size_t since = 0;
+    for (std::size_t n = 0; n < displays.size(); ++n) {
+        const auto node = nodes[displays[n]];
+        b.prose_paragraphs(stretch(since, displays[n]), prose, start_of(node), outcome.blocks);
+        outcome.blocks.push_back(b.picture(node, b.paragraph_display_occurrence(node, *held[n].construct)));
+        prose = end_of(node);
+        since = displays[n] + 1;
+    }
+    b.prose_paragraphs(stretch(since, nodes.size()), prose, input.content_len, outcome.blocks);
+    // The blanks typed after the paragraph's last word are the caret's place, as in a paragraph walked whole.
+    b.plain(input.content_len, Style{});
+    return outcome;
+}
+
 Outcome build_paragraph(Builder& b, const ChunkInput& input) {
     const auto tree = parse(input.body(), input.trees);
     if (!tree) {
@@ -220,9 +275,18 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         }
         return outcome;
     }
+    std::vector<HeldDisplay> held;
+    if (auto split = around_displays(b, input, root, held)) {
+        return std::move(*split);
+    }
     Outcome outcome{{}, std::nullopt, true};
     b.marks_walk = b.next && b.leaves.empty() && b.constructs.empty();
     outcome.blocks.push_back(b.paragraph(root, input.content_len));
+    // After the walk, which goes on from where the last one stood and holds none of them: the caret that
+    // leaves them makes the view stale, and the paragraph is set around them again.
+    for (const auto& display : held) {
+        b.paragraph_display_occurrence(display.node, *display.construct);
+    }
     return outcome;
 }
 

@@ -434,6 +434,60 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
     EXPECT_EQ(shown(view(term, 29)), "[a $y$] t");
 }
 
+// TeX breaks a paragraph at a display formula however it is written, begun inside a line or on lines of its
+// own among the paragraph's: the prose before and after stay paragraphs, with the picture between.
+TEST(View, ADisplayInsideAParagraphIsSetBetweenItsLines) {
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+        std::string_view shown;
+    } cases[] = {
+        {"We argue as follows \\begin{equation} a = b \\label{e} \\end{equation} and so on.",
+         "Paragraph Picture Paragraph", "We argue as follows|\uFFFC|and so on."},
+        {"We argue as follows\n\\begin{align} a &= b \\end{align}\nand so on.", "Paragraph Picture Paragraph",
+         "We argue as follows|\uFFFC|and so on."},
+        {"\\begin{equation*} a = b \\end{equation*}", "Picture", "\uFFFC"},
+        // A space typed after the last word is where the caret stands.
+        {"As \\begin{equation} a \\end{equation} so. ", "Paragraph Picture Paragraph", "As|\uFFFC|so. "},
+        {"Two \\begin{gather} x \\end{gather} and \\begin{multline*} y \\end{multline*} end.",
+         "Paragraph Picture Paragraph Picture Paragraph", "Two|\uFFFC|and|\uFFFC|end."},
+        // What does not break a paragraph, or would share a caret stop with a word, stays as it is written.
+        {"glued\\begin{equation} a \\end{equation} on", "Paragraph", ""},
+        {"the set $\\begin{aligned} a \\end{aligned}$ is", "Paragraph", ""},
+        {"a \\begin{center} x \\end{center} b", "Paragraph", ""},
+        {"a \\begin{equation} x \\end{equation} ", "Paragraph", ""},
+        {"a \\begin{tikzpicture} \\draw; \\end{tikzpicture} b", "Paragraph", ""},
+        // A display between brackets inside a line shows its source there.
+        {"a \\[ x \\] b", "Paragraph", ""},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source);
+        EXPECT_EQ(kinds(built), one.kinds) << one.source;
+        if (!one.shown.empty()) {
+            EXPECT_EQ(shown(built), one.shown) << one.source;
+        }
+    }
+    // The caret in the formula or at its ends shows the paragraph as written; in the prose beside it, as set.
+    const std::string_view book = cases[0].source;
+    EXPECT_EQ(kinds(view(book, book.find("a ="))), "Paragraph");
+    EXPECT_EQ(kinds(view(book, book.find("\\begin"))), "Paragraph");
+    EXPECT_EQ(kinds(view(book, book.find(" and"))), "Paragraph");
+    EXPECT_EQ(kinds(view(book, book.find(" \\begin"))), "Paragraph Picture Paragraph");
+    EXPECT_EQ(kinds(view(book, book.find("and so"))), "Paragraph Picture Paragraph");
+    // So it is in the body of a proof; there the caret opens the formula alone.
+    const std::string_view proof = "\\begin{proof}\nIt holds as follows \\begin{equation} a = b "
+                                   "\\end{equation} and so on.\n\\end{proof}";
+    const auto body = [&](std::optional<std::size_t> caret) {
+        return kinds(std::get<block::Callout>(view(proof, caret).blocks.at(0).value).body);
+    };
+    EXPECT_EQ(body(std::nullopt), "Paragraph Picture Paragraph");
+    EXPECT_EQ(body(proof.find("and so")), "Paragraph Picture Paragraph");
+    EXPECT_EQ(body(proof.find("a =")), "Paragraph Source Paragraph");
+    const std::string_view lines = cases[1].source;
+    EXPECT_EQ(kinds(view(lines, lines.find("a &="))), "Paragraph");
+    EXPECT_EQ(kinds(view(lines, lines.find("follows"))), "Paragraph Picture Paragraph");
+}
+
 TEST(View, CalloutsTakeTheirTitles) {
     const auto declared = Declared::read("", "\\newtheorem{conj}{Conjecture}");
     const struct {
