@@ -6,6 +6,7 @@
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/utf8.h"
+#include "syntax/cursor.h"
 #include "syntax/parser.h"
 
 #include <algorithm>
@@ -371,14 +372,43 @@ bool is_word_character(char32_t c) {
     return c > ' ' && c != 0x7F && !std::string_view("#$%&()*+,-/=[\\]^_{}").contains(static_cast<char>(c));
 }
 
-/// Whether `edit` of a text whose tree is `root` into `after` only lengthens or shortens one word of
-/// prose or of a formula, keeping its first character: typing a letter inside a word or at its end, or
+/// Whether `word` lies past every error of the tree `root` and past the token read just after the last one.
+/// Up to an error the parser reads a text alike whatever the length of a word. At an error its recovery
+/// weighs the bytes that it passes over, going back over what it read or on past the error, so the length of
+/// a word before an error, between two or within one can change which recovery wins, as a short chunk that
+/// reads as one error from its start once a word in it grows. Past them, and past the token that the last
+/// recovery went on with, the parser reads on from where that recovery left it.
+bool lies_past_every_error(syntax::Node root, syntax::Node word) {
+    size_t errors_end = 0;
+    syntax::walk(root, [&](syntax::Node node) {
+        if (!node.has_error())
+            return syntax::Visit::Skip;
+        if (node.is_error() || node.is_missing()) {
+            errors_end = std::max(errors_end, node.end());
+            return syntax::Visit::Skip;
+        }
+        return syntax::Visit::Descend;
+    });
+    // The token that the last recovery read on with, whose length its choice may weigh, comes first after it.
+    syntax::Cursor cursor(root);
+    while (cursor.to_first_child_ending_after(errors_end)) {
+    }
+    return cursor.node().end() <= word.start();
+}
+
+bool reads_alone_within(syntax::Node node, std::string_view text, int depth);
+
+/// Whether `edit` of a text `before` whose tree is `root` into `after` only lengthens or shortens one word
+/// of prose or of a formula, keeping its first character: typing a letter inside a word or at its end, or
 /// deleting one that leaves the word's start. The word then reads as one word still, in the same state of the
 /// parser, so that the edited tree is the new text's: the same nodes, only the word and what holds it longer
-/// or shorter. Not where the text holds an error, whose recovery weighs the bytes it passes over, nor in
-/// the name of an environment, some of which the grammar reads as keywords.
-bool only_resizes_a_word(syntax::Node root, std::string_view after, const syntax::Edit& edit) {
-    if (root.has_error() || edit.start == 0)
+/// or shorter. Not where the word lies before an error of the text or among its errors, unless each of them
+/// is the lone `[` of an item's label that the grammar cannot read, as one in parentheses, which the parser
+/// passes over at once whatever follows; nor in the name of an environment, some of which the grammar reads
+/// as keywords.
+bool only_resizes_a_word(syntax::Node root, std::string_view before, std::string_view after,
+                         const syntax::Edit& edit) {
+    if (edit.start == 0)
         return false;
     const syntax::Node word = root.descendant_for({edit.start - 1, edit.start});
     if (word.kind() != "word" || word.child_count() != 0 || edit.old_end > word.end())
@@ -396,7 +426,8 @@ bool only_resizes_a_word(syntax::Node root, std::string_view after, const syntax
     if (resized.size() == 1 && std::string_view("!':<>|").contains(resized[0]))
         return false;
     return std::ranges::all_of(utf8::chars(resized),
-                               [](const utf8::Char& c) { return is_word_character(c.value); });
+                               [](const utf8::Char& c) { return is_word_character(c.value); }) &&
+           (!root.has_error() || reads_alone_within(root, before, 0) || lies_past_every_error(root, word));
 }
 
 /// Whether a long text's tree is being held, and the readers waiting for their turn.
@@ -500,7 +531,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     std::optional<syntax::Edit> edit;
     if (last) {
         edit = edit_between(last->bytes, bytes);
-        const bool resized = only_resizes_a_word(last->tree.root(), bytes, *edit);
+        const bool resized = only_resizes_a_word(last->tree.root(), last->bytes, bytes, *edit);
         old = last->tree.clone();
         old->edit(*edit);
         if (resized) {

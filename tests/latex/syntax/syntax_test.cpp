@@ -189,6 +189,20 @@ TEST(LatexParse, AWordLengthenedOrShortenedReadsAsAFreshReading) {
         {"Let caf\u00e9 be.", "Let caf\u00e9s be."},
         {"Let caf\u00e9 be.", "Let caf\u00c3 be."},
         {"{Let ab be.", "{Let abc be."},
+        // Past the errors of an item's label in parentheses, of a bullet's and of a key that the grammar
+        // cannot read.
+        {"\\begin{enumerate}\\item[(a)] x \\item[$\\bullet$] y\\end{enumerate} Let ab be.",
+         "\\begin{enumerate}\\item[(a)] x \\item[$\\bullet$] y\\end{enumerate} Let abc be."},
+        {"See \\ref{eq:a_b} and then ab.\r\nNext", "See \\ref{eq:a_b} and then abc.\r\nNext"},
+        // A word before an error, or between two, whose length changes how the text recovers.
+        {"hqy iacazzzqeyebxqacyyxxccqbezqzebxyaaqxabecxzqcqcxzyzxyyqqezxxyyqkl \\[ h \\item[(ae)] ] "
+         "\\cite{ ab \\item cd\n",
+         "hqy iacazzzqeyebxqacyyxxccqbezqzebxyaaqxabecxzqcqcxzyzxyyqqezxxyyql \\[ h \\item[(ae)] ] "
+         "\\cite{ ab \\item cd\n"},
+        {"h cd ebxfg h ab cd ccd # h \\[ hczbxyzabaacqxyabbqzqax cd \\item ab \\] { \\begin{equation} h h "
+         "wyord h\n",
+         "h cd ebxfg h ab cd ccd # h \\[ hczbxyzabaacqxyabqzqax cd \\item ab \\] { \\begin{equation} h h "
+         "wyord h\n"},
     };
     for (const auto& [before, after] : cases) {
         std::optional<Parsed> last;
@@ -345,6 +359,81 @@ TEST(LatexParse, KeysAfterALetterOfABooksChunkReadAsAFreshReading) {
                 text = undo[back];
                 undo.resize(back);
                 redo.clear();
+            }
+        }
+    }
+}
+
+// Words lengthened, by a key or a run of letters, and shortened in short chunks of the shapes that the
+// grammar reads with an error, as an item's label in parentheses, a key it cannot read, a group or a
+// formula left open and an environment ended that never began, each read from the last reading's tree as
+// a fresh reading reads it: before the errors, among them and past them.
+TEST(LatexParse, WordsResizedAmongErrorsReadAsAFreshReading) {
+    const std::string_view pieces[] = {"\\item[(a)]",
+                                       "\\item[$\\bullet$]",
+                                       "\\ref{eq:a_b}",
+                                       "\\item",
+                                       "\\begin{enumerate}",
+                                       "\\end{enumerate}",
+                                       "\\end{x}",
+                                       "\\begin{y}",
+                                       "{",
+                                       "}",
+                                       "[",
+                                       "]",
+                                       "(",
+                                       ")",
+                                       "$",
+                                       "\\[",
+                                       "\\]",
+                                       "\\\\[2pt]",
+                                       "&",
+                                       "_",
+                                       "\\left(",
+                                       "\\right]",
+                                       "\\section{",
+                                       "% c",
+                                       "\\verb|q|",
+                                       "\\cite{",
+                                       "\\label{a b}",
+                                       "\\begin{equation}",
+                                       "\\end{equation}",
+                                       "#"};
+    const std::string_view words[] = {"ab", "cd", "efg", "h", "ijkl"};
+    std::mt19937 random(5201);
+    const auto below = [&](size_t bound) {
+        return std::uniform_int_distribution<size_t>(0, bound - 1)(random);
+    };
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+        for (int chunk = 0; chunk < 120; ++chunk) {
+            std::string text;
+            for (size_t i = 0, count = 3 + below(38); i < count; ++i) {
+                text += below(20) < 7 ? pieces[below(std::size(pieces))] : words[below(std::size(words))];
+                text += below(8) == 0 ? line_end : " ";
+            }
+            text += line_end;
+            const std::string first = text;
+            std::optional<Parsed> last;
+            for (int step = 0; step < 120; ++step) {
+                // Just after a letter.
+                size_t at = 1 + below(text.size());
+                while (at < text.size() && !ascii::is_alpha(text[at - 1]))
+                    ++at;
+                const size_t kind = below(10);
+                if (kind < 6)
+                    text.insert(at, 1, "abcxyzqe"[below(8)]);
+                else if (kind < 8)
+                    text.insert(at, std::string(2 + below(39), "abcxyzqe"[below(8)]));
+                else if (kind < 9 && at > 1)
+                    text.erase(at - 1, 1);
+                else
+                    text = first;
+                const auto again = parse(text, last);
+                ASSERT_TRUE(again && last) << step;
+                ASSERT_EQ(shape(again->root()), shape(parse(text)->root()))
+                    << "chunk " << chunk << ", step " << step << ":\n"
+                    << text;
+                ASSERT_EQ(last->bytes, text);
             }
         }
     }
