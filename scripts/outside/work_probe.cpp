@@ -146,11 +146,18 @@ class MainThread {
 
  private:
   // Of the calls that an event loop waits in: poll, select, epoll_wait, ppoll, pselect6, epoll_pwait,
-  // epoll_pwait2.
+  // epoll_pwait2. But a poll of one descriptor with no timeout is the X library waiting on the server's
+  // connection, to write pixels the server has not yet read or to read a reply, which the event loop never
+  // does (it polls its own wake-up descriptor beside the connection): that is a stall, on the X server.
   static bool waits_for_events(const char* state) {
     const int call = std::atoi(state);
-    return std::strncmp(state, "running", 7) != 0 && (call == 7 || call == 23 || call == 232 || call == 270 ||
-                                                       call == 271 || call == 281 || call == 441);
+    if (std::strncmp(state, "running", 7) == 0) return false;
+    if (call == 7) {
+      unsigned long long descriptors = 0, count = 0, timeout = 0;
+      return std::sscanf(state, "%*d %llx %llx %llx", &descriptors, &count, &timeout) != 3 || count != 1 ||
+             static_cast<int>(timeout & 0xffffffff) != -1;
+    }
+    return call == 23 || call == 232 || call == 270 || call == 271 || call == 281 || call == 441;
   }
   void run() {
     char state[256];
