@@ -4,10 +4,10 @@
 
 namespace quorbin {
 
-/// `content`, made as `view` would draw itself, in the scope that `cached(view, ...)` gives the view's
-/// drawing: for a frame that lays out the view's content itself, with the keyed state that the cached view
-/// has and will have again.
-Element in_cached_scope(AnyView view, Element content);
+/// `view` drawn afresh, as `cached(view, ...)` draws it, but laid out in the tree around it rather than by a
+/// style of its own, so that those around it learn its size. The drawing is kept as the cached view's, which
+/// the next frame may copy: what the view read and kept while it was laid out is part of it.
+Element laid_out_as_cached(AnyView view);
 
 /// The id under which `cached(view, ...)` draws the view, as `Frame::drawn_afresh` lists it.
 ElementId cached_view_id(const AnyView& view);

@@ -50,21 +50,6 @@ struct Cache {
 /// The list that a kept drawing being drawn afresh adds the kept drawings inside it to.
 std::vector<Cache*>* drawn_inside = nullptr;
 
-/// An element in the scope of an id of its own.
-class Scoped final : public ElementNode {
-public:
-    Scoped(ElementId id, Element content) : id_(id), content_(std::move(content)) {}
-
-private:
-    ElementId element_id() const override { return id_; }
-    LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
-    void prepaint(Bounds, Context& context) override { content_.prepaint(context); }
-    void paint(Bounds, Context& context) override { content_.paint(context); }
-
-    ElementId id_;
-    Element content_;
-};
-
 class KeptDrawing;
 std::unique_ptr<KeptDrawing> view_again(const Cache& cache);
 
@@ -84,17 +69,25 @@ struct Copied {
 /// A box laid out by its style alone, whose content is drawn as a root of its own and copied from the last
 /// frame while nothing that it depends on has changed. While only cached views inside it changed, it copies
 /// what lies around them and draws only them again, each in its own place.
+///
+/// Made with `Layout::Around`, its content is made when it is laid out, and laid out in the tree around it;
+/// what that reads and keeps is its drawing's, as if it lay in the drawing's stretch.
 class KeptDrawing : public ElementNode {
 public:
-    KeptDrawing(ElementId id, const LayoutStyle& style) : id_(id), style_(style) {}
+    enum class Layout { OwnRoot, Around };
+
+    KeptDrawing(ElementId id, const LayoutStyle& style, Layout layout = Layout::OwnRoot)
+        : id_(id),
+          style_(style),
+          taken_(layout == Layout::Around ? std::make_shared<TakenLayout>() : nullptr) {}
 
 protected:
     /// Whether what the content is made from is what it was last made from, besides the entities it read.
     virtual bool same_inputs(const Cache& cache) const = 0;
     /// The content, to be drawn afresh; it then counts as made from the present inputs.
     virtual Element content(Cache& cache, Context& context) = 0;
-    /// Notes what drawing it again in its place takes.
-    virtual void remember(Cache&) const {}
+    /// Notes what drawing it again in its place, at `bounds`, takes.
+    virtual void remember(Cache&, Bounds) const {}
     const LayoutStyle& style() const { return style_; }
 
 private:
@@ -108,7 +101,23 @@ private:
     };
 
     ElementId element_id() const override { return id_; }
-    LayoutId request_layout(Context& context) override { return context.request_layout(style_); }
+
+    LayoutId request_layout(Context& context) override {
+        if (!taken_)
+            return context.request_layout(style_);
+        Window& window = Window::of(context);
+        // Its own state is kept with what its content keeps.
+        const auto states = static_cast<std::ptrdiff_t>(window.next.states.size());
+        cache_ = &context.element_state<Cache>();
+        taken_->states.assign(window.next.states.begin() + states, window.next.states.end());
+        taken_->redraw_token = &cache_->redraw_token;
+        LayoutId laid_out;
+        window.take_layout(taken_, [&] {
+            content_ = content(*cache_, context);
+            laid_out = content_.request_layout(context);
+        });
+        return laid_out;
+    }
 
     void prepaint(Bounds bounds, Context& context) override {
         Window& window = Window::of(context);
@@ -131,19 +140,28 @@ private:
         } else {
             copying_ = false;
             inner_.clear();
-            if (window.inspected)
+            // Content made by the one who lays it out is not a drawing that might have been copied.
+            if (window.inspected && !taken_)
                 window.next.drawn_afresh.push_back(id_);
             drawing(window, [&] {
                 std::vector<Cache*>* outer = std::exchange(drawn_inside, &now_.inside);
-                content_ = content(*cache_, context);
-                content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
+                if (taken_) {
+                    Frame& frame = window.next;
+                    frame.reads.insert(frame.reads.end(), taken_->reads.begin(), taken_->reads.end());
+                    frame.states.insert(frame.states.end(), taken_->states.begin(), taken_->states.end());
+                    content_.prepaint(context);
+                } else {
+                    content_ = content(*cache_, context);
+                    content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
+                }
                 drawn_inside = outer;
             });
         }
-        now_.repeatable = window.unrepeatable_draws == unrepeatable;
+        now_.repeatable =
+            window.unrepeatable_draws == unrepeatable && (!taken_ || !taken_->unrepeatable_draws);
         now_.prepaint_to = window.next.mark();
         cache_->scope = window.scope;
-        remember(*cache_);
+        remember(*cache_, bounds);
     }
 
     void paint(Bounds, Context& context) override {
@@ -308,6 +326,8 @@ private:
 
     ElementId id_;
     LayoutStyle style_;
+    /// Set for content laid out in the tree around it.
+    std::shared_ptr<TakenLayout> taken_;
     Element content_;
     Cache* cache_ = nullptr;
     Drawing now_;
@@ -326,9 +346,33 @@ private:
     // What the view draws depends on its own state, which its notifications tell.
     bool same_inputs(const Cache&) const override { return true; }
     Element content(Cache&, Context&) override { return view_; }
-    void remember(Cache& cache) const override {
+    void remember(Cache& cache, Bounds) const override {
         cache.view = view_;
         cache.style = style();
+    }
+
+    AnyView view_;
+};
+
+/// A view laid out in the tree around it, always drawn afresh, and kept as the view's drawing, which the next
+/// frame's `cached(view, ...)` may copy.
+class ViewLaidOutAround final : public KeptDrawing {
+public:
+    explicit ViewLaidOutAround(AnyView view)
+        : KeptDrawing(cached_view_id(view), {}, Layout::Around), view_(std::move(view)) {}
+
+private:
+    // The one who lays it out has just changed what the view draws.
+    bool same_inputs(const Cache&) const override { return false; }
+    Element content(Cache&, Context&) override { return view_; }
+    void remember(Cache& cache, Bounds bounds) const override {
+        // Drawn again in its place, the view itself fills what its content took.
+        cache.view = view_;
+        cache.style = {};
+        cache.style.size.width = px(bounds.size.width);
+        cache.style.size.height = px(bounds.size.height);
+        cache.style.flex_grow = 0;
+        cache.style.flex_shrink = 0;
     }
 
     AnyView view_;
@@ -369,10 +413,8 @@ Element detail::memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, con
     return Memo(id, std::move(inputs), style, std::move(render));
 }
 
-Element in_cached_scope(AnyView view, Element content) {
-    // The view's own element keys its drawing inside the cached one.
-    const ElementId inner{"view", view.id()};
-    return Scoped(cached_view_id(view), Scoped(inner, std::move(content)));
+Element laid_out_as_cached(AnyView view) {
+    return ViewLaidOutAround(std::move(view));
 }
 
 ElementId cached_view_id(const AnyView& view) {

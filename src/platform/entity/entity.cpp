@@ -104,12 +104,18 @@ void Model::keep(Subscription subscription) {
     kept_.push_back(std::move(subscription));
 }
 
-ReadTracker::ReadTracker(std::vector<EntityRead>& reads) : outer_(std::exchange(tracked_reads, &reads)) {
+ReadTracker::ReadTracker(std::vector<EntityRead>& reads, Outer outer)
+    : outer_(std::exchange(tracked_reads, &reads)),
+      reads_(reads),
+      first_(reads.size()),
+      tell_outer_(outer == Outer::Told) {
     begin_span();
 }
 
 ReadTracker::~ReadTracker() {
     tracked_reads = outer_;
+    if (tell_outer_ && outer_)
+        outer_->insert(outer_->end(), reads_.begin() + static_cast<std::ptrdiff_t>(first_), reads_.end());
     begin_span();
 }
 

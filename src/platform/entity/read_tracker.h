@@ -18,7 +18,10 @@ struct EntityRead {
 /// While one lives, the entities that are read are appended to a list: each once a span.
 class ReadTracker {
 public:
-    explicit ReadTracker(std::vector<EntityRead>& reads);
+    /// Whether what it lists is also listed, once it ends, in the list of the tracker around it.
+    enum class Outer { Apart, Told };
+
+    explicit ReadTracker(std::vector<EntityRead>& reads, Outer outer = Outer::Apart);
     ~ReadTracker();
     ReadTracker(const ReadTracker&) = delete;
     ReadTracker& operator=(const ReadTracker&) = delete;
@@ -28,6 +31,9 @@ public:
 
 private:
     std::vector<EntityRead>* outer_;
+    std::vector<EntityRead>& reads_;
+    std::size_t first_;
+    bool tell_outer_;
 };
 
 /// Calls `f` whenever the notification of any entity is delivered.

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 namespace quorbin {
@@ -30,6 +31,16 @@ struct DeferredDraw {
 
 /// An entity that stands for a part of a window: that part is drawn again when it notifies.
 struct RedrawToken : Model {};
+
+/// What laying out an element in the tree around a kept drawing read, kept and reached beyond, which belongs
+/// to that drawing though it lies before the drawing's stretch of the frame.
+struct TakenLayout {
+    /// Of the drawing, which the element's parts notify.
+    const AnyEntity* redraw_token = nullptr;
+    std::vector<EntityRead> reads;
+    std::vector<KeyedState*> states;
+    std::uint64_t unrepeatable_draws = 0;
+};
 
 /// The inside of a `Context`. Only the framework and its test fixture include this.
 class Window final : public Context, public HostWindowDelegate {
@@ -79,6 +90,13 @@ public:
     LayoutTree layout;
     std::vector<DeferredDraw> deferred;
     HitTest under_mouse;
+    /// While an element is laid out for a kept drawing around it, what that drawing takes; its measures,
+    /// which run later, are taken with it.
+    std::shared_ptr<TakenLayout> taking_layout;
+
+    /// Runs `lay_out`, a part of laying out an element for a kept drawing around it, in that drawing's scope,
+    /// and adds to `into` what it reads, keeps and reaches beyond, as the frame lists them too.
+    void take_layout(const std::shared_ptr<TakenLayout>& into, FunctionRef<void()> lay_out);
 
 private:
     friend class Context;

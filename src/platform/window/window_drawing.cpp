@@ -229,6 +229,25 @@ void Window::prepaint_deferred(std::vector<DeferredDraw>& done) {
     }
 }
 
+void Window::take_layout(const std::shared_ptr<TakenLayout>& into, FunctionRef<void()> lay_out) {
+    // A measure that lays out more of the same drawing, which takes it already.
+    if (into == taking_layout)
+        return lay_out();
+    const std::shared_ptr<TakenLayout> outer = std::exchange(taking_layout, into);
+    const AnyEntity* outer_token = std::exchange(scope.redraw_token, into->redraw_token);
+    const std::size_t states = next.states.size();
+    const std::uint64_t unrepeatable = unrepeatable_draws;
+    {
+        ReadTracker tracker(into->reads, ReadTracker::Outer::Told);
+        lay_out();
+    }
+    into->states.insert(into->states.end(), next.states.begin() + static_cast<std::ptrdiff_t>(states),
+                        next.states.end());
+    into->unrepeatable_draws += unrepeatable_draws - unrepeatable;
+    scope.redraw_token = outer_token;
+    taking_layout = outer;
+}
+
 void Window::release_unused_state() {
     for (KeyedState* state : shown.states)
         state->used_in_frame = frames_begun;
@@ -293,6 +312,17 @@ LayoutId Context::request_layout(const LayoutStyle& style, std::span<const Layou
 }
 
 LayoutId Context::request_measured_layout(const LayoutStyle& style, MeasureFunction measure) {
+    Window& window = Window::of(*this);
+    if (window.taking_layout) {
+        // Measured when the tree is computed, long after the element asked, it is still laid out for the
+        // drawing that it belongs to.
+        measure = [&window, into = window.taking_layout,
+                   measure = std::move(measure)](const MeasureRequest& request) mutable {
+            Measurement measurement;
+            window.take_layout(into, [&] { measurement = measure(request); });
+            return measurement;
+        };
+    }
     return layout_tree().add_measured(style, rem_size(), std::move(measure));
 }
 

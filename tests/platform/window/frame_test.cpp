@@ -454,6 +454,81 @@ TEST_F(Frames, WhatAViewReadsAfterACachedViewInsideItReadTheSameDrawsItAgain) {
     }
 }
 
+/// A box that learns its height from a number only when the tree is measured, as a text that wraps does.
+class MeasuredBy final : public ElementNode {
+public:
+    explicit MeasuredBy(Entity<Number> number) : number_(std::move(number)) {}
+
+private:
+    LayoutId request_layout(Context& context) override {
+        return context.request_measured_layout({}, [number = number_](const MeasureRequest&) {
+            return Measurement(100, static_cast<float>(number->value));
+        });
+    }
+
+    Entity<Number> number_;
+};
+
+TEST_F(Frames, AViewLaidOutAroundItsDrawingIsCopiedNextUntilWhatItsLayoutReadOrKeptChanges) {
+    const auto measured = make_entity<Number>();
+    WeakEntity<Number> state;
+    const auto panel = view_of([&](Context& context) -> Element {
+        note("render")();
+        state = context.keyed_entity<Number>("state");
+        return v_flex()
+            .w(100_px)
+            .h(60_px)
+            .child(div().id("strip").w(100_px).h(20_px).overflow_x_scroll().child(
+                h_flex()
+                    .w(200_px)
+                    .child(div().w(100_px).h(20_px).bg(rgb(0x0000ff)))
+                    .child(div().w(100_px).h(20_px).bg(rgb(0x00ff00)))))
+            .child(number_text())
+            .child(MeasuredBy(measured));
+    });
+    // Laid out in the tree as a list's new row is, then taken again by its cached view, as the next frame
+    // takes a row that did not change.
+    bool around = true;
+    const auto tick = make_entity<Number>();
+    show([&](Context&) {
+        (void)*tick;
+        return div().child(around ? laid_out_as_cached(panel)
+                                  : cached(panel, Style().w(100_px).h(60_px).layout));
+    });
+    const WeakEntity<Number> kept = state;
+    noted();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool drawn_again;
+        std::uint32_t strip;
+    } cases[] = {
+        {"nothing", [] {}, false, 0x0000ff},
+        {"what it read as it was made", [&] { number.update(&Number::set, number->value + 1); }, true,
+         0x0000ff},
+        {"what it read as it was measured", [&] { measured.update(&Number::set, measured->value + 1); }, true,
+         0x0000ff},
+        {"a part of it that scrolls", [&] { scroll({50, 10}, ScrollDelta::pixels(-100, 0)); }, true,
+         0x00ff00},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        around = true;
+        tick.notify();
+        settle();
+        ASSERT_THAT(noted(), ElementsAre("render"));
+        around = false;
+        each.change();
+        tick.notify();
+        settle();
+        EXPECT_EQ(!noted().empty(), each.drawn_again);
+        EXPECT_THAT(texts(), ElementsAre(std::to_string(number->value)));
+        EXPECT_EQ(color_at({50, 10}), each.strip);
+        // What it keeps outlives the frames that copy it.
+        EXPECT_EQ(state.id(), kept.id());
+    }
+}
+
 TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
     const Entity<Number> shown = make_entity<Number>();
     AnyWeakEntity token;

@@ -102,10 +102,6 @@ class BlockView final : public View {
 public:
     Element render(Context& context) override {
         drawing.rendered = context.frame_number();
-        return body(context);
-    }
-
-    Element body(Context& context) const {
         return div()
             .w_full()
             .child(measured(text::render_with_id(*look.node, look.id, look.position, *nodes, context),
@@ -185,9 +181,7 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, std::shared_ptr
         view.look = std::move(look);
         view.nodes = nodes;
     });
-    Element element = drawn->view->body(context);
-    return drawn_anew(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view),
-                      std::move(element));
+    return drawn_anew(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
 }
 
 void BlockDrawings::taken_whole(std::uint64_t frame) {

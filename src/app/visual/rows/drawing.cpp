@@ -89,9 +89,8 @@ Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawin
 }
 
 Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                   const text::LeafColorRanges& backgrounds, AnyView view, Element content) {
-    return DrawingFrame(std::move(last), drawing, backgrounds,
-                        in_cached_scope(std::move(view), std::move(content)), false);
+                   const text::LeafColorRanges& backgrounds, AnyView view) {
+    return DrawingFrame(std::move(last), drawing, backgrounds, laid_out_as_cached(std::move(view)), false);
 }
 
 }  // namespace quorbin::application::visual::rows

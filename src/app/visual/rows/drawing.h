@@ -37,9 +37,9 @@ Element measured(Element content, std::shared_ptr<float> height);
 Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
                     const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view);
 
-/// `content`, made now as `view` draws itself, laid out here so that the list learns its height; `last`
-/// keeps where its leaves lay, for a frame that takes the drawing again.
+/// `view` drawn now, laid out here so that the list learns its height, and kept for a frame that takes the
+/// drawing again; `last` keeps where its leaves lay.
 Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                   const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view, Element content);
+                   const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view);
 
 }  // namespace quorbin::application::visual::rows

@@ -305,14 +305,12 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
                      .blocks = drawn->blocks};
     if (!drawn->view)
         drawn->view = make_entity<RowView>();
-    Element element = row_body(inputs, drawn->view->drawing.content_height, context);
     if (drawn->look.built != built)
         retire(std::move(drawn->look.built));
     drawn->look = inputs.look;
     drawn->last.height.reset();
     drawn->view.update([&](RowView& view) { view.inputs = std::move(inputs); });
-    return drawn_anew(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view),
-                      std::move(element));
+    return drawn_anew(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
 }
 
 void RowCache::retire(std::shared_ptr<const Built> old) {

@@ -10,10 +10,12 @@
 #include "latex/projection/offset.h"
 #include "latex/rules/commands.h"
 #include "latex/rules/edit.h"
+#include "platform/window/window.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <span>
@@ -250,6 +252,104 @@ TEST_F(VisualRedraw, AFrameThatChangesNothingInTheCaretsRowTakesItAgainAndItsBlo
     redraw();
     EXPECT_EQ(drawn() - first, 2u);
     EXPECT_EQ(placed_leaves(), before);
+}
+
+TEST_F(VisualRedraw, TheFrameJustAfterAKeyCopiesTheCaretsRowAsTheKeyDrewIt) {
+    open_proof();
+    Window& window = Window::of(context());
+    window.inspected = true;
+    const auto before = placed_leaves();
+    const auto unchanged_frame = [&] {
+        act([](editor::VisualEditor& self, Context&) { self.notify(); });
+        return window.shown.drawn_afresh.size();
+    };
+    // What a frame that changes nothing draws afresh once the row has been copied: the editor's own views.
+    (void)unchanged_frame();
+    const std::size_t around = unchanged_frame();
+    for (int key = 0; key < 2; ++key) {
+        hold_answers();
+        const std::size_t first = drawn();
+        type("x");
+        // The frame just after the key, as the preview's new picture draws it, takes the row and the block
+        // that the key drew as the key's frame drew them, and draws none of the row's views again.
+        EXPECT_EQ(unchanged_frame(), around) << key;
+        EXPECT_EQ(drawn() - first, 1u) << key;
+        EXPECT_EQ(placed_leaves(), before) << key;
+        same_as_fresh("after the key");
+        answer = true;
+        answered();
+    }
+    EXPECT_NE(value().find("v + wxx"), std::string::npos);
+}
+
+TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfreshShows) {
+    // A paragraph of a book: formulas on most lines, references, citations, emphasis and comments, and no
+    // blank line.
+    static constexpr std::string_view lines[] = {
+        "Let $f \\in L^{2}(\\Omega)$ and suppose that \\(g\\) is bounded, see Lemma~\\ref{lem:a}.",
+        "By \\cite{key1, key2} the map $x \\mapsto x^2$ is \\emph{continuous} on $[0, 1]$. % why?",
+        "Hence $\\abs{x - y} \\le \\epsilon$ for all $x, y$ with \\emph{small} distance,",
+        "since the estimate \\eqref{eq:main} holds; compare \\cite{key3}.",
+    };
+    const std::string_view pieces[] = {"x",         " ", "$y^2$", "$", "\\ref{lem:a}", "\\cite{key1}",
+                                       "\\emph{a}", "{", "}",     "%", "% a comment",  "\\alpha"};
+    for (const std::string_view eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol.size() == 1 ? "LF" : "CRLF");
+        editor = {};
+        std::string paper = fmt::format("\\documentclass{{article}}{0}\\begin{{document}}{0}{0}", eol);
+        for (int i = 0; i < 32; ++i)
+            paper += fmt::format("{}{}", lines[i % std::size(lines)], eol);
+        paper += fmt::format("{0}\\end{{document}}{0}", eol);
+        open_paper(paper);
+        caret_at("the estimate", 4);
+        answered();
+        std::mt19937 random(static_cast<std::uint32_t>(52 * eol.size()));
+        for (int n = 0; n < 40; ++n) {
+            const std::string now = value();
+            const std::size_t first = now.find("Let $f");
+            const std::size_t last = now.find(fmt::format("{0}{0}\\end{{document}}", eol));
+            ASSERT_LT(first, last);
+            auto edit = latex::testing::random_edit(random, std::string_view(now).substr(first, last - first),
+                                                    pieces, 6);
+            // Never between the two bytes of a line end.
+            const auto outside_line_end = [&](std::size_t at) {
+                return now[first + at] == '\n' && at > 0 ? at + 1 : at;
+            };
+            const std::size_t end = outside_line_end(edit.at + edit.removed);
+            edit.at = outside_line_end(edit.at);
+            edit.removed = std::max(end, edit.at) - edit.at;
+            std::string told = fmt::format("edit {}: {} bytes at {} gave way to '{}'", n, edit.removed,
+                                           first + edit.at, edit.inserted);
+            if (n % 7 == 6) {
+                told = fmt::format("edit {}: undone", n);
+                undo();
+            } else {
+                select(first + edit.at, first + edit.at + edit.removed);
+                if (edit.inserted.empty())
+                    press("backspace");
+                else
+                    type(edit.inserted);
+            }
+            // The frame just after the key, as a formula's preview or the caret's blink draws it, takes the
+            // caret's row as the key drew it.
+            act([](editor::VisualEditor& self, Context&) { self.notify(); });
+            const auto caret = editor->caret_bounds();
+            const auto leaves = editor->geometry.leaves().size();
+            const auto kept = testing::pixels_of(window().delegate.presented_scene());
+            // Every fifth key, built afresh too.
+            if (n % 5 == 4)
+                editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+            redraw();
+            EXPECT_EQ(editor->caret_bounds(), caret) << told;
+            EXPECT_EQ(editor->geometry.leaves().size(), leaves) << told;
+            EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+            if (HasFailure())
+                return;
+        }
+        // The text keeps its line ends.
+        if (eol.size() == 2)
+            EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(value(), '\r'));
+    }
 }
 
 TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswered) {
