@@ -3,6 +3,7 @@
 #include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
 #include "latex/projection/rechunk.h"
+#include "support/ascii.h"
 #include "support/utf8.h"
 #include "test_views.h"
 
@@ -2109,6 +2110,65 @@ TEST(RandomEdits, KeysInALongParagraphGiveTheViewsThatBuildingItAfreshGives) {
                 caret -= length;
             } else {
                 const std::string_view put = choice < 7 ? feed : typed[random() % std::size(typed)];
+                undo = Undo{caret, put.size(), ""};
+                ASSERT_NO_FATAL_FAILURE(typing.checked(caret, 0, put, told));
+                caret += put.size();
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_views_as_fresh(projection, told));
+        }
+    }
+}
+
+// Keys typed into the words of a list whose items' labels the grammar reads with an error, `\item[(a)]` and
+// `\item[$\bullet$]`, nested in a theorem and followed by prose in the same chunk, in LF and in CRLF: letters
+// within and at the ends of words before, among and past the errors, with Backspace, undo, and now and then a
+// label, a bracket or a formula typed, each giving the views that building the text afresh gives.
+TEST(RandomEdits, KeysInAListWhoseLabelsReadWithAnErrorGiveTheViewsThatBuildingItAfreshGives) {
+    constexpr std::string_view typed[] = {
+        "x", "e", "s", "q", "'", "x", "e", "s", " ", "$", "]", "[", "\\item[(c)] ", "(b)", "\\ref{eq:a_b}"};
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 5203 : 5202);
+        std::string text = "\\documentclass{book}\n\\usepackage{amsmath}\n\\begin{document}\n"
+                           "\\section{Limits}\\label{sec:limits}\n\\begin{theorem}\\label{thm:a}\n" +
+                           long_paragraph(random, 4) + "\\begin{enumerate}\n";
+        for (const std::string_view label : {"(a)", "(b)", "$\\bullet$", "(iv)", "(d)"})
+            text += fmt::format("\\item[{}] {}", label, long_paragraph(random, 2));
+        text += "\\end{enumerate}\n" + long_paragraph(random, 3) + "\\end{theorem}\n\\end{document}\n";
+        if (crlf)
+            text = crlf_from(std::move(text), 0);
+        const std::size_t first = text.find("\\label{thm:a}") + 14;
+        Projection projection;
+        std::uint64_t version = 1;
+        projection.sync(version, [&] { return text; }, At{first}, At{first}, false);
+        Typing typing{projection, text, version};
+        struct Undo {
+            std::size_t at = 0;
+            std::size_t length = 0;
+            std::string gone;
+        };
+        std::optional<Undo> undo;
+        std::size_t caret = first;
+        for (int n = 0; n < 200; ++n) {
+            const auto told = fmt::format("{} key {}", crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 20;
+            if (choice < 3 || caret >= text.size()) {
+                // To just after a letter of the theorem, the list or the prose after it.
+                const std::size_t last = text.find("\\end{theorem}");
+                caret = std::uniform_int_distribution(first, last)(random);
+                while (caret < last && !ascii::is_alpha(text[caret - 1]))
+                    ++caret;
+                projection.sync(version, [&] { return text; }, At{caret}, At{caret}, false);
+            } else if (choice == 3 && undo) {
+                const Undo last_key = *std::exchange(undo, std::nullopt);
+                ASSERT_NO_FATAL_FAILURE(typing.checked(last_key.at, last_key.length, last_key.gone, told));
+                caret = last_key.at + last_key.gone.size();
+            } else if (choice < 6 && caret > first && ascii::is_alpha(text[caret - 1])) {
+                undo = Undo{caret - 1, 0, text.substr(caret - 1, 1)};
+                ASSERT_NO_FATAL_FAILURE(typing.checked(caret - 1, 1, "", told));
+                --caret;
+            } else {
+                const std::string_view put =
+                    choice < 17 ? typed[random() % 8] : typed[random() % std::size(typed)];
                 undo = Undo{caret, put.size(), ""};
                 ASSERT_NO_FATAL_FAILURE(typing.checked(caret, 0, put, told));
                 caret += put.size();
