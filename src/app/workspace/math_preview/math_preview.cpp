@@ -92,6 +92,23 @@ void main_document_changed(Workspace& workspace);
 /// Fits the spacer rows to a new font size, once it has been laid out.
 void fit_math_to_font(Workspace& workspace);
 
+/// How wide a picture under a line may be drawn: from where the text begins to the editor's right edge. None
+/// before the editor's first layout.
+std::optional<float> picture_room(const InputBaseState& editor) {
+    const auto& display = editor.display();
+    if (!display.last_layout)
+        return std::nullopt;
+    return display.input_bounds.size.width - display.last_layout->text_x;
+}
+
+/// The size that a picture is drawn at: one wider than the room is narrowed to it, as the visual editor
+/// narrows it to its column, for cut at the edge it would read as another formula.
+Size drawn_size(Size picture, std::optional<float> room) {
+    if (!room || *room <= 0 || picture.width <= *room)
+        return picture;
+    return {*room, picture.height * *room / picture.width};
+}
+
 /// The rows under those of `formulas` on `lines` that have pictures.
 std::vector<Spacer> spacers_of(const PicturesByLine& formulas, Range lines = {0, SIZE_MAX}) {
     std::vector<Spacer> spacers;
@@ -140,16 +157,24 @@ void place_pictures(Workspace& workspace, std::span<const size_t> lines,
                     std::optional<float> known_line_height = std::nullopt) {
     auto& preview = state(workspace);
     const float line_height = line_height_of(workspace, known_line_height);
+    // A narrowed picture is lower too, and its rows are counted for the height that it is drawn at.
+    const auto room = picture_room(*workspace.source);
+    float widest = 0;
     std::vector<PicturesByLine::Placed> placed;
     placed.reserve(preview.shown.size());
     for (size_t i = 0; i < preview.shown.size(); ++i) {
         const auto& [equation, picture, failure] = preview.shown[i];
-        const size_t rows = picture ? spacer_rows(picture->size.height, line_height) : failure ? 1 : 0;
+        const size_t rows = picture   ? spacer_rows(drawn_size(picture->size, room).height, line_height)
+                            : failure ? 1
+                                      : 0;
+        if (picture)
+            widest = std::max(widest, picture->size.width);
         placed.push_back({lines[i], {picture, picture ? std::nullopt : failure, rows}});
     }
     PicturesByLine formulas(placed);
     const bool rows_differ = spacers_of(formulas) != spacers_of(preview.spacers->formulas);
     preview.spacers->formulas = std::move(formulas);
+    preview.spacers->counted = {room, widest};
     // The pictures may have changed even where their rows did not.
     workspace.notify();
     if (rows_differ) {
@@ -615,6 +640,15 @@ void fit_math_to_font(Workspace& workspace) {
         debounce::after(refit_delay, workspace, [](Workspace& self) { update_math_spacers(self); });
 }
 
+/// Whether the rows under the pictures were counted for another room than `now`, in which a picture would be
+/// drawn at another height: the editor was made wider or narrower, or laid out for the first time.
+bool counted_for_another_room(const RowsCounted& counted, std::optional<float> now) {
+    constexpr float tolerance = 0.5f;
+    if (!now || (counted.room && std::abs(*counted.room - *now) < tolerance))
+        return false;
+    return counted.widest > (counted.room ? std::min(*counted.room, *now) : *now);
+}
+
 }  // namespace
 
 std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<const Shown> old,
@@ -644,17 +678,24 @@ Element render_math_overlay(Workspace& workspace) {
     PicturesByLine formulas;
     WeakEntity<visual::Assets> assets;
     std::shared_ptr<size_t> on_screen;
+    RowsCounted counted;
     if (workspace.math && !visual_mode(workspace)) {
         formulas = workspace.math->spacers->formulas;
         assets = workspace.math->assets.weak();
         on_screen = workspace.math->on_screen;
+        counted = workspace.math->spacers->counted;
     }
-    return canvas([editor = workspace.source.weak(), formulas = std::move(formulas),
-                   assets = std::move(assets),
-                   on_screen = std::move(on_screen)](Bounds bounds, Context& context) {
+    return canvas([editor = workspace.source.weak(), owner = weak_from(&workspace),
+                   formulas = std::move(formulas), assets = std::move(assets),
+                   on_screen = std::move(on_screen), counted](Bounds bounds, Context& context) {
                const auto source = editor.upgrade();
                const auto* layout =
                    source && source->display().last_layout ? &*source->display().last_layout : nullptr;
+               const auto room = source ? picture_room(*source) : std::nullopt;
+               // The rows are counted again once the width holds, as they are after a change of font size.
+               if (counted_for_another_room(counted, room))
+                   quorbin::defer(
+                       [owner] { owner.update([](Workspace& workspace) { fit_math_to_font(workspace); }); });
                size_t drawn = 0;
                // A drive from outside cannot tell a column whose pictures are drawn from a stopped program's,
                // which holds still too. Effects queued while drawing come once the frame is on screen.
@@ -686,13 +727,7 @@ Element render_math_overlay(Workspace& workspace) {
                            assets.update([&](visual::Assets& self) { return self.picture(*under.picture); });
                        if (!picture)
                            return;
-                       // One wider than the text is narrowed to it, as the visual editor narrows it to its
-                       // column: cut at the edge, it would read as another formula.
-                       Size size = picture->size;
-                       const float room = text.right() - at.x;
-                       if (size.width > room && room > 0)
-                           size = {room, size.height * room / size.width};
-                       context.scene().paint_image({at, size}, picture->image);
+                       context.scene().paint_image({at, drawn_size(picture->size, room)}, picture->image);
                        ++drawn;
                    });
                });

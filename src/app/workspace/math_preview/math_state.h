@@ -92,6 +92,15 @@ struct PictureRows {
 /// ends in the text as it is now.
 using PicturesByLine = LineList<PictureRows>;
 
+/// What the rows under the pictures were counted for: a picture wider than the room is drawn narrowed, and so
+/// lower.
+struct RowsCounted {
+    /// None before the editor was laid out.
+    std::optional<float> room;
+    /// The width of the widest picture.
+    float widest = 0;
+};
+
 /// Hands the editor the rows under the formulas that have pictures.
 class PreviewSpacers final : public tamsi::base::input::SpacerProvider {
 public:
@@ -99,6 +108,7 @@ public:
 
     /// They move with the lines that edits add or take away until the formulas are looked for again.
     PicturesByLine formulas;
+    RowsCounted counted;
 };
 
 /// Where the pictures of a file stood when it was last shown, kept beside them in the cache folder: the file

@@ -50,8 +50,11 @@ protected:
                     std::optional<math::PageError> error;
                     if (!undefined.empty() && equation.source.contains(undefined))
                         error = math::PageError{fmt::format("Undefined control sequence: {}", undefined), 1};
-                    const std::uint32_t width = !wide.empty() && equation.source.contains(wide) ? 3000 : 10;
-                    pages.push_back({{std::vector<std::uint8_t>(width * 30 * 4, 0), width, 30}, {}, error});
+                    const bool is_wide = !wide.empty() && equation.source.contains(wide);
+                    const std::uint32_t width = is_wide ? 3000 : 10;
+                    const std::uint32_t height = is_wide ? 600 : 30;
+                    pages.push_back(
+                        {{std::vector<std::uint8_t>(width * height * 4, 0), width, height}, {}, error});
                 }
                 return pages;
             };
@@ -83,7 +86,7 @@ protected:
         std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
     /// TeX draws something for a formula with this macro, but says that it does not know it.
     std::string undefined;
-    /// TeX draws a formula with this in it 3000 pixels wide.
+    /// TeX draws a formula with this in it 3000 pixels wide and 600 high.
     std::string wide;
 
 private:
@@ -296,24 +299,39 @@ TEST_F(MathPreviewTest, AFormulaWiderThanTheTextIsNarrowedToIt) {
     open_project();
     ASSERT_TRUE(pictures(2));
     redraw();
-    const Bounds text = ws().source->display().input_bounds;
+    // What is drawn in the rows under a line, down to the next line.
     const auto inked_under = [&](size_t line) {
+        const Bounds text = ws().source->display().input_bounds;
         const auto row = tamsi::base::input::row_bounds(*ws().source, line);
-        EXPECT_TRUE(row);
-        const Bounds under{{text.left(), row->bottom()}, {text.size.width, 40}};
+        const auto next = tamsi::base::input::row_bounds(*ws().source, line + 1);
+        EXPECT_TRUE(row && next);
+        const Bounds under{{text.left(), row->bottom()}, {text.size.width, next->top() - row->bottom()}};
         return inked_bounds(under, color_at({text.right() - 2, row->bottom() + 1}));
     };
-    const auto matrix = inked_under(3);
-    ASSERT_TRUE(matrix);
-    EXPECT_LE(matrix->right(), text.right() + 0.5f);
-    EXPECT_GT(matrix->size.width, text.size.width * 0.8f);
-    // In proportion: as much narrower as it is lower.
-    EXPECT_LT(matrix->size.height, 30 * text.size.width / 3000 + 2);
-    // One that fits keeps its size.
-    const auto small = inked_under(4);
-    ASSERT_TRUE(small);
-    EXPECT_NEAR(small->size.width, 10, 1);
-    EXPECT_NEAR(small->size.height, 30, 1);
+    // Whatever the editor's width, the matrix is narrowed to the text, and the rows under it are those of the
+    // picture as drawn, not as wide as TeX drew it: no blank row is left between it and the next line.
+    for (const Size window : {default_window_size, Size{1400, 600}, Size{500, 600}}) {
+        SCOPED_TRACE(window.width);
+        resize(window);
+        advance(100ms);
+        redraw();
+        const Bounds text = ws().source->display().input_bounds;
+        const auto matrix = inked_under(3);
+        ASSERT_TRUE(matrix);
+        EXPECT_LE(matrix->right(), text.right() + 0.5f);
+        EXPECT_GT(matrix->size.width, text.size.width * 0.8f);
+        // In proportion: as much narrower as it is lower.
+        EXPECT_NEAR(matrix->size.height, matrix->size.width / 5, 2);
+        const auto next = tamsi::base::input::row_bounds(*ws().source, 4);
+        ASSERT_TRUE(next);
+        EXPECT_GE(next->top() - matrix->bottom(), 5.5f);
+        EXPECT_LT(next->top() - matrix->bottom(), line_height() + 6.5f);
+        // One that fits keeps its size.
+        const auto small = inked_under(4);
+        ASSERT_TRUE(small);
+        EXPECT_NEAR(small->size.width, 10, 1);
+        EXPECT_NEAR(small->size.height, 30, 1);
+    }
 }
 
 TEST_F(MathPreviewTest, OnlyThePicturesOnScreenAreTinted) {
