@@ -560,5 +560,99 @@ TEST(KeptBlocks, KeysInAParagraphOfABooksShapesGiveTheFreshViews) {
     }
 }
 
+// A paragraph or a proof that holds formulas set between its lines, begun inside a line or on one of their
+// own: keys beside them and in them, clicks into and out of them, a `\end` taken away and put back, undo and
+// redo, and edits at the chunk's first and last bytes; each view against a fresh build.
+TEST(KeptBlocks, KeysAroundTheDisplaysOfAParagraphGiveTheFreshViews) {
+    constexpr std::string_view pieces[] = {
+        "as follows \\begin{equation} a = b \\label{e1} \\end{equation} and so",
+        "\\begin{align} x &= \\frac{1}{2} \\end{align}",
+        "we get \\begin{equation*} \\int_0^1 f \\end{equation*} since",
+        "the map $f_n$ is",
+        "bounded by \\ref{lem:2}",
+        "% a remark\n",
+        "Hence",
+        "שלום $x$ עולם",
+        "\\emph{weakly}",
+        "--",
+    };
+    constexpr std::string_view typed[] = {
+        "x", " ", "a", "$", "}", "{", "%", "\\", "\\end{equation}", "\\begin{equation}", "\u05d0", "~"};
+    for (const auto& [kind, crlf] :
+         {std::pair{ChunkKind::Paragraph, false}, std::pair{ChunkKind::Paragraph, true},
+          std::pair{ChunkKind::Environment, false}, std::pair{ChunkKind::Environment, true}}) {
+        std::mt19937 random(crlf ? 5203 : 5202);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        std::string paragraph;
+        for (int line = 0; line < 24; ++line) {
+            const int count = std::uniform_int_distribution(2, 5)(random);
+            for (int n = 0; n < count; ++n) {
+                std::string piece(pieces[random() % std::size(pieces)]);
+                if (piece.ends_with('\n'))
+                    piece = piece.substr(0, piece.size() - 1) + std::string(feed);
+                paragraph.append(n > 0 && !paragraph.ends_with('\n') ? " " : "").append(piece);
+            }
+            if (!paragraph.ends_with('\n'))
+                paragraph.append(feed);
+        }
+        std::string text = kind == ChunkKind::Environment
+                               ? fmt::format("\\begin{{proof}}{0}{1}\\end{{proof}}{0}", feed, paragraph)
+                               : paragraph;
+        KeptChunk chunk{.text = std::move(text), .kind = kind};
+        std::string& source = chunk.text;
+        std::size_t caret = source.size() / 2;
+        std::vector<std::string> undo, redo;
+        for (int n = 0; n < 300; ++n) {
+            const auto told = fmt::format("{} {} key {}", int(kind), crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 20;
+            if (choice < 2 && !undo.empty()) {
+                redo.push_back(std::exchange(source, undo.back()));
+                undo.pop_back();
+            } else if (choice < 3 && !redo.empty()) {
+                undo.push_back(std::exchange(source, redo.back()));
+                redo.pop_back();
+            } else if (choice < 7) {
+                // A click into a formula, onto one of its ends, just beside it, or at the chunk's edges.
+                const auto from = random() % (source.size() + 1);
+                const auto begin = source.find("\\begin{", from);
+                const auto end = source.find("\\end{", from);
+                switch (choice) {
+                case 3: caret = begin != std::string::npos ? begin + random() % 3 : from; break;
+                case 4:
+                    caret = end != std::string::npos ? source.find('}', end) + 1 + random() % 2 : from;
+                    break;
+                case 5: caret = begin != std::string::npos ? begin + 20 : from; break;
+                default: caret = random() % 2 ? 0 : source.size(); break;
+                }
+                caret = std::min(caret, source.size());
+                while (
+                    caret > 0 && caret < source.size() &&
+                    ((source[caret] & 0xC0) == 0x80 || (source[caret] == '\n' && source[caret - 1] == '\r')))
+                    --caret;
+            } else if (choice < 10 && caret > 0) {
+                // Backspace over a character, or over a word or a formula's end.
+                undo.push_back(source);
+                redo.clear();
+                std::size_t from =
+                    choice == 9 ? caret - std::min(caret, std::size_t{1} + random() % 16) : caret - 1;
+                while (from > 0 && (source[from] & 0xC0) == 0x80)
+                    --from;
+                if (from > 0 && source[from] == '\n' && source[from - 1] == '\r')
+                    --from;
+                source.erase(from, caret - from);
+                caret = from;
+            } else {
+                undo.push_back(source);
+                redo.clear();
+                const std::string_view put = typed[choice < 16 ? random() % 3 : random() % std::size(typed)];
+                source.insert(caret, put);
+                caret += put.size();
+            }
+            caret = std::min(caret, source.size());
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
