@@ -652,6 +652,16 @@ TEST(KeptBlocks, KeysAroundTheDisplaysOfAParagraphGiveTheFreshViews) {
             ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
         }
     }
+    // A key in the prose after a paragraph's last formula goes on from where the last walk stood there.
+    std::mt19937 random(5201);
+    KeptChunk chunk{.text = "We have \\begin{equation} a = b \\end{equation} and so\n" +
+                            long_paragraph(random, 30, "\n"),
+                    .kind = ChunkKind::Paragraph};
+    const std::size_t end = chunk.text.size() - 1;
+    chunk.view(end, "first");
+    chunk.text.insert(end, "x");
+    chunk.view(end + 1, "typed at the end");
+    EXPECT_GT(chunk.trees.nodes_taken, 100U);
 }
 
 }  // namespace

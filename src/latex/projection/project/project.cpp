@@ -224,6 +224,9 @@ std::optional<Outcome> around_displays(Builder& b, const ChunkInput& input, synt
         prose = end_of(node);
         since = displays[n] + 1;
     }
+    // The prose after the last formula is walked as a paragraph walked whole is, from where the last build's
+    // walk stood before the key: the text before it is as it was, and so is all that was placed there.
+    b.marks_walk = b.next != nullptr;
     b.prose_paragraphs(stretch(since, nodes.size()), prose, input.content_len, outcome.blocks);
     // The blanks typed after the paragraph's last word are the caret's place, as in a paragraph walked whole.
     b.plain(input.content_len, Style{});
