@@ -1,4 +1,5 @@
 #include "latex/projection/project/builder.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -560,7 +561,16 @@ Structured Builder::display_block(syntax::Node node, const Construct& construct)
 }
 
 Block Builder::picture(syntax::Node node, std::uint32_t construct) {
-    const auto leaf = open(start_of(node), leaf_role::Picture{});
+    // Of the blanks between the prose and a formula begun on its line, all but the last, which parts the two
+    // caret stops, are the prose's: a space typed at its end is where the caret stands, not at the formula.
+    const auto start = start_of(node);
+    if (!leaves.empty() && leaves.back().source.end == cursor && start > cursor + Local{1} &&
+        (std::holds_alternative<leaf_role::Paragraph>(leaves.back().role) ||
+         std::holds_alternative<leaf_role::Item>(leaves.back().role)) &&
+        std::ranges::all_of(local_slice(text, {cursor, start}), [](char c) { return ascii::is_blank(c); })) {
+        plain(start - Local{1}, prose_style_);
+    }
+    const auto leaf = open(start, leaf_role::Picture{});
     push(end_of(node), unicode::object_replacement, AtomSegment{Role::Whole, construct}, Style{});
     return Block{block::Picture{leaf}};
 }

@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 #include "tamsi/base/input/actions.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,30 @@ TEST_F(VisualTextInput, AFormulaTypedInTextKeepsItsSource) {
     EXPECT_EQ(value(),
               testing::article("\\section{Intro $q^2_i\\&x$ a\\_b}\nHello world $q^2_i\\&x$ a\\_b.\n\n"
                                "Some \\emph{word $q^2_i\\&x$ a\\_b} here."));
+}
+
+// Typed at the end of the prose before a formula set between a paragraph's lines, or a proof's, and at the
+// start of the prose after it, words and spaces go where the caret is: a space typed before a formula begun
+// on the line was hidden there, the caret went on to the formula's start, and the next word was glued to it.
+TEST_F(VisualTextInput, TextTypedBesideAFormulaInAParagraphGoesWhereTheCaretIs) {
+    const auto paper = [](std::string_view before, std::string_view after, std::string_view then,
+                          std::string_view proof) {
+        return testing::article(fmt::format(
+            "We argue as follows{} \\begin{{equation}} a = b \\end{{equation}} {}and so on.\n\n"
+            "Then we have{}\r\n\\begin{{align}} x \\end{{align}}\r\nhence.\n\n"
+            "\\begin{{proof}}\nIt holds{} \\begin{{equation}} u \\end{{equation}} so.\n\\end{{proof}}",
+            before, after, then, proof));
+    };
+    open_paper(paper("", "", "", ""));
+    caret_at("follows", 7);
+    type(", so");
+    caret_at("and so", 0);
+    type("thus ");
+    caret_at("have", 4);
+    type(" so");
+    caret_at("holds", 5);
+    type(" as follows");
+    EXPECT_EQ(value(), paper(", so", "thus ", " so", " as follows"));
 }
 
 // A percent sign typed into a formula, being typed or closed, is the sign: as a comment it would hide the
