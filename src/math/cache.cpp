@@ -84,6 +84,7 @@ void prune_in_background() {
 }
 
 void forget_failures_in_background() {
+    failure::count_install();
     if (const auto root = user_root())
         os::blocking_jobs().submit([root = *root] { failure::forget_all(root); });
 }

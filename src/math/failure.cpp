@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 namespace quorbin::math::failure {
 namespace {
 
@@ -24,19 +26,37 @@ std::optional<std::string_view> take_line(std::string_view& rest) {
     return line;
 }
 
+/// Held while an error is stored and while an install is counted, so that an error is either stored before
+/// the count, and deleted by the `forget_all` that follows it, or not at all.
+std::mutex installs_mutex;
+std::uint64_t installs = 0;
+
 }  // namespace
+
+std::uint64_t installs_seen() {
+    const std::lock_guard lock(installs_mutex);
+    return installs;
+}
+
+void count_install() {
+    const std::lock_guard lock(installs_mutex);
+    ++installs;
+}
 
 std::string file_name(std::uint64_t key) {
     return fmt::format("{:016x}{}", key, suffix);
 }
 
 void store(const Path& folder, std::uint64_t key, std::string_view program, const PageError& error,
-           os::FileTime now) {
+           os::FileTime now, std::uint64_t began_at) {
     // A program whose path holds a line feed could not be told from the lines after it.
     if (program.contains('\n'))
         return;
     const auto written = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
     const std::string line = error.line ? std::to_string(*error.line) : "-";
+    const std::lock_guard lock(installs_mutex);
+    if (installs != began_at)
+        return;
     std::ignore =
         os::write_atomic(folder / file_name(key),
                          fmt::format("{}\n{}\n{}\n{}\n{}", signature, program, written, line, error.message));
@@ -50,8 +70,11 @@ std::optional<PageError> parse(std::string_view bytes, std::string_view program,
     const auto line = take_line(rest);
     if (!first || *first != signature || !written_for || *written_for != program || !written_at || !line)
         return std::nullopt;
+    // In whole seconds, as written, which no number in the file can make overflow.
     const auto written = parse_integer<std::int64_t>(*written_at);
-    if (!written || now - os::FileTime(std::chrono::seconds(*written)) >= kept_for)
+    const std::int64_t seconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+    if (!written || *written > seconds ||
+        *written <= seconds - std::chrono::duration_cast<std::chrono::seconds>(kept_for).count())
         return std::nullopt;
     PageError error{std::string(rest), std::nullopt};
     if (*line != "-") {

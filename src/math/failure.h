@@ -21,14 +21,22 @@ inline constexpr std::chrono::hours kept_for{24};
 /// The name of a key's file: 16 lower-case hexadecimal digits and ".failed".
 std::string file_name(std::uint64_t key);
 
-/// Writes the error's file in `folder`, atomically. A failure to write is ignored: the formula is typeset
+/// How many packages this program has installed. A run's errors are stored under the count it began with.
+std::uint64_t installs_seen();
+
+/// Counts a package just installed: what a run under way found missing may be there now, so none of its
+/// errors is stored. Then `forget_all` deletes those stored before.
+void count_install();
+
+/// Writes the error's file in `folder`, atomically, unless a package was installed since the run that found
+/// it began, when `installs_seen` gave `began_at`. A failure to write is ignored: the formula is typeset
 /// again.
 /// `now` is when it was written.
 void store(const Path& folder, std::uint64_t key, std::string_view program, const PageError& error,
-           os::FileTime now);
+           os::FileTime now, std::uint64_t began_at);
 
-/// None when the file is missing, unreadable, not of this form, written for another program, or `kept_for`
-/// or more before `now`.
+/// None when the file is missing, unreadable, not of this form, written for another program, `kept_for` or
+/// more before `now`, or after it (by a clock that was wrong then, or is now).
 std::optional<PageError> load(const Path& folder, std::uint64_t key, std::string_view program,
                               os::FileTime now);
 

@@ -506,6 +506,7 @@ void Assets::flush() {
         std::vector<math::Equation> missing;
         const std::optional<std::string> program = which ? which() : std::nullopt;
         const auto now = std::chrono::system_clock::now();
+        const auto installs = math::failure::installs_seen();
         for (const auto& entry : entries) {
             auto& kept = cached.emplace_back();
             if (auto mask = math::mask::load(where, entry.key))
@@ -529,7 +530,7 @@ void Assets::flush() {
                 if (slot.is_ready() && !slot.value->error)
                     math::mask::store(where, entries[i].key, slot.value->mask);
                 else if (slot.is_ready() && program)
-                    math::failure::store(where, entries[i].key, *program, *slot.value->error, now);
+                    math::failure::store(where, entries[i].key, *program, *slot.value->error, now, installs);
                 result.slots.push_back(std::move(slot));
             }
             const auto& slot = result.slots.back();

@@ -2,6 +2,7 @@
 #include "core/project/project.h"
 #include "latex/labels/labels.h"
 #include "math/engine.h"
+#include "math/failure.h"
 #include "os/files.h"
 #include "platform/paint/image_codec.h"
 #include "testing/results.h"
@@ -26,16 +27,20 @@ struct FakeTeX {
     };
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
     std::shared_ptr<std::optional<Error>> fails_with = std::make_shared<std::optional<Error>>();
+    /// Done in the middle of each run, on its worker.
+    std::shared_ptr<std::function<void()>> meanwhile = std::make_shared<std::function<void()>>();
 
     Typesetter typesetter() const {
-        return [calls = calls, fails = fails_with](const Path&, std::string_view,
-                                                   std::span<const math::Equation> equations, float scale,
-                                                   std::stop_token) -> Result<std::vector<math::Typeset>> {
+        return [calls = calls, fails = fails_with, meanwhile = meanwhile](
+                   const Path&, std::string_view, std::span<const math::Equation> equations, float scale,
+                   std::stop_token) -> Result<std::vector<math::Typeset>> {
             {
                 const std::lock_guard lock(calls->mutex);
                 calls->sizes.push_back(equations.size());
                 calls->scales.push_back(scale);
             }
+            if (*meanwhile)
+                (*meanwhile)();
             if (*fails)
                 return std::unexpected(**fails);
             std::vector<math::Typeset> pages;
@@ -346,6 +351,29 @@ TEST_F(AssetsTest, AnErrorIsShownAgainInALaterRunWithoutTeXUntilTheFormulaOrTheP
     open({equation("\\bad w")});
     open({equation("\\bad w")});
     EXPECT_EQ(tex.sizes(), (std::vector<size_t>{3, 1, 1, 2, 1, 1}));
+}
+
+TEST_F(AssetsTest, AnErrorFromARunThatAPackageInstallEndedDuringIsShownButNotKept) {
+    const std::vector formulas{equation("\\bad x"), equation("y")};
+    const auto shown = [&](Entity<Assets>& assets) {
+        return assets.update([&](Assets& self) {
+            return std::string(self.failure(formulas[0], black).value_or(SharedString("")).view());
+        });
+    };
+    *tex.meanwhile = [] { math::failure::count_install(); };
+    auto first = make();
+    ask(first, formulas);
+    finish(first);
+    EXPECT_EQ(shown(first), "Undefined control sequence.");
+    // TeX ran before the package was there: a later run asks TeX again, and keeps what that one says.
+    *tex.meanwhile = nullptr;
+    for (int run = 0; run < 2; ++run) {
+        auto later = make();
+        ask(later, formulas);
+        finish(later);
+        EXPECT_EQ(shown(later), "Undefined control sequence.");
+    }
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{2, 1}));
 }
 
 TEST_F(AssetsTest, WithoutAnEngineNothingIsStoredOrQueuedForThirtySeconds) {
