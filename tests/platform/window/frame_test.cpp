@@ -482,7 +482,12 @@ TEST_F(Frames, AViewLaidOutAroundItsDrawingIsCopiedNextUntilWhatItsLayoutReadOrK
                 h_flex()
                     .w(200_px)
                     .child(div().w(100_px).h(20_px).bg(rgb(0x0000ff)))
-                    .child(div().w(100_px).h(20_px).bg(rgb(0x00ff00)))))
+                    .child(div()
+                               .id("pressed")
+                               .w(100_px)
+                               .h(20_px)
+                               .bg(rgb(0x00ff00))
+                               .active(Style().bg(rgb(0xff0000))))))
             .child(number_text())
             .child(MeasuredBy(measured));
     });
@@ -510,6 +515,8 @@ TEST_F(Frames, AViewLaidOutAroundItsDrawingIsCopiedNextUntilWhatItsLayoutReadOrK
          0x0000ff},
         {"a part of it that scrolls", [&] { scroll({50, 10}, ScrollDelta::pixels(-100, 0)); }, true,
          0x00ff00},
+        // Told by the part alone, through the drawing it was laid out for.
+        {"a part of it pressed", [&] { mouse_down({50, 10}); }, true, 0xff0000},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
