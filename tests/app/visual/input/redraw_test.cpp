@@ -282,6 +282,49 @@ TEST_F(VisualRedraw, TheFrameJustAfterAKeyCopiesTheCaretsRowAsTheKeyDrewIt) {
     EXPECT_NE(value().find("v + wxx"), std::string::npos);
 }
 
+TEST_F(VisualRedraw, ATableScrolledSidewaysInTheCaretsRowKeepsItsPlaceThroughKeysAndTheFramesAfterThem) {
+    std::string table = "\\begin{tabular}{" + std::string(24, 'l') + "}\nFirst";
+    for (int column = 2; column < 24; ++column)
+        table += fmt::format(" & Mid{}", column);
+    table += " & Last \\\\\n\\end{tabular}\n";
+    open_paper(testing::article("Before the table.\n\n" + table + "\nAfter the table.\n"));
+    // The caret in the last cell, which the table scrolled to its end still shows.
+    caret_at("Last", 2);
+    redraw();
+    const auto first = find_text("First");
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(find_text("Mid23")) << "the last columns start out of sight";
+    for (int step = 0; step < 60; ++step)
+        scroll(first->center(), ScrollDelta::pixels(-100, 0));
+    redraw();
+    ASSERT_TRUE(find_text("Mid23"));
+    ASSERT_FALSE(find_text("First"));
+
+    // Each key draws the row anew; the frames after it copy that drawing, or draw the row's view again alone.
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"a key", [&] { type("y"); }},
+        {"the frame just after it",
+         [&] { act([](editor::VisualEditor& self, Context&) { self.notify(); }); }},
+        {"the caret's blink", [&] { advance(std::chrono::milliseconds(700)); }},
+        {"a key taken back", [&] { press("backspace"); }},
+        {"undone", [&] { undo(); }},
+        {"scrolled a little back",
+         [&] { scroll(find_text("Mid23").value().center(), ScrollDelta::pixels(40, 0)); }},
+        {"another key", [&] { type("z"); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        settle();
+        EXPECT_TRUE(find_text("Mid23"));
+        EXPECT_FALSE(find_text("First"));
+    }
+    EXPECT_NE(value().find("Layzst"), std::string::npos);
+}
+
 TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfreshShows) {
     // A paragraph of a book: formulas on most lines, references, citations, emphasis and comments, and no
     // blank line.
