@@ -3,6 +3,7 @@
 #include "app/workspace/language/completions.h"
 #include "app/workspace/language/navigation.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/source_top.h"
 #include "app/workspace/workspace.h"
 #include "app/workspace/zotero_picker/offers.h"
 #include "latex/navigate/navigate.h"
@@ -10,8 +11,10 @@
 #include "support/overloaded.h"
 #include "support/saturating.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
@@ -73,7 +76,14 @@ void Workspace::reveal(const JumpTarget& place) {
         const auto last = offset_to_position(editor.text(), range.end).line;
         for (auto line = first; line <= last; ++line)
             unfold_at(editor, {line, 0});
+        const size_t top = source_top::top_place(editor, std::nullopt).value_or(0);
         set_selected_range_with_direction(editor, range);
+        // Placed by the frame among the rows it lays out, rather than at an offset counted now: the rows of
+        // the pictures of the formulas above it, which a file just opened gets before its first frame, and
+        // lines wrapped anew would push it below the view. The view moves the least that shows it whole.
+        const size_t head = editor.selections().active().head();
+        request_scroll_to_anchor(editor, {.top = top, .kept_in_view = head});
+        editor.display().scroll.pending_reveal = head;
     });
 }
 

@@ -1,9 +1,13 @@
 #include "app/workspace/alert.h"
 #include "support/rope.h"
+#include "tamsi/base/input/display/display_map.h"
 #include "tamsi/base/input/features/protocol.h"
 #include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/layout/last_layout.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
+
+#include <fmt/format.h>
 
 namespace quorbin::application {
 namespace {
@@ -68,6 +72,37 @@ TEST_F(JumpTest, APlaceInsideFoldsIsUnfoldedToBeSelected) {
         EXPECT_FALSE(fold_hiding(*ws().source, line)) << line;
     EXPECT_TRUE(fold_hiding(*ws().source, 8));
     EXPECT_EQ(ws().source->selections().active_range(), (Range{10, 23}));
+}
+
+TEST_F(JumpTest, APlaceBelowTheViewIsRevealedWhollyAtItsEdge) {
+    using namespace tamsi::base::input;
+    std::string chapter;
+    for (int line = 1; line <= 2500; ++line)
+        chapter +=
+            fmt::format("line {} of the chapter{}\n", line,
+                        line % 3 ? "" : " and more words" + std::string(30, ' ') + std::string(150, 'w'));
+    folder.write("paper/chapters/ch04.tex", chapter);
+    open_project();
+    resize({1600, 1000});
+    const auto expect_revealed = [&](size_t line) {
+        SCOPED_TRACE(line);
+        redraw();
+        const InputBaseState& editor = *ws().source;
+        const InputDisplay& display = editor.display();
+        ASSERT_EQ(editor.text().offset_to_point(editor.cursor()).row + 1, line);
+        const double height = display.last_layout->line_height;
+        const double top = display.input_bounds.top() + display.scroll.offset().y +
+                           double(display.display_map.offset_to_display_row(editor.cursor())) * height;
+        EXPECT_GE(top, display.input_bounds.top());
+        EXPECT_LE(top + height, display.input_bounds.bottom());
+        // The least scroll: it comes in at the bottom edge.
+        EXPECT_GT(top + 2 * height, display.input_bounds.bottom());
+    };
+    // Into a file not open yet, and further down the same file.
+    open_file("chapters/ch04.tex", jump::Line{1800});
+    expect_revealed(1800);
+    open_file("chapters/ch04.tex", jump::Line{2200});
+    expect_revealed(2200);
 }
 
 TEST_F(JumpTest, AlertsAreShownInTheirOrderAndASaveFirstStopsWhatFollowsIt) {

@@ -161,6 +161,44 @@ TEST_F(BookJumpTest, AnUnopenedChapterShowsTheLineJumpedToAfterItsPicturesCome) 
     EXPECT_TRUE(caret_line_on_screen(line));
 }
 
+/// Pictures made at an earlier visit take their rows as the chapter opens, before its first frame.
+TEST_F(BookJumpTest, AChapterOpenedAgainShowsTheLineJumpedToWhollyAmongItsPictures) {
+    const test::Book book = test::write_book(folder / "book", {.size = 0.5});
+    open_project("book");
+    const test::BookKey& theorem = book.label("thm:preliminaries-9");
+    const auto line = static_cast<size_t>(theorem.place.line);
+    const auto jump = [&] {
+        update([&](Context& window) {
+            workspace().update([&](Workspace& workspace) {
+                compile::pdf_event(workspace,
+                                   pdf_view::OpenSource{folder / "book" / theorem.place.file,
+                                                        static_cast<std::uint32_t>(line)},
+                                   window);
+            });
+        });
+        ASSERT_TRUE(loaded());
+        redraw();
+    };
+    jump();
+    let_pictures_push_out(line);
+    ASSERT_TRUE(caret_line_on_screen(line));
+    open_file("main.tex");
+    ASSERT_TRUE(loaded());
+    redraw();
+
+    jump();
+    advance(std::chrono::milliseconds(700));
+    redraw();
+    ASSERT_EQ(open_path(), theorem.place.file.string());
+    const auto& display = ws().source->display();
+    const double height = display.last_layout->line_height;
+    const double top = display.input_bounds.top() + display.scroll.offset().y +
+                       double(display.display_map.offset_to_display_row(ws().source->cursor())) * height;
+    EXPECT_TRUE(caret_line_on_screen(line));
+    EXPECT_GE(top, display.input_bounds.top());
+    EXPECT_LE(top + height, display.input_bounds.bottom());
+}
+
 TEST_F(BookJumpTest, TheCaretsLineStaysOnScreenAfterASwitchFromTheVisualEditorWhenThePicturesCome) {
     const size_t last_line = switch_from_the_end_of_a_book();
     ASSERT_TRUE(caret_line_on_screen(last_line));

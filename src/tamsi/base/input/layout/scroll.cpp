@@ -176,6 +176,9 @@ void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit li
     const InputDisplay& display = state.display();
     if (!display.last_layout)
         return;
+    // The next frame shows it already, among the rows it lays out, which an offset counted now may not know.
+    if (const auto& anchor = display.scroll.pending_anchor; anchor && anchor->kept_in_view == offset)
+        return;
     // The rows about `offset` count, not those of an earlier width.
     wrap_about(state, offset);
     const LastLayout& layout = *display.last_layout;
