@@ -42,6 +42,33 @@ std::size_t line_count(std::string_view text) {
     return text.ends_with('\n') ? breaks : breaks + 1;
 }
 
+/// The title and the authors that a `\maketitle` typesets: those set last before it, which a main file whose
+/// preamble is read from other files often sets at the top of its body. `before` is the text of chunk `chunk`
+/// before the command.
+std::pair<std::string, std::vector<std::string>> made_title(const projection::Projection& projection,
+                                                            std::size_t chunk, std::string_view before) {
+    const projection::Declared& declared = projection.declared();
+    const auto chunks = projection.chunks();
+    const std::size_t body =
+        !chunks.empty() && chunks[0].span.kind == projection::ChunkKind::Preamble ? 1 : 0;
+    std::optional<std::string> title;
+    std::optional<std::vector<std::string>> authors;
+    const auto read = [&](std::string_view text) {
+        auto [set_title, set_authors] = declared.title(text);
+        if (!title && !trim(set_title).empty())
+            title = std::move(set_title);
+        if (!authors && !set_authors.empty())
+            authors = std::move(set_authors);
+        return title && authors;
+    };
+    bool found = chunk >= body && read(before);
+    for (std::size_t index = std::min(chunk, chunks.size()); !found && index-- > body;)
+        found = read(projection.text(index));
+    if (!found)
+        read(projection.preamble().value_or(std::string_view()));
+    return {title.value_or(std::string()), authors.value_or(std::vector<std::string>())};
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> parse_includegraphics(std::string_view source) {
@@ -89,8 +116,7 @@ Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view so
     case ConstructRole::Title: {
         built_.uses_assets = true;
         built_.shows_title = true;
-        const auto preamble = projection_.preamble().value_or(std::string_view());
-        auto [title, authors] = projection_.declared().title(preamble);
+        auto [title, authors] = made_title(projection_, index_, text_.substr(0, occurrence.start.value()));
         if (trim(title).empty())
             title = "\\maketitle";
         return atom::Title{std::move(title), std::move(authors), assets_.title_hits()};

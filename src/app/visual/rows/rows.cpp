@@ -36,12 +36,26 @@ bool holds_bibliography(const projection::ChunkView& view) {
     });
 }
 
+bool shows_title(const projection::ChunkView& view) {
+    return std::ranges::any_of(view.constructs, [](const projection::Occurrence& occurrence) {
+        return occurrence.construct && occurrence.construct->role == projection::ConstructRole::Title;
+    });
+}
+
 Key key_of(const projection::Projection& projection, std::size_t index, const projection::ChunkView& view,
            const Assets& assets) {
     Key key;
     const auto chunks = projection.chunks();
-    if (chunks.front().span.kind == projection::ChunkKind::Preamble)
+    const bool preamble = chunks.front().span.kind == projection::ChunkKind::Preamble;
+    if (preamble)
         key.preamble_hash = chunks.front().span.hash;
+    if (shows_title(view)) {
+        // Its title may be set in the body above it.
+        std::uint64_t above = key.preamble_hash.value_or(0);
+        for (std::size_t before = preamble ? 1 : 0; before < index; ++before)
+            above = (above ^ chunks[before].span.hash) * 0x100000001b3ULL;
+        key.preamble_hash = above;
+    }
     if (const auto& all = projection.theorem_numbers(assets.numbers ? &*assets.numbers : nullptr);
         index < all.size())
         key.environment_numbers = all[index];

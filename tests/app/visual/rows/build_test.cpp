@@ -332,6 +332,42 @@ TEST_F(RowsTest, PanelsAndTitleAtomsSayWhatTheyStandFor) {
     EXPECT_EQ(std::get<atom::Title>(*atoms(*inner)[0]).hits.query, "make");
 }
 
+TEST_F(RowsTest, ATitleSetInTheBodyBeforeMaketitleIsTheOneItShows) {
+    // As a thesis' main file often has it: the preamble comes from files it inputs, and the title is set
+    // just before it is made.
+    const auto title_of = [&](const std::string& text) {
+        open(text);
+        std::optional<Built> title;
+        for (std::size_t i = 0; i < doc.chunks().size() && !title; ++i)
+            if (doc.chunks()[i].span.text(doc.source()).contains("\\maketitle"))
+                title = built(i);
+        const atom::Title* found = nullptr;
+        for (std::size_t item = 0; title && item < title->items.size(); ++item)
+            if (std::holds_alternative<item::TitleBlock>(title->items[item]))
+                only(*title, item).walk([&](const BlockNode& each) {
+                    if (const auto* paragraph = each.as<text::Paragraph>(); paragraph && !found)
+                        for (const Atom* atom : atoms(*paragraph))
+                            found = found ? found : std::get_if<atom::Title>(atom);
+                });
+        EXPECT_TRUE(found) << text;
+        return found ? std::pair(found->title, found->authors)
+                     : std::pair<std::string, std::vector<std::string>>();
+    };
+    using Authors = std::vector<std::string>;
+    const std::string head = "\\documentclass{report}\n\\input{macros}\n";
+    EXPECT_EQ(title_of(head + "\\begin{document}\n\\title{Operators, Flows and Estimates}\n"
+                              "\\author{A. Candidate}\n\\maketitle\n\\tableofcontents\n\n"
+                              "Text.\n\\end{document}\n"),
+              std::pair(std::string("Operators, Flows and Estimates"), Authors{"A. Candidate"}));
+    // In a paragraph of its own before the title's, and with the preamble's title set again.
+    EXPECT_EQ(title_of("\\documentclass{article}\n\\title{Draft}\n\\author{Ann}\n\\begin{document}\n"
+                       "\\title{Final}\n\n\\maketitle\n\nText.\n\\end{document}\n"),
+              std::pair(std::string("Final"), Authors{"Ann"}));
+    // What comes after the title is made is not its title.
+    EXPECT_EQ(title_of(head + "\\begin{document}\n\\maketitle\n\n\\title{Later}\n\\end{document}\n"),
+              std::pair(std::string("\\maketitle"), Authors{}));
+}
+
 TEST(IncludeGraphics, OptionsAndPathAreReadFromTheCommand) {
     const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
         {"\\includegraphics*[width=.5\\linewidth]{ fig.png }", "width=.5\\linewidth", "fig.png"},
