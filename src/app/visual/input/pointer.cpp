@@ -2,6 +2,7 @@
 
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/find/screen.h"
 #include "app/visual/input/spell.h"
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/commands.h"
@@ -245,7 +246,21 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
         [&](const rows::action::EditTitle&) {
             const bool preamble = !chunks.empty() && chunks.front().start().value() == 0 &&
                                   chunks.front().span.kind == ChunkKind::Preamble;
-            const auto title = preamble ? latex::argument_range(projection.text(0), "title") : std::nullopt;
+            // The title that the block shows: the one set last before its `\maketitle`, in the body above it
+            // or else in the preamble.
+            std::optional<Range> title;
+            if (const auto made = find::title_chunk(projection)) {
+                const std::string_view text = projection.text(*made);
+                for (std::size_t index = *made + 1; !title && index-- > (preamble ? 1 : 0);) {
+                    const std::string_view read =
+                        index == *made ? text.substr(0, std::min(text.find("\\maketitle"), text.size()))
+                                       : projection.text(index);
+                    if (const auto found = latex::argument_range(read, "title"))
+                        title = *found + chunks[index].start().value();
+                }
+            }
+            if (!title && preamble)
+                title = latex::argument_range(projection.text(0), "title");
             if (title)
                 select(title->start, title->end, CaretIntent::reset());
             else

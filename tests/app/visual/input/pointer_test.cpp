@@ -193,6 +193,14 @@ TEST_F(VisualPointer, AChunkShownAsLatexStaysSoUntilTheButtonComesUp) {
     EXPECT_FALSE(editor->drag);
 }
 
+TEST_F(VisualPointer, TheTitleBlockSelectsTheTitleItShowsSetInTheBody) {
+    open_paper("\\documentclass{report}\n\\input{macros}\n\\begin{document}\n\\title{Operators and Flows}\n"
+               "\\author{A. Candidate}\n\\maketitle\n\nText.\n\\end{document}\n");
+    press(action::EditTitle{});
+    const size_t title = value().find("Operators and Flows");
+    EXPECT_EQ(selection().range(), (Range{title, title + 19}));
+}
+
 TEST_F(VisualPointer, ControlsMoveTheCaretOrTheRawChunk) {
     open_paper(std::string(paper));
     press(action::ShowPreamble{});
