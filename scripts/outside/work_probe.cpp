@@ -135,9 +135,9 @@ class MainThread {
     return last_longest_;
   }
   // Of the phase before, as often as it was looked at: the time the main thread waited, off the processor, in
-  // writes to a file or socket (as of its pixels to the X server, once the connection is full until the server
-  // reads) and in futex waits (for another thread, or for a reply that another thread reads). A thread on the
-  // processor shows as running, in a call or not.
+  // writes to a file or socket, in the X library's wait on its connection (for the server to read the pixels
+  // that fill it, or for a reply), and in futex waits (for another thread, or for a reply that another thread
+  // reads). A thread on the processor shows as running, in a call or not.
   double writing_ms() const { return last_writing_; }
   double futex_ms() const { return last_futex_; }
   // Of the phase before, the most time that the main thread spent on a processor in one stall: the work the
@@ -191,9 +191,9 @@ class MainThread {
       const double at = now_ms();
       state[std::max<ssize_t>(size, 0)] = 0;
       const bool busy = size > 0 && !waits_for_events(state);
-      // write, writev, sendmsg; futex.
+      // write, writev, sendmsg, and a poll that is a stall, the X library's; futex.
       const int call = busy && std::strncmp(state, "running", 7) != 0 ? std::atoi(state) : -1;
-      if (call == 1 || call == 20 || call == 46) writing += at - last;
+      if (call == 1 || call == 20 || call == 46 || call == 7) writing += at - last;
       if (call == 202) futex += at - last;
       if (busy_since >= 0 && call >= 0) blocked_in[call] += at - last;
       last = at;
