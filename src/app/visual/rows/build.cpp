@@ -214,6 +214,24 @@ item::Callout Builder::callout(const projection::block::Callout& callout) {
                 runs.push_back(taken);
         }
     }
+    // A formula between two stretches of prose with no blank line stands in one paragraph of TeX's.
+    const auto leaf_of = [](const Block& each) -> std::optional<std::pair<std::uint32_t, bool>> {
+        if (const auto* prose = std::get_if<projection::block::Paragraph>(&each.value))
+            return std::pair{prose->leaf, false};
+        if (const auto* picture = std::get_if<projection::block::Picture>(&each.value))
+            return std::pair{picture->leaf, true};
+        return std::nullopt;
+    };
+    std::optional<std::pair<std::uint32_t, bool>> previous;
+    if (callout.header)
+        previous = std::pair{*callout.header, false};
+    result.runs_on.reserve(body.size());
+    for (const Block& each : body) {
+        const auto current = leaf_of(each);
+        result.runs_on.push_back(previous && current && (previous->second || current->second) &&
+                                 one_paragraph(previous->first, current->first));
+        previous = current;
+    }
     auto taken = runs.begin();
     for (std::size_t j = 0; j < body.size();) {
         while (taken != runs.end() && taken->first_block + taken->blocks <= j)
@@ -235,6 +253,22 @@ item::Callout Builder::callout(const projection::block::Callout& callout) {
         ++j;
     }
     return result;
+}
+
+bool Builder::one_paragraph(std::uint32_t first, std::uint32_t second) const {
+    const projection::Leaf* before = view_->leaf(first);
+    const projection::Leaf* after = view_->leaf(second);
+    if (!before || !after || before->source.end > after->source.start ||
+        after->source.start.value() > text_.size())
+        return false;
+    // The blanks about the second's start, which either leaf may hold: two line feeds among them make a
+    // blank line, which ends the paragraph.
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t at = after->source.start.value();
+    const std::size_t from = at == 0 ? std::string_view::npos : text_.find_last_not_of(blanks, at - 1);
+    const std::size_t to = std::min(text_.find_first_not_of(blanks, at), text_.size());
+    const std::size_t start = from == std::string_view::npos ? 0 : from + 1;
+    return std::ranges::count(text_.substr(start, to - start), '\n') < 2;
 }
 
 bool Builder::still_drawn(const item::Callout& from, std::size_t index) const {

@@ -49,6 +49,8 @@ private:
     /// Whether block `index` of `from`, a callout of `before_`, may be taken: a run has typeset none of the
     /// formulas it waited for.
     bool still_drawn(const item::Callout& from, std::size_t index) const;
+    /// Whether two leaves of a callout's body lie in one paragraph of the source, no blank line between.
+    bool one_paragraph(std::uint32_t first, std::uint32_t second) const;
     /// Takes the blocks of `from`, a callout of `before_`, that `taken` names, with what that build noted of
     /// their leaves.
     void take(const item::Callout& from, item::Callout& to, const latex::projection::TakenBlocks& taken);

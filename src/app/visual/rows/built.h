@@ -78,6 +78,9 @@ struct Callout {
     /// For each block of `body`, the formulas it shows no finished picture of: a run that typesets one of
     /// them builds that block again, and the row takes the others as they stand.
     std::vector<std::vector<std::uint64_t>> waits;
+    /// For each block of `body`, whether it goes on the paragraph of the block before it, the header's for
+    /// the first: a formula set between the lines of a paragraph, and the prose after it.
+    std::vector<bool> runs_on;
     latex::projection::CalloutKind kind = latex::projection::CalloutKind::Plain;
 };
 /// A figure or table float.

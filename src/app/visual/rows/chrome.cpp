@@ -16,6 +16,8 @@ namespace {
 
 /// The widest a figure or a caption is drawn, in pixels.
 constexpr float figure_width = 560;
+/// Between the blocks of a callout, in rems.
+constexpr float callout_gap = 0.375f;
 
 ElementId block_id(ChunkId chunk, std::uint32_t n) {
     return ElementId("visual-block", static_cast<std::uint64_t>(chunk << 16 | (n & 0xFFFF)));
@@ -188,11 +190,40 @@ Element RowPainter::callout(const item::Callout& callout) {
         header = render_nodes(chunk_, next_, lead, nodes_, context_);
         next_ += static_cast<std::uint32_t>(lead.size());
     }
+    const std::size_t skipped = callout.body.size() - rest.size();
+    const auto runs_on = [&](std::size_t j) {
+        return callout.runs_on.size() == callout.body.size() && j < rest.size() &&
+               callout.runs_on[skipped + j];
+    };
+    // A formula set between the lines of a paragraph, and the prose after it, stand in one box with the
+    // paragraph's blocks: the gaps around the formula are those of a paragraph of the text, not the
+    // callout's between its blocks.
     std::vector<Element> body;
     body.reserve(rest.size());
-    for (std::size_t j = 0; j < rest.size(); ++j)
-        body.push_back(flowing(rest[j], text::FlowPosition::at(rest, j, j + 1 == rest.size()),
-                               stamps.empty() ? 0 : stamps[j]));
+    std::optional<Div> paragraph;
+    const auto close = [&] {
+        if (paragraph)
+            body.push_back(std::move(*std::exchange(paragraph, std::nullopt)).into_element());
+    };
+    for (std::size_t j = 0; j < rest.size(); ++j) {
+        Element element = flowing(rest[j], text::FlowPosition::at(rest, j, j + 1 == rest.size()),
+                                  stamps.empty() ? 0 : stamps[j]);
+        const bool goes_on = runs_on(j);
+        const bool next_goes_on = runs_on(j + 1);
+        if (goes_on && j == 0 && !lead.empty()) {
+            // The lead paragraph, drawn as the title's line, leaves no gap below itself.
+            paragraph = v_flex().w_full().pt(rems(std::max(nodes_.style->block_gap - callout_gap, 0.0f)));
+        } else if (!goes_on) {
+            close();
+            if (next_goes_on)
+                paragraph = v_flex().w_full();
+        }
+        if (paragraph)
+            paragraph->child(std::move(element));
+        else
+            body.push_back(std::move(element));
+    }
+    close();
 
     Div title = div()
                     .text_size(px(title_size))
@@ -216,7 +247,7 @@ Element RowPainter::callout(const item::Callout& callout) {
     case CalloutKind::Plain: {
         Div card = callout_card(colors.border, colors.muted_background.opacity(0.26f))
                        .v_flex()
-                       .gap(0.375_rem)
+                       .gap(rems(callout_gap))
                        .px(1.25_rem)
                        .py(1_rem)
                        .justify_center()
@@ -247,7 +278,7 @@ Element RowPainter::callout(const item::Callout& callout) {
                         .justify_between()
                         .child(std::move(heading))
                         .child(div().text_xs().text_color(colors.muted_foreground).child("Slide"));
-        Div content = v_flex().w_full().px(1_rem).py(0.75_rem).gap(0.375_rem);
+        Div content = v_flex().w_full().px(1_rem).py(0.75_rem).gap(rems(callout_gap));
         for (Element& element : body)
             content.child(std::move(element));
         return callout_card(colors.border, colors.muted_background.opacity(0.14f))
@@ -432,7 +463,7 @@ Div callout_card(Hsla border, Hsla fill) {
 Div bar_callout(float bar_width, Hsla border, Hsla fill, Hsla bar, Element heading, std::vector<Element> body,
                 std::optional<Hsla> end_mark, LayoutDirection direction) {
     Div content =
-        v_flex().flex_1().min_w(0_px).px(1_rem).py(0.75_rem).gap(0.375_rem).child(std::move(heading));
+        v_flex().flex_1().min_w(0_px).px(1_rem).py(0.75_rem).gap(rems(callout_gap)).child(std::move(heading));
     for (Element& element : body)
         content.child(std::move(element));
     if (end_mark)

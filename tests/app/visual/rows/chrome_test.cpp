@@ -256,6 +256,89 @@ TEST_F(ChromeTest, ATabularHasNoHeadRowAndAMergedCellTakesItsOwnAlignment) {
     EXPECT_NEAR((merged.left + merged.right) / 2, table.center().x, 3);
 }
 
+/// Typesets each formula as a black block 60 pixels wide and 24 high, with an equation number's mark.
+Typesetter block_tex() {
+    return [](const Path&, std::string_view, std::span<const math::Equation> equations, float,
+              std::stop_token) -> Result<std::vector<math::Typeset>> {
+        std::vector<math::Typeset> pages;
+        for (std::size_t i = 0; i < equations.size(); ++i)
+            pages.push_back({{std::vector<std::uint8_t>(60 * 24 * 4, 0), 60, 24}, {12}, std::nullopt});
+        return pages;
+    };
+}
+
+TEST_F(ChromeTest, AFormulaSetBetweenAParagraphsLinesHasAsMuchRoomAboveAsBelowInAProofAsInTheText) {
+    assets.update([](Assets& self) { self.typesetter = block_tex(); });
+    struct Gaps {
+        float above = 0;
+        float below = 0;
+    };
+    // The room between the prose line before the formula's picture and its ink, and between its ink and the
+    // line after.
+    const auto gaps = [&](std::string body, std::string_view eol) {
+        std::string text = "\\documentclass{article}\n\\usepackage{amsmath,amsthm}\n"
+                           "\\newtheorem{lemma}{Lemma}\n\\begin{document}\n\n" +
+                           body + "\n\n\\end{document}\n";
+        for (std::size_t at = text.find('\n'); eol == "\r\n" && at != std::string::npos;
+             at = text.find('\n', at + 2))
+            text.insert(at, "\r");
+        open(text, 0);
+        show_rows({1000, 900});
+        assets.update([](Assets& self) { self.flush(); });
+        EXPECT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
+        show_rows({1000, 900});
+        // A line's text keeps the blanks that the prose's leaf ends or starts with.
+        const auto line = [&](std::string_view word) -> std::optional<Bounds> {
+            for (const std::string& each : texts()) {
+                if (each.find_first_not_of(" \r\n") != std::string::npos &&
+                    std::string_view(each).substr(each.find_first_not_of(" \r\n")).starts_with(word))
+                    return find_text(each);
+            }
+            return std::nullopt;
+        };
+        const auto before = line("Holds");
+        const auto after = line("Ends");
+        if (!before || !after) {
+            ADD_FAILURE() << "no prose around the formula in " << body;
+            return Gaps{};
+        }
+        // The picture is centred in the column, clear of the short lines of prose at its start.
+        const Bounds between{{440, before->bottom()}, {120, after->top() - before->bottom()}};
+        const auto picture = inked_bounds(between, color_at(between.origin));
+        if (!picture) {
+            ADD_FAILURE() << "no picture drawn in " << body;
+            return Gaps{};
+        }
+        EXPECT_NEAR(picture->height(), 24, 2) << body;
+        return Gaps{picture->top() - before->bottom(), after->top() - picture->bottom()};
+    };
+    const Gaps text = gaps("Holds \\begin{equation} u = v \\end{equation} Ends.", "\n");
+    EXPECT_NEAR(text.above, text.below, 2);
+    EXPECT_GT(text.above, 6);
+
+    const char* const inside[] = {
+        "\\begin{proof}\nHolds \\begin{equation} u = v \\end{equation} Ends.\n\\end{proof}",
+        "\\begin{proof}\nHolds\n\\begin{equation*} u = v \\end{equation*}\nEnds.\n\\end{proof}",
+        ("\\begin{proof}\nFirst.\n\nHolds \\begin{equation} u = v \\label{eq:uv} \\end{equation} "
+         "Ends.\n\\end{proof}"),
+        "\\begin{lemma}\nHolds \\begin{equation*} u = v \\end{equation*} Ends.\n\\end{lemma}",
+        "\\begin{lemma}\\label{lem:a}\nHolds\n\\begin{align} u &= v \\end{align}\nEnds.\n\\end{lemma}",
+    };
+    for (const char* const body : inside) {
+        for (const std::string_view eol : {"\n", "\r\n"}) {
+            const Gaps callout = gaps(body, eol);
+            EXPECT_NEAR(callout.above, text.above, 2) << body;
+            EXPECT_NEAR(callout.below, text.below, 2) << body;
+        }
+    }
+
+    // A formula that stands as a paragraph of its own keeps the room that a callout leaves between its
+    // paragraphs.
+    const Gaps own =
+        gaps("\\begin{proof}\nHolds\n\n\\begin{equation} u = v \\end{equation}\n\nEnds.\n\\end{proof}", "\n");
+    EXPECT_LT(own.above + 4, own.below);
+}
+
 TEST_F(ChromeTest, ATableWiderThanTheColumnScrollsSidewaysInsideItsFrame) {
     const auto tabular = [](std::string_view word) {
         std::string source = "\\begin{tabular}{" + std::string(16, 'l') + "}\n";
