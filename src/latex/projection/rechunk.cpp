@@ -51,7 +51,6 @@ struct Flat {
         return text.substr(start, end - start);
     }
     char at(std::size_t offset) const { return text[offset]; }
-    std::string buffer() const { return {}; }
     void append_to(std::string& out, std::size_t start, std::size_t end) const {
         out.append(view(start, end));
     }
@@ -353,9 +352,8 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         if (end < 0 || static_cast<std::size_t>(end) > new_size || static_cast<std::size_t>(end) < start ||
             start > prefix || old_stop < old_end)
             return std::nullopt;
-        // The window's new text: what it kept before the edit, the edit's text and what it kept after, made
-        // in the room of the last window where the text keeps one.
-        std::string text = old_text.buffer();
+        // The window's new text: what it kept before the edit, the edit's text and what it kept after.
+        std::string text;
         text.reserve(static_cast<std::size_t>(end) - start);
         old_text.append_to(text, start, prefix);
         text.append(middle);

@@ -89,11 +89,6 @@ std::string_view Text::joined() const {
 void Text::replace(std::size_t start, std::size_t end, std::string with, bool chunks) {
     joined_.reset();
     keep_apart(start, end, std::move(with), chunks);
-    // A run that a read of the whole text put in place serves the next one too.
-    if (retired_run_.capacity() > spare_.capacity()) {
-        spare_ = std::move(retired_run_);
-        spare_.clear();
-    }
     std::string().swap(retired_run_);
     std::string().swap(retired_flat_);
 }
@@ -108,34 +103,17 @@ void Text::keep_apart(std::size_t start, std::size_t end, std::string with, bool
         // The run and the new chunks become one run, with the chunks between them, while that stays short.
         const std::size_t from = std::min(start, apart_->at);
         const std::size_t to = std::max(end, apart_->end());
-        const std::size_t flat_to = to - apart_->text.size() + apart_->replaced;
         if (to - from - (end - start) + with.size() <= most_apart) {
-            std::string& run = apart_->text;
-            if (start <= apart_->at && end >= apart_->end()) {
-                moved_ += with.size();
-                spare_ = std::exchange(run, std::move(with));
-            } else if (start <= apart_->end() && end >= apart_->at) {
-                // New chunks that meet the run are put in it where they go, and the room of theirs serves
-                // the next run.
-                const std::size_t cut_from = std::max(start, apart_->at) - apart_->at;
-                const std::size_t cut_to = std::min(end, apart_->end()) - apart_->at;
-                run.replace(cut_from, cut_to - cut_from, with);
-                moved_ += run.size() - cut_from;
-                spare_ = std::move(with);
-            } else {
-                std::string joined;
-                joined.reserve(to - from - (end - start) + with.size());
-                append_to(joined, from, start);
-                joined.append(with);
-                append_to(joined, end, to);
-                moved_ += joined.size();
-                spare_ = std::exchange(run, std::move(joined));
-            }
-            spare_.clear();
+            std::string joined;
+            joined.reserve(to - from - (end - start) + with.size());
+            append_to(joined, from, start);
+            joined.append(with);
+            append_to(joined, end, to);
+            moved_ += joined.size();
             // `from` is at or before the run, where the flat string has the same offsets; `to` is at or past
             // its end.
-            apart_->at = from;
-            apart_->replaced = flat_to - from;
+            const std::size_t flat_to = to - apart_->text.size() + apart_->replaced;
+            apart_ = Apart{from, flat_to - from, std::move(joined)};
             return;
         }
         settle();

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace quorbin::latex::projection {
 
@@ -54,10 +53,6 @@ public:
     /// ranges read before stay as they are; it holds until the text changes.
     std::string_view joined() const;
 
-    /// An empty string with the room of the last run of new chunks that the text took in, for the next one to
-    /// be made in without asking for memory: a key's chunks are a paragraph's bytes at least.
-    std::string buffer() const { return std::exchange(spare_, {}); }
-
     /// Makes the bytes from `start` to `end` `with`. `chunks` tells that the two are whole chunks, before and
     /// after, which may then be kept apart. Every byte read before no longer holds.
     void replace(std::size_t start, std::size_t end, std::string with, bool chunks);
@@ -88,8 +83,6 @@ private:
     mutable std::string retired_run_;
     mutable std::string retired_flat_;
     mutable std::optional<std::string> joined_;
-    /// The room of a run taken in or put out of use, which `buffer` hands on.
-    mutable std::string spare_;
     mutable std::size_t moved_ = 0;
 };
 

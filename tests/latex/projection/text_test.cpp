@@ -29,13 +29,6 @@ TEST(Text, ReadsAsAPlainStringThroughChainsOfReplacements) {
         const char letter = static_cast<char>('A' + step % 26);
         std::string with(random() % 50 == 0 ? 70'000 : below(12), letter);
         expected.replace(start, end - start, with);
-        // Half the time made in the room that the text hands on, as the chunker makes a window's text.
-        if (random() % 2 == 0) {
-            std::string room = text.buffer();
-            ASSERT_TRUE(room.empty()) << "step " << step;
-            room.append(with);
-            with = std::move(room);
-        }
         text.replace(start, end, with, random() % 4 != 0);
         place = start + with.size();
 
@@ -77,8 +70,6 @@ TEST(Text, AKeyCopiesItsChunksAndTheWholeTextMovesTheRestOnce) {
     text.replace(500'000, 500'101, "z" + chunk + "y", true);
     EXPECT_LE(text.moved() - before, 300u);
     EXPECT_EQ(text.view(500'000, 500'102), "z" + chunk + "y");
-    // The next key's chunks are made in the room of the last one's, which the run took up.
-    EXPECT_GE(text.buffer().capacity(), chunk.size() + 2);
     EXPECT_EQ(text.view(999'000, 999'100), chunk);
     // The chunks around them, read across the run's edges, are copied and leave the run where it is; read
     // from the run or beside it, nothing is copied.
