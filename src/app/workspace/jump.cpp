@@ -77,12 +77,13 @@ void Workspace::reveal(const JumpTarget& place) {
         for (auto line = first; line <= last; ++line)
             unfold_at(editor, {line, 0});
         const size_t top = source_top::top_place(editor, std::nullopt).value_or(0);
+        const double into_top = source_top::into_top(editor, top);
         set_selected_range_with_direction(editor, range);
         // Placed by the frame among the rows it lays out, rather than at an offset counted now: the rows of
         // the pictures of the formulas above it, which a file just opened gets before its first frame, and
         // lines wrapped anew would push it below the view. The view moves the least that shows it whole.
         const size_t head = editor.selections().active().head();
-        request_scroll_to_anchor(editor, {.top = top, .kept_in_view = head});
+        request_scroll_to_anchor(editor, {.top = top, .kept_in_view = head, .into_top = into_top});
         editor.display().scroll.pending_reveal = head;
     });
 }

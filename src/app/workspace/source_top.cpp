@@ -45,6 +45,15 @@ std::optional<size_t> top_place(const InputBaseState& editor, std::optional<size
     return map.display_row_column_to_offset(map.text_display_row(row, true), 0);
 }
 
+double into_top(const InputBaseState& editor, size_t top) {
+    const auto height = line_height(editor);
+    if (!height)
+        return 0;
+    const auto row =
+        double(editor.display().display_map.offset_to_display_row(std::min(top, editor.text().size())));
+    return std::max(0.0, -scroll_offset(editor).y - row * *height);
+}
+
 bool caret_on_screen(const InputBaseState& editor) {
     const auto height = line_height(editor);
     if (!height)

@@ -47,6 +47,8 @@ struct Switched {
 /// which keeps the place of a wrapped row. None before the editor has a layout.
 std::optional<std::size_t> top_place(const tamsi::base::input::InputBaseState& editor,
                                      std::optional<std::size_t> remembered);
+/// How far into the row of `top` the editor's view begins, in pixels.
+double into_top(const tamsi::base::input::InputBaseState& editor, std::size_t top);
 /// Whether the row of the caret is in view.
 bool caret_on_screen(const tamsi::base::input::InputBaseState& editor);
 

@@ -4,6 +4,7 @@
 #include "tamsi/base/input/features/protocol.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/layout/last_layout.h"
+#include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
 
@@ -103,6 +104,44 @@ TEST_F(JumpTest, APlaceBelowTheViewIsRevealedWhollyAtItsEdge) {
     expect_revealed(1800);
     open_file("chapters/ch04.tex", jump::Line{2200});
     expect_revealed(2200);
+}
+
+TEST_F(JumpTest, APlaceAlreadyInViewLeavesTheViewWhereItIs) {
+    using namespace tamsi::base::input;
+    std::string chapter;
+    for (int line = 1; line <= 400; ++line)
+        chapter += fmt::format("line {} of the chapter\r\n", line);
+    folder.write("paper/chapters/ch04.tex", chapter);
+    open_project();
+    resize({1600, 1000});
+    open_file("chapters/ch04.tex", jump::Line{1});
+    redraw();
+    const double height = ws().source->display().last_layout->line_height;
+    // Part of a row scrolled past, as the scrollbar or a precise wheel leave it, and the end of the file,
+    // which a viewport that is no whole number of rows leaves between two.
+    const struct {
+        const char* what;
+        double offset;
+        size_t line;
+    } cases[] = {{"a row cut at the top", -(100.5 * height), 110}, {"the end", -1e9, 395}};
+    for (const auto& [what, offset, line] : cases) {
+        SCOPED_TRACE(what);
+        update([&](Context&) {
+            workspace().update([&](Workspace& open) {
+                open.source.update(
+                    [&](InputBaseState& source) { update_scroll_offset_parts(source, {0, offset}); });
+            });
+        });
+        redraw();
+        const double before = ws().source->display().scroll.offset().y;
+        update([&](Context&) {
+            workspace().update(
+                [&](Workspace& open) { open.reveal(jump::Line{static_cast<std::uint32_t>(line)}); });
+        });
+        redraw();
+        EXPECT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row + 1, line);
+        EXPECT_EQ(ws().source->display().scroll.offset().y, before);
+    }
 }
 
 TEST_F(JumpTest, AlertsAreShownInTheirOrderAndASaveFirstStopsWhatFollowsIt) {

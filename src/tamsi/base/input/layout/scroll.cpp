@@ -163,13 +163,18 @@ std::optional<double> take_anchored_offset(InputBaseState& state) {
 
 double anchored_offset(const DisplayMap& map, RowAnchor anchor, double line_height, double viewport_height) {
     const size_t end = map.wrapper().text().size();
-    auto row = double(map.offset_to_display_row(std::min(anchor.top, end)));
+    const auto top = double(map.offset_to_display_row(std::min(anchor.top, end)));
+    double row = top;
+    double into = anchor.into_top;
     if (anchor.kept_in_view) {
         const double visible = std::floor(viewport_height / line_height);
         const auto kept = double(map.offset_to_display_row(std::min(*anchor.kept_in_view, end)));
         row = std::max(std::min(row, kept), kept + 1 - visible);
+        // The first row may be cut only where the one kept in view lies below it.
+        if (row != top || kept <= row)
+            into = 0;
     }
-    return -(line_height * std::max(row, 0.0));
+    return -(line_height * std::max(row, 0.0) + std::clamp(into, 0.0, line_height));
 }
 
 void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit limit, CaretPadding padding) {

@@ -40,6 +40,9 @@ struct RowAnchor {
     size_t top = 0;
     /// An offset whose row is to lie between the first and the last fully visible rows. It wins over `top`.
     std::optional<size_t> kept_in_view;
+    /// How far into the row of `top` the view begins, in pixels, while that row stays the first: a view left
+    /// between two rows, by the scrollbar or at the end of the text, does not move for a place already in it.
+    double into_top = 0;
 };
 
 struct ScrollState {
