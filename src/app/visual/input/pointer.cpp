@@ -2,8 +2,8 @@
 
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
-#include "app/visual/find/screen.h"
 #include "app/visual/input/spell.h"
+#include "app/visual/rows/builder.h"
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/commands.h"
 #include "latex/scanner/live_text.h"
@@ -243,23 +243,12 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             const std::size_t start = projection.stop(projection.body_start(), true).value();
             select(start, start, CaretIntent::reset());
         },
-        [&](const rows::action::EditTitle&) {
-            const bool preamble = !chunks.empty() && chunks.front().start().value() == 0 &&
-                                  chunks.front().span.kind == ChunkKind::Preamble;
-            // The title that the block shows: the one set last before its `\maketitle`, in the body above it
-            // or else in the preamble.
-            std::optional<Range> title;
-            if (const auto made = find::title_chunk(projection)) {
-                const std::string_view text = projection.text(*made);
-                for (std::size_t index = *made + 1; !title && index-- > (preamble ? 1 : 0);) {
-                    const std::string_view read =
-                        index == *made ? text.substr(0, std::min(text.find("\\maketitle"), text.size()))
-                                       : projection.text(index);
-                    if (const auto found = latex::argument_range(read, "title"))
-                        title = *found + chunks[index].start().value();
-                }
-            }
-            if (!title && preamble)
+        [&](const rows::action::EditTitle& made) {
+            const auto index = projection.index_of(made.chunk);
+            // The title that the block shows.
+            std::optional<Range> title =
+                index ? rows::made_title(projection, *index, made.at.value()).title_source : std::nullopt;
+            if (!title && !chunks.empty() && chunks.front().span.kind == ChunkKind::Preamble)
                 title = latex::argument_range(projection.text(0), "title");
             if (title)
                 select(title->start, title->end, CaretIntent::reset());

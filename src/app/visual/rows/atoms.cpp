@@ -3,6 +3,7 @@
 #include "latex/figures/figure_float.h"
 #include "latex/labels/labels.h"
 #include "latex/projection/project/tabular.h"
+#include "latex/scanner/live_text.h"
 #include "math/source_text.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -42,34 +43,52 @@ std::size_t line_count(std::string_view text) {
     return text.ends_with('\n') ? breaks : breaks + 1;
 }
 
-/// The title and the authors that a `\maketitle` typesets: those set last before it, which a main file whose
-/// preamble is read from other files often sets at the top of its body. `before` is the text of chunk `chunk`
-/// before the command.
-std::pair<std::string, std::vector<std::string>> made_title(const projection::Projection& projection,
-                                                            std::size_t chunk, std::string_view before) {
-    const projection::Declared& declared = projection.declared();
-    const auto chunks = projection.chunks();
-    const std::size_t body =
-        !chunks.empty() && chunks[0].span.kind == projection::ChunkKind::Preamble ? 1 : 0;
-    std::optional<std::string> title;
-    std::optional<std::vector<std::string>> authors;
-    const auto read = [&](std::string_view text) {
-        auto [set_title, set_authors] = declared.title(text);
-        if (!title && !trim(set_title).empty())
-            title = std::move(set_title);
-        if (!authors && !set_authors.empty())
-            authors = std::move(set_authors);
-        return title && authors;
-    };
-    bool found = chunk >= body && read(before);
-    for (std::size_t index = std::min(chunk, chunks.size()); !found && index-- > body;)
-        found = read(projection.text(index));
-    if (!found)
-        read(projection.preamble().value_or(std::string_view()));
-    return {title.value_or(std::string()), authors.value_or(std::vector<std::string>())};
+/// Where the rest of `text` begins whose first `\command` with an argument is the last in `text`.
+std::optional<std::size_t> last_command(std::string_view text, std::string_view command) {
+    std::optional<std::size_t> last;
+    for (std::size_t from = 0; from < text.size();) {
+        const auto argument = latex::argument_range(text.substr(from), command);
+        if (!argument)
+            break;
+        last = from;
+        from += argument->end + 1;
+    }
+    return last;
 }
 
 }  // namespace
+
+MadeTitle made_title(const projection::Projection& projection, std::size_t chunk, std::size_t at) {
+    const projection::Declared& declared = projection.declared();
+    const auto chunks = projection.chunks();
+    const bool preamble = !chunks.empty() && chunks[0].span.kind == projection::ChunkKind::Preamble;
+    MadeTitle made;
+    bool has_title = false;
+    bool has_authors = false;
+    // LaTeX takes the last `\title` and the last `\author` read before it, each on its own.
+    const auto read = [&](std::string_view text, std::size_t start) {
+        if (const auto from = has_title ? std::nullopt : last_command(text, "title")) {
+            has_title = true;
+            const std::string_view rest = text.substr(*from);
+            made.title = declared.title(rest).first;
+            made.title_source = *latex::argument_range(rest, "title") + (start + *from);
+        }
+        if (const auto from = has_authors ? std::nullopt : last_command(text, "author")) {
+            has_authors = true;
+            made.authors = declared.title(text.substr(*from)).second;
+        }
+        return has_title && has_authors;
+    };
+    const std::size_t body = preamble ? 1 : 0;
+    if (chunk >= chunks.size() || chunk < body)
+        return made;
+    bool found = read(projection.text(chunk).substr(0, at), chunks[chunk].start().value());
+    for (std::size_t index = chunk; !found && index-- > body;)
+        found = read(projection.text(index), chunks[index].start().value());
+    if (!found && preamble)
+        read(projection.text(0), chunks[0].start().value());
+    return made;
+}
 
 std::pair<std::string, std::string> parse_includegraphics(std::string_view source) {
     std::string_view rest = trim(source);
@@ -116,7 +135,7 @@ Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view so
     case ConstructRole::Title: {
         built_.uses_assets = true;
         built_.shows_title = true;
-        auto [title, authors] = made_title(projection_, index_, text_.substr(0, occurrence.start.value()));
+        auto [title, authors, source] = made_title(projection_, index_, occurrence.start.value());
         if (trim(title).empty())
             title = "\\maketitle";
         return atom::Title{std::move(title), std::move(authors), assets_.title_hits()};

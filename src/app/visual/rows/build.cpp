@@ -133,8 +133,8 @@ BlockNode Builder::live_preview(std::string_view source) {
 RenderItem Builder::item(const Block& block) {
     return std::visit(
         Overloaded{
-            [&](const projection::block::Title&) -> RenderItem {
-                return item::TitleBlock{this->block(block)};
+            [&](const projection::block::Title& each) -> RenderItem {
+                return item::TitleBlock{this->block(block), view_->leaves[each.leaf].source.start};
             },
             [&](const projection::block::Source& source) -> RenderItem {
                 return item::Block{code(source.leaf)};

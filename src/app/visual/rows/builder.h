@@ -103,6 +103,17 @@ private:
     Built built_;
 };
 
+/// What a `\maketitle` typesets: the title and the authors set last before it, in the body above it, as a
+/// main file whose preamble is read from other files often sets them, or else in the preamble.
+struct MadeTitle {
+    std::string title;
+    std::vector<std::string> authors;
+    /// The source of the argument of that `\title`.
+    std::optional<Range> title_source;
+};
+/// For the `\maketitle` at local offset `at` of chunk `chunk`.
+MadeTitle made_title(const latex::projection::Projection& projection, std::size_t chunk, std::size_t at);
+
 /// An `\includegraphics` command's options, without their brackets, and its file name.
 std::pair<std::string, std::string> parse_includegraphics(std::string_view source);
 

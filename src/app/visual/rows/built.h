@@ -64,6 +64,8 @@ struct Block {
 /// The block of a `\maketitle` line; pressing it edits the title.
 struct TitleBlock {
     BlockNode node;
+    /// Where its `\maketitle` stands in the chunk.
+    latex::projection::Local at;
 };
 struct Callout {
     /// The environment's first paragraph, shown on the title's line.
@@ -133,8 +135,10 @@ struct ShowPreamble {
 struct HidePreamble {
     bool operator==(const HidePreamble&) const = default;
 };
-/// Select the argument of `\title`.
+/// Select the argument of the `\title` that the `\maketitle` at `at` in `chunk` typesets.
 struct EditTitle {
+    ChunkId chunk = 0;
+    latex::projection::Local at;
     bool operator==(const EditTitle&) const = default;
 };
 /// Show `chunk` as LaTeX.

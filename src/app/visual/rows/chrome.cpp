@@ -140,7 +140,7 @@ std::vector<Element> RowPainter::paint() && {
                 out.push_back(std::move(element));
             },
             [&](const item::TitleBlock& each) {
-                out.push_back(clickable_wrapper("maketitle-block", chunk_, action::EditTitle{},
+                out.push_back(clickable_wrapper("maketitle-block", chunk_, action::EditTitle{chunk_, each.at},
                                                 colors.muted_background,
                                                 block(each.node, position(each.node, true)), on_action_)
                                   .into_element());

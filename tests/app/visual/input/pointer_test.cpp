@@ -21,6 +21,17 @@ protected:
     void press(const rows::ChunkAction& control, std::uint64_t clicks = 1) {
         act([&](VisualEditor& self, Context& window) { self.press_control(control, clicks, window); });
     }
+    /// What a press on the block of the `\maketitle` at `offset` of the source asks for.
+    action::EditTitle title_block(std::size_t offset) {
+        const auto chunks = editor->projection.chunks();
+        for (const auto& chunk : chunks) {
+            const std::size_t start = chunk.start().value();
+            if (start <= offset && offset < start + chunk.span.text(value()).size())
+                return {chunk.id, latex::projection::Local(offset - start)};
+        }
+        ADD_FAILURE() << "no chunk holds " << offset;
+        return {};
+    }
 };
 
 constexpr std::string_view paper = "\\documentclass{article}\n"
@@ -196,9 +207,21 @@ TEST_F(VisualPointer, AChunkShownAsLatexStaysSoUntilTheButtonComesUp) {
 TEST_F(VisualPointer, TheTitleBlockSelectsTheTitleItShowsSetInTheBody) {
     open_paper("\\documentclass{report}\n\\input{macros}\n\\begin{document}\n\\title{Operators and Flows}\n"
                "\\author{A. Candidate}\n\\maketitle\n\nText.\n\\end{document}\n");
-    press(action::EditTitle{});
+    press(title_block(value().find("\\maketitle")));
     const size_t title = value().find("Operators and Flows");
     EXPECT_EQ(selection().range(), (Range{title, title + 19}));
+}
+
+TEST_F(VisualPointer, EachTitleBlockSelectsTheTitleSetLastBeforeIt) {
+    // Though a comment names the command before that title, in CR LF.
+    open_paper("\\documentclass{article}\r\n\\title{Preamble}\r\n\\begin{document}\r\n% \\maketitle below\r\n"
+               "\\title[Short]{First}\r\n\\maketitle\r\n\r\nText.\r\n\r\n\\title{Draft}\\title{Second}\r\n"
+               "\\maketitle\r\n\\end{document}\r\n");
+    const size_t first = value().find("\\maketitle\r\n");
+    press(title_block(first));
+    EXPECT_EQ(selection().range(), (Range{value().find("First"), value().find("First") + 5}));
+    press(title_block(value().find("\\maketitle", first + 1)));
+    EXPECT_EQ(selection().range(), (Range{value().find("Second"), value().find("Second") + 6}));
 }
 
 TEST_F(VisualPointer, ControlsMoveTheCaretOrTheRawChunk) {

@@ -366,6 +366,17 @@ TEST_F(RowsTest, ATitleSetInTheBodyBeforeMaketitleIsTheOneItShows) {
     // What comes after the title is made is not its title.
     EXPECT_EQ(title_of(head + "\\begin{document}\n\\maketitle\n\n\\title{Later}\n\\end{document}\n"),
               std::pair(std::string("\\maketitle"), Authors{}));
+    // A short title, authors parted by \and, a title put out in a comment, CR LF.
+    EXPECT_EQ(title_of("\\documentclass{report}\r\n\\begin{document}\r\n% \\title{Old}\r\n"
+                       "\\title[Short]{Long Title} % set here\r\n\\author{Ann \\and Bob}\r\n\\maketitle\r\n"
+                       "\r\nText.\r\n\\end{document}\r\n"),
+              std::pair(std::string("Long Title"), Authors{"Ann", "Bob"}));
+    // The last of two in one paragraph.
+    EXPECT_EQ(
+        title_of(
+            head +
+            "\\begin{document}\n\\title{Draft}\\author{Ann}\\title{Final}\n\\maketitle\n\\end{document}\n"),
+        std::pair(std::string("Final"), Authors{"Ann"}));
 }
 
 TEST(IncludeGraphics, OptionsAndPathAreReadFromTheCommand) {

@@ -160,6 +160,21 @@ TEST_F(ChromeTest, TheFoldedPreambleAndTheRawBarReportTheirActions) {
     click(bounds_of("hide-preamble-0").center());
     ASSERT_EQ(pressed.size(), 1U);
     EXPECT_EQ(pressed[0].first, ChunkAction(action::HidePreamble{}));
+
+    // The title block names its own \maketitle, after the title set in its chunk.
+    open("\\documentclass{article}\n\\begin{document}\n\n\\title{T}\n\\maketitle\n\nProse.\n\\end{document}"
+         "\n");
+    show_rows();
+    const ChunkId made = id("\\title{T}");
+    pressed.clear();
+    click(bounds_of(ElementId(ElementId("maketitle-block"), made)).center());
+    ASSERT_EQ(pressed.size(), 1U);
+    const auto* title = std::get_if<action::EditTitle>(&pressed[0].first);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->chunk, made);
+    // At or before the command, past the title.
+    EXPECT_GE(title->at.value(), std::string_view("\\title{T}").size());
+    EXPECT_LE(title->at.value(), 10U);
 }
 
 TEST_F(ChromeTest, CalloutBlocksContinueTheRowsNumberingAndRowsAreCapped) {
