@@ -19,6 +19,20 @@ struct Piece {
     std::string_view payload;
 };
 
+/// Past the group that opens at `open` in `text`, or the end of `text` if it does not close.
+std::size_t group_end(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t at = open; at < text.size(); ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '{')
+            ++depth;
+        else if (text[at] == '}' && --depth == 0)
+            return at + 1;
+    }
+    return text.size();
+}
+
 /// The pieces of `preamble`'s bytes in `range`.
 std::vector<Piece> pieces(std::string_view preamble, Range range) {
     std::vector<Piece> found;
@@ -34,7 +48,13 @@ std::vector<Piece> pieces(std::string_view preamble, Range range) {
         while (end < range.end && ascii::is_alpha(preamble[end]))
             ++end;
         if (end > at + 1) {
-            found.push_back({Piece::Kind::Command, at, end, preamble.substr(at + 1, end - at - 1)});
+            const std::string_view name = preamble.substr(at + 1, end - at - 1);
+            // A footnote to the title or to an author is set at the foot of the page, not among them.
+            if (name == "thanks" && end < range.end && preamble[end] == '{') {
+                at = group_end(preamble.substr(0, range.end), end);
+                continue;
+            }
+            found.push_back({Piece::Kind::Command, at, end, name});
         } else {
             end = std::min(at + 1 + utf8::decode(preamble.substr(0, range.end), at + 1).size, range.end);
             found.push_back({Piece::Kind::Symbol, at, end, preamble.substr(at, end - at)});

@@ -489,6 +489,11 @@ TEST(TitleRuns, ExpandMacrosAndKeepTheirSourceRanges) {
               std::vector<std::string>{"Ann"});
     EXPECT_EQ(plain.title("\\titlefont{x}\\title{T}").first, "T");
     EXPECT_TRUE(plain.title_runs("% \\title{Old}\n\\title[x").title.empty());
+    // Their footnotes are not shown among them.
+    const auto thanked = plain.title("\\title{Flows\\thanks{Funded by \\{a\\} {grant}.}}\n"
+                                     "\\author{Ann\\thanks{At X.} \\and Bob}");
+    EXPECT_EQ(thanked.first, "Flows");
+    EXPECT_EQ(thanked.second, (std::vector<std::string>{"Ann", "Bob"}));
 }
 
 }  // namespace
