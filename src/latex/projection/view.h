@@ -131,6 +131,12 @@ struct Item {
 
     friend bool operator==(const Item&, const Item&) = default;
 };
+/// Whether an itemize or enumerate item's bracketed label, the text between its brackets, is drawn in the
+/// item's line as written, its formulas as formulas and its commands as what they make, rather than as the
+/// marker's plain text: so is any label that holds a formula or a command.
+constexpr bool label_in_line(std::string_view label) {
+    return label.find_first_of("$\\") != std::string_view::npos;
+}
 struct Paragraph {
     friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };

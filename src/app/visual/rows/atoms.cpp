@@ -233,7 +233,11 @@ std::optional<std::string> Builder::item_marker(const std::vector<projection::Bl
         const auto close = head.rfind(']');
         if (open == std::string_view::npos || close == std::string_view::npos || close < open)
             return std::nullopt;
-        std::string label = replace_all(head.substr(open + 1, close - open - 1), "---", "\u2014");
+        const auto written = head.substr(open + 1, close - open - 1);
+        // Such a label is drawn in the item's line; the marker keeps its room.
+        if (projection::leaf_role::label_in_line(written))
+            return std::string();
+        std::string label = replace_all(written, "---", "\u2014");
         label = replace_all(label, "--", "\u2013");
         label = replace_all(label, "~", "\u00A0");
         std::erase_if(label, [](char c) { return c == '$' || c == '{' || c == '}'; });

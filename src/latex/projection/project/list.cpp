@@ -118,7 +118,7 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
         walk_label(description ? bold : no_style);
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
-    } else if (!description) {
+    } else if (!description && !leaf_role::label_in_line(local_slice(text, brackets.content()))) {
         push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
              Style{});
         push(brackets.content_end, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});
@@ -127,7 +127,7 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
     } else {
         push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
              Style{});
-        walk_label(bold);
+        walk_label(description ? bold : no_style);
         push(brackets.end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     }
     out.push_back(Block{block::Paragraph{leaf}});

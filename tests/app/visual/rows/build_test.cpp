@@ -1,6 +1,7 @@
 #include "app/visual/rows/builder.h"
 #include "rows_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::rows::test {
@@ -143,6 +144,30 @@ TEST_F(RowsTest, ListItemsGetMarkersByKindAndDepth) {
     const auto* group = last.children[0].as<text::Container>();
     ASSERT_TRUE(group);
     EXPECT_EQ(group->children.size(), 3U);
+}
+
+// A label that holds a formula or a command is drawn in its item's line, the formula as a formula, the
+// command as what it makes; the marker keeps its room and shows nothing. Words alone stay the marker.
+TEST_F(RowsTest, ItemLabelsWithFormulasOrCommandsAreDrawnInTheirLine) {
+    for (const std::string_view list : {"itemize", "enumerate"}) {
+        SCOPED_TRACE(list);
+        open(document(
+            fmt::format("\\begin{{{0}}}\n\\item[$\\bullet$] third item\n\\item[\\textbf{{(a)}}] next\n"
+                        "\\item[$\\mathrm{{(i)}}$] then\n\\item[(ii)] last\n\\end{{{0}}}\n",
+                        list)));
+        const Built row = built(fmt::format("\\begin{{{}}}", list));
+        const auto* items = only(row).as<text::ListBlock>();
+        ASSERT_TRUE(items);
+        std::vector<std::string> markers;
+        std::vector<std::string> lines;
+        for (const auto& child : items->children) {
+            const auto& item = *child.as<text::ListItem>();
+            markers.push_back(std::string(item.marker.value_or("none")));
+            lines.push_back(shown(paragraph_of(item.children.front())));
+        }
+        EXPECT_EQ(markers, (std::vector<std::string>{"", "", "", "(ii)"}));
+        EXPECT_EQ(lines, (std::vector<std::string>{"\uFFFC third item", "(a) next", "\uFFFC then", "last"}));
+    }
 }
 
 TEST_F(RowsTest, DeepListsCountInRomanAndCapitalLetters) {

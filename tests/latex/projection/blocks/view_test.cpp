@@ -402,6 +402,11 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
         {"\\begin{itemize}\n\\item[a, b] t\n\\item[(i)] u\n\\end{itemize}", "List", "t|u"},
         {"\\begin{enumerate}\n\\item[i)] t\n\\item[x=1] u\n\\end{enumerate}", "List", "t|u"},
         {"\\begin{description}\n\\item[f(x)] t\n\\end{description}", "List", "f(x) t"},
+        // In the other lists a formula or a command in the label is drawn in the line, the rest folded.
+        {"\\begin{itemize}\n\\item[$\\bullet$] t\n\\item[\\textbf{(a)}] u\n\\item[$(\\ast)$] "
+         "v\n\\end{itemize}",
+         "List", "\uFFFC t|(a) u|\uFFFC v"},
+        {"\\begin{enumerate}\n\\item[$x$] t\n\\item[a] u\n\\end{enumerate}", "List", "\uFFFC t|u"},
         {"\\begin{description}\n\\item[$x$]\n\\begin{itemize}\n\\item a\n\\end{itemize}\n\\end{description}",
          "List", "\uFFFC|a"},
         // LaTeX ends the label at the first bracket outside braces, on its line: these stay source.
