@@ -104,6 +104,25 @@ TEST_F(JumpTest, APlaceBelowTheViewIsRevealedWhollyAtItsEdge) {
     expect_revealed(1800);
     open_file("chapters/ch04.tex", jump::Line{2200});
     expect_revealed(2200);
+
+    // A padded reveal of the same place before the frame, as the find bar's, keeps its rows below it.
+    update([&](Context&) {
+        workspace().update([&](Workspace& open) {
+            open.reveal(jump::Line{2300});
+            open.source.update([](InputBaseState& source) {
+                scroll_to_with_padding(source, source.cursor(), ScrollLimit::EitherWay, CaretPadding::Rows);
+            });
+        });
+    });
+    redraw();
+    const InputBaseState& editor = *ws().source;
+    const InputDisplay& display = editor.display();
+    const double height = display.last_layout->line_height;
+    const double top = display.input_bounds.top() + display.scroll.offset().y +
+                       double(display.display_map.offset_to_display_row(editor.cursor())) * height;
+    ASSERT_EQ(editor.text().offset_to_point(editor.cursor()).row + 1, 2300U);
+    EXPECT_LE(top + 4 * height, display.input_bounds.bottom());
+    EXPECT_GT(top + 5 * height, display.input_bounds.bottom());
 }
 
 TEST_F(JumpTest, APlaceAlreadyInViewLeavesTheViewWhereItIs) {

@@ -169,7 +169,8 @@ double anchored_offset(const DisplayMap& map, RowAnchor anchor, double line_heig
     if (anchor.kept_in_view) {
         const double visible = std::floor(viewport_height / line_height);
         const auto kept = double(map.offset_to_display_row(std::min(*anchor.kept_in_view, end)));
-        row = std::max(std::min(row, kept), kept + 1 - visible);
+        const double padding = std::min(double(anchor.padding_rows), std::floor((visible - 1) / 2));
+        row = std::max(std::min(row, kept - padding), kept + 1 + padding - visible);
         // The first row may be cut only where the one kept in view lies below it.
         if (row != top || kept <= row)
             into = 0;
@@ -182,8 +183,14 @@ void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit li
     if (!display.last_layout)
         return;
     // The next frame shows it already, among the rows it lays out, which an offset counted now may not know.
-    if (const auto& anchor = display.scroll.pending_anchor; anchor && anchor->kept_in_view == offset)
+    if (auto& anchor = state.display().scroll.pending_anchor; anchor && anchor->kept_in_view == offset) {
+        if (padding == CaretPadding::Rows && state.is_code_editor())
+            anchor->padding_rows =
+                saturating_cast<size_t>(cursor_surrounding_padding(state, display.input_bounds.height(),
+                                                                   display.last_layout->line_height) /
+                                        display.last_layout->line_height);
         return;
+    }
     // The rows about `offset` count, not those of an earlier width.
     wrap_about(state, offset);
     const LastLayout& layout = *display.last_layout;

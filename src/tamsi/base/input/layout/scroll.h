@@ -43,6 +43,8 @@ struct RowAnchor {
     /// How far into the row of `top` the view begins, in pixels, while that row stays the first: a view left
     /// between two rows, by the scrollbar or at the end of the text, does not move for a place already in it.
     double into_top = 0;
+    /// The rows kept in view about `kept_in_view` besides its own, as far as the view holds them.
+    std::size_t padding_rows = 0;
 };
 
 struct ScrollState {
