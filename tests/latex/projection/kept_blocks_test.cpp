@@ -455,6 +455,37 @@ TEST(KeptBlocks, KeysInALongParagraphGoOnFromWhereTheLastWalkStoodAndGiveTheFres
     }
 }
 
+// A paragraph of `lines` source lines, each of `least` to `most` of `pieces` joined by spaces; a piece ending
+// in a line feed ends its line there, with `feed`.
+template <std::size_t N>
+std::string paragraph_of(const std::string_view (&pieces)[N], int lines, int least, int most,
+                         std::string_view feed, std::mt19937& random) {
+    std::string paragraph;
+    for (int line = 0; line < lines; ++line) {
+        const int count = std::uniform_int_distribution(least, most)(random);
+        for (int n = 0; n < count; ++n) {
+            std::string piece(pieces[random() % N]);
+            if (piece.ends_with('\n'))
+                piece = piece.substr(0, piece.size() - 1) + std::string(feed);
+            paragraph.append(n > 0 && !paragraph.ends_with('\n') ? " " : "").append(piece);
+        }
+        if (!paragraph.ends_with('\n'))
+            paragraph.append(feed);
+    }
+    return paragraph;
+}
+
+// Backspace `count` bytes before the caret (at least one), widened to a whole character and to a whole CR LF.
+void erase_back(std::string& text, std::size_t& caret, std::size_t count) {
+    std::size_t from = caret - std::min(caret, count);
+    while (from > 0 && (text[from] & 0xC0) == 0x80)
+        --from;
+    if (from > 0 && text[from] == '\n' && text[from - 1] == '\r')
+        --from;
+    text.erase(from, caret - from);
+    caret = from;
+}
+
 // Keys, edits at the chunk's first and last bytes, undo and redo in a long paragraph of the shapes a real
 // book holds beside those above: Greek and Hebrew with formulas among them, combining marks, thin and
 // no-break spaces, footnotes, labels, option lists, a display, verbatim text, a hidden block and comments at
@@ -491,18 +522,7 @@ TEST(KeptBlocks, KeysInAParagraphOfABooksShapesGiveTheFreshViews) {
           std::pair{ChunkKind::Heading, false}, std::pair{ChunkKind::Paragraph, true}}) {
         std::mt19937 random(crlf ? 5105 : 5104);
         const std::string_view feed = crlf ? "\r\n" : "\n";
-        std::string paragraph;
-        for (int line = 0; line < 50; ++line) {
-            const int count = std::uniform_int_distribution(4, 9)(random);
-            for (int n = 0; n < count; ++n) {
-                std::string piece(pieces[random() % std::size(pieces)]);
-                if (piece.ends_with('\n'))
-                    piece = piece.substr(0, piece.size() - 1) + std::string(feed);
-                paragraph.append(n > 0 && !paragraph.ends_with('\n') ? " " : "").append(piece);
-            }
-            if (!paragraph.ends_with('\n'))
-                paragraph.append(feed);
-        }
+        const std::string paragraph = paragraph_of(pieces, 50, 4, 9, feed, random);
         const std::string heading =
             kind == ChunkKind::Heading ? fmt::format("\\section{{Compact}}\\label{{sec:a}}{}", feed) : "";
         KeptChunk chunk{.text = heading + paragraph, .kind = kind};
@@ -536,14 +556,7 @@ TEST(KeptBlocks, KeysInAParagraphOfABooksShapesGiveTheFreshViews) {
                 // Backspace over a whole character, or over a word or a formula.
                 undo.push_back(text);
                 redo.clear();
-                std::size_t from =
-                    choice == 10 ? caret - std::min(caret, std::size_t{1} + random() % 12) : caret - 1;
-                while (from > 0 && (text[from] & 0xC0) == 0x80)
-                    --from;
-                if (from > 0 && text[from] == '\n' && text[from - 1] == '\r')
-                    --from;
-                text.erase(from, caret - from);
-                caret = from;
+                erase_back(text, caret, choice == 10 ? std::size_t{1} + random() % 12 : 1);
             } else {
                 undo.push_back(text);
                 redo.clear();
@@ -583,18 +596,7 @@ TEST(KeptBlocks, KeysAroundTheDisplaysOfAParagraphGiveTheFreshViews) {
           std::pair{ChunkKind::Environment, false}, std::pair{ChunkKind::Environment, true}}) {
         std::mt19937 random(crlf ? 5203 : 5202);
         const std::string_view feed = crlf ? "\r\n" : "\n";
-        std::string paragraph;
-        for (int line = 0; line < 24; ++line) {
-            const int count = std::uniform_int_distribution(2, 5)(random);
-            for (int n = 0; n < count; ++n) {
-                std::string piece(pieces[random() % std::size(pieces)]);
-                if (piece.ends_with('\n'))
-                    piece = piece.substr(0, piece.size() - 1) + std::string(feed);
-                paragraph.append(n > 0 && !paragraph.ends_with('\n') ? " " : "").append(piece);
-            }
-            if (!paragraph.ends_with('\n'))
-                paragraph.append(feed);
-        }
+        const std::string paragraph = paragraph_of(pieces, 24, 2, 5, feed, random);
         std::string text = kind == ChunkKind::Environment
                                ? fmt::format("\\begin{{proof}}{0}{1}\\end{{proof}}{0}", feed, paragraph)
                                : paragraph;
@@ -633,14 +635,7 @@ TEST(KeptBlocks, KeysAroundTheDisplaysOfAParagraphGiveTheFreshViews) {
                 // Backspace over a character, or over a word or a formula's end.
                 undo.push_back(source);
                 redo.clear();
-                std::size_t from =
-                    choice == 9 ? caret - std::min(caret, std::size_t{1} + random() % 16) : caret - 1;
-                while (from > 0 && (source[from] & 0xC0) == 0x80)
-                    --from;
-                if (from > 0 && source[from] == '\n' && source[from - 1] == '\r')
-                    --from;
-                source.erase(from, caret - from);
-                caret = from;
+                erase_back(source, caret, choice == 9 ? std::size_t{1} + random() % 16 : 1);
             } else {
                 undo.push_back(source);
                 redo.clear();
