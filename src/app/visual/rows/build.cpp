@@ -261,14 +261,42 @@ bool Builder::one_paragraph(std::uint32_t first, std::uint32_t second) const {
     if (!before || !after || before->source.end > after->source.start ||
         after->source.start.value() > text_.size())
         return false;
-    // The blanks about the second's start, which either leaf may hold: two line feeds among them make a
-    // blank line, which ends the paragraph.
+    // What lies between the two leaves' words is blanks and comments, which either leaf may hold: a line
+    // of blanks among them ends the paragraph, and a line holding only a comment does not hide it.
     constexpr std::string_view blanks = " \t\r\n";
     const std::size_t at = after->source.start.value();
-    const std::size_t from = at == 0 ? std::string_view::npos : text_.find_last_not_of(blanks, at - 1);
-    const std::size_t to = std::min(text_.find_first_not_of(blanks, at), text_.size());
-    const std::size_t start = from == std::string_view::npos ? 0 : from + 1;
-    return std::ranges::count(text_.substr(start, to - start), '\n') < 2;
+    std::size_t from = at;
+    while (from > 0) {
+        const std::size_t last = text_.find_last_not_of(blanks, from - 1);
+        if (last == std::string_view::npos) {
+            from = 0;
+            break;
+        }
+        const std::size_t line = text_.rfind('\n', last) + 1;
+        const std::size_t lead = text_.find_first_not_of(" \t", line);
+        if (text_[lead] != '%') {
+            from = last + 1;
+            break;
+        }
+        from = line;
+    }
+    std::size_t to = at;
+    while (to < text_.size()) {
+        to = std::min(text_.find_first_not_of(blanks, to), text_.size());
+        if (to == text_.size() || text_[to] != '%')
+            break;
+        to = std::min(text_.find('\n', to), text_.size());
+    }
+    const std::string_view between = text_.substr(from, to - from);
+    for (std::size_t feed = between.find('\n'); feed != std::string_view::npos;) {
+        const std::size_t next = between.find('\n', feed + 1);
+        if (next == std::string_view::npos)
+            break;
+        if (between.substr(feed + 1, next - feed - 1).find_first_not_of(" \t\r") == std::string_view::npos)
+            return false;
+        feed = next;
+    }
+    return true;
 }
 
 bool Builder::still_drawn(const item::Callout& from, std::size_t index) const {

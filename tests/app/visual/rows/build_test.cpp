@@ -525,5 +525,34 @@ TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     EXPECT_EQ(std::get<atom::Chemistry>(*atoms(*inner)[0]).text, "SO₄²⁻");
 }
 
+TEST_F(RowsTest, AProofsBlocksGoOnItsParagraphUntilABlankLineThatACommentLineDoesNotHide) {
+    const std::string display = "\\begin{equation*} u = v \\end{equation*}";
+    const std::pair<std::string, std::vector<bool>> cases[] = {
+        {"Holds\n" + display + "\nEnds.", {false, true, true}},
+        {"Holds " + display + " Ends.", {false, true, true}},
+        {"Holds\n\n" + display + "\n\nEnds.", {false, false, false}},
+        {"Holds\n" + display + "\n\nEnds.", {false, true, false}},
+        // A comment at a line's end does not end the paragraph, nor does a line holding only a comment.
+        {"Holds % see below\n" + display + " % done\nEnds.", {false, true, true}},
+        {"Holds\n% see below\n" + display + "\n%\nEnds.", {false, true, true}},
+        // A blank line does, with comment lines after it, which stand as a block of their own, or before it.
+        {"Holds\n\n% see below\n" + display + "\n\n% done\nEnds.", {false, false, false, false}},
+        {"Holds\n% see below\n\n" + display + "\n%\n  \n%\nEnds.", {false, false, false, false}},
+    };
+    for (const auto& [body, expected] : cases) {
+        for (const std::string_view eol : {"\n", "\r\n"}) {
+            std::string text = document("\\begin{proof}\n" + body + "\n\\end{proof}");
+            for (std::size_t at = text.find('\n'); eol == "\r\n" && at != std::string::npos;
+                 at = text.find('\n', at + 2))
+                text.insert(at, "\r");
+            open(text);
+            const Built proof = built("\\begin{proof}");
+            const auto* callout = proof.items.empty() ? nullptr : std::get_if<item::Callout>(&proof.items[0]);
+            ASSERT_TRUE(callout) << body;
+            EXPECT_EQ(callout->runs_on, expected) << body << (eol == "\n" ? "" : " in CR LF");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::rows::test

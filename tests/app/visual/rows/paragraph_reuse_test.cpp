@@ -129,8 +129,10 @@ void expect_same(const Built& kept, const Built& fresh, const std::string& where
         const auto* ours = std::get_if<item::Callout>(&kept.items[i]);
         const auto* theirs = std::get_if<item::Callout>(&fresh.items[i]);
         ASSERT_EQ(ours != nullptr, theirs != nullptr) << where;
-        if (ours)
+        if (ours) {
             EXPECT_EQ(ours->waits, theirs->waits) << where << ", item " << i;
+            EXPECT_EQ(ours->runs_on, theirs->runs_on) << where << ", item " << i;
+        }
     }
     EXPECT_EQ(kept.mode, fresh.mode) << where;
     EXPECT_EQ(kept.foreground, fresh.foreground) << where;
