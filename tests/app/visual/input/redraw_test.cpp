@@ -46,6 +46,15 @@ protected:
         caret_at("v + w", 5);
         answered();
     }
+    /// Makes `edit` of the text from `first` on as one types it: selects what it takes away, then types what
+    /// it puts in, or presses Backspace where it puts in nothing.
+    void make(const latex::testing::RandomEdit& edit, std::size_t first) {
+        select(first + edit.at, first + edit.at + edit.removed);
+        if (edit.inserted.empty())
+            press("backspace");
+        else
+            type(edit.inserted);
+    }
     /// Waits until TeX has answered every formula asked for, and draws what it answered.
     void answered() {
         ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
@@ -367,11 +376,7 @@ TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfre
                 told = fmt::format("edit {}: undone", n);
                 undo();
             } else {
-                select(first + edit.at, first + edit.at + edit.removed);
-                if (edit.inserted.empty())
-                    press("backspace");
-                else
-                    type(edit.inserted);
+                make(edit, first);
             }
             // The frame just after the key, as a formula's preview or the caret's blink draws it, takes the
             // caret's row as the key drew it.
@@ -499,11 +504,7 @@ TEST_F(VisualRedraw, ChainedRandomEditsInALongProofShowWhatAFreshBuildShowsAsTeX
             edit = {row + 5 - first, 0, "x"};
         const std::string told = fmt::format("edit {}: {} bytes at {} gave way to '{}'", n, edit.removed,
                                              first + edit.at, edit.inserted);
-        select(first + edit.at, first + edit.at + edit.removed);
-        if (edit.inserted.empty())
-            press("backspace");
-        else
-            type(edit.inserted);
+        make(edit, first);
         redraw();
         same_as_fresh(told);
         if (n % 4 == 3) {
@@ -572,11 +573,7 @@ TEST_F(VisualRedraw, KeysInALongParagraphDrawWhatAFrameMadeAfreshDraws) {
                     random, std::string_view(now).substr(first, last - first), pieces, 12);
                 told += fmt::format(": {} bytes at {} gave way to '{}'", edit.removed, first + edit.at,
                                     edit.inserted);
-                select(first + edit.at, first + edit.at + edit.removed);
-                if (edit.inserted.empty())
-                    press("backspace");
-                else
-                    type(edit.inserted);
+                make(edit, first);
             }
             redraw();
             same_as_fresh(told);
