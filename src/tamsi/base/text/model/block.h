@@ -59,7 +59,8 @@ struct ListBlock {
 
 struct ListItem {
     Blocks children;
-    /// Shown in place of the bullet or number.
+    /// Shown in place of the bullet or number. Empty where the item's first line begins with a label of its
+    /// own: the line then starts in the marker's column, so that its label stands where a marker would.
     std::optional<SharedString> marker;
     /// Whether blank lines separate its blocks in the source.
     bool spread = false;
