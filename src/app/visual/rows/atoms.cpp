@@ -234,7 +234,7 @@ std::optional<std::string> Builder::item_marker(const std::vector<projection::Bl
         if (open == std::string_view::npos || close == std::string_view::npos || close < open)
             return std::nullopt;
         const auto written = head.substr(open + 1, close - open - 1);
-        // Such a label is drawn in the item's line, which then starts in the marker's column.
+        // Such a label is drawn in the item's line; the marker keeps its room.
         if (projection::leaf_role::label_in_line(written))
             return std::string();
         std::string label = replace_all(written, "---", "\u2014");

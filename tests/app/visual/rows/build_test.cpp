@@ -147,8 +147,7 @@ TEST_F(RowsTest, ListItemsGetMarkersByKindAndDepth) {
 }
 
 // A label that holds a formula or a command is drawn in its item's line, the formula as a formula, the
-// command as what it makes; its marker is empty, so that the line starts in the marker's column. Words alone
-// stay the marker.
+// command as what it makes; the marker keeps its room and shows nothing. Words alone stay the marker.
 TEST_F(RowsTest, ItemLabelsWithFormulasOrCommandsAreDrawnInTheirLine) {
     for (const std::string_view list : {"itemize", "enumerate"}) {
         SCOPED_TRACE(list);

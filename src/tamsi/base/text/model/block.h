@@ -59,8 +59,7 @@ struct ListBlock {
 
 struct ListItem {
     Blocks children;
-    /// Shown in place of the bullet or number. Empty where the item's first line begins with a label of its
-    /// own: the line then starts in the marker's column, so that its label stands where a marker would.
+    /// Shown in place of the bullet or number.
     std::optional<SharedString> marker;
     /// Whether blank lines separate its blocks in the source.
     bool spread = false;

@@ -105,7 +105,7 @@ private:
         Div row = div().flex_row_dir(direction).items_start().w_full().min_w(0_px);
         if (item.checked) {
             row.child(check_box(item, direction, nodes_, context_));
-        } else if (!options_.in_task && !(item.marker && item.marker->empty())) {
+        } else if (!options_.in_task) {
             row.child(
                 div()
                     .flex_none()

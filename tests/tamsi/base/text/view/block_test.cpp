@@ -77,32 +77,6 @@ TEST_F(BlockRendering, ListsShowMarkersByDepth) {
     EXPECT_EQ(list_item_prefix({.ordered = true, .start = UINT32_MAX}, 1, 0), "4294967295.");
 }
 
-// An item with an empty marker draws its own label at the start of its line: the line starts in the marker's
-// column, where the other items' markers stand, rather than after an empty one.
-TEST_F(BlockRendering, AnItemWithAnEmptyMarkerStartsItsLineInTheMarkersColumn) {
-    for (const auto language : {LayoutDirection::LeftToRight, LayoutDirection::RightToLeft}) {
-        SCOPED_TRACE(language == LayoutDirection::RightToLeft ? "right to left" : "left to right");
-        set_global(GlobalLayoutDirection{language});
-        ListBlock list = *markdown::parse("1. own\n2. next").blocks.front()->as<ListBlock>();
-        list.children.front().as<ListItem>()->marker = SharedString();
-        document = {};
-        document.push(std::move(list));
-        show([this](Context& context) {
-            return div().text_size(16_px).line_height(20_px).child(
-                div().id(0).child(render_root_block(document, 0, nodes, context)));
-        });
-        ASSERT_TRUE(find_text("own") && find_text("next"));
-        const Bounds list_box = bounds_of(0);
-        if (language == LayoutDirection::LeftToRight) {
-            EXPECT_NEAR(find_text("own")->left(), list_box.left(), 1);
-            EXPECT_GT(find_text("next")->left() - find_text("own")->left(), 20);
-        } else {
-            EXPECT_NEAR(find_text("own")->right(), list_box.right(), 1);
-            EXPECT_GT(find_text("own")->right() - find_text("next")->right(), 20);
-        }
-    }
-}
-
 TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     show_markdown("1. a\n   - b\n\n> c");
