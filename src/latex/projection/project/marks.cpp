@@ -1,9 +1,6 @@
 #include "latex/projection/project/builder.h"
-#include "syntax/cursor.h"
 
 #include <algorithm>
-#include <span>
-#include <vector>
 
 // A key in a long paragraph changes what its walk places from the edit on, and what the caret opens: the
 // walk of such a paragraph marks where it stood before some of its nodes, and the next build goes on from the
@@ -32,40 +29,6 @@ Local read_end_from(std::string_view text, Local at) {
 WalkedNode walked(syntax::Node node) {
     return {node.kind_id(), start_of(node), end_of(node)};
 }
-
-/// The children of a node walked with marks, in a vector that the thread keeps for its next walks: a key in a
-/// long paragraph made a vector of its few hundred nodes at every build. Walks nest, each with its own.
-class KeptChildren {
-public:
-    explicit KeptChildren(syntax::Node node) {
-        auto& spare = kept();
-        if (!spare.empty()) {
-            nodes_ = std::move(spare.back());
-            spare.pop_back();
-        }
-        nodes_.reserve(node.child_count());
-        syntax::Cursor cursor(node);
-        for (bool more = cursor.to_first_child(); more; more = cursor.to_next_sibling()) {
-            nodes_.push_back(cursor.node());
-        }
-    }
-    KeptChildren(const KeptChildren&) = delete;
-    KeptChildren& operator=(const KeptChildren&) = delete;
-    ~KeptChildren() {
-        nodes_.clear();
-        kept().push_back(std::move(nodes_));
-    }
-
-    std::span<const syntax::Node> nodes() const { return nodes_; }
-
-private:
-    static std::vector<std::vector<syntax::Node>>& kept() {
-        thread_local std::vector<std::vector<syntax::Node>> vectors;
-        return vectors;
-    }
-
-    std::vector<syntax::Node> nodes_;
-};
 
 /// Whether no end of `caret` lies at or before `end`.
 bool clear_before(const Caret& caret, Local end) {
@@ -149,8 +112,7 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
         return;
     }
     ++nesting;
-    const KeptChildren children(node);
-    marked(children.nodes(), [&](syntax::Node child) {
+    marked(node.children(), [&](syntax::Node child) {
         if (start_of(child) >= end) {
             return false;
         }
