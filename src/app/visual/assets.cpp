@@ -456,9 +456,23 @@ struct Assets::RunResult {
     std::vector<std::optional<Picture>> pictures;
 };
 
+void Assets::hold_runs(bool held) {
+    if (std::exchange(runs_held, held) == held || held)
+        return;
+    std::vector<std::uint64_t> stale;
+    std::erase_if(requests, [&](const Request& request) {
+        const bool old = request.preamble.text() != math_preamble.text();
+        if (old)
+            stale.push_back(request.key);
+        return old;
+    });
+    forget_pending(stale);
+    flush();
+}
+
 void Assets::flush() {
     flush_figures();
-    if (running || requests.empty())
+    if (running || runs_held || requests.empty())
         return;
     auto queue = std::move(requests);
     requests.clear();

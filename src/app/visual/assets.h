@@ -275,7 +275,11 @@ public:
     /// Rebuilds the typesetting preamble from `preamble` and `reqno`. Does not notify.
     void retypeset();
 
-    /// Starts what was asked for since: the figure jobs, and one typesetting run if none is running.
+    /// Holds typesetting runs back while the document's preamble is still being gathered, so that no formula
+    /// is typeset with one about to be replaced. Released, the formulas queued under another preamble than
+    /// the present one are dropped, as their rows ask for them anew, and the others start.
+    void hold_runs(bool held);
+    /// Starts what was asked for since: the figure jobs, and one typesetting run if none is running nor held.
     void flush();
     void flush_figures();
 
@@ -304,6 +308,7 @@ public:
     std::vector<FigureJob> figure_jobs;
     std::optional<Running> running;
     std::optional<std::uint64_t> owner;
+    bool runs_held = false;
     bool figures_busy = false;
     Task<> watch;
     /// The typesetter is downloading packages.

@@ -24,6 +24,7 @@ struct FakeTeX {
         std::mutex mutex;
         std::vector<size_t> sizes;
         std::vector<float> scales;
+        std::vector<std::string> preambles;
     };
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
     std::shared_ptr<std::optional<Error>> fails_with = std::make_shared<std::optional<Error>>();
@@ -32,12 +33,13 @@ struct FakeTeX {
 
     Typesetter typesetter() const {
         return [calls = calls, fails = fails_with, meanwhile = meanwhile](
-                   const Path&, std::string_view, std::span<const math::Equation> equations, float scale,
-                   std::stop_token) -> Result<std::vector<math::Typeset>> {
+                   const Path&, std::string_view preamble, std::span<const math::Equation> equations,
+                   float scale, std::stop_token) -> Result<std::vector<math::Typeset>> {
             {
                 const std::lock_guard lock(calls->mutex);
                 calls->sizes.push_back(equations.size());
                 calls->scales.push_back(scale);
+                calls->preambles.emplace_back(preamble);
             }
             if (*meanwhile)
                 (*meanwhile)();
@@ -59,6 +61,10 @@ struct FakeTeX {
     std::vector<size_t> sizes() const {
         const std::lock_guard lock(calls->mutex);
         return calls->sizes;
+    }
+    std::vector<std::string> preambles() const {
+        const std::lock_guard lock(calls->mutex);
+        return calls->preambles;
     }
 };
 
@@ -583,6 +589,52 @@ TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {
         EXPECT_TRUE(self.requests.empty());
         EXPECT_EQ(self.drawn.find(self.formula_key("b", std::nullopt, 1.3F)), nullptr);
     });
+}
+
+TEST_F(AssetsTest, FormulasAskedForWhileThePreambleIsGatheredAreTypesetOnlyWithTheDocumentsPreamble) {
+    auto assets = make();
+    const auto ask_row = [&] {
+        assets.update([&](Assets& self) {
+            (void)self.ask_source("$a$", false, black, std::nullopt);
+            (void)self.ask_source("\\[ bb \\]", true, black, std::nullopt);
+            self.flush();
+        });
+    };
+    assets.update([](Assets& self) { self.hold_runs(true); });
+    ask_row();
+    EXPECT_FALSE(assets->running);
+    EXPECT_EQ(assets->requests.size(), 2U);
+
+    const std::string document = "\\documentclass{book}\n\\newcommand{\\R}{\\mathbb{R}}\n";
+    assets.update([&](Assets& self) { self.set_preamble(math::Preamble(document)); });
+    ask_row();  // the rows, built again, ask under the new keys
+    EXPECT_FALSE(assets->running);
+    assets.update([](Assets& self) { self.hold_runs(false); });
+    finish(assets);
+    // One run, of the two formulas asked for under the document's preamble, and none under the bare one.
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{2}));
+    EXPECT_EQ(tex.preambles(), (std::vector<std::string>{document}));
+    assets.update([&](Assets& self) {
+        EXPECT_TRUE(self.ask_source("$a$", false, black, std::nullopt).is_ready());
+        EXPECT_TRUE(self.requests.empty());
+    });
+}
+
+TEST_F(AssetsTest, FormulasHeldBackAreTypesetWhenThereIsNoPreambleToWaitFor) {
+    auto assets = make();
+    const std::string bare = assets->math_preamble.text();
+    assets.update([](Assets& self) {
+        self.hold_runs(true);
+        (void)self.ask_only(1, std::vector{equation("a"), equation("bb")}, black);
+        self.flush();
+        EXPECT_FALSE(self.running);
+        // No main document: the preamble stays as it is, and what waited is typeset with it.
+        self.hold_runs(false);
+        EXPECT_TRUE(self.running);
+    });
+    finish(assets);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{2}));
+    EXPECT_EQ(tex.preambles(), (std::vector<std::string>{bare}));
 }
 
 TEST_F(AssetsTest, TheEquationNumberSideGoesIntoTheTypesettingPreamble) {

@@ -166,7 +166,9 @@ bool PreambleFiles::forget(std::span<const std::string_view> paths) {
     return looked;
 }
 
-bool refresh_preamble(Workspace& workspace, std::string_view text) {
+namespace {
+
+bool refresh(Workspace& workspace, std::string_view text) {
     auto& preview = state(workspace);
     if (!workspace.text_document())
         return false;
@@ -203,6 +205,21 @@ bool refresh_preamble(Workspace& workspace, std::string_view text) {
         });
     });
     return false;
+}
+
+}  // namespace
+
+bool refresh_preamble(Workspace& workspace, std::string_view text) {
+    const bool changed = refresh(workspace, text);
+    // Formulas wait for the preamble while its files are read: typeset with the bare one, they would be
+    // typeset again as soon as it came, and drawn meanwhile without the document's macros. Each read ends
+    // in a refresh, so they wait no longer than the reading.
+    const bool gathering = workspace.text_document() && state(workspace).preamble_task.is_pending();
+    state(workspace).assets.update([&](visual::Assets& assets) { assets.hold_runs(gathering); });
+    workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.assets.update([&](visual::Assets& assets) { assets.hold_runs(gathering); });
+    });
+    return changed;
 }
 
 void preamble_files_changed(Workspace& workspace, std::span<const std::string_view> paths) {

@@ -33,32 +33,39 @@ protected:
     MathPreviewTest()
         : faked_(observe_new<Workspace>([this](const Entity<Workspace>& made) { fake_tex(*made); })) {}
 
-    /// Typesets every formula as a black picture 30 pixels high, and notes the preambles it was given.
+    /// Typesets every formula as a black picture 30 pixels high, and notes the preambles it was given; the
+    /// visual editor's too, in `visual_preambles`, once `fake_visual` is set.
     void fake_tex(const Workspace& workspace) {
-        workspace.math->assets.update([&](visual::Assets& assets) {
-            assets.typesetter = [seen = preambles, undefined = undefined,
-                                 wide = wide](const Path&, std::string_view preamble,
-                                              std::span<const math::Equation> equations, float,
-                                              std::stop_token) -> Result<std::vector<math::Typeset>> {
-                {
-                    const std::lock_guard lock(seen->first);
-                    seen->second.emplace_back(preamble);
-                }
-                std::vector<math::Typeset> pages;
-                pages.reserve(equations.size());
-                for (const auto& equation : equations) {
-                    std::optional<math::PageError> error;
-                    if (!undefined.empty() && equation.source.contains(undefined))
-                        error = math::PageError{fmt::format("Undefined control sequence: {}", undefined), 1};
-                    const bool is_wide = !wide.empty() && equation.source.contains(wide);
-                    const std::uint32_t width = is_wide ? 3000 : 10;
-                    const std::uint32_t height = is_wide ? 600 : 30;
-                    pages.push_back(
-                        {{std::vector<std::uint8_t>(width * height * 4, 0), width, height}, {}, error});
-                }
-                return pages;
-            };
-        });
+        workspace.math->assets.update(
+            [&](visual::Assets& assets) { assets.typesetter = typesetter(preambles); });
+        if (fake_visual) {
+            workspace.visual_editor->assets.update(
+                [&](visual::Assets& assets) { assets.typesetter = typesetter(visual_preambles); });
+        }
+    }
+    using Preambles = std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>>;
+    visual::Typesetter typesetter(const Preambles& preambles) const {
+        return [seen = preambles, undefined = undefined, wide = wide](
+                   const Path&, std::string_view preamble, std::span<const math::Equation> equations, float,
+                   std::stop_token) -> Result<std::vector<math::Typeset>> {
+            {
+                const std::lock_guard lock(seen->first);
+                seen->second.emplace_back(preamble);
+            }
+            std::vector<math::Typeset> pages;
+            pages.reserve(equations.size());
+            for (const auto& equation : equations) {
+                std::optional<math::PageError> error;
+                if (!undefined.empty() && equation.source.contains(undefined))
+                    error = math::PageError{fmt::format("Undefined control sequence: {}", undefined), 1};
+                const bool is_wide = !wide.empty() && equation.source.contains(wide);
+                const std::uint32_t width = is_wide ? 3000 : 10;
+                const std::uint32_t height = is_wide ? 600 : 30;
+                pages.push_back(
+                    {{std::vector<std::uint8_t>(width * height * 4, 0), width, height}, {}, error});
+            }
+            return pages;
+        };
     }
     /// Waits for the pause after typing and for the pictures.
     [[nodiscard]] bool shown(size_t count) {
@@ -77,13 +84,15 @@ protected:
         return ws().math->spacers->spacers({0, SIZE_MAX});
     }
     float line_height() const { return ws().source->display().last_layout->line_height; }
-    std::vector<std::string> typeset_preambles() {
+    static std::vector<std::string> typeset(const Preambles& preambles) {
         const std::lock_guard lock(preambles->first);
         return preambles->second;
     }
+    std::vector<std::string> typeset_preambles() { return typeset(preambles); }
 
-    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> preambles =
-        std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+    Preambles preambles = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+    bool fake_visual = false;
+    Preambles visual_preambles = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
     /// TeX draws something for a formula with this macro, but says that it does not know it.
     std::string undefined;
     /// TeX draws a formula with this in it 3000 pixels wide and 600 high.
@@ -220,6 +229,26 @@ TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) 
     ASSERT_TRUE(shown(1));
     EXPECT_EQ(spacers().front().line, 3U);
     EXPECT_NE(typeset_preambles().back().find("\\newcommand{\\R}"), std::string::npos);
+}
+
+// A chapter opened straight into the visual editor, before the main document's preamble and the macros that
+// it inputs are read: its formulas wait for them, and are typeset only with them.
+TEST_F(MathPreviewTest, AChapterOpenedIntoTheVisualEditorIsTypesetOnlyWithTheMainDocumentsPreamble) {
+    folder.write("thesis/main.tex", "\\documentclass{book}\n\\input{macros}\n\\begin{document}\n"
+                                    "\\include{chapters/one}\n\\end{document}\n");
+    folder.write("thesis/macros.tex", "\\newcommand{\\RR}{\\mathbb{R}}\n");
+    folder.write("thesis/chapters/one.tex", "\\chapter{One}\nLet $x \\in \\RR$.\n\\[ \\RR^2 \\]\n");
+    Prefs::edit([&](Prefs& prefs) { prefs.recent = {{.path = folder / "thesis", .visual = true}}; });
+    fake_visual = true;
+    launch(folder / "thesis" / "chapters" / "one.tex");
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(ws().visual_editor->is_shown());
+    const auto& pictures = *ws().visual_editor->assets;
+    ASSERT_TRUE(wait_until([&] {
+        return !typeset(visual_preambles).empty() && !pictures.running && pictures.requests.empty();
+    }));
+    for (const auto& preamble : typeset(visual_preambles))
+        EXPECT_TRUE(preamble.contains("\\newcommand{\\RR}{\\mathbb{R}}")) << preamble;
 }
 
 TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsTheirChanges) {
