@@ -307,8 +307,18 @@ InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& 
         resumed_at = static_cast<size_t>(line - old_lines.begin());
         return true;
     };
-    const std::optional<ResumedLines> found =
-        line_ranges_after_change(items, *before.width_limit, context, from, change.new_end, known);
+    // The lines whose text the change left as it was, where they begin now.
+    std::vector<size_t> shaped_starts;
+    shaped_starts.reserve(old_lines.size());
+    for (const FlowLine& line : old_lines) {
+        if (line.range.start <= change.start)
+            shaped_starts.push_back(line.range.start);
+        else if (line.range.start >= change.old_end)
+            shaped_starts.push_back(
+                static_cast<size_t>(static_cast<std::ptrdiff_t>(line.range.start) + growth));
+    }
+    const std::optional<ResumedLines> found = line_ranges_after_change(
+        items, *before.width_limit, context, from, change.new_end, known, shaped_starts);
     if (!found)
         return lay_out_whole(items, before.width_limit);
 

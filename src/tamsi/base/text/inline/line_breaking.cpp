@@ -37,6 +37,23 @@ size_t at_item_end_if_near(const FlowItems& flow, size_t offset) {
     return end;
 }
 
+bool follows_space(const FlowItems& flow, size_t offset) {
+    bool space = false;
+    flow.for_each_piece({offset - 1, offset}, [&](const FlowItems::Piece& piece) {
+        const auto* text = std::get_if<MeasuredText>(&piece.item);
+        space = text && text->text.view()[piece.range.start] == ' ';
+    });
+    return space;
+}
+
+/// Where text read up to `wanted` may end: at the end of its item when that is near, or at the next of
+/// `cuts` when that comes first, so that the last part read was shaped before.
+size_t read_end(const FlowItems& flow, size_t wanted, std::span<const size_t> cuts) {
+    const size_t end = at_item_end_if_near(flow, wanted);
+    const auto cut = std::ranges::lower_bound(cuts, wanted);
+    return cut != cuts.end() && (end == wanted || *cut < end) ? *cut : end;
+}
+
 enum class Reach : std::uint8_t { WholeParagraph, Stretch };
 /// The first line of a flow may have less room than the others.
 enum class Room : std::uint8_t { OfFirstLine, OfOtherLines };
@@ -63,8 +80,11 @@ class ParagraphUnits {
 public:
     /// The first line has `indent` less room than the others. A `stretch` of the paragraph that is not the
     /// whole of it is read only as far as it goes: what lies past its end can move the line ends near it.
+    /// Text is shaped in parts cut at `cuts`, ascending offsets of the flow where a line began that was
+    /// shaped before, so that the shaping of those lines is found again: each must follow a space, outside
+    /// any stretch in a font family of its own.
     ParagraphUnits(const FlowItems& flow, Range stretch, float width, float indent = 0,
-                   Reach reach = Reach::WholeParagraph)
+                   Reach reach = Reach::WholeParagraph, std::span<const size_t> cuts = {})
         : room_(width + fit_tolerance), first_room_(room_ - indent), end_(stretch.end), reach_(reach) {
         flow.for_each_piece(stretch, [&](const FlowItems::Piece& piece) {
             const size_t first = units_.size();
@@ -73,7 +93,7 @@ public:
             else if (const auto* image = std::get_if<MeasuredImage>(&piece.item))
                 add_element({.start = piece.item_start, .width = image->size.width, .object = true});
             else
-                add_span(flow.shape(piece), piece.item_start + piece.range.start);
+                add_text(flow, piece, cuts);
             if (first < units_.size()) {
                 units_[first].begins_span = true;
                 units_[first].begins_item = piece.range.start == 0;
@@ -123,6 +143,19 @@ private:
         unit.wrap_start = wrap_text_.size();
         units_.push_back(unit);
         wrap_text_ += text;
+    }
+
+    void add_text(const FlowItems& flow, const FlowItems::Piece& piece, std::span<const size_t> cuts) {
+        const Range in_flow = piece.range + piece.item_start;
+        auto cut = std::ranges::upper_bound(cuts, in_flow.start);
+        FlowItems::Piece part = piece;
+        for (; cut != cuts.end() && *cut < in_flow.end; ++cut) {
+            part.range.end = *cut - piece.item_start;
+            add_span(flow.shape(part), piece.item_start + part.range.start);
+            part.range.start = part.range.end;
+        }
+        part.range.end = piece.range.end;
+        add_span(flow.shape(part), piece.item_start + part.range.start);
     }
 
     void add_span(const ShapedSpan& span, size_t start) {
@@ -250,11 +283,20 @@ private:
 
 std::optional<ResumedLines> line_ranges_after_change(const FlowItems& flow, float width, size_t context,
                                                      size_t from, size_t change_end,
-                                                     FunctionRef<bool(size_t start)> known) {
+                                                     FunctionRef<bool(size_t start)> known,
+                                                     std::span<const size_t> shaped_starts) {
     const std::vector<Range> paragraphs = flow.paragraphs();
     auto paragraph = std::ranges::find_if(paragraphs, [from](Range each) { return each.touches(from); });
     if (paragraph == paragraphs.end() || !paragraph->touches(context) || context > from)
         return std::nullopt;
+    // Shaping is cut only where it cannot join what lies on either side: after a space, outside a stretch
+    // measured whole.
+    std::vector<size_t> cuts;
+    for (const size_t start : shaped_starts) {
+        if (start > 0 && start < flow.length() && follows_space(flow, start) &&
+            flow.outside_own_font(start, FlowItems::Side::Before) == start)
+            cuts.push_back(start);
+    }
     ResumedLines found;
     const auto settles = [&](size_t start) {
         return start >= change_end + settling_distance && known(start);
@@ -264,12 +306,12 @@ std::optional<ResumedLines> line_ranges_after_change(const FlowItems& flow, floa
     bool first_line = from == 0;
     while (true) {
         const size_t end =
-            std::min(flow.outside_own_font(at_item_end_if_near(flow, from + reach), FlowItems::Side::After),
+            std::min(flow.outside_own_font(read_end(flow, from + reach, cuts), FlowItems::Side::After),
                      paragraph->end);
         const size_t start =
             std::max(flow.outside_own_font(context, FlowItems::Side::Before), paragraph->start);
         const ParagraphUnits units(flow, {start, end}, width, first_line ? flow.first_line_indent() : 0,
-                                   end == paragraph->end ? Reach::WholeParagraph : Reach::Stretch);
+                                   end == paragraph->end ? Reach::WholeParagraph : Reach::Stretch, cuts);
         const std::optional<size_t> first = units.unit_at(from);
         if (!first && from < paragraph->end)
             return std::nullopt;

@@ -22,9 +22,12 @@ struct ResumedLines {
 /// `line_ranges` gives them, up to the first line start past the change that `known` accepts. The text from
 /// `context` on, the start of the line before in the same paragraph (or `from` itself), is read for where
 /// lines may end; the line before `from` must end far enough from the change to stay as it is.
+/// `shaped_starts`, ascending, are where lines began whose text is as it was: the text is shaped in parts
+/// cut there where that cannot change its shapes, so that those lines' shaping is found again.
 /// None where the lines cannot be taken up at `from`.
 std::optional<ResumedLines> line_ranges_after_change(const FlowItems& flow, float width, size_t context,
                                                      size_t from, size_t change_end,
-                                                     FunctionRef<bool(size_t start)> known);
+                                                     FunctionRef<bool(size_t start)> known,
+                                                     std::span<const size_t> shaped_starts = {});
 
 }  // namespace quorbin::tamsi::base::text

@@ -387,6 +387,24 @@ TEST(FlowLayoutCache, KeepsTheLinesThatAnEditLeavesAlone) {
               lines_of(before->lines[before->lines.size() / 2]));
 }
 
+TEST(FlowLayoutCache, ShapesOnlyTheEditedLineWhereTheBreaksStay) {
+    // One word to a line, with room to spare.
+    std::string text;
+    for (int line = 0; line < 60; ++line)
+        text += std::string(25, 'm') + " ";
+    FlowLayoutCache cache;
+    cache.set_flow(flow_of({MeasuredText{text}}));
+    const auto before = cache.layout(300);
+    ASSERT_EQ(before->lines.size(), 60);
+    text.insert(before->lines[30].range.start + 3, "x");
+    const MeasuredFlow flow = flow_of({MeasuredText{text}});
+    cache.set_flow(flow);
+    const size_t shaped = text_system().lines_shaped();
+    const auto after = cache.layout(300);
+    EXPECT_EQ(text_system().lines_shaped() - shaped, 1);
+    EXPECT_EQ(described(*after), described(layout_measured_flow(flow, 300)));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::text
 
