@@ -50,6 +50,13 @@ bool is_markup(const Style& style) {
     return style.has(Style::Mark) || style.has(Style::Source);
 }
 
+/// What the frames keep of a formula taken from the last build, in one allocation: the state of the run of
+/// text that ends at it and whether the selection covers it, fresh, as a node built now has them.
+struct TakenState {
+    text::InlineState state;
+    bool selected = false;
+};
+
 }  // namespace
 
 float luminance(Rgba colour) {
@@ -156,8 +163,10 @@ std::optional<text::InlineNode> Builder::formula_again(const text::InlineNode& l
     built_.uses_assets = true;
     // Its payload is shared; what the frames keep of it is its own, as a node built now has.
     text::InlineNode node = last;
-    node.state = std::make_shared<text::InlineState>();
-    node.custom_selected = std::make_shared<bool>(false);
+    auto own = std::make_shared<TakenState>();
+    TakenState& held = *own;
+    node.custom_selected = std::shared_ptr<bool>(own, &held.selected);
+    node.state = text::SharedInlineState(std::move(own), &held.state);
     return node;
 }
 

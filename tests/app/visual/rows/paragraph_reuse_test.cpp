@@ -153,11 +153,18 @@ void expect_same(const Built& kept, const Built& fresh, const std::string& where
         ASSERT_EQ(a.size(), b.size()) << where;
         for (std::size_t j = 0; j < a.size(); ++j)
             EXPECT_TRUE(a[j] && b[j] && *a[j] == *b[j]) << where << ", atom " << j << " of paragraph " << i;
-        // Each object keeps its own state, as a node built afresh has: the frames write to it.
+        // Each object keeps its own state, as a node built afresh has: the frames write to it. A formula
+        // taken from the last build holds its state and its selection in one allocation, which nothing else
+        // holds.
         for (std::size_t j = 0; j < ours[i]->inlines().size(); ++j) {
             const auto& node = ours[i]->inlines()[j];
-            if (node.custom)
-                EXPECT_EQ(node.state.use_count(), 1) << where << ", node " << j;
+            if (!node.custom)
+                continue;
+            const auto& state = static_cast<const text::SharedInlineState&>(node.state);
+            const auto& selected = static_cast<const std::shared_ptr<bool>&>(node.custom_selected);
+            const bool together = !state.owner_before(selected) && !selected.owner_before(state);
+            EXPECT_EQ(state.use_count(), together ? 2 : 1) << where << ", node " << j;
+            EXPECT_EQ(selected.use_count(), together ? 2 : 1) << where << ", node " << j;
         }
     }
 }
@@ -245,11 +252,12 @@ TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBu
                         }))
                         in_callout += shared;
                 }
-                last[chunk] = kept;
+                // The build before is still held here, so that a state shared with one of its nodes shows.
                 const Built fresh = built(chunk);
                 expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
                 if (HasFatalFailure())
                     return;
+                last[chunk] = kept;
             }
         }
         EXPECT_GT(taken, 200U);
@@ -386,11 +394,12 @@ TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWh
                 const auto kept = rows_.built(doc, chunk, assets, palette);
                 if (last[chunk] && last[chunk] != kept)
                     taken += shared_texts(*last[chunk], *kept);
-                last[chunk] = kept;
+                // The build before is still held here, so that a state shared with one of its nodes shows.
                 const Built fresh = built(chunk);
                 expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
                 if (HasFatalFailure())
                     return;
+                last[chunk] = kept;
             }
         }
         EXPECT_GT(taken, 100U);
