@@ -15,6 +15,7 @@ namespace {
 constexpr Style no_style{};
 const Style bold{std::nullopt, std::nullopt, Style::Bold};
 const Style mark_style{std::nullopt, std::nullopt, Style::Mark};
+const Style source_style{std::nullopt, std::nullopt, Style::Source};
 
 leaf_role::Item item_role(const Builder::ItemPayload& payload, bool labelled) {
     return leaf_role::Item{payload.list,   payload.start, payload.text, payload.depth, payload.kind, 0,
@@ -114,11 +115,17 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
     const bool description = payload.kind == 2;
     // The item's own children up to the "]": the label's group, or the pieces the grammar split it into.
     const auto walk_label = [&](Style style) { scoped([&] { walk(item, brackets.content_end, style); }); };
-    if (registered.touched || brackets.content_start == brackets.content_end) {
+    const bool in_line = !description && leaf_role::label_in_line(local_slice(text, brackets.content()));
+    if (registered.touched && in_line) {
+        // Edited, a label of formulas and commands reads as it is written, not as half its markup.
+        push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
+        push(brackets.content_end, std::nullopt, TextSegment{}, source_style);
+        push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
+    } else if (registered.touched || brackets.content_start == brackets.content_end) {
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
         walk_label(description ? bold : no_style);
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
-    } else if (!description && !leaf_role::label_in_line(local_slice(text, brackets.content()))) {
+    } else if (!description && !in_line) {
         push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
              Style{});
         push(brackets.content_end, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});

@@ -437,6 +437,19 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
     EXPECT_EQ(flags_of(view(term), "a "), 0x1);
     EXPECT_EQ(shown(view(term, 27)), "[a \uFFFC] t");
     EXPECT_EQ(shown(view(term, 29)), "[a $y$] t");
+    // A label drawn in the line reads as written while the caret is in it, each byte its source's.
+    for (const std::string_view label : {"\\textbf{(a)}", "$\\bullet$"}) {
+        const std::string source = "\\begin{itemize}\n\\item[" + std::string(label) + "] u\n\\end{itemize}";
+        const auto edited = view(source, source.find(']') - 1);
+        EXPECT_EQ(shown(edited), "[" + std::string(label) + "] u");
+        const auto& leaf = edited.leaves[std::get<block::Paragraph>(
+                                             std::get<block::List>(edited.blocks[0].value).items[0][0].value)
+                                             .leaf];
+        const auto text = std::ranges::find_if(leaf.segments, &Segment::is_text);
+        ASSERT_NE(text, leaf.segments.end());
+        EXPECT_EQ(local_slice(source, text->source), label);
+        EXPECT_EQ(leaf.text.substr(text->shown.start.value(), text->shown.size().value()), label);
+    }
 }
 
 // TeX breaks a paragraph at a display formula however it is written, begun inside a line or on lines of its
