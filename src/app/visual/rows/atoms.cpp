@@ -216,28 +216,65 @@ atom::Figure Builder::figure_atom(std::string_view source) {
     return result;
 }
 
+namespace {
+
+/// The first paragraph's leaf of a list item, and its role, where it has one.
+std::pair<const projection::Leaf*, const projection::leaf_role::Item*>
+item_leaf(const projection::ChunkView& view, const std::vector<projection::Block>& item) {
+    if (item.empty())
+        return {};
+    const auto* first = std::get_if<projection::block::Paragraph>(&item.front().value);
+    const projection::Leaf* leaf = first ? view.leaf(first->leaf) : nullptr;
+    const auto* role = leaf ? std::get_if<projection::leaf_role::Item>(&leaf->role) : nullptr;
+    return {leaf, role};
+}
+
+/// What a labelled item writes between the brackets of its label, and where its "]" ends.
+struct WrittenLabel {
+    std::string_view text;
+    projection::Local end;
+};
+
+std::optional<WrittenLabel> written_label(std::string_view text, const projection::leaf_role::Item& role) {
+    const std::string_view head =
+        role.text > role.start ? projection::local_slice(text, {role.start, role.text}) : std::string_view();
+    const auto open = head.find('[');
+    const auto close = head.rfind(']');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
+    return WrittenLabel{head.substr(open + 1, close - open - 1),
+                        role.start + projection::Local{static_cast<std::uint32_t>(close + 1)}};
+}
+
+}  // namespace
+
+std::size_t Builder::own_label_nodes(const std::vector<projection::Block>& item) {
+    const auto [leaf, role] = item_leaf(*view_, item);
+    if (!role || !role->labelled)
+        return 0;
+    const auto written = written_label(text_, *role);
+    if (!written || !projection::leaf_role::label_in_line(written->text))
+        return 0;
+    // The paragraph has a node for each segment that shows something; the label's come before the text.
+    return static_cast<std::size_t>(
+        std::ranges::count_if(leaf->segments, [&](const projection::Segment& each) {
+            return !each.shown.empty() && each.source.end <= written->end;
+        }));
+}
+
 std::optional<std::string> Builder::item_marker(const std::vector<projection::Block>& item,
                                                 std::uint32_t& counter) {
-    if (item.empty())
-        return std::nullopt;
-    const auto* first = std::get_if<projection::block::Paragraph>(&item.front().value);
-    const projection::Leaf* leaf = first ? view_->leaf(first->leaf) : nullptr;
-    const auto* role = leaf ? std::get_if<projection::leaf_role::Item>(&leaf->role) : nullptr;
+    const auto [leaf, role] = item_leaf(*view_, item);
     if (!role)
         return std::nullopt;
     if (role->labelled) {
-        const std::string_view head = role->text > role->start
-                                          ? projection::local_slice(text_, {role->start, role->text})
-                                          : std::string_view();
-        const auto open = head.find('[');
-        const auto close = head.rfind(']');
-        if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        const auto written = written_label(text_, *role);
+        if (!written)
             return std::nullopt;
-        const auto written = head.substr(open + 1, close - open - 1);
-        // Such a label is drawn in the item's line; the marker keeps its room.
-        if (projection::leaf_role::label_in_line(written))
+        // Such a label is drawn at the start of the item's line, and stands in the marker's column.
+        if (projection::leaf_role::label_in_line(written->text))
             return std::string();
-        std::string label = replace_all(written, "---", "\u2014");
+        std::string label = replace_all(written->text, "---", "\u2014");
         label = replace_all(label, "--", "\u2013");
         label = replace_all(label, "~", "\u00A0");
         std::erase_if(label, [](char c) { return c == '$' || c == '{' || c == '}'; });

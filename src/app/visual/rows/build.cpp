@@ -429,6 +429,7 @@ BlockNode Builder::list(const projection::block::List& list) {
         text::ListItem item;
         if (auto marker = item_marker(entry, counter))
             item.marker = SharedString(*marker);
+        item.label_nodes = own_label_nodes(entry);
         for (std::size_t i = 0; i < entry.size();) {
             std::size_t run = i;
             while (run < entry.size() && holds<projection::block::Paragraph>(entry[run]))

@@ -37,6 +37,9 @@ public:
     /// The marker of a list item; steps `counter` for items without a label of their own.
     std::optional<std::string> item_marker(const std::vector<latex::projection::Block>& item,
                                            std::uint32_t& counter);
+    /// How many inline nodes of a list item's first paragraph are the label it draws in its line; none for an
+    /// item whose marker shows its label, or that has none.
+    std::size_t own_label_nodes(const std::vector<latex::projection::Block>& item);
     /// The source of a diagram or display starting at `start`, with the number it carries in the document.
     std::string diagram_source(latex::projection::Local start, std::string_view source);
     /// The atom of a formula; `source` is what is typeset.

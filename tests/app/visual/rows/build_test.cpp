@@ -19,8 +19,18 @@ const text::Paragraph& paragraph_of(const BlockNode& node) {
         return *paragraph;
     if (const auto* heading = node.as<text::Heading>())
         return heading->content;
+    if (const auto* group = node.as<text::Container>(); group && !group->children.empty())
+        return paragraph_of(group->children.front());
     ADD_FAILURE() << "not a paragraph";
     return none;
+}
+
+/// Its first `count` nodes.
+text::Paragraph leading(const text::Paragraph& paragraph, std::size_t count) {
+    text::Paragraph part;
+    for (const auto& node : paragraph.inlines() | std::views::take(count))
+        part.push(node);
+    return part;
 }
 
 TEST_F(RowsTest, HeadingsTakeLevelsFromOneToSixAndParagraphsCarryTheirLeafKeys) {
@@ -160,14 +170,34 @@ TEST_F(RowsTest, ItemLabelsWithFormulasOrCommandsAreDrawnInTheirLine) {
         ASSERT_TRUE(items);
         std::vector<std::string> markers;
         std::vector<std::string> lines;
+        std::vector<std::string> labels;
         for (const auto& child : items->children) {
             const auto& item = *child.as<text::ListItem>();
             markers.push_back(std::string(item.marker.value_or("none")));
             lines.push_back(shown(paragraph_of(item.children.front())));
+            labels.push_back(shown(leading(paragraph_of(item.children.front()), item.label_nodes)));
         }
         EXPECT_EQ(markers, (std::vector<std::string>{"", "", "", "(ii)"}));
         EXPECT_EQ(lines, (std::vector<std::string>{"\uFFFC third item", "(a) next", "\uFFFC then", "last"}));
+        // The label's nodes lead the line, to stand in the marker's column.
+        EXPECT_EQ(labels, (std::vector<std::string>{"\uFFFC", "(a)", "\uFFFC", ""}));
     }
+}
+
+// With the caret in it, a label shows as it is written, all of it still the label; an item's later paragraphs
+// have none.
+TEST_F(RowsTest, AnItemsOwnLabelIsItsLeadingNodesWithTheCaretInItToo) {
+    const std::string text =
+        "\\begin{itemize}\n\\item[\\textbf{(a)}] one\n\n two\n\\item plain\n\\end{itemize}\n";
+    open(document(text), document(text).find("(a)") + 1);
+    const Built row = built("\\begin{itemize}");
+    const auto* items = only(row).as<text::ListBlock>();
+    ASSERT_TRUE(items);
+    const auto& first = *items->children.front().as<text::ListItem>();
+    const text::Paragraph& opening = paragraph_of(first.children.front());
+    EXPECT_EQ(shown(leading(opening, first.label_nodes)), "[\\textbf{(a)}]") << shown(opening);
+    EXPECT_EQ(shown(opening).substr(shown(leading(opening, first.label_nodes)).size()), " one");
+    EXPECT_EQ(items->children.back().as<text::ListItem>()->label_nodes, 0u);
 }
 
 TEST_F(RowsTest, DeepListsCountInRomanAndCapitalLetters) {

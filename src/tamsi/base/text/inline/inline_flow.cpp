@@ -18,9 +18,11 @@ namespace {
 /// Renders the objects among `items` into `objects`, in order.
 MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<InlineObject>& objects,
                            Context& context, float first_line_indent = 0,
-                           std::optional<bidi::Direction> direction = std::nullopt) {
+                           std::optional<bidi::Direction> direction = std::nullopt,
+                           std::optional<FlowLabel> label = std::nullopt) {
     MeasuredFlow flow{
-        {}, context.text_style(), context.rem_size(), context.scale_factor(), first_line_indent, direction};
+        {},   context.text_style(), context.rem_size(), context.scale_factor(), first_line_indent, direction,
+        label};
     flow.items.reserve(items.size());
     objects.reserve(static_cast<size_t>(std::ranges::count_if(
         items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); })));
@@ -79,7 +81,8 @@ private:
 
 LayoutId FlowNode::request_layout(Context& context) {
     FlowLayoutCache& cache = flow_.id ? context.element_state<FlowLayoutCache>() : own_cache_.emplace();
-    cache.set_flow(measure_items(flow_.items, objects_, context, flow_.first_line_indent, flow_.direction));
+    cache.set_flow(
+        measure_items(flow_.items, objects_, context, flow_.first_line_indent, flow_.direction, flow_.label));
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
     const auto fit = [this, &context](MeasuredFlow& flow, float width) {

@@ -2,6 +2,7 @@
 
 #include "support/bidi.h"
 #include "tamsi/base/text/inline/flow_item.h"
+#include "tamsi/base/text/inline/measured_flow.h"
 #include "tamsi/base/text/link.h"
 
 namespace quorbin::tamsi::base::text {
@@ -18,6 +19,8 @@ struct InlineFlow {
     float first_line_indent = 0;
     /// That of the paragraph, where its first letter in the items' text does not settle it.
     std::optional<bidi::Direction> direction;
+    /// Set out before the first line, as a list item's own label.
+    std::optional<FlowLabel> label;
 
     Element into_element() &&;
 };

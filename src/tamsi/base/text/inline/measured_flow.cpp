@@ -123,7 +123,8 @@ std::vector<size_t> item_starts(const MeasuredFlow& flow) {
 
 std::optional<FlowChange> change_between(const MeasuredFlow& before, const MeasuredFlow& after) {
     if (before.style != after.style || before.rem_size != after.rem_size ||
-        before.scale_factor != after.scale_factor || before.first_line_indent != after.first_line_indent)
+        before.scale_factor != after.scale_factor || before.first_line_indent != after.first_line_indent ||
+        before.label != after.label)
         return std::nullopt;
     const std::span<const MeasureItem> old_items = before.items;
     const std::span<const MeasureItem> new_items = after.items;
@@ -173,15 +174,45 @@ FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow
             sizes_.push_back({{0, 1}, 1});
         size_starts_.push_back(sizes_.size());
     }
-    if (std::ranges::none_of(flow_.items, has_right_to_left))
-        return;
-    for (const MeasureItem& item : flow_.items) {
-        const auto* text = std::get_if<MeasuredText>(&item);
-        bidi_text_ += text ? text->text.view() : neutral_stand_in;
+    first_line_indent_ = flow_.first_line_indent;
+    if (std::ranges::any_of(flow_.items, has_right_to_left)) {
+        for (const MeasureItem& item : flow_.items) {
+            const auto* text = std::get_if<MeasuredText>(&item);
+            bidi_text_ += text ? text->text.view() : neutral_stand_in;
+        }
+        direction_ = flow_.direction
+                         ? *flow_.direction
+                         : bidi::first_strong_direction(bidi_text_).value_or(bidi::Direction::LeftToRight);
     }
-    direction_ = flow_.direction
-                     ? *flow_.direction
-                     : bidi::first_strong_direction(bidi_text_).value_or(bidi::Direction::LeftToRight);
+    if (flow_.label)
+        first_line_indent_ -= std::min(label_width(), flow_.label->column);
+}
+
+float FlowItems::label_width() const {
+    // The blanks after the label are its side of the gap to the text.
+    size_t end = std::min(flow_.label->end, length());
+    while (end < length()) {
+        const auto index =
+            static_cast<size_t>(std::ranges::upper_bound(offsets_, end) - offsets_.begin()) - 1;
+        const auto* text = std::get_if<MeasuredText>(&flow_.items[index]);
+        const size_t in_item = end - offsets_[index];
+        if (!text || in_item >= text->text.size() ||
+            (text->text.view()[in_item] != ' ' && text->text.view()[in_item] != '\t'))
+            break;
+        ++end;
+    }
+    float width = 0;
+    for_each_piece({0, end}, [&](const Piece& piece) {
+        if (const auto* object = std::get_if<MeasuredObject>(&piece.item)) {
+            width += object->size.width;
+        } else if (const auto* image = std::get_if<MeasuredImage>(&piece.item)) {
+            width += image->size.width;
+        } else {
+            const ShapedSpan span = shape(piece);
+            width += span.line.width() + span.insets.horizontal();
+        }
+    });
+    return width;
 }
 
 std::vector<Range> FlowItems::paragraphs() const {

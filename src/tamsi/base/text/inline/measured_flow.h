@@ -38,6 +38,17 @@ struct MeasuredImage {
 
 using MeasureItem = std::variant<MeasuredText, MeasuredObject, MeasuredImage>;
 
+/// A label at the start of a flow, as a list item draws its own: it stands in a column before the flow's
+/// start, its end and the blanks after it against the text, and a label wider than the column pushes the text
+/// of the first line only.
+struct FlowLabel {
+    /// In the flow's offsets.
+    size_t end = 0;
+    float column = 0;
+
+    bool operator==(const FlowLabel&) const = default;
+};
+
 struct MeasuredFlow {
     std::vector<MeasureItem> items;
     TextStyle style;
@@ -47,6 +58,7 @@ struct MeasuredFlow {
     float first_line_indent = 0;
     /// That of every line, where the first letter of the text does not settle it.
     std::optional<bidi::Direction> direction;
+    std::optional<FlowLabel> label;
 
     bool operator==(const MeasuredFlow&) const = default;
 };
@@ -102,7 +114,8 @@ public:
     size_t length() const { return offsets_.back(); }
     /// What `item_starts` gives for the flow.
     std::span<const size_t> item_starts() const { return offsets_; }
-    float first_line_indent() const { return flow_.first_line_indent; }
+    /// Less than none where a label stands before the first line.
+    float first_line_indent() const { return first_line_indent_; }
     /// The stretches between line feeds.
     std::vector<Range> paragraphs() const;
     void for_each_piece(Range range, FunctionRef<void(const Piece&)> visit) const;
@@ -120,6 +133,9 @@ public:
     size_t outside_own_font(size_t offset, Side side) const;
 
 private:
+    /// Of the flow's label and the blanks after it.
+    float label_width() const;
+
     MeasuredFlow flow_;
     /// The start of each item, and the end of the last.
     std::vector<size_t> offsets_{0};
@@ -131,6 +147,7 @@ private:
     /// The flow as one text. Empty unless some of it runs from right to left.
     std::string bidi_text_;
     bidi::Direction direction_ = bidi::Direction::LeftToRight;
+    float first_line_indent_ = 0;
 };
 
 }  // namespace quorbin::tamsi::base::text

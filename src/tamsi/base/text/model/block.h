@@ -61,6 +61,9 @@ struct ListItem {
     Blocks children;
     /// Shown in place of the bullet or number.
     std::optional<SharedString> marker;
+    /// Where the item draws its own label at the start of its first paragraph, in place of a marker: how many
+    /// of that paragraph's inline nodes the label is. It stands in the marker's column.
+    size_t label_nodes = 0;
     /// Whether blank lines separate its blocks in the source.
     bool spread = false;
     /// Set for a task.

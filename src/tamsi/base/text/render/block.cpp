@@ -39,7 +39,7 @@ public:
     Element operator()(const Paragraph& paragraph) const {
         return with_gap(aligned([&] {
             return render_paragraph(paragraph, TextLeafKey::of(paragraph.span), nodes_, context_,
-                                    position_.run_in);
+                                    position_.run_in, {position_.label_nodes, position_.label_column});
         }));
     }
 

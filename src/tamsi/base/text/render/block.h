@@ -19,6 +19,11 @@ struct FlowPosition {
     /// In pixels: the room at the start of a paragraph's first line that a heading run in before it
     /// takes. Siblings do not inherit it.
     float run_in = 0;
+    /// Of a list item's first paragraph that begins with the item's own label: how many of its inline nodes
+    /// the label is, and the width in pixels of the marker's column that the label stands in, before the
+    /// paragraph. Siblings do not inherit them.
+    size_t label_nodes = 0;
+    float label_column = 0;
 
     static FlowPosition at(std::span<const BlockNode> blocks, size_t index, bool last);
     /// That of the sibling after `block`, if `block` has this one.

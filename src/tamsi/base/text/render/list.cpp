@@ -83,8 +83,21 @@ private:
             const BlockNode& child = item.children[options.index];
             if (child.is_invisible())
                 continue;
+            const bool own_label = options.index == 0 && sets_out_own_label(item, direction);
+            if (own_label) {
+                options.position.label_nodes = item.label_nodes;
+                options.position.label_column = marker_column();
+            }
             Element content = render_block(child, options, nodes_, context_);
-            if (child.is<ListBlock>())
+            options.position.label_nodes = 0;
+            if (own_label)
+                box.child(div()
+                              .w_full()
+                              .min_w(0_px)
+                              .ps(marker_column(), direction)
+                              .overflow_hidden()
+                              .child(std::move(content)));
+            else if (child.is<ListBlock>())
                 box.child(div().ms(marker_width_, direction).child(std::move(content)));
             else if (options.index == 0)
                 box.child(render_list_item_row(item, ordinal, direction, std::move(content)));
@@ -99,6 +112,18 @@ private:
         return box;
     }
 
+    /// Whether the item's first paragraph begins with its own label, which then stands in the marker's
+    /// column. Right to left, the label stays in the line after the marker's room.
+    bool sets_out_own_label(const ListItem& item, LayoutDirection direction) const {
+        return item.label_nodes > 0 && !item.checked && !options_.in_task &&
+               direction == LayoutDirection::LeftToRight && !item.children.empty() &&
+               !item.children.front().is<ListBlock>();
+    }
+
+    /// The marker's room, with the gap after it: where the items' text starts.
+    float marker_column() const { return marker_width_; }
+    float marker_gap() const { return 0.3F * marker_width_; }
+
     Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
                                  Element content) const {
         const TextViewStyle& style = *nodes_.style;
@@ -110,7 +135,7 @@ private:
                 div()
                     .flex_none()
                     .min_w(marker_width_)
-                    .pe(0.3F * marker_width_, direction)
+                    .pe(marker_gap(), direction)
                     .text_end(direction)
                     .text_color(style.muted_color)
                     .refine_style(style.list_item)

@@ -9,6 +9,7 @@
 #include "tamsi/base/text/render/highlights.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace quorbin::tamsi::base::text {
 
@@ -144,6 +145,25 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
     return items;
 }
 
+/// Where the first `count` inline nodes of `paragraph` end, in the offsets of the flow made of its pieces:
+/// each piece holds the text of the nodes up to its object, which is one byte of the flow.
+size_t flow_offset_after(const Paragraph& paragraph, const ParagraphPieces& cut, size_t count) {
+    const std::vector<InlineNode>& nodes = paragraph.inlines();
+    size_t flow_offset = 0;
+    size_t node = 0;
+    for (const auto& piece : cut.pieces) {
+        const size_t object = piece.object.value_or(nodes.size());
+        if (count <= object) {
+            for (; node < count; ++node)
+                flow_offset += nodes[node].text.size();
+            return flow_offset;
+        }
+        flow_offset += piece.text.size() + 1;
+        node = object + 1;
+    }
+    return flow_offset;
+}
+
 ElementId paragraph_id(const Paragraph& paragraph, std::optional<TextLeafKey> key) {
     if (const auto leaf = paragraph.leaf_key())
         return {"editor-leaf", *leaf};
@@ -178,20 +198,24 @@ Element render_image(FlowImage image, ElementId id, const NodeContext& nodes, Te
 }  // namespace
 
 Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> key, const NodeContext& nodes,
-                         const Context& context, float run_in) {
+                         const Context& context, float run_in, LeadingLabel label) {
     const ParagraphPieces& cut = pieces_of(paragraph, nodes);
-    const auto* image = run_in > 0 ? nullptr : lone_image(paragraph, cut);
+    const bool labelled = label.nodes > 0 && paragraph.has_content();
+    const auto* image = run_in > 0 || labelled ? nullptr : lone_image(paragraph, cut);
     if (image)
         return render_image(flow_image(*image, nodes), paragraph_id(paragraph, key), nodes,
                             context.text_style().text_align);
-    // Only a flow leaves room on its first line.
-    if (cut.pieces.size() > 1 || cut.has_several_sizes || run_in > 0) {
-        return InlineFlow{paragraph_id(paragraph, key),
-                          flow_items(paragraph, cut, key, nodes),
-                          nodes.on_link_click,
-                          paragraph.leaf_key(),
-                          run_in,
-                          paragraph.direction()};
+    // Only a flow leaves room on its first line, or sets a label out before it.
+    if (cut.pieces.size() > 1 || cut.has_several_sizes || run_in > 0 || labelled) {
+        return InlineFlow{
+            paragraph_id(paragraph, key),
+            flow_items(paragraph, cut, key, nodes),
+            nodes.on_link_click,
+            paragraph.leaf_key(),
+            run_in,
+            paragraph.direction(),
+            labelled ? std::optional(FlowLabel{flow_offset_after(paragraph, cut, label.nodes), label.column})
+                     : std::nullopt};
     }
     const auto& piece = cut.pieces.front();
     // An editor needs somewhere to put its caret.

@@ -77,6 +77,45 @@ TEST_F(BlockRendering, ListsShowMarkersByDepth) {
     EXPECT_EQ(list_item_prefix({.ordered = true, .start = UINT32_MAX}, 1, 0), "4294967295.");
 }
 
+// An item that draws its own label at the start of its first paragraph sets it in the marker's column,
+// against the text: the item's text, its later lines and its later paragraphs start where a marked item's
+// text starts. A label wider than the column starts at the list's edge and pushes the first line's text only.
+TEST_F(BlockRendering, AnItemsOwnLabelStandsInTheMarkersColumn) {
+    nodes.image_resolver = [](const SharedString&) {
+        return Image::from_rgba(1, 1, std::vector<std::uint8_t>(4));
+    };
+    const auto labelled = [](float width, std::string_view first, std::string_view second) {
+        Paragraph opening;
+        opening.push_image({.width = px(width), .height = 10_px});
+        opening.push_str(first);
+        ListItem item{.children = {std::move(opening), Paragraph(SharedString(second))},
+                      .marker = SharedString()};
+        item.label_nodes = 1;
+        return item;
+    };
+    ListBlock list{.ordered = true};
+    list.children = {ListItem{.children = {Paragraph(SharedString("plain"))}},
+                     labelled(12, " narrow\nnext", "later"), labelled(60, " wide\nthen", "after")};
+    document = {};
+    document.push(std::move(list));
+    show([this](Context& context) {
+        return div().text_size(16_px).line_height(20_px).child(
+            div().id("list").child(render_root_block(document, 0, nodes, context)));
+    });
+    for (const auto* text : {"plain", " narrow", "next", "later", " wide", "then", "after"})
+        ASSERT_TRUE(find_text(text)) << text;
+    const float edge = bounds_of("list").left();
+    const float column = find_text("plain")->left();
+    ASSERT_GT(column - edge, 20);
+    // The narrow label ends against the text, its blank before the first word.
+    EXPECT_LT(find_text(" narrow")->left(), column);
+    EXPECT_GT(find_text(" narrow")->left(), column - 8);
+    // The wide one starts at the list's edge.
+    EXPECT_NEAR(find_text(" wide")->left(), edge + 60, 1);
+    for (const auto* text : {"next", "later", "then", "after"})
+        EXPECT_NEAR(find_text(text)->left(), column, 1) << text;
+}
+
 TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     show_markdown("1. a\n   - b\n\n> c");
