@@ -126,13 +126,15 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         walk_label(description ? bold : no_style);
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
     } else if (!description && !in_line) {
-        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
+        // Hidden, the label leaves the caret no stop before its "[" or inside it: what is typed at the start
+        // of the line goes after it, into the item's text, not between \item and its label.
+        push(brackets.content_start, "", HiddenSegment{Hide::Prefix, Side{registered.index, Role::Begin}},
              Style{});
-        push(brackets.content_end, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});
+        push(brackets.content_end, "", HiddenSegment{Hide::Prefix, std::nullopt}, Style{});
         push(past_indent(text, brackets.end), "",
-             HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
+             HiddenSegment{Hide::Prefix, Side{registered.index, Role::End}}, Style{});
     } else {
-        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
+        push(brackets.content_start, "", HiddenSegment{Hide::Prefix, Side{registered.index, Role::Begin}},
              Style{});
         walk_label(description ? bold : no_style);
         push(brackets.end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});

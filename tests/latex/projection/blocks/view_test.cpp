@@ -450,6 +450,26 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
         EXPECT_EQ(local_slice(source, text->source), label);
         EXPECT_EQ(leaf.text.substr(text->shown.start.value(), text->shown.size().value()), label);
     }
+    // The start of a labelled item's line is in its label or, where the label is hidden, in its text: never
+    // between \item and the label's "[", where what is typed would end the label.
+    for (const std::string_view item :
+         {"\\item[(ii)] t", "\\item[$\\bullet$] t", "\\item[\\textbf{(a)}] t"}) {
+        const std::string source = "\\begin{itemize}\n" + std::string(item) + "\n\\end{itemize}";
+        const auto built = view(source);
+        const auto& leaf = built.leaves[std::get<block::Paragraph>(
+                                            std::get<block::List>(built.blocks[0].value).items[0][0].value)
+                                            .leaf];
+        const Local bracket{static_cast<std::uint32_t>(source.find('['))};
+        EXPECT_FALSE(leaf.is_stop(bracket)) << item;
+        for (const bool forward : {false, true})
+            EXPECT_GT(leaf.source_at(Shown{0}, forward), bracket) << item;
+    }
+    const std::string plain = "\\begin{itemize}\n\\item[(ii)] t\n\\end{itemize}";
+    const auto built = view(plain);
+    const auto& leaf =
+        built.leaves
+            [std::get<block::Paragraph>(std::get<block::List>(built.blocks[0].value).items[0][0].value).leaf];
+    EXPECT_EQ(leaf.source_at(Shown{0}, false).value(), plain.find("] t") + 2);
 }
 
 // TeX breaks a paragraph at a display formula however it is written, begun inside a line or on lines of its
