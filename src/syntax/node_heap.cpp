@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #if QUORBIN_NODE_HEAP_CHECKED
 #include <sanitizer/asan_interface.h>
@@ -37,7 +38,11 @@ void* map(size_t bytes) {
 
 }  // namespace
 
-NodeHeap::NodeHeap(size_t reserve) {
+// Storage that lasts as long as its thread, unlike an object destroyed with it: the thread's other objects
+// may free blocks as they are destroyed after the one that gives the kept blocks back.
+constinit thread_local NodeHeap::Cache NodeHeap::cache_{};
+
+NodeHeap::NodeHeap(size_t reserve, bool per_thread) : per_thread_(per_thread && !QUORBIN_NODE_HEAP_CHECKED) {
     const size_t count = std::min<size_t>(reserve / slab_bytes, none - 1);
     if (count == 0)
         return;
@@ -53,6 +58,9 @@ NodeHeap::NodeHeap(size_t reserve) {
 }
 
 NodeHeap::~NodeHeap() {
+    // What this thread keeps goes with the slabs.
+    if (cache_.heap == this)
+        cache_ = Cache{.closed = cache_.closed};
 #if QUORBIN_NODE_HEAP_CHECKED
     for (std::uint32_t first = 0; first < carved_; first += slabs_shown)
         __lsan_unregister_root_region(start_of(first),
@@ -73,7 +81,7 @@ NodeHeap& NodeHeap::shared() {
     constexpr size_t reserve = size_t{4} << 30;
 #endif
     // Trees may still be freed on their own thread as the program exits.
-    static NodeHeap& heap = *new NodeHeap(reserve);
+    static NodeHeap& heap = *new NodeHeap(reserve, true);
     return heap;
 }
 
@@ -105,18 +113,45 @@ void* NodeHeap::allocate(size_t size) {
     if (size > largest || slab_count_ == 0)
         return std::malloc(size);
     const auto index = static_cast<std::uint8_t>((size + gap - 1) / granule);
-    const size_t bytes = size_of(index);
     const std::uint8_t arena = own_arena(arenas);
     Size& kind = sizes_[arena][index];
+    std::byte* block = nullptr;
+    if (Cache* cache = own_cache()) {
+        Cache::Bin& bin = cache->bins[index];
+        if (!bin.first) {
+            // Taken a few at a time, for the next ones of this size on this thread.
+            const std::scoped_lock lock(kind.lock);
+            for (std::uint32_t taken = 0; taken < cached / 2; ++taken) {
+                std::byte* more = cut(kind, arena, index);
+                if (!more)
+                    break;
+                std::memcpy(more, &bin.first, sizeof bin.first);
+                bin.first = more;
+                ++bin.count;
+            }
+        }
+        if (bin.first) {
+            block = bin.first;
+            std::memcpy(&bin.first, block, sizeof bin.first);
+            --bin.count;
+        }
+    } else {
+        const std::scoped_lock lock(kind.lock);
+        block = cut(kind, arena, index);
+    }
+    if (!block)
+        return std::malloc(size);
+    hand_out(block, size, size_of(index));
+    return block;
+}
 
-    std::unique_lock lock(kind.lock);
+std::byte* NodeHeap::cut(Size& kind, std::uint8_t arena, std::uint8_t index) {
+    const size_t bytes = size_of(index);
     std::uint32_t slab_index = kind.with_room;
     if (slab_index == none) {
         slab_index = take_slab(arena, index);
-        if (slab_index == none) {
-            lock.unlock();
-            return std::malloc(size);
-        }
+        if (slab_index == none)
+            return nullptr;
         link(kind, slab_index);
     }
     Slab& slab = slabs_[slab_index];
@@ -131,7 +166,7 @@ void* NodeHeap::allocate(size_t size) {
         block = start_of(slab_index) + slab.untouched;
         slab.untouched += static_cast<std::uint32_t>(bytes);
     }
-    hand_out(block, size, bytes);
+    QUORBIN_UNPOISON(block, bytes - gap);
     ++slab.live;
     if (slab.free == none && slab.untouched + bytes > slab_bytes)
         unlink(kind, slab_index);
@@ -176,21 +211,35 @@ void NodeHeap::release(void* block) {
         std::free(block);
         return;
     }
-    const std::uint32_t slab_index = slab_of(block);
-    // The slab keeps its arena and size while it holds this block, so they are read before its lock.
-    const std::uint8_t index = slabs_[slab_index].size;
-    Size& kind = size_for(slabs_[slab_index]);
-
+    auto* bytes = static_cast<std::byte*>(block);
+    if (Cache* cache = own_cache()) {
+        // The slab keeps its size while it holds this block.
+        Cache::Bin& bin = cache->bins[slabs_[slab_of(bytes)].size];
+        if (bin.count == cached)
+            spill(bin, cached / 2);
+        std::memcpy(bytes, &bin.first, sizeof bin.first);
+        bin.first = bytes;
+        ++bin.count;
+        return;
+    }
 #if QUORBIN_NODE_HEAP_CHECKED
     // A block freed twice is poisoned, and this read has the sanitizer say where.
     (void)*static_cast<volatile const char*>(block);
 #endif
+    // The slab keeps its arena and size while it holds this block, so they are read before its lock.
+    Size& kind = size_for(slabs_[slab_of(bytes)]);
     const std::scoped_lock lock(kind.lock);
+    put(bytes);
+}
+
+void NodeHeap::put(std::byte* block) {
+    const std::uint32_t slab_index = slab_of(block);
     Slab& slab = slabs_[slab_index];
+    Size& kind = size_for(slab);
     QUORBIN_UNPOISON(block, sizeof slab.free);
     std::memcpy(block, &slab.free, sizeof slab.free);
-    slab.free = static_cast<std::uint32_t>(static_cast<std::byte*>(block) - start_of(slab_index));
-    QUORBIN_POISON(block, size_of(index));
+    slab.free = static_cast<std::uint32_t>(block - start_of(slab_index));
+    QUORBIN_POISON(block, size_of(slab.size));
     --slab.live;
     if (slab.live == 0) {
         if (slab.listed)
@@ -201,13 +250,60 @@ void NodeHeap::release(void* block) {
     }
 }
 
+void NodeHeap::spill(Cache::Bin& bin, std::uint32_t count) {
+    // Blocks freed one after another mostly come from one arena: its lock is held for as long as they do.
+    Size* locked = nullptr;
+    std::unique_lock<std::mutex> lock;
+    for (; count > 0 && bin.first; --count) {
+        std::byte* block = bin.first;
+        std::memcpy(&bin.first, block, sizeof bin.first);
+        --bin.count;
+        Size& kind = size_for(slabs_[slab_of(block)]);
+        if (&kind != locked) {
+            lock = std::unique_lock(kind.lock);
+            locked = &kind;
+        }
+        put(block);
+    }
+}
+
+NodeHeap::Closer::~Closer() {
+    if (cache_.heap)
+        cache_.heap->drain(cache_);
+    cache_.heap = nullptr;
+    cache_.closed = true;
+}
+
+NodeHeap::Cache* NodeHeap::own_cache() {
+    if (!per_thread_ || cache_.closed)
+        return nullptr;
+    if (cache_.heap != this) [[unlikely]] {
+        thread_local Closer closer;
+        (void)closer;
+        if (cache_.heap)
+            cache_.heap->drain(cache_);
+        cache_.heap = this;
+    }
+    return &cache_;
+}
+
+void NodeHeap::drain(Cache& cache) {
+    for (Cache::Bin& bin : cache.bins)
+        spill(bin, bin.count);
+}
+
+void NodeHeap::give_back_cached() {
+    if (cache_.heap == this) {
+        drain(cache_);
+        cache_.heap = nullptr;
+    }
+}
+
 std::uint32_t NodeHeap::take_slab(std::uint8_t arena, std::uint8_t size_index) {
     const std::scoped_lock lock(carve_lock_);
     std::uint32_t slab_index = none;
-    if (warm_ != none) {
-        slab_index = warm_;
-        warm_ = slabs_[slab_index].next;
-        --warm_count_;
+    if (warm_count_ > 0) {
+        slab_index = warm_[--warm_count_];
     } else if (cold_ != none) {
         slab_index = cold_;
         cold_ = slabs_[slab_index].next;
@@ -230,21 +326,30 @@ std::uint32_t NodeHeap::take_slab(std::uint8_t arena, std::uint8_t size_index) {
 }
 
 void NodeHeap::give_back(std::uint32_t slab_index) {
+    std::array<std::uint32_t, given_back_together> going{};
     {
         const std::scoped_lock lock(carve_lock_);
-        if (warm_count_ < warm_slabs) {
-            slabs_[slab_index].next = warm_;
-            warm_ = slab_index;
-            ++warm_count_;
+        warm_[warm_count_++] = slab_index;
+        if (warm_count_ < warm_slabs)
             return;
-        }
+        std::ranges::sort(warm_);
+        warm_count_ -= given_back_together;
+        std::ranges::copy(std::span(warm_).subspan(warm_count_), going.begin());
     }
-    // Given back outside the lock: no other thread reaches this slab until it is on the list.
-    madvise(start_of(slab_index), slab_bytes, MADV_DONTNEED);
+    // Given back outside the lock: no other thread reaches these slabs until they are on the list.
+    for (size_t first = 0; first < going.size();) {
+        size_t end = first + 1;
+        while (end < going.size() && going[end] == going[end - 1] + 1)
+            ++end;
+        madvise(start_of(going[first]), (end - first) * slab_bytes, MADV_DONTNEED);
+        first = end;
+    }
     const std::scoped_lock lock(carve_lock_);
-    slabs_[slab_index].next = cold_;
-    cold_ = slab_index;
-    ++cold_count_;
+    for (const std::uint32_t slab : going) {
+        slabs_[slab].next = cold_;
+        cold_ = slab;
+        ++cold_count_;
+    }
 }
 
 void NodeHeap::link(Size& size, std::uint32_t slab_index) {

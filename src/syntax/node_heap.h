@@ -32,13 +32,21 @@ namespace quorbin::syntax {
 /// Each thread cuts its blocks from slabs of its own arena, as the C library does, so that a tree kept is not
 /// spread over the slabs of the trees that other threads made beside it and then freed. Any thread may free
 /// or resize a block that another thread made, into the slab it came from: trees are freed on a thread of
-/// their own. A slab that empties is kept for the next one needed, up to `warm_slabs` of them; the others go
-/// back to the system.
+/// their own. A slab that empties is kept for the next one needed, up to `warm_slabs` of them. When that many
+/// lie empty, half of them, those furthest into the addresses, go back to the system together, adjacent
+/// ones in one call: each call has every processor that ran the program drop its cached addresses.
+///
+/// A heap made `per_thread` has each thread keep up to `cached` freed blocks of each size for its next
+/// ones, which it takes and frees without a lock, and take blocks from their slabs a few at a time. Such a
+/// heap must outlive the threads that use it, which give their blocks back as they end, or as they use
+/// another heap. The address sanitizer's heap keeps none, so that a freed block is still seen as freed.
 class NodeHeap {
 public:
     static constexpr size_t largest = 512;
     static constexpr size_t slab_bytes = size_t{16} << 10;
     static constexpr std::uint32_t warm_slabs = 32;
+    static constexpr std::uint32_t given_back_together = warm_slabs / 2;
+    static constexpr std::uint32_t cached = 16;
     static constexpr size_t granule = 8;
 #if QUORBIN_NODE_HEAP_CHECKED
     /// The poisoned bytes after each block.
@@ -50,7 +58,7 @@ public:
     static constexpr size_t footprint(size_t size) { return (size + gap + granule - 1) / granule * granule; }
 
     /// Reserves `reserve` bytes of addresses, which cost nothing until they are used.
-    explicit NodeHeap(size_t reserve);
+    explicit NodeHeap(size_t reserve, bool per_thread = false);
     NodeHeap(const NodeHeap&) = delete;
     NodeHeap& operator=(const NodeHeap&) = delete;
     ~NodeHeap();
@@ -63,6 +71,9 @@ public:
     /// Like `realloc`: keeps the first bytes, up to the smaller size.
     void* resize(void* block, size_t size);
     void release(void* block);
+
+    /// Gives the blocks that the calling thread keeps back to their slabs.
+    void give_back_cached();
 
     bool owns(const void* block) const;
     /// The bytes of the slabs that hold blocks, or are kept for the next ones.
@@ -94,6 +105,21 @@ private:
         std::uint32_t with_room = none;
     };
 
+    /// The freed blocks that one thread keeps, of each size, each holding the next one's address.
+    struct Cache {
+        struct Bin {
+            std::byte* first = nullptr;
+            std::uint32_t count = 0;
+        };
+        NodeHeap* heap = nullptr;
+        bool closed = false;  // the thread is ending
+        std::array<Bin, sizes> bins{};
+    };
+    struct Closer {
+        ~Closer();
+    };
+    static thread_local Cache cache_;
+
     static size_t size_of(size_t size_index) { return (size_index + 1) * granule; }
     std::uint32_t slab_of(const void* block) const;
     std::byte* start_of(std::uint32_t slab) const;
@@ -101,11 +127,22 @@ private:
     static void hand_out(std::byte* block, size_t size, size_t bytes);
 
     Size& size_for(const Slab& slab) { return sizes_[slab.arena][slab.size]; }
+    /// The calling thread's kept blocks, none when this heap keeps none.
+    Cache* own_cache();
+    /// A block of the size, from a slab with room or a new one; none when the addresses ran out. Under the
+    /// size's lock.
+    std::byte* cut(Size& kind, std::uint8_t arena, std::uint8_t size_index);
+    /// Puts a block back in its slab, under its size's lock.
+    void put(std::byte* block);
+    /// Puts up to `count` of the bin's blocks back in their slabs.
+    void spill(Cache::Bin& bin, std::uint32_t count);
+    void drain(Cache& cache);
     std::uint32_t take_slab(std::uint8_t arena, std::uint8_t size_index);
     void give_back(std::uint32_t slab);
     void link(Size& size, std::uint32_t slab);
     void unlink(Size& size, std::uint32_t slab);
 
+    bool per_thread_ = false;
     std::byte* reserved_ = nullptr;
     size_t reserved_bytes_ = 0;
     std::byte* base_ = nullptr;  // the first slab, aligned to its size
@@ -115,7 +152,7 @@ private:
 
     mutable std::mutex carve_lock_;
     std::uint32_t carved_ = 0;
-    std::uint32_t warm_ = none;  // empty slabs still in memory
+    std::array<std::uint32_t, warm_slabs> warm_{};  // empty slabs still in memory
     std::uint32_t warm_count_ = 0;
     std::uint32_t cold_ = none;  // empty slabs given back to the system
     std::uint32_t cold_count_ = 0;

@@ -39,8 +39,14 @@ bool intact(const Block& block) {
     return true;
 }
 
-TEST(NodeHeap, BlocksOfEverySizeKeepTheirBytesAndEmptiedSlabsGoBack) {
-    NodeHeap heap(reserve);
+/// Each case with a heap whose threads keep freed blocks, as the runtime's does, and one whose threads keep
+/// none.
+class NodeHeaps : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(PerThread, NodeHeaps, ::testing::Bool());
+
+TEST_P(NodeHeaps, BlocksOfEverySizeKeepTheirBytesAndEmptiedSlabsGoBack) {
+    NodeHeap heap(reserve, GetParam());
     std::mt19937 random(7);
     std::vector<Block> blocks;
     for (int i = 0; i < 60000; ++i) {
@@ -70,7 +76,10 @@ TEST(NodeHeap, BlocksOfEverySizeKeepTheirBytesAndEmptiedSlabsGoBack) {
         ASSERT_TRUE(intact(block));
         heap.release(block.bytes);
     }
-    EXPECT_EQ(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
+    heap.give_back_cached();
+    // Half the empty slabs go back together whenever as many lie empty as are kept.
+    EXPECT_GE(heap.held(), (NodeHeap::warm_slabs - NodeHeap::given_back_together) * NodeHeap::slab_bytes);
+    EXPECT_LT(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
     heap.release(nullptr);
 }
 
@@ -125,8 +134,8 @@ TEST(NodeHeap, OnceItsAddressesRunOutBlocksComeFromTheCLibrary) {
     heap.release(again);
 }
 
-TEST(NodeHeap, BlocksMadeOnOneThreadAreFreedOnOthers) {
-    NodeHeap heap(reserve);
+TEST_P(NodeHeaps, BlocksMadeOnOneThreadAreFreedOnOthers) {
+    NodeHeap heap(reserve, GetParam());
     constexpr int threads = 4, rounds = 20000;
     std::vector<std::vector<Block>> made(threads);
     std::vector<std::thread> workers;
@@ -158,8 +167,8 @@ TEST(NodeHeap, BlocksMadeOnOneThreadAreFreedOnOthers) {
     EXPECT_LE(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
 }
 
-TEST(NodeHeap, ABlockFreedOnAnotherThreadGoesBackWhileItsOwnThreadCutsMoreFromItsSlab) {
-    NodeHeap heap(reserve);
+TEST_P(NodeHeaps, ABlockFreedOnAnotherThreadGoesBackWhileItsOwnThreadCutsMoreFromItsSlab) {
+    NodeHeap heap(reserve, GetParam());
     constexpr int count = 100000;
     std::mutex lock;
     std::condition_variable ready;
@@ -198,6 +207,7 @@ TEST(NodeHeap, ABlockFreedOnAnotherThreadGoesBackWhileItsOwnThreadCutsMoreFromIt
         ready.notify_one();
     }
     dropper.join();
+    heap.give_back_cached();
     EXPECT_EQ(faults + dropped_faults, 0);
     EXPECT_LE(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
 }
