@@ -31,6 +31,7 @@ bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint, int runs)
     const auto deferred = static_cast<std::ptrdiff_t>(window.deferred.size());
     const auto afresh = static_cast<std::ptrdiff_t>(window.next.drawn_afresh.size());
     const std::size_t kept = kept_drawings_drawn();
+    const std::size_t made = window.keeping_deferred ? window.keeping_deferred->size() : 0;
     bool elsewhere = prepaint();
     for (int run = 1; elsewhere && run < runs; ++run) {
         // The kept drawings of the run before would otherwise stay listed in the one around them, with marks
@@ -38,6 +39,8 @@ bool prepaint_again_if(Context& context, FunctionRef<bool()> prepaint, int runs)
         forget_kept_drawings_after(kept);
         window.next.roll_back(start);
         window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
+        if (window.keeping_deferred)
+            window.keeping_deferred->resize(made);
         window.next.drawn_afresh.erase(window.next.drawn_afresh.begin() + afresh,
                                        window.next.drawn_afresh.end());
         elsewhere = prepaint();

@@ -32,6 +32,8 @@ struct Drawing {
     bool repeatable = true;
     /// The cached views and memos drawn directly inside it, in the order they were drawn.
     std::vector<Cache*> inside;
+    /// The deferred draws it made itself, outside the drawings inside it.
+    std::vector<MadeDeferred> deferred;
 };
 
 struct Cache {
@@ -52,6 +54,17 @@ std::vector<Cache*>* drawn_inside = nullptr;
 
 class KeptDrawing;
 std::unique_ptr<KeptDrawing> view_again(const Cache& cache);
+
+/// Calls `visit` for each deferred draw that `drawing` and the drawings inside it made, and returns whether
+/// all of those were drawn in the same frame, as a copy of it needs.
+bool for_each_deferred(const Drawing& drawing, FunctionRef<void(const KeptDeferred&)> visit) {
+    for (const MadeDeferred& made : drawing.deferred)
+        visit(*made.kept);
+    bool whole = true;
+    for (const Cache* inner : drawing.inside)
+        whole = inner->last.frame == drawing.frame && for_each_deferred(inner->last, visit) && whole;
+    return whole;
+}
 
 /// A stretch of the last frame copied into this one.
 struct Copied {
@@ -134,9 +147,12 @@ private:
         if (can_reuse(window)) {
             copying_ = true;
             now_.inside = cache_->last.inside;
+            now_.deferred = cache_->last.deferred;
+            auto* outer_deferred = std::exchange(window.keeping_deferred, nullptr);
             copy_around_inner(
                 window, context, &Drawing::prepaint_from, &Drawing::prepaint_to,
                 [&](Inner& inner) { inner.again->prepaint(inner.was.surroundings.bounds, context); });
+            window.keeping_deferred = outer_deferred;
         } else {
             copying_ = false;
             inner_.clear();
@@ -145,6 +161,7 @@ private:
                 window.next.drawn_afresh.push_back(id_);
             drawing(window, [&] {
                 std::vector<Cache*>* outer = std::exchange(drawn_inside, &now_.inside);
+                auto* outer_deferred = std::exchange(window.keeping_deferred, &now_.deferred);
                 if (taken_) {
                     Frame& frame = window.next;
                     frame.reads.insert(frame.reads.end(), taken_->reads.begin(), taken_->reads.end());
@@ -154,6 +171,7 @@ private:
                     content_ = content(*cache_, context);
                     content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
                 }
+                window.keeping_deferred = outer_deferred;
                 drawn_inside = outer;
             });
         }
@@ -203,9 +221,16 @@ private:
             auto count = [&](const Frame::Mark& from, const Frame::Mark& to) {
                 return std::ranges::count_if(window.shown.reads_between(from, to), &EntityRead::is_stale);
             };
-            return count(drawing.prepaint_from, drawing.prepaint_to) +
-                   count(drawing.paint_from, drawing.paint_to);
+            auto stale = count(drawing.prepaint_from, drawing.prepaint_to) +
+                         count(drawing.paint_from, drawing.paint_to);
+            // What its deferred draws read, after the rest of the frame, counts as its own.
+            for_each_deferred(drawing, [&](const KeptDeferred& kept) {
+                stale += count(kept.prepaint_from, kept.prepaint_to) + count(kept.paint_from, kept.paint_to);
+            });
+            return stale;
         };
+        if (!repeatable(last))
+            return false;
         auto outside = stale(last);
         inner_.clear();
         for (Cache* inner : last.inside) {
@@ -216,7 +241,7 @@ private:
             if (const auto changed = stale(inner->last)) {
                 // A memo is made by the view around it; what is drawn unrepeatably, in part by what lies
                 // around it, is drawn again with that.
-                if (!inner->view || !inner->last.repeatable)
+                if (!inner->view || !repeatable(inner->last))
                     return false;
                 outside -= changed;
                 kept.again = view_again(*inner);
@@ -240,7 +265,20 @@ private:
             window.next.copy_from(window.shown, start, end, shift_);
         };
         Frame::Mark cursor = last.*from;
-        for (Inner& inner : inner_) {
+        std::vector<std::size_t> queued;
+        std::size_t own = 0;
+        // The deferred draws made before the inner drawing at `index`, and those of the one before it if it
+        // is copied: one drawn again queues its own.
+        auto queue_before = [&](std::size_t index) {
+            if (index > 0 && !inner_[index - 1].again)
+                queue_copies(window, inner_[index - 1].cache->last, queued);
+            for (; own < last.deferred.size() && last.deferred[own].after_drawings <= index; ++own)
+                queue_copy(window, last.deferred[own], queued);
+        };
+        for (std::size_t index = 0; index < inner_.size(); ++index) {
+            Inner& inner = inner_[index];
+            if (prepainting)
+                queue_before(index);
             if (!inner.again)
                 continue;
             copy(cursor, inner.was.*from);
@@ -255,10 +293,44 @@ private:
             cursor = inner.was.*to;
         }
         copy(cursor, last.*to);
+        if (prepainting) {
+            queue_before(inner_.size());
+            // Each hangs from the element that made it, where this frame numbers it.
+            for (std::size_t at : queued) {
+                DeferredDraw& draw = window.deferred[at];
+                draw.scope.node = draw.kept->scope.node = shift_(draw.scope.node);
+            }
+        }
         for (Inner& inner : inner_) {
             if (!inner.again)
                 move_copied(*inner.cache, copied, from, to, prepainting);
         }
+    }
+
+    /// Queues a copy of a deferred draw that a copied drawing made, noting where it is queued.
+    static void queue_copy(Window& window, const MadeDeferred& made, std::vector<std::size_t>& queued) {
+        const KeptDeferred& kept = *made.kept;
+        queued.push_back(window.deferred.size());
+        window.deferred.push_back({Element(), kept.priority, kept.scope, kept.text_style, made.kept, {}});
+    }
+
+    /// Queues copies of the deferred draws that a copied drawing and those inside it made, in that order.
+    static void queue_copies(Window& window, const Drawing& drawing, std::vector<std::size_t>& queued) {
+        std::size_t own = 0;
+        for (std::size_t index = 0; index <= drawing.inside.size(); ++index) {
+            for (; own < drawing.deferred.size() && drawing.deferred[own].after_drawings <= index; ++own)
+                queue_copy(window, drawing.deferred[own], queued);
+            if (index < drawing.inside.size())
+                queue_copies(window, drawing.inside[index]->last, queued);
+        }
+    }
+
+    /// Whether a copy of the drawing draws all that it drew, its deferred draws and those inside it included.
+    static bool repeatable(const Drawing& drawing) {
+        bool all = drawing.repeatable;
+        const bool whole =
+            for_each_deferred(drawing, [&](const KeptDeferred& kept) { all = all && kept.repeatable; });
+        return all && whole;
     }
 
     /// Moves the marks of a kept drawing copied with this one, and of those inside it, to where the copy

@@ -3,6 +3,7 @@
 #include "platform/element/anchored.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
+#include "platform/window/window.h"
 
 #include <limits>
 
@@ -26,6 +27,9 @@ void draw_tooltip(const AnyView& view, Point pointer, Context& context) {
     Element tooltip = anchored().position(pointer).offset(pointer_clearance).child(std::move(plain));
     tooltip.layout_as_root(AvailableSize::max_content(), context);
     context.defer_draw(std::move(tooltip), {}, std::numeric_limits<int>::max());
+    // The frame shows one tooltip, the first to claim it: a copy of this one would claim nothing, and another
+    // trigger drawn afresh could show its own beside it.
+    ++Window::of(context).unrepeatable_draws;
 }
 
 void TooltipTrigger::prepaint(Context& context) const {

@@ -22,11 +22,37 @@ struct DrawScope {
     const AnyEntity* redraw_token = nullptr;
 };
 
+/// A deferred draw made while a kept drawing was drawn afresh, and where the last frame holds it, so that a
+/// copy of that drawing can queue it again, copied in turn.
+struct KeptDeferred {
+    int priority = 0;
+    DrawScope scope;
+    TextStyle text_style;
+    Frame::Mark prepaint_from, prepaint_to, paint_from, paint_to;
+    /// Its hovered hitboxes, which a copy must find hovered still.
+    std::vector<HitboxId> hovered;
+    /// Cleared once it reaches beyond its stretch of the frame, as a deferred draw of its own does.
+    bool repeatable = true;
+};
+
+/// A kept deferred draw as the drawing that made it lists it.
+struct MadeDeferred {
+    std::shared_ptr<KeptDeferred> kept;
+    /// How many kept drawings the drawing had drawn inside it before, so that a copy queues its draws and
+    /// theirs in the order in which they were made.
+    std::size_t after_drawings = 0;
+};
+
 struct DeferredDraw {
+    /// Empty for a copy of `kept`.
     Element element;
     int priority;
     DrawScope scope;
     TextStyle text_style;
+    /// Set for one made or copied inside a kept drawing.
+    std::shared_ptr<KeptDeferred> kept;
+    /// How a copy numbers the nodes it copies.
+    Frame::NodeShift shift;
 };
 
 /// An entity that stands for a part of a window: that part is drawn again when it notifies.
@@ -89,6 +115,9 @@ public:
     DrawScope scope;
     LayoutTree layout;
     std::vector<DeferredDraw> deferred;
+    /// Where a deferred draw made now is kept, for the kept drawing being drawn afresh around it; none
+    /// where a copy could not queue it again, and the draw counts as unrepeatable.
+    std::vector<MadeDeferred>* keeping_deferred = nullptr;
     HitTest under_mouse;
     /// While an element is laid out for a kept drawing around it, what that drawing takes; its measures,
     /// which run later, are taken with it.
@@ -136,6 +165,7 @@ private:
     /// Asks for the next frame of what still moves.
     void keep_moving();
     void prepaint_deferred(std::vector<DeferredDraw>& done);
+    void paint_deferred(DeferredDraw& overlay);
     void release_unused_state();
     void publish_accessibility();
 

@@ -1,3 +1,4 @@
+#include "platform/element/cached_scope.h"
 #include "platform/layout/layout_style.h"
 #include "platform/paint/display_list.h"
 #include "platform/paint/scene.h"
@@ -208,10 +209,8 @@ void Window::draw_elements() {
 
     track_mouse(next);
     content.paint(*this);
-    for (DeferredDraw& overlay : overlays) {
-        overlay.scope.text_style = &overlay.text_style;
-        with_value(scope, overlay.scope, [&] { overlay.element.paint(*this); });
-    }
+    for (DeferredDraw& overlay : overlays)
+        paint_deferred(overlay);
     ghost.paint(*this);
 
     deferred.clear();
@@ -225,8 +224,54 @@ void Window::prepaint_deferred(std::vector<DeferredDraw>& done) {
         DeferredDraw& overlay = done.emplace_back(std::move(*lowest));
         deferred.erase(lowest);
         overlay.scope.text_style = &overlay.text_style;
-        with_value(scope, overlay.scope, [&] { overlay.element.prepaint(*this); });
+        if (!overlay.kept) {
+            with_value(scope, overlay.scope, [&] { overlay.element.prepaint(*this); });
+            continue;
+        }
+        KeptDeferred& kept = *overlay.kept;
+        const Frame::Mark from = next.mark();
+        if (overlay.element) {
+            const std::uint64_t unrepeatable = unrepeatable_draws;
+            const std::size_t queued = deferred.size();
+            // What it reads is listed in its own stretch, which a copy of the drawing that made it looks at.
+            ReadTracker::begin_span();
+            with_value(scope, overlay.scope, [&] { overlay.element.prepaint(*this); });
+            ReadTracker::begin_span();
+            // A copy of its stretch would leave out what it drew elsewhere.
+            if (unrepeatable_draws != unrepeatable || deferred.size() != queued)
+                kept.repeatable = false;
+        } else {
+            overlay.shift = {.parent = overlay.scope.node};
+            next.copy_from(shown, kept.prepaint_from, kept.prepaint_to, overlay.shift);
+        }
+        kept.prepaint_from = from;
+        kept.prepaint_to = next.mark();
     }
+}
+
+void Window::paint_deferred(DeferredDraw& overlay) {
+    if (!overlay.kept)
+        return with_value(scope, overlay.scope, [&] { overlay.element.paint(*this); });
+    KeptDeferred& kept = *overlay.kept;
+    const Frame::Mark from = next.mark();
+    if (overlay.element) {
+        ReadTracker::begin_span();
+        with_value(scope, overlay.scope, [&] { overlay.element.paint(*this); });
+        ReadTracker::begin_span();
+    } else {
+        next.copy_from(shown, kept.paint_from, kept.paint_to, overlay.shift);
+    }
+    kept.paint_from = from;
+    kept.paint_to = next.mark();
+    std::vector<HitboxId> hovered;
+    for (const Hitbox& hitbox : next.hitboxes_between(kept.prepaint_from, kept.prepaint_to)) {
+        if (hitbox.is_hovered(*this))
+            hovered.push_back(hitbox.id);
+    }
+    // Known only now that it is too late for this frame: the drawing that made it draws it again.
+    if (!overlay.element && hovered != kept.hovered && overlay.scope.redraw_token)
+        overlay.scope.redraw_token->notify();
+    kept.hovered = std::move(hovered);
 }
 
 void Window::take_layout(const std::shared_ptr<TakenLayout>& into, FunctionRef<void()> lay_out) {
@@ -375,8 +420,15 @@ void Context::defer_draw(Element element, Point offset, int priority) {
     Window& window = Window::of(*this);
     DrawScope scope = window.scope;
     scope.offset = offset;
-    ++window.unrepeatable_draws;
-    window.deferred.push_back({std::move(element), priority, scope, text_style()});
+    std::shared_ptr<KeptDeferred> kept;
+    if (window.keeping_deferred) {
+        kept = std::make_shared<KeptDeferred>(
+            KeptDeferred{.priority = priority, .scope = scope, .text_style = text_style()});
+        window.keeping_deferred->push_back({kept, kept_drawings_drawn()});
+    } else {
+        ++window.unrepeatable_draws;
+    }
+    window.deferred.push_back({std::move(element), priority, scope, text_style(), std::move(kept), {}});
 }
 
 void Context::claim_tooltip() {

@@ -368,9 +368,9 @@ TEST_F(Frames, TheRootIsKeptWhileOnlyACachedViewInsideItChanges) {
     const std::vector<Step> steps = {
         {3, 0, true, {"0", "1", "2"}},
         {1, 0, true, {"0"}},
-        // Opened after kept frames, the popup shows; while it does, the root is drawn again with the rows.
+        // Opened or closed, the popup draws the root again; while it stays, it is copied with the root.
         {1, 1, false, {"0", "popup"}},
-        {2, 1, false, {"0", "1", "popup"}},
+        {2, 1, true, {"0", "1", "popup"}},
         {2, 0, false, {"0", "1"}},
         {4, 0, true, {"0", "1", "2", "3"}},
     };
@@ -419,9 +419,9 @@ TEST_F(Frames, AnOverlayFromACachedViewInsideAnotherShowsInEveryFrameThatDrawsIt
     const std::vector<std::tuple<int, std::vector<std::string>, std::vector<std::string>>> steps = {
         {2, {"inner"}, {"2", "outer"}},
         {1, {"inner"}, {"1", "outer", "over"}},
-        // The overlay is drawn after the rest of the window, so what holds it is drawn again with it.
-        {3, {"outer", "inner"}, {"3", "outer", "over"}},
-        {4, {"outer", "inner"}, {"4", "outer"}},
+        // Drawn after the rest of the window, the overlay is queued again by the copy of what holds it.
+        {3, {"inner"}, {"3", "outer", "over"}},
+        {4, {"inner"}, {"4", "outer"}},
         {6, {"inner"}, {"6", "outer"}},
     };
     for (const auto& [value, drawn, shown] : steps) {
@@ -431,6 +431,127 @@ TEST_F(Frames, AnOverlayFromACachedViewInsideAnotherShowsInEveryFrameThatDrawsIt
         EXPECT_EQ(noted(), drawn);
         EXPECT_EQ(texts(), shown);
     }
+}
+
+TEST_F(Frames, ACopiedDrawingQueuesItsDeferredDrawsAgainWhereAndAsTheyWereDrawn) {
+    constexpr std::uint32_t red = 0xff0000, yellow = 0xffff00, blue = 0x0000ff, dark = 0x008000,
+                            light = 0x00ff00;
+    // Read only by a deferred box as it paints.
+    const Entity<Number> shade = make_entity<Number>();
+    // Whether the first popup holds a deferred draw of its own, which no copy of its stretch would hold.
+    const Entity<Number> nested = make_entity<Number>();
+    // As many elements as the number says, so that the frame numbers what it draws after them anew.
+    const auto rows = view_of([&](Context&) {
+        note("rows")();
+        auto column = v_flex().size_full().child(number_text());
+        for (int row = 0; row < number->value % 3 * 4; ++row)
+            column.child(div().h(5_px));
+        return column;
+    });
+    const auto focus = FocusHandle::create();
+    auto square = [](float at) { return div().absolute().top(px(at)).left(px(at)).size(40_px); };
+    // Made between the frame's two popups, at their priority: it lies above the first and below the second.
+    const auto inner = view_of([&](Context&) {
+        note("inner")();
+        return div().size(10_px).child(deferred(square(20).bg(rgb(blue)), 5));
+    });
+    const auto frame = view_of([&](Context&) {
+        note("frame")();
+        Div first = square(10)
+                        .id("first")
+                        .bg(rgb(red))
+                        .hover(Style().bg(rgb(yellow)))
+                        .key_context("Popup")
+                        .track_focus(focus)
+                        .on_action<Poke>(note("pressed"));
+        first.on_mouse_down(MouseButton::Left, note("pressed"));
+        if (nested->value == 1)
+            first.child(deferred(div().child("nested")));
+        const Handler<Bounds> painted = [&](Bounds bounds, Context& context) {
+            context.scene().paint_quad({bounds, rgb(shade->value == 0 ? dark : light)});
+        };
+        // Clipped to a box smaller than any of them, which they escape.
+        return v_flex()
+            .size_full()
+            .key_context("Frame")
+            .child(cached(rows, Style().absolute().top(100_px).size(100_px).layout))
+            .child(div()
+                       .size(10_px)
+                       .key_context("Clip")
+                       .overflow_hidden()
+                       .child(deferred(std::move(first), 5))
+                       .child(cached(inner, Style().size(10_px).layout))
+                       .child(deferred(square(30).child(canvas(painted).size_full()), 5)))
+            .child(div().id("tipped").absolute().top(100_px).left(100_px).size(20_px).tooltip(
+                [](Context&) -> AnyView {
+                    return view_of([](Context&) -> Element { return div().child("tip"); });
+                }));
+    });
+    show([&](Context&) { return cached(frame, Style().size(200_px).layout); });
+    app().bind_keys({{"p", Poke{}, "Frame > Clip > Popup"}});
+    update([&](Context& context) { focus.focus(context); });
+    settle();
+    noted();
+
+    auto renders = [&] {
+        std::vector<std::string> entries = noted();
+        std::erase(entries, "pressed");
+        return entries;
+    };
+    struct Step {
+        std::string name;
+        std::function<void()> act;
+        std::vector<std::string> drawn;
+        /// At (15, 15), (25, 25), (35, 35) and (45, 45).
+        std::array<std::uint32_t, 4> colors;
+    };
+    const auto rows_change = [&] { number.update(&Number::set, number->value + 1); };
+    const std::vector<Step> steps = {
+        {"rows", rows_change, {"rows"}, {red, blue, dark, dark}},
+        {"rows again", rows_change, {"rows"}, {red, blue, dark, dark}},
+        // The pointer over a copied popup shows it hovered, and a copy keeps it so.
+        {"hovered", [&] { move_mouse({12, 12}); }, {"frame"}, {yellow, blue, dark, dark}},
+        {"rows while hovered", rows_change, {"rows"}, {yellow, blue, dark, dark}},
+        {"left", [&] { move_mouse({150, 190}); }, {"frame"}, {red, blue, dark, dark}},
+        // What a deferred draw read changed: what made it draws it again.
+        {"shade", [&] { shade.update(&Number::set, 1); }, {"frame"}, {red, blue, light, light}},
+        {"rows after the shade", rows_change, {"rows"}, {red, blue, light, light}},
+        {"nested", [&] { nested.update(&Number::set, 1); }, {"frame"}, {red, blue, light, light}},
+        {"rows while nested", rows_change, {"frame", "rows"}, {red, blue, light, light}},
+        {"not nested", [&] { nested.update(&Number::set, 0); }, {"frame"}, {red, blue, light, light}},
+        {"rows once more", rows_change, {"rows"}, {red, blue, light, light}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        settle();
+        EXPECT_EQ(renders(), step.drawn);
+        for (int at = 0; at < 4; ++at) {
+            const float place = 15.0F + 10.0F * static_cast<float>(at);
+            EXPECT_EQ(color_at({place, place}), step.colors[at]) << place;
+        }
+        EXPECT_EQ(texts().front(), std::to_string(number->value));
+        EXPECT_EQ(std::ranges::count(texts(), "nested"), nested->value);
+        // A copied popup hangs from the frame's elements, and takes keys as the one drawn did.
+        EXPECT_EQ(context().bindings_for_action(Poke{}).size(), 1);
+        EXPECT_TRUE(context().dispatch_action_now(Poke{}));
+        EXPECT_THAT(noted(), ElementsAre("pressed"));
+        const Bounds whole{{}, {200, 200}};
+        const std::vector<std::uint32_t> copied = colors_in(whole);
+        redraw();
+        EXPECT_EQ(colors_in(whole), copied);
+        noted();
+    }
+    // A tooltip claims the window's one tooltip as it is drawn, which a copy would not: it draws what shows
+    // it again.
+    move_mouse({110, 110});
+    advance(600ms);
+    ASSERT_THAT(texts(), testing::Contains("tip"));
+    noted();
+    rows_change();
+    settle();
+    EXPECT_THAT(noted(), testing::Contains("frame"));
+    EXPECT_THAT(texts(), testing::Contains("tip"));
 }
 
 TEST_F(Frames, WhatAViewReadsAfterACachedViewInsideItReadTheSameDrawsItAgain) {
