@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <ranges>
+
 namespace quorbin::application::visual::rows::test {
 namespace {
 
