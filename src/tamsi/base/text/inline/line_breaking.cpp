@@ -151,11 +151,11 @@ private:
         FlowItems::Piece part = piece;
         for (; cut != cuts.end() && *cut < in_flow.end; ++cut) {
             part.range.end = *cut - piece.item_start;
-            add_span(flow.shape(part), piece.item_start + part.range.start);
+            add_span(flow.shape(part, false), piece.item_start + part.range.start);
             part.range.start = part.range.end;
         }
         part.range.end = piece.range.end;
-        add_span(flow.shape(part), piece.item_start + part.range.start);
+        add_span(flow.shape(part, false), piece.item_start + part.range.start);
     }
 
     void add_span(const ShapedSpan& span, size_t start) {

@@ -269,7 +269,7 @@ size_t FlowItems::outside_own_font(size_t offset, Side side) const {
     return offset;
 }
 
-ShapedSpan FlowItems::shape(const Piece& piece) const {
+ShapedSpan FlowItems::shape(const Piece& piece, bool decorated) const {
     const auto& item = std::get<MeasuredText>(piece.item);
     ShapedSpan span{.highlights = item.highlights.slice(piece.range)};
     std::vector<TextRun> runs = text_runs(piece.range.size(), flow_.style, span.highlights);
@@ -281,7 +281,11 @@ ShapedSpan FlowItems::shape(const Piece& piece) const {
         for (TextRun& run : runs)
             run.background_color.reset();  // The box paints it.
     }
-    span.line = text_system().shape_line(slice(item.text, piece.range), piece.font_size, runs);
+    const std::string_view text = slice(item.text, piece.range);
+    if (decorated)
+        span.line = text_system().shape_line(text, piece.font_size, runs);
+    else
+        span.line.layout = text_system().layout_line(text, piece.font_size, runs);
     if (piece.right_to_left && !span.line.layout->has_right_to_left)
         span.line.layout = right_to_left_neutrals(span.line.text(), piece.font_size, std::move(runs));
     return span;

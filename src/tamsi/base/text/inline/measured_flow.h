@@ -124,8 +124,8 @@ public:
     bidi::Direction direction() const { return direction_; }
     /// The runs of `line` from left to right.
     std::vector<bidi::Run> visual_runs(Range line) const;
-    /// `piece` must be of a text.
-    ShapedSpan shape(const Piece& piece) const;
+    /// `piece` must be of a text. Without decorations, as for measuring, the line has none.
+    ShapedSpan shape(const Piece& piece, bool decorated = true) const;
 
     enum class Side : std::uint8_t { Before, After };
     /// `offset`, or the end on that side of the stretch in a font family of its own that it lies inside: such
