@@ -250,6 +250,8 @@ void Window::prepaint_deferred(std::vector<DeferredDraw>& done) {
 }
 
 void Window::paint_deferred(DeferredDraw& overlay) {
+    // The list of the frame's deferred draws may have grown since it was prepainted, and moved it.
+    overlay.scope.text_style = &overlay.text_style;
     if (!overlay.kept)
         return with_value(scope, overlay.scope, [&] { overlay.element.paint(*this); });
     KeptDeferred& kept = *overlay.kept;
