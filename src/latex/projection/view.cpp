@@ -48,6 +48,13 @@ bool Leaf::is_stop(Local offset) const {
         return before->hidden()->side.has_value() && after && after->is_text();
     if (hide_after == Hide::Prefix)
         return false;
+    // A labelled item's line starts inside its label, shown in its brackets: what is typed before the "["
+    // would end the label, and the label would read as the item's text.
+    if (before && before == segments.data() && hide_before == Hide::Prefix && after && after->atom() &&
+        after->atom()->role == Role::Begin) {
+        if (const auto* item = std::get_if<leaf_role::Item>(&role); item && item->labelled)
+            return false;
+    }
     if (hide_before == Hide::Folded && hide_after == Hide::Folded)
         return false;
     return true;

@@ -70,6 +70,46 @@ TEST_F(VisualTextInput, TextTypedBesideAFormulaInAParagraphGoesWhereTheCaretIs) 
     EXPECT_EQ(value(), paper(", so", "thus ", " so", " as follows"));
 }
 
+// Home on a labelled item's line, from its text or from inside its label, and typing: the letter goes into
+// the item's text where the marker shows the label, else into the label; never between \item and the "[",
+// where it would end the label. Undo gives the list back.
+TEST_F(VisualTextInput, TypingAfterHomeOnALabelledItemKeepsItsLabel) {
+    struct Case {
+        std::string_view list;
+        std::string_view item;
+        std::string_view typed;
+    };
+    const Case cases[] = {
+        {"enumerate", "\\item[(ii)] text", "\\item[(ii)] Ztext"},
+        {"enumerate", "\\item[$\\bullet$] text", "\\item[Z$\\bullet$] text"},
+        {"itemize", "\\item[\\textbf{(a)}] text", "\\item[Z\\textbf{(a)}] text"},
+        {"itemize", "\\item[] text", "\\item[Z] text"},
+        {"description", "\\item[Term] text", "\\item[ZTerm] text"},
+    };
+    const auto paper = [](std::string_view list, std::string_view item) {
+        return testing::article(
+            fmt::format("\\begin{{{0}}}\r\n\\item one\r\n{1}\r\n\\end{{{0}}}", list, item));
+    };
+    for (const auto& one : cases) {
+        for (const bool in_label : {false, true}) {
+            const std::string_view from = in_label ? "label" : "text";
+            open_paper(paper(one.list, one.item));
+            caret_at("] text", in_label ? 0 : 2);
+            redraw();
+            dispatch(tamsi::base::input::MoveHome{});
+            redraw();
+            type("Z");
+            // From inside a folded label, Home stays in it: the label is shown in its brackets.
+            const bool folded_from_label = one.item.starts_with("\\item[(") && in_label;
+            const std::string expected(folded_from_label ? "\\item[Z(ii)] text" : one.typed);
+            EXPECT_EQ(value(), paper(one.list, expected)) << one.item << " from " << from;
+            undo();
+            EXPECT_EQ(value(), paper(one.list, one.item)) << one.item << " from " << from;
+            editor = {};
+        }
+    }
+}
+
 // A percent sign typed into a formula, being typed or closed, is the sign: as a comment it would hide the
 // formula's closing dollar and the rest of the line.
 TEST_F(VisualTextInput, APercentSignTypedInAFormulaIsTheSign) {

@@ -3,6 +3,7 @@
 #include "latex/projection/project/project.h"
 #include "latex/projection/project/tabular.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 // What the view builder makes of ordinary LaTeX, parsed with the grammar that the program ships: a mismatch
@@ -451,18 +452,26 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
         EXPECT_EQ(leaf.text.substr(text->shown.start.value(), text->shown.size().value()), label);
     }
     // The start of a labelled item's line is in its label or, where the label is hidden, in its text: never
-    // between \item and the label's "[", where what is typed would end the label.
-    for (const std::string_view item :
-         {"\\item[(ii)] t", "\\item[$\\bullet$] t", "\\item[\\textbf{(a)}] t"}) {
-        const std::string source = "\\begin{itemize}\n" + std::string(item) + "\n\\end{itemize}";
-        const auto built = view(source);
-        const auto& leaf = built.leaves[std::get<block::Paragraph>(
-                                            std::get<block::List>(built.blocks[0].value).items[0][0].value)
-                                            .leaf];
-        const Local bracket{static_cast<std::uint32_t>(source.find('['))};
-        EXPECT_FALSE(leaf.is_stop(bracket)) << item;
-        for (const bool forward : {false, true})
-            EXPECT_GT(leaf.source_at(Shown{0}, forward), bracket) << item;
+    // between \item and the label's "[", where what is typed would end the label. So too with the caret in
+    // the label, where it shows in its brackets, and for an empty label, which always does.
+    for (const std::string_view list : {"itemize", "description"}) {
+        for (const std::string_view item :
+             {"\\item[(ii)] t", "\\item[$\\bullet$] t", "\\item[\\textbf{(a)}] t", "\\item[] t"}) {
+            const std::string source = fmt::format("\\begin{{{0}}}\n{1}\n\\end{{{0}}}", list, item);
+            const Local bracket{static_cast<std::uint32_t>(source.find('['))};
+            for (const auto caret :
+                 {std::optional<std::size_t>(), std::optional<std::size_t>(bracket.value() + 1)}) {
+                const auto built = view(source, caret);
+                const auto& leaf =
+                    built.leaves[std::get<block::Paragraph>(
+                                     std::get<block::List>(built.blocks[0].value).items[0][0].value)
+                                     .leaf];
+                const auto where = fmt::format("{}, caret {}", source, caret.value_or(0));
+                EXPECT_FALSE(leaf.is_stop(bracket)) << where;
+                for (const bool forward : {false, true})
+                    EXPECT_GT(leaf.source_at(Shown{0}, forward), bracket) << where;
+            }
+        }
     }
     const std::string plain = "\\begin{itemize}\n\\item[(ii)] t\n\\end{itemize}";
     const auto built = view(plain);
