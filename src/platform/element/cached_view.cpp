@@ -189,6 +189,7 @@ private:
         now_.opacity = context.scene().opacity();
 
         if (copying_) {
+            move_prepainted();
             copy_around_inner(window, context, &Drawing::paint_from, &Drawing::paint_to, [&](Inner& inner) {
                 Scene& scene = window.next.scene;
                 const float opacity = scene.opacity();
@@ -298,13 +299,34 @@ private:
             // Each hangs from the element that made it, where this frame numbers it.
             for (std::size_t at : queued) {
                 DeferredDraw& draw = window.deferred[at];
-                draw.scope.node = draw.kept->scope.node = shift_(draw.scope.node);
+                draw.scope.node = shift_(draw.scope.node);
             }
+            moves_.clear();
         }
         for (Inner& inner : inner_) {
             if (!inner.again)
                 move_copied(*inner.cache, copied, from, to, prepainting);
         }
+    }
+
+    /// Where a kept drawing copied with this one lies in the frame being prepainted, and how it numbers the
+    /// element around it.
+    struct Move {
+        Cache* cache;
+        Frame::Mark from, to;
+        NodeIndex node;
+    };
+
+    /// Moves the prepaint marks of the kept drawings copied with this one. A prepaint may run again in the
+    /// same frame, copying from where they lay in the last frame once more, so they are moved only as it
+    /// paints.
+    void move_prepainted() {
+        for (const Move& move : moves_) {
+            move.cache->last.prepaint_from = move.from;
+            move.cache->last.prepaint_to = move.to;
+            move.cache->scope.node = move.node;
+        }
+        moves_.clear();
     }
 
     /// Queues a copy of a deferred draw that a copied drawing made, noting where it is queued.
@@ -336,15 +358,19 @@ private:
     /// Moves the marks of a kept drawing copied with this one, and of those inside it, to where the copy
     /// lies.
     void move_copied(Cache& cache, const std::vector<Copied>& copied, Frame::Mark Drawing::* from,
-                     Frame::Mark Drawing::* to, bool prepainting) const {
+                     Frame::Mark Drawing::* to, bool prepainting) {
         Drawing& drawing = cache.last;
         auto stretch = std::ranges::find_if(
             copied, [&](const Copied& each) { return each.holds(drawing.*from) && each.holds(drawing.*to); });
         VERIFY(stretch != copied.end());
-        drawing.*from = Frame::moved(drawing.*from, stretch->from, stretch->at);
-        drawing.*to = Frame::moved(drawing.*to, stretch->from, stretch->at);
-        if (prepainting)
-            cache.scope.node = shift_(cache.scope.node);
+        const Frame::Mark moved_from = Frame::moved(drawing.*from, stretch->from, stretch->at);
+        const Frame::Mark moved_to = Frame::moved(drawing.*to, stretch->from, stretch->at);
+        if (prepainting) {
+            moves_.push_back({&cache, moved_from, moved_to, shift_(cache.scope.node)});
+        } else {
+            drawing.*from = moved_from;
+            drawing.*to = moved_to;
+        }
         for (Cache* inner : drawing.inside)
             move_copied(*inner, copied, from, to, prepainting);
     }
@@ -407,6 +433,8 @@ private:
     bool copying_ = false;
     std::vector<Inner> inner_;
     Frame::NodeShift shift_;
+    /// Of the last prepaint that copied, made as it paints.
+    std::vector<Move> moves_;
 };
 
 class CachedView final : public KeptDrawing {

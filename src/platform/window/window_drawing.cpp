@@ -241,6 +241,8 @@ void Window::prepaint_deferred(std::vector<DeferredDraw>& done) {
             if (unrepeatable_draws != unrepeatable || deferred.size() != queued)
                 kept.repeatable = false;
         } else {
+            // Where the copy that queued it found its maker in this frame, which the next copy starts from.
+            kept.scope.node = overlay.scope.node;
             overlay.shift = {.parent = overlay.scope.node};
             next.copy_from(shown, kept.prepaint_from, kept.prepaint_to, overlay.shift);
         }

@@ -1,3 +1,4 @@
+#include "platform/element/autoscroll.h"
 #include "platform/element/cached_scope.h"
 #include "platform/element/deferred.h"
 #include "platform/window/window.h"
@@ -552,6 +553,81 @@ TEST_F(Frames, ACopiedDrawingQueuesItsDeferredDrawsAgainWhereAndAsTheyWereDrawn)
     settle();
     EXPECT_THAT(noted(), testing::Contains("frame"));
     EXPECT_THAT(texts(), testing::Contains("tip"));
+}
+
+/// Prepaints its child twice while `twice` holds, which the first run clears, as content that learns in its
+/// prepaint where it belongs does.
+class PrepaintedTwice : public ElementNode {
+public:
+    PrepaintedTwice(Element child, bool& twice) : child_(std::move(child)), twice_(twice) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+    void prepaint(Bounds, Context& context) override {
+        prepaint_again_if(context, [&] {
+            child_.prepaint(context);
+            return std::exchange(twice_, false);
+        });
+    }
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    Element child_;
+    bool& twice_;
+};
+
+TEST_F(Frames, ACopyPrepaintedTwiceInOneFrameHangsItsPopupAndWhatItKeepsWhereTheyWere) {
+    const auto focus = FocusHandle::create();
+    const auto inner = view_of([&](Context&) {
+        note("inner")();
+        return div().size_full().child("inner");
+    });
+    const auto panel = view_of([&](Context&) {
+        note("panel")();
+        return v_flex()
+            .size_full()
+            .key_context("Panel")
+            .child(cached(inner, Style().size(20_px).layout))
+            .child(deferred(div()
+                                .size(30_px)
+                                .bg(rgb(0xff0000))
+                                .key_context("Popup")
+                                .track_focus(focus)
+                                .on_action<Poke>(note("poked"))
+                                .child("popup"),
+                            5));
+    });
+    bool twice = false;
+    show([&](Context&) {
+        // What comes before the panel changes, so that the frame numbers its nodes anew.
+        auto before = div().absolute();
+        for (int index = 0; index < number->value; ++index)
+            before.child(div().key_context("Other").on_action<Poke>(note("other")));
+        return div()
+            .key_context("Root")
+            .child(std::move(before))
+            .child(Element(PrepaintedTwice(cached(panel, Style().size(100_px).layout), twice)));
+    });
+    app().bind_keys({{"p", Poke{}, "Root > Panel > Popup"}});
+    update([&](Context& context) { focus.focus(context); });
+    settle();
+    noted();
+    for (int count : {3, 1, 4, 2}) {
+        SCOPED_TRACE(count);
+        twice = true;
+        number.update(&Number::set, count);
+        settle();
+        EXPECT_FALSE(twice);
+        EXPECT_THAT(noted(), IsEmpty());
+        EXPECT_THAT(texts(), ElementsAre("inner", "popup"));
+        EXPECT_EQ(context().bindings_for_action(Poke{}).size(), 1);
+        EXPECT_TRUE(context().dispatch_action_now(Poke{}));
+        EXPECT_THAT(noted(), ElementsAre("poked"));
+        const Bounds whole{{}, {200, 200}};
+        const std::vector<std::uint32_t> copied = colors_in(whole);
+        redraw();
+        EXPECT_EQ(colors_in(whole), copied);
+        noted();
+    }
 }
 
 TEST_F(Frames, WhatAViewReadsAfterACachedViewInsideItReadTheSameDrawsItAgain) {
