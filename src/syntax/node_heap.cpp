@@ -212,9 +212,14 @@ void NodeHeap::release(void* block) {
         return;
     }
     auto* bytes = static_cast<std::byte*>(block);
-    if (Cache* cache = own_cache()) {
-        // The slab keeps its size while it holds this block.
-        Cache::Bin& bin = cache->bins[slabs_[slab_of(bytes)].size];
+    // The slab keeps its arena and size while it holds this block, so they are read before its lock.
+    const Slab& slab = slabs_[slab_of(bytes)];
+    // Only a block of the thread's own arena is kept, for its next ones of the size. One of another arena,
+    // as the blocks of the trees that the drop thread frees, goes back at once: kept, it would hold its
+    // slab from the system for as long as the thread makes no block of that size, which the drop thread
+    // never does, and handed out again it would spread this thread's trees over that arena's slabs.
+    if (Cache* cache = own_cache(); cache && slab.arena == own_arena(arenas)) {
+        Cache::Bin& bin = cache->bins[slab.size];
         if (bin.count == cached)
             spill(bin, cached / 2);
         std::memcpy(bytes, &bin.first, sizeof bin.first);
@@ -226,8 +231,7 @@ void NodeHeap::release(void* block) {
     // A block freed twice is poisoned, and this read has the sanitizer say where.
     (void)*static_cast<volatile const char*>(block);
 #endif
-    // The slab keeps its arena and size while it holds this block, so they are read before its lock.
-    Size& kind = size_for(slabs_[slab_of(bytes)]);
+    Size& kind = size_for(slab);
     const std::scoped_lock lock(kind.lock);
     put(bytes);
 }

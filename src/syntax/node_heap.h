@@ -36,8 +36,9 @@ namespace quorbin::syntax {
 /// lie empty, half of them, those furthest into the addresses, go back to the system together, adjacent
 /// ones in one call: each call has every processor that ran the program drop its cached addresses.
 ///
-/// A heap made `per_thread` has each thread keep up to `cached` freed blocks of each size for its next
-/// ones, which it takes and frees without a lock, and take blocks from their slabs a few at a time. Such a
+/// A heap made `per_thread` has each thread keep up to `cached` freed blocks of each size of its own arena
+/// for its next ones, which it takes and frees without a lock, and take blocks from their slabs a few at a
+/// time; a block of another arena goes back to its slab as it is freed. Such a
 /// heap must outlive the threads that use it, which give their blocks back as they end, or as they use
 /// another heap. The address sanitizer's heap keeps none, so that a freed block is still seen as freed.
 class NodeHeap {

@@ -212,6 +212,34 @@ TEST_P(NodeHeaps, ABlockFreedOnAnotherThreadGoesBackWhileItsOwnThreadCutsMoreFro
     EXPECT_LE(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
 }
 
+TEST_P(NodeHeaps, AThreadThatFreesAnothersTreesHoldsNoneOfTheirSlabs) {
+    NodeHeap heap(reserve, GetParam());
+    // As the drop thread frees a tree that a parser made: blocks of several sizes, six slabs of each.
+    std::vector<Block> made;
+    std::thread maker([&] {
+        for (size_t size = 24; size <= 200; size += 16)
+            for (size_t i = 0; i < 6 * (NodeHeap::slab_bytes / NodeHeap::footprint(size)); ++i)
+                made.push_back(filled(heap, size, static_cast<unsigned char>(size)));
+    });
+    maker.join();
+    std::barrier freed(2);
+    int faults = 0;
+    std::thread dropper([&] {
+        for (const Block& block : made) {
+            faults += !intact(block);
+            heap.release(block.bytes);
+        }
+        freed.arrive_and_wait();
+        freed.arrive_and_wait();  // alive, as the drop thread stays, while its slabs are counted
+    });
+    freed.arrive_and_wait();
+    EXPECT_EQ(faults, 0);
+    // Every slab emptied: kept for the next ones, or given back.
+    EXPECT_LT(heap.held(), NodeHeap::warm_slabs * NodeHeap::slab_bytes);
+    freed.arrive_and_wait();
+    dropper.join();
+}
+
 TEST(NodeHeap, BlocksKeptByOneThreadAreNotSpreadOverTheSlabsOfAnothersFreedOnes) {
     NodeHeap heap(reserve);
     constexpr int count = 40000, step = 50;
