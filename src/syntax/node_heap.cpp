@@ -264,6 +264,8 @@ void NodeHeap::spill(Cache::Bin& bin, std::uint32_t count) {
         --bin.count;
         Size& kind = size_for(slabs_[slab_of(block)]);
         if (&kind != locked) {
+            // One size's lock at a time: two threads spilling in opposite orders would wait on each other.
+            lock = {};
             lock = std::unique_lock(kind.lock);
             locked = &kind;
         }
