@@ -436,7 +436,10 @@ void Context::defer_draw(Element element, Point offset, int priority) {
 }
 
 void Context::claim_tooltip() {
-    Window::of(*this).tooltip_claimed_in_frame_ = frame_number();
+    Window& window = Window::of(*this);
+    window.tooltip_claimed_in_frame_ = frame_number();
+    // A copy of what claimed it would claim nothing, and a trigger drawn afresh could show its own beside it.
+    ++window.unrepeatable_draws;
 }
 
 bool Context::is_tooltip_claimed() const {

@@ -630,6 +630,29 @@ TEST_F(Frames, ACopyPrepaintedTwiceInOneFrameHangsItsPopupAndWhatItKeepsWhereThe
     }
 }
 
+TEST_F(Frames, AViewThatClaimsTheTooltipKeepsItInEveryFrameThatCopiesTheWindowAroundIt) {
+    // As a tooltip layer does: it claims the window's tooltip as it renders the one it shows.
+    const auto layer = view_of([&](Context& context) {
+        note("layer")();
+        context.claim_tooltip();
+        return div().size_full().child(deferred(div().child("shown")));
+    });
+    const auto tipped = view_of([&](Context&) {
+        return div().id("tipped").size_full().tooltip([](Context&) -> AnyView {
+            return view_of([](Context&) -> Element { return div().child("tip"); });
+        });
+    });
+    show([&](Context&) {
+        return v_flex().child(boxed(layer)).child(cached(tipped, Style().size(100_px).layout));
+    });
+    move_mouse({50, 150});
+    advance(600ms);
+    settle();
+    EXPECT_THAT(texts(), testing::Contains("shown"));
+    EXPECT_THAT(texts(), testing::Not(testing::Contains("tip")));
+    EXPECT_THAT(noted(), testing::Contains("layer"));
+}
+
 TEST_F(Frames, WhatAViewReadsAfterACachedViewInsideItReadTheSameDrawsItAgain) {
     const auto inner = view_of([&](Context&) { return number_text(); });
     // The outer view reads the number only as it lays out what comes after the inner one, as a list does.
