@@ -28,6 +28,10 @@ bool Node::is_missing() const {
     return ts_node_is_missing(to_raw(*this));
 }
 
+bool Node::is_extra() const {
+    return ts_node_is_extra(to_raw(*this));
+}
+
 bool Node::is_error() const {
     return ts_node_is_error(to_raw(*this));
 }

@@ -22,6 +22,9 @@ public:
     bool is_named() const;
     /// Whether the parser assumed it in order to recover. Such a node is empty.
     bool is_missing() const;
+    /// Whether the grammar lets it stand anywhere, as a comment, outside the rules: after a node's last child
+    /// it lies outside the node.
+    bool is_extra() const;
     bool is_error() const;
     /// Whether it is, or holds, an error or a missing node.
     bool has_error() const;

@@ -1,15 +1,44 @@
 #include "app/languages/languages.h"
 
 #include "app/languages/bibtex.h"
+#include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 
+#include <array>
+
 namespace quorbin::application {
+namespace {
+
+/// The cut that the spelling and formula readers read a book by: each part reads alone as it does in the
+/// whole.
+class LatexCutter final : public tamsi::highlighter::TextCutter {
+public:
+    std::vector<tamsi::highlighter::TextCut> cut(std::shared_ptr<const std::string> text) override {
+        std::vector<tamsi::highlighter::TextCut> cuts;
+        for (const latex::projection::Cut& cut : parts_.cut(std::move(text)))
+            cuts.push_back({cut.end, cut.before, cut.after});
+        return cuts;
+    }
+
+    std::optional<int> heading_level(std::string_view kind) const override {
+        static constexpr std::array<std::string_view, 7> headings{
+            "part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph"};
+        const auto found = std::ranges::find(headings, kind);
+        return found == headings.end() ? std::nullopt : std::optional(int(found - headings.begin()));
+    }
+
+private:
+    latex::projection::TextParts parts_;
+};
+
+}  // namespace
 
 void register_languages() {
     auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
     registry.register_language("latex", {.name = "latex",
                                          .grammar = syntax::Language::latex(),
                                          .shorthand = syntax::Shorthand::latex_highlighting(),
+                                         .cutter = [] { return std::make_unique<LatexCutter>(); },
                                          .highlights = std::string(latex::highlight_query())});
     registry.register_fold_query("latex", std::string(latex::fold_query()));
     registry.register_language("bibtex", bibtex_language());

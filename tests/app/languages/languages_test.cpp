@@ -573,6 +573,141 @@ TEST_F(Languages, CodeBlocksKeepTheirTreesWhileTheirTextsAreShortAndNotOnceTheyA
     EXPECT_EQ(parses_of_first_again(blocks(1600)), 1U);
 }
 
+/// A book long enough to be read in parts, in the shapes of the long books that people write: chapters,
+/// sections and subsections, statements with labels and proofs that cite, two to six formulas on most lines,
+/// displays, lists and comments, with no blank-line discipline. The rich one adds starred headings,
+/// paragraphs, `$$` displays, footnotes, `\verb`, drafts in `\iffalse` and a bibliography.
+std::string long_book(bool rich, bool crlf) {
+    std::string text = "\\documentclass[11pt]{book}\n\\usepackage{amsmath, amsthm}\n"
+                       "\\newtheorem{lemma}{Lemma}\n% macros\n\\newcommand{\\norm}[1]{\\|#1\\|}\n"
+                       "\\begin{document}\n";
+    for (int i = 0; i < 480; ++i) {
+        if (i % 80 == 0)
+            text += fmt::format("\\chapter{}{{Part {}}}\n", rich && i % 160 ? "*" : "", i);
+        if (i % 3 == 0)
+            text += fmt::format("\\section{{Spaces {}}}\\label{{sec:{}}}\n", i, i);
+        else
+            text += fmt::format("\\subsection{{Maps {}}} % on {}\n", i, i);
+        text += fmt::format(
+            "Let $C_{{{0}}}$ be the set of $u_n^2$ with $\\norm{{u}}_2 \\leq 1$, and $x_{{ij}}$ as in "
+            "\\cite{{k{0}}}.\n"
+            "\\begin{{lemma}}[Main]\\label{{lem:{0}}}\nEvery \\emph{{bounded}} $\\Omega$ commutes.\n"
+            "\\end{{lemma}}\n"
+            "\\begin{{proof}} % by Lemma~\\ref{{lem:{0}}}\n"
+            "By \\ref{{sec:{0}}} and $a < b$ we have\n\\begin{{align}}\n  f(x) &= \\sum_{{k=1}}^{{n}} a_k "
+            "x^k "
+            "\\\\\n  g &= h_{{12}}\n\\end{{align}}\n"
+            "\\begin{{enumerate}}\n\\item Then $\\alpha_{{5}} \\leq \\beta$ on $E$.\n\\item And $F$.\n"
+            "\\end{{enumerate}}\n\\end{{proof}}\n",
+            i);
+        if (rich && i % 5 == 0)
+            text += fmt::format(
+                "\\paragraph{{Note {0}}} See $$ \\int_0^1 f = {0} $$ and\\footnote{{As in $x^{0}$ "
+                "\\cite{{k{0}}}.}} \\verb|a b| too.\n",
+                i);
+        // A draft with an environment never ended.
+        if (rich && i == 300)
+            text += "\\iffalse\n\\begin{lemma} A draft, never ended.\n\\fi\n";
+        if (i % 7 == 0)
+            text += "\n";
+    }
+    if (rich) {
+        text += "\\begin{thebibliography}{99}\n";
+        for (int item = 0; item < 60; ++item)
+            text += fmt::format("\\bibitem{{k{0}}} A.~Author, \\emph{{Title of $L^{0}$}}, 19{0}.\n", item);
+        text += "\\end{thebibliography}\n";
+    }
+    text += "\\end{document}\n";
+    return crlf ? replace_all(text, "\n", "\r\n") : text;
+}
+
+/// LaTeX as the editor highlights it, read whole however long.
+void register_latex_read_whole() {
+    static const bool registered = [] {
+        auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
+        registry.register_language("latex read whole", {.name = "latex read whole",
+                                                        .grammar = syntax::Language::latex(),
+                                                        .shorthand = syntax::Shorthand::latex_highlighting(),
+                                                        .highlights = std::string(latex::highlight_query())});
+        registry.register_fold_query("latex read whole", std::string(latex::fold_query()));
+        return true;
+    }();
+    (void)registered;
+}
+
+/// The folds of the highlighter's text, as first and last lines.
+std::string fold_lines(const tamsi::highlighter::SyntaxHighlighter& highlighter) {
+    std::string lines;
+    for (const FoldRange fold : highlighter.fold_ranges())
+        lines += fmt::format("{}-{} ", fold.start_line, fold.end_line);
+    return lines;
+}
+
+TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits) {
+    register_latex_read_whole();
+    const std::string_view typed[] = {"$",
+                                      "{",
+                                      "}",
+                                      "\\begin{proof}",
+                                      "\\end{proof}",
+                                      "%",
+                                      "\n",
+                                      "x",
+                                      "\\section{Typed}\n",
+                                      "\\subsection{Typed}",
+                                      "\\",
+                                      "\\chapter{New}\n",
+                                      "\\end{document}"};
+    for (const auto& [rich, crlf] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        const std::string book = long_book(rich, crlf);
+        ASSERT_GT(book.size(), 200'000U);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        parts.replace_text(Rope(book));
+        whole.replace_text(Rope(book));
+        const std::string what = fmt::format("{} book, {}", rich ? "rich" : "plain", crlf ? "CR LF" : "LF");
+        const Range all{0, book.size()};
+        ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << what;
+        ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+        ASSERT_FALSE(parts.has_syntax_errors()) << what;
+        std::mt19937 random(crlf + 2 * rich);
+        for (int step = 0; step < 60; ++step) {
+            const Rope& text = parts.text();
+            // At a line's start, or anywhere on a line; a heading typed there, or one deleted with its line.
+            size_t at = text.line_start_offset(random() % text.lines_len());
+            if (random() % 2)
+                at = std::min(text.line_end_offset(text.offset_to_row(at)), at + random() % 40);
+            Range replaced = Range::sized(at, std::min<size_t>(random() % 3, text.size() - at));
+            std::string replacement(random() % 4 ? typed[random() % std::size(typed)] : "");
+            if (crlf)
+                replacement = replace_all(replacement, "\n", "\r\n");
+            if (random() % 6 == 0) {
+                const std::string flat = text.to_string();
+                const size_t heading = flat.find("\\section", at);
+                if (heading != std::string::npos)
+                    replaced = {heading, flat.find('\n', heading) + 1}, replacement.clear();
+            }
+            const std::string edit = fmt::format("{}, step {}: {}..{} became {:?}", what, step,
+                                                 replaced.start, replaced.end, replacement);
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, replaced, replacement)) << edit;
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, replaced, replacement)) << edit;
+            // The screen around the edit, across the parts beside its own, and now and then the whole.
+            const size_t size = parts.text().size();
+            const Range near{saturating_sub(at, size_t{3000}), std::min(size, at + 3000)};
+            ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near)) << edit;
+            ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << edit;
+            ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << edit;
+            if (step % 15 == 14)
+                ASSERT_EQ(named_pieces(parts, {0, size}), named_pieces(whole, {0, size})) << edit;
+            // Read in parts, it keeps the trees of the parts edited and shown last.
+            if (!parts.has_syntax_errors()) {
+                EXPECT_GE(parts.part_trees_kept(), 1U) << edit;
+                EXPECT_LE(parts.part_trees_kept(), 8U) << edit;
+            }
+        }
+    }
+}
+
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
     const std::string text =
         "\\documentclass{book}\n\\begin{document}\n\\chapter{Spaces}\n\\section[Short]{Intro}\nOne line.\n"

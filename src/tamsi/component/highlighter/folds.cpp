@@ -87,6 +87,10 @@ void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit) {
         folds.insert({shift.nearest_line_after(fold.start_line), shift.nearest_line_after(fold.end_line)});
 }
 
+void note_fold_rows_searched(size_t rows) {
+    rows_searched.fetch_add(rows, std::memory_order_relaxed);
+}
+
 size_t fold_rows_searched() {
     return rows_searched.load(std::memory_order_relaxed);
 }

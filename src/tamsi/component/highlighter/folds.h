@@ -19,6 +19,8 @@ std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope
 /// How many rows the fold searches of this process have covered so far, the whole text's for a search from
 /// its root: it tells a search of what an edit wrote from one of the whole text. Any thread.
 size_t fold_rows_searched();
+/// Counts rows searched for folds otherwise than by `extract_fold_ranges_in_rows`.
+void note_fold_rows_searched(size_t rows);
 
 /// Moves fold ranges along with an edit of their text, as far as lines go. It costs what the edit touches.
 void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit);

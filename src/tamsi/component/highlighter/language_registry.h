@@ -5,6 +5,7 @@
 #include "syntax/language.h"
 #include "syntax/shorthand.h"
 #include "tamsi/base/input/display/fold_range.h"
+#include "tamsi/component/highlighter/text_cutter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,6 +47,9 @@ struct LanguageConfig {
     /// What the grammar reads in place of the text, where runs of it need no nodes of their own.
     std::optional<syntax::Shorthand> shorthand;
     std::optional<LanguageScanner> scanner;
+    /// Cuts a long text into parts that read alone, so that its trees are kept only for the parts shown or
+    /// edited.
+    TextCutterFactory cutter;
     /// The languages that it may embed.
     std::vector<std::string> injection_languages;
     /// Query sources.

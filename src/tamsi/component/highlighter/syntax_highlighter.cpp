@@ -19,6 +19,9 @@ constexpr size_t max_cached_captures = 16'384;
 /// More ranges than the lines of a frame around folds can ask for.
 constexpr size_t max_cached_ranges = 256;
 
+/// Shorter texts keep one tree of the whole.
+constexpr size_t least_text_in_parts = 131'072;
+
 /// The hull of the nodes of `match`.
 Range match_reach(const syntax::Match& match) {
     Range reach = match.captures.empty() ? Range() : match.captures.front().node.range();
@@ -90,6 +93,8 @@ Result<void> SyntaxHighlighter::load(std::string_view language) {
         return fail("language {:?} is not registered in `LanguageRegistry`", language);
     if (config_->grammar)
         queries_ = TRY(registry.language_queries(language));
+    if (config_->cutter)
+        cutter_ = std::make_shared<SharedCutter>();
     return {};
 }
 
@@ -100,6 +105,9 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     copy->text_ = text_;
     if (tree_)
         copy->tree_ = tree_->clone();
+    if (parts_)
+        copy->parts_ = parts_->clone();
+    copy->cutter_ = cutter_;
     copy->injections_ = injections_.clone();
     copy->progress_ = progress_;
     copy->is_time_limited_ = is_time_limited_;
@@ -115,6 +123,8 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone_to_parse() const {
 }
 
 bool SyntaxHighlighter::has_syntax_errors() const {
+    if (parts_)
+        return parts_->has_errors();
     return tree_ && tree_->root().has_error();
 }
 
@@ -123,6 +133,8 @@ void SyntaxHighlighter::forget_syntax() {
     edited_since_parse_.clear();
     if (tree_)
         os::drop_in_background(std::exchange(tree_, {}), std::exchange(injections_, {}));
+    if (parts_)
+        os::drop_in_background(std::exchange(parts_, {}));
 }
 
 void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rope& text) {
@@ -130,11 +142,18 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
     progress_ = Progress::Edited;
     if (edits.empty())
         forget_syntax();
-    if (!tree_) {
+    if (!has_tree()) {
         recent_captures_.clear();
         return;
     }
     for (const syntax::Edit& edit : edits) {
+        if (parts_) {
+            for (KeptCaptures& kept : recent_captures_)
+                kept.captures.follow(edit);
+            note_edited_range(edited_since_parse_, edit);
+            parts_->edit(edit, edits.size() == 1 ? &text : nullptr);
+            continue;
+        }
         // The colours of the ranges shown last follow the edit as the tree's would: a frame after a key then
         // asks no query of a long text's tree.
         for (KeptCaptures& kept : recent_captures_)
@@ -167,9 +186,49 @@ size_t syntax_trees_parsed() {
     return trees_parsed.load(std::memory_order_relaxed);
 }
 
+bool SyntaxHighlighter::reads_in_parts() const {
+    return cutter_ && !queries_->injections && text_.size() >= least_text_in_parts;
+}
+
+bool SyntaxHighlighter::parse_parts(const syntax::Budget& budget) {
+    if (tree_) {
+        os::drop_in_background(std::exchange(tree_, {}));
+        edited_since_parse_.clear();
+    }
+    const bool from_scratch = !parts_ || parts_->empty();
+    if (!parts_)
+        parts_.emplace();
+    std::optional<std::vector<Range>> read;
+    {
+        const std::scoped_lock lock(cutter_->mutex);
+        if (!cutter_->cutter)
+            cutter_->cutter = config_->cutter();
+        trees_parsed.fetch_add(1, std::memory_order_relaxed);
+        read = parts_->parse(text_, *cutter_->cutter,
+                             {.parser = *parser_,
+                              .highlight = queries_->highlight,
+                              .folds = queries_->folds ? &*queries_->folds : nullptr,
+                              .reach = config_->shorthand ? config_->shorthand->reach : 0},
+                             edited_since_parse_, budget);
+    }
+    if (!read)
+        return false;
+    syntax_changes_.reset();
+    if (!from_scratch)
+        syntax_changes_ = std::move(*read);
+    refresh_captures();
+    return true;
+}
+
 bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
     if (!parser_)
         parser_.emplace(queries_->grammar, config_->shorthand);
+    if (reads_in_parts())
+        return parse_parts(budget);
+    if (parts_) {
+        os::drop_in_background(std::exchange(parts_, {}));
+        edited_since_parse_.clear();
+    }
     if (tree_ && config_->shorthand) {
         for (const Range edited : edited_since_parse_)
             touch_around(*tree_, text_, edited, config_->shorthand->reach);
@@ -253,7 +312,13 @@ std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
             captures.push_back({found, name, found});
         return captures;
     }
-    if (!tree_ || range.empty())
+    if (range.empty())
+        return captures;
+    if (parts_) {
+        parts_->captures_in(range, queries_->highlight.capture_names(), captures);
+        return captures;
+    }
+    if (!tree_)
         return captures;
 
     cursor_.start(queries_->highlight, tree_->root(), text_, {.range = range});
@@ -270,6 +335,24 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
     last_row = std::min(last_row, text_.lines_len() - 1);
     if (config_->scanner)
         return config_->scanner->folds(text_, first_row, last_row);
+    if (parts_) {
+        if (last_row >= first_row)
+            note_fold_rows_searched(last_row - first_row + 1);
+        std::vector<FoldRange> folds;
+        const std::scoped_lock lock(cutter_->mutex);
+        if (!cutter_->cutter)
+            cutter_->cutter = config_->cutter();
+        for (const syntax::Span& span : parts_->fold_spans(text_, queries_->grammar, *cutter_->cutter)) {
+            if (span.end_point.row <= span.start_point.row || span.end_point.row + 1 < first_row ||
+                span.start_point.row > last_row)
+                continue;
+            if (const auto fold = fold_range_for(span, text_))
+                folds.push_back(*fold);
+        }
+        std::ranges::stable_sort(folds, {}, &FoldRange::start_line);
+        folds.erase(std::ranges::unique(folds, {}, &FoldRange::start_line).begin(), folds.end());
+        return folds;
+    }
     if (!tree_)
         return {};
     return extract_fold_ranges_in_rows(tree_->root(), text_, first_row, last_row,
@@ -278,6 +361,7 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
 
 std::vector<FoldRange> SyntaxHighlighter::refresh_fold_ranges(std::vector<FoldRange> before,
                                                               std::span<const Range> edited) const {
+    // Of parts, the folds are put together afresh: the headings of one part run on into the next.
     if (config_->scanner || !tree_ || !syntax_changes_ || progress_ == Progress::Edited)
         return fold_ranges();
     std::vector<Range> changed(edited.begin(), edited.end());

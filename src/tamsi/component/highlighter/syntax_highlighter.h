@@ -4,6 +4,9 @@
 #include "syntax/parser.h"
 #include "tamsi/component/highlighter/capture_list.h"
 #include "tamsi/component/highlighter/injection/layers.h"
+#include "tamsi/component/highlighter/syntax_parts.h"
+
+#include <mutex>
 
 namespace quorbin::tamsi::highlighter {
 
@@ -23,7 +26,10 @@ public:
 
     const std::string& language() const { return config_->name; }
     const Rope& text() const { return text_; }
-    bool has_tree() const { return tree_.has_value(); }
+    /// Whether a parse left a tree or, for a long text, its parts.
+    bool has_tree() const { return tree_.has_value() || (parts_ && !parts_->empty()); }
+    /// Of a long text read in parts, how many parts keep their trees; none otherwise.
+    size_t part_trees_kept() const { return parts_ ? parts_->trees_kept() : 0; }
     /// Whether the tree of the last parse holds an error or a missing node.
     bool has_syntax_errors() const;
     const InjectionSet& injections() const { return injections_; }
@@ -60,7 +66,16 @@ private:
         bool asked = true;
     };
 
+    /// One cutter for a highlighter and its copies, which parse one after another: it cuts a text again only
+    /// around what changed since the text it cut last.
+    struct SharedCutter {
+        std::mutex mutex;
+        std::unique_ptr<TextCutter> cutter;
+    };
+
     SyntaxHighlighter() = default;
+    bool reads_in_parts() const;
+    bool parse_parts(const syntax::Budget& budget);
     Result<void> load(std::string_view language);
     bool parse_tree(const syntax::Budget& budget);
     void forget_syntax();
@@ -77,6 +92,9 @@ private:
 
     Rope text_;
     std::optional<syntax::Tree> tree_;
+    /// In place of `tree_`, for a long text of a language with a cutter.
+    std::optional<SyntaxParts> parts_;
+    std::shared_ptr<SharedCutter> cutter_;
     InjectionSet injections_;
     Progress progress_ = Progress::Edited;
     /// Whether the last parse had a limit, in which case those of deferred injections have one too.

@@ -1,0 +1,498 @@
+#include "tamsi/component/highlighter/syntax_parts.h"
+
+#include "os/worker_pool.h"
+#include "syntax/cursor.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace quorbin::tamsi::highlighter {
+namespace {
+
+/// The parts being edited and those of a screen or two.
+constexpr size_t max_trees = 6;
+
+TextPoint point_in(std::string_view text, size_t offset) {
+    TextPoint point;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++point.row;
+            point.column = 0;
+        } else {
+            ++point.column;
+        }
+    }
+    return point;
+}
+
+/// Where `point` of the text stands in a part's reading, whose bytes at `part_start` begin after `frame`.
+TextPoint point_in_reading(TextPoint point, TextPoint part_start, TextPoint frame) {
+    if (point.row == part_start.row)
+        return {frame.row, frame.column + point.column - part_start.column};
+    return {frame.row + point.row - part_start.row, point.column};
+}
+
+}  // namespace
+
+std::span<const SyntaxParts::Part> SyntaxParts::shown_parts() const {
+    return whole_ ? std::span<const Part>(&*whole_, 1) : std::span<const Part>(parts_);
+}
+
+bool SyntaxParts::has_errors() const {
+    if (whole_)
+        return whole_->syntax->has_error;
+    return std::ranges::any_of(parts_,
+                               [](const Part& part) { return part.syntax && part.syntax->has_error; });
+}
+
+size_t SyntaxParts::trees_kept() const {
+    return size_t(std::ranges::count_if(parts_, [](const Part& part) { return part.tree.has_value(); }));
+}
+
+SyntaxParts SyntaxParts::clone() const {
+    SyntaxParts copy;
+    copy.clock_ = clock_;
+    copy.parts_.reserve(parts_.size());
+    for (const Part& part : parts_) {
+        Part& kept = copy.parts_.emplace_back(
+            Part{part.range, part.before, part.after, part.syntax, std::nullopt, part.edited, part.shown});
+        if (part.tree)
+            kept.tree = part.tree->clone();
+    }
+    if (whole_) {
+        copy.whole_.emplace(Part{whole_->range, {}, {}, whole_->syntax, std::nullopt, false, 0});
+        if (whole_->tree)
+            copy.whole_->tree = whole_->tree->clone();
+    }
+    return copy;
+}
+
+void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
+    const ptrdiff_t delta = ptrdiff_t(edit.new_end) - ptrdiff_t(edit.old_end);
+    const auto moved = [&](size_t offset) {
+        if (offset < edit.start)
+            return offset;
+        return offset >= edit.old_end ? size_t(ptrdiff_t(offset) + delta) : edit.new_end;
+    };
+    const bool inserts = edit.start == edit.old_end;
+    std::vector<Part*> all;
+    for (Part& part : parts_)
+        all.push_back(&part);
+    if (whole_)
+        all.push_back(&*whole_);
+    for (Part* each : all) {
+        Part& part = *each;
+        const Range was = part.range;
+        if (was.end < edit.start)
+            continue;
+        // The first part starts the text whatever is put before it.
+        part.range = {was.start == 0 ? 0 : moved(was.start), moved(was.end)};
+        // Text inserted where two parts meet joins the one before; the first part takes what comes at the
+        // start.
+        const bool touched =
+            inserts ? (was.start < edit.start && edit.start <= was.end) || (edit.start == 0 && was.start == 0)
+                    : was.start < edit.old_end && edit.start < was.end;
+        if (!touched)
+            continue;
+        part.edited = true;
+        const size_t start = std::max(edit.start, was.start) - was.start;
+        const size_t old_end = std::min(edit.old_end, was.end) - was.start;
+        const size_t new_end = edit.start >= was.start ? edit.new_end - was.start : start;
+        auto syntax = std::make_shared<Syntax>(*part.syntax);
+        std::vector<Run> runs;
+        runs.reserve(syntax->runs.size());
+        // As a tree's captures would move: text inserted at a run's edges stays outside it.
+        for (const Run run : syntax->runs) {
+            size_t from = run.start;
+            size_t to = run.start + run.length;
+            if (from >= old_end) {
+                from = from - old_end + new_end;
+                to = to - old_end + new_end;
+            } else if (to > start) {
+                from = from < start ? from : new_end;
+                to = to > old_end ? to - old_end + new_end : start;
+                if (to <= from)
+                    continue;
+            }
+            runs.push_back({std::uint32_t(from), std::uint32_t(to - from), run.name});
+        }
+        syntax->runs = std::move(runs);
+        part.syntax = std::move(syntax);
+        if (!part.tree)
+            continue;
+        if (!text || edit.start < was.start || edit.old_end > was.end) {
+            os::drop_in_background(std::exchange(part.tree, {}));
+            continue;
+        }
+        const TextPoint part_start = text->offset_to_point(part.range.start);
+        const TextPoint frame = point_in(part.before, part.before.size());
+        const size_t base = part.before.size();
+        part.tree->edit({.start = base + edit.start - was.start,
+                         .old_end = base + edit.old_end - was.start,
+                         .new_end = base + edit.new_end - was.start,
+                         .start_point = point_in_reading(edit.start_point, part_start, frame),
+                         .old_end_point = point_in_reading(edit.old_end_point, part_start, frame),
+                         .new_end_point = point_in_reading(edit.new_end_point, part_start, frame)});
+    }
+}
+
+SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const Rope& text,
+                                         const Reading& reading, TextCutter& cutter,
+                                         std::span<const Range> edited, Part* old,
+                                         const syntax::Budget& budget) {
+    Part part{range, std::string(cut.before), std::string(cut.after), nullptr, std::nullopt, false, 0};
+    const std::string read = part.before + text.slice(range) + part.after;
+    const size_t base = part.before.size();
+    const syntax::Tree* from = nullptr;
+    if (old && old->tree && old->range == range && old->before == part.before && old->after == part.after) {
+        // The shorthand reads what lies around an edit otherwise now, as far as its reach.
+        for (const Range written : edited) {
+            const size_t start = std::max(range.start, saturating_sub(written.start, reading.reach));
+            const size_t end = std::min(range.end, written.end + reading.reach);
+            if (start > end)
+                continue;
+            const TextPoint start_point = point_in(read, base + start - range.start);
+            const TextPoint end_point = point_in(read, base + end - range.start);
+            old->tree->edit({.start = base + start - range.start,
+                             .old_end = base + end - range.start,
+                             .new_end = base + end - range.start,
+                             .start_point = start_point,
+                             .old_end_point = end_point,
+                             .new_end_point = end_point});
+        }
+        from = &*old->tree;
+        part.shown = old->shown;
+    }
+    auto tree = reading.parser.parse(read, from, budget);
+    if (!tree)
+        return part;
+    part.syntax = std::make_shared<const Syntax>(summarise(*tree, read, base, range.size(), reading, cutter));
+    part.tree = std::move(tree);
+    return part;
+}
+
+SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string_view read, size_t lo,
+                                           size_t length, const Reading& reading, TextCutter& cutter) const {
+    const size_t hi = lo + length;
+    const syntax::Node root = tree.root();
+    Syntax out;
+    out.has_error = root.has_error();
+
+    // Of consecutive captures of one node, the first wins, as in a tree of the whole text.
+    syntax::QueryCursor cursor;
+    cursor.start(reading.highlight, root, read);
+    std::optional<Range> last;
+    while (const auto match = cursor.next_match()) {
+        for (const auto& [node, index] : match->captures) {
+            const Range range = node.range();
+            if (last == range)
+                continue;
+            last = range;
+            if (range.start >= lo && range.end <= hi)
+                out.runs.push_back({std::uint32_t(range.start - lo), std::uint32_t(range.size()), index});
+        }
+    }
+    if (!reading.folds)
+        return out;
+
+    // Where each node of the part but its comments ends: a heading that runs on past the part ends where the
+    // content before the next heading of its level does.
+    std::vector<size_t> ends;
+    syntax::walk(root, [&](syntax::Node node) {
+        // A comment after a node's last child lies outside it.
+        if (node.end() <= lo || node.start() >= hi || node.is_extra())
+            return syntax::Visit::Skip;
+        if (node != root && node.start() >= lo && node.end() <= hi && node.end() > node.start())
+            ends.push_back(node.end());
+        return syntax::Visit::Descend;
+    });
+    std::ranges::sort(ends);
+    const auto content_before = [&](size_t at) -> std::optional<std::uint32_t> {
+        const auto after = std::ranges::upper_bound(ends, at);
+        if (after == ends.begin())
+            return std::nullopt;
+        return std::uint32_t(*std::prev(after) - lo);
+    };
+    if (!ends.empty())
+        out.content_end = std::uint32_t(ends.back() - lo);
+    const auto is_outermost = [&](syntax::Node node) {
+        for (auto parent = node.parent(); parent && parent->parent(); parent = parent->parent()) {
+            if (parent->start() >= lo && parent->end() <= hi && !cutter.heading_level(parent->kind()))
+                return false;
+        }
+        return true;
+    };
+
+    cursor.start(*reading.folds, root, read);
+    std::optional<Range> last_fold;
+    while (const auto match = cursor.next_match()) {
+        for (const syntax::Capture& capture : match->captures) {
+            const syntax::Node node = capture.node;
+            const Range range = node.range();
+            if (last_fold == range)
+                continue;
+            last_fold = range;
+            const std::optional<int> level = cutter.heading_level(node.kind());
+            if (range.start >= lo && range.start < hi && level && is_outermost(node)) {
+                const bool runs_on =
+                    range.end > hi || (out.content_end && range.end == lo + *out.content_end);
+                const auto command = node.child(0);
+                out.boundaries.push_back({std::uint32_t(range.start - lo), content_before(range.start), level,
+                                          std::string(command ? command->text(read) : ""), runs_on});
+                if (!runs_on)
+                    out.folds.push_back({range.start - lo, range.end - lo});
+            } else if (range.start >= lo && range.end <= hi) {
+                out.folds.push_back({range.start - lo, range.end - lo});
+            } else if (range.start >= lo && range.start < hi) {
+                out.opens.push_back(std::uint32_t(range.start - lo));
+            } else if (range.start < lo && range.end > lo && range.end <= hi) {
+                const auto closing = node.last_child();
+                const size_t at = std::max(lo, closing ? closing->start() : range.end);
+                out.closes.push_back(std::uint32_t(range.end - lo));
+                out.boundaries.push_back(
+                    {std::uint32_t(at - lo), content_before(at), std::nullopt, {}, false});
+            }
+        }
+    }
+    std::ranges::stable_sort(out.boundaries, {}, &Boundary::at);
+    return out;
+}
+
+std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutter& cutter,
+                                                     const Reading& reading, std::span<const Range> edited,
+                                                     const syntax::Budget& budget) {
+    const auto flat = std::make_shared<const std::string>(text.to_string());
+    const std::vector<TextCut> cuts = cutter.cut(flat);
+    const bool was_whole = whole_.has_value();
+    bool reads_alone = !cuts.empty();
+    std::vector<Range> read_again;
+    if (reads_alone) {
+        std::vector<Part> parts;
+        parts.reserve(cuts.size());
+        auto old = parts_.begin();
+        size_t start = 0;
+        for (const TextCut& cut : cuts) {
+            const Range range{start, cut.end};
+            start = cut.end;
+            while (old != parts_.end() && old->range.end <= range.start && !(old->range == range))
+                ++old;
+            Part* same = old != parts_.end() && old->range == range ? &*old : nullptr;
+            if (same && !same->edited && same->syntax && same->before == cut.before &&
+                same->after == cut.after) {
+                parts.push_back({range, same->before, same->after, same->syntax,
+                                 same->tree ? std::optional(same->tree->clone()) : std::nullopt, false,
+                                 same->shown});
+                continue;
+            }
+            Part part = read_part(range, cut, text, reading, cutter, edited, same, budget);
+            if (!part.syntax)
+                return std::nullopt;
+            // Being edited, it keeps its tree, before those only shown.
+            if (!parts_.empty()) {
+                const bool written =
+                    std::ranges::any_of(edited, [&](Range edit) { return range.touches(edit); });
+                part.shown = clock_ + (written ? 2 : 1);
+            }
+            read_again.push_back(range);
+            parts.push_back(std::move(part));
+        }
+        // A part that reads with an error may read otherwise in the whole.
+        reads_alone = std::ranges::none_of(parts, [](const Part& part) { return part.syntax->has_error; });
+        os::drop_in_background(std::exchange(parts_, std::move(parts)));
+        clock_ += 2;
+        keep_trees();
+    }
+    if (reads_alone) {
+        if (was_whole) {
+            os::drop_in_background(std::exchange(whole_, {}));
+            return std::vector{Range{0, text.size()}};
+        }
+        return union_of(std::move(read_again));
+    }
+    if (!read_whole(text, *flat, reading, cutter, edited, budget))
+        return std::nullopt;
+    return std::vector{Range{0, text.size()}};
+}
+
+bool SyntaxParts::read_whole(const Rope& text, std::string_view flat, const Reading& reading,
+                             TextCutter& cutter, std::span<const Range> edited,
+                             const syntax::Budget& budget) {
+    if (whole_ && whole_->tree && !whole_->edited)
+        return true;
+    const syntax::Tree* from = nullptr;
+    if (whole_ && whole_->tree) {
+        for (const Range written : edited) {
+            const size_t start = saturating_sub(written.start, reading.reach);
+            const size_t end = std::min(text.size(), written.end + reading.reach);
+            const TextPoint end_point = text.offset_to_point(end);
+            whole_->tree->edit({.start = start,
+                                .old_end = end,
+                                .new_end = end,
+                                .start_point = text.offset_to_point(start),
+                                .old_end_point = end_point,
+                                .new_end_point = end_point});
+        }
+        from = &*whole_->tree;
+    }
+    auto tree = reading.parser.parse(flat, from, budget);
+    if (!tree)
+        return false;
+    Part whole{{0, text.size()}, {}, {}, nullptr, std::nullopt, false, 0};
+    whole.syntax = std::make_shared<const Syntax>(summarise(*tree, flat, 0, text.size(), reading, cutter));
+    whole.tree = std::move(tree);
+    os::drop_in_background(std::exchange(whole_, std::move(whole)));
+    return true;
+}
+
+void SyntaxParts::keep_trees() {
+    std::vector<Part*> kept;
+    for (Part& part : parts_) {
+        if (part.tree)
+            kept.push_back(&part);
+    }
+    if (kept.size() <= max_trees)
+        return;
+    std::ranges::sort(kept, std::greater(), &Part::shown);
+    for (Part* part : std::span(kept).subspan(max_trees))
+        os::drop_in_background(std::exchange(part->tree, {}));
+}
+
+void SyntaxParts::captures_in(Range range, std::span<const std::string> names,
+                              std::vector<FoundCapture>& out) {
+    if (whole_) {
+        for (const Run run : whole_->syntax->runs) {
+            const Range found = Range::sized(run.start, run.length);
+            if (found.end >= range.start && found.start <= range.end)
+                out.push_back({found, names[run.name], found});
+        }
+        return;
+    }
+    auto at =
+        std::ranges::upper_bound(parts_, range.start, {}, [](const Part& part) { return part.range.end; });
+    if (at != parts_.begin() && std::prev(at)->range.end == range.start)
+        --at;
+    const std::uint64_t now = ++clock_;
+    for (; at != parts_.end() && at->range.start <= range.end; ++at) {
+        if (!at->syntax)
+            continue;
+        at->shown = now;
+        for (const Run run : at->syntax->runs) {
+            const Range found = Range::sized(at->range.start + run.start, run.length);
+            if (found.end < range.start || found.start > range.end)
+                continue;
+            out.push_back({found, names[run.name], found});
+        }
+    }
+}
+
+namespace {
+
+/// How many of `open`, the headings that run on from earlier parts, outermost first, hold a heading with
+/// `command` that follows them, as the grammar reads the headings alone.
+size_t headings_holding(syntax::Parser& parser, const TextCutter& cutter, std::span<const std::string> open,
+                        const std::string& command, std::string_view line_end) {
+    std::string probe;
+    std::vector<size_t> starts;
+    for (const std::string& heading : open) {
+        starts.push_back(probe.size());
+        probe += heading + "{x}" + std::string(line_end);
+    }
+    const size_t at = probe.size();
+    probe += command + "{x}" + std::string(line_end);
+    const auto tree = parser.parse(probe);
+    if (!tree)
+        return 0;
+    std::optional<syntax::Node> node = tree->root().descendant_for(Range::at(at));
+    while (node && !(node->start() == at && cutter.heading_level(node->kind())))
+        node = node->parent();
+    size_t holding = 0;
+    for (auto parent = node ? node->parent() : std::nullopt; parent; parent = parent->parent()) {
+        const auto index = std::ranges::find(starts, parent->start());
+        if (index != starts.end() && cutter.heading_level(parent->kind()))
+            holding = std::max(holding, size_t(index - starts.begin()) + 1);
+    }
+    return holding;
+}
+
+}  // namespace
+
+std::vector<syntax::Span> SyntaxParts::fold_spans(const Rope& text, syntax::Language grammar,
+                                                  const TextCutter& cutter) const {
+    std::optional<syntax::Parser> parser;
+    std::map<std::string, size_t> holding;
+    // The grammar reads the lines of a text with CR LF ends otherwise.
+    const std::string_view line_end =
+        text.slice({0, std::min(text.size(), size_t{4096})}).contains("\r\n") ? "\r\n" : "\n";
+    std::vector<syntax::Span> spans;
+    const auto add = [&](Range range) {
+        spans.push_back({range, text.offset_to_point(range.start), text.offset_to_point(range.end)});
+    };
+    struct Open {
+        size_t start;
+        std::string command;
+        /// Those that end within their part have their folds among the part's; they stand here only for
+        /// which headings the next ones end.
+        bool runs_on;
+    };
+    std::vector<Open> headings;
+    std::vector<size_t> environments;
+    std::optional<size_t> content_end;
+    for (const Part& part : shown_parts()) {
+        if (!part.syntax)
+            continue;
+        const Syntax& syntax = *part.syntax;
+        const size_t base = part.range.start;
+        for (const Range fold : syntax.folds)
+            add({base + fold.start, base + fold.end});
+        for (const Boundary& boundary : syntax.boundaries) {
+            const std::optional<size_t> before =
+                boundary.content_before ? std::optional(base + *boundary.content_before) : content_end;
+            size_t kept = 0;
+            if (boundary.level && !headings.empty()) {
+                std::string key;
+                std::vector<std::string> commands;
+                for (const Open& open : headings) {
+                    key += open.command + '\n';
+                    commands.push_back(open.command);
+                }
+                key += boundary.command;
+                auto found = holding.find(key);
+                if (found == holding.end()) {
+                    if (!parser)
+                        parser.emplace(grammar);
+                    found = holding
+                                .emplace(key, headings_holding(*parser, cutter, commands, boundary.command,
+                                                               line_end))
+                                .first;
+                }
+                kept = found->second;
+            }
+            while (headings.size() > kept) {
+                if (headings.back().runs_on && before && *before > headings.back().start)
+                    add({headings.back().start, *before});
+                headings.pop_back();
+            }
+            if (boundary.level)
+                headings.push_back({base + boundary.at, boundary.command, boundary.runs_on});
+        }
+        std::erase_if(headings, [](const Open& open) { return !open.runs_on; });
+        for (const std::uint32_t close : syntax.closes) {
+            if (environments.empty())
+                break;
+            add({environments.back(), base + close});
+            environments.pop_back();
+        }
+        for (const std::uint32_t open : syntax.opens)
+            environments.push_back(base + open);
+        if (syntax.content_end)
+            content_end = base + *syntax.content_end;
+    }
+    for (const Open& heading : headings) {
+        if (content_end && *content_end > heading.start)
+            add({heading.start, *content_end});
+    }
+    return spans;
+}
+
+}  // namespace quorbin::tamsi::highlighter

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "support/rope.h"
+#include "syntax/parser.h"
+#include "syntax/query.h"
+#include "tamsi/component/highlighter/capture_list.h"
+#include "tamsi/component/highlighter/text_cutter.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorbin::tamsi::highlighter {
+
+/// The syntax of a long text as the parts that a `TextCutter` cuts it into, each read alone: for each its
+/// captures as compact runs, its folds and headings and whether it reads with an error. Trees are kept only
+/// for the parts shown or edited last, so that the text's syntax takes a small part of what one tree of the
+/// whole would. A text that cannot be cut, or that has a part that reads with an error, is read whole, with
+/// its tree kept to read it again until its parts read alone once more.
+class SyntaxParts {
+public:
+    struct Reading {
+        syntax::Parser& parser;
+        const syntax::Query& highlight;
+        const syntax::Query* folds;
+        /// How far the parser's shorthand reads around a byte.
+        size_t reach;
+    };
+
+    /// Whether any part reads with an error or a missing node.
+    bool has_errors() const;
+    bool empty() const { return parts_.empty(); }
+    /// A copy that shares the parts' syntax and the nodes of their trees.
+    SyntaxParts clone() const;
+    /// How many parts keep a tree.
+    size_t trees_kept() const;
+
+    /// Moves the parts along with an edit of the text, which `text` is the result of; the captures of the
+    /// parts that it touches move as a tree's would, until `parse`. Without `text`, as when more edits
+    /// follow, the trees of those parts are dropped.
+    void edit(const syntax::Edit& edit, const Rope* text);
+
+    /// Brings the parts up to `text`, reading again those that the edits since the last call touched or that
+    /// the cut moved. `edited` is what those edits wrote. The ranges that were read again, or none when the
+    /// budget ran out, in which case nothing changed.
+    std::optional<std::vector<Range>> parse(const Rope& text, TextCutter& cutter, const Reading& reading,
+                                            std::span<const Range> edited, const syntax::Budget& budget);
+
+    /// Appends the captures that lie in `range`, part after part, and marks those parts as shown.
+    void captures_in(Range range, std::span<const std::string> names, std::vector<FoundCapture>& out);
+
+    /// All that can be folded, as the whole text's tree would give it: unsorted spans. Which headings a
+    /// heading of a later part ends is asked of `grammar`.
+    std::vector<syntax::Span> fold_spans(const Rope& text, syntax::Language grammar,
+                                         const TextCutter& cutter) const;
+
+private:
+    struct Run {
+        std::uint32_t start;
+        std::uint32_t length;
+        std::uint32_t name;
+    };
+
+    /// A heading, or the end of an environment begun in an earlier part, which ends the headings still open.
+    struct Boundary {
+        std::uint32_t at;
+        /// Where the content before it in this part ends, if any lies there.
+        std::optional<std::uint32_t> content_before;
+        /// Of the heading; none for an environment's end, which ends every heading.
+        std::optional<int> level;
+        /// The heading's command, as `\\section*`.
+        std::string command;
+        /// Whether a heading runs on past this part's content, into the parts after it.
+        bool runs_on = false;
+    };
+
+    /// What a part's reading gives, offsets from the part's start. Shared between copies.
+    struct Syntax {
+        std::vector<Run> runs;
+        std::vector<Range> folds;
+        std::vector<Boundary> boundaries;
+        /// Environments that open here and close in a later part.
+        std::vector<std::uint32_t> opens;
+        /// Of the environments that opened in an earlier part, where they close here.
+        std::vector<std::uint32_t> closes;
+        std::optional<std::uint32_t> content_end;
+        bool has_error = false;
+    };
+
+    struct Part {
+        Range range;
+        std::string before;
+        std::string after;
+        std::shared_ptr<const Syntax> syntax;
+        /// Of `before`, the part and `after`, edited along with the text when it is kept.
+        std::optional<syntax::Tree> tree;
+        /// Since the last parse.
+        bool edited = false;
+        /// When the part was last shown.
+        std::uint64_t shown = 0;
+    };
+
+    /// Without syntax if the budget ran out. From `old`'s tree, when it was edited along with the text.
+    Part read_part(Range range, const TextCut& cut, const Rope& text, const Reading& reading,
+                   TextCutter& cutter, std::span<const Range> edited, Part* old,
+                   const syntax::Budget& budget);
+    Syntax summarise(const syntax::Tree& tree, std::string_view read, size_t offset, size_t length,
+                     const Reading& reading, TextCutter& cutter) const;
+    /// Drops the trees of all parts but those shown or edited last.
+    void keep_trees();
+    /// Reads `text` whole in place of its parts. False if the budget ran out.
+    bool read_whole(const Rope& text, std::string_view flat, const Reading& reading, TextCutter& cutter,
+                    std::span<const Range> edited, const syntax::Budget& budget);
+    std::span<const Part> shown_parts() const;
+
+    std::vector<Part> parts_;
+    /// While the text reads whole: its one part, with its tree.
+    std::optional<Part> whole_;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace quorbin::tamsi::highlighter

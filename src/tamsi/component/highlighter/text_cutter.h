@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::tamsi::highlighter {
+
+/// The end of a part of a text, and what its reading puts around it so that it reads alone as it does in the
+/// whole.
+struct TextCut {
+    size_t end = 0;
+    std::string_view before;
+    std::string_view after;
+};
+
+/// Cuts the versions of one text, as it is edited, into parts that each read alone as they do in the whole.
+/// A language that has one keeps its syntax trees only for the parts that are shown or edited. One thread at
+/// a time uses it.
+class TextCutter {
+public:
+    virtual ~TextCutter() = default;
+
+    /// The cuts of `text`, the last at its end. None when the text must be read whole, as when its structure
+    /// is broken. An edit moves no cut but those around it. The frames last until the next call.
+    virtual std::vector<TextCut> cut(std::shared_ptr<const std::string> text) = 0;
+    /// The level of a heading's node, the outermost lowest: a heading's node runs on to the next heading of
+    /// its level or an outer one, across parts. None for other nodes.
+    virtual std::optional<int> heading_level(std::string_view node_kind) const = 0;
+};
+
+using TextCutterFactory = std::function<std::unique_ptr<TextCutter>()>;
+
+}  // namespace quorbin::tamsi::highlighter
