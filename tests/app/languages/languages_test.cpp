@@ -670,6 +670,7 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
         ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << what;
         ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
         ASSERT_FALSE(parts.has_syntax_errors()) << what;
+        ASSERT_TRUE(parts.is_read_in_parts()) << what;
         std::mt19937 random(crlf + 2 * rich);
         for (int step = 0; step < 60; ++step) {
             const Rope& text = parts.text();
@@ -701,6 +702,7 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
                 ASSERT_EQ(named_pieces(parts, {0, size}), named_pieces(whole, {0, size})) << edit;
             // Read in parts, it keeps the trees of the parts edited and shown last.
             if (!parts.has_syntax_errors()) {
+                EXPECT_TRUE(parts.is_read_in_parts()) << edit;
                 EXPECT_GE(parts.part_trees_kept(), 1U) << edit;
                 EXPECT_LE(parts.part_trees_kept(), 8U) << edit;
             }

@@ -28,6 +28,8 @@ public:
     const Rope& text() const { return text_; }
     /// Whether a parse left a tree or, for a long text, its parts.
     bool has_tree() const { return tree_.has_value() || (parts_ && !parts_->empty()); }
+    /// Whether the text is long enough to be read in parts, and reads in them.
+    bool is_read_in_parts() const { return parts_ && !parts_->empty() && !parts_->is_read_whole(); }
     /// Of a long text read in parts, how many parts keep their trees; none otherwise.
     size_t part_trees_kept() const { return parts_ ? parts_->trees_kept() : 0; }
     /// Whether the tree of the last parse holds an error or a missing node.

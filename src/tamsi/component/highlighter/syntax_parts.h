@@ -31,7 +31,9 @@ public:
 
     /// Whether any part reads with an error or a missing node.
     bool has_errors() const;
-    bool empty() const { return parts_.empty(); }
+    bool empty() const { return parts_.empty() && !whole_; }
+    /// Whether the text is read whole for now, its parts not reading alone.
+    bool is_read_whole() const { return whole_.has_value(); }
     /// A copy that shares the parts' syntax and the nodes of their trees.
     SyntaxParts clone() const;
     /// How many parts keep a tree.
