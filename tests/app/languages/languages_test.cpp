@@ -690,21 +690,33 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
             }
             const std::string edit = fmt::format("{}, step {}: {}..{} became {:?}", what, step,
                                                  replaced.start, replaced.end, replacement);
-            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, replaced, replacement)) << edit;
-            ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, replaced, replacement)) << edit;
-            // The screen around the edit, across the parts beside its own, and now and then the whole.
-            const size_t size = parts.text().size();
-            const Range near{saturating_sub(at, size_t{3000}), std::min(size, at + 3000)};
-            ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near)) << edit;
-            ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << edit;
-            ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << edit;
-            if (step % 15 == 14)
-                ASSERT_EQ(named_pieces(parts, {0, size}), named_pieces(whole, {0, size})) << edit;
-            // Read in parts, it keeps the trees of the parts edited and shown last.
-            if (!parts.has_syntax_errors()) {
+            const auto expect_same = [&](Range changed, std::string_view what) {
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, changed, replacement)) << what;
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, changed, replacement)) << what;
+                // The screen around the edit, across the parts beside its own, and now and then the whole.
+                const size_t size = parts.text().size();
+                const Range near{saturating_sub(changed.start, size_t{3000}),
+                                 std::min(size, changed.start + 3000)};
+                ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near)) << what;
+                ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+                ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << what;
+                if (step % 15 == 14)
+                    ASSERT_EQ(named_pieces(parts, {0, size}), named_pieces(whole, {0, size})) << what;
+            };
+            const std::string removed = text.slice(replaced);
+            ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit));
+            // Mostly deleted again, as what is typed while writing: the text then reads in parts once more.
+            // Of the edits kept, none leaves the text to be read whole from then on.
+            if (random() % 4 == 0 && parts.is_read_in_parts())
+                continue;
+            replaced = Range::sized(replaced.start, replacement.size());
+            replacement = removed;
+            ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit + ", then undone"));
+            if (parts.text().to_string() == book) {
                 EXPECT_TRUE(parts.is_read_in_parts()) << edit;
+                // It keeps the trees of the parts edited and shown last.
                 EXPECT_GE(parts.part_trees_kept(), 1U) << edit;
-                EXPECT_LE(parts.part_trees_kept(), 8U) << edit;
+                EXPECT_LE(parts.part_trees_kept(), 6U) << edit;
             }
         }
     }
