@@ -93,8 +93,10 @@ Result<void> SyntaxHighlighter::load(std::string_view language) {
         return fail("language {:?} is not registered in `LanguageRegistry`", language);
     if (config_->grammar)
         queries_ = TRY(registry.language_queries(language));
-    if (config_->cutter)
+    if (config_->cutter) {
         cutter_ = std::make_shared<SharedCutter>();
+        headings_ = config_->cutter();
+    }
     return {};
 }
 
@@ -108,6 +110,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     if (parts_)
         copy->parts_ = parts_->clone();
     copy->cutter_ = cutter_;
+    copy->headings_ = headings_;
     copy->injections_ = injections_.clone();
     copy->progress_ = progress_;
     copy->is_time_limited_ = is_time_limited_;
@@ -339,15 +342,9 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
         if (last_row >= first_row)
             note_fold_rows_searched(last_row - first_row + 1);
         std::vector<FoldRange> folds;
-        const std::scoped_lock lock(cutter_->mutex);
-        if (!cutter_->cutter)
-            cutter_->cutter = config_->cutter();
-        for (const syntax::Span& span : parts_->fold_spans(text_, queries_->grammar, *cutter_->cutter)) {
-            if (span.end_point.row <= span.start_point.row || span.end_point.row + 1 < first_row ||
-                span.start_point.row > last_row)
-                continue;
-            if (const auto fold = fold_range_for(span, text_))
-                folds.push_back(*fold);
+        for (const FoldRange fold : parts_->fold_ranges(text_, queries_->grammar, *headings_)) {
+            if (fold.start_line <= last_row && fold.end_line + 1 >= first_row)
+                folds.push_back(fold);
         }
         std::ranges::stable_sort(folds, {}, &FoldRange::start_line);
         folds.erase(std::ranges::unique(folds, {}, &FoldRange::start_line).begin(), folds.end());

@@ -224,6 +224,16 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
         return true;
     };
 
+    // What folds within the part folds as it would in the whole text, whose lines there are the part's.
+    const Rope lines(read);
+    const size_t first_row = point_in(read, lo).row;
+    const auto fold_within = [&](syntax::Node node) {
+        const syntax::Span span = node.span();
+        if (span.end_point.row <= span.start_point.row)
+            return;
+        if (const auto fold = fold_range_for(span, lines))
+            out.folds.push_back({fold->start_line - first_row, fold->end_line - first_row});
+    };
     cursor.start(*reading.folds, root, read);
     std::optional<Range> last_fold;
     while (const auto match = cursor.next_match()) {
@@ -241,9 +251,9 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
                 out.boundaries.push_back({std::uint32_t(range.start - lo), content_before(range.start), level,
                                           std::string(command ? command->text(read) : ""), runs_on});
                 if (!runs_on)
-                    out.folds.push_back({range.start - lo, range.end - lo});
+                    fold_within(node);
             } else if (range.start >= lo && range.end <= hi) {
-                out.folds.push_back({range.start - lo, range.end - lo});
+                fold_within(node);
             } else if (range.start >= lo && range.start < hi) {
                 out.opens.push_back(std::uint32_t(range.start - lo));
             } else if (range.start < lo && range.end > lo && range.end <= hi) {
@@ -417,16 +427,20 @@ size_t headings_holding(syntax::Parser& parser, const TextCutter& cutter, std::s
 
 }  // namespace
 
-std::vector<syntax::Span> SyntaxParts::fold_spans(const Rope& text, syntax::Language grammar,
-                                                  const TextCutter& cutter) const {
+std::vector<FoldRange> SyntaxParts::fold_ranges(const Rope& text, syntax::Language grammar,
+                                                const TextCutter& cutter) const {
     std::optional<syntax::Parser> parser;
     std::map<std::string, size_t> holding;
     // The grammar reads the lines of a text with CR LF ends otherwise.
     const std::string_view line_end =
         text.slice({0, std::min(text.size(), size_t{4096})}).contains("\r\n") ? "\r\n" : "\n";
-    std::vector<syntax::Span> spans;
+    std::vector<FoldRange> folds;
     const auto add = [&](Range range) {
-        spans.push_back({range, text.offset_to_point(range.start), text.offset_to_point(range.end)});
+        const syntax::Span span{range, text.offset_to_point(range.start), text.offset_to_point(range.end)};
+        if (span.end_point.row <= span.start_point.row)
+            return;
+        if (const auto fold = fold_range_for(span, text))
+            folds.push_back(*fold);
     };
     struct Open {
         size_t start;
@@ -443,8 +457,9 @@ std::vector<syntax::Span> SyntaxParts::fold_spans(const Rope& text, syntax::Lang
             continue;
         const Syntax& syntax = *part.syntax;
         const size_t base = part.range.start;
-        for (const Range fold : syntax.folds)
-            add({base + fold.start, base + fold.end});
+        const size_t first_row = text.offset_to_row(base);
+        for (const FoldRange fold : syntax.folds)
+            folds.push_back({first_row + fold.start_line, first_row + fold.end_line});
         for (const Boundary& boundary : syntax.boundaries) {
             const std::optional<size_t> before =
                 boundary.content_before ? std::optional(base + *boundary.content_before) : content_end;
@@ -492,7 +507,7 @@ std::vector<syntax::Span> SyntaxParts::fold_spans(const Rope& text, syntax::Lang
         if (content_end && *content_end > heading.start)
             add({heading.start, *content_end});
     }
-    return spans;
+    return folds;
 }
 
 }  // namespace quorbin::tamsi::highlighter

@@ -4,6 +4,7 @@
 #include "syntax/parser.h"
 #include "syntax/query.h"
 #include "tamsi/component/highlighter/capture_list.h"
+#include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/text_cutter.h"
 
 #include <cstdint>
@@ -53,10 +54,10 @@ public:
     /// Appends the captures that lie in `range`, part after part, and marks those parts as shown.
     void captures_in(Range range, std::span<const std::string> names, std::vector<FoundCapture>& out);
 
-    /// All that can be folded, as the whole text's tree would give it: unsorted spans. Which headings a
-    /// heading of a later part ends is asked of `grammar`.
-    std::vector<syntax::Span> fold_spans(const Rope& text, syntax::Language grammar,
-                                         const TextCutter& cutter) const;
+    /// All that can be folded, as the whole text's tree would give it, unsorted. Which headings a heading of
+    /// a later part ends is asked of `grammar`.
+    std::vector<FoldRange> fold_ranges(const Rope& text, syntax::Language grammar,
+                                       const TextCutter& cutter) const;
 
 private:
     struct Run {
@@ -81,7 +82,8 @@ private:
     /// What a part's reading gives, offsets from the part's start. Shared between copies.
     struct Syntax {
         std::vector<Run> runs;
-        std::vector<Range> folds;
+        /// Of what folds within the part, the lines, from the part's first.
+        std::vector<FoldRange> folds;
         std::vector<Boundary> boundaries;
         /// Environments that open here and close in a later part.
         std::vector<std::uint32_t> opens;
