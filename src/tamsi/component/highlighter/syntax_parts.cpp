@@ -35,6 +35,31 @@ TextPoint point_in_reading(TextPoint point, TextPoint part_start, TextPoint fram
 
 }  // namespace
 
+std::optional<Range> SyntaxParts::changed_runs(std::span<const Run> before, std::span<const Run> after) {
+    const auto same = [](const Run& a, const Run& b) {
+        return a.start == b.start && a.length == b.length && a.name == b.name;
+    };
+    size_t lead = 0;
+    while (lead < before.size() && lead < after.size() && same(before[lead], after[lead]))
+        ++lead;
+    if (lead == before.size() && lead == after.size())
+        return std::nullopt;
+    size_t trail = 0;
+    while (trail < before.size() - lead && trail < after.size() - lead &&
+           same(before[before.size() - 1 - trail], after[after.size() - 1 - trail]))
+        ++trail;
+    std::optional<Range> changed;
+    const auto add = [&](std::span<const Run> runs) {
+        for (const Run& run : runs) {
+            const Range range = Range::sized(run.start, run.length);
+            changed = changed ? changed->hull(range) : range;
+        }
+    };
+    add(before.subspan(lead, before.size() - lead - trail));
+    add(after.subspan(lead, after.size() - lead - trail));
+    return changed;
+}
+
 std::span<const SyntaxParts::Part> SyntaxParts::shown_parts() const {
     return whole_ ? std::span<const Part>(&*whole_, 1) : std::span<const Part>(parts_);
 }
@@ -298,13 +323,19 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             Part part = read_part(range, cut, text, reading, cutter, edited, same, budget);
             if (!part.syntax)
                 return std::nullopt;
+            // Of a part read again, only where its colours changed: the rest of the rows shown keep theirs.
+            if (same && same->syntax && same->before == cut.before && same->after == cut.after) {
+                if (const auto changed = changed_runs(same->syntax->runs, part.syntax->runs))
+                    read_again.push_back({range.start + changed->start, range.start + changed->end});
+            } else {
+                read_again.push_back(range);
+            }
             // Being edited, it keeps its tree, before those only shown.
             if (!parts_.empty()) {
                 const bool written =
                     std::ranges::any_of(edited, [&](Range edit) { return range.touches(edit); });
                 part.shown = clock_ + (written ? 2 : 1);
             }
-            read_again.push_back(range);
             parts.push_back(std::move(part));
         }
         // A part that reads with an error may read otherwise in the whole.

@@ -112,6 +112,9 @@ private:
                    const syntax::Budget& budget);
     Syntax summarise(const syntax::Tree& tree, std::string_view read, size_t offset, size_t length,
                      const Reading& reading, TextCutter& cutter) const;
+    /// The hull of the runs that differ between two readings of a part, the first moved along with the edits
+    /// between them; none if they are the same.
+    static std::optional<Range> changed_runs(std::span<const Run> before, std::span<const Run> after);
     /// Drops the trees of all parts but those shown or edited last.
     void keep_trees();
     /// Reads `text` whole in place of its parts. False if the budget ran out.
