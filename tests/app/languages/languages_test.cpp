@@ -722,6 +722,37 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
     }
 }
 
+TEST_F(Languages, AFormulaLeftOpenInALongBookReadsThePartsAroundItAndNotTheWhole) {
+    register_latex_read_whole();
+    for (const bool crlf : {false, true}) {
+        const std::string book = long_book(true, crlf);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        parts.replace_text(Rope(book));
+        whole.replace_text(Rope(book));
+        // In prose near the start, the middle and the end, as a writer types a formula one key at a time.
+        for (const size_t near : {book.size() / 10, book.size() / 2, book.size() - 20000}) {
+            ASSERT_NE(book.find(" commutes.", near), std::string::npos);
+            for (const std::string_view typed : {" so $", "x", "$"}) {
+                const size_t end = parts.text().to_string().find(" commutes.", near);
+                const std::string what = fmt::format("{}, at {}: {:?}", crlf ? "CR LF" : "LF", near, typed);
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::sized(end, 0), typed)) << what;
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, Range::sized(end, 0), typed)) << what;
+                // While the formula is open, the screen around it; once closed, the whole book and its folds.
+                const size_t size = parts.text().size();
+                const Range shown =
+                    typed == "$" ? Range{0, size}
+                                 : Range{saturating_sub(end, size_t{3000}), std::min(size, end + 3000)};
+                ASSERT_EQ(named_pieces(parts, shown), named_pieces(whole, shown)) << what;
+                if (typed == "$")
+                    ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+                ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << what;
+                EXPECT_TRUE(parts.is_read_in_parts()) << what;
+            }
+        }
+    }
+}
+
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
     const std::string text =
         "\\documentclass{book}\n\\begin{document}\n\\chapter{Spaces}\n\\section[Short]{Intro}\nOne line.\n"

@@ -12,6 +12,9 @@ namespace {
 
 /// The parts being edited and those of a screen or two.
 constexpr size_t max_trees = 6;
+/// The most text a part left open by an edit is read together with, the parts after it included, before the
+/// text is read whole: past it, its structure is broken for much of the book.
+constexpr size_t max_joined = 384 * 1024;
 
 TextPoint point_in(std::string_view text, size_t offset) {
     TextPoint point;
@@ -338,8 +341,10 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             }
             parts.push_back(std::move(part));
         }
-        // A part that reads with an error may read otherwise in the whole.
-        reads_alone = std::ranges::none_of(parts, [](const Part& part) { return part.syntax->has_error; });
+        const auto joined = join_broken(parts, text, reading, cutter, edited, budget, read_again);
+        if (!joined)
+            return std::nullopt;
+        reads_alone = *joined;
         os::drop_in_background(std::exchange(parts_, std::move(parts)));
         clock_ += 2;
         keep_trees();
@@ -354,6 +359,54 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
     if (!read_whole(text, *flat, reading, cutter, edited, budget))
         return std::nullopt;
     return std::vector{Range{0, text.size()}};
+}
+
+std::optional<bool> SyntaxParts::join_broken(std::vector<Part>& parts, const Rope& text,
+                                             const Reading& reading, TextCutter& cutter,
+                                             std::span<const Range> edited, const syntax::Budget& budget,
+                                             std::vector<Range>& read_again) {
+    const auto reads_as_alone = [](const Part& wider, const Part& alone) {
+        const std::uint32_t offset = std::uint32_t(alone.range.start - wider.range.start);
+        const auto& runs = wider.syntax->runs;
+        const auto from = std::ranges::lower_bound(runs, offset, {}, &Run::start);
+        return std::ranges::equal(
+            std::ranges::subrange(from, runs.end()), alone.syntax->runs, [&](const Run& a, const Run& b) {
+                return a.start - offset == b.start && a.length == b.length && a.name == b.name;
+            });
+    };
+    for (size_t first = 0; first < parts.size(); ++first) {
+        if (!parts[first].syntax->has_error)
+            continue;
+        // What the part left open may close in the parts after it, or its error stay within it, the parts
+        // after it reading as they do alone; either way the parts read together read as in the whole.
+        size_t last = first;
+        std::optional<Part> joined;
+        while ((joined ? *joined : parts[first]).syntax->has_error) {
+            if (last + 1 == parts.size() || parts[last + 1].range.end - parts[first].range.start > max_joined)
+                return false;
+            const Part& next = parts[last + 1];
+            const Range range{parts[first].range.start, next.range.end};
+            const TextCut cut{range.end, parts[first].before, next.after};
+            Part wider = read_part(range, cut, text, reading, cutter, edited, nullptr, budget);
+            if (!wider.syntax)
+                return std::nullopt;
+            ++last;
+            const bool settled = reads_as_alone(wider, next);
+            joined = std::move(wider);
+            if (settled)
+                break;
+        }
+        if (!joined)
+            continue;
+        joined->shown = std::max(parts[first].shown, parts[last].shown);
+        read_again.push_back(joined->range);
+        auto from = parts.begin() + std::ptrdiff_t(first);
+        for (auto it = from; it != parts.begin() + std::ptrdiff_t(last) + 1; ++it)
+            os::drop_in_background(std::exchange(it->tree, {}));
+        *from = std::move(*joined);
+        parts.erase(from + 1, parts.begin() + std::ptrdiff_t(last) + 1);
+    }
+    return true;
 }
 
 bool SyntaxParts::read_whole(const Rope& text, std::string_view flat, const Reading& reading,

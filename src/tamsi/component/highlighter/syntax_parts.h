@@ -115,6 +115,12 @@ private:
     /// The hull of the runs that differ between two readings of a part, the first moved along with the edits
     /// between them; none if they are the same.
     static std::optional<Range> changed_runs(std::span<const Run> before, std::span<const Run> after);
+    /// Reads each part that reads with an error together with the parts after it, until what it left open
+    /// closes or they read as they do alone. False if that runs past a bound and the text must be read whole;
+    /// none if the budget ran out.
+    std::optional<bool> join_broken(std::vector<Part>& parts, const Rope& text, const Reading& reading,
+                                    TextCutter& cutter, std::span<const Range> edited,
+                                    const syntax::Budget& budget, std::vector<Range>& read_again);
     /// Drops the trees of all parts but those shown or edited last.
     void keep_trees();
     /// Reads `text` whole in place of its parts. False if the budget ran out.
