@@ -576,8 +576,9 @@ TEST_F(Languages, CodeBlocksKeepTheirTreesWhileTheirTextsAreShortAndNotOnceTheyA
 /// A book long enough to be read in parts, in the shapes of the long books that people write: chapters,
 /// sections and subsections, statements with labels and proofs that cite, two to six formulas on most lines,
 /// displays, lists and comments, with no blank-line discipline. The rich one adds starred headings,
-/// paragraphs, `$$` displays, footnotes, `\verb`, drafts in `\iffalse` and a bibliography.
-std::string long_book(bool rich, bool crlf) {
+/// paragraphs, `$$` displays, footnotes, `\verb`, drafts in `\iffalse` and a bibliography. Labelled, some of
+/// its lists have items labelled in parentheses, which the grammar reads with an error.
+std::string long_book(bool rich, bool crlf, bool labelled = false) {
     std::string text = "\\documentclass[11pt]{book}\n\\usepackage{amsmath, amsthm}\n"
                        "\\newtheorem{lemma}{Lemma}\n% macros\n\\newcommand{\\norm}[1]{\\|#1\\|}\n"
                        "\\begin{document}\n";
@@ -604,6 +605,10 @@ std::string long_book(bool rich, bool crlf) {
             text += fmt::format(
                 "\\paragraph{{Note {0}}} See $$ \\int_0^1 f = {0} $$ and\\footnote{{As in $x^{0}$ "
                 "\\cite{{k{0}}}.}} \\verb|a b| too.\n",
+                i);
+        if (labelled && i % 9 == 4)
+            text += fmt::format(
+                "\\begin{{enumerate}}\n\\item[(a)] Then $x_{0}$.\n\\item[(b)] Else.\n\\end{{enumerate}}\n",
                 i);
         // A draft with an environment never ended.
         if (rich && i == 300)
@@ -643,6 +648,90 @@ std::string fold_lines(const tamsi::highlighter::SyntaxHighlighter& highlighter)
     return lines;
 }
 
+/// Of the folds of `highlighter`'s text, as first and last lines, those that end before `first_row`, and
+/// those that begin after `last_row` with their lines moved by `moved`: those that a change within the rows
+/// cannot reach. Of a heading, only its first line: one before the rows runs on to the next heading, which
+/// may lie within them, and the last ones to the document's end, which an edit may move. An environment that
+/// holds the rows may end otherwise.
+std::pair<std::string, std::string> folds_around(const tamsi::highlighter::SyntaxHighlighter& highlighter,
+                                                 size_t first_row, size_t last_row, ptrdiff_t moved) {
+    const Rope& text = highlighter.text();
+    std::pair<std::string, std::string> around;
+    for (const FoldRange fold : highlighter.fold_ranges()) {
+        const std::string line =
+            text.slice({text.line_start_offset(fold.start_line), text.line_end_offset(fold.start_line)});
+        const bool heading = line.starts_with("\\chapter") || line.starts_with("\\section") ||
+                             line.starts_with("\\subsection") || line.starts_with("\\paragraph");
+        if (fold.start_line < first_row && heading)
+            around.first += fmt::format("{} ", fold.start_line);
+        else if (fold.end_line < first_row)
+            around.first += fmt::format("{}-{} ", fold.start_line, fold.end_line);
+        else if (fold.start_line > last_row && heading)
+            around.second += fmt::format("{} ", ptrdiff_t(fold.start_line) + moved);
+        else if (fold.start_line > last_row)
+            around.second +=
+                fmt::format("{}-{} ", ptrdiff_t(fold.start_line) + moved, ptrdiff_t(fold.end_line) + moved);
+    }
+    return around;
+}
+
+/// Checks a highlighter reading a long text in parts, after `replaced` of `earlier`'s text became `inserted`
+/// bytes, against one reading it whole. Where the whole reads without an error, or `as_whole` says, the two
+/// colour the text around the edit, and now and then all of it, and fold it alike. While the edit leaves an
+/// error, which a whole reading may carry to the text's end, the edited line is coloured up to the word of
+/// the edit as the whole reading colours it or as it was, and outside the part or the parts read together
+/// that held it before and hold it after, the text is coloured and folded as in `earlier`, its copy from
+/// before the edit.
+void expect_read_as_whole(tamsi::highlighter::SyntaxHighlighter& parts,
+                          tamsi::highlighter::SyntaxHighlighter& whole,
+                          tamsi::highlighter::SyntaxHighlighter& earlier, Range replaced, size_t inserted,
+                          bool as_whole, bool all) {
+    const Rope& text = parts.text();
+    const size_t size = text.size();
+    const size_t at = replaced.start;
+    if (as_whole || !whole.has_syntax_errors()) {
+        const Range near{saturating_sub(at, size_t{3000}), std::min(size, at + 3000)};
+        ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near));
+        ASSERT_EQ(fold_lines(parts), fold_lines(whole));
+        ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors());
+        if (all)
+            ASSERT_EQ(named_pieces(parts, {0, size}), named_pieces(whole, {0, size}));
+        return;
+    }
+    ASSERT_TRUE(parts.has_syntax_errors());
+    // Up to the word the edit is in, which reads otherwise with what follows it. The grammar may recover
+    // from the error otherwise with the rest of the text after it, and leave the line as it was.
+    const size_t line = text.line_start_offset(text.offset_to_row(at));
+    const Range typed{line, line + text.slice({line, at}).find_last_of(" \t") + 1};
+    const std::string typed_after = named_pieces(parts, typed);
+    if (typed_after != named_pieces(earlier, typed))
+        ASSERT_EQ(typed_after, named_pieces(whole, typed));
+    // The parts that hold the edit before and after it, the cut having moved with it.
+    const ptrdiff_t moved = ptrdiff_t(inserted) - ptrdiff_t(replaced.size());
+    Range part = parts.part_at(at).value_or(Range{0, size});
+    if (const auto was = earlier.part_at(at))
+        part = part.hull(
+            {std::min(was->start, at), std::max(at + inserted, size_t(ptrdiff_t(was->end) + moved))});
+    const Range before{saturating_sub(part.start, size_t{3000}), part.start};
+    const Range after{part.end, std::min(size, part.end + 3000)};
+    ASSERT_EQ(named_pieces(parts, before), named_pieces(earlier, before)) << "before " << part;
+    ASSERT_EQ(named_pieces(parts, after), named_pieces(earlier, {size_t(ptrdiff_t(after.start) - moved),
+                                                                 size_t(ptrdiff_t(after.end) - moved)}))
+        << "after " << part;
+    const ptrdiff_t rows_moved = ptrdiff_t(text.lines_len()) - ptrdiff_t(earlier.text().lines_len());
+    const size_t first_row = text.offset_to_row(part.start);
+    const size_t last_row = text.offset_to_row(part.end);
+    // Or as the whole reading folds them, on a side where the edit changes the structure.
+    const auto folds = folds_around(parts, first_row, last_row, 0);
+    const auto wholly = folds_around(whole, first_row, last_row, 0);
+    const auto as_before =
+        folds_around(earlier, first_row, size_t(ptrdiff_t(last_row) - rows_moved), rows_moved);
+    if (folds.first != wholly.first)
+        ASSERT_EQ(folds.first, as_before.first) << part;
+    if (folds.second != wholly.second)
+        ASSERT_EQ(folds.second, as_before.second) << part;
+}
+
 TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits) {
     register_latex_read_whole();
     const std::string_view typed[] = {"$",
@@ -658,20 +747,29 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
                                       "\\",
                                       "\\chapter{New}\n",
                                       "\\end{document}"};
-    for (const auto& [rich, crlf] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
-        const std::string book = long_book(rich, crlf);
+    // The labelled books' lists read with an error that stays within their parts, where a whole reading
+    // carries it on: they read in parts all the same.
+    for (const auto& [rich, crlf, labelled] : {std::tuple{false, false, false},
+                                               {false, true, false},
+                                               {true, false, false},
+                                               {true, true, false},
+                                               {false, false, true},
+                                               {true, true, true}}) {
+        const std::string book = long_book(rich, crlf, labelled);
         ASSERT_GT(book.size(), 200'000U);
         tamsi::highlighter::SyntaxHighlighter parts("latex");
         tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
         parts.replace_text(Rope(book));
         whole.replace_text(Rope(book));
-        const std::string what = fmt::format("{} book, {}", rich ? "rich" : "plain", crlf ? "CR LF" : "LF");
+        const std::string what = fmt::format("{} book{}, {}", rich ? "rich" : "plain",
+                                             labelled ? " with labelled items" : "", crlf ? "CR LF" : "LF");
         const Range all{0, book.size()};
         ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << what;
         ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
-        ASSERT_FALSE(parts.has_syntax_errors()) << what;
+        ASSERT_EQ(parts.has_syntax_errors(), labelled) << what;
+        ASSERT_EQ(whole.has_syntax_errors(), labelled) << what;
         ASSERT_TRUE(parts.is_read_in_parts()) << what;
-        std::mt19937 random(crlf + 2 * rich);
+        std::mt19937 random(crlf + 2 * rich + 4 * labelled);
         for (int step = 0; step < 60; ++step) {
             const Rope& text = parts.text();
             // At a line's start, or anywhere on a line; a heading typed there, or one deleted with its line.
@@ -690,18 +788,27 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
             }
             const std::string edit = fmt::format("{}, step {}: {}..{} became {:?}", what, step,
                                                  replaced.start, replaced.end, replacement);
+            // An edit undone leaves the text coloured and folded as before it.
+            std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> before_edit;
             const auto expect_same = [&](Range changed, std::string_view what) {
+                auto earlier = parts.clone();
                 ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, changed, replacement)) << what;
                 ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, changed, replacement)) << what;
-                // The screen around the edit, across the parts beside its own, and now and then the whole.
-                const size_t size = parts.text().size();
-                const Range near{saturating_sub(changed.start, size_t{3000}),
-                                 std::min(size, changed.start + 3000)};
-                ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near)) << what;
-                ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
-                ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << what;
-                if (step % 15 == 14)
-                    ASSERT_EQ(named_pieces(parts, {0, size}), named_pieces(whole, {0, size})) << what;
+                if (before_edit) {
+                    const size_t size = parts.text().size();
+                    const Range near{saturating_sub(changed.start, size_t{3000}),
+                                     std::min(size, changed.start + 3000)};
+                    ASSERT_EQ(named_pieces(parts, near), named_pieces(*before_edit, near)) << what;
+                    ASSERT_EQ(fold_lines(parts), fold_lines(*before_edit)) << what;
+                    ASSERT_EQ(parts.has_syntax_errors(), before_edit->has_syntax_errors()) << what;
+                }
+                // Back to the book as it was, it reads as it did.
+                const bool back = parts.text().to_string() == book;
+                if (!before_edit || back)
+                    ASSERT_NO_FATAL_FAILURE(expect_read_as_whole(parts, whole, *earlier, changed,
+                                                                 replacement.size(), back, step % 15 == 14))
+                        << what;
+                before_edit = std::move(earlier);
             };
             const std::string removed = text.slice(replaced);
             ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit));
@@ -736,20 +843,38 @@ TEST_F(Languages, AFormulaLeftOpenInALongBookReadsThePartsAroundItAndNotTheWhole
             for (const std::string_view typed : {" so $", "x", "$"}) {
                 const size_t end = parts.text().to_string().find(" commutes.", near);
                 const std::string what = fmt::format("{}, at {}: {:?}", crlf ? "CR LF" : "LF", near, typed);
+                const auto earlier = parts.clone();
                 ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::sized(end, 0), typed)) << what;
                 ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, Range::sized(end, 0), typed)) << what;
-                // While the formula is open, the screen around it; once closed, the whole book and its folds.
-                const size_t size = parts.text().size();
-                const Range shown =
-                    typed == "$" ? Range{0, size}
-                                 : Range{saturating_sub(end, size_t{3000}), std::min(size, end + 3000)};
-                ASSERT_EQ(named_pieces(parts, shown), named_pieces(whole, shown)) << what;
+                // Once the formula closes, all the book as a whole reading colours it.
+                ASSERT_NO_FATAL_FAILURE(expect_read_as_whole(parts, whole, *earlier, Range::sized(end, 0),
+                                                             typed.size(), false, typed == "$"))
+                    << what;
                 if (typed == "$")
-                    ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
-                ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << what;
+                    ASSERT_FALSE(parts.has_syntax_errors()) << what;
                 EXPECT_TRUE(parts.is_read_in_parts()) << what;
             }
         }
+    }
+}
+
+TEST_F(Languages, AFormulaLeftOpenBeforeTheDocumentsEndLeavesTheDocumentClosed) {
+    for (const bool crlf : {false, true}) {
+        const std::string book = long_book(false, crlf);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        parts.replace_text(Rope(book));
+        const size_t end = book.rfind("\\end{document}");
+        const Range ending{end, book.size()};
+        const std::string closed = named_pieces(parts, ending);
+        const std::string folds = fold_lines(parts);
+        const std::string document_fold = folds.substr(0, folds.find(' '));
+        // In the last lines of the body, read with the part of the document's end once the formula is open.
+        const size_t at = book.rfind(" commutes.");
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), " so $"));
+        const std::string what = crlf ? "CR LF" : "LF";
+        EXPECT_TRUE(parts.is_read_in_parts()) << what;
+        EXPECT_EQ(named_pieces(parts, ending.shifted(5)), closed) << what;
+        EXPECT_TRUE(fold_lines(parts).starts_with(document_fold + " ")) << what << ": " << document_fold;
     }
 }
 

@@ -32,6 +32,11 @@ public:
     bool is_read_in_parts() const { return parts_ && !parts_->empty() && !parts_->is_read_whole(); }
     /// Of a long text read in parts, how many parts keep their trees; none otherwise.
     size_t part_trees_kept() const { return parts_ ? parts_->trees_kept() : 0; }
+    /// Of a long text read in parts, the range of the part, or of the parts read together for an error, that
+    /// holds `offset`.
+    std::optional<Range> part_at(size_t offset) const {
+        return parts_ ? parts_->part_at(offset) : std::nullopt;
+    }
     /// Whether the tree of the last parse holds an error or a missing node.
     bool has_syntax_errors() const;
     const InjectionSet& injections() const { return injections_; }

@@ -36,6 +36,13 @@ TextPoint point_in_reading(TextPoint point, TextPoint part_start, TextPoint fram
     return {frame.row + point.row - part_start.row, point.column};
 }
 
+/// What the parts from `first` to `last` read together read inside. A part of the body reads alone
+/// with no frame, but read together with the text's first or last part it lies inside the frame that
+/// stands for the rest of the text, as the document's end stands after the preamble.
+TextCut joined_cut(const TextCut& first, const TextCut& last, bool starts_text, bool ends_text) {
+    return {last.end, starts_text ? first.before : last.before, ends_text ? last.after : first.after};
+}
+
 }  // namespace
 
 std::optional<Range> SyntaxParts::changed_runs(std::span<const Run> before, std::span<const Run> after) {
@@ -74,6 +81,15 @@ bool SyntaxParts::has_errors() const {
                                [](const Part& part) { return part.syntax && part.syntax->has_error; });
 }
 
+std::optional<Range> SyntaxParts::part_at(size_t offset) const {
+    const std::span<const Part> parts = shown_parts();
+    const auto at =
+        std::ranges::lower_bound(parts, offset, {}, [](const Part& part) { return part.range.end; });
+    if (at == parts.end())
+        return std::nullopt;
+    return at->range;
+}
+
 size_t SyntaxParts::trees_kept() const {
     return size_t(std::ranges::count_if(parts_, [](const Part& part) { return part.tree.has_value(); }));
 }
@@ -83,8 +99,8 @@ SyntaxParts SyntaxParts::clone() const {
     copy.clock_ = clock_;
     copy.parts_.reserve(parts_.size());
     for (const Part& part : parts_) {
-        Part& kept = copy.parts_.emplace_back(
-            Part{part.range, part.before, part.after, part.syntax, std::nullopt, part.edited, part.shown});
+        Part& kept = copy.parts_.emplace_back(Part{part.range, part.before, part.after, part.syntax,
+                                                   std::nullopt, part.edited, part.shown, part.joined});
         if (part.tree)
             kept.tree = part.tree->clone();
     }
@@ -146,6 +162,14 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
             runs.push_back({std::uint32_t(from), std::uint32_t(to - from), run.name});
         }
         syntax->runs = std::move(runs);
+        // An error that holds the edit grows or shrinks with it.
+        const auto moved_in_part = [&](size_t offset, bool is_end) {
+            if (offset < start || (is_end && offset == start))
+                return offset;
+            return offset >= old_end ? offset - old_end + new_end : new_end;
+        };
+        for (Range& error : syntax->errors)
+            error = {moved_in_part(error.start, false), moved_in_part(error.end, true)};
         part.syntax = std::move(syntax);
         if (!part.tree)
             continue;
@@ -195,7 +219,12 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     auto tree = reading.parser.parse(read, from, budget);
     if (!tree)
         return part;
-    part.syntax = std::make_shared<const Syntax>(summarise(*tree, read, base, range.size(), reading, cutter));
+    Syntax syntax = summarise(*tree, read, base, range.size(), reading, cutter);
+    // Errors that an edit left as they were stay within the part as they did before it.
+    if (old && old->syntax && old->syntax->error_stays && old->range == range && old->before == part.before &&
+        old->after == part.after)
+        syntax.error_stays |= syntax.has_error && syntax.errors == old->syntax->errors;
+    part.syntax = std::make_shared<const Syntax>(std::move(syntax));
     part.tree = std::move(tree);
     return part;
 }
@@ -206,6 +235,30 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
     const syntax::Node root = tree.root();
     Syntax out;
     out.has_error = root.has_error();
+    if (out.has_error) {
+        syntax::walk(root, [&](syntax::Node node) {
+            if (!node.has_error())
+                return syntax::Visit::Skip;
+            if (!node.is_error() && !node.is_missing())
+                return syntax::Visit::Descend;
+            const size_t start = std::clamp(node.start(), lo, hi);
+            out.errors.push_back({start - lo, std::clamp(node.end(), start, hi) - lo});
+            return syntax::Visit::Skip;
+        });
+        // Errors that the reading recovered from, the nodes open at the part's end and the last of their
+        // children whole, stay within it: the parts after it read on from there as they do alone.
+        std::optional<syntax::Node> open = root;
+        while (open && open->has_error() && !open->is_error() && !open->is_missing()) {
+            std::optional<syntax::Node> last;
+            for (const syntax::Node child : open->children()) {
+                if (child.start() >= hi)
+                    break;
+                last = child;
+            }
+            open = last;
+        }
+        out.error_stays = open && !open->has_error();
+    }
 
     // Of consecutive captures of one node, the first wins, as in a tree of the whole text.
     syntax::QueryCursor cursor;
@@ -308,38 +361,78 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
     if (reads_alone) {
         std::vector<Part> parts;
         parts.reserve(cuts.size());
+        // A part read again: of one read before with the same range and frames, only where its colours
+        // changed, so that the rest of the rows shown keep theirs.
+        const auto add_read = [&](Part part, const Part* same) {
+            if (same && same->syntax && same->range == part.range && same->before == part.before &&
+                same->after == part.after) {
+                if (const auto changed = changed_runs(same->syntax->runs, part.syntax->runs))
+                    read_again.push_back(
+                        {part.range.start + changed->start, part.range.start + changed->end});
+            } else {
+                read_again.push_back(part.range);
+            }
+            // Being edited, it keeps its tree, before those only shown.
+            if (!parts_.empty()) {
+                const bool written =
+                    std::ranges::any_of(edited, [&](Range edit) { return part.range.touches(edit); });
+                part.shown = clock_ + (written ? 2 : 1);
+            }
+            parts.push_back(std::move(part));
+        };
+        const auto kept = [](const Part& same, Range range) {
+            return Part{range,
+                        same.before,
+                        same.after,
+                        same.syntax,
+                        same.tree ? std::optional(same.tree->clone()) : std::nullopt,
+                        false,
+                        same.shown,
+                        same.joined};
+        };
         auto old = parts_.begin();
-        size_t start = 0;
-        for (const TextCut& cut : cuts) {
-            const Range range{start, cut.end};
-            start = cut.end;
+        for (size_t index = 0; index < cuts.size(); ++index) {
+            const Range range{index == 0 ? 0 : cuts[index - 1].end, cuts[index].end};
             while (old != parts_.end() && old->range.end <= range.start && !(old->range == range))
                 ++old;
+            // Parts read together for an error stand for the cuts they hold, and are read again together
+            // while the error lasts.
+            if (old != parts_.end() && old->joined && old->syntax && old->range.start == range.start) {
+                size_t last = index;
+                while (last + 1 < cuts.size() && cuts[last].end < old->range.end)
+                    ++last;
+                if (cuts[last].end == old->range.end) {
+                    const TextCut cut =
+                        joined_cut(cuts[index], cuts[last], index == 0, last + 1 == cuts.size());
+                    if (!old->edited && old->before == cut.before && old->after == cut.after) {
+                        parts.push_back(kept(*old, old->range));
+                        index = last;
+                        continue;
+                    }
+                    Part part = read_part(old->range, cut, text, reading, cutter, edited, &*old, budget);
+                    if (!part.syntax)
+                        return std::nullopt;
+                    // Once what was left open closes, its parts read alone again.
+                    if (part.syntax->has_error) {
+                        part.joined = true;
+                        add_read(std::move(part), &*old);
+                        index = last;
+                        continue;
+                    }
+                    os::drop_in_background(std::move(part.tree));
+                }
+            }
             Part* same = old != parts_.end() && old->range == range ? &*old : nullptr;
+            const TextCut& cut = cuts[index];
             if (same && !same->edited && same->syntax && same->before == cut.before &&
                 same->after == cut.after) {
-                parts.push_back({range, same->before, same->after, same->syntax,
-                                 same->tree ? std::optional(same->tree->clone()) : std::nullopt, false,
-                                 same->shown});
+                parts.push_back(kept(*same, range));
                 continue;
             }
             Part part = read_part(range, cut, text, reading, cutter, edited, same, budget);
             if (!part.syntax)
                 return std::nullopt;
-            // Of a part read again, only where its colours changed: the rest of the rows shown keep theirs.
-            if (same && same->syntax && same->before == cut.before && same->after == cut.after) {
-                if (const auto changed = changed_runs(same->syntax->runs, part.syntax->runs))
-                    read_again.push_back({range.start + changed->start, range.start + changed->end});
-            } else {
-                read_again.push_back(range);
-            }
-            // Being edited, it keeps its tree, before those only shown.
-            if (!parts_.empty()) {
-                const bool written =
-                    std::ranges::any_of(edited, [&](Range edit) { return range.touches(edit); });
-                part.shown = clock_ + (written ? 2 : 1);
-            }
-            parts.push_back(std::move(part));
+            add_read(std::move(part), same);
         }
         const auto joined = join_broken(parts, text, reading, cutter, edited, budget, read_again);
         if (!joined)
@@ -374,30 +467,50 @@ std::optional<bool> SyntaxParts::join_broken(std::vector<Part>& parts, const Rop
                 return a.start - offset == b.start && a.length == b.length && a.name == b.name;
             });
     };
+    const auto stays = [](Part& part) {
+        auto syntax = std::make_shared<Syntax>(*part.syntax);
+        syntax->error_stays = true;
+        part.syntax = std::move(syntax);
+    };
     for (size_t first = 0; first < parts.size(); ++first) {
-        if (!parts[first].syntax->has_error)
+        if (!parts[first].syntax->has_error || parts[first].syntax->error_stays)
             continue;
-        // What the part left open may close in the parts after it, or its error stay within it, the parts
-        // after it reading as they do alone; either way the parts read together read as in the whole.
+        // What the part left open may close in the parts after it, or stop short of one that then reads as it
+        // does alone: the error stays within the parts before that one, read together.
         size_t last = first;
         std::optional<Part> joined;
-        while ((joined ? *joined : parts[first]).syntax->has_error) {
-            if (last + 1 == parts.size() || parts[last + 1].range.end - parts[first].range.start > max_joined)
-                return false;
+        while (true) {
+            Part& reach = joined ? *joined : parts[first];
+            if (!reach.syntax->has_error)
+                break;
+            // Nothing after it to run on into but, at most, the text's end, read in a frame of its own that
+            // stands for what comes before it, as the document's end: so that it ends what the text began, as
+            // the writer means it to, whatever is left open above it.
+            if (last + 1 == parts.size() || (last + 2 == parts.size() && !parts.back().before.empty())) {
+                stays(reach);
+                break;
+            }
             const Part& next = parts[last + 1];
+            if (next.range.end - parts[first].range.start > max_joined)
+                return false;
             const Range range{parts[first].range.start, next.range.end};
-            const TextCut cut{range.end, parts[first].before, next.after};
+            const TextCut cut =
+                joined_cut({range.end, parts[first].before, parts[first].after},
+                           {range.end, next.before, next.after}, first == 0, last + 2 == parts.size());
             Part wider = read_part(range, cut, text, reading, cutter, edited, nullptr, budget);
             if (!wider.syntax)
                 return std::nullopt;
-            ++last;
-            const bool settled = reads_as_alone(wider, next);
-            joined = std::move(wider);
-            if (settled)
+            if (reads_as_alone(wider, next)) {
+                os::drop_in_background(std::move(wider.tree));
+                stays(reach);
                 break;
+            }
+            ++last;
+            joined = std::move(wider);
         }
         if (!joined)
             continue;
+        joined->joined = true;
         joined->shown = std::max(parts[first].shown, parts[last].shown);
         read_again.push_back(joined->range);
         auto from = parts.begin() + std::ptrdiff_t(first);

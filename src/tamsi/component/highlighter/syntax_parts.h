@@ -18,8 +18,14 @@ namespace quorbin::tamsi::highlighter {
 /// The syntax of a long text as the parts that a `TextCutter` cuts it into, each read alone: for each its
 /// captures as compact runs, its folds and headings and whether it reads with an error. Trees are kept only
 /// for the parts shown or edited last, so that the text's syntax takes a small part of what one tree of the
-/// whole would. A text that cannot be cut, or that has a part that reads with an error, is read whole, with
-/// its tree kept to read it again until its parts read alone once more.
+/// whole would.
+///
+/// A part that reads with an error is read together with the parts after it until what it left open closes
+/// or the part after reads as it does alone: the error then stays within the parts read together, which are
+/// kept as one part, and the rest of the text reads as it did. Whether an error stays is found once, and kept
+/// while the part's errors stay the same through edits, so that a key in a part with an error, like any
+/// other, reads one part again. Only a text that cannot be cut, or whose error runs on past a bound, is read
+/// whole, with its tree kept to read it again until its parts read alone once more.
 class SyntaxParts {
 public:
     struct Reading {
@@ -32,6 +38,9 @@ public:
 
     /// Whether any part reads with an error or a missing node.
     bool has_errors() const;
+    /// The range of the part, or of the parts read together, that holds `offset`, or of the text when it is
+    /// read whole.
+    std::optional<Range> part_at(size_t offset) const;
     bool empty() const { return parts_.empty() && !whole_; }
     /// Whether the text is read whole for now, its parts not reading alone.
     bool is_read_whole() const { return whole_.has_value(); }
@@ -91,6 +100,12 @@ private:
         std::vector<std::uint32_t> closes;
         std::optional<std::uint32_t> content_end;
         bool has_error = false;
+        /// The outermost errors and missing nodes, from the part's start, moved along with edits: an edit
+        /// that leaves them as they were leaves what they reach as it was.
+        std::vector<Range> errors;
+        /// Whether its errors were found to stay within it: the part after it reads as it does alone when
+        /// read together with it.
+        bool error_stays = false;
     };
 
     struct Part {
@@ -104,6 +119,9 @@ private:
         bool edited = false;
         /// When the part was last shown.
         std::uint64_t shown = 0;
+        /// Whether it holds several of the cutter's parts, read together for an error that does not stay
+        /// within the first.
+        bool joined = false;
     };
 
     /// Without syntax if the budget ran out. From `old`'s tree, when it was edited along with the text.
@@ -115,9 +133,9 @@ private:
     /// The hull of the runs that differ between two readings of a part, the first moved along with the edits
     /// between them; none if they are the same.
     static std::optional<Range> changed_runs(std::span<const Run> before, std::span<const Run> after);
-    /// Reads each part that reads with an error together with the parts after it, until what it left open
-    /// closes or they read as they do alone. False if that runs past a bound and the text must be read whole;
-    /// none if the budget ran out.
+    /// Reads each part that reads with an error not known to stay within it together with the parts after
+    /// it, until what it left open closes or the part after reads as it does alone. False if that runs past
+    /// a bound and the text must be read whole; none if the budget ran out.
     std::optional<bool> join_broken(std::vector<Part>& parts, const Rope& text, const Reading& reading,
                                     TextCutter& cutter, std::span<const Range> edited,
                                     const syntax::Budget& budget, std::vector<Range>& read_again);
