@@ -1,4 +1,5 @@
 #include "app/languages/languages.h"
+#include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 #include "support/strings.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -855,6 +856,75 @@ TEST_F(Languages, AFormulaLeftOpenInALongBookReadsThePartsAroundItAndNotTheWhole
                 EXPECT_TRUE(parts.is_read_in_parts()) << what;
             }
         }
+    }
+}
+
+TEST_F(Languages, TextWrittenOverTheStartOfAPartIsReadWhereItStands) {
+    register_latex_read_whole();
+    const std::string book = long_book(false, false);
+    latex::projection::TextParts cutter;
+    const std::vector<latex::projection::Cut> cuts = cutter.cut(std::make_shared<const std::string>(book));
+    const std::vector<latex::projection::ChunkSpan> spans = cutter.chunked().spans;
+    // A copy of the chunk that ends a part, written over the chunk that begins the next, of another length:
+    // the text is then cut before the copy and after it, and the next part keeps its end.
+    struct Over {
+        Range replaced;
+        std::string copy;
+        /// Of the rest of the next part, in the text as edited.
+        Range rest;
+    };
+    std::vector<Over> overs;
+    for (size_t index = 1; index + 2 < cuts.size() && overs.size() < 6; ++index) {
+        const size_t cut = cuts[index].end;
+        const auto after = std::ranges::find(spans, cut, [](const auto& span) { return span.start.value(); });
+        if (after == spans.begin() || after == spans.end())
+            continue;
+        const std::string copy(std::prev(after)->text(book));
+        const Range replaced{cut, after->end.value()};
+        if (copy.size() == replaced.size())
+            continue;
+        std::string edited = book;
+        edited.replace(replaced.start, replaced.size(), copy);
+        const Range rest{cut + copy.size(), cuts[index + 1].end + copy.size() - replaced.size()};
+        latex::projection::TextParts fresh;
+        const auto edited_cuts = fresh.cut(std::make_shared<const std::string>(edited));
+        const auto cut_at = [&](size_t at) {
+            return std::ranges::find(edited_cuts, at, &latex::projection::Cut::end) != edited_cuts.end();
+        };
+        if (cut_at(cut) && cut_at(rest.start) && cut_at(rest.end))
+            overs.push_back({replaced, copy, rest});
+    }
+    ASSERT_EQ(overs.size(), 6U);
+    for (const auto& [replaced, copy, rest] : overs) {
+        const std::string what =
+            fmt::format("{}..{} became {} bytes", replaced.start, replaced.end, copy.size());
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        for (auto* highlighter : {&parts, &whole}) {
+            highlighter->replace_text(Rope(book));
+            // A key typed in the part and taken back, so that the part keeps its tree.
+            const size_t within = replaced.end + 10;
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(*highlighter, Range::at(within), "x"));
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(*highlighter, Range::sized(within, 1), ""));
+            Rope after = highlighter->text();
+            after.replace(replaced, copy);
+            const syntax::Edit edit{replaced.start,
+                                    replaced.end,
+                                    replaced.start + copy.size(),
+                                    highlighter->text().offset_to_point(replaced.start),
+                                    highlighter->text().offset_to_point(replaced.end),
+                                    after.offset_to_point(replaced.start + copy.size())};
+            highlighter->edit_tree({&edit, 1}, after);
+        }
+        // Until the parse, the colours of the rest of the part move along with the edit, as a tree's do.
+        const Range moved{rest.start + 200, rest.end - 200};
+        EXPECT_EQ(named_pieces(parts, moved), named_pieces(whole, moved)) << what;
+        ASSERT_TRUE(parts.parse());
+        ASSERT_TRUE(whole.parse());
+        ASSERT_TRUE(parts.is_read_in_parts()) << what;
+        const Range all{0, parts.text().size()};
+        EXPECT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << what;
+        EXPECT_EQ(fold_lines(parts), fold_lines(whole)) << what;
     }
 }
 

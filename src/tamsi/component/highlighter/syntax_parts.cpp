@@ -114,10 +114,13 @@ SyntaxParts SyntaxParts::clone() const {
 
 void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
     const ptrdiff_t delta = ptrdiff_t(edit.new_end) - ptrdiff_t(edit.old_end);
+    // Text written over the start of a part is the part's: the part before it ends where it ended.
     const auto moved = [&](size_t offset) {
         if (offset < edit.start)
             return offset;
-        return offset >= edit.old_end ? size_t(ptrdiff_t(offset) + delta) : edit.new_end;
+        if (offset >= edit.old_end)
+            return size_t(ptrdiff_t(offset) + delta);
+        return offset == edit.start ? offset : edit.new_end;
     };
     const bool inserts = edit.start == edit.old_end;
     std::vector<Part*> all;
