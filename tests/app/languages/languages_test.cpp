@@ -13,6 +13,8 @@
 #include "ui_testing/component_test.h"
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
 namespace quorbin::application {
@@ -945,6 +947,79 @@ TEST_F(Languages, AFormulaLeftOpenBeforeTheDocumentsEndLeavesTheDocumentClosed) 
         EXPECT_TRUE(parts.is_read_in_parts()) << what;
         EXPECT_EQ(named_pieces(parts, ending.shifted(5)), closed) << what;
         EXPECT_TRUE(fold_lines(parts).starts_with(document_fold + " ")) << what << ": " << document_fold;
+    }
+}
+
+size_t book_rows(std::string_view book) {
+    return size_t(std::ranges::count(book, '\n'));
+}
+
+/// Types `typed` at `at` one key at a time, each an edit of the highlighter's tree, as keys come between two
+/// parses; or takes them back, one key at a time, from the last.
+void type_keys(tamsi::highlighter::SyntaxHighlighter& highlighter, size_t at, std::string_view typed,
+               bool back = false) {
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const Rope before = highlighter.text();
+        Rope after = before;
+        const size_t key = back ? at + typed.size() - 1 - i : at + i;
+        after.replace(back ? Range::sized(key, 1) : Range::at(key), back ? "" : typed.substr(i, 1));
+        const size_t old_end = back ? key + 1 : key;
+        const size_t new_end = back ? key : key + 1;
+        const syntax::Edit change{key,
+                                  old_end,
+                                  new_end,
+                                  before.offset_to_point(key),
+                                  before.offset_to_point(old_end),
+                                  after.offset_to_point(new_end)};
+        highlighter.edit_tree({&change, 1}, after);
+    }
+}
+
+TEST_F(Languages, TheRowsShownOfALongBookAreColouredAsReadWholeAfterEachPauseInTyping) {
+    register_latex_read_whole();
+    std::string book = long_book(false, false);
+    // For reading a real book: QB_PROBE_BOOK=PATH.
+    if (const char* path = std::getenv("QB_PROBE_BOOK")) {
+        std::ifstream file(path, std::ios::binary);
+        book.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    auto parts = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex");
+    tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+    parts->replace_text(Rope(book));
+    whole.replace_text(Rope(book));
+    // An environment begun and left open reads the text whole until its end is typed; the keys after it are
+    // parsed in that state, and then everything is taken back, key by key.
+    const std::string_view typed[] = {"\\begin{proof}", " $x$", " {", " %", " \\end{proof}"};
+    for (const size_t row : {size_t{30}, book_rows(book) / 2, book_rows(book) - 40}) {
+        const Rope& text = parts->text();
+        // The rows of a screen around the caret, as the editor asks for their colours.
+        const Range screen{text.line_start_offset(row - 25), text.line_start_offset(row + 25)};
+        size_t at = text.line_end_offset(row);
+        std::vector<std::pair<size_t, std::string_view>> done;
+        const auto pause = [&](std::string_view what) {
+            // Parsed on a copy, as on a worker, which then takes the highlighter's place.
+            std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> parsed = parts->clone_to_parse();
+            ASSERT_TRUE(parsed->parse());
+            ASSERT_TRUE(whole.parse());
+            parts = std::move(parsed);
+            const Range shown{screen.start, parts->text().line_start_offset(row + 25)};
+            ASSERT_EQ(named_pieces(*parts, shown), named_pieces(whole, shown))
+                << "row " << row << ": " << what;
+        };
+        for (const std::string_view keys : typed) {
+            (void)named_pieces(*parts, screen);
+            type_keys(*parts, at, keys);
+            type_keys(whole, at, keys);
+            done.emplace_back(at, keys);
+            at += keys.size();
+            ASSERT_NO_FATAL_FAILURE(pause(fmt::format("{:?} typed", keys)));
+        }
+        for (const auto& [from, keys] : std::views::reverse(done)) {
+            type_keys(*parts, from, keys, true);
+            type_keys(whole, from, keys, true);
+            ASSERT_NO_FATAL_FAILURE(pause(fmt::format("{:?} taken back", keys)));
+        }
+        ASSERT_EQ(parts->text().to_string(), book);
     }
 }
 

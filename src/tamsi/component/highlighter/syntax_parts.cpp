@@ -105,7 +105,8 @@ SyntaxParts SyntaxParts::clone() const {
             kept.tree = part.tree->clone();
     }
     if (whole_) {
-        copy.whole_.emplace(Part{whole_->range, {}, {}, whole_->syntax, std::nullopt, false, 0});
+        copy.whole_.emplace(
+            Part{whole_->range, {}, {}, whole_->syntax, std::nullopt, whole_->edited, whole_->shown});
         if (whole_->tree)
             copy.whole_->tree = whole_->tree->clone();
     }
