@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace quorbin::application {
@@ -1020,6 +1021,77 @@ TEST_F(Languages, TheRowsShownOfALongBookAreColouredAsReadWholeAfterEachPauseInT
             ASSERT_NO_FATAL_FAILURE(pause(fmt::format("{:?} taken back", keys)));
         }
         ASSERT_EQ(parts->text().to_string(), book);
+    }
+}
+
+/// Replaces each of `ranges`, in the order of the text, by `replacement`, as one batch of edits that a
+/// replace-all or its undo makes: each edit in the text that the ones before it left.
+void replace_all_and_parse(tamsi::highlighter::SyntaxHighlighter& highlighter, std::span<const Range> ranges,
+                           std::span<const std::string> replacements) {
+    Rope text = highlighter.text();
+    std::vector<syntax::Edit> edits;
+    ptrdiff_t moved = 0;
+    for (size_t index = 0; index < ranges.size(); ++index) {
+        const Range range = ranges[index].shifted(moved);
+        const std::string& replacement = replacements[index];
+        const Rope before = text;
+        text.replace(range, replacement);
+        const size_t new_end = range.start + replacement.size();
+        edits.push_back({range.start, range.end, new_end, before.offset_to_point(range.start),
+                         before.offset_to_point(range.end), text.offset_to_point(new_end)});
+        moved += ptrdiff_t(replacement.size()) - ptrdiff_t(range.size());
+    }
+    ASSERT_TRUE(highlighter.update_edits(edits, text));
+}
+
+TEST_F(Languages, ALongBookIsColouredAndFoldedAsReadWholeThroughLargeEditsAndTheirUndoing) {
+    register_latex_read_whole();
+    for (const bool crlf : {false, true}) {
+        const std::string book = long_book(true, crlf);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        parts.replace_text(Rope(book));
+        whole.replace_text(Rope(book));
+        const std::string line_end = crlf ? "\r\n" : "\n";
+        // 600 lines of the book, pasted in the middle of a line and then taken away again.
+        const size_t from = book.find(line_end, book.size() / 5) + line_end.size();
+        size_t to = from;
+        for (int line = 0; line < 600; ++line)
+            to = book.find(line_end, to) + line_end.size();
+        const std::string pasted = book.substr(from, to - from);
+        const size_t at = book.find(" commutes", book.size() / 2);
+        // Every "commutes" replaced at once, and the replacement undone at once.
+        std::vector<Range> found;
+        for (size_t next = book.find("commutes"); next != std::string::npos;
+             next = book.find("commutes", next + 1))
+            found.push_back(Range::sized(next, 8));
+        std::vector<Range> replaced;
+        for (size_t index = 0; index < found.size(); ++index)
+            replaced.push_back(Range::sized(found[index].start + index * (5 - 8), 5));
+        const std::vector<std::string> holds(found.size(), "holds");
+        const std::vector<std::string> commutes(found.size(), "commutes");
+        const struct {
+            std::string_view what;
+            std::function<void(tamsi::highlighter::SyntaxHighlighter&)> edit;
+        } steps[] = {
+            {"600 lines pasted", [&](auto& h) { replace_and_parse(h, Range::at(at), pasted); }},
+            {"the paste undone", [&](auto& h) { replace_and_parse(h, Range::sized(at, pasted.size()), ""); }},
+            {"a replace-all", [&](auto& h) { replace_all_and_parse(h, found, holds); }},
+            {"its undoing", [&](auto& h) { replace_all_and_parse(h, replaced, commutes); }},
+            {"all selected and deleted", [&](auto& h) { replace_and_parse(h, {0, book.size()}, ""); }},
+            {"that undone", [&](auto& h) { replace_and_parse(h, {}, book); }},
+        };
+        for (const auto& [what, edit] : steps) {
+            const std::string where = fmt::format("{}, {}", crlf ? "CR LF" : "LF", what);
+            ASSERT_NO_FATAL_FAILURE(edit(parts)) << where;
+            ASSERT_NO_FATAL_FAILURE(edit(whole)) << where;
+            const Range all{0, parts.text().size()};
+            ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << where;
+            ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << where;
+            ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << where;
+        }
+        EXPECT_EQ(parts.text().to_string(), book);
+        EXPECT_TRUE(parts.is_read_in_parts());
     }
 }
 
