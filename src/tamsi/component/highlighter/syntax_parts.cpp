@@ -365,6 +365,7 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
     if (reads_alone) {
         std::vector<Part> parts;
         parts.reserve(cuts.size());
+        size_t trees_held = 0;
         // A part read again: of one read before with the same range and frames, only where its colours
         // changed, so that the rest of the rows shown keep theirs.
         const auto add_read = [&](Part part, const Part* same) {
@@ -376,12 +377,16 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             } else {
                 read_again.push_back(part.range);
             }
-            // Being edited, it keeps its tree, before those only shown.
-            if (!parts_.empty()) {
-                const bool written =
-                    std::ranges::any_of(edited, [&](Range edit) { return part.range.touches(edit); });
+            // Being edited, it keeps its tree, before those only shown. One read only as the cut moved, or
+            // as the text is first read, keeps it only while few do: a book read from scratch held every
+            // part's tree, as much as one tree of the whole, until the last part was read.
+            const bool written =
+                std::ranges::any_of(edited, [&](Range edit) { return part.range.touches(edit); });
+            if (!parts_.empty())
                 part.shown = clock_ + (written ? 2 : 1);
-            }
+            if (!written && trees_held >= max_trees)
+                os::drop_in_background(std::exchange(part.tree, {}));
+            trees_held += part.tree.has_value();
             parts.push_back(std::move(part));
         };
         const auto kept = [](const Part& same, Range range) {
@@ -410,6 +415,7 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
                         joined_cut(cuts[index], cuts[last], index == 0, last + 1 == cuts.size());
                     if (!old->edited && old->before == cut.before && old->after == cut.after) {
                         parts.push_back(kept(*old, old->range));
+                        trees_held += parts.back().tree.has_value();
                         index = last;
                         continue;
                     }
@@ -431,6 +437,7 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             if (same && !same->edited && same->syntax && same->before == cut.before &&
                 same->after == cut.after) {
                 parts.push_back(kept(*same, range));
+                trees_held += parts.back().tree.has_value();
                 continue;
             }
             Part part = read_part(range, cut, text, reading, cutter, edited, same, budget);
