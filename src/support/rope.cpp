@@ -108,6 +108,78 @@ void Rope::append(std::string_view text) {
     insert(size(), text);
 }
 
+std::pair<size_t, size_t> Rope::common_ends(const Rope& a, const Rope& b) {
+    const size_t limit = std::min(a.size(), b.size());
+    const auto same_piece = [](std::string_view x, std::string_view y) {
+        return x.data() == y.data() && x.size() == y.size();
+    };
+    size_t prefix = 0;
+    auto x = a.pieces_.begin();
+    auto y = b.pieces_.begin();
+    while (x && y && same_piece(x->text.view(), y->text.view())) {
+        prefix += x->text.size();
+        ++x;
+        ++y;
+    }
+    // Past the pieces shared, the bytes, as an edit re-cuts the pieces around it.
+    const std::vector<std::string_view> rest_a = a.chunks({prefix, a.size()});
+    const std::vector<std::string_view> rest_b = b.chunks({prefix, b.size()});
+    {
+        size_t i = 0, j = 0, at_i = 0, at_j = 0;
+        while (prefix < limit && i < rest_a.size() && j < rest_b.size()) {
+            const std::string_view p = rest_a[i].substr(at_i);
+            const std::string_view q = rest_b[j].substr(at_j);
+            const size_t n = std::min({p.size(), q.size(), limit - prefix});
+            const auto differ = std::ranges::mismatch(p.substr(0, n), q.substr(0, n));
+            const size_t equal = size_t(differ.in1 - p.begin());
+            prefix += equal;
+            if (equal < n || prefix == limit)
+                break;
+            at_i += n;
+            at_j += n;
+            if (at_i == rest_a[i].size()) {
+                ++i;
+                at_i = 0;
+            }
+            if (at_j == rest_b[j].size()) {
+                ++j;
+                at_j = 0;
+            }
+        }
+    }
+    // From the end, within what the prefix leaves of the shorter text: the rest of either reaches far enough.
+    const size_t room = limit - prefix;
+    const std::vector<std::string_view>& tail_a = rest_a;
+    const std::vector<std::string_view>& tail_b = rest_b;
+    size_t suffix = 0;
+    size_t i = tail_a.size(), j = tail_b.size();
+    size_t left_i = 0, left_j = 0;
+    while (suffix < room && (left_i > 0 || i > 0) && (left_j > 0 || j > 0)) {
+        if (left_i == 0)
+            left_i = tail_a[--i].size();
+        if (left_j == 0)
+            left_j = tail_b[--j].size();
+        const std::string_view p = tail_a[i].substr(0, left_i);
+        const std::string_view q = tail_b[j].substr(0, left_j);
+        if (left_i == tail_a[i].size() && left_j == tail_b[j].size() && same_piece(p, q) &&
+            p.size() <= room - suffix) {
+            suffix += p.size();
+            left_i = left_j = 0;
+            continue;
+        }
+        const size_t n = std::min({p.size(), q.size(), room - suffix});
+        size_t equal = 0;
+        while (equal < n && p[p.size() - 1 - equal] == q[q.size() - 1 - equal])
+            ++equal;
+        suffix += equal;
+        if (equal < n)
+            break;
+        left_i -= n;
+        left_j -= n;
+    }
+    return {prefix, suffix};
+}
+
 std::string Rope::to_string() const {
     return slice({0, size()});
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbin {
@@ -90,6 +91,10 @@ public:
 
     /// Whether one is an unchanged copy of the other, in constant time. Equal texts need not be.
     bool is_same(const Rope& other) const { return pieces_.is_same(other.pieces_); }
+    /// How many bytes two texts share at their start and, past that, at their end: what lies between is
+    /// what changed. Pieces that a version shares with the one it was edited from are passed without reading
+    /// their bytes, so that comparing two versions of a book costs its pieces, not its bytes.
+    static std::pair<size_t, size_t> common_ends(const Rope& a, const Rope& b);
     bool operator==(const Rope& other) const;
     bool operator==(std::string_view text) const;
 

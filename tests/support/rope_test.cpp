@@ -68,6 +68,47 @@ TEST(Rope, AgreesWithAStringThroughRandomEdits) {
     }
 }
 
+std::pair<size_t, size_t> common_ends_of(std::string_view a, std::string_view b) {
+    const size_t limit = std::min(a.size(), b.size());
+    size_t prefix = 0;
+    while (prefix < limit && a[prefix] == b[prefix])
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < limit - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    return {prefix, suffix};
+}
+
+// Versions share pieces with the one they were edited from, which are passed unread; the bytes after them,
+// and texts that share no piece, are compared as bytes.
+TEST(Rope, TellsTheEndsThatTwoVersionsShare) {
+    std::mt19937 random(7);
+    std::string text = random_text(random, 30'000);
+    Rope rope(text);
+    for (int step = 0; step < 300 && !HasFailure(); ++step) {
+        const Rope before = rope;
+        const std::string was = text;
+        // A few edits between the two versions, as between two pauses in typing, some of them undoing one.
+        for (int edit = 0, edits = int(random() % 4); edit <= edits; ++edit) {
+            const size_t scale = step % 7 == 0 ? 2'000 : 3;
+            const Range range = Range::sized(random() % (text.size() + 1), random() % scale);
+            const bool same = step % 11 == 0;
+            const std::string inserted = same ? rope.slice(range) : random_text(random, random() % scale);
+            rope.replace(range, inserted);
+            const size_t start = utf8::floor_boundary(text, range.start);
+            text.replace(start, utf8::ceil_boundary(text, range.end) - start, inserted);
+        }
+        ASSERT_EQ(rope.to_string(), text);
+        EXPECT_EQ(Rope::common_ends(before, rope), common_ends_of(was, text)) << step;
+        EXPECT_EQ(Rope::common_ends(rope, before), common_ends_of(text, was)) << step;
+        EXPECT_EQ(Rope::common_ends(Rope(was), rope), common_ends_of(was, text)) << step;
+    }
+    const auto alike = std::pair{text.size(), size_t{0}};
+    EXPECT_EQ(Rope::common_ends(rope, rope), alike);
+    EXPECT_EQ(Rope::common_ends(Rope(), rope), (std::pair<size_t, size_t>{0, 0}));
+    EXPECT_EQ(Rope::common_ends(Rope("aXa"), Rope("aa")), (std::pair<size_t, size_t>{1, 1}));
+}
+
 TEST(Rope, AnswersAtAndPastTheEnds) {
     for (const std::string_view text : {"", "\n", "ab\r\ncd", "😀a\n"}) {
         const Rope rope(text);

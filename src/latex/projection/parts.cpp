@@ -51,44 +51,50 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
 
 }  // namespace
 
+void TextParts::mend(rechunk::Window& window) {
+    std::vector<ChunkSpan>& spans = chunked_.spans;
+    for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window.end); span != spans.end(); ++span) {
+        span->start = At{offset_by(span->start.value(), window.bytes)};
+        span->end = At{offset_by(span->end.value(), window.bytes)};
+        span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window.lines);
+    }
+    const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window.first);
+    // The window holds chunks on either side of the edit that it left as they were.
+    const std::span<const ChunkSpan> before(spans.data() + window.first, window.end - window.first);
+    const std::span<const ChunkSpan> after(window.spans);
+    std::size_t lead = 0;
+    while (lead < std::min(before.size(), after.size()) && after[lead].same_as(before[lead]))
+        ++lead;
+    std::size_t trail = 0;
+    while (trail < std::min(before.size(), after.size()) - lead &&
+           after[after.size() - 1 - trail].same_as(before[before.size() - 1 - trail]))
+        ++trail;
+    rechunked_ = lead + trail == after.size()
+                     ? Range{}
+                     : Range{after[lead].start.value(), after[after.size() - 1 - trail].end.value()};
+    spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window.end)),
+                 window.spans.begin(), window.spans.end());
+    // The edit may have left an environment open or closed one, which a part cannot read alone.
+    chunked_.crossing = std::ranges::any_of(spans, &ChunkSpan::crosses);
+}
+
+// Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked again with
+// a chunk on either side of it that it leaves as it was.
+constexpr std::size_t fewest_chunks = 3;
+
 void TextParts::chunk(std::shared_ptr<const std::string> shared) {
     const std::string_view text = *shared;
-    // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked
-    // again with a chunk on either side of it that it leaves as it was.
-    constexpr std::size_t fewest_chunks = 3;
-    same_ends_ = rechunk::common_ends(*text_, text);
-    previous_size_ = text_->size();
-    if (chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
+    const bool was_flat = !rope_;
+    same_ends_ = was_flat ? rechunk::common_ends(*text_, text) : std::pair<std::size_t, std::size_t>{};
+    previous_size_ = size_;
+    rope_.reset();
+    size_ = text.size();
+    if (was_flat && chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
         const auto [prefix, suffix] = same_ends_;
         const rechunk::Change change{prefix, suffix, text.substr(prefix, text.size() - prefix - suffix)};
         const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
         if (auto window = rechunk::local(span_of, chunked_.spans.size(), *text_, change)) {
-            std::vector<ChunkSpan>& spans = chunked_.spans;
-            for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window->end); span != spans.end();
-                 ++span) {
-                span->start = At{offset_by(span->start.value(), window->bytes)};
-                span->end = At{offset_by(span->end.value(), window->bytes)};
-                span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window->lines);
-            }
-            const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
-            // The window holds chunks on either side of the edit that it left as they were.
-            const std::span<const ChunkSpan> before(spans.data() + window->first,
-                                                    window->end - window->first);
-            const std::span<const ChunkSpan> after(window->spans);
-            std::size_t lead = 0;
-            while (lead < std::min(before.size(), after.size()) && after[lead].same_as(before[lead]))
-                ++lead;
-            std::size_t trail = 0;
-            while (trail < std::min(before.size(), after.size()) - lead &&
-                   after[after.size() - 1 - trail].same_as(before[before.size() - 1 - trail]))
-                ++trail;
-            rechunked_ = lead + trail == after.size()
-                             ? Range{}
-                             : Range{after[lead].start.value(), after[after.size() - 1 - trail].end.value()};
-            spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
-                         window->spans.begin(), window->spans.end());
-            // The edit may have left an environment open or closed one, which a part cannot read alone.
-            chunked_.crossing = std::ranges::any_of(spans, &ChunkSpan::crosses);
+            mend(*window);
             text_ = std::move(shared);
             return;
         }
@@ -98,6 +104,29 @@ void TextParts::chunk(std::shared_ptr<const std::string> shared) {
     text_ = std::move(shared);
 }
 
+void TextParts::chunk(const Rope& text) {
+    const bool was_rope = rope_.has_value();
+    same_ends_ = was_rope ? Rope::common_ends(*rope_, text) : std::pair<std::size_t, std::size_t>{};
+    previous_size_ = size_;
+    size_ = text.size();
+    if (text_->size() > 0)
+        text_ = std::make_shared<const std::string>();
+    if (was_rope && chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
+        const auto [prefix, suffix] = same_ends_;
+        const std::string middle = text.slice({prefix, text.size() - suffix});
+        const rechunk::Change change{prefix, suffix, middle};
+        const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
+        if (auto window = rechunk::local(span_of, chunked_.spans.size(), *rope_, change)) {
+            mend(*window);
+            rope_ = text;
+            return;
+        }
+    }
+    chunked_ = Chunked::of(*flat_text(text));
+    rechunked_ = {0, text.size()};
+    rope_ = text;
+}
+
 std::vector<Cut> TextParts::cut(std::shared_ptr<const std::string> text) {
     if (text->size() < least_cut_text)
         return {};
@@ -105,13 +134,20 @@ std::vector<Cut> TextParts::cut(std::shared_ptr<const std::string> text) {
     return cuts_of(chunked_);
 }
 
+std::vector<Cut> TextParts::cut(const Rope& text) {
+    if (text.size() < least_cut_text)
+        return {};
+    chunk(text);
+    return cuts_of(chunked_);
+}
+
 std::optional<Range> TextParts::unchanged(Range range) const {
     const auto [prefix, suffix] = same_ends_;
     if (range.end <= prefix)
         return range;
-    if (range.start >= text_->size() - suffix)
+    if (range.start >= size_ - suffix)
         return range.shifted(static_cast<std::ptrdiff_t>(previous_size_) -
-                             static_cast<std::ptrdiff_t>(text_->size()));
+                             static_cast<std::ptrdiff_t>(size_));
     return std::nullopt;
 }
 
@@ -120,7 +156,7 @@ Range TextParts::touched_within(Range range) const {
     // short, as a verbatim body given its end, leaves bytes that stand as they stood but read anew.
     const auto [prefix, suffix] = same_ends_;
     std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
-    std::size_t touched_to = text_->size() - suffix;
+    std::size_t touched_to = size_ - suffix;
     if (!rechunked_.empty()) {
         touched_from = std::min(touched_from, rechunked_.start);
         touched_to = std::max(touched_to, rechunked_.end - 1);

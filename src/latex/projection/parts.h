@@ -1,7 +1,9 @@
 #pragma once
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/rechunk.h"
 #include "support/range.h"
+#include "support/rope.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -61,8 +63,13 @@ public:
     /// The cuts of `text`, the last at its end. None when the text is short, or when its chunks find the
     /// structure broken, so that it must be read whole. The text is kept, not copied: readers share it.
     std::vector<Cut> cut(std::shared_ptr<const std::string> text);
+    /// The same cuts, of a version of a text kept as a rope: only what changed since the call before, with
+    /// the chunks around it, is read and copied, so that a key in a book costs what it touched. One
+    /// `TextParts` cuts either ropes or flat texts; a call of the other form after one finds the chunks
+    /// afresh.
+    std::vector<Cut> cut(const Rope& text);
 
-    /// The text of the last call that cut it, which readers may keep parts of.
+    /// The text of the last call that cut a flat text, which readers may keep parts of; empty after a rope.
     const std::shared_ptr<const std::string>& text() const { return text_; }
     /// Where the bytes at `range` of that text stood in the text of the call before, if they stand outside
     /// what changed between the two, and so read as they did.
@@ -83,8 +90,15 @@ public:
 private:
     /// Brings `chunked_` and `text_` up to `text`.
     void chunk(std::shared_ptr<const std::string> text);
+    /// Brings `chunked_` and `rope_` up to `text`.
+    void chunk(const Rope& text);
+    /// Puts the chunks that an edit found again in place of those it touched, and moves those after them.
+    void mend(rechunk::Window& window);
 
     std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
+    /// The last text, when it was cut as a rope.
+    std::optional<Rope> rope_;
+    std::size_t size_ = 0;
     Chunked chunked_;
     std::pair<std::size_t, std::size_t> same_ends_;
     /// Where that text's chunks were found again since the call before.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <ranges>
 #include <string>
 
@@ -56,6 +57,36 @@ struct Flat {
     }
     std::size_t count(char c, std::size_t start, std::size_t end) const {
         return static_cast<std::size_t>(std::ranges::count(view(start, end), c));
+    }
+};
+
+/// A rope read as the projection's text is: only the bytes asked for, copied where they lie across its
+/// pieces.
+struct Roped {
+    const Rope& text;
+    /// The copies handed out, which hold as long as the reading.
+    mutable std::deque<std::string> copies;
+
+    std::size_t size() const { return text.size(); }
+    std::string_view view(std::size_t start, std::size_t end) const {
+        std::string scratch;
+        const std::string_view found = text.view({start, end}, scratch);
+        if (scratch.empty())
+            return found;
+        return copies.emplace_back(std::move(scratch));
+    }
+    char at(std::size_t offset) const { return text.byte_at(offset).value_or('\0'); }
+    void append_to(std::string& out, std::size_t start, std::size_t end) const {
+        for (const std::string_view piece : text.chunks({start, end}))
+            out.append(piece);
+    }
+    std::size_t count(char c, std::size_t start, std::size_t end) const {
+        if (c == '\n')
+            return text.offset_to_row(end) - text.offset_to_row(start);
+        std::size_t found = 0;
+        for (const std::string_view piece : text.chunks({start, end}))
+            found += static_cast<std::size_t>(std::ranges::count(piece, c));
+        return found;
     }
 };
 
@@ -218,6 +249,12 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
                             std::span<const std::string> unended, bool leaving_open,
                             std::optional<std::size_t> crossing) {
     return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open, false, crossing);
+}
+
+std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                            const Rope& old_text, const Change& change, std::span<const std::string> unended,
+                            bool leaving_open, std::optional<std::size_t> crossing) {
+    return local_in(chunk, count, Roped{old_text, {}}, change, unended, leaving_open, false, crossing);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,

@@ -3,6 +3,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/projection/text.h"
 #include "support/function_ref.h"
+#include "support/rope.h"
 
 #include <cstddef>
 #include <optional>
@@ -50,6 +51,12 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
                             const Text& old_text, const Change& change,
                             std::span<const std::string> unended = {}, bool leaving_open = true,
                             bool begin_read = false, std::optional<std::size_t> crossing = std::nullopt);
+
+/// The same, of a version of a text kept as a rope, of which it reads only the chunks around the change.
+std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                            const Rope& old_text, const Change& change,
+                            std::span<const std::string> unended = {}, bool leaving_open = true,
+                            std::optional<std::size_t> crossing = std::nullopt);
 
 /// The lengths of the common prefix and of the common suffix, which do not overlap it in either text.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b);
