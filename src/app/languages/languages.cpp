@@ -13,9 +13,9 @@ namespace {
 /// whole.
 class LatexCutter final : public tamsi::highlighter::TextCutter {
 public:
-    std::vector<tamsi::highlighter::TextCut> cut(std::shared_ptr<const std::string> text) override {
+    std::vector<tamsi::highlighter::TextCut> cut(const Rope& text) override {
         std::vector<tamsi::highlighter::TextCut> cuts;
-        for (const latex::projection::Cut& cut : parts_.cut(std::move(text)))
+        for (const latex::projection::Cut& cut : parts_.cut(text))
             cuts.push_back({cut.end, cut.before, cut.after});
         return cuts;
     }

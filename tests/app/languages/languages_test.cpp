@@ -2,9 +2,11 @@
 #include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 #include "support/strings.h"
+#include "tamsi/base/input/display/fold_list.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/text/code_blocks.h"
@@ -1092,6 +1094,90 @@ TEST_F(Languages, ALongBookIsColouredAndFoldedAsReadWholeThroughLargeEditsAndThe
         }
         EXPECT_EQ(parts.text().to_string(), book);
         EXPECT_TRUE(parts.is_read_in_parts());
+    }
+}
+
+// The folds of a book read in parts are put together once and mended where a parse read parts again: those
+// a screen asks for, and those the editor keeps, moved along with the edits and refreshed after each parse,
+// are the whole reading's, through edits that add and take away headings, environments and lines.
+TEST_F(Languages, ALongBooksFoldsAskedForByRowsAndRefreshedAfterEditsAreThoseOfTheWhole) {
+    register_latex_read_whole();
+    const std::string_view typed[] = {"x",
+                                      "\n",
+                                      "\n\n",
+                                      "\\section{Typed}\n",
+                                      "\\subsection{Typed}\n",
+                                      "\\chapter{New}\n",
+                                      "\\paragraph{New}\n",
+                                      "\\begin{proof}\nx\n\\end{proof}\n"};
+    for (const bool crlf : {false, true}) {
+        const std::string book = long_book(true, crlf);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        parts.replace_text(Rope(book));
+        whole.replace_text(Rope(book));
+        tamsi::base::input::FoldList kept(parts.fold_ranges());
+        std::vector<Range> edited;
+        std::mt19937 random(77 + crlf);
+        for (int step = 0; step < 50; ++step) {
+            const Rope text = parts.text();
+            const size_t at = text.line_start_offset(1 + random() % (text.lines_len() - 2));
+            Range replaced = Range::at(at);
+            std::string replacement(typed[random() % std::size(typed)]);
+            // Now and then a line taken away, a heading's among them.
+            if (random() % 4 == 0)
+                replaced = text.line_range(text.offset_to_row(at)), replaced.end += 1, replacement.clear();
+            if (crlf)
+                replacement = replace_all(replacement, "\n", "\r\n");
+            const std::string what = fmt::format("{}, step {}: {}..{} became {:?}", crlf ? "CR LF" : "LF",
+                                                 step, replaced.start, replaced.end, replacement);
+            const std::string removed = text.slice(replaced);
+            Rope after = text;
+            after.replace(replaced, replacement);
+            const syntax::Edit change{replaced.start,
+                                      replaced.end,
+                                      replaced.start + replacement.size(),
+                                      text.offset_to_point(replaced.start),
+                                      text.offset_to_point(replaced.end),
+                                      after.offset_to_point(replaced.start + replacement.size())};
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, replaced, replacement)) << what;
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, replaced, replacement)) << what;
+            if (whole.has_syntax_errors() || !parts.is_read_in_parts()) {
+                // A line taken away that broke the book is put back, as a writer does.
+                ASSERT_FALSE(removed.empty()) << what;
+                const Range back = Range::sized(replaced.start, replacement.size());
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, back, removed)) << what;
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, back, removed)) << what;
+                kept = tamsi::base::input::FoldList(parts.fold_ranges());
+                edited.clear();
+                continue;
+            }
+            const std::vector<FoldRange> all = parts.fold_ranges();
+            ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+            // The rows of a screen about the edit, and of one far from it.
+            const size_t row = after.offset_to_row(replaced.start);
+            for (const size_t first :
+                 {saturating_sub(row, size_t{20}), size_t(random() % after.lines_len())}) {
+                const size_t last = first + 40;
+                std::vector<FoldRange> expected;
+                std::ranges::copy_if(all, std::back_inserter(expected), [&](FoldRange fold) {
+                    return fold.start_line <= last && fold.end_line + 1 >= first;
+                });
+                const auto lines_of = [](const std::vector<FoldRange>& folds) {
+                    std::string lines;
+                    for (const FoldRange fold : folds)
+                        lines += fmt::format("{}-{} ", fold.start_line, fold.end_line);
+                    return lines;
+                };
+                EXPECT_EQ(lines_of(parts.fold_ranges(first, last)), lines_of(expected))
+                    << what << ", rows " << first << " to " << last;
+            }
+            tamsi::highlighter::shift_fold_ranges(kept, change);
+            tamsi::highlighter::note_edited_range(edited, change);
+            kept = tamsi::base::input::FoldList(parts.refresh_fold_ranges(kept.to_vector(), edited));
+            edited.clear();
+            ASSERT_EQ(kept.to_vector(), all) << what;
+        }
     }
 }
 

@@ -93,10 +93,8 @@ Result<void> SyntaxHighlighter::load(std::string_view language) {
         return fail("language {:?} is not registered in `LanguageRegistry`", language);
     if (config_->grammar)
         queries_ = TRY(registry.language_queries(language));
-    if (config_->cutter) {
+    if (config_->cutter)
         cutter_ = std::make_shared<SharedCutter>();
-        headings_ = config_->cutter();
-    }
     return {};
 }
 
@@ -110,7 +108,6 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     if (parts_)
         copy->parts_ = parts_->clone();
     copy->cutter_ = cutter_;
-    copy->headings_ = headings_;
     copy->injections_ = injections_.clone();
     copy->progress_ = progress_;
     copy->is_time_limited_ = is_time_limited_;
@@ -211,7 +208,8 @@ bool SyntaxHighlighter::parse_parts(const syntax::Budget& budget) {
                              {.parser = *parser_,
                               .highlight = queries_->highlight,
                               .folds = queries_->folds ? &*queries_->folds : nullptr,
-                              .reach = config_->shorthand ? config_->shorthand->reach : 0},
+                              .reach = config_->shorthand ? config_->shorthand->reach : 0,
+                              .grammar = queries_->grammar},
                              edited_since_parse_, budget);
     }
     if (!read)
@@ -341,11 +339,7 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
     if (parts_) {
         if (last_row >= first_row)
             note_fold_rows_searched(last_row - first_row + 1);
-        std::vector<FoldRange> folds;
-        for (const FoldRange fold : parts_->fold_ranges(text_, queries_->grammar, *headings_)) {
-            if (fold.start_line <= last_row && fold.end_line + 1 >= first_row)
-                folds.push_back(fold);
-        }
+        std::vector<FoldRange> folds = parts_->fold_ranges(text_, first_row, last_row);
         std::ranges::stable_sort(folds, {}, &FoldRange::start_line);
         folds.erase(std::ranges::unique(folds, {}, &FoldRange::start_line).begin(), folds.end());
         return folds;
@@ -358,8 +352,7 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
 
 std::vector<FoldRange> SyntaxHighlighter::refresh_fold_ranges(std::vector<FoldRange> before,
                                                               std::span<const Range> edited) const {
-    // Of parts, the folds are put together afresh: the headings of one part run on into the next.
-    if (config_->scanner || !tree_ || !syntax_changes_ || progress_ == Progress::Edited)
+    if (config_->scanner || !has_tree() || !syntax_changes_ || progress_ == Progress::Edited)
         return fold_ranges();
     std::vector<Range> changed(edited.begin(), edited.end());
     changed.insert(changed.end(), syntax_changes_->begin(), syntax_changes_->end());

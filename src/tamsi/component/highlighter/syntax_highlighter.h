@@ -102,8 +102,6 @@ private:
     /// In place of `tree_`, for a long text of a language with a cutter.
     std::optional<SyntaxParts> parts_;
     std::shared_ptr<SharedCutter> cutter_;
-    /// Asked only which nodes are headings, which needs no lock: the folds are put together on any thread.
-    std::shared_ptr<const TextCutter> headings_;
     InjectionSet injections_;
     Progress progress_ = Progress::Edited;
     /// Whether the last parse had a limit, in which case those of deferred injections have one too.

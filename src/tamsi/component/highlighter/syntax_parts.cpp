@@ -4,6 +4,7 @@
 #include "syntax/cursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <utility>
 
@@ -27,6 +28,12 @@ TextPoint point_in(std::string_view text, size_t offset) {
         }
     }
     return point;
+}
+
+/// Tells the readings of parts apart, those of copies too.
+std::uint64_t reading_id() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 /// Where `point` of the text stands in a part's reading, whose bytes at `part_start` begin after `frame`.
@@ -97,16 +104,18 @@ size_t SyntaxParts::trees_kept() const {
 SyntaxParts SyntaxParts::clone() const {
     SyntaxParts copy;
     copy.clock_ = clock_;
+    copy.assembly_ = assembly_;
+    copy.holding_ = holding_;
     copy.parts_.reserve(parts_.size());
     for (const Part& part : parts_) {
-        Part& kept = copy.parts_.emplace_back(Part{part.range, part.before, part.after, part.syntax,
+        Part& kept = copy.parts_.emplace_back(Part{part.id, part.range, part.before, part.after, part.syntax,
                                                    std::nullopt, part.edited, part.shown, part.joined});
         if (part.tree)
             kept.tree = part.tree->clone();
     }
     if (whole_) {
-        copy.whole_.emplace(
-            Part{whole_->range, {}, {}, whole_->syntax, std::nullopt, whole_->edited, whole_->shown});
+        copy.whole_.emplace(Part{
+            whole_->id, whole_->range, {}, {}, whole_->syntax, std::nullopt, whole_->edited, whole_->shown});
         if (whole_->tree)
             copy.whole_->tree = whole_->tree->clone();
     }
@@ -197,7 +206,8 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
                                          const Reading& reading, TextCutter& cutter,
                                          std::span<const Range> edited, Part* old,
                                          const syntax::Budget& budget) {
-    Part part{range, std::string(cut.before), std::string(cut.after), nullptr, std::nullopt, false, 0};
+    Part part{reading_id(), range, std::string(cut.before), std::string(cut.after), nullptr, std::nullopt,
+              false,        0};
     const std::string read = part.before + text.slice(range) + part.after;
     const size_t base = part.before.size();
     const syntax::Tree* from = nullptr;
@@ -357,8 +367,7 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
 std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutter& cutter,
                                                      const Reading& reading, std::span<const Range> edited,
                                                      const syntax::Budget& budget) {
-    const auto flat = std::make_shared<const std::string>(text.to_string());
-    const std::vector<TextCut> cuts = cutter.cut(flat);
+    const std::vector<TextCut> cuts = cutter.cut(text);
     const bool was_whole = whole_.has_value();
     bool reads_alone = !cuts.empty();
     std::vector<Range> read_again;
@@ -369,8 +378,9 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
         // A part read again: of one read before with the same range and frames, only where its colours
         // changed, so that the rest of the rows shown keep theirs.
         const auto add_read = [&](Part part, const Part* same) {
+            // What folds in it is told by its rows: the part's whole, unless it folds as it did.
             if (same && same->syntax && same->range == part.range && same->before == part.before &&
-                same->after == part.after) {
+                same->after == part.after && same->syntax->folds_as(*part.syntax)) {
                 if (const auto changed = changed_runs(same->syntax->runs, part.syntax->runs))
                     read_again.push_back(
                         {part.range.start + changed->start, part.range.start + changed->end});
@@ -390,14 +400,9 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             parts.push_back(std::move(part));
         };
         const auto kept = [](const Part& same, Range range) {
-            return Part{range,
-                        same.before,
-                        same.after,
-                        same.syntax,
-                        same.tree ? std::optional(same.tree->clone()) : std::nullopt,
-                        false,
-                        same.shown,
-                        same.joined};
+            return Part{same.id,    range,       same.before,
+                        same.after, same.syntax, same.tree ? std::optional(same.tree->clone()) : std::nullopt,
+                        false,      same.shown,  same.joined};
         };
         auto old = parts_.begin();
         for (size_t index = 0; index < cuts.size(); ++index) {
@@ -456,12 +461,14 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
     if (reads_alone) {
         if (was_whole) {
             os::drop_in_background(std::exchange(whole_, {}));
-            return std::vector{Range{0, text.size()}};
+            read_again = {Range{0, text.size()}};
         }
+        assemble(text, reading, cutter);
         return union_of(std::move(read_again));
     }
-    if (!read_whole(text, *flat, reading, cutter, edited, budget))
+    if (!read_whole(text, reading, cutter, edited, budget))
         return std::nullopt;
+    assemble(text, reading, cutter);
     return std::vector{Range{0, text.size()}};
 }
 
@@ -533,11 +540,12 @@ std::optional<bool> SyntaxParts::join_broken(std::vector<Part>& parts, const Rop
     return true;
 }
 
-bool SyntaxParts::read_whole(const Rope& text, std::string_view flat, const Reading& reading,
-                             TextCutter& cutter, std::span<const Range> edited,
-                             const syntax::Budget& budget) {
+bool SyntaxParts::read_whole(const Rope& text, const Reading& reading, TextCutter& cutter,
+                             std::span<const Range> edited, const syntax::Budget& budget) {
     if (whole_ && whole_->tree && !whole_->edited)
         return true;
+    const auto shared = flat_text(text);
+    const std::string_view flat = *shared;
     const syntax::Tree* from = nullptr;
     if (whole_ && whole_->tree) {
         for (const Range written : edited) {
@@ -556,7 +564,7 @@ bool SyntaxParts::read_whole(const Rope& text, std::string_view flat, const Read
     auto tree = reading.parser.parse(flat, from, budget);
     if (!tree)
         return false;
-    Part whole{{0, text.size()}, {}, {}, nullptr, std::nullopt, false, 0};
+    Part whole{reading_id(), {0, text.size()}, {}, {}, nullptr, std::nullopt, false, 0};
     whole.syntax = std::make_shared<const Syntax>(summarise(*tree, flat, 0, text.size(), reading, cutter));
     whole.tree = std::move(tree);
     os::drop_in_background(std::exchange(whole_, std::move(whole)));
@@ -635,86 +643,183 @@ size_t headings_holding(syntax::Parser& parser, const TextCutter& cutter, std::s
 
 }  // namespace
 
-std::vector<FoldRange> SyntaxParts::fold_ranges(const Rope& text, syntax::Language grammar,
-                                                const TextCutter& cutter) const {
-    std::optional<syntax::Parser> parser;
-    std::map<std::string, size_t> holding;
+std::optional<size_t> SyntaxParts::offset_of(const Anchor& anchor) const {
+    if (!assembly_)
+        return std::nullopt;
+    const auto& places = assembly_->places;
+    const auto found =
+        std::ranges::lower_bound(places, anchor.part, {}, [](const auto& p) { return p.first; });
+    if (found == places.end() || found->first != anchor.part)
+        return std::nullopt;
+    const std::span<const Part> parts = shown_parts();
+    if (found->second >= parts.size())
+        return std::nullopt;
+    return parts[found->second].range.start + anchor.at;
+}
+
+void SyntaxParts::assemble(const Rope& text, const Reading& reading, const TextCutter& cutter) {
+    const std::span<const Part> parts = shown_parts();
+    const std::shared_ptr<const Assembly> was = std::exchange(assembly_, {});
+    auto now = std::make_shared<Assembly>();
+    now->ids.reserve(parts.size());
+    for (const Part& part : parts)
+        now->ids.push_back(part.id);
+    now->places.reserve(parts.size());
+    for (std::uint32_t index = 0; index < parts.size(); ++index)
+        now->places.emplace_back(parts[index].id, index);
+    std::ranges::sort(now->places);
+    assembly_ = now;
+
+    // The parts before the first that differs, and those after the last, are the same readings as before.
+    size_t lead = 0;
+    size_t trail = 0;
+    if (was) {
+        const auto& ids = was->ids;
+        while (lead < ids.size() && lead < parts.size() && ids[lead] == parts[lead].id)
+            ++lead;
+        while (trail < ids.size() - lead && trail < parts.size() - lead &&
+               ids[ids.size() - 1 - trail] == parts[parts.size() - 1 - trail].id)
+            ++trail;
+        if (lead == ids.size() && lead == parts.size()) {
+            now->steps = was->steps;
+            now->last = was->last;
+            return;
+        }
+        now->steps.assign(was->steps.begin(), was->steps.begin() + std::ptrdiff_t(lead));
+    }
+
+    // Anchors of the parts as they stand now, in the text's order.
+    const auto place_of = [&](const Anchor& anchor) {
+        const auto& places = now->places;
+        const auto found =
+            std::ranges::lower_bound(places, anchor.part, {}, [](const auto& p) { return p.first; });
+        const std::uint32_t index =
+            found != places.end() && found->first == anchor.part ? found->second : UINT32_MAX;
+        return std::pair{index, anchor.at};
+    };
+    const auto after = [&](const Anchor& a, const Anchor& b) { return place_of(a) > place_of(b); };
+
     // The grammar reads the lines of a text with CR LF ends otherwise.
     const std::string_view line_end =
         text.slice({0, std::min(text.size(), size_t{4096})}).contains("\r\n") ? "\r\n" : "\n";
-    std::vector<FoldRange> folds;
-    const auto add = [&](Range range) {
-        const syntax::Span span{range, text.offset_to_point(range.start), text.offset_to_point(range.end)};
-        if (span.end_point.row <= span.start_point.row)
-            return;
-        if (const auto fold = fold_range_for(span, text))
-            folds.push_back(*fold);
+    std::optional<syntax::Parser> parser;
+    std::shared_ptr<Holding> holding;
+    const auto held = [&](const std::vector<OpenHeading>& open, const std::string& command) {
+        std::string key(line_end);
+        std::vector<std::string> commands;
+        for (const OpenHeading& heading : open) {
+            key += heading.command + '\n';
+            commands.push_back(heading.command);
+        }
+        key += command;
+        if (const auto found = holding_->find(key); found != holding_->end())
+            return found->second;
+        if (!parser)
+            parser.emplace(reading.grammar);
+        if (!holding)
+            holding = std::make_shared<Holding>(*holding_);
+        const size_t count = headings_holding(*parser, cutter, commands, command, line_end);
+        holding->emplace(key, count);
+        holding_ = holding;
+        return count;
     };
-    struct Open {
-        size_t start;
-        std::string command;
-        /// Those that end within their part have their folds among the part's; they stand here only for
-        /// which headings the next ones end.
-        bool runs_on;
-    };
-    std::vector<Open> headings;
-    std::vector<size_t> environments;
-    std::optional<size_t> content_end;
-    for (const Part& part : shown_parts()) {
-        if (!part.syntax)
-            continue;
-        const Syntax& syntax = *part.syntax;
-        const size_t base = part.range.start;
-        const size_t first_row = text.offset_to_row(base);
-        for (const FoldRange fold : syntax.folds)
-            folds.push_back({first_row + fold.start_line, first_row + fold.end_line});
-        for (const Boundary& boundary : syntax.boundaries) {
-            const std::optional<size_t> before =
-                boundary.content_before ? std::optional(base + *boundary.content_before) : content_end;
-            size_t kept = 0;
-            if (boundary.level && !headings.empty()) {
-                std::string key;
-                std::vector<std::string> commands;
-                for (const Open& open : headings) {
-                    key += open.command + '\n';
-                    commands.push_back(open.command);
-                }
-                key += boundary.command;
-                auto found = holding.find(key);
-                if (found == holding.end()) {
-                    if (!parser)
-                        parser.emplace(grammar);
-                    found = holding
-                                .emplace(key, headings_holding(*parser, cutter, commands, boundary.command,
-                                                               line_end))
-                                .first;
-                }
-                kept = found->second;
+
+    if (was && lead == was->steps.size()) {
+        // Parts added after those there were: what was open at the old end is not kept.
+        lead = 0;
+        now->steps.clear();
+    }
+    Carry carry = lead > 0 ? was->steps[lead]->before : Carry{};
+    for (size_t index = lead; index < parts.size(); ++index) {
+        // Past the parts that changed, the rest stands as it stood once what is open is what it was.
+        if (was && index >= parts.size() - trail && index > lead) {
+            const size_t old = index - parts.size() + was->ids.size();
+            if (was->steps[old]->before == carry) {
+                now->steps.insert(now->steps.end(), was->steps.begin() + std::ptrdiff_t(old),
+                                  was->steps.end());
+                now->last = was->last;
+                return;
             }
+        }
+        const Part& part = parts[index];
+        auto step = std::make_shared<Step>();
+        step->before = carry;
+        const Syntax& syntax = *part.syntax;
+        const auto here = [&](std::uint32_t at) { return Anchor{part.id, at}; };
+        auto& headings = carry.headings;
+        for (const Boundary& boundary : syntax.boundaries) {
+            const std::optional<Anchor> before =
+                boundary.content_before ? std::optional(here(*boundary.content_before)) : carry.content_end;
+            const size_t kept = boundary.level && !headings.empty() ? held(headings, boundary.command) : 0;
             while (headings.size() > kept) {
-                if (headings.back().runs_on && before && *before > headings.back().start)
-                    add({headings.back().start, *before});
+                if (headings.back().runs_on && before && after(*before, headings.back().start))
+                    step->ends.push_back({headings.back().start, *before});
                 headings.pop_back();
             }
             if (boundary.level)
-                headings.push_back({base + boundary.at, boundary.command, boundary.runs_on});
+                headings.push_back({here(boundary.at), boundary.command, boundary.runs_on});
         }
-        std::erase_if(headings, [](const Open& open) { return !open.runs_on; });
+        std::erase_if(headings, [](const OpenHeading& open) { return !open.runs_on; });
         for (const std::uint32_t close : syntax.closes) {
-            if (environments.empty())
+            if (carry.environments.empty())
                 break;
-            add({environments.back(), base + close});
-            environments.pop_back();
+            step->ends.push_back({carry.environments.back(), here(close)});
+            carry.environments.pop_back();
         }
         for (const std::uint32_t open : syntax.opens)
-            environments.push_back(base + open);
+            carry.environments.push_back(here(open));
         if (syntax.content_end)
-            content_end = base + *syntax.content_end;
+            carry.content_end = here(*syntax.content_end);
+        now->steps.push_back(std::move(step));
     }
-    for (const Open& heading : headings) {
-        if (content_end && *content_end > heading.start)
-            add({heading.start, *content_end});
+    for (const OpenHeading& heading : carry.headings) {
+        if (carry.content_end && after(*carry.content_end, heading.start))
+            now->last.push_back({heading.start, *carry.content_end});
     }
+}
+
+std::vector<FoldRange> SyntaxParts::fold_ranges(const Rope& text, size_t first_row, size_t last_row) const {
+    std::vector<FoldRange> folds;
+    if (first_row > last_row)
+        return folds;
+    const auto holds = [&](FoldRange fold) {
+        return fold.start_line <= last_row && fold.end_line + 1 >= first_row;
+    };
+    // The bytes of the rows, and of the two before them: a fold that ends on the row before them may end
+    // after the node it folds, whose end then lies a row above.
+    const Range rows{text.line_start_offset(saturating_sub(first_row, size_t{2})),
+                     text.line_end_offset(last_row) + 1};
+    const std::span<const Part> parts = shown_parts();
+    auto at =
+        std::ranges::upper_bound(parts, rows.start, {}, [](const Part& part) { return part.range.end; });
+    if (at != parts.begin())
+        --at;
+    for (; at != parts.end() && at->range.start <= rows.end; ++at) {
+        if (!at->syntax || at->syntax->folds.empty() || at->range.end < rows.start)
+            continue;
+        const size_t first = text.offset_to_row(at->range.start);
+        for (const FoldRange fold : at->syntax->folds) {
+            const FoldRange moved{first + fold.start_line, first + fold.end_line};
+            if (holds(moved))
+                folds.push_back(moved);
+        }
+    }
+    if (!assembly_)
+        return folds;
+    const auto add = [&](const Fold& fold) {
+        const auto start = offset_of(fold.start);
+        const auto end = offset_of(fold.end);
+        if (!start || !end || *start > rows.end || *end < rows.start || *end <= *start)
+            return;
+        const syntax::Span span{{*start, *end}, text.offset_to_point(*start), text.offset_to_point(*end)};
+        if (span.end_point.row <= span.start_point.row)
+            return;
+        if (const auto found = fold_range_for(span, text); found && holds(*found))
+            folds.push_back(*found);
+    };
+    for (const auto& step : assembly_->steps)
+        std::ranges::for_each(step->ends, add);
+    std::ranges::for_each(assembly_->last, add);
     return folds;
 }
 

@@ -8,6 +8,8 @@
 #include "tamsi/component/highlighter/text_cutter.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +36,8 @@ public:
         const syntax::Query* folds;
         /// How far the parser's shorthand reads around a byte.
         size_t reach;
+        /// Asked which headings a heading of a later part ends.
+        syntax::Language grammar;
     };
 
     /// Whether any part reads with an error or a missing node.
@@ -63,10 +67,10 @@ public:
     /// Appends the captures that lie in `range`, part after part, and marks those parts as shown.
     void captures_in(Range range, std::span<const std::string> names, std::vector<FoundCapture>& out);
 
-    /// All that can be folded, as the whole text's tree would give it, unsorted. Which headings a heading of
-    /// a later part ends is asked of `grammar`.
-    std::vector<FoldRange> fold_ranges(const Rope& text, syntax::Language grammar,
-                                       const TextCutter& cutter) const;
+    /// What folds over any of the rows from `first_row` to `last_row`, or ends on the row before them, as the
+    /// whole text's tree would give it, unsorted. Only the parts about those rows are read, with the folds
+    /// across parts put together at the last parse, so that the rows of a screen cost what they hold.
+    std::vector<FoldRange> fold_ranges(const Rope& text, size_t first_row, size_t last_row) const;
 
 private:
     struct Run {
@@ -86,6 +90,8 @@ private:
         std::string command;
         /// Whether a heading runs on past this part's content, into the parts after it.
         bool runs_on = false;
+
+        bool operator==(const Boundary&) const = default;
     };
 
     /// What a part's reading gives, offsets from the part's start. Shared between copies.
@@ -106,9 +112,17 @@ private:
         /// Whether its errors were found to stay within it: the part after it reads as it does alone when
         /// read together with it.
         bool error_stays = false;
+
+        /// Whether it folds as `other` does, and ends the headings and environments of other parts alike.
+        bool folds_as(const Syntax& other) const {
+            return folds == other.folds && boundaries == other.boundaries && opens == other.opens &&
+                   closes == other.closes && content_end == other.content_end;
+        }
     };
 
     struct Part {
+        /// Of its reading: a part read again is given another.
+        std::uint64_t id = 0;
         Range range;
         std::string before;
         std::string after;
@@ -142,14 +156,69 @@ private:
     /// Drops the trees of all parts but those shown or edited last.
     void keep_trees();
     /// Reads `text` whole in place of its parts. False if the budget ran out.
-    bool read_whole(const Rope& text, std::string_view flat, const Reading& reading, TextCutter& cutter,
+    bool read_whole(const Rope& text, const Reading& reading, TextCutter& cutter,
                     std::span<const Range> edited, const syntax::Budget& budget);
     std::span<const Part> shown_parts() const;
+
+    /// A byte of a part's reading, which moves with the part: where a fold across parts begins or ends.
+    struct Anchor {
+        std::uint64_t part = 0;
+        std::uint32_t at = 0;
+
+        bool operator==(const Anchor&) const = default;
+    };
+    struct Fold {
+        Anchor start;
+        Anchor end;
+    };
+    struct OpenHeading {
+        Anchor start;
+        std::string command;
+        /// Those that end within their part have their folds among the part's; they stand here only for
+        /// which headings the next ones end.
+        bool runs_on = false;
+
+        bool operator==(const OpenHeading&) const = default;
+    };
+    /// What the folds across parts leave open where a part begins.
+    struct Carry {
+        std::vector<OpenHeading> headings;
+        std::vector<Anchor> environments;
+        std::optional<Anchor> content_end;
+
+        bool operator==(const Carry&) const = default;
+    };
+    /// Of one part, what was open where it begins and the folds across parts that end in it.
+    struct Step {
+        Carry before;
+        std::vector<Fold> ends;
+    };
+    /// The folds across parts, put together once and, after each parse, again only from the first part that
+    /// changed until what is open after a part is what it was.
+    struct Assembly {
+        /// Of the parts, in order.
+        std::vector<std::uint64_t> ids;
+        std::vector<std::shared_ptr<const Step>> steps;
+        /// The headings still open at the text's end, which it ends.
+        std::vector<Fold> last;
+        /// The parts' places by their ids, sorted by id.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> places;
+    };
+    /// Of how many of the headings open, outermost first, a heading is held, by the commands of those and its
+    /// own.
+    using Holding = std::map<std::string, size_t>;
+
+    /// Puts the folds across parts together again from the first part that differs from the last time.
+    void assemble(const Rope& text, const Reading& reading, const TextCutter& cutter);
+    /// Where `anchor` stands in the text now; none if its part is gone.
+    std::optional<size_t> offset_of(const Anchor& anchor) const;
 
     std::vector<Part> parts_;
     /// While the text reads whole: its one part, with its tree.
     std::optional<Part> whole_;
     std::uint64_t clock_ = 0;
+    std::shared_ptr<const Assembly> assembly_;
+    std::shared_ptr<const Holding> holding_ = std::make_shared<const Holding>();
 };
 
 }  // namespace quorbin::tamsi::highlighter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/rope.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -26,8 +28,9 @@ public:
     virtual ~TextCutter() = default;
 
     /// The cuts of `text`, the last at its end. None when the text must be read whole, as when its structure
-    /// is broken. An edit moves no cut but those around it. The frames last until the next call.
-    virtual std::vector<TextCut> cut(std::shared_ptr<const std::string> text) = 0;
+    /// is broken. An edit moves no cut but those around it, and costs what it touched: the text is read only
+    /// around what changed since the last call. The frames last until the next call.
+    virtual std::vector<TextCut> cut(const Rope& text) = 0;
     /// The level of a heading's node, the outermost lowest: a heading's node runs on to the next heading of
     /// its level or an outer one, across parts. None for other nodes.
     virtual std::optional<int> heading_level(std::string_view node_kind) const = 0;
