@@ -291,15 +291,48 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
     if (!reading.folds)
         return out;
 
-    // Where each node of the part but its comments ends: a heading that runs on past the part ends where the
-    // content before the next heading of its level does.
+    // Of consecutive captures of one node, the first.
+    std::vector<syntax::Node> captured;
+    cursor.start(*reading.folds, root, read);
+    std::optional<Range> last_fold;
+    while (const auto match = cursor.next_match()) {
+        for (const syntax::Capture& capture : match->captures) {
+            if (last_fold == capture.node.range())
+                continue;
+            last_fold = capture.node.range();
+            captured.push_back(capture.node);
+        }
+    }
+    // Where an environment begun in an earlier part closes, the headings open end.
+    const auto closing_at = [&](syntax::Node node) {
+        const auto closing = node.last_child();
+        return std::max(lo, closing ? closing->start() : node.end());
+    };
+    // Where the content before a heading, or before such a close, is asked for.
+    std::vector<size_t> asked;
+    for (const syntax::Node node : captured) {
+        const Range range = node.range();
+        if (range.start >= lo && range.start < hi && cutter.heading_level(node.kind()))
+            asked.push_back(range.start);
+        else if (range.start < lo && range.end > lo && range.end <= hi)
+            asked.push_back(closing_at(node));
+    }
+    std::ranges::sort(asked);
+
+    // Where the nodes of the part but its comments end: a heading that runs on past the part ends where the
+    // content before the next heading of its level does. Below a node that no such question falls inside,
+    // none ends later than the node, and none is visited.
     std::vector<size_t> ends;
     syntax::walk(root, [&](syntax::Node node) {
         // A comment after a node's last child lies outside it.
         if (node.end() <= lo || node.start() >= hi || node.is_extra())
             return syntax::Visit::Skip;
-        if (node != root && node.start() >= lo && node.end() <= hi && node.end() > node.start())
+        if (node != root && node.start() >= lo && node.end() <= hi && node.end() > node.start()) {
             ends.push_back(node.end());
+            const auto next = std::ranges::upper_bound(asked, node.start());
+            if (next == asked.end() || *next >= node.end())
+                return syntax::Visit::Skip;
+        }
         return syntax::Visit::Descend;
     });
     std::ranges::sort(ends);
@@ -329,35 +362,24 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
         if (const auto fold = fold_range_for(span, lines))
             out.folds.push_back({fold->start_line - first_row, fold->end_line - first_row});
     };
-    cursor.start(*reading.folds, root, read);
-    std::optional<Range> last_fold;
-    while (const auto match = cursor.next_match()) {
-        for (const syntax::Capture& capture : match->captures) {
-            const syntax::Node node = capture.node;
-            const Range range = node.range();
-            if (last_fold == range)
-                continue;
-            last_fold = range;
-            const std::optional<int> level = cutter.heading_level(node.kind());
-            if (range.start >= lo && range.start < hi && level && is_outermost(node)) {
-                const bool runs_on =
-                    range.end > hi || (out.content_end && range.end == lo + *out.content_end);
-                const auto command = node.child(0);
-                out.boundaries.push_back({std::uint32_t(range.start - lo), content_before(range.start), level,
-                                          std::string(command ? command->text(read) : ""), runs_on});
-                if (!runs_on)
-                    fold_within(node);
-            } else if (range.start >= lo && range.end <= hi) {
+    for (const syntax::Node node : captured) {
+        const Range range = node.range();
+        const std::optional<int> level = cutter.heading_level(node.kind());
+        if (range.start >= lo && range.start < hi && level && is_outermost(node)) {
+            const bool runs_on = range.end > hi || (out.content_end && range.end == lo + *out.content_end);
+            const auto command = node.child(0);
+            out.boundaries.push_back({std::uint32_t(range.start - lo), content_before(range.start), level,
+                                      std::string(command ? command->text(read) : ""), runs_on});
+            if (!runs_on)
                 fold_within(node);
-            } else if (range.start >= lo && range.start < hi) {
-                out.opens.push_back(std::uint32_t(range.start - lo));
-            } else if (range.start < lo && range.end > lo && range.end <= hi) {
-                const auto closing = node.last_child();
-                const size_t at = std::max(lo, closing ? closing->start() : range.end);
-                out.closes.push_back(std::uint32_t(range.end - lo));
-                out.boundaries.push_back(
-                    {std::uint32_t(at - lo), content_before(at), std::nullopt, {}, false});
-            }
+        } else if (range.start >= lo && range.end <= hi) {
+            fold_within(node);
+        } else if (range.start >= lo && range.start < hi) {
+            out.opens.push_back(std::uint32_t(range.start - lo));
+        } else if (range.start < lo && range.end > lo && range.end <= hi) {
+            const size_t at = closing_at(node);
+            out.closes.push_back(std::uint32_t(range.end - lo));
+            out.boundaries.push_back({std::uint32_t(at - lo), content_before(at), std::nullopt, {}, false});
         }
     }
     std::ranges::stable_sort(out.boundaries, {}, &Boundary::at);
