@@ -110,72 +110,50 @@ void Rope::append(std::string_view text) {
 
 std::pair<size_t, size_t> Rope::common_ends(const Rope& a, const Rope& b) {
     const size_t limit = std::min(a.size(), b.size());
-    const auto same_piece = [](std::string_view x, std::string_view y) {
-        return x.data() == y.data() && x.size() == y.size();
+    const auto same_piece = [](const Piece& x, const Piece& y) {
+        return x.text.data() == y.text.data() && x.text.size() == y.text.size();
     };
+    // The pieces shared at the start, then the bytes past them, as an edit re-cuts the pieces about it.
     size_t prefix = 0;
     auto x = a.pieces_.begin();
     auto y = b.pieces_.begin();
-    while (x && y && same_piece(x->text.view(), y->text.view())) {
+    while (x && y && same_piece(*x, *y) && prefix + x->text.size() <= limit) {
         prefix += x->text.size();
         ++x;
         ++y;
     }
-    // Past the pieces shared, the bytes, as an edit re-cuts the pieces around it.
-    const std::vector<std::string_view> rest_a = a.chunks({prefix, a.size()});
-    const std::vector<std::string_view> rest_b = b.chunks({prefix, b.size()});
-    {
-        size_t i = 0, j = 0, at_i = 0, at_j = 0;
-        while (prefix < limit && i < rest_a.size() && j < rest_b.size()) {
-            const std::string_view p = rest_a[i].substr(at_i);
-            const std::string_view q = rest_b[j].substr(at_j);
-            const size_t n = std::min({p.size(), q.size(), limit - prefix});
-            const auto differ = std::ranges::mismatch(p.substr(0, n), q.substr(0, n));
-            const size_t equal = size_t(differ.in1 - p.begin());
-            prefix += equal;
-            if (equal < n || prefix == limit)
-                break;
-            at_i += n;
-            at_j += n;
-            if (at_i == rest_a[i].size()) {
-                ++i;
-                at_i = 0;
-            }
-            if (at_j == rest_b[j].size()) {
-                ++j;
-                at_j = 0;
-            }
-        }
+    while (prefix < limit) {
+        const Chunk p = a.chunk_at(prefix);
+        const Chunk q = b.chunk_at(prefix);
+        const size_t n = std::min({p.end(), q.end(), limit}) - prefix;
+        const std::string_view s = p.text.substr(prefix - p.start, n);
+        const std::string_view t = q.text.substr(prefix - q.start, n);
+        const size_t equal = size_t(std::ranges::mismatch(s, t).in1 - s.begin());
+        prefix += equal;
+        if (equal < n)
+            break;
     }
-    // From the end, within what the prefix leaves of the shorter text: the rest of either reaches far enough.
+    // Likewise from the end, within what the prefix leaves of the shorter text.
     const size_t room = limit - prefix;
-    const std::vector<std::string_view>& tail_a = rest_a;
-    const std::vector<std::string_view>& tail_b = rest_b;
-    size_t suffix = 0;
-    size_t i = tail_a.size(), j = tail_b.size();
-    size_t left_i = 0, left_j = 0;
-    while (suffix < room && (left_i > 0 || i > 0) && (left_j > 0 || j > 0)) {
-        if (left_i == 0)
-            left_i = tail_a[--i].size();
-        if (left_j == 0)
-            left_j = tail_b[--j].size();
-        const std::string_view p = tail_a[i].substr(0, left_i);
-        const std::string_view q = tail_b[j].substr(0, left_j);
-        if (left_i == tail_a[i].size() && left_j == tail_b[j].size() && same_piece(p, q) &&
-            p.size() <= room - suffix) {
-            suffix += p.size();
-            left_i = left_j = 0;
-            continue;
-        }
-        const size_t n = std::min({p.size(), q.size(), room - suffix});
+    const size_t pieces = a.pieces_.common_suffix(b.pieces_, same_piece);
+    const auto bytes_of_last = [](const Rope& rope, size_t count) {
+        return rope.size() - rope.pieces_.cursor_at(rope.pieces_.size() - count).before().bytes;
+    };
+    size_t suffix = std::min(room, pieces > 0 ? bytes_of_last(a, pieces) : 0);
+    while (suffix < room) {
+        const size_t end_a = a.size() - suffix;
+        const size_t end_b = b.size() - suffix;
+        const Chunk p = a.chunk_at(end_a - 1);
+        const Chunk q = b.chunk_at(end_b - 1);
+        const size_t n = std::min({end_a - p.start, end_b - q.start, room - suffix});
+        const std::string_view s = p.text.substr(end_a - p.start - n, n);
+        const std::string_view t = q.text.substr(end_b - q.start - n, n);
         size_t equal = 0;
-        while (equal < n && p[p.size() - 1 - equal] == q[q.size() - 1 - equal])
+        while (equal < n && s[n - 1 - equal] == t[n - 1 - equal])
             ++equal;
         suffix += equal;
         if (equal < n)
             break;
-        left_i -= n;
-        left_j -= n;
     }
     return {prefix, suffix};
 }

@@ -220,6 +220,63 @@ public:
     /// Whether one is an unchanged copy of the other.
     bool is_same(const SumTree& other) const { return root_ == other.root_; }
 
+    /// How many items this tree and `other` end in alike, as `same(item, item)` tells: the nodes that the
+    /// two share are passed without a look at their items, so that a tree and one edited from it are compared
+    /// in the time that the nodes the edit made take.
+    template <typename Same>
+    size_t common_suffix(const SumTree& other, Same same) const {
+        // Of each node on the way, how many of its children or items are still to be compared, from its end.
+        struct Frame {
+            const Node* node;
+            size_t left;
+        };
+        std::vector<Frame> mine;
+        std::vector<Frame> theirs;
+        if (root_)
+            mine.push_back({root_.get(), root_->items.size() + root_->children.size()});
+        if (other.root_)
+            theirs.push_back({other.root_.get(), other.root_->items.size() + other.root_->children.size()});
+        const auto settle = [](std::vector<Frame>& walk) {
+            while (!walk.empty() && walk.back().left == 0)
+                walk.pop_back();
+        };
+        // The last node still to be compared, if the top frame holds nodes.
+        const auto node_of = [](const Frame& frame) {
+            return frame.node->height > 0 ? frame.node->children[frame.left - 1].get() : nullptr;
+        };
+        const auto open = [](std::vector<Frame>& walk) {
+            const Node* node = walk.back().node->children[--walk.back().left].get();
+            walk.push_back({node, node->items.size() + node->children.size()});
+        };
+        size_t count = 0;
+        while (true) {
+            settle(mine);
+            settle(theirs);
+            if (mine.empty() || theirs.empty())
+                return count;
+            const Node* a = node_of(mine.back());
+            const Node* b = node_of(theirs.back());
+            if (a && a == b) {
+                count += a->size;
+                --mine.back().left;
+                --theirs.back().left;
+            } else if (a && (!b || a->height >= b->height)) {
+                if (b && b->height == a->height)
+                    open(theirs);
+                open(mine);
+            } else if (b) {
+                open(theirs);
+            } else if (same(mine.back().node->items[mine.back().left - 1],
+                            theirs.back().node->items[theirs.back().left - 1])) {
+                ++count;
+                --mine.back().left;
+                --theirs.back().left;
+            } else {
+                return count;
+            }
+        }
+    }
+
 private:
     static constexpr size_t min_width = 8;
     static constexpr size_t max_width = 2 * min_width;

@@ -72,8 +72,12 @@ void TextParts::mend(rechunk::Window& window) {
     rechunked_ = lead + trail == after.size()
                      ? Range{}
                      : Range{after[lead].start.value(), after[after.size() - 1 - trail].end.value()};
-    spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window.end)),
-                 window.spans.begin(), window.spans.end());
+    // Most edits leave as many chunks as they found: those are put in place without moving the rest.
+    if (window.spans.size() == window.end - window.first)
+        std::ranges::copy(window.spans, first);
+    else
+        spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window.end)),
+                     window.spans.begin(), window.spans.end());
     // The edit may have left an environment open or closed one, which a part cannot read alone.
     chunked_.crossing = std::ranges::any_of(spans, &ChunkSpan::crosses);
 }
