@@ -400,6 +400,11 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
         // A part read again: of one read before with the same range and frames, only where its colours
         // changed, so that the rest of the rows shown keep theirs.
         const auto add_read = [&](Part part, const Part* same) {
+            // Read again in the same shape, it stands for the same places among the folds across parts.
+            if (same && same->syntax && same->range == part.range && same->before == part.before &&
+                same->after == part.after && same->joined == part.joined &&
+                same->syntax->shaped_as(*part.syntax))
+                part.id = same->id;
             // What folds in it is told by its rows: the part's whole, unless it folds as it did.
             if (same && same->syntax && same->range == part.range && same->before == part.before &&
                 same->after == part.after && same->syntax->folds_as(*part.syntax)) {
@@ -674,9 +679,31 @@ std::optional<size_t> SyntaxParts::offset_of(const Anchor& anchor) const {
     if (found == places.end() || found->first != anchor.part)
         return std::nullopt;
     const std::span<const Part> parts = shown_parts();
-    if (found->second >= parts.size())
+    if (found->second >= parts.size() || !parts[found->second].syntax)
         return std::nullopt;
-    return parts[found->second].range.start + anchor.at;
+    const Part& part = parts[found->second];
+    const Syntax& syntax = *part.syntax;
+    const auto at = [&]() -> std::optional<std::uint32_t> {
+        switch (anchor.kind) {
+        case Anchor::Kind::At:
+            return anchor.index < syntax.boundaries.size() ? std::optional(syntax.boundaries[anchor.index].at)
+                                                           : std::nullopt;
+        case Anchor::Kind::ContentBefore:
+            return anchor.index < syntax.boundaries.size() ? syntax.boundaries[anchor.index].content_before
+                                                           : std::nullopt;
+        case Anchor::Kind::ContentEnd: return syntax.content_end;
+        case Anchor::Kind::Open:
+            return anchor.index < syntax.opens.size() ? std::optional(syntax.opens[anchor.index])
+                                                      : std::nullopt;
+        case Anchor::Kind::Close:
+            return anchor.index < syntax.closes.size() ? std::optional(syntax.closes[anchor.index])
+                                                       : std::nullopt;
+        }
+        return std::nullopt;
+    }();
+    if (!at)
+        return std::nullopt;
+    return part.range.start + *at;
 }
 
 void SyntaxParts::assemble(const Rope& text, const Reading& reading, const TextCutter& cutter) {
@@ -709,17 +736,6 @@ void SyntaxParts::assemble(const Rope& text, const Reading& reading, const TextC
         }
         now->steps.assign(was->steps.begin(), was->steps.begin() + std::ptrdiff_t(lead));
     }
-
-    // Anchors of the parts as they stand now, in the text's order.
-    const auto place_of = [&](const Anchor& anchor) {
-        const auto& places = now->places;
-        const auto found =
-            std::ranges::lower_bound(places, anchor.part, {}, [](const auto& p) { return p.first; });
-        const std::uint32_t index =
-            found != places.end() && found->first == anchor.part ? found->second : UINT32_MAX;
-        return std::pair{index, anchor.at};
-    };
-    const auto after = [&](const Anchor& a, const Anchor& b) { return place_of(a) > place_of(b); };
 
     // The grammar reads the lines of a text with CR LF ends otherwise.
     const std::string_view line_end =
@@ -767,35 +783,40 @@ void SyntaxParts::assemble(const Rope& text, const Reading& reading, const TextC
         auto step = std::make_shared<Step>();
         step->before = carry;
         const Syntax& syntax = *part.syntax;
-        const auto here = [&](std::uint32_t at) { return Anchor{part.id, at}; };
+        // Where they stand is asked only of the folds found: one that would end before it begins is none.
+        const auto here = [&](Anchor::Kind kind, size_t index) {
+            return Anchor{part.id, kind, std::uint32_t(index)};
+        };
         auto& headings = carry.headings;
-        for (const Boundary& boundary : syntax.boundaries) {
-            const std::optional<Anchor> before =
-                boundary.content_before ? std::optional(here(*boundary.content_before)) : carry.content_end;
+        for (size_t index = 0; index < syntax.boundaries.size(); ++index) {
+            const Boundary& boundary = syntax.boundaries[index];
+            const std::optional<Anchor> before = boundary.content_before
+                                                     ? std::optional(here(Anchor::Kind::ContentBefore, index))
+                                                     : carry.content_end;
             const size_t kept = boundary.level && !headings.empty() ? held(headings, boundary.command) : 0;
             while (headings.size() > kept) {
-                if (headings.back().runs_on && before && after(*before, headings.back().start))
+                if (headings.back().runs_on && before)
                     step->ends.push_back({headings.back().start, *before});
                 headings.pop_back();
             }
             if (boundary.level)
-                headings.push_back({here(boundary.at), boundary.command, boundary.runs_on});
+                headings.push_back({here(Anchor::Kind::At, index), boundary.command, boundary.runs_on});
         }
         std::erase_if(headings, [](const OpenHeading& open) { return !open.runs_on; });
-        for (const std::uint32_t close : syntax.closes) {
+        for (size_t index = 0; index < syntax.closes.size(); ++index) {
             if (carry.environments.empty())
                 break;
-            step->ends.push_back({carry.environments.back(), here(close)});
+            step->ends.push_back({carry.environments.back(), here(Anchor::Kind::Close, index)});
             carry.environments.pop_back();
         }
-        for (const std::uint32_t open : syntax.opens)
-            carry.environments.push_back(here(open));
+        for (size_t index = 0; index < syntax.opens.size(); ++index)
+            carry.environments.push_back(here(Anchor::Kind::Open, index));
         if (syntax.content_end)
-            carry.content_end = here(*syntax.content_end);
+            carry.content_end = here(Anchor::Kind::ContentEnd, 0);
         now->steps.push_back(std::move(step));
     }
     for (const OpenHeading& heading : carry.headings) {
-        if (carry.content_end && after(*carry.content_end, heading.start))
+        if (carry.content_end)
             now->last.push_back({heading.start, *carry.content_end});
     }
 }

@@ -113,6 +113,19 @@ private:
         /// read together with it.
         bool error_stays = false;
 
+        /// Whether its headings, environments and content are placed as those of `other` may be, which ends
+        /// the headings and environments of other parts alike.
+        bool shaped_as(const Syntax& other) const {
+            return std::ranges::equal(boundaries, other.boundaries,
+                                      [](const Boundary& a, const Boundary& b) {
+                                          return a.content_before.has_value() ==
+                                                     b.content_before.has_value() &&
+                                                 a.level == b.level && a.command == b.command &&
+                                                 a.runs_on == b.runs_on;
+                                      }) &&
+                   opens.size() == other.opens.size() && closes.size() == other.closes.size() &&
+                   content_end.has_value() == other.content_end.has_value();
+        }
         /// Whether it folds as `other` does, and ends the headings and environments of other parts alike.
         bool folds_as(const Syntax& other) const {
             return folds == other.folds && boundaries == other.boundaries && opens == other.opens &&
@@ -160,10 +173,21 @@ private:
                     std::span<const Range> edited, const syntax::Budget& budget);
     std::span<const Part> shown_parts() const;
 
-    /// A byte of a part's reading, which moves with the part: where a fold across parts begins or ends.
+    /// Where a fold across parts begins or ends: a place that a part's reading found, told by which it is, so
+    /// that it moves with the part and with edits within it that leave the part's shape as it was.
     struct Anchor {
+        enum class Kind : std::uint8_t {
+            /// A boundary's place.
+            At,
+            /// Where the content before a boundary ends.
+            ContentBefore,
+            ContentEnd,
+            Open,
+            Close,
+        };
         std::uint64_t part = 0;
-        std::uint32_t at = 0;
+        Kind kind = Kind::At;
+        std::uint32_t index = 0;
 
         bool operator==(const Anchor&) const = default;
     };
