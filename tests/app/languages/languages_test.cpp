@@ -1181,6 +1181,57 @@ TEST_F(Languages, ALongBooksFoldsAskedForByRowsAndRefreshedAfterEditsAreThoseOfT
     }
 }
 
+// While a book reads whole, as when an environment is begun and not yet ended, a key costs what it touched,
+// as in one tree of the text: the folds are searched again only where its syntax changed, and the colours and
+// folds are the whole reading's.
+TEST_F(Languages, KeysInALongBookThatReadsWholeSearchForFoldsOnlyWhereTheSyntaxChanged) {
+    register_latex_read_whole();
+    std::string book = long_book(false, false);
+    book.insert(book.find('\n', book.find("\\section")) + 1, "\\begin{remark}\n");
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+    parts.replace_text(Rope(book));
+    whole.replace_text(Rope(book));
+    ASSERT_TRUE(parts.has_tree());
+    ASSERT_FALSE(parts.is_read_in_parts());
+    std::array kept{tamsi::base::input::FoldList(parts.fold_ranges()),
+                    tamsi::base::input::FoldList(whole.fold_ranges())};
+    const size_t row = parts.text().lines_len() / 2;
+    for (const std::string_view keys : {"x", " $y$", " {", "}", "\\section{Typed}\n", " %"}) {
+        const Rope text = parts.text();
+        const size_t at = text.line_end_offset(row);
+        Rope after = text;
+        after.replace(Range::at(at), keys);
+        const syntax::Edit change{at,
+                                  at,
+                                  at + keys.size(),
+                                  text.offset_to_point(at),
+                                  text.offset_to_point(at),
+                                  after.offset_to_point(at + keys.size())};
+        // Each parsed as the editor parses a long text once typing pauses, its folds refreshed about the
+        // edit.
+        std::array<size_t, 2> searched{};
+        for (size_t index = 0; index < 2; ++index) {
+            tamsi::highlighter::SyntaxHighlighter& highlighter = index == 0 ? parts : whole;
+            highlighter.edit_tree({&change, 1}, after);
+            tamsi::highlighter::shift_fold_ranges(kept[index], change);
+            std::vector<Range> edited;
+            tamsi::highlighter::note_edited_range(edited, change);
+            const size_t before = tamsi::highlighter::fold_rows_searched();
+            ASSERT_TRUE(highlighter.parse());
+            kept[index] = tamsi::base::input::FoldList(
+                highlighter.refresh_fold_ranges(kept[index].to_vector(), edited));
+            searched[index] = tamsi::highlighter::fold_rows_searched() - before;
+        }
+        EXPECT_LE(searched[0], searched[1] + 4) << keys;
+        EXPECT_EQ(kept[0].to_vector(), whole.fold_ranges()) << keys;
+        const Range screen{after.line_start_offset(row - 25), after.line_start_offset(row + 25)};
+        EXPECT_EQ(named_pieces(parts, screen), named_pieces(whole, screen)) << keys;
+        EXPECT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << keys;
+    }
+    EXPECT_FALSE(parts.is_read_in_parts());
+}
+
 TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
     const std::string text =
         "\\documentclass{book}\n\\begin{document}\n\\chapter{Spaces}\n\\section[Short]{Intro}\nOne line.\n"

@@ -315,14 +315,15 @@ std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
     }
     if (range.empty())
         return captures;
-    if (parts_) {
+    if (parts_ && !parts_->whole_tree()) {
         parts_->captures_in(range, queries_->highlight.capture_names(), captures);
         return captures;
     }
-    if (!tree_)
+    const syntax::Tree* tree = parts_ ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
+    if (!tree)
         return captures;
 
-    cursor_.start(queries_->highlight, tree_->root(), text_, {.range = range});
+    cursor_.start(queries_->highlight, tree->root(), text_, {.range = range});
     collect_host_captures(cursor_, queries_->highlight, captures);
     for (const size_t index : injections_.layers.touching(range)) {
         const InjectionLayer& layer = injections_.layers.all()[index];
@@ -336,7 +337,7 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
     last_row = std::min(last_row, text_.lines_len() - 1);
     if (config_->scanner)
         return config_->scanner->folds(text_, first_row, last_row);
-    if (parts_) {
+    if (parts_ && !parts_->whole_tree()) {
         if (last_row >= first_row)
             note_fold_rows_searched(last_row - first_row + 1);
         std::vector<FoldRange> folds = parts_->fold_ranges(text_, first_row, last_row);
@@ -344,9 +345,10 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
         folds.erase(std::ranges::unique(folds, {}, &FoldRange::start_line).begin(), folds.end());
         return folds;
     }
-    if (!tree_)
+    const syntax::Tree* tree = parts_ ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
+    if (!tree)
         return {};
-    return extract_fold_ranges_in_rows(tree_->root(), text_, first_row, last_row,
+    return extract_fold_ranges_in_rows(tree->root(), text_, first_row, last_row,
                                        queries_->folds ? &*queries_->folds : nullptr);
 }
 

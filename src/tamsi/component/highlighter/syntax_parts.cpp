@@ -186,6 +186,11 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
         part.syntax = std::move(syntax);
         if (!part.tree)
             continue;
+        // The whole reading is a tree of the text itself, which follows any edit as it is.
+        if (whole_ && each == &*whole_) {
+            part.tree->edit(edit);
+            continue;
+        }
         if (!text || edit.start < was.start || edit.old_end > was.end) {
             os::drop_in_background(std::exchange(part.tree, {}));
             continue;
@@ -493,10 +498,13 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
         assemble(text, reading, cutter);
         return union_of(std::move(read_again));
     }
-    if (!read_whole(text, reading, cutter, edited, budget))
+    auto changed = read_whole(text, reading, edited, budget);
+    if (!changed)
         return std::nullopt;
     assemble(text, reading, cutter);
-    return std::vector{Range{0, text.size()}};
+    if (!was_whole)
+        return std::vector{Range{0, text.size()}};
+    return changed;
 }
 
 std::optional<bool> SyntaxParts::join_broken(std::vector<Part>& parts, const Rope& text,
@@ -567,10 +575,11 @@ std::optional<bool> SyntaxParts::join_broken(std::vector<Part>& parts, const Rop
     return true;
 }
 
-bool SyntaxParts::read_whole(const Rope& text, const Reading& reading, TextCutter& cutter,
-                             std::span<const Range> edited, const syntax::Budget& budget) {
+std::optional<std::vector<Range>> SyntaxParts::read_whole(const Rope& text, const Reading& reading,
+                                                          std::span<const Range> edited,
+                                                          const syntax::Budget& budget) {
     if (whole_ && whole_->tree && !whole_->edited)
-        return true;
+        return std::vector<Range>();
     const auto shared = flat_text(text);
     const std::string_view flat = *shared;
     const syntax::Tree* from = nullptr;
@@ -590,12 +599,17 @@ bool SyntaxParts::read_whole(const Rope& text, const Reading& reading, TextCutte
     }
     auto tree = reading.parser.parse(flat, from, budget);
     if (!tree)
-        return false;
+        return std::nullopt;
+    std::vector<Range> changed = from ? from->changed_ranges(*tree) : std::vector{Range{0, text.size()}};
+    // Its colours and folds are asked of its tree, as of one tree of the text: summarising the whole at each
+    // pause, and moving the runs of all of it at each key, cost what the text holds.
+    Syntax syntax;
+    syntax.has_error = tree->root().has_error();
     Part whole{reading_id(), {0, text.size()}, {}, {}, nullptr, std::nullopt, false, 0};
-    whole.syntax = std::make_shared<const Syntax>(summarise(*tree, flat, 0, text.size(), reading, cutter));
+    whole.syntax = std::make_shared<const Syntax>(std::move(syntax));
     whole.tree = std::move(tree);
     os::drop_in_background(std::exchange(whole_, std::move(whole)));
-    return true;
+    return changed;
 }
 
 void SyntaxParts::keep_trees() {
@@ -613,14 +627,8 @@ void SyntaxParts::keep_trees() {
 
 void SyntaxParts::captures_in(Range range, std::span<const std::string> names,
                               std::vector<FoundCapture>& out) {
-    if (whole_) {
-        for (const Run run : whole_->syntax->runs) {
-            const Range found = Range::sized(run.start, run.length);
-            if (found.end >= range.start && found.start <= range.end)
-                out.push_back({found, names[run.name], found});
-        }
+    if (whole_)
         return;
-    }
     auto at =
         std::ranges::upper_bound(parts_, range.start, {}, [](const Part& part) { return part.range.end; });
     if (at != parts_.begin() && std::prev(at)->range.end == range.start)

@@ -48,6 +48,9 @@ public:
     bool empty() const { return parts_.empty() && !whole_; }
     /// Whether the text is read whole for now, its parts not reading alone.
     bool is_read_whole() const { return whole_.has_value(); }
+    /// While the text is read whole, the tree of that reading, which the colours and folds are asked of as
+    /// of one tree of the text: the parts give none then.
+    const syntax::Tree* whole_tree() const { return whole_ && whole_->tree ? &*whole_->tree : nullptr; }
     /// A copy that shares the parts' syntax and the nodes of their trees.
     SyntaxParts clone() const;
     /// How many parts keep a tree.
@@ -168,9 +171,10 @@ private:
                                     const syntax::Budget& budget, std::vector<Range>& read_again);
     /// Drops the trees of all parts but those shown or edited last.
     void keep_trees();
-    /// Reads `text` whole in place of its parts. False if the budget ran out.
-    bool read_whole(const Rope& text, const Reading& reading, TextCutter& cutter,
-                    std::span<const Range> edited, const syntax::Budget& budget);
+    /// Reads `text` whole in place of its parts: where its syntax changed since the last whole reading, all
+    /// of it without one; none if the budget ran out.
+    std::optional<std::vector<Range>> read_whole(const Rope& text, const Reading& reading,
+                                                 std::span<const Range> edited, const syntax::Budget& budget);
     std::span<const Part> shown_parts() const;
 
     /// Where a fold across parts begins or ends: a place that a part's reading found, told by which it is, so
