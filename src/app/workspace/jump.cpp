@@ -14,8 +14,11 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/layout/last_layout.h"
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
+
+#include <cmath>
 
 namespace quorbin::application {
 
@@ -69,7 +72,7 @@ void Workspace::show_location(const lsp::ShowDocumentParams& request, Context& w
         open_at(SharedString(std::move(*path)), JumpTarget(request.selection), false, window);
 }
 
-void Workspace::reveal(const JumpTarget& place) {
+void Workspace::reveal(const JumpTarget& place, jump::Landing landing) {
     source.update([&](InputBaseState& editor) {
         const Range range = jump::range_in(editor.text(), place);
         const auto first = offset_to_position(editor.text(), range.start).line;
@@ -81,16 +84,29 @@ void Workspace::reveal(const JumpTarget& place) {
         set_selected_range_with_direction(editor, range);
         // Placed by the frame among the rows it lays out, rather than at an offset counted now: the rows of
         // the pictures of the formulas above it, which a file just opened gets before its first frame, and
-        // lines wrapped anew would push it below the view. The view moves the least that shows it whole.
+        // lines wrapped anew would push it below the view. The view moves the least that shows it whole, or,
+        // for a heading, puts it near the top with the caret's rows of context above it and its text below.
         const size_t head = editor.selections().active().head();
-        request_scroll_to_anchor(editor, {.top = top, .kept_in_view = head, .into_top = into_top});
+        if (landing == jump::Landing::NearTop) {
+            const auto& display = editor.display();
+            const float height = display.last_layout ? display.last_layout->line_height : 0;
+            const float above =
+                height > 0
+                    ? cursor_surrounding_padding(editor, display.input_bounds.height(), height) / height
+                    : 0;
+            request_scroll_to_anchor(editor, {.top = head,
+                                              .kept_in_view = head,
+                                              .padding_rows = saturating_cast<size_t>(std::round(above))});
+        } else {
+            request_scroll_to_anchor(editor, {.top = top, .kept_in_view = head, .into_top = into_top});
+        }
         editor.display().scroll.pending_reveal = head;
     });
 }
 
-void Workspace::show_in_editor(const JumpTarget& place, Context& window) {
+void Workspace::show_in_editor(const JumpTarget& place, Context& window, jump::Landing landing) {
     set_main_view(MainView::Editor, window);
-    reveal(place);
+    reveal(place, landing);
     restore_editor_focus(window);
 }
 

@@ -34,6 +34,14 @@ using JumpTarget = std::variant<jump::Line, Range, tamsi::base::input::PositionR
 
 namespace jump {
 
+/// Where a place revealed comes to stand in the view.
+enum class Landing {
+    /// Wholly in view with the least scroll: at the edge it came in by, or where it is when already shown.
+    LeastScroll,
+    /// Near the top, as a heading chosen in the outline, so that the text it heads shows below it.
+    NearTop,
+};
+
 /// Where `place` lies in `text`, clamped to it.
 Range range_in(const Rope& text, const JumpTarget& place);
 

@@ -174,11 +174,12 @@ public:
 
     // jump.cpp
 
-    /// Selects `place` in the source editor, unfolding what hides it.
-    void reveal(const JumpTarget& place);
+    /// Selects `place` in the source editor, unfolding what hides it, and shows it as `landing` says.
+    void reveal(const JumpTarget& place, jump::Landing landing = jump::Landing::LeastScroll);
     /// Brings the source editor back where the history or the git view stood, `reveal`s `place` in it, and
     /// gives it the keyboard where it is drawn: beside the PDF alone the keys stay where they are.
-    void show_in_editor(const JumpTarget& place, Context& window);
+    void show_in_editor(const JumpTarget& place, Context& window,
+                        jump::Landing landing = jump::Landing::LeastScroll);
     /// Gives the source editor its completions, definitions and hover cards, and has its jumps to a
     /// definition in another file open that file.
     void install_navigation();

@@ -1,4 +1,5 @@
 #include "app/workspace/alert.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "support/rope.h"
 #include "tamsi/base/input/display/display_map.h"
 #include "tamsi/base/input/features/protocol.h"
@@ -123,6 +124,46 @@ TEST_F(JumpTest, APlaceBelowTheViewIsRevealedWhollyAtItsEdge) {
     ASSERT_EQ(editor.text().offset_to_point(editor.cursor()).row + 1, 2300U);
     EXPECT_LE(top + 4 * height, display.input_bounds.bottom());
     EXPECT_GT(top + 5 * height, display.input_bounds.bottom());
+}
+
+TEST_F(JumpTest, AHeadingChosenInTheOutlineStandsNearTheTopWithItsTextBelow) {
+    using namespace tamsi::base::input;
+    std::string chapter;
+    for (int line = 1; line <= 600; ++line)
+        chapter += line % 100 ? fmt::format("line {} of the chapter\n", line)
+                              : fmt::format("\\section{{Part {}}}\n", line / 100);
+    folder.write("paper/chapters/ch04.tex", chapter);
+    open_project();
+    resize({1600, 1000});
+    open_file("chapters/ch04.tex", jump::Line{1});
+    redraw();
+    const auto rows_from_top = [&] {
+        const InputBaseState& editor = *ws().source;
+        const InputDisplay& display = editor.display();
+        const double height = display.last_layout->line_height;
+        return (display.scroll.offset().y +
+                double(display.display_map.offset_to_display_row(editor.cursor())) * height) /
+               height;
+    };
+    // Below the view, then one already in view near its bottom edge, then one above it.
+    for (const std::uint32_t line : {199u, 0u, 499u, 299u}) {
+        SCOPED_TRACE(line);
+        if (line == 0) {
+            const double height = ws().source->display().last_layout->line_height;
+            run([&](Workspace& open, Context&) {
+                open.source.update([&](InputBaseState& source) {
+                    update_scroll_offset_parts(source, {0, -(460 * height)});
+                });
+            });
+            redraw();
+            continue;
+        }
+        run([line](Workspace& open, Context& window) { sidebar::go_to_line(open, line, window); });
+        redraw();
+        ASSERT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row, line);
+        // The caret's rows of context above it, the section's text below it.
+        EXPECT_NEAR(rows_from_top(), 3, 0.01);
+    }
 }
 
 TEST_F(JumpTest, APlaceAlreadyInViewLeavesTheViewWhereItIs) {

@@ -67,7 +67,7 @@ Element render_outline(Workspace& workspace, PanelPlace place, Context&) {
 }
 
 void go_to_line(Workspace& workspace, std::uint32_t line, Context& window) {
-    workspace.show_in_editor(jump::Line{line + 1}, window);
+    workspace.show_in_editor(jump::Line{line + 1}, window, jump::Landing::NearTop);
 }
 
 void open_tree_selection(Workspace& workspace, Context& window) {
