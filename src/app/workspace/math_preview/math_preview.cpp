@@ -109,6 +109,17 @@ Size drawn_size(Size picture, std::optional<float> room) {
     return {*room, picture.height * *room / picture.width};
 }
 
+/// How far down a formula's picture, drawn at `drawn`, or its failure, reaches under the line, counted from
+/// where the one before it on the same line ends.
+float extent_under(std::optional<Size> drawn, bool failure, float line_height) {
+    return drawn ? drawn->height + picture_margin : failure ? line_height : 0;
+}
+
+/// The rows that a height of `extent` under a line takes.
+size_t rows_for(float extent, float line_height) {
+    return static_cast<size_t>(std::ceil(extent / line_height));
+}
+
 /// The rows under those of `formulas` on `lines` that have pictures.
 std::vector<Spacer> spacers_of(const PicturesByLine& formulas, Range lines = {0, SIZE_MAX}) {
     std::vector<Spacer> spacers;
@@ -162,14 +173,21 @@ void place_pictures(Workspace& workspace, std::span<const size_t> lines,
     float widest = 0;
     std::vector<PicturesByLine::Placed> placed;
     placed.reserve(preview.shown.size());
+    // The pictures of one line stand one under the other in the order of their formulas, and the line's rows
+    // are counted for all of them together: each formula has the rows that its own picture adds to them.
+    float below = 0;
     for (size_t i = 0; i < preview.shown.size(); ++i) {
         const auto& [equation, picture, failure] = preview.shown[i];
-        const size_t rows = picture   ? spacer_rows(drawn_size(picture->size, room).height, line_height)
-                            : failure ? 1
-                                      : 0;
+        if (i == 0 || lines[i] != lines[i - 1])
+            below = 0;
+        const size_t rows_before = rows_for(below, line_height);
+        below += extent_under(picture ? std::optional(drawn_size(picture->size, room)) : std::nullopt,
+                              !picture && failure, line_height);
         if (picture)
             widest = std::max(widest, picture->size.width);
-        placed.push_back({lines[i], {picture, picture ? std::nullopt : failure, rows}});
+        placed.push_back(
+            {lines[i],
+             {picture, picture ? std::nullopt : failure, rows_for(below, line_height) - rows_before}});
     }
     PicturesByLine formulas(placed);
     const bool rows_differ = spacers_of(formulas) != spacers_of(preview.spacers->formulas);
@@ -617,7 +635,7 @@ void show_math(Workspace& workspace) {
 }
 
 size_t spacer_rows(float picture_height, float line_height) {
-    return static_cast<size_t>(std::ceil((picture_height + picture_margin) / line_height));
+    return rows_for(picture_height + picture_margin, line_height);
 }
 
 void update_math_spacers(Workspace& workspace) {
@@ -710,16 +728,24 @@ Element render_math_overlay(Workspace& workspace) {
                const Bounds text = bounds.intersect(source->display().input_bounds);
                context.with_content_mask(text.intersect(context.scene().content_mask()), [&] {
                    // Only the lines of this frame have a place: a book holds thousands of formulas.
+                   // Those of one line stand one under the other, each below where the one before ends.
+                   std::optional<size_t> last_line;
+                   float below = 0;
                    formulas.for_each_in(layout->buffer_line_range(), [&](size_t line,
                                                                          const PictureRows& under) {
+                       if (std::exchange(last_line, line) != line)
+                           below = 0;
                        const auto row =
                            under.shows() ? tamsi::base::input::row_bounds(*source, line) : std::nullopt;
                        if (!row)
                            return;
-                       const Point at{row->origin.x + layout->text_x,
-                                      row->origin.y + row->size.height + picture_offset};
+                       const float top = row->bottom() + below;
+                       below +=
+                           extent_under(under.picture ? std::optional(drawn_size(under.picture->size, room))
+                                                      : std::nullopt,
+                                        !under.picture && under.failure, layout->line_height);
                        if (under.failure) {
-                           paint_failure(context, *under.failure, {at.x, row->origin.y + row->size.height},
+                           paint_failure(context, *under.failure, {row->origin.x + layout->text_x, top},
                                          layout->line_height);
                            return;
                        }
@@ -727,7 +753,9 @@ Element render_math_overlay(Workspace& workspace) {
                            assets.update([&](visual::Assets& self) { return self.picture(*under.picture); });
                        if (!picture)
                            return;
-                       context.scene().paint_image({at, drawn_size(picture->size, room)}, picture->image);
+                       context.scene().paint_image({{row->origin.x + layout->text_x, top + picture_offset},
+                                                    drawn_size(picture->size, room)},
+                                                   picture->image);
                        ++drawn;
                    });
                });

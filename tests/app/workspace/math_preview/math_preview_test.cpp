@@ -363,6 +363,45 @@ TEST_F(MathPreviewTest, AFormulaWiderThanTheTextIsNarrowedToIt) {
     }
 }
 
+// A paragraph kept on one line can hold several displays: their pictures stand one under the other in the
+// order of their formulas, in rows counted for them together, where they were drawn over each other above
+// a blank band as high as the second.
+TEST_F(MathPreviewTest, TheDisplaysOfOneLineStandOneUnderTheOther) {
+    wide = "pmatrix";
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\nText.\n"
+                                   "\\[ \\begin{pmatrix} 1 & 2 \\end{pmatrix} \\] and \\[ a \\] too.\n"
+                                   "More.\n\\end{document}\n");
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    redraw();
+    const Bounds text = ws().source->display().input_bounds;
+    const float matrix_height = (text.size.width - ws().source->display().last_layout->text_x) / 5;
+    size_t rows = 0;
+    for (const auto& spacer : spacers())
+        rows += spacer.line == 3 ? spacer.rows : 0;
+    EXPECT_EQ(rows, static_cast<size_t>(std::ceil((matrix_height + 30 + 24) / line_height())));
+
+    const auto row = tamsi::base::input::row_bounds(*ws().source, 3);
+    const auto next = tamsi::base::input::row_bounds(*ws().source, 4);
+    ASSERT_TRUE(row && next);
+    const auto background = color_at({text.right() - 2, row->bottom() + 1});
+    const auto inked = [&](float top, float bottom) {
+        return inked_bounds({{text.left(), top}, {text.size.width, bottom - top}}, background);
+    };
+    // The matrix first, narrowed to the text, then the small one under it, and no blank band after them.
+    const auto matrix = inked(row->bottom(), row->bottom() + matrix_height + 6);
+    ASSERT_TRUE(matrix);
+    EXPECT_GT(matrix->size.width, text.size.width * 0.8f);
+    EXPECT_NEAR(matrix->size.height, matrix_height, 2);
+    const auto small = inked(matrix->bottom() + 1, next->top());
+    ASSERT_TRUE(small);
+    EXPECT_NEAR(small->size.width, 10, 1);
+    EXPECT_NEAR(small->size.height, 30, 1);
+    EXPECT_NEAR(small->top() - matrix->bottom(), 12, 1.5f);
+    EXPECT_GE(next->top() - small->bottom(), 5.5f);
+    EXPECT_LT(next->top() - small->bottom(), line_height() + 6.5f);
+}
+
 TEST_F(MathPreviewTest, OnlyThePicturesOnScreenAreTinted) {
     constexpr size_t formulas = 120;
     std::string text = "\\documentclass{article}\n\\begin{document}\n";
