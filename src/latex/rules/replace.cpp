@@ -1,6 +1,7 @@
 #include "latex/rules/replace.h"
 
 #include "latex/projection/lexer.h"
+#include "latex/projection/note.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/paste.h"
@@ -80,6 +81,11 @@ Checked check(const projection::Projection& projection, Range match, std::string
             if (overlaps(match, {base + grid.span.start.value(), base + grid.span.end.value()}))
                 result.in_table = true;
         }
+        // A statement's note is shown as it is written, in the title, though the leaf after it hides it.
+        const auto notes = projection::note_sources(view->blocks, chunk_text);
+        const bool in_note = std::ranges::any_of(notes, [&](const Range note) {
+            return base + note.start <= match.start && match.end <= base + note.end;
+        });
         for (const auto& leaf : view->leaves) {
             const Range range{base + leaf.source.start.value(), base + leaf.source.end.value()};
             if (!overlaps(match, range) && !(match.start >= range.start && match.end <= range.end))
@@ -114,7 +120,7 @@ Checked check(const projection::Projection& projection, Range match, std::string
                     continue;
                 if (hidden->side && hidden->side->role == projection::Role::Grid)
                     return {grid_reason};
-                if (piece.start < match.start || piece.end > match.end)
+                if ((piece.start < match.start || piece.end > match.end) && !in_note)
                     return {markup_reason};
             }
         }

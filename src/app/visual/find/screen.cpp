@@ -1,5 +1,6 @@
 #include "app/visual/find/screen.h"
 
+#include "latex/projection/note.h"
 #include "os/worker_pool.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/buffer/text_change.h"
@@ -49,6 +50,9 @@ struct Builder {
     Screen screen;
     /// The opening marker of each construct whose closing marker is still to come.
     std::unordered_map<std::uint32_t, Range> open;
+    /// The chunk-local source of each statement's note, in order, and the first not yet added.
+    std::vector<Range> notes;
+    std::size_t next_note = 0;
 
     void add(std::string_view text, Range source, Kind kind) {
         if (text.empty())
@@ -113,7 +117,23 @@ struct Builder {
         }
     }
 
+    /// The notes that lie before `leaf` or in the markup it hides, each as a line of its own, as the title
+    /// shows it before the statement's text; one that a leaf shows as source is that leaf's.
+    void notes_before(const projection::Leaf* leaf) {
+        const auto source = leaf ? std::optional(projection::plain(leaf->source)) : std::nullopt;
+        for (; next_note < notes.size(); ++next_note) {
+            const Range note = notes[next_note];
+            if (source && note.start >= source->end)
+                return;
+            if (source && note.end > source->start && leaf->is<projection::leaf_role::Source>())
+                continue;
+            add(chunk_text.substr(note.start, note.size()), note, Kind::Text);
+            screen.text.push_back('\n');
+        }
+    }
+
     void leaf(const projection::Leaf& leaf) {
+        notes_before(&leaf);
         for (const auto& segment : leaf.segments) {
             if (segment.is_text()) {
                 const std::string_view shown = std::string_view(leaf.text).substr(
@@ -301,9 +321,11 @@ void map_matches(const Screen& whole, std::span<const Range> matches, std::vecto
 
 Screen screen_of(const projection::Projection& projection, std::size_t chunk) {
     const auto view = projection.resting_view(chunk);
-    Builder builder{projection, projection.text(chunk), *view, {}, {}};
+    Builder builder{projection, projection.text(chunk), *view, {}, {}, {}, 0};
+    builder.notes = projection::note_sources(view->blocks, builder.chunk_text);
     for (const auto& leaf : view->leaves)
         builder.leaf(leaf);
+    builder.notes_before(nullptr);
     std::ranges::stable_sort(builder.screen.edges, {}, [](const Edge& edge) { return edge.first.start; });
     return std::move(builder.screen);
 }

@@ -618,6 +618,30 @@ TEST_F(FindBar, ReplaceAllCountsTheRangesItLeftOnce) {
                      "labels and citations, and the text of macros and symbols alone."));
 }
 
+TEST_F(FindBar, ReplaceAllReachesTheNotesOfStatementsAndUndoRestoresThem) {
+    for (const std::string_view eol : {"\n", "\r\n"}) {
+        std::string before;
+        for (const std::string_view line :
+             {"\\begin{corollary}[Kähler]\\label{c}", "A Kähler form.", "\\end{corollary}", "",
+              "\\begin{lemma}[Kähler]", "Body.", "\\end{lemma}"})
+            before.append(line).append(eol);
+        start(before);
+        open(true);
+        query("Kähler");
+        EXPECT_EQ(counter(), "1/3") << eol.size();
+        EXPECT_EQ(selected(), "Kähler");
+        replacement("Bøgvad");
+        on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+        std::string after = before;
+        for (std::size_t at; (at = after.find("Kähler")) != std::string::npos;)
+            after.replace(at, std::string_view("Kähler").size(), "Bøgvad");
+        EXPECT_EQ(text(), after);
+        EXPECT_EQ(counter(), "0/0");
+        on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
+        EXPECT_EQ(text(), before);
+    }
+}
+
 TEST_F(FindBar, EnterGoesFirstToTheHitChosenForTheCaret) {
     start("cat one cat two cat end.\n");
     open();

@@ -112,6 +112,36 @@ TEST(ScreenSearch, FindsTheTitleInThePreamble) {
     EXPECT_EQ(author.sources(), (Strings{"Lee", "Lee"}));
 }
 
+TEST(ScreenSearch, FindsTheNoteOfAStatementsTitle) {
+    // The title shows the note as written: each match maps to its own letters in the option.
+    for (const std::string_view eol : {"\n", "\r\n"}) {
+        const auto lines = [&](std::initializer_list<std::string_view> each) {
+            std::string joined;
+            for (const auto line : each)
+                joined.append(line).append(eol);
+            return joined;
+        };
+        const std::string text =
+            lines({"\\begin{corollary}[Kähler]\\label{c}", "Kähler manifolds.", "\\end{corollary}", "",
+                   "\\begin{itemize}", "\\item A list.", "\\begin{lemma} [ \\emph{Kähler} form ]", "Body.",
+                   "\\end{lemma}", "\\end{itemize}", "", "\\begin{proof}[Proof of Kähler]", "Done.",
+                   "\\end{proof}"});
+        const Searched found(text, "kähler");
+        EXPECT_EQ(found.sources(), (Strings{"Kähler", "Kähler", "Kähler", "Kähler"})) << eol.size();
+        EXPECT_EQ(found.kept(), (std::vector<bool>{false, false, false, false}));
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < found.search.hits.size(); ++i)
+            starts.push_back(found.search.range_of(i).start);
+        EXPECT_TRUE(std::ranges::is_sorted(starts));
+        EXPECT_EQ(starts.front(), text.find("Kähler"));
+
+        // The option as a whole, markup and all, is what the title shows.
+        EXPECT_EQ(Searched(text, "\\emph{Kähler} form").sources(), Strings{"\\emph{Kähler} form"});
+        // A note never joins the text of the body.
+        EXPECT_TRUE(Searched(text, "Kähler Kähler").search.hits.empty());
+    }
+}
+
 TEST(ScreenSearch, StepPastSkipsSharedRanges) {
     Searched chip("See \\cite{abab} and ab.\n", "ab");
     ASSERT_EQ(chip.search.hits.size(), 3u);
