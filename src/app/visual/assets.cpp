@@ -5,7 +5,6 @@
 #include "math/engine.h"
 #include "math/failure.h"
 #include "os/worker_pool.h"
-#include "platform/entity/read_tracker.h"
 #include "support/hash.h"
 #include "support/saturating.h"
 
@@ -565,18 +564,6 @@ void Assets::flush() {
         // allocator.
         os::drop_in_background(std::move(result));
     });
-}
-
-const Assets& unrecorded(const Entity<Assets>& assets) {
-    // The read goes to a list of its own, which is dropped.
-    static std::vector<EntityRead> apart;
-    const Assets* read = nullptr;
-    {
-        const ReadTracker tracker(apart);
-        read = &*assets;
-    }
-    apart.clear();
-    return *read;
 }
 
 bool Assets::finished_since(std::uint64_t since, std::span<const std::uint64_t> keys) const {

@@ -354,10 +354,6 @@ std::vector<Slot<Drawn>> typeset(const Typesetter& typesetter, const Path& folde
                                  std::span<const math::Equation> equations, float scale,
                                  std::stop_token stop);
 
-/// The pictures read without the window listing the read, for a drawing that learns of their changes
-/// otherwise: the visual editor's observer of them notifies it only for a change that reaches its rows.
-const Assets& unrecorded(const Entity<Assets>& assets);
-
 /// The preview of a figure file, PDFs from the PNG cache in `cache` when it has them. None for what cannot be
 /// read, or would be too large to hold. Blocks.
 std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const Path& path);

@@ -9,7 +9,6 @@
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
-#include "app/visual/toolbar/math_preview.h"
 #include "app/visual/toolbar/render.h"
 #include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/project/tabular.h"
@@ -204,19 +203,14 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
       tips(std::make_unique<tips::Tips>()),
       blink_epoch(now()),
       spell(std::make_unique<spell::SpellState>()),
-      toolbar(std::make_unique<toolbar::Toolbar>()),
-      math_preview(toolbar::math_preview_view(weak_from(this))) {
+      toolbar(std::make_unique<toolbar::Toolbar>()) {
     subscriptions.push_back(observe(source, [this] {
         if (shown)
             sync(SyncReason::Outside);
         else
             follow_hidden();
     }));
-    // The preview reads the pictures itself, and is drawn again alone when only its own picture came.
-    subscriptions.push_back(observe(assets, [this] {
-        if (pictures_change_rows())
-            notify();
-    }));
+    subscriptions.push_back(observe(assets, [this] { notify(); }));
     blink_task = blink(weak_from(this));
     focus = source->focus_handle();
 }

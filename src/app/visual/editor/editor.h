@@ -496,16 +496,6 @@ public:
     /// The typesetting runs that had ended when the rows around the view last had those whose pictures came
     /// measured again.
     std::uint64_t remeasured_runs = 0;
-    /// What the rows of the last frame were drawn with of the pictures, but for the runs that ended.
-    struct PicturesDrawn {
-        std::uint64_t generation = 0;
-        std::uint64_t title_generation = 0;
-        std::optional<Instant> blocked;
-
-        static PicturesDrawn of(const Assets& assets);
-        bool operator==(const PicturesDrawn&) const = default;
-    };
-    std::optional<PicturesDrawn> pictures_drawn;
     std::optional<rows::Palette> palette;
     motion::Goal goal;
     Instant blink_epoch;
@@ -537,9 +527,6 @@ public:
     tamsi::base::AutoScroll auto_scroll;
     /// The toolbar's widths, its picker and the workspace's dialogs.
     std::unique_ptr<toolbar::Toolbar> toolbar;
-    /// The formula preview by the caret, a view of its own: a picture that only the preview waited for draws
-    /// it alone.
-    AnyView math_preview;
     /// The find bar, once it has been opened.
     std::unique_ptr<find::Find> find;
     /// The completion row the keys moved to.
@@ -618,9 +605,6 @@ private:
     SwitchStep keep_switch_place();
     /// Whether a row laid out in the last pass shows a formula whose picture has not come.
     bool rows_wait_for_pictures() const;
-    /// Whether a change of the pictures may change what the rows show or where they stand: one that only
-    /// ended a run that no row about the view waits for, as the preview's, leaves them as they are.
-    bool pictures_change_rows() const;
     /// Has the rows around the view whose pictures have come since they were built measured again, so that
     /// those outside the view do not keep the heights of their stand-ins.
     void remeasure_rows_whose_pictures_came();

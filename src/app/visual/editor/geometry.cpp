@@ -167,23 +167,21 @@ bool VisualEditor::carry_out_page_move() {
 }
 
 bool VisualEditor::rows_wait_for_pictures() const {
-    const Assets& pictures = unrecorded(assets);
     const auto chunks = projection.chunks();
     const Range shown = rows.visible_range();
     for (std::size_t index = shown.start; index < std::min(shown.end, chunks.size()); ++index) {
         const rows::Cached* cached = row_cache->find(chunks[index].id);
         if (cached && cached->built && !cached->built->waiting.empty() &&
-            !pictures.finished_since(cached->runs, cached->built->waiting))
+            !assets->finished_since(cached->runs, cached->built->waiting))
             return true;
     }
     return false;
 }
 
 void VisualEditor::remeasure_rows_whose_pictures_came() {
-    const Assets& pictures = unrecorded(assets);
-    if (pictures.runs == remeasured_runs)
+    if (assets->runs == remeasured_runs)
         return;
-    remeasured_runs = pictures.runs;
+    remeasured_runs = assets->runs;
     // The rows that the cache keeps around the view, which take in those measured ahead of a scroll.
     const auto chunks = projection.chunks();
     const Range shown = rows.visible_range();
@@ -192,33 +190,9 @@ void VisualEditor::remeasure_rows_whose_pictures_came() {
          index < end; ++index) {
         const rows::Cached* cached = row_cache->find(chunks[index].id);
         if (cached && cached->built && !cached->built->waiting.empty() &&
-            pictures.finished_since(cached->runs, cached->built->waiting))
+            assets->finished_since(cached->runs, cached->built->waiting))
             rows.remeasure_items({index, index + 1});
     }
-}
-
-VisualEditor::PicturesDrawn VisualEditor::PicturesDrawn::of(const Assets& assets) {
-    return {assets.generation, assets.title_generation,
-            assets.blocked ? std::optional(assets.blocked->first) : std::nullopt};
-}
-
-bool VisualEditor::pictures_change_rows() const {
-    const Assets& pictures = *assets;
-    // Hidden, the rows are built ahead as pictures come; after a switch, each run may move the place kept.
-    if (!shown || switched || pictures_drawn != PicturesDrawn::of(pictures))
-        return true;
-    // The rows that the cache keeps around the view, as `remeasure_rows_whose_pictures_came` takes them.
-    const auto chunks = projection.chunks();
-    const Range shown_rows = rows.visible_range();
-    const std::size_t end = std::min(shown_rows.end + rows::kept_margin, chunks.size());
-    for (std::size_t index = shown_rows.start > rows::kept_margin ? shown_rows.start - rows::kept_margin : 0;
-         index < end; ++index) {
-        const rows::Cached* cached = row_cache->find(chunks[index].id);
-        if (cached && cached->built && !cached->built->waiting.empty() &&
-            pictures.finished_since(cached->runs, cached->built->waiting))
-            return true;
-    }
-    return false;
 }
 
 VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
@@ -232,8 +206,8 @@ VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
         return SwitchStep::Settled;
     }
     // Each typesetting run that ends may change the rows' heights: the place is found again after it.
-    if (const std::uint64_t runs = unrecorded(assets).runs; runs != place.runs) {
-        place.runs = runs;
+    if (assets->runs != place.runs) {
+        place.runs = assets->runs;
         place.moves = 0;
     }
     const auto row_of = [&](std::size_t offset) {
@@ -320,7 +294,7 @@ void VisualEditor::place_after_switch(std::size_t top, bool caret_shown) {
                            .caret = caret_shown,
                            .selection = selection(),
                            .version = synced ? synced->version : 0,
-                           .runs = unrecorded(assets).runs};
+                           .runs = assets->runs};
     notify();
 }
 

@@ -1,7 +1,6 @@
 #include "app/visual/toolbar/render.h"
 
 #include "app/common/insert_actions.h"
-#include "app/visual/assets.h"
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/surface.h"
@@ -276,7 +275,6 @@ Element VisualEditor::render(Context& context) {
     }
     watch_pending_key(context);
     remeasure_rows_whose_pictures_came();
-    pictures_drawn = PicturesDrawn::of(unrecorded(assets));
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();
@@ -346,7 +344,7 @@ Element VisualEditor::render(Context& context) {
         .child(completion::render_completion(*this, context))
         .child(std::move(surface_box))
         .child(tips::render_tip(*this, context))
-        .child(cached(math_preview, Style().absolute().size(0_px).layout));
+        .child(toolbar::render_math_preview(*this, context));
     return std::move(root);
 }
 

@@ -676,7 +676,7 @@ void mark_title(VisualEditor& editor) {
         if (!preamble_open(editor))
             hits.current = find.screen.title_hit();
     }
-    if (unrecorded(editor.assets).title_hits() != hits)
+    if (editor.assets->title_hits() != hits)
         editor.assets.update([&](Assets& assets) { assets.set_title_hits(std::move(hits)); });
 }
 

@@ -234,24 +234,21 @@ std::shared_ptr<const Built> RowCache::built(const projection::Projection& proje
                                              const Entity<Assets>& assets, const Palette& palette) {
     const ChunkId id = projection.chunks()[index].id;
     std::shared_ptr<const projection::ChunkView> view = projection.view(index);
-    // A row depends on the pictures that it draws, which its build notes, and not on the rest: the editor is
-    // told of a change in them that reaches it by its own observer of the pictures.
-    const Assets& pictures = unrecorded(assets);
-    Key key = key_of(projection, index, *view, pictures);
+    Key key = key_of(projection, index, *view, *assets);
     const auto found = entries_.find(id);
-    if (found != entries_.end() && reusable(found->second, key, view.get(), pictures, palette))
+    if (found != entries_.end() && reusable(found->second, key, view.get(), *assets, palette))
         return found->second.built;
     const Before before =
-        found != entries_.end() ? taken_from(found->second, key, *view, pictures, palette) : Before{};
-    const std::uint64_t generation = pictures.generation;
-    const std::uint64_t runs = pictures.runs;
+        found != entries_.end() ? taken_from(found->second, key, *view, *assets, palette) : Before{};
+    const std::uint64_t generation = assets->generation;
+    const std::uint64_t runs = assets->runs;
     auto built = std::make_shared<const Built>(
-        assets.update([&](Assets& asked) { return build(projection, index, asked, palette, before); }));
+        assets.update([&](Assets& pictures) { return build(projection, index, pictures, palette, before); }));
     // The row's view stays, to show what was built now.
     std::shared_ptr<RowDrawing> drawn = found != entries_.end() ? std::move(found->second.drawn) : nullptr;
     entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                          std::move(key.equation_numbers), std::move(key.bibliography_key),
-                                         view, built, generation, runs, pictures.title_generation, palette,
+                                         view, built, generation, runs, assets->title_generation, palette,
                                          std::move(drawn)});
     return built;
 }

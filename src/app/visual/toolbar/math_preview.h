@@ -40,7 +40,4 @@ std::string error_line(std::string_view error);
 /// The preview, or nothing when it is not to show in this frame. Records in the tip what it showed.
 Element render_math_preview(editor::VisualEditor& editor, Context& context);
 
-/// The preview as a view of its own, drawn again whenever the editor or its pictures change.
-AnyView math_preview_view(WeakEntity<editor::VisualEditor> editor);
-
 }  // namespace quorbin::application::visual::toolbar

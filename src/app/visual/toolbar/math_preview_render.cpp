@@ -69,29 +69,7 @@ private:
     bool placed_ = false;
 };
 
-class PreviewView final : public View {
-public:
-    explicit PreviewView(WeakEntity<VisualEditor> editor) : editor_(std::move(editor)) {}
-
-    Element render(Context& context) override {
-        const Entity<VisualEditor> editor = editor_.upgrade();
-        if (!editor)
-            return {};
-        // What it shows comes from the editor and from the pictures, which the editor's own drawing reads
-        // without listing them.
-        (void)*editor->assets;
-        return editor.update([&](VisualEditor& self) { return render_math_preview(self, context); });
-    }
-
-private:
-    WeakEntity<VisualEditor> editor_;
-};
-
 }  // namespace
-
-AnyView math_preview_view(WeakEntity<VisualEditor> editor) {
-    return make_entity<PreviewView>(std::move(editor));
-}
 
 Element render_math_preview(VisualEditor& editor, Context& context) {
     auto* held = std::get_if<std::unique_ptr<editor::math_tip::Tip>>(&editor.math_tip);

@@ -1,8 +1,4 @@
 #include "app/visual/editor/math_tip.h"
-#include "app/visual/rows/rows.h"
-#include "latex/projection/offset.h"
-#include "platform/element/cached_scope.h"
-#include "platform/window/window.h"
 #include "tips_fixture.h"
 
 #include <gtest/gtest.h>
@@ -140,80 +136,6 @@ TEST_F(MathTipTest, AKeyInTheFormulaDrawsOneFrameWithTheTipByTheMovedCaretAndIts
         EXPECT_TRUE(shown_tip->bottom() <= caret->top() || shown_tip->top() >= caret->bottom());
     }
     EXPECT_EQ(text(), "Some words.\n\nMore words.\n\nHello $xw + y$ here.\n");
-}
-
-TEST_F(MathTipTest, APictureThatOnlyThePreviewWaitedForDrawsThePreviewAloneAndOneARowDrawsDrawsTheRow) {
-    for (const std::string_view eol : {"\n", "\r\n"}) {
-        SCOPED_TRACE(eol.size() == 1 ? "LF" : "CRLF");
-        editor = {};
-        kept_editor = true;
-        std::string text;
-        for (const std::string_view line : {"Some words.", "", "Hello $z$ and $x + y$", "here $w$.", ""})
-            text += std::string(line) + std::string(eol);
-        start(text);
-        Window& drawn_in = Window::of(context());
-        drawn_in.inspected = true;
-        const auto row_of = [&](std::string_view at) -> const rows::Cached& {
-            const auto chunks = editor->projection.chunks();
-            const std::size_t index =
-                editor->projection.chunk_at(latex::projection::At{this->text().find(at)});
-            return *editor->row_cache->find(chunks[index].id);
-        };
-        // What the frame that draws the pictures asked for after the typing's pause drew afresh.
-        const auto after_pause = [&] {
-            advance(200ms);
-            EXPECT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
-            advance(10ms);
-            return drawn_in.shown.drawn_afresh;
-        };
-        const auto drawn_afresh = [&](const std::vector<ElementId>& drawn, const AnyView& view) {
-            return std::ranges::find(drawn, cached_view_id(view)) != drawn.end();
-        };
-
-        // Typed before the formula's closing dollar, at a line's end: the row shows the formula as source
-        // and waits for no picture of it, which the preview alone shows.
-        set_caret(this->text().find("y$") + 1);
-        frames();
-        ASSERT_TRUE(tip());
-        for (const std::string_view letter : {"a", "b"}) {
-            type(letter);
-            EXPECT_TRUE(row_of("Hello").built->waiting.empty()) << letter;
-            const auto drawn = after_pause();
-            EXPECT_TRUE(drawn_afresh(drawn, editor->math_preview)) << letter;
-            EXPECT_FALSE(drawn_afresh(drawn, editor)) << letter << ": the editor is drawn again";
-            ASSERT_TRUE(tip() && tip()->last) << letter;
-            EXPECT_EQ(tip()->last->formula, tip()->formula) << letter;
-        }
-
-        // The caret leaves the formula: the row draws its picture, typeset already for the preview.
-        set_caret(this->text().find("here"));
-        frames();
-        EXPECT_FALSE(tip());
-        const auto left = pixels_of(window().delegate.presented_scene());
-        editor.update([](VisualEditor& self) {
-            self.row_cache->clear();
-            self.notify();
-        });
-        redraw();
-        EXPECT_TRUE(left == pixels_of(window().delegate.presented_scene())) << "the caret left the formula";
-
-        // A formula changed with the caret elsewhere: its row waits for its picture, which comes after the
-        // frame that drew the row without it, and draws it then.
-        replace("$w$", "$ww$");
-        set_caret(this->text().find("Some"));
-        redraw();
-        (void)after_pause();
-        EXPECT_TRUE(row_of("here").built->waiting.empty());
-        const auto came = pixels_of(window().delegate.presented_scene());
-        editor.update([](VisualEditor& self) {
-            self.row_cache->clear();
-            self.notify();
-        });
-        redraw();
-        EXPECT_TRUE(came == pixels_of(window().delegate.presented_scene())) << "the row's picture came";
-        if (HasFailure())
-            return;
-    }
 }
 
 TEST_F(MathTipTest, TheLastPictureInAnotherInkIsAskedForAgain) {

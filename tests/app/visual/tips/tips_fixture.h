@@ -35,17 +35,7 @@ protected:
     using VisualEditor = editor::VisualEditor;
 
     void start(std::string_view text, Size size = {1000, 600}) {
-        show_in_root(
-            [this](Context&) -> Element {
-                if (!editor)
-                    return div();
-                if (!kept_editor)
-                    return editor;
-                LayoutStyle whole;
-                whole.size = {full_length, full_length};
-                return cached(editor, whole);
-            },
-            size);
+        show_in_root([this](Context&) -> Element { return editor ? Element(editor) : Element(div()); }, size);
         update([&](Context& context) {
             source = tamsi::base::input::make_editor(context, {});
             source.update([&](InputBaseState& state) {
@@ -60,9 +50,6 @@ protected:
         });
         frames();
     }
-
-    /// Whether the editor is drawn as the workspace draws it, as a cached view that a frame may copy.
-    bool kept_editor = false;
 
     /// Draws until the pictures asked for have come back and been drawn.
     void frames() {
