@@ -1,6 +1,7 @@
 #include "platform/element/autoscroll.h"
 #include "platform/element/list.h"
 #include "platform/element/uniform_list.h"
+#include "ui_testing/prepainted_twice.h"
 #include "ui_testing/ui_test.h"
 
 namespace quorbin {
@@ -150,26 +151,6 @@ TEST_F(ListTest, ItemsAskedToBeMeasuredAreMeasuredInAFrameThatOtherwiseBuildsOnl
     EXPECT_EQ(frames[0], (std::set<std::size_t>{700, 701, 702, 703}));
 }
 
-/// Prepaints its child twice while `twice` holds, which the first time clears, as content that learns in its
-/// prepaint where it belongs does.
-class PrepaintedTwice : public ElementNode {
-public:
-    PrepaintedTwice(Element child, bool& twice) : child_(std::move(child)), twice_(twice) {}
-
-    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
-    void prepaint(Bounds, Context& context) override {
-        prepaint_again_if(context, [&] {
-            child_.prepaint(context);
-            return std::exchange(twice_, false);
-        });
-    }
-    void paint(Bounds, Context& context) override { child_.paint(context); }
-
-private:
-    Element child_;
-    bool& twice_;
-};
-
 TEST_F(ListTest, AFirstFrameThatLaysTheListOutTwiceStillBuildsOnlyTheItemsInView) {
     state = ListState(1000, 60);
     heights.assign(state.item_count(), 30);
@@ -177,12 +158,12 @@ TEST_F(ListTest, AFirstFrameThatLaysTheListOutTwiceStillBuildsOnlyTheItemsInView
     show(
         [this, &twice](Context&) -> Element {
             frames.emplace_back();
-            return Element(PrepaintedTwice(list(state,
-                                                [this](std::size_t index, Context&) -> Element {
-                                                    frames.back().insert(index);
-                                                    return div().id(index).h(heights.at(index));
-                                                }),
-                                           twice));
+            return Element(test::PrepaintedTwice(list(state,
+                                                      [this](std::size_t index, Context&) -> Element {
+                                                          frames.back().insert(index);
+                                                          return div().id(index).h(heights.at(index));
+                                                      }),
+                                                 twice));
         },
         window_size);
     ASSERT_EQ(frames.size(), 2U);

@@ -3,6 +3,7 @@
 #include "platform/element/deferred.h"
 #include "platform/window/window.h"
 #include "platform/window/window_test.h"
+#include "ui_testing/prepainted_twice.h"
 
 #include <future>
 
@@ -554,26 +555,6 @@ TEST_F(Frames, ACopiedDrawingQueuesItsDeferredDrawsAgainWhereAndAsTheyWereDrawn)
     EXPECT_THAT(noted(), testing::Contains("frame"));
     EXPECT_THAT(texts(), testing::Contains("tip"));
 }
-
-/// Prepaints its child twice while `twice` holds, which the first run clears, as content that learns in its
-/// prepaint where it belongs does.
-class PrepaintedTwice : public ElementNode {
-public:
-    PrepaintedTwice(Element child, bool& twice) : child_(std::move(child)), twice_(twice) {}
-
-    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
-    void prepaint(Bounds, Context& context) override {
-        prepaint_again_if(context, [&] {
-            child_.prepaint(context);
-            return std::exchange(twice_, false);
-        });
-    }
-    void paint(Bounds, Context& context) override { child_.paint(context); }
-
-private:
-    Element child_;
-    bool& twice_;
-};
 
 TEST_F(Frames, ACopyPrepaintedTwiceInOneFrameHangsItsPopupAndWhatItKeepsWhereTheyWere) {
     const auto focus = FocusHandle::create();
