@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <ranges>
 
 namespace quorbin::application {
 namespace {
