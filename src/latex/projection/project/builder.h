@@ -80,6 +80,8 @@ public:
     bool formula(syntax::Node node, Style style);
     bool known_command(syntax::Node node, Style style);
     bool declaration_group(syntax::Node node, Style style);
+    /// A brace group that only groups, as in a description's term: its text without the braces.
+    bool grouping_braces(syntax::Node node, Style style);
     void keywords(const Construct& construct, syntax::Node node, Group argument, Style style);
     struct Atom {
         bool inside = false;
@@ -291,6 +293,8 @@ public:
     std::uint32_t nesting = 0;
     bool too_deep = false;
     Style prose_style_;
+    /// The walk is in a description's folded term, where a plain group's braces only group.
+    bool in_term = false;
     /// The kinds of the lists being built around the current step, outermost first.
     std::vector<std::uint32_t> enclosing_lists;
 

@@ -131,7 +131,7 @@ bool Builder::inline_step(syntax::Node node, Style style) {
         return known_command(node, style);
     }
     if (kind == "curly_group") {
-        return declaration_group(node, style);
+        return declaration_group(node, style) || (in_term && grouping_braces(node, style));
     }
     return false;
 }
@@ -348,6 +348,18 @@ bool Builder::declaration_group(syntax::Node node, Style style) {
     const Group parts{head_end, whole->content_end, whole->start, whole->end};
     wrap(*known, whole->start, parts,
          [&] { scoped([&] { walk(node, whole->content_end, styled(style, known->number)); }); });
+    return true;
+}
+
+bool Builder::grouping_braces(syntax::Node node, Style style) {
+    const auto whole = group(node);
+    if (!whole || node.has_error()) {
+        return false;
+    }
+    // No stop before the "{" or after the "}": the caret stands inside the group, by its text.
+    push(whole->content_start, "", HiddenSegment{Hide::Prefix, std::nullopt}, Style{});
+    walk(node, whole->content_end, style);
+    push(whole->end, "", HiddenSegment{Hide::Suffix, std::nullopt}, Style{});
     return true;
 }
 

@@ -136,7 +136,10 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
     } else {
         push(brackets.content_start, "", HiddenSegment{Hide::Prefix, Side{registered.index, Role::Begin}},
              Style{});
+        // Folded, a term reads as LaTeX sets it, {x} as x; edited, it shows its braces as written.
+        in_term = description;
         walk_label(description ? bold : no_style);
+        in_term = false;
         push(brackets.end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     }
     out.push_back(Block{block::Paragraph{leaf}});

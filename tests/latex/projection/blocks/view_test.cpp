@@ -399,7 +399,9 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
     } cases[] = {
         {"\\begin{description}\n\\item[$x$] the angle\n\\end{description}", "List", "\uFFFC the angle"},
         {"\\begin{description}\n\\item[a $y$ b]more\n\\end{description}", "List", "a \uFFFC bmore"},
-        {"\\begin{description}\n\\item[{x}] t\n\\end{description}", "List", "{x} t"},
+        // Braces in a term only group, as LaTeX sets it.
+        {"\\begin{description}\n\\item[{x}] t\n\\end{description}", "List", "x t"},
+        {"\\begin{description}\n\\item[a {b, {c}} $y$] t\n\\end{description}", "List", "a b, c \uFFFC t"},
         {"\\begin{itemize}\n\\item[a, b] t\n\\item[(i)] u\n\\end{itemize}", "List", "t|u"},
         {"\\begin{enumerate}\n\\item[i)] t\n\\item[x=1] u\n\\end{enumerate}", "List", "t|u"},
         {"\\begin{description}\n\\item[f(x)] t\n\\end{description}", "List", "f(x) t"},
@@ -438,6 +440,17 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
     EXPECT_EQ(flags_of(view(term), "a "), 0x1);
     EXPECT_EQ(shown(view(term, 27)), "[a \uFFFC] t");
     EXPECT_EQ(shown(view(term, 29)), "[a $y$] t");
+    // Edited, a term shows its braces as written, and the caret stands by their text, not outside them.
+    const std::string_view grouped = "\\begin{description}\n\\item[{x}] t\n\\end{description}";
+    const Local brace{static_cast<std::uint32_t>(grouped.find('{', 20))};
+    EXPECT_EQ(shown(view(grouped, brace.value() + 1)), "[{x}] t");
+    const auto folded = view(grouped);
+    const auto& term_leaf = folded.leaves[std::get<block::Paragraph>(
+                                              std::get<block::List>(folded.blocks[0].value).items[0][0].value)
+                                              .leaf];
+    EXPECT_FALSE(term_leaf.is_stop(brace));
+    EXPECT_TRUE(term_leaf.is_stop(brace + Local{1}));
+    EXPECT_FALSE(term_leaf.is_stop(brace + Local{3}));
     // A label drawn in the line reads as written while the caret is in it, each byte its source's.
     for (const std::string_view label : {"\\textbf{(a)}", "$\\bullet$"}) {
         const std::string source = "\\begin{itemize}\n\\item[" + std::string(label) + "] u\n\\end{itemize}";
