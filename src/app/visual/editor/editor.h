@@ -443,6 +443,8 @@ public:
     std::shared_ptr<const tamsi::base::text::LeafColorRanges> backgrounds;
     /// The find bar's hits in the decorated rows, which the surface paints over the rows as laid out.
     std::shared_ptr<const tamsi::base::text::LeafColorRanges> found;
+    /// The find bar's hits in the notes that the decorated rows' statement titles show, by chunk.
+    std::shared_ptr<const std::unordered_map<ChunkId, rows::NoteMarks>> note_marks;
     /// The rows decorated in the last frame, by chunk.
     std::unordered_map<ChunkId, DecoratedRow> decorated_rows;
     /// How many rows have been decorated afresh, over the editor's life.

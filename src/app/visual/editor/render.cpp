@@ -11,6 +11,7 @@
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/math_preview.h"
+#include "latex/projection/note.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
@@ -196,6 +197,42 @@ std::pair<LeafColorRanges, LeafColorRanges> decorate_rows(VisualEditor& editor, 
     return {std::move(behind), std::move(under)};
 }
 
+/// The find bar's hits in the notes of the statements among the rows of `span`, by chunk, with their colours:
+/// the titles show the notes, which lie in no leaf for the leaves to paint their hits.
+std::unordered_map<ChunkId, rows::NoteMarks> found_in_notes(const VisualEditor& editor, Range span) {
+    std::unordered_map<ChunkId, rows::NoteMarks> marks;
+    const auto layers = found_layers(editor, span, false);
+    if (layers.empty() || !layers.front().ranges)
+        return marks;
+    const auto& projection = editor.projection;
+    const auto chunks = projection.chunks();
+    // Every hit faintly, and the current one, which the faint layer holds too, as the selection.
+    const auto current = layers.size() > 1 && layers[1].ranges && !layers[1].ranges->empty()
+                             ? std::optional(layers[1].ranges->front())
+                             : std::nullopt;
+    for (std::size_t index = span.start; index < std::min(span.end, chunks.size()); ++index) {
+        const latex::projection::Chunk& chunk = chunks[index];
+        const Ranges hits = meeting(*layers.front().ranges, chunk.start(), chunk.end());
+        if (hits.empty())
+            continue;
+        const auto view = projection.view(index);
+        const auto notes = view ? latex::projection::note_sources(view->blocks, projection.text(index))
+                                : std::vector<Range>{};
+        for (const auto& hit : hits) {
+            const Range local{projection.local(index, hit.first).value(),
+                              projection.local(index, std::min(hit.second, chunk.end())).value()};
+            const bool in_note = std::ranges::any_of(
+                notes, [&](Range note) { return local.start < note.end && note.start < local.end; });
+            if (!in_note)
+                continue;
+            marks[chunk.id].push_back({{latex::projection::Local{static_cast<std::uint32_t>(local.start)},
+                                        latex::projection::Local{static_cast<std::uint32_t>(local.end)}},
+                                       hit == current ? layers[1].color : layers.front().color});
+        }
+    }
+    return marks;
+}
+
 /// The box of the rows, which takes the focus, the pointer and the spelling commands.
 Div surface_events(VisualEditor& editor, Element surface) {
     return div()
@@ -256,6 +293,7 @@ Element VisualEditor::render_chunk(std::size_t index, Context& context) {
             this, [](VisualEditor& self, const rows::ChunkAction& action, std::uint64_t clicks,
                      Context& window) { self.press_control(action, clicks, window); }),
         .backgrounds = backgrounds.get(),
+        .note_marks = note_marks.get(),
         .width = rows.viewport_bounds().size.width,
     };
     return row_cache->render(index, sources, context);
@@ -297,6 +335,8 @@ Element VisualEditor::render(Context& context) {
     auto [behind, underlined] = decorate_rows(*this, layers, span);
     backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(std::move(behind));
     found = found_marks(*this, span);
+    note_marks =
+        std::make_shared<const std::unordered_map<ChunkId, rows::NoteMarks>>(found_in_notes(*this, span));
 
     auto row_list = list(rows, this, [](VisualEditor& self, std::size_t index, Context& context) {
         return self.render_chunk(index, context);

@@ -1,6 +1,7 @@
 #include "app/visual/rows/build.h"
 
 #include "app/visual/rows/builder.h"
+#include "latex/projection/note.h"
 #include "support/overloaded.h"
 
 #include <algorithm>
@@ -165,6 +166,17 @@ item::Callout Builder::callout(const projection::block::Callout& callout) {
         }
     }
     result.title = projection::callout_title(callout.kind, callout.title, callout.note, number);
+    if (const auto note = projection::note_source(callout, text_)) {
+        // A statement's title ends with its note and ").", a proof's is its note and ".".
+        const std::size_t tail = callout.kind == projection::CalloutKind::Theorem ? 2 : 1;
+        if ((callout.kind == projection::CalloutKind::Theorem ||
+             callout.kind == projection::CalloutKind::Proof) &&
+            result.title.size() >= note->size() + tail) {
+            const projection::Local start{static_cast<std::uint32_t>(note->start)};
+            const projection::Local end{static_cast<std::uint32_t>(note->end)};
+            result.note = item::Callout::Note{result.title.size() - tail - note->size(), {start, end}};
+        }
+    }
     result.kind = callout.kind;
 
     // The blocks of the chunk's own callout, the first at the top level, that the view took from the one

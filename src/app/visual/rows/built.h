@@ -21,6 +21,15 @@ using latex::projection::ChunkId;
 using latex::projection::LeafKey;
 using tamsi::base::text::BlockNode;
 
+/// A find hit in a statement's note, which the statement's title shows: the hit's chunk-local source.
+struct NoteMark {
+    latex::projection::LocalRange source;
+    Hsla color;
+
+    bool operator==(const NoteMark&) const = default;
+};
+using NoteMarks = std::vector<NoteMark>;
+
 /// The colours and the text size that a build depends on. A row built with another palette is built again.
 struct Palette {
     Hsla faint;
@@ -71,6 +80,12 @@ struct Callout {
     /// The environment's first paragraph, shown on the title's line.
     std::optional<BlockNode> header;
     std::string title;
+    /// Where the title shows the statement's note as it is written, and the note's chunk-local source.
+    struct Note {
+        std::size_t at = 0;
+        latex::projection::LocalRange source;
+    };
+    std::optional<Note> note;
     /// Its number is from a compile older than the sources.
     bool stale = false;
     std::vector<BlockNode> body;

@@ -1,6 +1,7 @@
 #include "app/visual/rows/chrome.h"
 
 #include "app/visual/toolbar/tools.h"
+#include "platform/element/text_element.h"
 #include "platform/text/text_system.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
@@ -76,6 +77,8 @@ private:
                                          stamp);
     }
     Element callout(const item::Callout& callout);
+    /// A callout's title, with the find bar's hits in its note marked.
+    StyledText title_text(const item::Callout& callout) const;
     /// How wide a callout's title is drawn.
     float title_width(const std::string& title, float size, bool italic) const {
         TextStyle style = context_.text_style();
@@ -151,6 +154,25 @@ std::vector<Element> RowPainter::paint() && {
     if (flowing_.drawings)
         flowing_.drawings->keep(next_);
     return out;
+}
+
+StyledText RowPainter::title_text(const item::Callout& callout) const {
+    StyledText title{SharedString(callout.title)};
+    if (!callout.note || !flowing_.notes)
+        return title;
+    // The title shows the note as it is written: a hit in its source is the same bytes in the title.
+    const auto& [at, source] = *callout.note;
+    std::vector<Highlight> marks;
+    for (const NoteMark& mark : *flowing_.notes) {
+        const auto start = std::max(mark.source.start, source.start);
+        const auto end = std::min(mark.source.end, source.end);
+        if (start >= end)
+            continue;
+        HighlightStyle style;
+        style.background_color = mark.color;
+        marks.push_back({{at + (start - source.start).value(), at + (end - source.start).value()}, style});
+    }
+    return marks.empty() ? title : std::move(title).with_highlights(std::move(marks));
 }
 
 Element RowPainter::callout(const item::Callout& callout) {
@@ -229,7 +251,7 @@ Element RowPainter::callout(const item::Callout& callout) {
                     .text_size(px(title_size))
                     .font_weight(FontWeight::Semibold)
                     .text_color(callout.stale ? colors.muted_foreground : colors.foreground)
-                    .child(callout.title);
+                    .child(title_text(callout));
     if (italic)
         title.italic();
     Div heading = h_flex().flex_row_dir(direction).items_baseline();

@@ -24,6 +24,8 @@ struct FlowingBlocks {
     /// The row's.
     const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
     BlockSurroundings around;
+    /// The find bar's hits in the row's statement notes, which their titles show.
+    const NoteMarks* notes = nullptr;
 };
 
 /// The row's elements for `built`, whose blocks have ids numbered from the chunk's id.

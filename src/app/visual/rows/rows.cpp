@@ -125,6 +125,8 @@ struct Look {
     BlockSurroundings around;
     /// Of the row's own leaves.
     tamsi::base::text::LeafColorRanges backgrounds;
+    /// In the notes of the row's statements.
+    NoteMarks note_marks;
 
     bool operator==(const Look&) const = default;
 };
@@ -144,6 +146,7 @@ Element row_element(const RowInputs& inputs, Context& context) {
     if (look.top > 0)
         inner.pt(px(look.top));
     FlowingBlocks flowing;
+    flowing.notes = &look.note_marks;
     if (inputs.blocks) {
         flowing.drawings = inputs.blocks.get();
         flowing.built = look.built;
@@ -285,6 +288,10 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
             if (projection::chunk_of(leaf) == id)
                 look.backgrounds.emplace(leaf, ranges);
         }
+    }
+    if (sources.note_marks) {
+        if (const auto found = sources.note_marks->find(id); found != sources.note_marks->end())
+            look.note_marks = found->second;
     }
 
     Cached& entry = entries_.at(id);

@@ -67,6 +67,8 @@ struct RowSources {
     ActionHandler on_action;
     /// What the leaves paint behind their text, if they paint anything.
     const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
+    /// The find bar's hits in the notes that the rows' statement titles show, by chunk, if any.
+    const std::unordered_map<ChunkId, NoteMarks>* note_marks = nullptr;
     /// The width of the list that lays the rows out in the present pass. While it is 0, no row takes its
     /// last drawing again.
     float width = 0;

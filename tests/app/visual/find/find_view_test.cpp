@@ -4,6 +4,7 @@
 #include "app/visual/rows/rows.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -640,6 +641,38 @@ TEST_F(FindBar, ReplaceAllReachesTheNotesOfStatementsAndUndoRestoresThem) {
         on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
         EXPECT_EQ(text(), before);
     }
+}
+
+TEST_F(FindBar, HitsInTheNotesOfStatementsAreMarkedInTheirTitlesTheCurrentOneAsTheSelection) {
+    start("\\begin{corollary}[Kähler]\\label{c}\nA Kähler form.\n\\end{corollary}\n\n"
+          "\\begin{lemma}[Kähler]\nBody.\n\\end{lemma}\n");
+    open();
+    query("Kähler");
+    const auto marks = [&] {
+        redraw();
+        // The colour of each note's hit, in the order of the text: 'S' the selection's, 'f' a faint one.
+        std::string colours;
+        for (const auto& chunk : editor->projection.chunks()) {
+            const auto found = editor->note_marks->find(chunk.id);
+            if (found == editor->note_marks->end())
+                continue;
+            for (const auto& mark : found->second) {
+                const auto start = chunk.start().value() + mark.source.start.value();
+                EXPECT_EQ(text().substr(start, mark.source.size().value()), "Kähler");
+                colours += mark.color == tamsi::theme().colors.selection_background ? 'S' : 'f';
+            }
+        }
+        return colours;
+    };
+    // The statement that the caret lands in shows as written, the hit selected in its leaf.
+    EXPECT_EQ(counter(), "1/3");
+    EXPECT_EQ(marks(), "f");
+    step();  // To the corollary's text, which its leaf marks.
+    EXPECT_EQ(marks(), "ff");
+    step();
+    EXPECT_EQ(marks(), "f");
+    on_editor([](VisualEditor& self, Context& context) { close_find(self, context); });
+    EXPECT_EQ(marks(), "");
 }
 
 TEST_F(FindBar, EnterGoesFirstToTheHitChosenForTheCaret) {

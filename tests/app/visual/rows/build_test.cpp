@@ -505,6 +505,29 @@ TEST_F(RowsTest, ASectionSignStandsBeforeItsReference) {
     EXPECT_EQ(shown(*paragraph), "See \u00A7\xEF\xBF\xBC and \u00A72 of the notes.");
 }
 
+TEST_F(RowsTest, ACalloutKnowsWhereItsTitleShowsItsNote) {
+    // The find bar's hits in a note are marked in the title, at the bytes that show the note's source.
+    open(document("\\begin{theorem}[Kähler]\nA.\n\\end{theorem}\n\n\\begin{proof}[ Of Kähler's ]\nB.\n"
+                  "\\end{proof}\n\n\\begin{theorem}\nC.\n\\end{theorem}\n"));
+    const struct {
+        std::string_view chunk, note;
+    } cases[] = {
+        {"\\begin{theorem}[", "Kähler"}, {"\\begin{proof}", "Of Kähler's"}, {"\\begin{theorem}\nC", ""}};
+    for (const auto& one : cases) {
+        const Built row = built(one.chunk);
+        const auto* callout = std::get_if<item::Callout>(&row.items.at(0));
+        ASSERT_TRUE(callout) << one.chunk;
+        if (one.note.empty()) {
+            EXPECT_FALSE(callout->note) << callout->title;
+            continue;
+        }
+        ASSERT_TRUE(callout->note) << callout->title;
+        const auto& chunk_text = doc.chunks()[chunk(one.chunk)].span.text(doc.source());
+        EXPECT_EQ(projection::local_slice(chunk_text, callout->note->source), one.note);
+        EXPECT_EQ(callout->title.substr(callout->note->at, one.note.size()), one.note) << callout->title;
+    }
+}
+
 TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     open(std::string(paper));
     for (std::size_t i = 0; i < doc.chunks().size(); ++i)
