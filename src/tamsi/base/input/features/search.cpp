@@ -4,7 +4,9 @@
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace quorbin::tamsi::base::input {
 
@@ -21,13 +23,39 @@ SearchMatcher* matcher_for_replacing(InputBaseState& state) {
 }
 
 /// Edits the text, keeping the current match's place in the list, where other edits make the first match
-/// after them the current one.
-void replace_keeping_current(InputBaseState& state, TextEdit edit) {
+/// after them the current one. Without `selections_after`, the caret goes after the new text.
+void replace_keeping_current(InputBaseState& state, TextEdit edit,
+                             std::vector<CursorSelection> selections_after = {}) {
     auto& matcher = state.search.matcher;
     const size_t current = matcher.current();
-    state.change_text(TextReplacement::ranges({std::move(edit)}), {.edit = {.kind = EditKind::Other}});
+    state.change_text(TextReplacement::ranges({std::move(edit)}),
+                      {.edit = {.kind = EditKind::Other, .selections_after = std::move(selections_after)}});
     matcher.update(state.text());
     matcher.set_current(current);
+}
+
+/// Where `offset` is once every match has become `replacement_size` bytes: moved by what the matches before
+/// it gained or lost, and at the end of the new text when it was inside a match. Every match is as long as
+/// the query, since only ASCII letters fold.
+size_t offset_after_replacing(const RangeList& matches, size_t replacement_size, size_t offset) {
+    const size_t before = matches.first_starting_at_or_after(offset);
+    if (before == 0)
+        return offset;
+    const Range last = matches[before - 1];
+    const ptrdiff_t each = ptrdiff_t(replacement_size) - ptrdiff_t(last.size());
+    return size_t(ptrdiff_t(std::max(offset, last.end)) + ptrdiff_t(before) * each);
+}
+
+/// The selections as the author left them, each end followed through the replacement of every match.
+std::vector<CursorSelection> selections_after_replacing(const Selections& selections,
+                                                        const RangeList& matches, size_t replacement_size) {
+    auto moved = selections.list();
+    for (auto& selection : moved) {
+        selection.set_range({offset_after_replacing(matches, replacement_size, selection.start),
+                             offset_after_replacing(matches, replacement_size, selection.end)});
+        selection.preferred_column.reset();
+    }
+    return moved;
 }
 
 }  // namespace
@@ -109,10 +137,15 @@ bool replace_current_search_match(InputBaseState& state, std::string_view replac
     return true;
 }
 
-size_t replace_all_search_matches(InputBaseState& state, std::string_view replacement) {
+size_t replace_all_search_matches(InputBaseState& state, std::string_view replacement_text) {
     const auto* matcher = matcher_for_replacing(state);
     if (!matcher)
         return 0;
+    // A field would drop the line breaks and tabs from the new text anyway; the selections must count
+    // without them.
+    const std::string replacement = state.is_multi_line()
+                                        ? std::string(replacement_text)
+                                        : state.settings.rules.normalize_input(replacement_text);
     const auto text = state.value();
     std::string replaced;
     size_t copied = 0;
@@ -123,8 +156,9 @@ size_t replace_all_search_matches(InputBaseState& state, std::string_view replac
     replaced.append(slice_from(text, copied));
 
     const size_t count = matcher->matches().size();
-    replace_keeping_current(state, {{0, text.size()}, std::move(replaced)});
-    // This cannot move the view, and so keeps it from following the caret to the end.
+    auto selections = selections_after_replacing(state.selections(), matcher->matches(), replacement.size());
+    replace_keeping_current(state, {{0, text.size()}, std::move(replaced)}, std::move(selections));
+    // This cannot move the view, which stays where the author was reading.
     scroll_to_with_padding(state, 0, ScrollLimit::TowardsEnd, CaretPadding::Rows);
     return count;
 }

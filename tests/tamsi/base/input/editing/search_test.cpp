@@ -4,6 +4,8 @@
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/geometry.h"
 
+#include <functional>
+
 namespace quorbin::tamsi::base::input {
 namespace {
 
@@ -77,6 +79,42 @@ TEST_F(Searching, ReplaceAllIsOneStepAndLeavesTheViewAlone) {
     EXPECT_EQ(first_visible_offset(*input), 0u);
     press("ctrl-z");
     EXPECT_EQ(input->value(), text);
+}
+
+TEST_F(Searching, ReplaceAllLeavesTheSelectionsWhereTheAuthorLeftThem) {
+    struct Case {
+        std::string_view before;
+        std::string_view replacement;
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {"ab c| ab", "xyz", "xyz c| xyz"}, {"a|b ab", "xyz", "xyz| xyz"},  {"|ab ab", "xyz", "|xyz xyz"},
+        {"^ab| ab", "xyz", "^xyz| xyz"},   {"ab |c ab^ d", "", " |c ^ d"}, {"ab ab c|", "x", "x x c|"},
+        {"|ab a|b c|", "x", "|x x| c|"},
+    };
+    const std::function<Entity<InputBaseState>(Context&)> kinds[] = {
+        [](Context& context) { return make_editor(context); },
+        [](Context& context) { return make_textarea(context); },
+        [](Context& context) { return make_input(context); },
+    };
+    for (const auto& make : kinds) {
+        show(make(context()));
+        for (const auto& [before, replacement, after] : cases) {
+            set(before);
+            input.update(set_search_query, "ab", true);
+            EXPECT_EQ(input.update(replace_all_search_matches, replacement), 2u);
+            EXPECT_EQ(shown(), after) << before;
+            press("ctrl-z");
+            EXPECT_EQ(shown(), before);
+            press("ctrl-shift-z");
+            EXPECT_EQ(shown(), after) << before << " redone";
+        }
+    }
+    // A field drops the tab from the new text, and the caret counts without it.
+    set("ab ab c|");
+    input.update(set_search_query, "ab", true);
+    input.update(replace_all_search_matches, "x\ty");
+    EXPECT_EQ(shown(), "xy xy c|");
 }
 
 }  // namespace
