@@ -72,19 +72,59 @@ void TextParts::mend(rechunk::Window& window) {
     rechunked_ = lead + trail == after.size()
                      ? Range{}
                      : Range{after[lead].start.value(), after[after.size() - 1 - trail].end.value()};
+    for (const ChunkSpan& span : before) {
+        crossing_count_ -= span.crosses;
+        leaving_open_count_ -= span.leaves_open;
+    }
+    for (const ChunkSpan& span : after) {
+        crossing_count_ += span.crosses;
+        leaving_open_count_ += span.leaves_open;
+    }
     // Most edits leave as many chunks as they found: those are put in place without moving the rest.
     if (window.spans.size() == window.end - window.first)
         std::ranges::copy(window.spans, first);
     else
         spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window.end)),
                      window.spans.begin(), window.spans.end());
-    // The edit may have left an environment open or closed one, which a part cannot read alone.
-    chunked_.crossing = std::ranges::any_of(spans, &ChunkSpan::crosses);
+    // The edit may have left an environment open or closed one, which a part cannot read alone. What else
+    // the whole text's chunking told stays as it was: the window is found again only where nothing is
+    // tangled and no group of the preamble reads on into the body.
+    chunked_.crossing = crossing_count_ > 0;
+}
+
+void TextParts::take(Chunked chunked, std::size_t size) {
+    chunked_ = std::move(chunked);
+    crossing_count_ = static_cast<std::size_t>(std::ranges::count(chunked_.spans, true, &ChunkSpan::crosses));
+    leaving_open_count_ =
+        static_cast<std::size_t>(std::ranges::count(chunked_.spans, true, &ChunkSpan::leaves_open));
+    rechunked_ = {0, size};
 }
 
 // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked again with
 // a chunk on either side of it that it leaves as it was.
 constexpr std::size_t fewest_chunks = 3;
+
+template <class Old>
+std::optional<rechunk::Window> TextParts::rechunked(const Old& old_text,
+                                                    const rechunk::Change& change) const {
+    const std::vector<ChunkSpan>& spans = chunked_.spans;
+    if (spans.size() < fewest_chunks || chunked_.tangled || chunked_.preamble_reach > 0)
+        return std::nullopt;
+    // Without a preamble, a verbatim body left open may hide a `\begin{document}` after it, which only a
+    // search over the whole text tells.
+    if (!chunked_.unended.empty() && spans.front().kind != ChunkKind::Preamble)
+        return std::nullopt;
+    // Where chunks cross, the body may hold the brace that closes a group the preamble leaves open, so an
+    // edit of the preamble is chunked with the whole text.
+    const std::size_t old_end = old_text.size() - change.suffix;
+    const bool in_preamble = spans.front().kind == ChunkKind::Preamble && At{old_end} <= spans.front().end &&
+                             !(change.prefix == old_end && At{old_end} == spans.front().end);
+    if (crossing_count_ > 0 && in_preamble)
+        return std::nullopt;
+    const auto span_of = [&](std::size_t index) { return spans[index]; };
+    return rechunk::local(span_of, spans.size(), old_text, change, chunked_.unended, leaving_open_count_ > 0,
+                          crossing_count_);
+}
 
 void TextParts::chunk(std::shared_ptr<const std::string> shared) {
     const std::string_view text = *shared;
@@ -93,18 +133,16 @@ void TextParts::chunk(std::shared_ptr<const std::string> shared) {
     previous_size_ = size_;
     rope_.reset();
     size_ = text.size();
-    if (was_flat && chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
+    if (was_flat) {
         const auto [prefix, suffix] = same_ends_;
         const rechunk::Change change{prefix, suffix, text.substr(prefix, text.size() - prefix - suffix)};
-        const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
-        if (auto window = rechunk::local(span_of, chunked_.spans.size(), *text_, change)) {
+        if (auto window = rechunked(std::string_view(*text_), change)) {
             mend(*window);
             text_ = std::move(shared);
             return;
         }
     }
-    chunked_ = Chunked::of(text);
-    rechunked_ = {0, text.size()};
+    take(Chunked::of(text), text.size());
     text_ = std::move(shared);
 }
 
@@ -115,19 +153,16 @@ void TextParts::chunk(const Rope& text) {
     size_ = text.size();
     if (text_->size() > 0)
         text_ = std::make_shared<const std::string>();
-    if (was_rope && chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
+    if (was_rope) {
         const auto [prefix, suffix] = same_ends_;
         const std::string middle = text.slice({prefix, text.size() - suffix});
-        const rechunk::Change change{prefix, suffix, middle};
-        const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
-        if (auto window = rechunk::local(span_of, chunked_.spans.size(), *rope_, change)) {
+        if (auto window = rechunked(*rope_, rechunk::Change{prefix, suffix, middle})) {
             mend(*window);
             rope_ = text;
             return;
         }
     }
-    chunked_ = Chunked::of(*flat_text(text));
-    rechunked_ = {0, text.size()};
+    take(Chunked::of(*flat_text(text)), text.size());
     rope_ = text;
 }
 

@@ -94,12 +94,22 @@ private:
     void chunk(const Rope& text);
     /// Puts the chunks that an edit found again in place of those it touched, and moves those after them.
     void mend(rechunk::Window& window);
+    /// Takes the chunks of a text chunked afresh.
+    void take(Chunked chunked, std::size_t size);
+    /// The local re-chunking of `change` to the last text, if its chunks can be found again about the edit
+    /// alone: also while they cross, as while an environment is begun and not yet ended, when the text is
+    /// read whole but its chunks are still followed.
+    template <class Old>
+    std::optional<rechunk::Window> rechunked(const Old& old_text, const rechunk::Change& change) const;
 
     std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     /// The last text, when it was cut as a rope.
     std::optional<Rope> rope_;
     std::size_t size_ = 0;
     Chunked chunked_;
+    /// Of the chunks, how many cross and how many leave a display formula or a definition open.
+    std::size_t crossing_count_ = 0;
+    std::size_t leaving_open_count_ = 0;
     std::pair<std::size_t, std::size_t> same_ends_;
     /// Where that text's chunks were found again since the call before.
     Range rechunked_;

@@ -103,5 +103,94 @@ TEST(TextParts, ARopeIsCutAsItsFlatTextIsThroughEdits) {
     }
 }
 
+// While an environment is begun and never ended, the text cannot be cut, but its chunks are still found again
+// only about each edit: through edits that open, close and move environments, the chunks and the cuts are
+// those of a text chunked afresh, and a key typed in such a text chunks no more than the lines about it.
+TEST(TextParts, ATextWhoseChunksCrossIsChunkedAboutEachEditAsAfresh) {
+    constexpr std::string_view pieces[] = {
+        "x",
+        "\n",
+        "\n\n",
+        "}",
+        "{",
+        "$",
+        "\\[",
+        "\\]\n",
+        "%",
+        "\\end{proof}\n",
+        "\\end{proof}",
+        "\\begin{proof}\n",
+        "\\begin{remark}\n",
+        "\\end{remark}\n",
+        "\\section{New}\n",
+        "\\item ",
+        "\\begin{verbatim}\n",
+        "\\end{verbatim}\n",
+        "é",
+    };
+    for (const bool rich : {false, true}) {
+        std::string book = rich ? testing::rich_book_shape(30) : testing::book_shape(120);
+        // A proof begun in the middle of the book and never ended, as one is while it is being written.
+        const std::size_t begun = book.find("\n\n", book.size() / 2) + 2;
+        book.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
+        std::string text = book;
+        Rope rope(text);
+        TextParts parts;
+        const auto expect_cut_afresh = [&](const std::string& what) {
+            const Cuts cuts = told(parts.cut(rope));
+            TextParts fresh;
+            ASSERT_EQ(cuts, told(fresh.cut(rope))) << what;
+            ASSERT_EQ(parts.chunked().spans, fresh.chunked().spans) << what;
+            ASSERT_EQ(parts.chunked().crossing, fresh.chunked().crossing) << what;
+        };
+        ASSERT_NO_FATAL_FAILURE(expect_cut_afresh("as opened"));
+        ASSERT_TRUE(parts.chunked().crossing);
+        std::mt19937 random(rich ? 54 : 45);
+        const std::string kind = rich ? "rich" : "plain";
+        int crossing = 0;
+        for (int step = 0; step < 300; ++step) {
+            for (int edit = 0, edits = int(random() % 3); edit <= edits; ++edit) {
+                const auto [at, removed, inserted] = testing::random_edit(random, text, pieces, 12);
+                if (at < text.size() && (text[at] & 0xC0) == 0x80)
+                    continue;
+                if (at + removed < text.size() && (text[at + removed] & 0xC0) == 0x80)
+                    continue;
+                text.replace(at, removed, inserted);
+                rope.replace(Range::sized(at, removed), inserted);
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_cut_afresh(fmt::format("{} book, step {}", kind, step)));
+            crossing += parts.chunked().crossing;
+            // Now and then the proof is ended, or another begun, as a writer does.
+            if (step % 7 == 6) {
+                const std::size_t at = text.find("\n\n", random() % text.size());
+                if (at != std::string::npos) {
+                    const std::string_view line =
+                        parts.chunked().crossing ? "\\end{proof}\n" : "\\begin{proof}\n";
+                    text.insert(at + 1, line);
+                    rope.replace(Range::at(at + 1), line);
+                }
+            }
+        }
+        EXPECT_GT(crossing, 100) << kind << ": the edits left too few texts whose chunks cross";
+
+        // Letters typed and taken away in the lines of the book with its proof left open.
+        text = book;
+        rope = Rope(text);
+        ASSERT_NO_FATAL_FAILURE(expect_cut_afresh(kind + " book, again"));
+        for (int key = 0; key < 40; ++key) {
+            std::size_t at = random() % text.size();
+            while (at < text.size() && text[at] != ' ')
+                ++at;
+            const bool typed = key % 4 != 3;
+            text.replace(at, typed ? 0 : 1, typed ? "x" : "");
+            rope.replace(Range::sized(at, typed ? 0 : 1), typed ? "x" : "");
+            const std::string what = fmt::format("{} book, key {} at {}", kind, key, at);
+            ASSERT_NO_FATAL_FAILURE(expect_cut_afresh(what));
+            ASSERT_TRUE(parts.chunked().crossing) << what;
+            EXPECT_LT(parts.touched_within({0, text.size()}).size(), text.size() / 10) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
