@@ -1098,6 +1098,67 @@ TEST_F(Languages, ALongBookIsColouredAndFoldedAsReadWholeThroughLargeEditsAndThe
     }
 }
 
+// A chapter that a paste takes past the length read in parts, or a cut takes back, keeps its colours while a
+// parse on a budget gives up on reading it afresh, and is read afresh only once: its paste undone, it is
+// still read in parts, until it is much shorter.
+TEST_F(Languages, AChapterPastedPastTheLengthReadInPartsKeepsItsColoursAndItsReadingBack) {
+    register_latex_read_whole();
+    const std::string book = long_book(false, false);
+    // Just short of the length, its last chapter cut short at a section.
+    const size_t end = book.rfind("\\section{", 126'000);
+    const std::string chapter = book.substr(0, end) + "\\end{document}\n";
+    // Whole sections, so that the text stays one that reads alone in parts.
+    const size_t copied = book.find("\\section{", 8'000);
+    const std::string pasted = book.substr(copied, book.find("\\section{", copied + 8'000) - copied);
+    const size_t at = chapter.find("\\section{", chapter.size() / 2);
+    const Range cut{at, chapter.find("\\section{", at + 24'000)};
+    ASSERT_LT(chapter.size(), 131'072U);
+    ASSERT_GT(chapter.size() + pasted.size(), 131'072U);
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+    parts.replace_text(Rope(chapter));
+    whole.replace_text(Rope(chapter));
+    ASSERT_FALSE(parts.is_read_in_parts());
+    const auto edit_on_no_budget = [&](Range replaced, std::string_view replacement) {
+        const Rope before = parts.text();
+        Rope after = before;
+        after.replace(replaced, replacement);
+        const size_t new_end = replaced.start + replacement.size();
+        const syntax::Edit edit{replaced.start,
+                                replaced.end,
+                                new_end,
+                                before.offset_to_point(replaced.start),
+                                before.offset_to_point(replaced.end),
+                                after.offset_to_point(new_end)};
+        return parts.update_edits({&edit, 1}, after, syntax::Budget::within(std::chrono::nanoseconds(0)));
+    };
+    const struct {
+        std::string_view what;
+        Range replaced;
+        std::string replacement;
+        bool in_parts;
+    } steps[] = {
+        {"pasted past the length", Range::at(at), pasted, true},
+        {"the paste undone", Range::sized(at, pasted.size()), "", true},
+        {"much of it cut", cut, "", false},
+    };
+    for (const auto& [what, replaced, replacement, in_parts] : steps) {
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, replaced, replacement)) << what;
+        // On the main thread's budget, the reading afresh gives up; the colours far from the edit stay.
+        const bool afresh = in_parts != parts.is_read_in_parts();
+        const bool done = edit_on_no_budget(replaced, replacement);
+        if (afresh)
+            ASSERT_FALSE(done) << what;
+        for (const Range far : {Range::sized(1'000, 3'000), Range::sized(parts.text().size() - 4'000, 3'000)})
+            ASSERT_EQ(named_pieces(parts, far), named_pieces(whole, far)) << what;
+        ASSERT_TRUE(parts.parse()) << what;
+        EXPECT_EQ(parts.is_read_in_parts(), in_parts) << what;
+        const Range all{0, parts.text().size()};
+        ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << what;
+        ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+    }
+}
+
 // The folds of a book read in parts are put together once and mended where a parse read parts again: those
 // a screen asks for, and those the editor keeps, moved along with the edits and refreshed after each parse,
 // are the whole reading's, through edits that add and take away headings, environments and lines.

@@ -21,6 +21,9 @@ constexpr size_t max_cached_ranges = 256;
 
 /// Shorter texts keep one tree of the whole.
 constexpr size_t least_text_in_parts = 131'072;
+/// A text read in parts goes on being read in them until it is this much shorter: a paste and its undoing, or
+/// keys typed and taken back about the size, would otherwise read the text afresh at each crossing.
+constexpr size_t parts_kept_within = 16'384;
 
 /// The hull of the nodes of `match`.
 Range match_reach(const syntax::Match& match) {
@@ -123,7 +126,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone_to_parse() const {
 }
 
 bool SyntaxHighlighter::has_syntax_errors() const {
-    if (parts_)
+    if (has_parts())
         return parts_->has_errors();
     return tree_ && tree_->root().has_error();
 }
@@ -147,7 +150,7 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
         return;
     }
     for (const syntax::Edit& edit : edits) {
-        if (parts_) {
+        if (has_parts()) {
             for (KeptCaptures& kept : recent_captures_)
                 kept.captures.follow(edit);
             note_edited_range(edited_since_parse_, edit);
@@ -187,15 +190,12 @@ size_t syntax_trees_parsed() {
 }
 
 bool SyntaxHighlighter::reads_in_parts() const {
-    return cutter_ && !queries_->injections && text_.size() >= least_text_in_parts;
+    const size_t least = has_parts() ? least_text_in_parts - parts_kept_within : least_text_in_parts;
+    return cutter_ && !queries_->injections && text_.size() >= least;
 }
 
 bool SyntaxHighlighter::parse_parts(const syntax::Budget& budget) {
-    if (tree_) {
-        os::drop_in_background(std::exchange(tree_, {}));
-        edited_since_parse_.clear();
-    }
-    const bool from_scratch = !parts_ || parts_->empty();
+    const bool from_scratch = !has_parts();
     if (!parts_)
         parts_.emplace();
     std::optional<std::vector<Range>> read;
@@ -210,13 +210,17 @@ bool SyntaxHighlighter::parse_parts(const syntax::Budget& budget) {
                               .folds = queries_->folds ? &*queries_->folds : nullptr,
                               .reach = config_->shorthand ? config_->shorthand->reach : 0,
                               .grammar = queries_->grammar},
-                             edited_since_parse_, budget);
+                             from_scratch ? std::span<const Range>() : edited_since_parse_, budget);
     }
     if (!read)
         return false;
     syntax_changes_.reset();
     if (!from_scratch)
         syntax_changes_ = std::move(*read);
+    if (tree_) {
+        os::drop_in_background(std::exchange(tree_, {}));
+        edited_since_parse_.clear();
+    }
     refresh_captures();
     return true;
 }
@@ -226,10 +230,6 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         parser_.emplace(queries_->grammar, config_->shorthand);
     if (reads_in_parts())
         return parse_parts(budget);
-    if (parts_) {
-        os::drop_in_background(std::exchange(parts_, {}));
-        edited_since_parse_.clear();
-    }
     if (tree_ && config_->shorthand) {
         for (const Range edited : edited_since_parse_)
             touch_around(*tree_, text_, edited, config_->shorthand->reach);
@@ -246,6 +246,10 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         os::drop_in_background(std::move(*tree_));
     }
     tree_ = std::move(parsed);
+    if (parts_) {
+        os::drop_in_background(std::exchange(parts_, {}));
+        edited_since_parse_.clear();
+    }
     refresh_captures();
     return true;
 }
@@ -315,11 +319,11 @@ std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
     }
     if (range.empty())
         return captures;
-    if (parts_ && !parts_->whole_tree()) {
+    if (has_parts() && !parts_->whole_tree()) {
         parts_->captures_in(range, queries_->highlight.capture_names(), captures);
         return captures;
     }
-    const syntax::Tree* tree = parts_ ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
+    const syntax::Tree* tree = has_parts() ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
     if (!tree)
         return captures;
 
@@ -337,7 +341,7 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
     last_row = std::min(last_row, text_.lines_len() - 1);
     if (config_->scanner)
         return config_->scanner->folds(text_, first_row, last_row);
-    if (parts_ && !parts_->whole_tree()) {
+    if (has_parts() && !parts_->whole_tree()) {
         if (last_row >= first_row)
             note_fold_rows_searched(last_row - first_row + 1);
         std::vector<FoldRange> folds = parts_->fold_ranges(text_, first_row, last_row);
@@ -345,7 +349,7 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
         folds.erase(std::ranges::unique(folds, {}, &FoldRange::start_line).begin(), folds.end());
         return folds;
     }
-    const syntax::Tree* tree = parts_ ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
+    const syntax::Tree* tree = has_parts() ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
     if (!tree)
         return {};
     return extract_fold_ranges_in_rows(tree->root(), text_, first_row, last_row,

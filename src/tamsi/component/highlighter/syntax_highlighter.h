@@ -27,7 +27,7 @@ public:
     const std::string& language() const { return config_->name; }
     const Rope& text() const { return text_; }
     /// Whether a parse left a tree or, for a long text, its parts.
-    bool has_tree() const { return tree_.has_value() || (parts_ && !parts_->empty()); }
+    bool has_tree() const { return tree_.has_value() || has_parts(); }
     /// Whether the text is long enough to be read in parts, and reads in them.
     bool is_read_in_parts() const { return parts_ && !parts_->empty() && !parts_->is_read_whole(); }
     /// Of a long text read in parts, how many parts keep their trees; none otherwise.
@@ -81,6 +81,9 @@ private:
     };
 
     SyntaxHighlighter() = default;
+    /// Whether the syntax is that of a reading in parts; until the first one is complete, a text that has
+    /// just grown long keeps its tree.
+    bool has_parts() const { return parts_ && !parts_->empty(); }
     bool reads_in_parts() const;
     bool parse_parts(const syntax::Budget& budget);
     Result<void> load(std::string_view language);
@@ -99,7 +102,9 @@ private:
 
     Rope text_;
     std::optional<syntax::Tree> tree_;
-    /// In place of `tree_`, for a long text of a language with a cutter.
+    /// In place of `tree_`, for a long text of a language with a cutter. A text that grows long, or one read
+    /// in parts that grows short, keeps the syntax it had until the other reading is complete, so that its
+    /// colours and folds do not go while a parse on a budget gives up on reading it afresh.
     std::optional<SyntaxParts> parts_;
     std::shared_ptr<SharedCutter> cutter_;
     InjectionSet injections_;
