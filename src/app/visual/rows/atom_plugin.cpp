@@ -68,11 +68,15 @@ Element chip(const atom::Chip& chip, float s) {
     return std::move(box).into_element();
 }
 
+text::InlinePicture inline_picture_of(const Picture& picture, float depth) {
+    return {picture.image, picture.size, picture.size.height - depth};
+}
+
 text::InlineElement inline_math(const atom::Math& math, float s) {
     if (math.picture.is_ready()) {
         const Picture& picture = *math.picture.value;
         return {picture_element(picture, picture.size.width, picture.size.height),
-                picture.size.height - math.depth};
+                inline_picture_of(picture, math.depth).baseline};
     }
     // Its source stands in on one line, whatever lines the formula spans in the file.
     const auto& theme = tamsi::theme();
@@ -225,6 +229,13 @@ Element title(const atom::Title& title, float s) {
 
 SharedString AtomPlugin::name() const {
     return atom_kind;
+}
+
+std::optional<text::InlinePicture> AtomPlugin::inline_picture(const text::MarkdownNode& node) const {
+    const auto* math = std::get_if<atom::Math>(node.data<Atom>());
+    if (!math || math->display || !math->picture.is_ready())
+        return std::nullopt;
+    return inline_picture_of(*math->picture.value, math->depth);
 }
 
 std::optional<text::InlineElement> AtomPlugin::render_inline(const text::MarkdownNode& node,

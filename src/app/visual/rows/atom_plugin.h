@@ -11,6 +11,9 @@ public:
     std::optional<tamsi::base::text::InlineElement>
     render_inline(const tamsi::base::text::MarkdownNode& node,
                   const tamsi::base::text::InlineRenderContext& run, Context& context) const override;
+    /// A formula in a line, once TeX has drawn it.
+    std::optional<tamsi::base::text::InlinePicture>
+    inline_picture(const tamsi::base::text::MarkdownNode& node) const override;
 };
 
 }  // namespace quorbin::application::visual::rows

@@ -111,8 +111,19 @@ TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsIt
     const Bounds ready = drawn(math);
     EXPECT_EQ(ready.size, (Size{30, 20}));
     EXPECT_EQ(baseline, 20 - 5.6F);
+    // The flow paints that picture itself, at the same size and on the same baseline.
+    const auto as_picture = [&] { return plugin.inline_picture(text::MarkdownNode(atom_kind, Atom(math))); };
+    const auto given = as_picture();
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->image, math.picture.value->image);
+    EXPECT_EQ(given->size, ready.size);
+    EXPECT_EQ(given->baseline, baseline);
+    math.display = true;
+    EXPECT_FALSE(as_picture()) << "a display is laid out in its column";
+    math.display = false;
 
     math.picture = Slot<Picture>::pending();
+    EXPECT_FALSE(as_picture());
     const Bounds pending = drawn(math);
     EXPECT_FALSE(baseline);
     EXPECT_GT(pending.size.width, 0);
@@ -120,9 +131,11 @@ TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsIt
     math.source = "p\n\\ct q";
     EXPECT_EQ(drawn(math).size.height, pending.size.height);
     math.picture = Slot<Picture>::failed("no");
+    EXPECT_FALSE(as_picture());
     EXPECT_EQ(drawn(math).size.height, pending.size.height);
     EXPECT_FALSE(
         plugin.render_inline(text::MarkdownNode(atom_kind, std::string("not an atom")), {}, context()));
+    EXPECT_FALSE(plugin.inline_picture(text::MarkdownNode(atom_kind, std::string("not an atom"))));
 }
 
 TEST_F(AtomPluginTest, AFailedInlineFormulaSaysWhyUnderThePointer) {

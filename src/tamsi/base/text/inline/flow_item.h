@@ -2,6 +2,7 @@
 
 #include "platform/element/element.h"
 #include "platform/element/image_source.h"
+#include "platform/paint/image.h"
 #include "tamsi/base/text/inline/highlight.h"
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/model/mark.h"
@@ -27,6 +28,16 @@ struct InlineElement {
     std::optional<float> baseline;
 };
 
+/// A picture of a fixed size that stands for an object, which the flow paints itself where an element would
+/// draw only that picture: no element is made for it in any frame.
+struct InlinePicture {
+    /// Nothing is painted without one, though it takes its room.
+    SharedImage image;
+    Size size;
+    /// From its top. Without one, it reaches as far below the baseline as a line of text does.
+    std::optional<float> baseline;
+};
+
 /// Its ranges count from the start of `text`.
 struct FlowText {
     SharedString text;
@@ -48,6 +59,8 @@ struct FlowObject {
     SharedString selection_text;
     std::optional<LinkMark> link;
     std::function<std::optional<InlineElement>(const InlineRenderContext&, Context&)> render;
+    /// Drawn in place of what `render` gives, where set.
+    std::optional<InlinePicture> picture;
     /// Gets whether the selection covers it. May be null.
     std::shared_ptr<bool> selected;
     /// Unique in the flow.

@@ -1,6 +1,7 @@
 #include "tamsi/base/text/inline/inline_object.h"
 
 #include "platform/element/div.h"
+#include "platform/element/image_element.h"
 #include "platform/paint/scene.h"
 #include "platform/text/text_system.h"
 #include "platform/text/wrapping.h"
@@ -30,10 +31,16 @@ InlineObject::InlineObject(const FlowObject& item, Context& context)
     const FontMetrics font = text_system().metrics(style_.font(), run.font_size);
     measured_.size.height = std::max(run.line_height, font.ascent + font.descent);
     measured_.baseline = font.baseline(measured_.size.height);
-    within(context, [&] {
-        auto rendered = item.render ? item.render(run, context) : std::nullopt;
-        measured_.shrinks = !rendered || !adopt(std::move(*rendered), context);
-    });
+    if (item.picture) {
+        // As an element of that size would be laid out: to the device's pixels.
+        const Bounds laid_out = snap_to_device(Bounds{{}, item.picture->size}, context.scale_factor());
+        measured_.shrinks = !take_size(laid_out.size, item.picture->baseline);
+    } else {
+        within(context, [&] {
+            auto rendered = item.render ? item.render(run, context) : std::nullopt;
+            measured_.shrinks = !rendered || !adopt(std::move(*rendered), context);
+        });
+    }
     if (measured_.shrinks) {
         const ShapedLine line = text_system().shape_line(on_one_line(item.text.str()), run.font_size,
                                                          style_.to_run(item.text.size()));
@@ -43,20 +50,26 @@ InlineObject::InlineObject(const FlowObject& item, Context& context)
 
 /// Takes the element in place of the text, if its size makes sense.
 bool InlineObject::adopt(InlineElement rendered, Context& context) {
-    const Size size = rendered.element.layout_as_root(AvailableSize::max_content(), context);
-    const float text_descent = measured_.size.height - measured_.baseline;
-    const float baseline = rendered.baseline.value_or(std::max(size.height - text_descent, 0.0F));
-    if (size.is_empty() || !std::isfinite(size.width + size.height) ||
-        !(baseline >= 0 && baseline <= size.height))
+    if (!take_size(rendered.element.layout_as_root(AvailableSize::max_content(), context), rendered.baseline))
         return false;
-    measured_ = {size, baseline};
-    baseline_ = rendered.baseline;
     element_ = std::move(rendered.element);
     return true;
 }
 
+bool InlineObject::take_size(Size size, std::optional<float> given_baseline) {
+    const float text_descent = measured_.size.height - measured_.baseline;
+    const float baseline = given_baseline.value_or(std::max(size.height - text_descent, 0.0F));
+    if (size.is_empty() || !std::isfinite(size.width + size.height) ||
+        !(baseline >= 0 && baseline <= size.height))
+        return false;
+    measured_ = {size, baseline};
+    baseline_ = given_baseline;
+    return true;
+}
+
 MeasuredObject InlineObject::fitted(float width, Context& context) {
-    if (measured_.shrinks || measured_.size.width <= width + fit_tolerance)
+    // A picture keeps its size in any room.
+    if (measured_.shrinks || item_.picture || measured_.size.width <= width + fit_tolerance)
         return measured_;
     const Size size = lay_out(width, context);
     if (!(size.width < measured_.size.width) || !std::isfinite(size.height))
@@ -94,29 +107,34 @@ void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph
     const auto host = InlineHost::current();
     if (item_.link || (host && host->is_selectable()))
         hitbox_ = context.insert_hitbox(bounds);
-    within(context, [&] {
-        if (measured_.shrinks) {
-            const float scale = bounds.width() / measured_.size.width;
-            element_ = div()
-                           .w(std::ceil(bounds.width()))
-                           .h(bounds.height())
-                           .overflow_hidden()
-                           .whitespace_nowrap()
-                           .text_left()
-                           .text_size(style_.font_size * scale)
-                           .line_height(bounds.height())
-                           .child(on_one_line(item_.text.str()));
-            element_.layout_as_root(AvailableSize::definite(bounds.size), context);
-        } else {
-            // The lines were broken at the size that one of the measurements gave; the last measured may be
-            // another.
-            const bool narrowed = bounds.width() + least_narrowing < measured_.size.width;
-            lay_out(narrowed ? AvailableSpace(bounds.width()) : AvailableSpace::max_content(), context);
-        }
-        element_.prepaint_at(bounds.origin, context);
-    });
+    if (shows_picture())
+        picture_bounds_ = {snap_to_device(bounds.origin, context.scale_factor()), measured_.size};
+    else
+        within(context, [&] { prepaint_element(bounds, context); });
     if (host)
         host->line_spans.push_back({bounds.top(), bounds.bottom(), bounds.height()});
+}
+
+void InlineObject::prepaint_element(Bounds bounds, Context& context) {
+    if (measured_.shrinks) {
+        const float scale = bounds.width() / measured_.size.width;
+        element_ = div()
+                       .w(std::ceil(bounds.width()))
+                       .h(bounds.height())
+                       .overflow_hidden()
+                       .whitespace_nowrap()
+                       .text_left()
+                       .text_size(style_.font_size * scale)
+                       .line_height(bounds.height())
+                       .child(on_one_line(item_.text.str()));
+        element_.layout_as_root(AvailableSize::definite(bounds.size), context);
+    } else {
+        // The lines were broken at the size that one of the measurements gave; the last measured may be
+        // another.
+        const bool narrowed = bounds.width() + least_narrowing < measured_.size.width;
+        lay_out(narrowed ? AvailableSpace(bounds.width()) : AvailableSpace::max_content(), context);
+    }
+    element_.prepaint_at(bounds.origin, context);
 }
 
 void InlineObject::paint(const LinkClickHandler& on_link_click, Context& context) {
@@ -137,7 +155,20 @@ void InlineObject::paint(const LinkClickHandler& on_link_click, Context& context
                 },
         });
     }
-    within(context, [&] { element_.paint(context); });
+    if (shows_picture())
+        paint_picture(context);
+    else
+        within(context, [&] { element_.paint(context); });
+}
+
+/// As an image element of the picture's size paints it.
+void InlineObject::paint_picture(Context& context) const {
+    const SharedImage& image = item_.picture->image;
+    if (!image)
+        return;
+    const Bounds box = snap_to_device(picture_bounds_, context.scale_factor());
+    context.with_content_mask(
+        box, [&] { context.scene().paint_image(fit_object(ObjectFit::Contain, image->size(), box), image); });
 }
 
 bool InlineObject::is_selected(const PaintedSelection& source) const {

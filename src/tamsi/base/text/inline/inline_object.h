@@ -27,6 +27,11 @@ public:
 
 private:
     bool adopt(InlineElement rendered, Context& context);
+    /// Takes `size`, as layout gave it, in place of the text's, if it makes sense.
+    bool take_size(Size size, std::optional<float> baseline);
+    bool shows_picture() const { return item_.picture && !measured_.shrinks; }
+    void prepaint_element(Bounds bounds, Context& context);
+    void paint_picture(Context& context) const;
     /// Lays the element out in `room`, unless it already is.
     Size lay_out(AvailableSpace room, Context& context);
     void within(Context& context, FunctionRef<void()> body) const;
@@ -41,6 +46,8 @@ private:
     /// The one that the element gave, if any.
     std::optional<float> baseline_;
     Element element_;
+    /// Where the item's picture is painted, as its element's box would stand.
+    Bounds picture_bounds_;
     /// That of the element's last layout.
     AvailableSpace room_ = AvailableSpace::max_content();
     Bounds bounds_;

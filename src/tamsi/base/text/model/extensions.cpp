@@ -17,6 +17,10 @@ Span MarkdownParseContext::span(const markdown::SyntaxNode& node) const {
     return node.range + offset;
 }
 
+std::optional<InlinePicture> MarkdownPlugin::inline_picture(const MarkdownNode&) const {
+    return std::nullopt;
+}
+
 const SharedExtensions& MarkdownExtensions::none() {
     static const SharedExtensions empty = std::make_shared<MarkdownExtensions>();
     return empty;
@@ -44,6 +48,11 @@ std::optional<InlineElement> MarkdownExtensions::render_inline(const MarkdownNod
                                                                Context& context) const {
     const auto found = inline_renderers.find(node.name.view());
     return found == inline_renderers.end() ? std::nullopt : found->second->render_inline(node, run, context);
+}
+
+std::optional<InlinePicture> MarkdownExtensions::inline_picture(const MarkdownNode& node) const {
+    const auto found = inline_renderers.find(node.name.view());
+    return found == inline_renderers.end() ? std::nullopt : found->second->inline_picture(node);
 }
 
 std::optional<Div> MarkdownExtensions::render_block_surface(std::string_view name, Context& context) const {

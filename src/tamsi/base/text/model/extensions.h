@@ -14,6 +14,7 @@ class Element;
 namespace quorbin::tamsi::base::text {
 
 struct InlineElement;
+struct InlinePicture;
 struct InlineRenderContext;
 
 namespace markdown {
@@ -44,6 +45,9 @@ public:
     }
     virtual std::optional<InlineElement>
     render_inline(const MarkdownNode& node, const InlineRenderContext& run, Context& context) const = 0;
+    /// Where `node` is drawn as a picture alone, of a size that its run of text does not change: the flow
+    /// then paints that in place of `render_inline`'s element. Nothing by default.
+    virtual std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const;
 };
 
 /// A client's additions to Markdown. It is filled once and then shared, also with the threads that parse: so
@@ -76,6 +80,7 @@ struct MarkdownExtensions {
     std::optional<Element> render_block(const MarkdownNode& node, Context& context) const;
     std::optional<InlineElement> render_inline(const MarkdownNode& node, const InlineRenderContext& run,
                                                Context& context) const;
+    std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const;
     std::optional<Div> render_block_surface(std::string_view name, Context& context) const;
     std::optional<SharedString> block_surface_name(std::string_view name) const;
 

@@ -101,12 +101,16 @@ FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext&
         .text = node.text,
         .selection_text = node.custom->stand_in.value_or(node.text),
         .link = resolved(mark.link, nodes),
-        .render = [custom = *node.custom, extensions = nodes.extensions](
-                      const InlineRenderContext& run,
-                      Context& context) { return extensions->render_inline(custom, run, context); },
+        .picture = nodes.extensions->inline_picture(*node.custom),
         .selected = node.custom_selected,
         .number = number,
     };
+    if (!object.picture) {
+        object.render = [custom = *node.custom, extensions = nodes.extensions](const InlineRenderContext& run,
+                                                                               Context& context) {
+            return extensions->render_inline(custom, run, context);
+        };
+    }
     if (object.link)
         add_link_look(object.style, *nodes.style);
     return object;

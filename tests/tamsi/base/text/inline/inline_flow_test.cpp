@@ -1,3 +1,4 @@
+#include "platform/element/image_element.h"
 #include "support/bidi.h"
 #include "support/utf8.h"
 #include "tamsi/base/selection/selectable_test.h"
@@ -326,6 +327,67 @@ TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"a b", "alt"}));
     EXPECT_NEAR(leaves.at(leaf).pieces[0].bounds.width(), 30, 0.01);
     EXPECT_GT(leaves.at(leaf).pieces[1].bounds.width(), 45);
+}
+
+// A picture that the flow paints itself lands on the very pixels, in lines broken at the same places, as the
+// image element of its size that would draw it otherwise: at fractional sizes and places, in every scale.
+TEST_F(InlineTest, APictureIsDrawnWhereAnImageElementOfItsSizeWouldDrawIt) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 23; ++x)
+            rgba.insert(rgba.end(),
+                        {static_cast<std::uint8_t>(11 * x), static_cast<std::uint8_t>(23 * y), 90, 255});
+    }
+    const SharedImage image = Image::from_rgba(23, 11, std::move(rgba));
+    struct Case {
+        Size size;
+        std::optional<float> baseline;
+        float scale;
+    };
+    const Case cases[] = {
+        {{12.5F, 6.25F}, 5.1F, 1},
+        {{12.5F, 6.25F}, 5.1F, 1.5F},
+        {{31.3F, 17.7F}, 12.4F, 2},
+        {{7.6F, 21.3F}, std::nullopt, 1.25F},
+        {{40, 9}, 9, 1.5F},
+        // Not drawn, and shown as its text, either way.
+        {{12, 8}, 9, 1},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << each.size.width << "x" << each.size.height << " at " << each.scale);
+        const auto flow_with = [&](bool as_picture) {
+            FlowObject object{.text = "pic", .selected = std::make_shared<bool>()};
+            if (as_picture) {
+                object.picture = InlinePicture{image, each.size, each.baseline};
+            } else {
+                object.render = [&](const InlineRenderContext&, Context&) {
+                    return InlineElement{img(image).w(px(each.size.width)).h(px(each.size.height)),
+                                         each.baseline};
+                };
+            }
+            std::vector<InlineFlowItem> items{FlowText{"ab c"}};
+            for (std::uint64_t number = 1; number <= 5; ++number) {
+                object.number = number;
+                items.emplace_back(object);
+                items.emplace_back(FlowText{number % 2 ? " d, " : "e"});
+            }
+            return items;
+        };
+        const auto drawn = [&](bool as_picture) {
+            show_flow(flow_with(as_picture), 97.3F);
+            resize({300, 200}, each.scale);
+            std::vector<Bounds> pieces;
+            for (const auto& piece : leaves.at(leaf).pieces)
+                pieces.push_back(piece.bounds);
+            return std::pair(pieces, colors_in({{0, 0}, {150, 120}}));
+        };
+        const auto [element_pieces, element_pixels] = drawn(false);
+        const auto [picture_pieces, picture_pixels] = drawn(true);
+        EXPECT_EQ(picture_pieces, element_pieces);
+        EXPECT_TRUE(picture_pixels == element_pixels);
+        EXPECT_EQ(std::ranges::count(texts(), "pic"), each.baseline > each.size.height ? 5 : 0);
+    }
 }
 
 // A block of text that stands in a line, as a document's title does, is laid out in the line's width when it
