@@ -8,9 +8,11 @@
 #include "os/process.h"
 #include "support/rope.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/protocol.h"
 #include "testing/book.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // A jump from the PDF into a chapter of a book that is not open yet, and a switch from the visual editor to
@@ -161,13 +163,15 @@ TEST_F(BookJumpTest, AnUnopenedChapterShowsTheLineJumpedToAfterItsPicturesCome) 
     EXPECT_TRUE(caret_line_on_screen(line));
 }
 
-/// Pictures made at an earlier visit take their rows as the chapter opens, before its first frame.
-TEST_F(BookJumpTest, AChapterOpenedAgainShowsTheLineJumpedToWhollyAmongItsPictures) {
+/// Pictures made at an earlier visit take their rows as the chapter opens, before its first frame: a line
+/// from the PDF, and a label that Go to Definition selects, whose start is revealed again as the visual
+/// editor takes the file.
+TEST_F(BookJumpTest, AChapterOpenedAgainShowsThePlaceJumpedToWhollyAmongItsPictures) {
     const test::Book book = test::write_book(folder / "book", {.size = 0.5});
     open_project("book");
     const test::BookKey& theorem = book.label("thm:preliminaries-9");
     const auto line = static_cast<size_t>(theorem.place.line);
-    const auto jump = [&] {
+    const auto from_pdf = [&] {
         update([&](Context& window) {
             workspace().update([&](Workspace& workspace) {
                 compile::pdf_event(workspace,
@@ -176,27 +180,45 @@ TEST_F(BookJumpTest, AChapterOpenedAgainShowsTheLineJumpedToWhollyAmongItsPictur
                                    window);
             });
         });
-        ASSERT_TRUE(loaded());
-        redraw();
     };
-    jump();
-    let_pictures_push_out(line);
-    ASSERT_TRUE(caret_line_on_screen(line));
-    open_file("main.tex");
+    const auto to_definition = [&] {
+        const std::string text = folder.read(std::filesystem::path("book") / theorem.place.file);
+        const size_t label = text.find("\\label{" + theorem.key + "}");
+        ASSERT_NE(label, std::string::npos);
+        const size_t start = label + std::string_view("\\label{").size();
+        const auto column = static_cast<std::uint32_t>(start - text.rfind('\n', start) - 1);
+        const auto row = static_cast<std::uint32_t>(line - 1);
+        const tamsi::base::input::lsp::ShowDocumentParams request{
+            .uri = "file://localhost/" + theorem.place.file.generic_string(),
+            .selection = {{row, column}, {row, column + static_cast<std::uint32_t>(theorem.key.size())}}};
+        run(&Workspace::show_location, request);
+    };
+    from_pdf();
     ASSERT_TRUE(loaded());
     redraw();
+    let_pictures_push_out(line);
+    ASSERT_TRUE(caret_line_on_screen(line));
 
-    jump();
-    advance(std::chrono::milliseconds(700));
-    redraw();
-    ASSERT_EQ(open_path(), theorem.place.file.string());
-    const auto& display = ws().source->display();
-    const double height = display.last_layout->line_height;
-    const double top = display.input_bounds.top() + display.scroll.offset().y +
-                       double(display.display_map.offset_to_display_row(ws().source->cursor())) * height;
-    EXPECT_TRUE(caret_line_on_screen(line));
-    EXPECT_GE(top, display.input_bounds.top());
-    EXPECT_LE(top + height, display.input_bounds.bottom());
+    for (const auto& [what, jump] : {std::pair{"from the PDF", std::function<void()>(from_pdf)},
+                                     std::pair{"to the definition", std::function<void()>(to_definition)}}) {
+        SCOPED_TRACE(what);
+        open_file("main.tex");
+        ASSERT_TRUE(loaded());
+        redraw();
+        jump();
+        ASSERT_TRUE(loaded());
+        redraw();
+        advance(std::chrono::milliseconds(700));
+        redraw();
+        ASSERT_EQ(open_path(), theorem.place.file.string());
+        const auto& display = ws().source->display();
+        const double height = display.last_layout->line_height;
+        const double top = display.input_bounds.top() + display.scroll.offset().y +
+                           double(display.display_map.offset_to_display_row(ws().source->cursor())) * height;
+        EXPECT_TRUE(caret_line_on_screen(line));
+        EXPECT_GE(top, display.input_bounds.top());
+        EXPECT_LE(top + height, display.input_bounds.bottom());
+    }
 }
 
 TEST_F(BookJumpTest, TheCaretsLineStaysOnScreenAfterASwitchFromTheVisualEditorWhenThePicturesCome) {

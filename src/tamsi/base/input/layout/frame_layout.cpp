@@ -20,8 +20,6 @@ constexpr float caret_width = 1;
 /// A fraction of the line height.
 constexpr float caret_height = 0.85F;
 constexpr float window_reveal_padding = 8;
-/// A view that moved by more than this since a place was asked for was scrolled by the user.
-constexpr double user_scroll = 0.5;
 /// What a frame spends on the rows of a long text that a new width left for later, and how many lines it
 /// wraps between looks at the clock.
 constexpr auto stale_rows_budget = std::chrono::microseconds(3000);
@@ -308,7 +306,7 @@ void FrameLayout::resolve_vertical_scroll_f64() {
 
     caret_row_ = display_.display_map.offset_to_display_row(selection_.head(), state_.line_end_affinity);
     ScrollState& scroll = display_.scroll;
-    const bool anchors = scroll.pending_anchor && std::abs(offset_.y - scroll.anchor_asked_at) <= user_scroll;
+    const bool anchors = scroll.anchor_holds_at(offset_.y);
     if (anchors) {
         // Found among the rows just laid out, with the wrapping and the spacers that came since it was asked.
         offset_.y = anchored_offset(display_.display_map, *scroll.pending_anchor, line_height, viewport);
@@ -324,7 +322,7 @@ void FrameLayout::resolve_vertical_scroll_f64() {
         offset_.y -= *moved * line_height;
     }
     offset_.y = clamp_vertical_scroll_offset_f64(offset_.y, content_height_, viewport);
-    if (anchors)
+    if (anchors && !scroll.pending_anchor->revealed_since)
         scroll.anchored_y = offset_.y;
 }
 

@@ -11,6 +11,8 @@ namespace quorbin::tamsi::base::input {
 namespace {
 
 constexpr size_t rows_of_a_tall_input = 24;
+/// A view that moved by more than this since a place was asked for was scrolled by the user.
+constexpr double user_scroll = 0.5;
 /// A text of no more lines keeps its offset in pixels at a new width.
 constexpr size_t lines_kept_in_pixels = 4096;
 
@@ -44,6 +46,10 @@ ScrollOffset ScrollState::offset() const {
 void ScrollState::set_offset(ScrollOffset offset) {
     precise_y = offset.y;
     handle.set_offset(offset.point());
+}
+
+bool ScrollState::anchor_holds_at(double y) const {
+    return pending_anchor && std::abs(y - anchor_asked_at) <= user_scroll;
 }
 
 ScrollOffset scroll_offset(const InputBaseState& state) {
@@ -182,13 +188,24 @@ void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit li
     const InputDisplay& display = state.display();
     if (!display.last_layout)
         return;
-    // The next frame shows it already, among the rows it lays out, which an offset counted now may not know.
-    if (auto& anchor = state.display().scroll.pending_anchor; anchor && anchor->kept_in_view == offset) {
+    // The next frame places its anchor among the rows it lays out, which an offset counted now may not know:
+    // the pictures of formulas that a file just opened gets, lines wrapped anew. A place revealed meanwhile,
+    // as a selection set again from its start, is kept in view by that anchor.
+    ScrollState& scroll = state.display().scroll;
+    if (auto& anchor = scroll.pending_anchor;
+        anchor && (anchor->kept_in_view == offset ||
+                   (limit == ScrollLimit::EitherWay && scroll.anchor_holds_at(scroll.offset().y)))) {
         if (padding == CaretPadding::Rows && state.is_code_editor())
             anchor->padding_rows =
                 saturating_cast<size_t>(cursor_surrounding_padding(state, display.input_bounds.height(),
                                                                    display.last_layout->line_height) /
                                         display.last_layout->line_height);
+        if (anchor->kept_in_view != offset) {
+            anchor->kept_in_view = offset;
+            anchor->revealed_since = true;
+            wrap_about(state, offset);
+            scroll.pending_reveal = offset;
+        }
         return;
     }
     // The rows about `offset` count, not those of an earlier width.

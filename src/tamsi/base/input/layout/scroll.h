@@ -45,6 +45,9 @@ struct RowAnchor {
     double into_top = 0;
     /// The rows kept in view about `kept_in_view` besides its own, as far as the view holds them.
     std::size_t padding_rows = 0;
+    /// Whether a reveal asked for since chose `kept_in_view`: the view is then no longer where the asker
+    /// meant it, and the frame that places it tells them no offset.
+    bool revealed_since = false;
 };
 
 struct ScrollState {
@@ -79,6 +82,9 @@ struct ScrollState {
 
     ScrollOffset offset() const;
     void set_offset(ScrollOffset offset);
+    /// Whether `pending_anchor` is still to be placed with the view at `y`: not once the user has scrolled
+    /// since it was asked for.
+    bool anchor_holds_at(double y) const;
 };
 
 ScrollOffset scroll_offset(const InputBaseState& state);
@@ -91,7 +97,8 @@ void scroll_by_y_f64(InputBaseState& state, double delta);
 void request_scroll_offset(InputBaseState& state, ScrollOffset offset);
 
 /// Has the next frame scroll to `anchor` among the rows it lays out, as far as its content allows. Works
-/// before the first layout too; a later request for an offset or a reveal replaces it.
+/// before the first layout too; a later request for an offset, or a reveal that may move the view one way
+/// only, replaces it.
 void request_scroll_to_anchor(InputBaseState& state, RowAnchor anchor);
 /// The vertical offset at which a frame placed the anchor asked for, once, if one has since the last call.
 std::optional<double> take_anchored_offset(InputBaseState& state);
@@ -129,7 +136,9 @@ enum class ScrollLimit { EitherWay, TowardsStart, TowardsEnd };
 /// Whether a code editor keeps some rows in view above and below what it reveals.
 enum class CaretPadding { None, Rows };
 
-/// Has the next frame scroll the least that shows `offset`. Does nothing before the first layout.
+/// Has the next frame scroll the least that shows `offset`. Does nothing before the first layout. While an
+/// anchor waits for that frame, a reveal either way keeps `offset` in view among the rows that the frame lays
+/// out, from where the anchor puts the view.
 void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit limit = ScrollLimit::EitherWay,
                             CaretPadding padding = CaretPadding::None);
 

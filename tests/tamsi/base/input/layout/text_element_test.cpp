@@ -709,7 +709,19 @@ TEST_F(TextElementTest, AnAnchoredPlaceIsFoundAmongTheRowsOfTheNextFrame) {
         change([](InputBaseState& state) { refresh_spacers(state); });
     }
 
-    // A reveal asked for later replaces it.
+    // A reveal asked for later keeps its place in view among those rows too, as a selection set again from
+    // its start does, but the frame no longer tells the anchor's offset.
+    change([&](InputBaseState& state) {
+        update_scroll_offset_parts(state, {});
+        request_scroll_to_anchor(state, {.top = 0, .kept_in_view = 250 * 7 + 6});
+        scroll_to_with_padding(state, 250 * 7);
+        spacers->stored = {{.line = 10, .rows = 30}};
+        refresh_spacers(state);
+    });
+    EXPECT_EQ(scroll_y(), -(250 + 30 + 1 - visible) * line_height);
+    EXPECT_FALSE(taken_anchor());
+    spacers->stored = {};
+    change([](InputBaseState& state) { refresh_spacers(state); });
     change([&](InputBaseState& state) {
         request_scroll_to_anchor(state, {.top = 200 * 7});
         scroll_to_with_padding(state, 0);
