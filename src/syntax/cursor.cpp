@@ -2,6 +2,7 @@
 
 #include "syntax/raw.h"
 
+#include <cstdint>
 #include <new>
 
 namespace quorbin::syntax {
@@ -36,6 +37,13 @@ bool Cursor::to_first_child() {
 
 bool Cursor::to_first_child_ending_after(std::size_t offset) {
     return ts_tree_cursor_goto_first_child_for_byte(cursor_in(storage_), narrow(offset)) >= 0;
+}
+
+std::optional<std::size_t> Cursor::to_index_of_first_child_ending_after(std::size_t offset) {
+    const std::int64_t index = ts_tree_cursor_goto_first_child_for_byte(cursor_in(storage_), narrow(offset));
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(index);
 }
 
 bool Cursor::to_next_sibling() {

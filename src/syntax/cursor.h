@@ -3,6 +3,7 @@
 #include "syntax/node.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace quorbin::syntax {
 
@@ -21,6 +22,8 @@ public:
     /// To the first child that ends after `offset`. The long runs of children that a repetition makes are
     /// passed over at once, where stepping along them visits each.
     bool to_first_child_ending_after(std::size_t offset);
+    /// The same, telling the child's index among the node's children.
+    std::optional<std::size_t> to_index_of_first_child_ending_after(std::size_t offset);
     bool to_next_sibling();
     /// Never above the node that the cursor was made on.
     bool to_parent();

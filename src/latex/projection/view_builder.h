@@ -33,6 +33,12 @@ struct ChunkTrees {
     Blocks blocks;
     /// How many of a paragraph's own nodes the last view took as the view before it had placed them.
     std::size_t nodes_taken = 0;
+    /// How many of them it listed from the paragraph's tree.
+    std::size_t nodes_listed = 0;
+    /// Of the tree that the last parse gave: whether it is the first reading's, not that of a copy with keys
+    /// read whole, and then where that reading kept the nodes of the tree before it (`Parsed::kept_before`).
+    bool first_reading = false;
+    std::optional<std::size_t> kept_before;
 };
 
 /// What the view builder reads of one chunk.

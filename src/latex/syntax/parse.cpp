@@ -525,8 +525,10 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
                                   const syntax::Budget& budget) {
     const auto copy = disguised(text);
     const std::string_view bytes = copy ? *copy : text;
-    if (last && last->bytes == bytes)
+    if (last && last->bytes == bytes) {
+        last->kept_before = bytes.size();
         return last->tree.clone();
+    }
     std::optional<syntax::Tree> old;
     std::optional<syntax::Edit> edit;
     if (last) {
@@ -540,6 +542,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
             last->bytes.replace(edit->start, edit->old_end - edit->start,
                                 bytes.substr(edit->start, edit->new_end - edit->start));
             last->tree = old->clone();
+            last->kept_before = edit->start;
             return old;
         }
     }
@@ -551,6 +554,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
         last->bytes.replace(edit->start, edit->old_end - edit->start,
                             bytes.substr(edit->start, edit->new_end - edit->start));
         last->tree = tree->clone();
+        last->kept_before.reset();
     } else {
         last = Parsed{std::string(bytes), tree->clone()};
     }

@@ -28,6 +28,10 @@ bool reads_alone(syntax::Node root, std::string_view text);
 struct Parsed {
     std::string bytes;
     syntax::Tree tree;
+    /// Where the last reading, when it did not read the text again but edited the tree before it, as it
+    /// does for an equal text or a word resized, was edited: the nodes that end before this byte are those
+    /// of the tree before, unchanged. None when it read the text.
+    std::optional<std::size_t> kept_before;
 };
 
 /// The syntax tree of `text`, the same as `parse` gives, read again from `last` where it is the tree of an

@@ -455,6 +455,57 @@ TEST(KeptBlocks, KeysInALongParagraphGoOnFromWhereTheLastWalkStoodAndGiveTheFres
     }
 }
 
+// Letters typed into a word of a long paragraph, and taken away, leave its tree the last one edited: the walk
+// lists only the paragraph's nodes from the mark it goes on at, after most of them, and each view is the
+// fresh one. A letter that starts a word, a space or an edit at the paragraph's first word reads the tree
+// again, or goes on from no mark, and lists them all.
+TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMarkAndGiveTheFreshViews) {
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 8112 : 8111);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = long_paragraph(random, 40, feed), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        chunk.view(0, "first");
+        const std::size_t all = chunk.trees.nodes_listed;
+        ASSERT_GT(all, 50U);
+        std::size_t short_lists = 0;
+        std::size_t keys = 0;
+        // The ends of words from the paragraph's first tenth to its end, one word in each of 30 stretches.
+        for (std::size_t part = 1; part <= 30; ++part) {
+            const std::size_t from = text.size() * part / 32;
+            std::size_t at = text.find("ed ", from);
+            if (at == std::string::npos)
+                continue;
+            at += 2;
+            const auto told = fmt::format("{} at {}", crlf ? "CRLF" : "LF", at);
+            // Typed, taken away by Backspace and typed again at the word's end, then in its middle.
+            for (const std::string_view letters : {"x", "xy", "xyz"}) {
+                text.insert(at + letters.size() - 1, letters.substr(letters.size() - 1));
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at + letters.size(), told));
+                ++keys;
+                short_lists += chunk.trees.nodes_listed < all / 2;
+            }
+            text.erase(at + 1, 2);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, told + " Backspace"));
+            text.insert(at - 1, "q");
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at, told + " middle"));
+            text.erase(at - 1, 1);
+            text.erase(at, 1);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at, told + " undone"));
+            // A space parts the word: the text is read again, and every node listed.
+            text.insert(at - 1, " ");
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at, told + " space"));
+            EXPECT_GE(chunk.trees.nodes_listed + 2, all) << told;
+            text.erase(at - 1, 1);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at - 1, told + " space undone"));
+        }
+        // In the paragraph's second half, where most of its nodes lie before the mark, the walk listed fewer
+        // than half of them.
+        EXPECT_GT(keys, 60U);
+        EXPECT_GT(short_lists, keys / 3) << (crlf ? "CRLF" : "LF");
+    }
+}
+
 // A paragraph of `lines` source lines, each of `least` to `most` of `pieces` joined by spaces; a piece ending
 // in a line feed ends its line there, with `feed`.
 template <std::size_t N>

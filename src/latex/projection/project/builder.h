@@ -261,6 +261,10 @@ public:
     bool marks_walk = false;
     /// How many of the paragraph's nodes the walk went on after, taken from the last build.
     std::size_t resumed_after = 0;
+    /// How many of the paragraph's nodes the walk listed from its tree.
+    std::size_t nodes_listed = 0;
+    /// Where the chunk's trees are kept, which tell how its tree was read.
+    const ChunkTrees* trees = nullptr;
     /// The view fell back to showing the chunk as source.
     bool fell_back = false;
     /// How often `ranges` was rid of the ranges that the cursor had passed.
@@ -302,6 +306,15 @@ private:
     Leaf& open_leaf();
     /// The last build's latest mark that this build would have made as it stands, if any.
     const WalkMark* resumable(std::span<const syntax::Node> nodes) const;
+    /// The same, of `alike_of`, which tells how many of the last build's nodes, up to the number it is given,
+    /// lead alike in this tree.
+    const WalkMark* resumable_with(FunctionRef<std::size_t(std::size_t)> alike_of) const;
+    /// The paragraph's nodes from the one that the last build's mark stands before, with that mark, where
+    /// its tree is the last one edited after the mark: none where all of them are to be listed.
+    std::optional<std::pair<const WalkMark*, std::vector<syntax::Node>>> kept_nodes(syntax::Node node) const;
+    /// `marked`, over the nodes from `first` on, which `from` goes on at; none before them then.
+    void marked_from(const WalkMark* from, std::size_t first, std::span<const syntax::Node> nodes,
+                     FunctionRef<bool(syntax::Node)> step);
     void resume(const WalkMark& mark);
     WalkMark mark_at(std::size_t child, Local reach) const;
 };
@@ -367,6 +380,11 @@ struct LastBuild {
     Local content_len;
     std::vector<WalkedNode> nodes;
     std::vector<WalkMark> marks;
+    /// The paragraph walked with marks, how many nodes it has, and whether its tree was the chunk's first
+    /// reading, as `ChunkTrees::first_reading`.
+    std::optional<WalkedNode> paragraph;
+    std::size_t paragraph_nodes = 0;
+    bool first_reading = false;
     std::vector<Leaf> leaves;
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;

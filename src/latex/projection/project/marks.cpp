@@ -1,4 +1,6 @@
 #include "latex/projection/project/builder.h"
+#include "support/verify.h"
+#include "syntax/cursor.h"
 
 #include <algorithm>
 
@@ -51,6 +53,17 @@ WalkMark Builder::mark_at(std::size_t child, Local reach) const {
 }
 
 const WalkMark* Builder::resumable(std::span<const syntax::Node> nodes) const {
+    return resumable_with([&](std::size_t wanted) {
+        std::size_t alike = 0;
+        while (alike < wanted && alike < nodes.size() && alike < last->nodes.size() &&
+               walked(nodes[alike]) == last->nodes[alike]) {
+            ++alike;
+        }
+        return alike;
+    });
+}
+
+const WalkMark* Builder::resumable_with(FunctionRef<std::size_t(std::size_t)> alike_of) const {
     if (!last || last->marks.empty()) {
         return nullptr;
     }
@@ -64,16 +77,57 @@ const WalkMark* Builder::resumable(std::span<const syntax::Node> nodes) const {
         return nullptr;
     }
     // The nodes that the walk had looked at are those of this tree: how many of them lead alike.
-    const std::size_t wanted = std::prev(usable)->nodes_read;
-    std::size_t alike = 0;
-    while (alike < wanted && alike < nodes.size() && alike < last->nodes.size() &&
-           walked(nodes[alike]) == last->nodes[alike]) {
-        ++alike;
-    }
+    const std::size_t alike = alike_of(std::prev(usable)->nodes_read);
     while (usable != last->marks.begin() && std::prev(usable)->nodes_read > alike) {
         --usable;
     }
     return usable == last->marks.begin() ? nullptr : &*std::prev(usable);
+}
+
+// A tree that a reading did not read again but took from the last reading and edited, as it does when a
+// letter is typed in a word, holds the nodes of that tree that end before the edit as they were, with the
+// same kinds at the same places: an edit changes the extent of the nodes that hold it, or reach it, and moves
+// those after it, and nothing else. When the last build walked the first reading's tree too, the paragraph's
+// nodes that it looked at before the edit are then this tree's without comparing them one by one, and those
+// before the mark that the walk goes on at need not be listed: in a paragraph of seventy lines, that is most
+// of its nodes at each key. The paragraph is known for the same one by its kind, its start and its number of
+// nodes, and the first node listed for the one that the mark stands before by its index and its place.
+std::optional<std::pair<const WalkMark*, std::vector<syntax::Node>>>
+Builder::kept_nodes(syntax::Node node) const {
+    if (!last || last->marks.empty() || !trees || !trees->kept_before || !last->first_reading ||
+        !last->paragraph) {
+        return std::nullopt;
+    }
+    const WalkedNode paragraph = walked(node);
+    const std::size_t count = node.child_count();
+    if (paragraph.kind != last->paragraph->kind || paragraph.start != last->paragraph->start ||
+        count != last->paragraph_nodes) {
+        return std::nullopt;
+    }
+    const Local kept{*trees->kept_before};
+    const WalkMark* from = resumable_with([&](std::size_t wanted) {
+        std::size_t alike = 0;
+        while (alike < wanted && alike < count && alike < last->nodes.size() &&
+               last->nodes[alike].end < kept) {
+            ++alike;
+        }
+        return alike;
+    });
+    if (!from || from->nodes_read <= from->child) {
+        return std::nullopt;
+    }
+    const WalkedNode& first = last->nodes[from->child];
+    syntax::Cursor cursor(node);
+    if (cursor.to_index_of_first_child_ending_after(first.start.value()) != from->child ||
+        walked(cursor.node()) != first) {
+        return std::nullopt;
+    }
+    std::vector<syntax::Node> nodes;
+    nodes.reserve(count - from->child);
+    do {
+        nodes.push_back(cursor.node());
+    } while (cursor.to_next_sibling());
+    return std::pair{from, std::move(nodes)};
 }
 
 void Builder::resume(const WalkMark& mark) {
@@ -112,19 +166,35 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
         return;
     }
     ++nesting;
-    marked(node.children(), [&](syntax::Node child) {
+    const auto step = [&](syntax::Node child) {
         if (start_of(child) >= end) {
             return false;
         }
         sibling(child, end, style);
         return true;
-    });
+    };
+    auto kept = kept_nodes(node);
+    next->paragraph = walked(node);
+    next->paragraph_nodes = node.child_count();
+    if (kept) {
+        nodes_listed = kept->second.size();
+        marked_from(kept->first, kept->first->child, kept->second, step);
+    } else {
+        const auto nodes = node.children();
+        nodes_listed = nodes.size();
+        marked(nodes, step);
+    }
     --nesting;
     plain(end, style);
 }
 
 void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step) {
-    const auto* from = resumable(nodes);
+    marked_from(resumable(nodes), 0, nodes, step);
+}
+
+void Builder::marked_from(const WalkMark* from, std::size_t first, std::span<const syntax::Node> nodes,
+                          FunctionRef<bool(syntax::Node)> step) {
+    VERIFY((first == 0 || (from && from->child == first)) && "nodes are left out only before a mark");
     std::size_t child = 0;
     if (from) {
         // The marks before the one gone on from hold for this build as they did for the last.
@@ -140,8 +210,8 @@ void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(synta
     Local reach;
     std::size_t reached_constructs = 0;
     std::size_t last_mark_at = next->marks.empty() ? 0 : next->marks.back().state.cursor.value();
-    for (; child < nodes.size(); ++child) {
-        const auto node = nodes[child];
+    for (; child < first + nodes.size(); ++child) {
+        const auto node = nodes[child - first];
         next->nodes.push_back(walked(node));
         for (; reached_constructs < constructs.size(); ++reached_constructs) {
             const auto& occurrence = constructs[reached_constructs];

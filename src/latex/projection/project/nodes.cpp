@@ -379,6 +379,10 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
         return latex::parse(bytes, trees->readings[reading++]);
     };
     auto tree = read(text);
+    if (trees) {
+        trees->first_reading = tree && !tree->root().has_error();
+        trees->kept_before = trees->first_reading ? trees->readings[0]->kept_before : std::nullopt;
+    }
     if (!tree || !tree->root().has_error()) {
         return tree;
     }

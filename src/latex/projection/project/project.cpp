@@ -396,6 +396,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
         } else {
             b.last.reset();
         }
+        b.trees = input.trees;
         b.next = std::make_shared<LastBuild>();
         b.next->build = next_build.fetch_add(1, std::memory_order_relaxed);
     }
@@ -430,6 +431,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     if (input.trees) {
         input.trees->blocks = b.counted;
         input.trees->nodes_taken = b.resumed_after;
+        input.trees->nodes_listed = b.nodes_listed;
         input.trees->last.reset();
         if (b.next && !b.fell_back) {
             auto& next = *b.next;
@@ -442,6 +444,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
             next.declared = input.declared;
             next.bibliography = input.bibliography;
             next.kind = input.kind;
+            next.first_reading = input.trees->first_reading;
             if (!next.marks.empty()) {
                 next.content_len = input.content_len;
                 next.leaves = view.leaves;
