@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -188,6 +190,201 @@ TEST(TextParts, ATextWhoseChunksCrossIsChunkedAboutEachEditAsAfresh) {
             ASSERT_NO_FATAL_FAILURE(expect_cut_afresh(what));
             ASSERT_TRUE(parts.chunked().crossing) << what;
             EXPECT_LT(parts.touched_within({0, text.size()}).size(), text.size() / 10) << what;
+        }
+    }
+}
+
+// What the chunks of a text whose chunks cross leave open is told by counts and lists that the edits mend:
+// displays and definitions that seek their close over the lines after them, and verbatim bodies never
+// ended. Edits that open and close those, in the preamble and the body, at the first and the last byte of a
+// chunk, with line ends of both kinds, and a long paste taken back, leave the same chunks and cuts, flat or
+// kept as a rope, as a text chunked afresh.
+TEST(TextParts, WhatAnEditLeavesOpenInATextWhoseChunksCrossIsChunkedAsAfresh) {
+    constexpr std::string_view pieces[] = {
+        "x",
+        "\n",
+        "\r\n",
+        "\n\n",
+        "\r\n\r\n",
+        "}",
+        "{",
+        "$",
+        "$$",
+        "$$\n",
+        "\\(",
+        "\\)",
+        "\\[",
+        "\\[\n",
+        "\\]\n",
+        "%",
+        "\\verb|",
+        "|",
+        "\\verb+{+ ",
+        "\\newcommand{\\op}{",
+        "\\def\\df{",
+        "\\begin{verbatim}\n",
+        "\\end{verbatim}\n",
+        "\\begin{proof}\n",
+        "\\end{proof}\n",
+        "\\begin{align}\n",
+        "\\end{align}\n",
+        "\\section{Open",
+        "\\item ",
+    };
+    for (const bool rich : {false, true}) {
+        std::string text = rich ? testing::rich_book_shape(36) : testing::book_shape(50);
+        ASSERT_GT(text.size(), 24 * 1024) << "long enough to be cut";
+        const std::size_t begun = text.find("\n\n", text.size() / 3) + 2;
+        text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
+        Rope rope(text);
+        TextParts flat;
+        TextParts roped;
+        const std::string kind = rich ? "rich" : "plain";
+        const auto expect_afresh = [&](const std::string& what) {
+            const auto shared = std::make_shared<const std::string>(text);
+            const Cuts by_rope = told(roped.cut(rope));
+            const Cuts by_flat = told(flat.cut(shared));
+            TextParts fresh;
+            ASSERT_EQ(by_flat, told(fresh.cut(shared))) << what;
+            ASSERT_EQ(flat.chunked().spans, fresh.chunked().spans) << what;
+            ASSERT_EQ(flat.chunked().crossing, fresh.chunked().crossing) << what;
+            ASSERT_EQ(by_rope, by_flat) << what;
+            ASSERT_EQ(roped.chunked().spans, fresh.chunked().spans) << what;
+            ASSERT_EQ(roped.chunked().crossing, fresh.chunked().crossing) << what;
+        };
+        const auto replace = [&](std::size_t at, std::size_t removed, std::string_view inserted) {
+            text.replace(at, removed, inserted);
+            rope.replace(Range::sized(at, removed), inserted);
+        };
+        const auto whole = [](std::size_t at, std::string_view in) {
+            return at >= in.size() || (in[at] & 0xC0) != 0x80;
+        };
+        ASSERT_NO_FATAL_FAILURE(expect_afresh(kind + " book as opened"));
+        std::mt19937 random(rich ? 5454 : 4545);
+        int crossing = 0;
+        int open = 0;
+        int unended = 0;
+        for (int step = 0; step < 300; ++step) {
+            const std::string what = fmt::format("{} book, step {}", kind, step);
+            const std::vector<ChunkSpan>& spans = flat.chunked().spans;
+            const int form = int(random() % 10);
+            if (form < 5) {
+                // At a chunk's first or last byte, or just past its end.
+                const ChunkSpan& span = spans[random() % spans.size()];
+                const std::size_t at =
+                    std::min(text.size(), std::array{span.start.value(), span.end.value() - 1,
+                                                     span.end.value()}[random() % 3]);
+                const std::size_t removed =
+                    random() % 4 == 0 ? std::min<std::size_t>(1, text.size() - at) : 0;
+                if (whole(at, text) && whole(at + removed, text))
+                    replace(at, removed,
+                            removed > 0 && random() % 2 ? "" : pieces[random() % std::size(pieces)]);
+            } else if (form < 7) {
+                const auto [at, removed, inserted] = testing::random_edit(random, text, pieces, 12);
+                if (whole(at, text) && whole(at + removed, text))
+                    replace(at, removed, inserted);
+            } else if (form < 8) {
+                // In the preamble.
+                const std::size_t at =
+                    random() % (std::min(text.find("\\begin{document}"), std::size_t{600}) + 1);
+                replace(at, 0, pieces[random() % std::size(pieces)]);
+            } else if (form < 9) {
+                // A verbatim body begun in the last chapter, which no end after it closes, or one such taken
+                // away.
+                const std::size_t open_at = text.rfind("\\begin{verbatim}\n");
+                if (open_at != std::string::npos && open_at > text.rfind("\\end{verbatim}") && random() % 2) {
+                    replace(open_at, std::string_view("\\begin{verbatim}\n").size(), "");
+                } else {
+                    const std::size_t at = text.find('\n', text.size() - 1 - random() % (text.size() / 20));
+                    if (at != std::string::npos)
+                        replace(at + 1, 0, "\\begin{verbatim}\n");
+                }
+            } else {
+                // A long paste of what lies elsewhere, checked, then taken back as an undo takes it.
+                std::size_t from = random() % (text.size() - 8000);
+                std::size_t at = text.find('\n', random() % text.size());
+                at = at == std::string::npos ? text.size() : at + 1;
+                while (!whole(from, text))
+                    ++from;
+                std::size_t size = 2000 + random() % 6000;
+                while (!whole(from + size, text))
+                    ++size;
+                const std::string pasted = text.substr(from, size);
+                replace(at, 0, pasted);
+                ASSERT_NO_FATAL_FAILURE(expect_afresh(what + ", pasted"));
+                if (random() % 3 != 0)
+                    replace(at, pasted.size(), "");
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_afresh(what));
+            const Chunked afresh = Chunked::of(text);
+            crossing += afresh.crossing;
+            open += afresh.crossing && std::ranges::any_of(afresh.spans, &ChunkSpan::leaves_open);
+            unended += !afresh.unended.empty();
+        }
+        EXPECT_GT(crossing, 100) << kind;
+        EXPECT_GT(open, 20) << kind << ": too few texts left a display or a definition open while crossing";
+        EXPECT_GT(unended, 20) << kind << ": too few texts left a verbatim body unended";
+    }
+}
+
+// Displays and definitions left open above an edit, and verbatim bodies never ended, each with an edit that
+// closes or reopens them, below a proof left open: the chunks found about the edit are those found afresh.
+TEST(TextParts, AnEditThatClosesWhatIsLeftOpenAboveItIsChunkedAsAfresh) {
+    struct Case {
+        std::string_view name;
+        /// Put before the document's end, with `@` where the edit goes.
+        std::string_view text;
+        std::string_view typed;
+    };
+    constexpr Case cases[] = {
+        {"a display closed below an environment",
+         "\\[ a + b\n\\begin{remark}\nR.\n\\end{remark}\nThen @ c.\n\nAfter.\n", "\\]"},
+        {"a display of dollars closed below a heading", "$$ a + b\n\\section{S}\nThen @ c.\n\nAfter.\n",
+         "$$"},
+        {"a display left open by taking its close away",
+         "\\[ a + b\n\\begin{remark}\nR.\n\\end{remark}\nThen @\\] c.\n\nAfter.\n", ""},
+        {"a definition closed below an environment",
+         "\\def\\x{ a\n\\begin{remark}\nR.\n\\end{remark}\nThen @ c.\n\nAfter.\n", "}"},
+        {"a command's body closed below a heading",
+         "\\newcommand{\\y}{ a\n\\section{S}\nThen @ c.\n\nAfter.\n", "}"},
+        {"a verbatim body ended", "Before.\n\n\\begin{verbatim}\nv\n\nw @\n", "\n\\end{verbatim}\n"},
+        {"a verbatim body ended after the document's end",
+         "Before.\n\n\\begin{verbatim}\nv\n\\end{document}\n@\n", "\\end{verbatim}\n"},
+        {"a verbatim body ended with CR LF", "Before.\r\n\r\n\\begin{verbatim}\r\nv\r\n\r\nw @\r\n",
+         "\r\n\\end{verbatim}\r\n"},
+        {"an inline formula left open",
+         "Then \\( a\n\\begin{remark}\nR.\n\\end{remark}\nand @ c.\n\nAfter.\n", "\\)"},
+        {"a verb left open", "Then \\verb|a\n\\begin{remark}\nR.\n\\end{remark}\nand @ c.\n\nAfter.\n", "|"},
+    };
+    for (const Case& each : cases) {
+        std::string text = testing::book_shape(40);
+        const std::size_t begun = text.find("\n\n", text.size() / 2) + 2;
+        text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
+        const std::size_t end = text.rfind("\\end{document}");
+        text.insert(end, each.text);
+        const std::size_t at = text.find('@', end);
+        text.erase(at, 1);
+        Rope rope(text);
+        TextParts flat;
+        TextParts roped;
+        flat.cut(std::make_shared<const std::string>(text));
+        roped.cut(rope);
+        for (const bool undone : {false, true}) {
+            if (undone) {
+                text.erase(at, each.typed.size());
+                rope.replace(Range::sized(at, each.typed.size()), "");
+            } else {
+                text.insert(at, each.typed);
+                rope.replace(Range::at(at), each.typed);
+            }
+            const auto shared = std::make_shared<const std::string>(text);
+            const std::string what = fmt::format("{}{}", each.name, undone ? ", undone" : "");
+            TextParts fresh;
+            const Cuts cuts = told(fresh.cut(shared));
+            ASSERT_EQ(told(flat.cut(shared)), cuts) << what;
+            ASSERT_EQ(flat.chunked().spans, fresh.chunked().spans) << what;
+            ASSERT_EQ(told(roped.cut(rope)), cuts) << what;
+            ASSERT_EQ(roped.chunked().spans, fresh.chunked().spans) << what;
         }
     }
 }
