@@ -350,6 +350,8 @@ TEST_F(InlineTest, APictureIsDrawnWhereAnImageElementOfItsSizeWouldDrawIt) {
         {{31.3F, 17.7F}, 12.4F, 2},
         {{7.6F, 21.3F}, std::nullopt, 1.25F},
         {{40, 9}, 9, 1.5F},
+        // Wider than its line.
+        {{120.4F, 9.5F}, 7, 1.5F},
         // Not drawn, and shown as its text, either way.
         {{12, 8}, 9, 1},
     };
