@@ -344,6 +344,8 @@ public:
     std::shared_ptr<const ChunkView> view(std::size_t chunk) const;
     /// As it looks without a caret; not kept unless it is the kept one.
     std::shared_ptr<const ChunkView> resting_view(std::size_t chunk) const;
+    /// As it looks with the caret at the chunk offset `at`, which opens what stands there; not kept.
+    std::shared_ptr<const ChunkView> view_at(std::size_t chunk, Local at) const;
     bool has_view(ChunkId id) const;
     /// How many chunks hold a kept view. These two take time for the chunks given a view since they were
     /// last called, not for all.

@@ -44,6 +44,14 @@ std::shared_ptr<const ChunkView> Projection::resting_view(std::size_t chunk) con
         builder_.project(input(chunks_.whole(chunk)), Caret{}, entry.raw));
 }
 
+std::shared_ptr<const ChunkView> Projection::view_at(std::size_t chunk, Local at) const {
+    const Chunk& entry = chunks_.kept(chunk);
+    const Caret caret = Caret::at(at);
+    if (entry.view && entry.caret == caret)
+        return entry.view;
+    return std::make_shared<const ChunkView>(builder_.project(input(chunks_.whole(chunk)), caret, entry.raw));
+}
+
 bool Projection::has_view(ChunkId id) const {
     const auto index = index_of(id);
     return index && chunks_.kept(*index).view != nullptr;

@@ -60,6 +60,23 @@ std::string cell_prose(const projection::Projection& projection, Range match, st
     return result;
 }
 
+/// Why a match may not be replaced for the markup that `leaf` hides in it: a table's grid, or, unless the
+/// match is shown as written, markup that it takes only part of.
+std::optional<Reason> hidden_cut(const projection::Leaf& leaf, std::size_t base, Range match,
+                                 bool as_written) {
+    for (const auto& segment : leaf.segments) {
+        const auto* hidden = segment.hidden();
+        const Range piece{base + segment.source.start.value(), base + segment.source.end.value()};
+        if (!hidden || !overlaps(piece, match))
+            continue;
+        if (hidden->side && hidden->side->role == projection::Role::Grid)
+            return grid_reason;
+        if ((piece.start < match.start || piece.end > match.end) && !as_written)
+            return markup_reason;
+    }
+    return std::nullopt;
+}
+
 struct Checked {
     std::optional<Reason> left;
     bool in_table = false;
@@ -113,16 +130,19 @@ Checked check(const projection::Projection& projection, Range match, std::string
                     result.math_column =
                         view->tables[cell->table].table.in_math_column(chunk_text, cell->row, cell->cell);
             }
-            for (const auto& segment : leaf.segments) {
-                const auto* hidden = segment.hidden();
-                const Range piece{base + segment.source.start.value(), base + segment.source.end.value()};
-                if (!hidden || !overlaps(piece, match))
-                    continue;
-                if (hidden->side && hidden->side->role == projection::Role::Grid)
-                    return {grid_reason};
-                if ((piece.start < match.start || piece.end > match.end) && !in_note)
-                    return {markup_reason};
-            }
+            if (const auto cut = hidden_cut(leaf, base, match, in_note))
+                return {cut};
+        }
+        // A footnote drawn closed hides its markup with its text: a match in its text is held to the markup
+        // that it shows opened.
+        for (const auto& occurrence : view->constructs) {
+            if (!occurrence.construct || occurrence.construct->role != projection::ConstructRole::Note ||
+                !occurrence.group || base + occurrence.group->start.value() > match.start ||
+                match.end > base + occurrence.group->end.value())
+                continue;
+            for (const auto& leaf : projection.view_at(chunk, occurrence.start)->leaves)
+                if (const auto cut = hidden_cut(leaf, base, match, false))
+                    return {cut};
         }
     }
     return result;

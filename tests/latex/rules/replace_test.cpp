@@ -41,6 +41,14 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
         // Right after a control word a replacement keeps out of its name, as typed text does.
         {"We use \\LaTeX. Then \\TeX.", ".", "s", "We use \\LaTeX s Then \\TeX s", {}},
         {"We use \\LaTeX. Then", ".", " and", "We use \\LaTeX{} and Then", {}},
+        // The text of a footnote is held to the rules of the prose, as it shows opened, though it shows
+        // closed.
+        {"A\\footnote{Very \\textbf{bold}.} and \\textbf{b}.", "\\textbf", "x", "nothing", {3, 3}},
+        {"A\\footnote{Very \\textbf{bold}.} bold.",
+         "bold",
+         "dark",
+         "A\\footnote{Very \\textbf{dark}.} dark.",
+         {}},
     };
     for (const auto& [text, needle, by, expected, left] : cases) {
         const auto [result, reasons] = replace_all_of(text, needle, by);

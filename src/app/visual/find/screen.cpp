@@ -45,8 +45,10 @@ std::optional<std::string_view> graphics_path(std::string_view source) {
 
 struct Builder {
     const projection::Projection& projection;
+    std::size_t chunk;
     std::string_view chunk_text;
-    const projection::ChunkView& view;
+    /// The view whose segments are being read: the chunk's resting view, or one with a footnote opened.
+    const projection::ChunkView* view;
     Screen screen;
     /// The opening marker of each construct whose closing marker is still to come.
     std::unordered_map<std::uint32_t, Range> open;
@@ -72,9 +74,11 @@ struct Builder {
         const std::string_view shown =
             std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
         const auto* occurrence =
-            atom.construct < view.constructs.size() ? &view.constructs[atom.construct] : nullptr;
+            atom.construct < view->constructs.size() ? &view->constructs[atom.construct] : nullptr;
         const auto* construct = occurrence ? occurrence->construct : nullptr;
         const std::string_view text = source_of(segment.source);
+        if (construct && construct->role == ConstructRole::Note && occurrence->group)
+            return note(*occurrence);
         if (construct &&
             (construct->role == ConstructRole::InlineMath || construct->role == ConstructRole::DisplayMath))
             return add(text, source, Kind::Formula);
@@ -99,9 +103,9 @@ struct Builder {
     }
 
     void marker(const projection::Segment& segment, const projection::HiddenSegment& hidden) {
-        if (!hidden.side || hidden.side->construct >= view.constructs.size())
+        if (!hidden.side || hidden.side->construct >= view->constructs.size())
             return;
-        const auto* construct = view.constructs[hidden.side->construct].construct;
+        const auto* construct = view->constructs[hidden.side->construct].construct;
         if (!construct || !is_styling(construct->role))
             return;
         const Range range = projection::plain(segment.source);
@@ -132,9 +136,42 @@ struct Builder {
         }
     }
 
+    /// A footnote is drawn as a chip and opened in place when the caret enters it: its text is searched as
+    /// the opened footnote shows it, a line of its own, so that the matches in it count and are replaced.
+    void note(const projection::Occurrence& occurrence) {
+        const projection::LocalRange inside = *occurrence.group;
+        const auto opened = projection.view_at(chunk, occurrence.start);
+        const auto* was = view;
+        auto was_open = std::exchange(open, {});
+        view = opened.get();
+        screen.text.push_back('\n');
+        const std::size_t spans = screen.spans.size();
+        for (const auto& leaf : opened->leaves) {
+            if (leaf.source.end <= inside.start || leaf.source.start >= inside.end)
+                continue;
+            segments(leaf, inside);
+            screen.text.push_back('\n');
+        }
+        // Opened within a chunk shown as source, the footnote is its own text.
+        if (screen.spans.size() == spans && !inside.empty()) {
+            add(source_of(inside), projection::plain(inside), Kind::Text);
+            screen.text.push_back('\n');
+        }
+        view = was;
+        open = std::move(was_open);
+    }
+
     void leaf(const projection::Leaf& leaf) {
         notes_before(&leaf);
+        segments(leaf);
+        screen.text.push_back('\n');
+    }
+
+    /// The segments of `leaf`, or those of them that lie within `within`.
+    void segments(const projection::Leaf& leaf, std::optional<projection::LocalRange> within = std::nullopt) {
         for (const auto& segment : leaf.segments) {
+            if (within && (segment.source.start < within->start || segment.source.end > within->end))
+                continue;
             if (segment.is_text()) {
                 const std::string_view shown = std::string_view(leaf.text).substr(
                     segment.shown.start.value(), segment.shown.size().value());
@@ -145,7 +182,6 @@ struct Builder {
                 marker(segment, *hidden);
             }
         }
-        screen.text.push_back('\n');
     }
 };
 
@@ -321,7 +357,7 @@ void map_matches(const Screen& whole, std::span<const Range> matches, std::vecto
 
 Screen screen_of(const projection::Projection& projection, std::size_t chunk) {
     const auto view = projection.resting_view(chunk);
-    Builder builder{projection, projection.text(chunk), *view, {}, {}, {}, 0};
+    Builder builder{projection, chunk, projection.text(chunk), view.get(), {}, {}, {}, 0};
     builder.notes = projection::note_sources(view->blocks, builder.chunk_text);
     for (const auto& leaf : view->leaves)
         builder.leaf(leaf);

@@ -675,6 +675,36 @@ TEST_F(FindBar, HitsInTheNotesOfStatementsAreMarkedInTheirTitlesTheCurrentOneAsT
     EXPECT_EQ(marks(), "");
 }
 
+TEST_F(FindBar, FootnotesAreSearchedOpenedWhereAHitIsAndReplacedAll) {
+    const std::string before = "A compact set\\footnote{Every compact set is closed.} is closed, and compact "
+                               "again.\r\n\r\nIn a note\\endnote{Not \\textbf{compact}.}.\r\n";
+    start(before);
+    open(true);
+    query("compact");
+    EXPECT_EQ(counter(), "1/4");
+    step();
+    EXPECT_EQ(counter(), "2/4");
+    EXPECT_EQ(selected(), "compact");
+    const std::size_t inside = before.find("compact", before.find("Every"));
+    EXPECT_EQ(source->selections().active_range().start, inside);
+    // The caret in it, the footnote is shown open, its text in place.
+    const auto chunk = editor->projection.chunk_at(latex::projection::At{inside});
+    const auto view = editor->projection.view(chunk);
+    EXPECT_TRUE(std::ranges::any_of(view->leaves, [](const latex::projection::Leaf& leaf) {
+        return leaf.text.find("Every compact set") != std::string::npos;
+    }));
+
+    replacement("closed");
+    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    std::string after = before;
+    for (std::size_t at; (at = after.find("compact")) != std::string::npos;)
+        after.replace(at, std::string_view("compact").size(), "closed");
+    EXPECT_EQ(text(), after);
+    EXPECT_EQ(counter(), "0/0");
+    on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
+    EXPECT_EQ(text(), before);
+}
+
 TEST_F(FindBar, EnterGoesFirstToTheHitChosenForTheCaret) {
     start("cat one cat two cat end.\n");
     open();

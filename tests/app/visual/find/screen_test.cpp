@@ -142,6 +142,28 @@ TEST(ScreenSearch, FindsTheNoteOfAStatementsTitle) {
     }
 }
 
+TEST(ScreenSearch, FindsTheTextOfFootnotesAsTheyShowOpened) {
+    // A footnote is drawn as a chip and opened where the caret enters it: its text is searched as it then
+    // shows, markup hidden and formulas left, each footnote a line of its own.
+    const std::string text =
+        "A compact set\\footnote{Every \\emph{compact} set is $K$-closed.} is closed, and compact again.\n\n"
+        "\\section{Sets\\footnote{Compact\\endnote{Once more compact.} ones.}}\n";
+    const Searched found(text, "compact");
+    EXPECT_EQ(found.sources(), (Strings{"compact", "compact", "compact", "Compact", "compact"}));
+    EXPECT_EQ(found.kept(), std::vector<bool>(5, false));
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < found.search.hits.size(); ++i)
+        starts.push_back(found.search.range_of(i).start);
+    EXPECT_TRUE(std::ranges::is_sorted(starts));
+    EXPECT_EQ(starts[1], text.find("compact", text.find("Every")));
+
+    EXPECT_EQ(Searched(text, "every compact set is").sources(), Strings{"Every \\emph{compact} set is"});
+    EXPECT_EQ(Searched(text, "k").kept(), std::vector<bool>{true});
+    for (const std::string_view across : {"setEvery", "set every", "closed. is", "compact ones"})
+        EXPECT_TRUE(Searched(text, across).search.hits.empty()) << across;
+    EXPECT_EQ(Searched(text, "\\footnote").sources(), Strings{});
+}
+
 TEST(ScreenSearch, StepPastSkipsSharedRanges) {
     Searched chip("See \\cite{abab} and ab.\n", "ab");
     ASSERT_EQ(chip.search.hits.size(), 3u);
