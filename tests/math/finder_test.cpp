@@ -304,5 +304,31 @@ TEST(FormulaFinder, ReadsABookKeptByHandInPartsAsASearchOfTheWholeTextDoes) {
         EXPECT_GT(in_parts, steps / 4);
 }
 
+// While a proof is begun and not yet ended, the text is searched whole, its chunks followed about each edit;
+// once it is ended, it is searched in parts again from those chunks. At each step the formulas are those of a
+// search of the whole text.
+TEST(FormulaFinder, FindsInATextWithAProofLeftOpenAndThenEndedWhatASearchOfTheWholeTextFinds) {
+    constexpr std::string_view pieces[] = {
+        "word\n", "\n", "$$ c $$\n", "\\[ a \\]\n", "% \\[ a\n", "\\begin{align}\na &= b\n\\end{align}\n",
+        "\r\n"};
+    std::string text = latex::testing::book_shape(50);
+    const std::size_t begun = text.find("\n\n", text.size() / 2) + 2;
+    text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
+    std::mt19937 random(36);
+    FormulaFinder finder;
+    int reused = 0;
+    for (int step = 0; step < 60; ++step) {
+        if (step == 30) {
+            text.insert(text.find("\n\n", begun + 200) + 1, "\\end{proof}\n");
+        } else {
+            const std::size_t at = text.find('\n', random() % text.size()) + 1;
+            text.insert(at, pieces[random() % std::size(pieces)]);
+        }
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << "at step " << step;
+        reused += step > 30 && finder.last_read() < text.size();
+    }
+    EXPECT_GT(reused, 20) << "once the proof is ended, the text is searched in parts";
+}
+
 }  // namespace
 }  // namespace quorbin::math

@@ -366,5 +366,35 @@ TEST(ProseReader, ReadsABookKeptByHandInPartsAsAFreshReadingDoes) {
         EXPECT_GT(in_parts, steps / 2);
 }
 
+// While a proof is begun and not yet ended, the text is read whole, its chunks followed about each edit; once
+// it is ended, it is read in parts again from those chunks. At each step the words are a fresh reading's.
+TEST(ProseReader, ReadsATextWithAProofLeftOpenAndThenEndedAsAFreshReadingDoes) {
+    constexpr std::string_view pieces[] = {"wrods ",
+                                           "\n\n",
+                                           "$x$ ",
+                                           "\\[ a \\]\n",
+                                           "\\emph{b} ",
+                                           "% wrods\n",
+                                           "\\begin{remark}\nR.\n\\end{remark}\n",
+                                           "\r\n"};
+    std::string text = testing::book_shape(50);
+    const std::size_t begun = text.find("\n\n", text.size() / 2) + 2;
+    text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
+    std::mt19937 random(36);
+    spelling::ProseReader reader;
+    int reused = 0;
+    for (int step = 0; step < 60; ++step) {
+        if (step == 30) {
+            text.insert(text.find("\n\n", begun + 200) + 1, "\\end{proof}\n");
+        } else {
+            const std::size_t at = text.find('\n', random() % text.size()) + 1;
+            text.insert(at, pieces[random() % std::size(pieces)]);
+        }
+        ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "at step " << step;
+        reused += step > 30 && reader.last_read() < text.size();
+    }
+    EXPECT_GT(reused, 20) << "once the proof is ended, the text is read in parts";
+}
+
 }  // namespace
 }  // namespace quorbin::latex
