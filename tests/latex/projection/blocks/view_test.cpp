@@ -592,8 +592,27 @@ TEST(View, CalloutsTakeTheirTitles) {
     const auto abstract = view("\\begin{abstract} We show.\nMore.\n\\end{abstract}");
     EXPECT_FALSE(std::get<block::Callout>(abstract.blocks.at(0).value).header);
     EXPECT_EQ(shown(abstract), "We show. More.");
-    const auto empty = view("\\begin{theorem}\n\\end{theorem}");
-    EXPECT_EQ(kinds(std::get<block::Callout>(empty.blocks[0].value).body), "Paragraph");
+    // A statement with nothing to show yet gets a paragraph to type in; one whose text is all on its begin
+    // line is that line, with no blank line under it, unless the author left one.
+    const struct {
+        std::string_view source;
+        std::string_view body;
+        bool header = true;
+    } bodies[] = {
+        {"\\begin{theorem}\n\\end{theorem}", "Paragraph", false},
+        {"\\begin{theorem}\\label{t}\n\\end{theorem}", "Paragraph"},
+        {"\\begin{corollary}[K]\\label{c} A form is closed.\n\\end{corollary}", ""},
+        {"\\begin{corollary} A form is closed.\r\n\\end{corollary}", ""},
+        {"\\begin{corollary} A form is closed.\n\n\\end{corollary}", "Paragraph"},
+        {"\\begin{proof} Clear.\n\\end{proof}", ""},
+    };
+    for (const auto& one : bodies) {
+        const auto built = view(one.source);
+        ASSERT_EQ(kinds(built), "Callout") << one.source;
+        const auto& statement = std::get<block::Callout>(built.blocks[0].value);
+        EXPECT_EQ(statement.header.has_value(), one.header) << one.source;
+        EXPECT_EQ(kinds(statement.body), one.body) << one.source;
+    }
     EXPECT_EQ(flags_of(view("\\begin{definition}\nBody.\n\\end{definition}"), "Body"), 0);
 }
 
