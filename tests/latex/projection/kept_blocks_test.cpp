@@ -710,5 +710,119 @@ TEST(KeptBlocks, KeysAroundTheDisplaysOfAParagraphGiveTheFreshViews) {
     EXPECT_GT(chunk.trees.nodes_taken, 100U);
 }
 
+// Random edits of a long paragraph at the places where the walk's mark could be taken wrongly: a letter at a
+// word's first or last byte, inside a `\ref` or `\emph` argument, just before or after a formula, before a
+// line end or a comment's end, in LF and CR LF; Backspace that joins two words across a space; a word
+// deleted and put back as undo does; one letter pasted over a selection; and two edits before one view.
+// Each view is the fresh one, and a second letter typed in a word often goes on from a mark after most of
+// the nodes.
+TEST(KeptBlocks, RandomEditsAtTheEdgesOfTheNodesOfALongParagraphGiveTheFreshViews) {
+    const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        std::mt19937 random(feed.size() == 1 ? 8120 : 8121);
+        KeptChunk chunk{.text = long_paragraph(random, 45, feed), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        chunk.view(0, "first");
+        const std::size_t all = chunk.trees.nodes_listed;
+        // The places worth an edit: about the edges of words, groups, formulas, comments and line ends.
+        const auto place = [&] {
+            for (;;) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(1, text.size() - 3)(random);
+                const char c = text[at];
+                const char before = text[at - 1];
+                if (is_letter(c) != is_letter(before) || c == '{' || c == '}' || c == '$' || c == '%' ||
+                    c == '\r' || c == '\n' || before == '{' || before == '}' || before == '$') {
+                    return text[at] == '\n' && before == '\r' ? at - 1 : at;
+                }
+            }
+        };
+        const auto letter = [&] { return std::string(1, "xqtz"[random() % 4]); };
+        std::size_t letters = 0;
+        std::size_t short_lists = 0;
+        for (int n = 0; n < 300; ++n) {
+            const auto choice = random() % 8;
+            const std::string before = text;
+            std::size_t caret = 0;
+            std::string told;
+            if (choice < 3) {
+                caret = place();
+                text.insert(caret, letter());
+                told = fmt::format("{}: a letter at {}", n, caret);
+                ++caret;
+            } else if (choice == 3) {
+                // Backspace at a word's start, joining it to the word before across a space.
+                const std::size_t space = text.find(' ', place());
+                if (space == std::string::npos || space + 1 >= text.size() || !is_letter(text[space + 1]) ||
+                    !is_letter(text[space - 1]))
+                    continue;
+                text.erase(space, 1);
+                caret = space;
+                told = fmt::format("{}: Backspace joining at {}", n, space);
+            } else if (choice == 4) {
+                // A word deleted, viewed, and put back.
+                std::size_t from = place();
+                while (from > 0 && is_letter(text[from - 1]))
+                    --from;
+                std::size_t to = from;
+                while (to < text.size() && is_letter(text[to]))
+                    ++to;
+                if (to == from)
+                    continue;
+                const std::string word = text.substr(from, to - from);
+                text.erase(from, to - from);
+                ASSERT_NO_FATAL_FAILURE(
+                    chunk.view(from, fmt::format("{}: '{}' deleted at {}", n, word, from)));
+                text.insert(from, word);
+                caret = to;
+                told = fmt::format("{}: '{}' undone at {}", n, word, from);
+            } else if (choice == 5) {
+                // One letter pasted over a selection of one to four bytes that holds no line end.
+                const std::size_t from = place();
+                const std::size_t length = 1 + random() % 4;
+                if (text.substr(from, length).find_first_of("\r\n") != std::string::npos)
+                    continue;
+                text.replace(from, length, letter());
+                caret = from + 1;
+                told = fmt::format("{}: a letter over {} bytes at {}", n, length, from);
+            } else if (choice == 6) {
+                // Two letters at two places before the next view.
+                const std::size_t one = place();
+                text.insert(one, letter());
+                caret = place();
+                text.insert(caret, letter());
+                told = fmt::format("{}: letters at {} and then {}", n, one, caret);
+                ++caret;
+            } else {
+                // A letter typed in a word's middle, the path that edits the last tree, then taken back.
+                std::size_t at = place();
+                while (at + 3 < text.size() && !(text[at - 1] == ' ' && is_letter(text[at]) &&
+                                                 is_letter(text[at + 1]) && is_letter(text[at + 2])))
+                    ++at;
+                if (at + 3 >= text.size())
+                    continue;
+                text.insert(at + 1, letter());
+                ASSERT_NO_FATAL_FAILURE(
+                    chunk.view(at + 2, fmt::format("{}: a letter in a word at {}", n, at)));
+                text.insert(at + 2, letter());
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at + 3, fmt::format("{}: another at {}", n, at)));
+                ++letters;
+                short_lists += chunk.trees.nodes_listed < all / 2;
+                text.erase(at + 1, 2);
+                caret = at + 1;
+                told = fmt::format("{}: taken back at {}", n, at);
+            }
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            // Most edits are undone, and all but the letters, so that the paragraph stays one that reads
+            // without an error.
+            if (random() % 4 != 0 || (choice > 2 && choice != 6)) {
+                text = before;
+                ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told + ", undone"));
+            }
+        }
+        EXPECT_GT(letters, 20U);
+        EXPECT_GT(short_lists, letters / 8) << (feed.size() == 1 ? "LF" : "CRLF");
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
