@@ -1159,6 +1159,57 @@ TEST_F(Languages, AChapterPastedPastTheLengthReadInPartsKeepsItsColoursAndItsRea
     }
 }
 
+// A parse on a worker starts from the reading of the text it was given: the edits made meanwhile, which take
+// the text across the length read in parts, are caught up with once it is back, as the editor does, and the
+// colours and folds are then those of a whole reading, whichever way the text crossed.
+TEST_F(Languages, AParseOnAWorkerCatchesUpWithEditsThatTookTheTextAcrossTheLengthReadInParts) {
+    register_latex_read_whole();
+    const std::string book = long_book(false, false);
+    const std::string chapter = book.substr(0, book.rfind("\\section{", 126'000)) + "\\end{document}\n";
+    const size_t copied = book.find("\\section{", 8'000);
+    const std::string pasted = book.substr(copied, book.find("\\section{", copied + 8'000) - copied);
+    const size_t at = chapter.find("\\section{", chapter.size() / 2);
+    ASSERT_GT(chapter.size() + pasted.size(), 131'072U);
+    auto editor = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex");
+    tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+    editor->replace_text(Rope(chapter));
+    whole.replace_text(Rope(chapter));
+    const auto edit_of = [](const Rope& before, Range replaced, std::string_view replacement) {
+        Rope after = before;
+        after.replace(replaced, replacement);
+        const size_t new_end = replaced.start + replacement.size();
+        return std::pair(syntax::Edit{replaced.start, replaced.end, new_end,
+                                      before.offset_to_point(replaced.start),
+                                      before.offset_to_point(replaced.end), after.offset_to_point(new_end)},
+                         after);
+    };
+    const struct {
+        std::string_view what;
+        Range replaced;
+        std::string replacement;
+        bool in_parts;
+    } steps[] = {
+        {"pasted past the length", Range::at(at), pasted, true},
+        {"the paste undone and much cut", Range::sized(at, pasted.size() + 24'000), "", false},
+    };
+    for (const auto& [what, replaced, replacement, in_parts] : steps) {
+        std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> worker = editor->clone_to_parse();
+        const auto [edit, after] = edit_of(editor->text(), replaced, replacement);
+        ASSERT_FALSE(
+            editor->update_edits({&edit, 1}, after, syntax::Budget::within(std::chrono::nanoseconds(0))))
+            << what;
+        ASSERT_TRUE(worker->parse()) << what;
+        editor = std::move(worker);
+        editor->edit_tree({&edit, 1}, after);
+        ASSERT_TRUE(editor->parse()) << what;
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, replaced, replacement)) << what;
+        EXPECT_EQ(editor->is_read_in_parts(), in_parts) << what;
+        const Range all{0, editor->text().size()};
+        ASSERT_EQ(named_pieces(*editor, all), named_pieces(whole, all)) << what;
+        ASSERT_EQ(fold_lines(*editor), fold_lines(whole)) << what;
+    }
+}
+
 // The folds of a book read in parts are put together once and mended where a parse read parts again: those
 // a screen asks for, and those the editor keeps, moved along with the edits and refreshed after each parse,
 // are the whole reading's, through edits that add and take away headings, environments and lines.
