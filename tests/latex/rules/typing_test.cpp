@@ -123,6 +123,40 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     EXPECT_EQ(gap::room(selection.projection, selection.selection), std::nullopt);
 }
 
+// An environment with nothing in it yet, its `\end` on the line after its `\begin`, offers a paragraph to
+// type in at the start of the `\end` line: the text gets a line of its own there, and the card stays a card.
+TEST(Typing, InAnEmptyStatementTakesALineOfItsOwn) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{theorem}\n|\\end{theorem}\n\nAfter.", "\\begin{theorem}\nW|\n\\end{theorem}\n\nAfter."},
+        {"\\begin{proof}\n|\\end{proof}\n", "\\begin{proof}\nW|\n\\end{proof}\n"},
+        {"\\begin{theorem}[Zorn] \\label{t:z}\n|\\end{theorem}\n",
+         "\\begin{theorem}[Zorn] \\label{t:z}\nW|\n\\end{theorem}\n"},
+        {"A.\n\n  \\begin{quote}\n|  \\end{quote}\n", "A.\n\n  \\begin{quote}\nW|\n  \\end{quote}\n"},
+        // With text in it the paragraph ends before the `\end` line, and typing there goes on with it.
+        {"\\begin{theorem}\nText|\n\\end{theorem}\n", "nothing"},
+    };
+    for (const auto& [marked, expected] : cases)
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const std::string text = replace_all(marked, "\n", line_end);
+            const std::string typed_text = typing(text, "W");
+            const std::string wanted = expected == std::string_view("nothing")
+                                           ? std::string(expected)
+                                           : replace_all(expected, "\n", line_end);
+            EXPECT_EQ(typed_text, wanted) << text;
+            if (typed_text == "nothing")
+                continue;
+            Marked after(typed_text);
+            const auto owner = after.projection.owner(latex::projection::At{after.selection.start});
+            ASSERT_TRUE(owner) << typed_text;
+            const auto view = after.projection.view(owner->chunk);
+            EXPECT_TRUE(view->leaves[owner->leaf].is<projection::leaf_role::Paragraph>()) << typed_text;
+            EXPECT_EQ(view->leaves[owner->leaf].text, "W") << typed_text;
+        }
+}
+
 TEST(Typing, ARoomIsFilledFromTheChunksAroundIt) {
     // The room and the rest of its caret's line lie in the chunks around it: a letter or a paste there leaves
     // the text after a key typed far above where it is, and gives the same edit as on the whole text.

@@ -285,7 +285,8 @@ void Builder::add_range(LocalRange range, std::uint32_t construct, Role side) {
 }
 
 std::uint32_t Builder::environment_with_header(const Construct& construct, syntax::Node begin,
-                                               Local header_end, syntax::Node end, bool header) {
+                                               Local header_end, syntax::Node end, bool header,
+                                               std::optional<Local> empty_body) {
     const auto start = start_of(begin);
     const auto finish = end_of(end);
     Area area;
@@ -296,6 +297,10 @@ std::uint32_t Builder::environment_with_header(const Construct& construct, synta
         const auto head = construct::lines(text, start, start);
         const auto tail = construct::lines(text, start_of(end), finish);
         area = Area::two({head.start, saturating_sub(header_end, Local{1})}, tail);
+    }
+    if (empty_body && area.kind == Area::Kind::Two && area.second.start == *empty_body &&
+        area.second.start < area.second.end) {
+        ++area.second.start;
     }
     if (area.touched_by(caret) && construct.opens() && construct.open == OpenMode::Chunk) {
         show_source = true;

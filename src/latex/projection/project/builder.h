@@ -53,8 +53,11 @@ public:
     Registered construct(const Construct& construct, Local start, Local end, std::optional<Area::Parts> parts,
                          std::optional<LocalRange> group = std::nullopt);
     std::uint32_t environment(const Construct& construct, syntax::Node begin, syntax::Node end);
+    /// `empty_body`: where the paragraph of a body with nothing in it yet stands, at the start of the end's
+    /// line; a caret there is that paragraph's, and does not open the environment.
     std::uint32_t environment_with_header(const Construct& construct, syntax::Node begin, Local header_end,
-                                          syntax::Node end, bool header);
+                                          syntax::Node end, bool header,
+                                          std::optional<Local> empty_body = std::nullopt);
     void add_range(LocalRange range, std::uint32_t construct, Role side);
 
     // The walk.

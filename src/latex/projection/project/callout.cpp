@@ -157,8 +157,14 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     if (end_line < body_start) {
         return Refusal{};
     }
+    // A statement with nothing to show yet gets a paragraph to type in, at the start of its end's line. One
+    // whose text all stands on its begin line, ended on the next, is that line: a paragraph under it would
+    // draw a blank line in the card, where the page has none.
+    const bool on_its_line = line.kind == Header::Kind::Leaf && line.flag == 2 && body_start == end_line;
+    const bool empty = body_start == end_line && !on_its_line;
     environment_with_header(construct, begin, header_end, end,
-                            !is_blank(local_slice(text, {header_end, static_cast<Local>(feed)})));
+                            !is_blank(local_slice(text, {header_end, static_cast<Local>(feed)})),
+                            empty ? std::optional(end_line) : std::nullopt);
     TheoremKind theorem;
     Style inherited;
     if (is_theorem(construct)) {
@@ -179,10 +185,6 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
         const auto saved = std::exchange(body_blocks, depth == 0);
         body(body_nodes, body_start, end_line, true, inherited, blocks);
         body_blocks = saved;
-        // A statement with nothing to show yet gets a paragraph to type in. One whose text all stands on its
-        // begin line, ended on the next, is that line: a paragraph under it would draw a blank line in the
-        // card, where the page has none.
-        const bool on_its_line = line.kind == Header::Kind::Leaf && line.flag == 2 && body_start == end_line;
         if (blocks.empty() && !on_its_line) {
             const auto leaf = open(body_start, leaf_role::Paragraph{});
             blocks.push_back(Block{block::Paragraph{leaf}});

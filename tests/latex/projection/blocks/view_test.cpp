@@ -616,6 +616,25 @@ TEST(View, CalloutsTakeTheirTitles) {
     EXPECT_EQ(flags_of(view("\\begin{definition}\nBody.\n\\end{definition}"), "Body"), 0);
 }
 
+// The paragraph of a statement with nothing in it yet stands at the start of its end's line: a caret there is
+// in that paragraph, where the user types, and the card stays a card; on the end command it shows the source.
+TEST(View, ACaretInAnEmptyStatementsParagraphKeepsItsCard) {
+    for (const std::string_view source : {
+             "\\begin{theorem}\n\\end{theorem}",
+             "\\begin{theorem}\r\n\\end{theorem}",
+             "\\begin{proof}\\label{p}\n\\end{proof}",
+             "  \\begin{quote}\n  \\end{quote}",
+         }) {
+        const std::size_t end_line = source.find('\n') + 1;
+        const auto empty = view(source, end_line);
+        ASSERT_EQ(kinds(empty), source.starts_with(" ") ? "Quote" : "Callout") << source;
+        EXPECT_EQ(kinds(view(source, source.find("\\end") + 1)), "Source") << source;
+    }
+    // With text in it the caret at the end's line stands on the end command.
+    const std::string_view full = "\\begin{theorem}\nText.\n\\end{theorem}";
+    EXPECT_EQ(kinds(view(full, full.find("\\end"))), "Source");
+}
+
 TEST(View, WhatFollowsTheEndOnItsLineComesAfterTheBlock) {
     const struct {
         std::string_view source;
