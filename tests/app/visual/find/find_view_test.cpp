@@ -705,6 +705,54 @@ TEST_F(FindBar, FootnotesAreSearchedOpenedWhereAHitIsAndReplacedAll) {
     EXPECT_EQ(text(), before);
 }
 
+TEST_F(FindBar, ReplaceAllInFootnotesReplacesWhatTheCountShowsAndKeepsTheMarkup) {
+    // Every "kit" below is shown text once its footnote is opened: the count, the steps both ways and
+    // Replace all reach each of them, and nothing else of the source changes.
+    const std::vector<std::string> cases = {
+        "Plain kit.\\footnote{A \\textbf{kit}, see \\cite{key} and $x^2$.} End kit.\n",
+        "A kit\\footnote{Outer kit\\endnote{Inner kit.} done.} end.\n",
+        "A kit\\footnote{Note kit\\footnote{nested kit}.} end.\n",
+        "A kit\\footnote{Note kit. % a comment\nstill kit.} end kit.\n",
+        "A kit\\footnote{One kit.\r\nTwo kit.}\r\n\r\nNext kit.\r\n",
+        "A kit\\footnote{} and kit.\n",
+        "\\footnote{kit first} and kit.\n\nEnds kit\\footnote{last kit}\n",
+        "\\section{kit\\footnote{A kit.}}\n\nBody kit.\n",
+        "\\begin{figure}\n\\centering\n\\caption{A kit\\footnote{kit note}}\n\\end{figure}\n",
+        "\\begin{itemize}\n\\item A kit\\footnote{kit in item}\n\\item kit\n\\end{itemize}\n",
+        "\\begin{theorem}[kit\\footnote{kit in title}]\nBody kit\\footnote{kit in body}.\n\\end{theorem}\n",
+        "Two kit\\footnote{kit and \\emph{kit} and kit} here\\footnote{kit}.\n",
+        "A kit\\footnote{שלום kit שלום, kit\n\nkit}.\n",
+    };
+    for (const auto& before : cases) {
+        SCOPED_TRACE(before);
+        std::size_t total = 0;
+        for (std::size_t at = 0; (at = before.find("kit", at)) != std::string::npos; at += 3)
+            ++total;
+        start(before);
+        open(true);
+        query("kit");
+        ASSERT_EQ(counter(), fmt::format("1/{}", total));
+        // Round the ends each way, every hit once.
+        for (const bool backward : {false, true}) {
+            std::set<std::size_t> seen;
+            for (std::size_t i = 0; i < total; ++i) {
+                step(backward);
+                EXPECT_EQ(selected(), "kit");
+                seen.insert(source->selections().active_range().start);
+            }
+            EXPECT_EQ(seen.size(), total) << backward;
+        }
+        replacement("kit box");
+        on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+        std::string after = before;
+        for (std::size_t at = 0; (at = after.find("kit", at)) != std::string::npos; at += 7)
+            after.replace(at, 3, "kit box");
+        EXPECT_EQ(text(), after);
+        on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
+        EXPECT_EQ(text(), before);
+    }
+}
+
 TEST_F(FindBar, EnterGoesFirstToTheHitChosenForTheCaret) {
     start("cat one cat two cat end.\n");
     open();
