@@ -2,6 +2,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/syntax/parse.h"
 #include "math/equation.h"
+#include "support/strings.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -328,6 +329,38 @@ TEST(FormulaFinder, FindsInATextWithAProofLeftOpenAndThenEndedWhatASearchOfTheWh
         reused += step > 30 && finder.last_read() < text.size();
     }
     EXPECT_GT(reused, 20) << "once the proof is ended, the text is searched in parts";
+}
+
+// A book too long to search whole at each key, with a proof left open, is searched whole after each pause
+// from the tree of the search before, edited: its formulas are those of a search of the whole text at each
+// step, with LF and CR LF lines, and once the proof is ended and the book searched in parts again.
+TEST(FormulaFinder, SearchesALongBookWithAProofLeftOpenAsASearchOfTheWholeTextDoes) {
+    constexpr std::string_view pieces[] = {"word ",     "$x",   "^2$ ", "\\[ a \\]\n",
+                                           "% \\[ a\n", "\r\n", "}",    "\n"};
+    for (const bool crlf : {false, true}) {
+        std::string text;
+        for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+            text = latex::testing::book_shape(chapters);
+        if (crlf)
+            text = replace_all(text, "\n", "\r\n");
+        const std::size_t begun = text.find("\\section", text.size() / 2);
+        text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
+        std::mt19937 random(crlf ? 54 : 45);
+        FormulaFinder finder;
+        for (int step = 0; step < 14; ++step) {
+            if (step == 10) {
+                text.insert(text.find("\\section", begun + 200), "\\end{proof}\n");
+            } else {
+                const auto edit = latex::testing::random_edit(random, text, pieces, 6);
+                text.replace(edit.at, edit.removed, edit.inserted);
+            }
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
+                << (crlf ? "CR LF" : "LF") << ", step " << step;
+            if (step < 10)
+                EXPECT_EQ(finder.last_read(), text.size())
+                    << "the book is read whole while the proof is open";
+        }
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "../book_shape.h"
 #include "latex/labels/side.h"
 #include "latex/syntax/parse.h"
 #include "latex/syntax/queries.h"
@@ -507,7 +508,7 @@ TEST(LongTreeTurn, IsGivenBackSafelyWhileTheProgramExits) {
         turn_held_at_exit = new std::optional<LongTreeTurn>(LongTreeTurn::take(LongTreeTurn::long_text, {}));
         std::exit(turn_held_at_exit->has_value() ? 0 : 1);
     };
-    EXPECT_EXIT(exit_while_held(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit_while_held(), ::testing::ExitedWithCode(0), "");
 }
 
 // Readings of one version of a long text share its tree, at once, while one of them holds it; another
@@ -547,6 +548,44 @@ TEST(WholeTree, SharesTheTreeOfOneLongTextAndMakesAnothersInItsTurn) {
     other.join();
     EXPECT_TRUE(other_read);
     timer.request_stop();
+}
+
+// A long text read whole again after edits, as a book with a proof left open is after each pause in typing,
+// is read from the tree kept from the reading before: each version's tree is the one that a fresh parse
+// gives, node for node and byte for byte, with LF and CR LF lines, and after a reading that was cancelled or
+// a turn that another tree took in between.
+TEST(WholeTree, ReadsEachVersionOfALongTextAsAFreshParseDoes) {
+    for (const bool crlf : {false, true}) {
+        std::string text;
+        for (int chapters = 4; text.size() < LongTreeTurn::long_text; chapters += 4)
+            text = testing::book_shape(chapters);
+        if (crlf)
+            text = replace_all(text, "\n", "\r\n");
+        const std::size_t begun = text.find("\\section", text.size() / 3);
+        text.insert(begun, "\\begin{proof}\nBy the lemma above,");
+        constexpr std::string_view pieces[] = {
+            "w", "ord ",           " ",  "$x",   "^2$ ", "\\end{proof}", "}",
+            "{", "\\begin{align}", "\n", "\r\n", "%",    "\\\\",         "\\emph{"};
+        std::mt19937 random(crlf ? 54 : 45);
+        for (int step = 0; step < 12; ++step) {
+            const auto edit = testing::random_edit(random, text, pieces, 12);
+            text.replace(edit.at, edit.removed, edit.inserted);
+            const auto version = std::make_shared<const std::string>(text);
+            if (step % 6 == 3) {
+                std::stop_source cancelled;
+                cancelled.request_stop();
+                EXPECT_FALSE(WholeTree::of(version, cancelled.get_token()));
+            }
+            if (step % 6 == 5)
+                EXPECT_TRUE(LongTreeTurn::take(LongTreeTurn::long_text, {}));
+            const std::optional<WholeTree> tree = WholeTree::of(version, {});
+            ASSERT_TRUE(tree);
+            ASSERT_EQ(shape(tree->root()), shape(parse(text)->root()))
+                << (crlf ? "CR LF" : "LF") << ", step " << step << ": " << edit.removed << " bytes at "
+                << edit.at << " gave way to '" << edit.inserted << "'";
+        }
+    }
+    WholeTree::forget();
 }
 
 }  // namespace
