@@ -1,3 +1,4 @@
+#include "platform/paint/image.h"
 #include "support/strings.h"
 #include "tamsi/base/selection/selectable_test.h"
 #include "tamsi/base/text/inline/flow_item.h"
@@ -27,6 +28,14 @@ class Formulas : public MarkdownPlugin {
     std::optional<InlineElement> render_inline(const MarkdownNode&, const InlineRenderContext&,
                                                Context&) const override {
         return std::nullopt;
+    }
+};
+
+/// The same formulas once they are drawn: pictures, all paper, that the flow paints itself with no element.
+class DrawnFormulas : public Formulas {
+    std::optional<InlinePicture> inline_picture(const MarkdownNode&) const override {
+        return InlinePicture{
+            Image::from_rgba(30, 12, std::vector<std::uint8_t>(30 * 12 * 4)), {30, 12}, 9.0F};
     }
 };
 
@@ -111,6 +120,27 @@ TEST_F(ViewSelectionTest, MultipleClicksSelectUnitsAndADragExtendsByThem) {
     EXPECT_EQ(selected_text(), "a formula");
     multi_click(in(" end", 2), 3);
     EXPECT_EQ(selected_text(), "one two three x end\n");
+}
+
+TEST_F(ViewSelectionTest, AFormulaDrawnAsItsPictureIsSelectedCopiedAndFollowedAsItsTextIs) {
+    extensions = std::make_shared<MarkdownExtensions>();
+    extensions->plugin(std::make_shared<DrawnFormulas>());
+    show_views({"one $x$ two [$y$](a:2) end"});
+    // Each picture is 30 wide and follows its space.
+    const Point formula = in("one ", 4) + Point{15, 0};
+    const Point linked = in(" two ", 5) + Point{15, 0};
+    const std::uint32_t unselected = color_at(formula);
+    multi_click(formula, 2);
+    EXPECT_EQ(selected_text(), "a formula");
+    drag(in("one ", 1), in(" two ", 3));
+    EXPECT_EQ(selected_text(), "ne x tw\n");
+    // Tinted through its clear paper.
+    EXPECT_NE(color_at(formula), unselected);
+    drag(in(" two ", 3), in(" end", 2));
+    EXPECT_EQ(selected_text(), "o y e\n");
+    click(in(" end", 2));
+    click(linked);
+    EXPECT_THAT(desktop().opened_urls, ElementsAre("a:2"));
 }
 
 TEST_F(ViewSelectionTest, TheSameWordsStaySelectedWhenTheTextIsLaidOutAgain) {
