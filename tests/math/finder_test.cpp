@@ -1,5 +1,6 @@
 #include "../latex/book_shape.h"
 #include "latex/projection/chunk.h"
+#include "latex/prose/prose_words.h"
 #include "latex/syntax/parse.h"
 #include "math/equation.h"
 #include "support/strings.h"
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace quorbin::math {
 namespace {
@@ -361,6 +363,44 @@ TEST(FormulaFinder, SearchesALongBookWithAProofLeftOpenAsASearchOfTheWholeTextDo
                     << "the book is read whole while the proof is open";
         }
     }
+}
+
+// The spelling and the formula search of a long book with a proof left open read after the same pause, each
+// on a worker of its own, and a key typed meanwhile hands the one a version newer than the other's: each
+// takes the long tree in its turn and reads its version from the tree of the other's, and finds what a
+// fresh reading of that version finds.
+TEST(FormulaFinder, ReadsAVersionOfALongBookBesideTheSpellingsReadingOfAnotherAsFreshReadingsDo) {
+    constexpr std::string_view pieces[] = {"w", "$x$ ", "\\[ a \\]\n", "{", "}", "% \\[\n", "\r\n", "\n\n"};
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    text.insert(text.find("\\section", text.size() / 2), "\\begin{proof}\nBy the lemma above.\n\n");
+    std::mt19937 random(36);
+    std::vector<std::string> versions{text};
+    for (int step = 0; step < 12; ++step) {
+        const auto edit = latex::testing::random_edit(random, text, pieces, 6);
+        text.replace(edit.at, edit.removed, edit.inserted);
+        versions.push_back(text);
+    }
+    // The fresh readings first: the spelling's takes a turn at a long tree, which lets go of the tree kept.
+    std::vector<std::vector<Range>> words;
+    std::vector<std::vector<std::string>> formulas;
+    for (const std::string& version : versions) {
+        words.push_back(latex::spelling::prose_words(version));
+        formulas.push_back(described(find(version)));
+    }
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    for (std::size_t step = 0; step + 1 < versions.size(); step += 2) {
+        std::vector<Range> read;
+        std::jthread spelling([&] { read = reader.words(shared(versions[step])); });
+        const auto found = finder.find(shared(versions[step + 1]));
+        spelling.join();
+        ASSERT_EQ(read, words[step]) << "step " << step;
+        ASSERT_EQ(described(found), formulas[step + 1]) << "step " << step + 1;
+        EXPECT_EQ(finder.last_read(), versions[step + 1].size()) << "the book is read whole";
+    }
+    latex::WholeTree::forget();
 }
 
 }  // namespace

@@ -588,5 +588,64 @@ TEST(WholeTree, ReadsEachVersionOfALongTextAsAFreshParseDoes) {
     WholeTree::forget();
 }
 
+// The edits of an author at work about a proof left open in a rich book, each read whole again from the tree
+// before: letters, braces, formulas and environments typed about the open proof and in the text after it,
+// the proof ended and begun again, a long passage pasted and taken back by undo, and a version of another
+// text read in between. Each tree is a fresh parse's, node for node, with LF and CR LF lines.
+TEST(WholeTree, ReadsTheEditsAboutAProofLeftOpenAsAFreshParseDoes) {
+    constexpr std::string_view pieces[] = {
+        "w",  " ",    "$",    "x$", "{",   "}",   "\\end{proof}", "\\begin{proof}",
+        "\n", "\r\n", "\n\n", "%",  "\\[", "\\]", "\\ref{lem:1}", "\\\\"};
+    for (const bool crlf : {false, true}) {
+        std::string text;
+        for (int chapters = 4; text.size() < LongTreeTurn::long_text; chapters += 4)
+            text = testing::rich_book_shape(chapters);
+        if (crlf)
+            text = replace_all(text, "\n", "\r\n");
+        const std::size_t begun = text.find("\\section", text.size() / 3);
+        text.insert(begun, "\\begin{proof}\nBy the lemma above,");
+        std::mt19937 random(crlf ? 36 : 63);
+        std::optional<std::pair<std::size_t, std::size_t>> pasted;
+        for (int step = 0; step < 24; ++step) {
+            std::string told;
+            if (step == 7) {
+                // A long passage of the book pasted after the open proof, and taken back at the next step.
+                const std::size_t from = text.find('\n', random() % (text.size() / 2)) + 1;
+                const std::string passage = text.substr(from, 40 * 1024);
+                const std::size_t at = text.find('\n', begun + 40) + 1;
+                text.insert(at, passage);
+                pasted = {at, passage.size()};
+                told = fmt::format("{} bytes pasted at {}", passage.size(), at);
+            } else if (pasted) {
+                text.erase(pasted->first, pasted->second);
+                told = fmt::format("the paste at {} undone", pasted->first);
+                pasted.reset();
+            } else {
+                testing::RandomEdit edit = testing::random_edit(random, text, pieces, 12);
+                if (step % 3 != 0) {
+                    // About the proof begun, and in the lines after it, where the tree's repair lies.
+                    edit.at = std::min(begun + random() % 600, text.size());
+                    edit.removed = std::min(edit.removed, text.size() - edit.at);
+                }
+                text.replace(edit.at, edit.removed, edit.inserted);
+                told = fmt::format("{} bytes at {} gave way to '{}'", edit.removed, edit.at, edit.inserted);
+            }
+            if (step == 14) {
+                // Another long text, read in its turn, before the book is read again.
+                std::string other;
+                for (int chapters = 4; other.size() < LongTreeTurn::long_text; chapters += 4)
+                    other = testing::book_shape(chapters);
+                ASSERT_TRUE(WholeTree::of(std::make_shared<const std::string>(other), {}));
+            }
+            const std::optional<WholeTree> tree =
+                WholeTree::of(std::make_shared<const std::string>(text), {});
+            ASSERT_TRUE(tree);
+            ASSERT_EQ(shape(tree->root()), shape(parse(text)->root()))
+                << (crlf ? "CR LF" : "LF") << ", step " << step << ": " << told;
+        }
+    }
+    WholeTree::forget();
+}
+
 }  // namespace
 }  // namespace quorbin::latex
