@@ -230,8 +230,6 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     };
     if (cuts.empty())
         return read_whole();
-    // The tree kept for reading a book whole again is no use to a text searched in parts.
-    latex::WholeTree::forget();
 
     // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
     // last call found there, with the same range, is the same part, without hashing or comparing it.

@@ -3,7 +3,6 @@
 #include "latex/prose/prose_words.h"
 #include "latex/syntax/parse.h"
 #include "math/equation.h"
-#include "support/strings.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -333,42 +332,9 @@ TEST(FormulaFinder, FindsInATextWithAProofLeftOpenAndThenEndedWhatASearchOfTheWh
     EXPECT_GT(reused, 20) << "once the proof is ended, the text is searched in parts";
 }
 
-// A book too long to search whole at each key, with a proof left open, is searched whole after each pause
-// from the tree of the search before, edited: its formulas are those of a search of the whole text at each
-// step, with LF and CR LF lines, and once the proof is ended and the book searched in parts again.
-TEST(FormulaFinder, SearchesALongBookWithAProofLeftOpenAsASearchOfTheWholeTextDoes) {
-    constexpr std::string_view pieces[] = {"word ",     "$x",   "^2$ ", "\\[ a \\]\n",
-                                           "% \\[ a\n", "\r\n", "}",    "\n"};
-    for (const bool crlf : {false, true}) {
-        std::string text;
-        for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
-            text = latex::testing::book_shape(chapters);
-        if (crlf)
-            text = replace_all(text, "\n", "\r\n");
-        const std::size_t begun = text.find("\\section", text.size() / 2);
-        text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
-        std::mt19937 random(crlf ? 54 : 45);
-        FormulaFinder finder;
-        for (int step = 0; step < 14; ++step) {
-            if (step == 10) {
-                text.insert(text.find("\\section", begun + 200), "\\end{proof}\n");
-            } else {
-                const auto edit = latex::testing::random_edit(random, text, pieces, 6);
-                text.replace(edit.at, edit.removed, edit.inserted);
-            }
-            ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
-                << (crlf ? "CR LF" : "LF") << ", step " << step;
-            if (step < 10)
-                EXPECT_EQ(finder.last_read(), text.size())
-                    << "the book is read whole while the proof is open";
-        }
-    }
-}
-
 // The spelling and the formula search of a long book with a proof left open read after the same pause, each
 // on a worker of its own, and a key typed meanwhile hands the one a version newer than the other's: each
-// takes the long tree in its turn and reads its version from the tree of the other's, and finds what a
-// fresh reading of that version finds.
+// takes the long tree in its turn and finds what a fresh reading of its version finds.
 TEST(FormulaFinder, ReadsAVersionOfALongBookBesideTheSpellingsReadingOfAnotherAsFreshReadingsDo) {
     constexpr std::string_view pieces[] = {"w", "$x$ ", "\\[ a \\]\n", "{", "}", "% \\[\n", "\r\n", "\n\n"};
     std::string text;
@@ -382,7 +348,7 @@ TEST(FormulaFinder, ReadsAVersionOfALongBookBesideTheSpellingsReadingOfAnotherAs
         text.replace(edit.at, edit.removed, edit.inserted);
         versions.push_back(text);
     }
-    // The fresh readings first: the spelling's takes a turn at a long tree, which lets go of the tree kept.
+    // The fresh readings first.
     std::vector<std::vector<Range>> words;
     std::vector<std::vector<std::string>> formulas;
     for (const std::string& version : versions) {
@@ -400,7 +366,6 @@ TEST(FormulaFinder, ReadsAVersionOfALongBookBesideTheSpellingsReadingOfAnotherAs
         ASSERT_EQ(described(found), formulas[step + 1]) << "step " << step + 1;
         EXPECT_EQ(finder.last_read(), versions[step + 1].size()) << "the book is read whole";
     }
-    latex::WholeTree::forget();
 }
 
 }  // namespace

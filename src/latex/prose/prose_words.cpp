@@ -326,8 +326,6 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     };
     if (cuts.empty())
         return read_whole(0);
-    // The tree kept for reading a book whole again is no use to a text read in parts.
-    WholeTree::forget();
 
     ProseParts result{.cut = true};
     result.parts.reserve(last_count_);

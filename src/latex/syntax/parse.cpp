@@ -11,11 +11,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace quorbin::latex {
 namespace {
@@ -440,36 +438,7 @@ struct LongTrees {
     bool held = false;
     /// The tree being held, once it is made, while a reading still uses it.
     std::weak_ptr<const WholeTree::Shared> shared;
-    /// The text that it was read from.
-    std::weak_ptr<const std::string> shared_text;
-    /// The tree of the last long text read whole, kept while no reading holds one, so that the next version
-    /// of the text is parsed again only about its edits. A turn taken for another tree lets go of it.
-    std::optional<Parsed> last;
-    /// When it goes, if no reading takes it up before; and whether a thread waits for that.
-    std::chrono::steady_clock::time_point kept_until;
-    bool dropping = false;
 };
-
-/// How long the last long tree is kept after its last reading: longer than a writer's pauses between bursts
-/// of typing, after each of which a book that cannot be read in parts is read again, and a book left alone
-/// gives its tree's memory back.
-constexpr auto kept_for = std::chrono::seconds(10);
-
-/// Keeps `last` for the next reading, for a while; `trees.mutex` is held.
-void keep(LongTrees& trees, Parsed last) {
-    trees.last = std::move(last);
-    trees.kept_until = std::chrono::steady_clock::now() + kept_for;
-    if (std::exchange(trees.dropping, true))
-        return;
-    std::thread([&trees] {
-        std::unique_lock lock(trees.mutex);
-        while (trees.last && std::chrono::steady_clock::now() < trees.kept_until)
-            trees.freed.wait_until(lock, trees.kept_until);
-        trees.dropping = false;
-        const std::optional<Parsed> dropped = std::exchange(trees.last, std::nullopt);
-        lock.unlock();
-    }).detach();
-}
 
 LongTrees& long_trees() {
     // Never destroyed: the exit waits for no worker, and a reading that ends meanwhile gives its turn back.
@@ -487,8 +456,6 @@ std::optional<LongTreeTurn> LongTreeTurn::take(std::size_t size, const std::stop
     if (!trees.freed.wait(lock, stop, [&] { return !trees.held; }))
         return std::nullopt;
     trees.held = true;
-    const std::optional<Parsed> dropped = std::exchange(trees.last, std::nullopt);
-    lock.unlock();
     return LongTreeTurn(true);
 }
 
@@ -508,24 +475,7 @@ struct WholeTree::Shared {
     LongTreeTurn turn;
     std::weak_ptr<const std::string> text;
     syntax::Tree tree;
-    /// The same tree with the bytes it was read from, kept for the next reading once this one is gone.
-    std::optional<Parsed> last;
-
-    ~Shared() {
-        if (!last)
-            return;
-        LongTrees& trees = long_trees();
-        const std::scoped_lock lock(trees.mutex);
-        keep(trees, std::move(*last));
-    }
 };
-
-void WholeTree::forget() {
-    LongTrees& trees = long_trees();
-    std::unique_lock lock(trees.mutex);
-    const std::optional<Parsed> dropped = std::exchange(trees.last, std::nullopt);
-    lock.unlock();
-}
 
 std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
                                        const std::stop_token& stop) {
@@ -538,12 +488,10 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
     LongTrees& trees = long_trees();
     std::unique_lock lock(trees.mutex);
     std::shared_ptr<const Shared> shared;
-    // A tree of another text is not even held for a moment: were it the last hold, its turn would be given
-    // back under the lock.
     const auto free_or_shared = [&] {
-        const bool same_text = !trees.shared_text.owner_before(text) && !text.owner_before(trees.shared_text);
-        if (same_text)
-            shared = trees.shared.lock();
+        shared = trees.shared.lock();
+        if (shared && shared->text.lock() != text)
+            shared.reset();
         return shared || !trees.held;
     };
     if (!trees.freed.wait(lock, stop, free_or_shared))
@@ -554,25 +502,15 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
         return WholeTree(std::move(shared), std::move(tree));
     }
     trees.held = true;
-    std::optional<Parsed> last = std::exchange(trees.last, std::nullopt);
     lock.unlock();
     LongTreeTurn turn(true);
-    // A book's tree read again about an edit, rather than from its first byte.
-    auto tree = parse(*text, last, {.stop = stop});
-    if (!tree) {
-        if (last) {
-            lock.lock();
-            keep(trees, std::move(*last));
-            // Before the turn is given back, which takes the lock too.
-            lock.unlock();
-        }
+    auto tree = parse(*text, {.stop = stop});
+    if (!tree)
         return std::nullopt;
-    }
     auto own = tree->clone();
-    shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree), std::move(last));
+    shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree));
     lock.lock();
     trees.shared = shared;
-    trees.shared_text = text;
     lock.unlock();
     trees.freed.notify_all();
     return WholeTree(std::move(shared), std::move(own));
@@ -610,7 +548,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     }
     auto tree = parser().parse(bytes, old ? &*old : nullptr, budget);
     if (!tree) {
-        // The tree before was only copied: it is still the last text's, for the next reading to go on from.
+        last.reset();
     } else if (last) {
         // In place, rather than a new copy of the whole text at every key.
         last->bytes.replace(edit->start, edit->old_end - edit->start,

@@ -37,7 +37,7 @@ struct Parsed {
 /// The syntax tree of `text`, the same as `parse` gives, read again from `last` where it is the tree of an
 /// earlier text: only what lies around the bytes that differ is parsed, and an equal text is not parsed at
 /// all, nor one that only lengthens or shortens a word, as a letter typed within one does: its tree is the
-/// last one's edited. `last` then holds this one; nothing if `budget` runs out, and `last` is left as it was.
+/// last one's edited. `last` then holds this one; nothing if `budget` runs out.
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
                                   const syntax::Budget& budget = {});
 
@@ -70,17 +70,12 @@ private:
 /// the same version of the text (the same string) that ask for it meanwhile, rather than made again: the
 /// spelling and the formula search of a book that cannot be read in parts read it after the same pause in
 /// typing, and the one would otherwise wait for the other's tree to go and then make its own, doubling the
-/// time until both have read it. The last long tree is kept for some seconds once its readings are done, and
-/// the next long text is read again from it about what changed, as the next version of a book that cannot be
-/// read in parts is after each pause in typing.
+/// time until both have read it.
 class WholeTree {
 public:
     /// None if `stop` ends the wait or the parse.
     static std::optional<WholeTree> of(const std::shared_ptr<const std::string>& text,
                                        const std::stop_token& stop);
-
-    /// Lets go of the long tree kept for the next reading, once the text can be read in parts again.
-    static void forget();
 
     /// Of this reading's own clone, which one thread at a time may use.
     syntax::Node root() const { return tree_.root(); }

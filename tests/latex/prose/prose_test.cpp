@@ -396,42 +396,5 @@ TEST(ProseReader, ReadsATextWithAProofLeftOpenAndThenEndedAsAFreshReadingDoes) {
     EXPECT_GT(reused, 20) << "once the proof is ended, the text is read in parts";
 }
 
-// A book too long to read whole at each key, with a proof left open, is read whole after each pause from the
-// tree of the reading before, edited: its words are those of a fresh reading at each step, with LF and CR LF
-// lines, and once the proof is ended and the book read in parts again.
-TEST(ProseReader, ReadsALongBookWithAProofLeftOpenAsAFreshReadingDoes) {
-    constexpr std::string_view pieces[] = {"wrods ",     "w",         "\n\n", "$x$ ",
-                                           "\\emph{b} ", "% wrods\n", "\r\n", "{"};
-    for (const bool crlf : {false, true}) {
-        std::string text;
-        for (int chapters = 4; text.size() < LongTreeTurn::long_text; chapters += 4)
-            text = testing::book_shape(chapters);
-        if (crlf)
-            text = replace_all(text, "\n", "\r\n");
-        const std::size_t begun = text.find("\\section", text.size() / 2);
-        text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
-        // The fresh readings first: each takes a turn at a long tree, which lets go of the tree kept.
-        std::mt19937 random(crlf ? 54 : 45);
-        std::vector<std::pair<std::string, std::vector<Range>>> versions;
-        for (int step = 0; step < 14; ++step) {
-            if (step == 10) {
-                text.insert(text.find("\\section", begun + 200), "\\end{proof}\n");
-            } else {
-                const auto edit = testing::random_edit(random, text, pieces, 6);
-                text.replace(edit.at, edit.removed, edit.inserted);
-            }
-            versions.emplace_back(text, spelling::prose_words(text));
-        }
-        spelling::ProseReader reader;
-        for (std::size_t step = 0; step < versions.size(); ++step) {
-            const auto& [version, words] = versions[step];
-            ASSERT_EQ(reader.words(shared(version)), words) << (crlf ? "CR LF" : "LF") << ", step " << step;
-            if (step < 10)
-                EXPECT_EQ(reader.last_read(), version.size())
-                    << "the book is read whole while the proof is open";
-        }
-    }
-}
-
 }  // namespace
 }  // namespace quorbin::latex

@@ -1,4 +1,3 @@
-#include "../book_shape.h"
 #include "latex/labels/side.h"
 #include "latex/syntax/parse.h"
 #include "latex/syntax/queries.h"
@@ -508,7 +507,7 @@ TEST(LongTreeTurn, IsGivenBackSafelyWhileTheProgramExits) {
         turn_held_at_exit = new std::optional<LongTreeTurn>(LongTreeTurn::take(LongTreeTurn::long_text, {}));
         std::exit(turn_held_at_exit->has_value() ? 0 : 1);
     };
-    EXPECT_EXIT(exit_while_held(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit_while_held(), testing::ExitedWithCode(0), "");
 }
 
 // Readings of one version of a long text share its tree, at once, while one of them holds it; another
@@ -548,103 +547,6 @@ TEST(WholeTree, SharesTheTreeOfOneLongTextAndMakesAnothersInItsTurn) {
     other.join();
     EXPECT_TRUE(other_read);
     timer.request_stop();
-}
-
-// A long text read whole again after edits, as a book with a proof left open is after each pause in typing,
-// is read from the tree kept from the reading before: each version's tree is the one that a fresh parse
-// gives, node for node and byte for byte, with LF and CR LF lines, and after a reading that was cancelled or
-// a turn that another tree took in between.
-TEST(WholeTree, ReadsEachVersionOfALongTextAsAFreshParseDoes) {
-    for (const bool crlf : {false, true}) {
-        std::string text;
-        for (int chapters = 4; text.size() < LongTreeTurn::long_text; chapters += 4)
-            text = testing::book_shape(chapters);
-        if (crlf)
-            text = replace_all(text, "\n", "\r\n");
-        const std::size_t begun = text.find("\\section", text.size() / 3);
-        text.insert(begun, "\\begin{proof}\nBy the lemma above,");
-        constexpr std::string_view pieces[] = {
-            "w", "ord ",           " ",  "$x",   "^2$ ", "\\end{proof}", "}",
-            "{", "\\begin{align}", "\n", "\r\n", "%",    "\\\\",         "\\emph{"};
-        std::mt19937 random(crlf ? 54 : 45);
-        for (int step = 0; step < 12; ++step) {
-            const auto edit = testing::random_edit(random, text, pieces, 12);
-            text.replace(edit.at, edit.removed, edit.inserted);
-            const auto version = std::make_shared<const std::string>(text);
-            if (step % 6 == 3) {
-                std::stop_source cancelled;
-                cancelled.request_stop();
-                EXPECT_FALSE(WholeTree::of(version, cancelled.get_token()));
-            }
-            if (step % 6 == 5)
-                EXPECT_TRUE(LongTreeTurn::take(LongTreeTurn::long_text, {}));
-            const std::optional<WholeTree> tree = WholeTree::of(version, {});
-            ASSERT_TRUE(tree);
-            ASSERT_EQ(shape(tree->root()), shape(parse(text)->root()))
-                << (crlf ? "CR LF" : "LF") << ", step " << step << ": " << edit.removed << " bytes at "
-                << edit.at << " gave way to '" << edit.inserted << "'";
-        }
-    }
-    WholeTree::forget();
-}
-
-// The edits of an author at work about a proof left open in a rich book, each read whole again from the tree
-// before: letters, braces, formulas and environments typed about the open proof and in the text after it,
-// the proof ended and begun again, a long passage pasted and taken back by undo, and a version of another
-// text read in between. Each tree is a fresh parse's, node for node, with LF and CR LF lines.
-TEST(WholeTree, ReadsTheEditsAboutAProofLeftOpenAsAFreshParseDoes) {
-    constexpr std::string_view pieces[] = {
-        "w",  " ",    "$",    "x$", "{",   "}",   "\\end{proof}", "\\begin{proof}",
-        "\n", "\r\n", "\n\n", "%",  "\\[", "\\]", "\\ref{lem:1}", "\\\\"};
-    for (const bool crlf : {false, true}) {
-        std::string text;
-        for (int chapters = 4; text.size() < LongTreeTurn::long_text; chapters += 4)
-            text = testing::rich_book_shape(chapters);
-        if (crlf)
-            text = replace_all(text, "\n", "\r\n");
-        const std::size_t begun = text.find("\\section", text.size() / 3);
-        text.insert(begun, "\\begin{proof}\nBy the lemma above,");
-        std::mt19937 random(crlf ? 36 : 63);
-        std::optional<std::pair<std::size_t, std::size_t>> pasted;
-        for (int step = 0; step < 24; ++step) {
-            std::string told;
-            if (step == 7) {
-                // A long passage of the book pasted after the open proof, and taken back at the next step.
-                const std::size_t from = text.find('\n', random() % (text.size() / 2)) + 1;
-                const std::string passage = text.substr(from, 40 * 1024);
-                const std::size_t at = text.find('\n', begun + 40) + 1;
-                text.insert(at, passage);
-                pasted = {at, passage.size()};
-                told = fmt::format("{} bytes pasted at {}", passage.size(), at);
-            } else if (pasted) {
-                text.erase(pasted->first, pasted->second);
-                told = fmt::format("the paste at {} undone", pasted->first);
-                pasted.reset();
-            } else {
-                testing::RandomEdit edit = testing::random_edit(random, text, pieces, 12);
-                if (step % 3 != 0) {
-                    // About the proof begun, and in the lines after it, where the tree's repair lies.
-                    edit.at = std::min(begun + random() % 600, text.size());
-                    edit.removed = std::min(edit.removed, text.size() - edit.at);
-                }
-                text.replace(edit.at, edit.removed, edit.inserted);
-                told = fmt::format("{} bytes at {} gave way to '{}'", edit.removed, edit.at, edit.inserted);
-            }
-            if (step == 14) {
-                // Another long text, read in its turn, before the book is read again.
-                std::string other;
-                for (int chapters = 4; other.size() < LongTreeTurn::long_text; chapters += 4)
-                    other = testing::book_shape(chapters);
-                ASSERT_TRUE(WholeTree::of(std::make_shared<const std::string>(other), {}));
-            }
-            const std::optional<WholeTree> tree =
-                WholeTree::of(std::make_shared<const std::string>(text), {});
-            ASSERT_TRUE(tree);
-            ASSERT_EQ(shape(tree->root()), shape(parse(text)->root()))
-                << (crlf ? "CR LF" : "LF") << ", step " << step << ": " << told;
-        }
-    }
-    WholeTree::forget();
 }
 
 }  // namespace
