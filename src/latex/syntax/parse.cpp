@@ -438,6 +438,8 @@ struct LongTrees {
     bool held = false;
     /// The tree being held, once it is made, while a reading still uses it.
     std::weak_ptr<const WholeTree::Shared> shared;
+    /// The text that it was read from.
+    std::weak_ptr<const std::string> shared_text;
 };
 
 LongTrees& long_trees() {
@@ -488,10 +490,12 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
     LongTrees& trees = long_trees();
     std::unique_lock lock(trees.mutex);
     std::shared_ptr<const Shared> shared;
+    // A tree of another text is not even held for a moment: were it the last hold, its turn would be given
+    // back under the lock.
     const auto free_or_shared = [&] {
-        shared = trees.shared.lock();
-        if (shared && shared->text.lock() != text)
-            shared.reset();
+        const bool same_text = !trees.shared_text.owner_before(text) && !text.owner_before(trees.shared_text);
+        if (same_text)
+            shared = trees.shared.lock();
         return shared || !trees.held;
     };
     if (!trees.freed.wait(lock, stop, free_or_shared))
@@ -511,6 +515,7 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
     shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree));
     lock.lock();
     trees.shared = shared;
+    trees.shared_text = text;
     lock.unlock();
     trees.freed.notify_all();
     return WholeTree(std::move(shared), std::move(own));
