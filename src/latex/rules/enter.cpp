@@ -376,6 +376,10 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     if (start == end) {
         if (const auto edge = gap::edge_line(projection, start))
             return Edit{"\n", Range::at(*edge), Range::at(*edge)};
+        // In an empty statement the break would leave the caret on its `\end` line, showing it as LaTeX: the
+        // paragraph takes a line of its own, where the caret stays.
+        if (auto body = gap::empty_body_room(projection, start))
+            return *body;
         if (!line_break)
             if (auto left = floats::leave(projection, start))
                 return *left;

@@ -132,21 +132,6 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
     return std::nullopt;
 }
 
-/// Where text typed in the paragraph of a statement, proof or quotation with nothing in it yet goes: that
-/// paragraph stands at the start of the `\end` line, and the text would go before the `\end` on its line,
-/// which turns the environment into LaTeX shown as such. It gets a line of its own above the `\end`.
-std::optional<Edit> empty_body_room(const projection::Projection& projection, std::size_t caret,
-                                    const projection::Owner& owner) {
-    const projection::Leaf& leaf = projection.view(owner.chunk)->leaves[owner.leaf];
-    if (!leaf.is<projection::leaf_role::Paragraph>() || !leaf.text.empty())
-        return std::nullopt;
-    const auto near = projection.excerpt(projection::At{caret});
-    const std::size_t local = caret - near.base();
-    if (line_start(near.text(), local) != local || !trim(line_at(near.text(), local)).starts_with("\\end{"))
-        return std::nullopt;
-    return Edit{"\n", Range::at(caret), Range::at(caret)}.with_line_ends_of(near.text(), near.base());
-}
-
 }  // namespace
 
 std::optional<Edge> edge(const projection::Projection& projection, std::size_t chunk) {
@@ -263,6 +248,23 @@ std::optional<std::size_t> gap_after(const projection::Projection& projection, s
     return barrier ? std::optional(chunks[chunk + 1].start().value()) : std::nullopt;
 }
 
+// Where text typed in the paragraph of a statement, proof or quotation with nothing in it yet goes: that
+// paragraph stands at the start of the `\end` line, and the text would go before the `\end` on its line,
+// which turns the environment into LaTeX shown as such. It gets a line of its own above the `\end`.
+std::optional<Edit> empty_body_room(const projection::Projection& projection, std::size_t caret) {
+    const auto owner = projection.owner(projection::At{caret});
+    if (!owner)
+        return std::nullopt;
+    const projection::Leaf& leaf = projection.view(owner->chunk)->leaves[owner->leaf];
+    if (!leaf.is<projection::leaf_role::Paragraph>() || !leaf.text.empty())
+        return std::nullopt;
+    const auto near = projection.excerpt(projection::At{caret});
+    const std::size_t local = caret - near.base();
+    if (line_start(near.text(), local) != local || !trim(line_at(near.text(), local)).starts_with("\\end{"))
+        return std::nullopt;
+    return Edit{"\n", Range::at(caret), Range::at(caret)}.with_line_ends_of(near.text(), near.base());
+}
+
 std::optional<Edit> room(const projection::Projection& projection, Range selection) {
     if (!selection.empty() || projection.chunks().empty())
         return std::nullopt;
@@ -272,7 +274,7 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
     const auto owner = projection.owner(projection::At{caret});
     if (!owner)
         return gap_room(projection, caret);
-    if (auto body = empty_body_room(projection, caret, *owner))
+    if (auto body = empty_body_room(projection, caret))
         return body;
     const auto view = projection.view(owner->chunk);
     const std::size_t base = projection.chunks()[owner->chunk].start().value();

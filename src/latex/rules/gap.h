@@ -28,6 +28,9 @@ std::optional<std::size_t> gap_after(const projection::Projection& projection, s
 /// Room for typing at a caret in a gap or at a block's edge.
 std::optional<Edit> room(const projection::Projection& projection, Range selection);
 std::optional<Edit> gap_room(const projection::Projection& projection, std::size_t at);
+/// Room in the paragraph of a statement, proof or quotation with nothing in it yet, at the start of its
+/// `\end` line: a line of its own above the `\end`.
+std::optional<Edit> empty_body_room(const projection::Projection& projection, std::size_t at);
 /// Where a new paragraph goes at the edge of a block that takes no text.
 std::optional<std::size_t> edge_line(const projection::Projection& projection, std::size_t at);
 /// Whether the line above the one at `at` is a paragraph's text, so that a block there stands in that

@@ -93,6 +93,38 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
               "\\documentclass{article}\n\\begin{document}\nText.\n|\n\\end{document}\n");
 }
 
+// Enter in a statement with nothing in it yet, whose paragraph stands at the start of its `\end` line, leaves
+// the caret in that paragraph on a line of its own: the break written before the `\end` put the caret on the
+// `\end`, which showed the card as LaTeX.
+TEST(EnterKey, InAnEmptyStatementStaysInItsParagraph) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{theorem}\n|\\end{theorem}\n\nAfter.", "\\begin{theorem}\n|\n\\end{theorem}\n\nAfter."},
+        {"\\begin{proof}\\label{p}\n|\\end{proof}\n", "\\begin{proof}\\label{p}\n|\n\\end{proof}\n"},
+        {"A.\n\n  \\begin{quote}\n|  \\end{quote}\n", "A.\n\n  \\begin{quote}\n|\n  \\end{quote}\n"},
+        {"\\begin{theorem}\n\\begin{proof}\n|\\end{proof}\n\\end{theorem}\n",
+         "\\begin{theorem}\n\\begin{proof}\n|\n\\end{proof}\n\\end{theorem}\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        for (const bool line_break : {false, true})
+            for (const char* line_end : {"\n", "\r\n"}) {
+                const std::string text = replace_all(marked, "\n", line_end);
+                const std::string after = entered(text, line_break);
+                ASSERT_EQ(after, replace_all(expected, "\n", line_end)) << text;
+                Marked m(after);
+                const auto owner = m.projection.owner(latex::projection::At{m.selection.start});
+                ASSERT_TRUE(owner) << after;
+                const auto& leaf = m.projection.view(owner->chunk)->leaves[owner->leaf];
+                EXPECT_TRUE(leaf.is<latex::projection::leaf_role::Paragraph>()) << after;
+                EXPECT_EQ(leaf.text, "") << after;
+            }
+    // With text in it, Enter at the end of its last line breaks the paragraph as anywhere.
+    EXPECT_EQ(entered("\\begin{theorem}\nText.|\n\\end{theorem}\n"),
+              "\\begin{theorem}\nText.\n\n|\n\\end{theorem}\n");
+}
+
 // A paragraph goes on over several lines of the source: where Enter meets a line break, it writes one
 // paragraph break and nothing that cannot be seen, and Backspace takes back what Enter wrote.
 TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
