@@ -157,6 +157,22 @@ TEST(Typing, InAnEmptyStatementTakesALineOfItsOwn) {
         }
 }
 
+// A selection from before an empty statement to its paragraph, where the caret shows in its card, holds its
+// begin and none of its end: typing, pasting or deleting over it keeps the statement whole.
+TEST(Typing, OverASelectionIntoAnEmptyStatementKeepsItsBegin) {
+    for (const char* line_end : {"\n", "\r\n"}) {
+        const auto with = [&](std::string_view text) { return replace_all(text, "\n", line_end); };
+        Marked m(with("Bef«ore.\n\n\\begin{theorem}\n»\\end{theorem}\n\nAfter."));
+        const std::string kept = with("\\begin{theorem}\n\\end{theorem}\n\nAfter.");
+        EXPECT_EQ(outcome(m.text, typed(m.projection, m.selection, "k")), with("Befk|\n") + kept);
+        EXPECT_EQ(outcome(m.text, pasted_text(m.projection, m.selection, "a b", false)),
+                  with("Befa b|\n") + kept);
+        EXPECT_EQ(
+            outcome(m.text, keys::delete_at(m.projection, m.selection.start, m.selection.end, false, false)),
+            with("Bef|\n") + kept);
+    }
+}
+
 TEST(Typing, ARoomIsFilledFromTheChunksAroundIt) {
     // The room and the rest of its caret's line lie in the chunks around it: a letter or a paste there leaves
     // the text after a key typed far above where it is, and gives the same edit as on the whole text.

@@ -325,7 +325,10 @@ std::uint32_t Builder::environment_with_header(const Construct& construct, synta
     const auto feed = text.find('\n', finish.value());
     const auto end_stop = Local{feed == std::string_view::npos ? text.size() : feed + 1};
     add_range({back_over_blanks(start), header_end}, index, Role::Begin);
-    add_range({back_over_blanks(start_of(end)), end_stop}, index, Role::End);
+    // The end of an empty body starts on its own line, after the paragraph there: the line feed before it
+    // ends the begin's line, and a selection that reaches the paragraph takes none of the end.
+    const auto end_from = back_over_blanks(start_of(end));
+    add_range({empty_body ? std::max(end_from, *empty_body) : end_from, end_stop}, index, Role::End);
     return index;
 }
 
