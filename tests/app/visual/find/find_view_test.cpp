@@ -619,6 +619,20 @@ TEST_F(FindBar, ReplaceAllCountsTheRangesItLeftOnce) {
                      "labels and citations, and the text of macros and symbols alone."));
 }
 
+TEST_F(FindBar, ReplaceLeavesAMatchOverTheEdgeOfBoldTextAndSaysWhy) {
+    // The bold "ki" and the plain "t" show as one word: replaced, the bold would go with them unseen.
+    start("See \\textbf{ki}t and a kit.\n");
+    open(true);
+    query("kit");
+    replacement("set");
+    on_editor([](VisualEditor& self, Context& context) { replace_current(self, context); });
+    EXPECT_EQ(text(), "See \\textbf{ki}t and a kit.\n");
+    EXPECT_TRUE(told("This match was left as it is. Replacing there would rewrite hidden LaTeX markup."));
+    EXPECT_EQ(counter(), "2/2");
+    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    EXPECT_EQ(text(), "See \\textbf{ki}t and a set.\n");
+}
+
 TEST_F(FindBar, ReplaceAllReachesTheNotesOfStatementsAndUndoRestoresThem) {
     for (const std::string_view eol : {"\n", "\r\n"}) {
         std::string before;
