@@ -317,6 +317,9 @@ Kept kept(const projection::Projection& projection, Range selection) {
             continue;
         }
         const bool at_line_start = start == 0 || before_start(1) == '\n' || result.before.ends_with('\n');
+        if (at_line_start && after.empty() && cut.delimiter.own_line &&
+            !starts_with_break(cut.delimiter.text))
+            result.own_line = line_end;
         push_delimiter(after, cut.delimiter, !at_line_start && !after.ends_with('\n'), line_end);
     }
 
@@ -352,6 +355,10 @@ Edit replace_balanced(const projection::Projection& projection, std::size_t star
         replacement += text;
     }
     const std::size_t caret = start + replacement.size();
+    // Typed or pasted text at a line's start would otherwise run into a kept `\begin` behind it, which then
+    // no longer opens its environment on a line of its own.
+    if (!text.empty() && !text.ends_with('\n'))
+        replacement += markup.own_line;
     replacement += markup.after;
     return Edit{std::move(replacement), {start, end}, Range::at(caret)};
 }

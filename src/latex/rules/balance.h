@@ -55,6 +55,10 @@ std::optional<std::string_view> opening_at(const projection::Projection& project
 struct Kept {
     std::string before;
     std::string after;
+    /// The line end that text put in front of `after` needs before it: `after` begins with markup that stands
+    /// on a line of its own, written straight after a line break that the text would then precede. Empty
+    /// when none is needed.
+    std::string own_line;
 
     friend bool operator==(const Kept&, const Kept&) = default;
 };

@@ -38,9 +38,11 @@ TEST(Balance, ReplacingKeepsTheMarkupTheSelectionCuts) {
         // Deleting from mid-line into a list keeps its opening on a line of its own.
         {"Intro «text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "",
          "Intro |\n\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
-        // From a line start the opening follows directly.
+        // From a line start the opening goes on the line after the new text, and a deletion leaves it there.
         {"«Intro text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "N",
-         "N|\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
+         "N|\n\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
+        {"«Intro text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "",
+         "|\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
         // Into a theorem's first line: what is left of that line starts the body, on the line after the
         // opening, and not beside it where it would be the theorem's title line.
         {"Intro «text\n\\begin{lemma}[Name]\\label{l}\nLet» $x$ be.\n\\end{lemma}\n", "",

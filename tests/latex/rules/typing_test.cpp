@@ -173,6 +173,35 @@ TEST(Typing, OverASelectionIntoAnEmptyStatementKeepsItsBegin) {
     }
 }
 
+// From a list's last item, or from a line's start, the kept `\begin` goes after the new text on a line of its
+// own: written straight after it, the statement no longer began a line and showed as LaTeX.
+TEST(Typing, OverASelectionIntoAnEmptyStatementFromALineStart) {
+    struct Case {
+        const char* marked;
+        const char* typed;
+    } cases[] = {
+        {"\\begin{itemize}\n\\item First«.\n\\end{itemize}\n\\begin{theorem}\n»\\end{theorem}\n",
+         "\\begin{itemize}\n\\item First\n\\end{itemize}\nZ|\n\\begin{theorem}\n\\end{theorem}\n"},
+        {"A.\n\n«B.\n\n\\begin{theorem}\n»\\end{theorem}\n", "A.\n\nZ|\n\\begin{theorem}\n\\end{theorem}\n"},
+    };
+    for (const auto& [marked, typed_text] : cases)
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const auto with = [&](std::string_view text) { return replace_all(text, "\n", line_end); };
+            Marked m(with(marked));
+            const std::string result = outcome(m.text, typed(m.projection, m.selection, "Z"));
+            EXPECT_EQ(result, with(typed_text)) << m.text;
+            // Deleting leaves the `\begin` where the selection started, at the line's start.
+            const std::string deleted = outcome(
+                m.text, keys::delete_at(m.projection, m.selection.start, m.selection.end, false, false));
+            EXPECT_EQ(deleted, replace_all(with(typed_text), "Z|" + std::string(line_end), "|")) << m.text;
+            Marked after(result);
+            const auto statement =
+                after.projection.chunk_at(latex::projection::At{after.text.find("\\begin{theorem}")});
+            EXPECT_EQ(after.projection.chunks()[statement].span.kind, projection::ChunkKind::Environment)
+                << result;
+        }
+}
+
 TEST(Typing, ARoomIsFilledFromTheChunksAroundIt) {
     // The room and the rest of its caret's line lie in the chunks around it: a letter or a paste there leaves
     // the text after a key typed far above where it is, and gives the same edit as on the whole text.
