@@ -309,6 +309,27 @@ bool ends_comment(std::string_view source, const Edit& edit) {
 
 namespace {
 
+/// Whether `leaf` is all the body of a statement, a proof or a quotation, and then whether text stands on its
+/// `\begin` line before it.
+std::optional<bool> sole_body(const projection::ChunkView& view, std::uint32_t leaf) {
+    if (view.blocks.size() != 1)
+        return std::nullopt;
+    const std::vector<projection::Block>* body = nullptr;
+    bool header = false;
+    if (const auto* callout = std::get_if<projection::block::Callout>(&view.blocks.front().value)) {
+        body = &callout->body;
+        header = callout->header.has_value();
+    } else if (const auto* quote = std::get_if<projection::block::Quote>(&view.blocks.front().value)) {
+        body = &quote->body;
+    }
+    if (!body || body->size() != 1)
+        return std::nullopt;
+    const auto* paragraph = std::get_if<projection::block::Paragraph>(&body->front().value);
+    if (!paragraph || paragraph->leaf != leaf)
+        return std::nullopt;
+    return header;
+}
+
 /// `edit`, a removal, with a line break taken too when it leaves a line of a paragraph or list item blank
 /// between lines of that leaf.
 Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
@@ -361,6 +382,18 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     // leaf's last line, stand before its end (a proof's box would go to a line of its own).
     if (text_below || (text_above && next))
         return Edit{"", Range{range.start, next->start}, Range::at(range.start)}.from(base);
+    // The one line of a statement's body, emptied, goes whole rather than leave a blank line that nobody
+    // typed: the statement is as it is with nothing in it yet, its `\end` on the line after its `\begin` and
+    // the caret in its paragraph at the start of the `\end` line, or, with text on its `\begin` line, that
+    // line with the caret at its end.
+    const auto starts = [&](Range line, std::string_view with) {
+        return trim(source.substr(line.start, line.size())).starts_with(with);
+    };
+    if (next && first.start > 0 && starts(above, "\\begin{") &&
+        starts(editing::line_at(source, next->start), "\\end{"))
+        if (const auto header = sole_body(*projection.view(here->chunk), here->leaf))
+            return *header ? Edit{"", Range{above.end, last.end}, Range::at(above.end)}.from(base)
+                           : Edit{"", Range{first.start, next->start}, Range::at(first.start)}.from(base);
     return edit;
 }
 

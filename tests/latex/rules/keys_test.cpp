@@ -467,6 +467,7 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"One.\n\n«Two.»\nThree.\n", "One.\n\n|Three.\n"},
         {"One.\n«Two.»\n\nNext.\n", "One.|\n\nNext.\n"},
         {"\\begin{lemma}\nA.\n«B.»\n\\end{lemma}\n", "\\begin{lemma}\nA.|\n\\end{lemma}\n"},
+        {"\\begin{lemma}\n«A.»\n\\end{lemma}\n", "\\begin{lemma}\n|\\end{lemma}\n"},
         // Over a paragraph break the two paragraphs stay apart; part of a line leaves the lines as they are.
         {"One.\n«Two.\n\nThree.»\nFour.\n", "One.\n|\nFour.\n"},
         {"One.\nTwo «words.»\nThree.\n", "One.\nTwo |\nThree.\n"},
@@ -495,9 +496,19 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
          "\\begin{proof}\nBy $x$.|\n\\end{proof}\n"},
         // A line that keeps text keeps its breaks.
         {"One line.\nto word|\nThree.\n", false, true, "One line.\nto |\nThree.\n"},
+        // The one line of a statement, a proof or a quotation, emptied, leaves it as it is with nothing in it
+        // yet, and no blank line.
+        {"\\begin{theorem}\nA|\n\\end{theorem}\n", false, false, "\\begin{theorem}\n|\\end{theorem}\n"},
+        {"\\begin{proof}[Sketch]\r\n  |By\r\n\\end{proof}\r\n", true, true,
+         "\\begin{proof}[Sketch]\r\n|\\end{proof}\r\n"},
+        {"A.\n\n\\begin{quote}\nso|\n\\end{quote}\n", false, true, "A.\n\n\\begin{quote}\n|\\end{quote}\n"},
+        // With text on its `\begin` line, that line is left, as it shows.
+        {"\\begin{theorem} Every\r\nchain|\r\n\\end{theorem}\r\n", false, true,
+         "\\begin{theorem} Every|\r\n\\end{theorem}\r\n"},
     };
     for (const auto& [marked, forward, by_word, expected] : keys)
         EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
+    EXPECT_EQ(shown_caret("\\begin{theorem}\n|\\end{theorem}\n"), "\\begin{theorem}\n|\\end{theorem}\n");
     // The caret stays between the space and the next line, where a letter typed makes a word of its own.
     EXPECT_EQ(shown_caret("One line. |\r\nThree.\r\n"), "One line. |\r\nThree.\r\n");
 }
