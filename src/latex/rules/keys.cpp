@@ -397,6 +397,45 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     return edit;
 }
 
+/// `edit`, a removal of the last words on a statement's `\begin` line, with the blanks around them: the line
+/// is then its `\begin` alone and the caret goes to the start of the body on the line after it, where the
+/// statement is typed in. Left behind the `\begin`, the caret would stand in its markup, which the card then
+/// shows as LaTeX.
+std::optional<Edit> emptying_title_line(const projection::Projection& projection,
+                                        const projection::Owner& owner, const Edit& edit) {
+    const auto view = projection.view(owner.chunk);
+    const auto& leaf = view->leaves[owner.leaf];
+    const auto* header = std::get_if<projection::leaf_role::Header>(&leaf.role);
+    if (!header || header->flag != 2 || !edit.text.empty() || edit.range.empty())
+        return std::nullopt;
+    const std::size_t base = projection.chunks()[owner.chunk].start().value();
+    const std::string_view chunk = projection.text(owner.chunk);
+    const Range taken{edit.range.start - base, edit.range.end - base};
+    // What the line shows beside the removal is blank: no atom, and text of spaces only.
+    for (const auto& segment : leaf.segments) {
+        const Range source{segment.source.start.value(), segment.source.end.value()};
+        if (segment.hidden() || (taken.start <= source.start && source.end <= taken.end))
+            continue;
+        if (!segment.is_text())
+            return std::nullopt;
+        const Range before{source.start, std::max(source.start, std::min(source.end, taken.start))};
+        const Range after{std::min(source.end, std::max(source.start, taken.end)), source.end};
+        if (!ascii::all_whitespace(chunk.substr(before.start, before.size())) ||
+            !ascii::all_whitespace(chunk.substr(after.start, after.size())))
+            return std::nullopt;
+    }
+    const Range line = editing::line_at(chunk, taken.start);
+    const auto next = editing::line_after(chunk, line.end);
+    if (!next || taken.end > line.end ||
+        !ascii::all_whitespace(chunk.substr(taken.end, line.end - taken.end)))
+        return std::nullopt;
+    std::size_t start = taken.start;
+    while (start > line.start && (chunk[start - 1] == ' ' || chunk[start - 1] == '\t'))
+        --start;
+    const Range removed{base + start, base + line.end};
+    return Edit{"", removed, Range::at(removed.start + next->line_break.size())};
+}
+
 /// Backspace at the start of a list's first item, which takes the list out: read in the chunks of the lists
 /// around the caret and one on each side, since the rewrite reads the lines on each side of the list.
 std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret) {
@@ -508,6 +547,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         // the empty line left would end the paragraph.
         if (edit->text.empty())
             edit = keeping_leaf_whole(projection, *std::move(edit));
+        if (auto emptied = emptying_title_line(projection, *from, *edit))
+            edit = *std::move(emptied);
     } else {
         const auto joins = [&](const std::optional<projection::Owner>& owner) {
             if (!owner)

@@ -502,13 +502,21 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"\\begin{proof}[Sketch]\r\n  |By\r\n\\end{proof}\r\n", true, true,
          "\\begin{proof}[Sketch]\r\n|\\end{proof}\r\n"},
         {"A.\n\n\\begin{quote}\nso|\n\\end{quote}\n", false, true, "A.\n\n\\begin{quote}\n|\\end{quote}\n"},
+        // The last words on a statement's `\begin` line go with the blanks there, and the caret to its body.
+        {"\\begin{theorem} A|\n\\end{theorem}\n", false, false, "\\begin{theorem}\n|\\end{theorem}\n"},
+        {"\\begin{theorem}[Zorn]  Every|\r\nchain.\r\n\\end{theorem}\r\n", false, true,
+         "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n"},
+        {"\\begin{theorem} Every chain|\n\\end{theorem}\n", false, true,
+         "\\begin{theorem} Every |\n\\end{theorem}\n"},
         // With text on its `\begin` line, that line is left, as it shows.
         {"\\begin{theorem} Every\r\nchain|\r\n\\end{theorem}\r\n", false, true,
          "\\begin{theorem} Every|\r\n\\end{theorem}\r\n"},
     };
     for (const auto& [marked, forward, by_word, expected] : keys)
         EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
-    EXPECT_EQ(shown_caret("\\begin{theorem}\n|\\end{theorem}\n"), "\\begin{theorem}\n|\\end{theorem}\n");
+    for (const char* caret :
+         {"\\begin{theorem}\n|\\end{theorem}\n", "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n"})
+        EXPECT_EQ(shown_caret(caret), caret);
     // The caret stays between the space and the next line, where a letter typed makes a word of its own.
     EXPECT_EQ(shown_caret("One line. |\r\nThree.\r\n"), "One line. |\r\nThree.\r\n");
 }
