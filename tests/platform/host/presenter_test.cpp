@@ -57,5 +57,28 @@ TEST(PresenterBands, SendsRowsWiderThanABand) {
     EXPECT_EQ(bands[2], QRegion(0, 2, 100000, 1));
 }
 
+// A window resized within the store keeps it; one that outgrows it in either direction, or that needs a
+// small part of it, has a store of its own size.
+TEST(PresenterStore, IsKeptWhileItHoldsTheWindowWithLittleToSpare) {
+    const struct {
+        const char* name;
+        QSize store, window;
+        bool fits;
+    } cases[] = {
+        {"the same size", {1600, 1000}, {1600, 1000}, true},
+        {"a smaller window", {1600, 1000}, {1000, 700}, true},
+        {"wider", {1600, 1000}, {1601, 700}, false},
+        {"taller", {1600, 1000}, {1000, 1001}, false},
+        {"a quarter of the store", {1600, 1000}, {800, 500}, true},
+        {"less than a quarter", {1600, 1000}, {800, 499}, false},
+        {"no store yet", {}, {1600, 1000}, false},
+        {"an empty window", {1600, 1000}, {0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(desktop::store_fits(c.store, c.window), c.fits);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::test

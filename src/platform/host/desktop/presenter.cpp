@@ -43,6 +43,14 @@ std::vector<QRegion> bands_of(const QRegion& region, qreal scale, qreal most_byt
     return bands;
 }
 
+bool store_fits(QSize store, QSize window) {
+    constexpr std::int64_t most_pixels_per_needed = 4;
+    return store.width() >= window.width() && store.height() >= window.height() &&
+           std::int64_t{store.width()} * store.height() <=
+               most_pixels_per_needed *
+                   std::max<std::int64_t>(1, std::int64_t{window.width()} * window.height());
+}
+
 bool Presenter::present(const Scene& scene, const Scene& previous) {
     const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
     if (!flush(paint(scene, damage)))
@@ -58,7 +66,7 @@ bool Presenter::present(const Scene& scene, const Scene& previous) {
 
 void Presenter::settle(const Scene& scene) {
     const Damage sent = std::exchange(sent_, {});
-    if (!sent.empty() && store_.size() == window_.size() && scale_ == window_.devicePixelRatio())
+    if (!sent.empty() && shown_size_ == window_.size() && scale_ == window_.devicePixelRatio())
         paint(scene, sent);
 }
 
@@ -70,10 +78,16 @@ bool Presenter::restore(const Scene& scene) {
 }
 
 bool Presenter::fit_store() {
-    if (store_.size() == window_.size() && scale_ == window_.devicePixelRatio())
+    const QSize window = window_.size();
+    if (window == shown_size_ && scale_ == window_.devicePixelRatio())
         return false;
+    // The toolkit makes a store anew at each size it is given: megabytes unmapped, and as many faulted in
+    // again as the frame paints them, in each frame of a window being resized. One that holds the window is
+    // kept, unless it has far more pixels than the window needs.
+    if (scale_ != window_.devicePixelRatio() || !store_fits(store_.size(), window))
+        store_.resize(window);
     scale_ = window_.devicePixelRatio();
-    store_.resize(window_.size());
+    shown_size_ = window;
     return true;
 }
 

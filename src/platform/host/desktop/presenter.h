@@ -12,6 +12,10 @@ namespace quorbin::desktop {
 /// `most_bytes` of pixels, from top to bottom.
 std::vector<QRegion> bands_of(const QRegion& region, qreal scale, qreal most_bytes);
 
+/// Whether a store of size `store` may go on holding the pixels of a window of size `window`: it covers the
+/// window, with not too many pixels to spare.
+bool store_fits(QSize store, QSize window);
+
 /// Keeps a window's pixels, and sends the server only those that change.
 class Presenter {
 public:
@@ -41,7 +45,8 @@ public:
     }
 
 private:
-    /// Gives the store the window's size. Returns whether that cost it its pixels.
+    /// Gives the store room for the window at its size. Returns whether the window's pixels must all be
+    /// painted again: its size or scale changed, or the store was made anew.
     bool fit_store();
     /// Returns the area painted, in logical pixels.
     QRegion paint(const Scene& scene, const Damage& damage);
@@ -52,6 +57,8 @@ private:
     Rasterizer& rasterizer_;
     QBackingStore store_;
     qreal scale_ = 0;
+    /// The window's size when it was last painted whole. The store may be larger.
+    QSize shown_size_;
     /// What was sent since the last `settle`, while it stays small enough to paint again for nothing.
     Damage sent_;
     bool settles_ = true;
