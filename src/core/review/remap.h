@@ -32,6 +32,8 @@ private:
 
     /// Divides `whole` into the stretches whose tokens stayed and those whose tokens changed.
     std::vector<Op> align(Op whole, std::string_view new_text, Tokenizer tokenize) const;
+    /// The same for the words of a changed stretch of lines.
+    std::vector<Op> align_words(Op whole, std::string_view new_text) const;
     std::vector<Op>::const_iterator op_at(size_t old_offset) const;
 
     std::string_view old_text_;

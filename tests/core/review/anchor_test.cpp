@@ -171,5 +171,21 @@ TEST(Remap, CarriesWhatMostlySurvived) {
     EXPECT_EQ(remap.range({3, 6}), std::nullopt);
 }
 
+TEST(Remap, FollowsALineMovedPastAnotherAndEdited) {
+    struct Case {
+        std::string_view old_text, part, new_text, expected;
+    };
+    for (auto [old_text, part, new_text, expected] : std::initializer_list<Case>{
+             {"a\r\nfinite f for\r\ndense $x$ $f$ smooth map\r\nz\r\n", "dense $x$ $f$ smooth map",
+              "a\r\ndense NEW $x$ $f$ smooth map\r\nfinite f for\r\nz\r\n", "dense NEW $x$ $f$ smooth map"},
+             {"Let\nthe next line.\nlower $T$ equation $p=6$.\nEnd.\n", "lower $T$ equation $p=6$.",
+              "Let\nlower A-TOUCH $T$ equation $p=6$.\nthe next B-EDIT line.\nEnd.\n",
+              "lower A-TOUCH $T$ equation $p=6$."},
+             {"one  two\tthree\n", "two", "one two three four\n", "two"},
+             {"x a b c y\n", "a b c", "x a  b\n\nc y\n", "a  b\n\nc"}}) {
+        EXPECT_EQ(shown(new_text, Remap(old_text, new_text).range(find(old_text, part))), expected) << part;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::core::review
