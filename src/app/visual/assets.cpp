@@ -207,6 +207,18 @@ std::optional<Slot<Picture>> Assets::asked(std::uint64_t key, const Ink& ink) {
     return pictured(key, *found, ink);
 }
 
+bool Assets::still_gives(std::uint64_t key, const Ink& ink, const Slot<Picture>& held) {
+    const auto* found = drawn.find(key);
+    if (!found)
+        return false;
+    if (found->is_ready() && !found->value->error && held.is_ready() && !held.why) {
+        // A formula in view is tinted already: a paragraph of a hundred of them compares them at each key.
+        if (const Picture* tint = tinted.find(tinted_key(key, ink.rgb())))
+            return held.value == *tint;
+    }
+    return pictured(key, *found, ink) == held;
+}
+
 Slot<Picture> Assets::pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink) {
     switch (slot.state) {
     case Slot<Drawn>::State::Pending: return Slot<Picture>::pending();

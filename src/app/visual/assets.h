@@ -234,6 +234,9 @@ public:
     /// it again; none when nothing is known of it, and it must be asked for. A pending one is not put in
     /// `waiting`: the caller does that when it shows it.
     std::optional<Slot<Picture>> asked(std::uint64_t key, const Ink& ink);
+    /// Whether `asked` gives `held` for the formula, as it does for one whose picture has not changed since
+    /// it was drawn; without making the picture again when it is the one already tinted.
+    bool still_gives(std::uint64_t key, const Ink& ink, const Slot<Picture>& held);
     /// The preview of a display formula being edited in `chunk`.
     LiveMath live_math(std::uint64_t chunk, std::string_view source, const Ink& ink);
     /// The math tooltip's formula, which goes before everything else.

@@ -276,6 +276,49 @@ TEST_F(AssetsTest, PicturesThatAFrameHoldsAreNotTintedAgainWhenTheyOutweighTheLi
     EXPECT_LT(assets->tinted.size(), inked.size());
 }
 
+// A row built again at each key keeps the formulas of the last build that the assets still give as they were.
+TEST_F(AssetsTest, AFormulaStillGivesWhatItWasDrawnWithUntilItsPictureChanges) {
+    auto assets = make();
+    const auto ask_formula = [&](std::string_view source) {
+        return assets.update([&](Assets& self) {
+            auto slot = self.ask_source(source, false, black, 3);
+            self.flush();
+            return slot;
+        });
+    };
+    const auto key = [&](std::string_view source) { return assets->formula_key(source, false, 1.3F); };
+    // What `asked` gives compared, after the lean comparison, which must not be made from what `asked` left.
+    const auto check = [&](std::string_view source, const Ink& ink, const Slot<Picture>& held) {
+        return assets.update([&](Assets& self) {
+            const bool still = self.still_gives(key(source), ink, held);
+            const auto asked = self.asked(key(source), ink);
+            EXPECT_EQ(still, asked && *asked == held) << source;
+            return still;
+        });
+    };
+    const Slot<Picture> waiting = ask_formula("$x^2$");
+    ASSERT_TRUE(waiting.is_pending());
+    EXPECT_TRUE(check("$x^2$", black, waiting));
+    EXPECT_FALSE(check("$y$", black, waiting));  // Never asked for.
+    finish(assets);
+    EXPECT_FALSE(check("$x^2$", black, waiting));
+    const Slot<Picture> ready = ask_formula("$x^2$");
+    ASSERT_TRUE(ready.is_ready());
+    EXPECT_TRUE(check("$x^2$", black, ready));
+    EXPECT_FALSE(check("$x^2$", white, ready));
+    // Tinted again once dropped, it is another picture, as a new frame would draw it.
+    assets.update([&](Assets& self) { self.tinted.clear(); });
+    EXPECT_FALSE(check("$x^2$", black, ready));
+    EXPECT_TRUE(check("$x^2$", black, ask_formula("$x^2$")));
+    ask_formula("$\\bad$");
+    finish(assets);
+    const Slot<Picture> failed = ask_formula("$\\bad$");
+    ASSERT_TRUE(failed.is_failed());
+    EXPECT_TRUE(check("$\\bad$", black, failed));
+    EXPECT_FALSE(check("$\\bad$", black, ready));
+    EXPECT_FALSE(check("$x^2$", black, failed));
+}
+
 TEST_F(AssetsTest, APictureThatTeXComplainedOfShowsTheErrorInItsPlace) {
     auto assets = make();
     const auto asked = [&] {

@@ -155,10 +155,9 @@ std::optional<text::InlineNode> Builder::formula_again(const text::InlineNode& l
                                   : formula == trim(source);
     if (!same_formula)
         return std::nullopt;
-    const auto picture = assets_.asked(math->key, ink());
-    if (!picture || *picture != math->picture)
+    if (!assets_.still_gives(math->key, ink(), math->picture))
         return std::nullopt;
-    if (picture->is_pending() && assets_.waiting)
+    if (math->picture.is_pending() && assets_.waiting)
         assets_.waiting->push_back(math->key);
     built_.uses_assets = true;
     // Its payload is shared; what the frames keep of it is its own, as a node built now has.
