@@ -101,6 +101,35 @@ TEST(Painting, ShadowsFadeEvenlyAndKeepToTheirSideOfTheBox) {
     EXPECT_EQ(inset(100, 33), white);
 }
 
+// What lies wholly under an opaque box is left out of the painting, and what shows beside it, in its rounded
+// corners or through a box that is not opaque is painted as before, whether painted whole or in pieces.
+TEST(Painting, WhatAnOpaqueBoxHidesIsLeftOutAndTheRestShows) {
+    const auto painting = [](float cover_opacity) {
+        return [=](Scene& scene) {
+            scene.paint_quad({{{20, 20}, {40, 40}}, colors::red});
+            scene.paint_quad({{{100, 20}, {90, 40}}, colors::blue.opacity(0.5F)});
+            scene.paint_quad({{{10, 86}, {12, 14}}, colors::black});
+            scene.set_opacity(cover_opacity);
+            scene.paint_quad({{{10, 10}, {140, 90}}, colors::green, {.bottom_left = 14}});
+        };
+    };
+    const Picture opaque(painting(1));
+    EXPECT_EQ(opaque(40, 40), opaque(120, 40));
+    EXPECT_EQ(opaque(10, 99), black);
+    EXPECT_EQ(opaque(170, 40), Picture(painting(0))(170, 40));
+    EXPECT_NE(opaque(170, 40), white);
+    const Picture translucent(painting(0.5F));
+    EXPECT_NE(translucent(40, 40), translucent(120, 40));
+
+    const Scene scene = scene_of(painting(1));
+    std::vector<std::uint8_t> pieces(opaque.image->bytes().size());
+    Rasterizer rasterizer;
+    for (const PixelRect piece :
+         {PixelRect{0, 0, 30, 120}, PixelRect{30, 0, 200, 50}, PixelRect{30, 50, 200, 120}})
+        rasterizer.paint(scene, {pieces.data(), 200, 120, 200 * 4}, {&piece, 1});
+    EXPECT_TRUE(std::ranges::equal(pieces, opaque.image->bytes()));
+}
+
 TEST(Painting, PathsFollowTheirArcsAndDashes) {
     const Picture picture([](Scene& scene) {
         PathBuilder pie = PathBuilder::fill();
