@@ -3,6 +3,7 @@
 #include "core/compiler/engine.h"
 #include "core/logs/site.h"
 #include "os/files.h"
+#include "os/path.h"
 #include "os/process.h"
 #include "support/numbers.h"
 #include "support/range.h"
@@ -35,7 +36,16 @@ const std::error_category& installation_category() {
     return category;
 }
 
-Result<std::pair<TeXEngine, Path>> installed_engine() {
+/// Tectonic when it is there, as it reads any preamble. Otherwise the LaTeX engine that `document` requires
+/// when that one is installed, as pdflatex stops at once on a preamble that loads fontspec, and else the
+/// first one installed.
+Result<std::pair<TeXEngine, Path>> installed_engine(std::string_view document = {}) {
+    if (const auto program = TeXEngine(TeXEngine::Tectonic).locate())
+        return std::pair(TeXEngine(TeXEngine::Tectonic), *program);
+    if (const auto required = core::required_engine(document)) {
+        if (const auto program = required->locate())
+            return std::pair(*required, *program);
+    }
     for (const TeXEngine engine : TeXEngine::all) {
         if (const auto program = engine.locate())
             return std::pair(engine, *program);
@@ -46,8 +56,8 @@ Result<std::pair<TeXEngine, Path>> installed_engine() {
 
 }  // namespace
 
-std::optional<std::string> engine_program() {
-    const auto found = installed_engine();
+std::optional<std::string> engine_program(std::string_view preamble) {
+    const auto found = installed_engine(preamble);
     if (!found)
         return std::nullopt;
     return fmt::format("{} {}", found->first.name(), found->second.native());
@@ -119,7 +129,9 @@ std::string latex_errors(std::string_view output) {
 }
 
 /// The message of the first error in an engine's output, without the place in our document, which means
-/// nothing to the user. A file that is not found is reported without a place, before TeX stops.
+/// nothing to the user; an error in a package's file (one that stops TeX before the document begins, as a
+/// package refusing the engine does) keeps that file's name. A file that is not found is reported without a
+/// place, before TeX stops.
 std::string first_error(std::string_view output) {
     for (std::string_view line : lines(output)) {
         if (consume_prefix(line, "! "))
@@ -127,8 +139,12 @@ std::string first_error(std::string_view output) {
         consume_prefix(line, "error: ");
         line = without_prefix(line, "./");
         const auto fields = split(line, ':');
-        if (fields.size() > 2 && fields[0] == document_name && parse_integer<size_t>(trim(fields[1])))
-            return std::string(trim(slice_from(line, range_in(line, fields[2]).start)));
+        if (fields.size() < 3 || !parse_integer<size_t>(trim(fields[1])))
+            continue;
+        const std::string_view message = trim(slice_from(line, range_in(line, fields[2]).start));
+        if (fields[0] == document_name)
+            return std::string(message);
+        return fmt::format("{}: {}", os::file_name(Path(fields[0])).value_or("a package"), message);
     }
     return "no error was reported";
 }
@@ -156,7 +172,7 @@ Result<EngineOutput> run_engine(const Path& folder, std::string_view document, s
         return fail(removed.error().context(fmt::format("removing stale {}", pdf_name)));
     TRY(os::write_file(folder / document_name, document));
 
-    const auto [engine, program] = TRY(installed_engine());
+    const auto [engine, program] = TRY(installed_engine(document));
     auto child = TRY(
         with_context(os::Child::spawn(command_for(engine, program, folder)), "running {}", engine.name()));
     const os::Output output = TRY(supervise(std::move(child), stop));

@@ -22,8 +22,9 @@ struct EngineOutput {
 /// as long as it gives a PDF.
 Result<EngineOutput> run_engine(const Path& folder, std::string_view document, std::stop_token stop);
 
-/// The TeX program that runs would use, as its engine's name and its path; none when none is installed.
-std::optional<std::string> engine_program();
+/// The TeX program that runs over a document of `preamble` would use, as its engine's name and its path; none
+/// when none is installed.
+std::optional<std::string> engine_program(std::string_view preamble);
 
 /// An error for which `is_installation_problem` holds.
 Error installation_problem(std::string message);

@@ -209,6 +209,26 @@ TEST_F(Typesetting, TheCountersAndLengthsOfThePreambleReachTheFormulas) {
     EXPECT_GT(spaced, width_of_array("\\setcounter{MaxMatrixCols}{20}") + 80);
 }
 
+TEST_F(Typesetting, APreambleThatRequiresAnEngineIsTypesetWithIt) {
+    install("pdflatex", R"(echo run >> ../pdflatex.runs; exec pdflatex "$@")");
+    install("xelatex", R"(echo run >> ../xelatex.runs; exec xelatex "$@")");
+    const auto pictures = must(render("\\usepackage{fontspec}", {R"(\[x^2\])"}));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_FALSE(pictures[0].error);
+    EXPECT_GT(pictures[0].image.width, 0u);
+    EXPECT_EQ(folder.read("xelatex.runs"), "run\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "pdflatex.runs"));
+
+    // Without it, the error that stopped TeX in the package's file is the one reported.
+    std::filesystem::remove(folder / "xelatex");
+    install("pdflatex", "echo '/usr/share/tex/fontspec/fontspec.sty:45: Fatal Package fontspec Error: The "
+                        "fontspec package requires either XeTeX or'");
+    EXPECT_TRUE(
+        error_of(render("\\usepackage{fontspec}", {R"(\[x\])"}))
+            .starts_with("pdflatex wrote no PDF: fontspec.sty: Fatal Package fontspec Error: The fontspec "
+                         "package requires either XeTeX or"));
+}
+
 TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {
     EXPECT_TRUE(must(render("", {})).empty());
     EXPECT_TRUE(is_installation_problem(render("", {R"(\[x\])"}).error()));

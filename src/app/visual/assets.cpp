@@ -530,7 +530,7 @@ void Assets::flush() {
         // A formula's mask, or the error that TeX gave it under the program installed now.
         std::vector<std::optional<Drawn>> cached;
         std::vector<math::Equation> missing;
-        const std::optional<std::string> program = which ? which() : std::nullopt;
+        const std::optional<std::string> program = which ? which(text.text()) : std::nullopt;
         const auto now = std::chrono::system_clock::now();
         const auto installs = math::failure::installs_seen();
         for (const auto& entry : entries) {

@@ -152,8 +152,9 @@ struct ResolveSlot {
 using Typesetter = std::function<Result<std::vector<math::Typeset>>(
     const Path& folder, std::string_view preamble, std::span<const math::Equation>, float scale,
     std::stop_token stop)>;
-/// The TeX program that the typesetter runs, by which a formula's kept error is told from another program's.
-using TeXProgram = std::function<std::optional<std::string>()>;
+/// The TeX program that the typesetter runs under a preamble, by which a formula's kept error is told from
+/// another program's.
+using TeXProgram = std::function<std::optional<std::string>(std::string_view preamble)>;
 
 /// What background typesetting was asked for.
 struct Request {

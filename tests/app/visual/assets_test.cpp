@@ -81,7 +81,7 @@ protected:
         auto assets = make_entity<Assets>(cache / "display", scale);
         assets.update([&](Assets& self) {
             self.typesetter = tex.typesetter();
-            self.tex_program = [program = program] { return *program; };
+            self.tex_program = [program = program](std::string_view) { return *program; };
         });
         return assets;
     }
