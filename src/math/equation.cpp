@@ -217,7 +217,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    const std::vector<latex::projection::Cut> cuts = parts_of_.cut(shared);
+    const std::vector<latex::projection::Cut> cuts = parts_of_.cut_to_rest(shared);
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
@@ -297,20 +297,28 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 }
                 if (!pictures) {
                     const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
-                    const auto tree = latex::parse(read_as, {.stop = stop});
-                    if (!tree) {
+                    // The rest of a book from a proof left open is long: the other readings of this version
+                    // share its tree.
+                    std::optional<latex::WholeTree> rest;
+                    std::optional<syntax::Tree> alone;
+                    if (cut.rest) {
+                        rest = latex::WholeTree::of_rest(shared, start, cut.before, stop);
+                        last_read_whole_ = true;
+                    } else
+                        alone = latex::parse(read_as, {.stop = stop});
+                    if (!rest && !alone) {
                         keep(std::move(kept), cuts.size());
                         return std::nullopt;
                     }
+                    const Node root = rest ? rest->root() : alone->root();
                     // Read alone it is broken, and so what follows it may read differently in the whole text.
-                    if (!latex::reads_alone(tree->root(), read_as)) {
+                    if (!cut.rest && !latex::reads_alone(root, read_as)) {
                         keep(std::move(kept), cuts.size());
                         return read_whole();
                     }
                     std::vector<Range> places;
-                    std::vector<Equation> equations =
-                        collect_in(tree->root(), read_as, math_at,
-                                   Range::sized(cut.before.size(), bytes.size()), &places);
+                    std::vector<Equation> equations = collect_in(
+                        root, read_as, math_at, Range::sized(cut.before.size(), bytes.size()), &places);
                     pictures.emplace();
                     for (size_t i = 0; i < equations.size(); ++i)
                         pictures->push_back(
@@ -339,8 +347,15 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         start = cut.end;
     }
     read_in_parts = true;
-    parts_ = std::move(kept);
     last_read_ = read;
+    if (cuts.back().rest) {
+        // The rest stands for many parts of the text once the environment is ended: those read before are
+        // kept for then, as while the text is read whole.
+        keep(std::move(kept), last_count_);
+        return found;
+    }
+    parts_ = std::move(kept);
+    last_count_ = cuts.size();
     return found;
 }
 
@@ -391,7 +406,7 @@ FormulaFinder::around_edit(std::string_view text, Range range,
 
 void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts) {
     // What was read before is kept for when the text is whole again, but no more than two versions of it.
-    if (parts_.size() + read.size() > 2 * parts)
+    if (parts_.size() + read.size() > 2 * std::max(parts, last_count_))
         parts_ = std::move(read);
     else
         parts_.merge(read);

@@ -41,7 +41,8 @@ std::vector<Equation> find(std::string_view text);
 /// `find` of the versions of one text as it is edited, reading again only the parts that changed: a book's
 /// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
 /// are those of `latex::projection::TextParts`; where one does not read alone without a syntax error, the
-/// text is read whole. The parts that stand where they stood since the last call, outside what changed, are
+/// text is read whole, and where an environment is begun and not yet ended, the rest of the text from there
+/// is read in one piece. The parts that stand where they stood since the last call, outside what changed, are
 /// taken over without looking at their bytes. Any thread may call it; a call waits for one in progress.
 class FormulaFinder {
 public:
@@ -51,7 +52,8 @@ public:
 
     /// How many bytes the last call read afresh.
     std::size_t last_read() const;
-    /// Whether the last call read the text whole, not in parts.
+    /// Whether the last call read the text whole, not in parts, or read again in one piece the rest of it
+    /// from an environment begun and not yet ended: a search of it again costs as much.
     bool last_read_whole() const;
     /// How many bytes of its parts the last call hashed to find them among those read before.
     std::size_t last_looked_at() const;
@@ -101,6 +103,8 @@ private:
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
     bool last_read_whole_ = false;
+    /// How many parts the last call that cut the text to its end found.
+    std::size_t last_count_ = 0;
 };
 
 /// The first picture of `snippet`, be it math or a diagram.

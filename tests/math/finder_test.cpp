@@ -364,7 +364,48 @@ TEST(FormulaFinder, ReadsAVersionOfALongBookBesideTheSpellingsReadingOfAnotherAs
         spelling.join();
         ASSERT_EQ(read, words[step]) << "step " << step;
         ASSERT_EQ(described(found), formulas[step + 1]) << "step " << step + 1;
-        EXPECT_EQ(finder.last_read(), versions[step + 1].size()) << "the book is read whole";
+    }
+}
+
+// A book with an environment begun and not yet ended is read in parts up to it, and from there on in one
+// piece: the spelling and the formula search find what fresh readings find, and a key typed before it or
+// after it reads no more than that piece again. An end that closes none, which reads otherwise alone, has
+// the book read whole.
+TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadingsDo) {
+    const struct {
+        std::string_view inserted;
+        bool in_parts;
+    } cases[] = {
+        {"\\begin{proof}\n", true},    {"\\begin{itemize}\n", true}, {"\\begin{align}\n", true},
+        {"\\begin{verbatim}\n", true}, {"\\begin{proof}\r\n", true}, {"\\end{proof}\n", false},
+    };
+    std::string book;
+    for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        book = latex::testing::book_shape(chapters);
+    for (const auto& [inserted, in_parts] : cases) {
+        std::string text = book;
+        const std::size_t open = text.find("\\section", text.size() / 3);
+        text.insert(open, inserted);
+        latex::spelling::ProseReader reader;
+        FormulaFinder finder;
+        // Typed into before the environment, in it, and after it.
+        for (const std::size_t at :
+             {std::size_t{0}, text.size() / 6, open + inserted.size() + 40, text.size() - 400}) {
+            if (at > 0)
+                text.insert(text.find(' ', at), " wrod $x$");
+            ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
+            if (!in_parts)
+                EXPECT_EQ(finder.last_read(), text.size()) << inserted;
+            else if (at > open)
+                EXPECT_LT(finder.last_read(), text.size() - open / 2)
+                    << "the parts before it stand" << inserted;
+            else if (at > 0)
+                EXPECT_LT(finder.last_read(), open / 2) << "the rest stands: " << inserted;
+            else
+                EXPECT_EQ(finder.last_read(), text.size())
+                    << "read first in parts and the rest: " << inserted;
+        }
     }
 }
 

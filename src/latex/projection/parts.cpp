@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace quorbin::latex::projection {
 
@@ -46,6 +47,39 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
         else if (last || before_end || (span.hash & cut_mask) == 0)
             cuts.push_back({span.end.value()});
     }
+    return cuts;
+}
+
+/// Of a text whose chunks cross, where the first chunk that crosses only begins an environment that never
+/// ends: the body's chunks before it stand for the structure, and the rest of the text reads, behind the
+/// document's beginning, as it does in the whole text. Any other crossing, as an end that closes none, reads
+/// differently alone: the text is read whole. None then.
+std::optional<std::size_t> first_left_open(const Chunked& chunked, std::string_view text) {
+    if (!chunked.crossing || chunked.tangled || chunked.spans.size() < 3 ||
+        chunked.spans.front().kind != ChunkKind::Preamble ||
+        chunked.spans.back().kind != ChunkKind::DocumentEnd)
+        return std::nullopt;
+    const auto crossing = std::ranges::find(chunked.spans, true, &ChunkSpan::crosses);
+    if (crossing == chunked.spans.end() ||
+        (crossing->kind != ChunkKind::Environment && crossing->kind != ChunkKind::Raw))
+        return std::nullopt;
+    const std::string_view bytes = crossing->text(text);
+    if (!bytes.starts_with("\\begin") || bytes.contains("\\end"))
+        return std::nullopt;
+    return static_cast<std::size_t>(crossing - chunked.spans.begin());
+}
+
+/// The cuts of the parts before the chunk at `open`, and the rest of the text from there.
+std::vector<Cut> cuts_to_rest(const Chunked& chunked, std::size_t open) {
+    std::vector<Cut> cuts;
+    for (std::size_t index = 0; index < open; ++index) {
+        const ChunkSpan& span = chunked.spans[index];
+        if (span.kind == ChunkKind::Preamble)
+            cuts.push_back({span.end.value(), {}, document_end});
+        else if ((span.hash & cut_mask) == 0)
+            cuts.push_back({span.end.value()});
+    }
+    cuts.push_back({chunked.spans.back().end.value(), document_begin, {}, true});
     return cuts;
 }
 
@@ -171,6 +205,16 @@ std::vector<Cut> TextParts::cut(std::shared_ptr<const std::string> text) {
         return {};
     chunk(std::move(text));
     return cuts_of(chunked_);
+}
+
+std::vector<Cut> TextParts::cut_to_rest(std::shared_ptr<const std::string> text) {
+    if (text->size() < least_cut_text)
+        return {};
+    chunk(std::move(text));
+    if (can_cut(chunked_))
+        return cuts_of(chunked_);
+    const auto open = first_left_open(chunked_, *text_);
+    return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
 }
 
 std::vector<Cut> TextParts::cut(const Rope& text) {

@@ -25,6 +25,10 @@ struct Cut {
     std::size_t end = 0;
     std::string_view before;
     std::string_view after;
+    /// The rest of a text whose environments do not close in its chunks, from the part where the first of
+    /// them is begun and never ended to the text's end: it reads with the error that this leaves, as it does
+    /// in the whole text, and so is read in one piece, never in parts.
+    bool rest = false;
 };
 
 /// Where a part of a reader's last text lay, and its key among the parts that the reader keeps.
@@ -63,6 +67,10 @@ public:
     /// The cuts of `text`, the last at its end. None when the text is short, or when its chunks find the
     /// structure broken, so that it must be read whole. The text is kept, not copied: readers share it.
     std::vector<Cut> cut(std::shared_ptr<const std::string> text);
+    /// The same cuts, but of a text in which an environment is begun and not yet ended, as a proof while its
+    /// end is still to be typed: those of the parts before it, and its `rest`. None where the text must be
+    /// read whole.
+    std::vector<Cut> cut_to_rest(std::shared_ptr<const std::string> text);
     /// The same cuts, of a version of a text kept as a rope: only what changed since the call before, with
     /// the chunks around it, is read and copied, so that a key in a book costs what it touched. One
     /// `TextParts` cuts either ropes or flat texts; a call of the other form after one finds the chunks

@@ -304,7 +304,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     bool read_in_parts = false;
     const ScopeExit replace_placed(
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
-    const std::vector<projection::Cut> cuts = parts_of_.cut(shared);
+    const std::vector<projection::Cut> cuts = parts_of_.cut_to_rest(shared);
     std::unordered_map<std::uint64_t, Part> kept;
     // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
     // two versions of it: a text that cannot be cut at all, as one with an environment left open while its
@@ -399,20 +399,28 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             }
             if (found == kept.end()) {
                 const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
-                const auto tree = parse(read_as, {.stop = stop});
-                if (!tree) {
+                // The rest of a book from a proof left open is long: the other readings of this version
+                // share its tree.
+                std::optional<WholeTree> rest;
+                std::optional<syntax::Tree> alone;
+                if (cut.rest)
+                    rest = WholeTree::of_rest(shared, start, cut.before, stop);
+                else
+                    alone = parse(read_as, {.stop = stop});
+                if (!rest && !alone) {
                     parts_.merge(kept);
                     last_read_ = read;
                     return {};
                 }
+                const syntax::Node root = rest ? rest->root() : alone->root();
                 std::vector<Range> words;
-                for (const Range word : checkable_words(read_as, collect(tree->root(), read_as))) {
+                for (const Range word : checkable_words(read_as, collect(root, read_as))) {
                     if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                         words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
                 }
                 Part part{shared, Range::sized(start, bytes.size()),
                           std::make_shared<const std::vector<Range>>(std::move(words)),
-                          reads_alone(tree->root(), read_as), framed};
+                          cut.rest || reads_alone(root, read_as), framed};
                 read += bytes.size();
                 found = kept.emplace(key, std::move(part)).first;
             }
@@ -430,8 +438,17 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         start = cut.end;
     }
     read_in_parts = true;
-    parts_ = std::move(kept);
     last_read_ = read;
+    if (cuts.back().rest) {
+        // The rest stands for many parts of the text once the environment is ended: those read before are
+        // kept for then, as while the text is read whole.
+        if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
+            parts_ = std::move(kept);
+        else
+            parts_.merge(kept);
+        return result;
+    }
+    parts_ = std::move(kept);
     last_count_ = result.parts.size();
     return result;
 }

@@ -438,8 +438,9 @@ struct LongTrees {
     bool held = false;
     /// The tree being held, once it is made, while a reading still uses it.
     std::weak_ptr<const WholeTree::Shared> shared;
-    /// The text that it was read from.
+    /// The text that it was read from, and where its reading began.
     std::weak_ptr<const std::string> shared_text;
+    std::size_t shared_from = 0;
 };
 
 LongTrees& long_trees() {
@@ -481,8 +482,20 @@ struct WholeTree::Shared {
 
 std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
                                        const std::stop_token& stop) {
-    if (text->size() < LongTreeTurn::long_text) {
-        auto tree = parse(*text, {.stop = stop});
+    return of_rest(text, 0, {}, stop);
+}
+
+std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
+                                            std::string_view before, const std::stop_token& stop) {
+    const std::string_view rest = std::string_view(*text).substr(std::min(from, text->size()));
+    // Only a rest read behind its frame is copied.
+    const auto read = [&] {
+        if (before.empty())
+            return parse(rest, {.stop = stop});
+        return parse(std::string(before).append(rest), {.stop = stop});
+    };
+    if (before.size() + rest.size() < LongTreeTurn::long_text) {
+        auto tree = read();
         if (!tree)
             return std::nullopt;
         return WholeTree(nullptr, std::move(*tree));
@@ -493,7 +506,8 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
     // A tree of another text is not even held for a moment: were it the last hold, its turn would be given
     // back under the lock.
     const auto free_or_shared = [&] {
-        const bool same_text = !trees.shared_text.owner_before(text) && !text.owner_before(trees.shared_text);
+        const bool same_text = !trees.shared_text.owner_before(text) &&
+                               !text.owner_before(trees.shared_text) && trees.shared_from == from;
         if (same_text)
             shared = trees.shared.lock();
         return shared || !trees.held;
@@ -508,7 +522,7 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
     trees.held = true;
     lock.unlock();
     LongTreeTurn turn(true);
-    auto tree = parse(*text, {.stop = stop});
+    auto tree = read();
     if (!tree)
         return std::nullopt;
     auto own = tree->clone();
@@ -516,6 +530,7 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
     lock.lock();
     trees.shared = shared;
     trees.shared_text = text;
+    trees.shared_from = from;
     lock.unlock();
     trees.freed.notify_all();
     return WholeTree(std::move(shared), std::move(own));

@@ -76,6 +76,11 @@ public:
     /// None if `stop` ends the wait or the parse.
     static std::optional<WholeTree> of(const std::shared_ptr<const std::string>& text,
                                        const std::stop_token& stop);
+    /// The same, of the rest of `text` from `from` read behind `before`, as the part of a book from a proof
+    /// begun and not yet ended on: the tree of `before` and those bytes, shared with the readings of the same
+    /// rest of the same version.
+    static std::optional<WholeTree> of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
+                                            std::string_view before, const std::stop_token& stop);
 
     /// Of this reading's own clone, which one thread at a time may use.
     syntax::Node root() const { return tree_.root(); }
