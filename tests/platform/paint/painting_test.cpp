@@ -408,6 +408,73 @@ TEST(Damage, RepaintingItGivesWhatAFreshPaintGives) {
     }
 }
 
+TEST(Damage, WhatAnOpaqueBoxHidesIsLeftOutWithoutAPixelChanged) {
+    // A rectangle of damage is painted about what an opaque box hides of it: only the box and what lies above
+    // it inside the box, what lies beneath it only around it. Tiles too small to be cut paint every item in
+    // each, and the screen must come out the same in rectangles of any size, the whole of it included; and
+    // as it does with boxes that hide nothing, painted all but opaque, but for their last bit of colour.
+    constexpr int width = 300;
+    constexpr int height = 180;
+    const auto painted_in = [&](const Scene& scene, int cell_width, int cell_height) {
+        std::vector<std::uint8_t> screen(std::size_t{width} * height * 4);
+        Damage cells;
+        for (int top = 0; top < height; top += cell_height) {
+            for (int left = 0; left < width; left += cell_width)
+                cells.push_back({left, top, left + cell_width, top + cell_height});
+        }
+        Rasterizer().paint(scene, {screen.data(), width, height, width * 4}, cells);
+        return screen;
+    };
+    const auto nearly_equal = [](const std::vector<std::uint8_t>& one,
+                                 const std::vector<std::uint8_t>& other) {
+        return std::ranges::equal(one, other, [](int a, int b) { return std::abs(a - b) <= 6; });
+    };
+    std::mt19937 random(7);
+    for (const float scale : {1.0F, 1.5F, 2.0F}) {
+        for (int round = 0; round < 40; ++round) {
+            const auto between = [&](float low, float high) {
+                return std::uniform_real_distribution(low, high)(random);
+            };
+            std::vector<Painting> paintings(14);
+            std::ranges::generate(paintings, [&] { return random_painting(random); });
+            // Cards over the rest, with round corners, a border of their own and a shadow around them, as a
+            // popup over text stands.
+            float card_alpha = 1;
+            for (int card = 0; card < 3; ++card) {
+                const Bounds box{{between(-10, 150), between(-10, 80)}, {between(30, 140), between(20, 80)}};
+                const Corners radii = Corners::all(between(0, 12));
+                const BoxShadow shadow{hsla(0, 0, 0, 0.3F), {0, 2}, between(2, 12), 0, false};
+                const Hsla border = card == 1 ? hsla(0.6F, 1, 0.5F, 0.5F) : colors::black;
+                paintings.insert(paintings.begin() + static_cast<std::ptrdiff_t>(random() % paintings.size()),
+                                 [=, &card_alpha](Scene& scene) {
+                                     scene.paint_drop_shadows(box, radii, {&shadow, 1});
+                                     scene.paint_quad({box, hsla(0.1F, 0.5F, 0.9F, card_alpha), radii,
+                                                       Edges::all(1), border});
+                                 });
+            }
+            const auto scene = [&] {
+                return scene_of(
+                    [&](Scene& scene) {
+                        std::ranges::for_each(paintings, [&](const Painting& paint) { paint(scene); });
+                    },
+                    scale);
+            };
+            const Scene opaque = scene();
+            card_alpha = 0.99F;
+            const Scene all_but_opaque = scene();
+            const std::vector<std::uint8_t> tiles = painted_in(opaque, 16, 16);
+            EXPECT_TRUE(std::ranges::equal(painted_in(opaque, 60, 45), tiles))
+                << scale << ", round " << round;
+            EXPECT_TRUE(std::ranges::equal(painted_in(opaque, 150, 90), tiles))
+                << scale << ", round " << round;
+            const std::vector<std::uint8_t> whole = painted_in(opaque, width, height);
+            EXPECT_TRUE(std::ranges::equal(whole, tiles)) << scale << ", round " << round;
+            EXPECT_TRUE(nearly_equal(whole, painted_in(all_but_opaque, width, height)))
+                << scale << ", round " << round;
+        }
+    }
+}
+
 TEST(Scene, AReplayedRangeIsWhatWasPainted) {
     Range cached;
     const Scene first = scene_of([&](Scene& scene) {

@@ -4,18 +4,28 @@
 #include "platform/host/raster/pictures.h"
 #include "platform/host/raster/shadows.h"
 #include "platform/host/raster/shapes.h"
+#include "support/function_ref.h"
 #include "support/overloaded.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorbin {
 
 namespace {
 
-/// The part of its area in which `item` paints every pixel opaque, whatever lies under it; empty if none.
+/// The part of its area in which `item` paints every pixel opaque, whatever lies under it; empty if none. Of
+/// a shape with round corners, the larger of the bands between them across it, from side to side or from top
+/// to bottom.
 PixelRect solid_part(const DisplayItem& item) {
     const auto clear_of_corners = [&item](const RoundedRect& shape) {
-        return shape.rect.dilate(-to_pixel(std::ceil(shape.radii.max()))).intersect(item.area);
+        const int corner = to_pixel(std::ceil(shape.radii.max()));
+        const PixelRect& rect = shape.rect;
+        const PixelRect across =
+            item.area.intersect({rect.left, rect.top + corner, rect.right, rect.bottom - corner});
+        const PixelRect down =
+            item.area.intersect({rect.left + corner, rect.top, rect.right - corner, rect.bottom});
+        return across.area() >= down.area() ? across : down;
     };
     if (const auto* quad = std::get_if<QuadItem>(&item.content); quad && quad->fill.is_opaque())
         return clear_of_corners(quad->shape);
@@ -23,12 +33,6 @@ PixelRect solid_part(const DisplayItem& item) {
     if (image && image->image->format() == Image::Format::OpaqueColor && alpha_of(image->color) == 255)
         return clear_of_corners(image->shape);
     return {};
-}
-
-/// Whether nothing painted before `item` can be seen in `rect`.
-bool hides(const DisplayItem& item, PixelRect rect) {
-    const PixelRect solid = solid_part(item);
-    return !solid.is_empty() && solid.contains(rect);
 }
 
 /// An item that hides a large part of the area being painted: what lies wholly under it there is not painted.
@@ -43,7 +47,7 @@ constexpr std::int64_t least_cover_area = 64 * 64;
 constexpr std::size_t most_covers = 24;
 
 /// The covers among `items` from `first` on, within `clip`, in painting order.
-std::vector<Cover> covers_of(const std::vector<DisplayItem>& items, std::size_t first, PixelRect clip) {
+std::vector<Cover> covers_of(std::span<const DisplayItem> items, std::size_t first, PixelRect clip) {
     std::vector<Cover> covers;
     for (std::size_t index = first; index < items.size(); ++index) {
         if (const PixelRect solid = solid_part(items[index]).intersect(clip);
@@ -66,6 +70,61 @@ bool covered_later(std::span<const Cover> covers, std::size_t index, PixelRect a
             return true;
     }
     return false;
+}
+
+/// How many times a rectangle is cut about an item that hides part of it. Each piece walks the items again.
+constexpr int most_cuts = 2;
+/// A part hidden by an item is painted apart from the rest of its rectangle only from this size on, and
+/// from this share of the rectangle: below that, the walk costs more than what it leaves out.
+constexpr std::int64_t least_hidden_area = 1024;
+constexpr std::int64_t least_hidden_share = 4;
+
+/// The pieces of `rect` outside `hole`, which lies within it.
+std::array<PixelRect, 4> around(PixelRect rect, PixelRect hole) {
+    return {PixelRect{rect.left, rect.top, rect.right, hole.top},
+            PixelRect{rect.left, hole.bottom, rect.right, rect.bottom},
+            PixelRect{rect.left, hole.top, hole.left, hole.bottom},
+            PixelRect{hole.right, hole.top, rect.right, hole.bottom}};
+}
+
+/// Paints `clip` with the items from `lowest` on, over `backdrop` when nothing hides it, cutting it at most
+/// `cuts` times about what hides part of it: a popup over text paints the text only around itself.
+void paint_from(std::span<const DisplayItem> items, PixelBuffer target, PixelRect clip, std::size_t lowest,
+                Pixel backdrop, int cuts,
+                FunctionRef<void(const raster::Canvas&, const DisplayItem&)> paint) {
+    if (clip.is_empty())
+        return;
+    // The topmost item that hides all of it, above which alone it is painted; or one above that which hides
+    // enough of it to paint that part from there on, and the rest apart.
+    std::size_t first = lowest;
+    bool is_covered = false;
+    for (std::size_t index = items.size(); index-- > lowest;) {
+        const PixelRect solid = solid_part(items[index]).intersect(clip);
+        if (solid == clip) {
+            first = index;
+            is_covered = true;
+            break;
+        }
+        if (cuts > 0 && !solid.is_empty() && solid.area() >= least_hidden_area &&
+            solid.area() * least_hidden_share >= clip.area()) {
+            paint_from(items, target, solid, index, backdrop, cuts - 1, paint);
+            for (const PixelRect piece : around(clip, solid))
+                paint_from(items, target, piece, lowest, backdrop, cuts - 1, paint);
+            return;
+        }
+    }
+    const raster::Canvas canvas{target, clip};
+    for (int y = clip.top; !is_covered && y < clip.bottom; ++y)
+        std::fill_n(canvas.row(y) + clip.left, clip.width(), backdrop);
+    // A frame that paints the whole window, as after a resize, would otherwise fill the window's background,
+    // then each panel's over it, and each page's under its picture.
+    const std::vector<Cover> covers = covers_of(items, first, clip);
+    for (std::size_t index = first; index < items.size(); ++index) {
+        const DisplayItem& item = items[index];
+        if (const PixelRect area = item.area.intersect(clip);
+            !area.is_empty() && !covered_later(covers, index, area))
+            paint({target, area}, item);
+    }
 }
 
 }  // namespace
@@ -96,28 +155,12 @@ Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::paint(const Scene& scene, PixelBuffer target, std::span<const PixelRect> damage,
                        Hsla backdrop) {
-    const std::vector<DisplayItem>& items = scene.display_list().items;
     const Pixel backdrop_pixel = to_premultiplied(backdrop);
-    for (const PixelRect damaged : damage) {
-        const raster::Canvas canvas{target, damaged.intersect({0, 0, target.width, target.height})};
-        if (canvas.clip.is_empty())
-            continue;
-        const auto cover = std::find_if(items.rbegin(), items.rend(),
-                                        [&](const DisplayItem& item) { return hides(item, canvas.clip); });
-        const bool is_covered = cover != items.rend();
-        for (int y = canvas.clip.top; !is_covered && y < canvas.clip.bottom; ++y)
-            std::fill_n(canvas.row(y) + canvas.clip.left, canvas.clip.width(), backdrop_pixel);
-        const auto first = static_cast<std::size_t>(is_covered ? std::prev(cover.base()) - items.begin() : 0);
-        // A frame that paints the whole window, as after a resize, would otherwise fill the window's
-        // background, then each panel's over it, and each page's under its picture.
-        const std::vector<Cover> covers = covers_of(items, first, canvas.clip);
-        for (std::size_t index = first; index < items.size(); ++index) {
-            const DisplayItem& item = items[index];
-            if (const PixelRect area = item.area.intersect(canvas.clip);
-                !area.is_empty() && !covered_later(covers, index, area))
-                caches_->paint({target, area}, item, scene);
-        }
-    }
+    for (const PixelRect damaged : damage)
+        paint_from(scene.display_list().items, target, damaged.intersect({0, 0, target.width, target.height}),
+                   0, backdrop_pixel, most_cuts, [&](const raster::Canvas& canvas, const DisplayItem& item) {
+                       caches_->paint(canvas, item, scene);
+                   });
 }
 
 SharedImage Rasterizer::render(const Scene& scene, Hsla backdrop) {
