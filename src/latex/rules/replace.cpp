@@ -61,10 +61,7 @@ std::string cell_prose(const projection::Projection& projection, Range match, st
 }
 
 /// Why a match may not be replaced for the markup that `leaf` hides in it: a table's grid, or, unless the
-/// match is shown as written, markup that it takes only part of or a construct's opening or closing. A match
-/// that runs over the edge of a bold or emphasised stretch, or over a link's target, holds that markup:
-/// replacing it would drop the author's style or target with the words, or leave it empty beside them, and
-/// nothing on screen would say so.
+/// match is shown as written, markup that it takes only part of.
 std::optional<Reason> hidden_cut(const projection::Leaf& leaf, std::size_t base, Range match,
                                  bool as_written) {
     for (const auto& segment : leaf.segments) {
@@ -74,9 +71,7 @@ std::optional<Reason> hidden_cut(const projection::Leaf& leaf, std::size_t base,
             continue;
         if (hidden->side && hidden->side->role == projection::Role::Grid)
             return grid_reason;
-        if (as_written)
-            continue;
-        if (hidden->side || piece.start < match.start || piece.end > match.end)
+        if ((piece.start < match.start || piece.end > match.end) && !as_written)
             return markup_reason;
     }
     return std::nullopt;
@@ -137,17 +132,6 @@ Checked check(const projection::Projection& projection, Range match, std::string
             }
             if (const auto cut = hidden_cut(leaf, base, match, in_note))
                 return {cut};
-        }
-        // A command open under the caret shows its markup as text, and a match may then run over it as over
-        // shown words: it is the author's markup all the same.
-        for (const auto& occurrence :
-             in_note ? std::span<const projection::Occurrence>{} : view->constructs) {
-            if (!occurrence.construct || !occurrence.group)
-                continue;
-            const Range inside{base + occurrence.group->start.value(), base + occurrence.group->end.value()};
-            if (overlaps(match, {base + occurrence.start.value(), base + occurrence.end.value()}) &&
-                (match.start < inside.start || match.end > inside.end))
-                return {markup_reason};
         }
         // A footnote drawn closed hides its markup with its text: a match in its text is held to the markup
         // that it shows opened.

@@ -44,12 +44,10 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
         // The text of a footnote is held to the rules of the prose, as it shows opened, though it shows
         // closed.
         {"A\\footnote{Very \\textbf{bold}.} and \\textbf{b}.", "\\textbf", "x", "nothing", {3, 3}},
-        // A match over the edge of a styled stretch takes its markup with it (as the find bar widens it) or
-        // cuts it: replacing would drop the bold, or leave it empty, unseen. Within the stretch it is kept.
-        {"See \\textbf{ki}t here.", "\\textbf{ki}t", "X", "nothing", {3}},
-        {"See \\textbf{ki}t here.", "ki}t", "X", "nothing", {3}},
-        {"See \\textbf{ki}t and \\emph{kit}.", "kit", "X", "See \\textbf{ki}t and \\emph{X}.", {}},
-        {"A \\emph{b} c, a \\href{https://a.org}{b} c.", "a \\href{https://a.org}{b} c", "x", "nothing", {3}},
+        // A match that holds a styled stretch whole, as the find bar's hit over all its shown text does,
+        // replaces it with its markup: nothing is left unbalanced.
+        {"See \\textbf{ki}t here.", "\\textbf{ki}t", "X", "See X here.", {}},
+        {"A phrase a \\textbf{kit} b.", "a \\textbf{kit} b", "Y", "A phrase Y.", {}},
         {"A\\footnote{Very \\textbf{bold}.} bold.",
          "bold",
          "dark",
@@ -60,21 +58,6 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
         const auto [result, reasons] = replace_all_of(text, needle, by);
         EXPECT_EQ(result, expected) << text;
         EXPECT_EQ(reasons, left) << text;
-    }
-}
-
-TEST(Replace, LeavesMarkupWhetherTheCaretShowsItOpenOrNot) {
-    // The find bar selects the match it goes to, which opens the bold under it: its markup then shows as
-    // text.
-    const std::string text = "See \\textbf{ki}t and a kit.\n";
-    const Range match{text.find("\\textbf"), text.find("t and") + 1};
-    for (const Range selection : {Range::at(0), match, Range::at(text.find("kit."))}) {
-        projection::Projection projection;
-        projection.sync(
-            1, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end}, false);
-        const Replaced replaced = replace_each(projection, std::span(&match, 1), "set");
-        EXPECT_EQ(replaced.left, std::vector<Reason>{3}) << selection.start;
-        EXPECT_FALSE(replaced.edit) << selection.start;
     }
 }
 

@@ -619,18 +619,19 @@ TEST_F(FindBar, ReplaceAllCountsTheRangesItLeftOnce) {
                      "labels and citations, and the text of macros and symbols alone."));
 }
 
-TEST_F(FindBar, ReplaceLeavesAMatchOverTheEdgeOfBoldTextAndSaysWhy) {
-    // The bold "ki" and the plain "t" show as one word: replaced, the bold would go with them unseen.
-    start("See \\textbf{ki}t and a kit.\n");
+TEST_F(FindBar, ReplaceAllTakesAStyledStretchThatAMatchHoldsWhole) {
+    // "kit" shows as one word over the bold "ki" and the plain "t": its hit takes the bold's markup with it.
+    start("See \\textbf{ki}t, a \\textbf{kit} b and a kit.\n");
     open(true);
     query("kit");
     replacement("set");
-    on_editor([](VisualEditor& self, Context& context) { replace_current(self, context); });
-    EXPECT_EQ(text(), "See \\textbf{ki}t and a kit.\n");
-    EXPECT_TRUE(told("This match was left as it is. Replacing there would rewrite hidden LaTeX markup."));
-    EXPECT_EQ(counter(), "2/2");
     on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
-    EXPECT_EQ(text(), "See \\textbf{ki}t and a set.\n");
+    EXPECT_EQ(text(), "See set, a \\textbf{set} b and a set.\n");
+    query("a set b");
+    replacement("one");
+    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    EXPECT_EQ(text(), "See set, one and a set.\n");
+    EXPECT_FALSE(told("left as"));
 }
 
 TEST_F(FindBar, ReplaceAllReachesTheNotesOfStatementsAndUndoRestoresThem) {
