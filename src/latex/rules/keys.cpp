@@ -250,6 +250,29 @@ Edit join(std::string_view source, std::size_t start, std::size_t end, bool forw
     return Edit{std::move(text), {start, end}, Range::at(caret)};
 }
 
+namespace {
+
+/// Deleting the whole inside of a formula between single dollars takes the formula with it: the two dollars
+/// left behind would open a display, which runs on through the rest of the paragraph.
+std::optional<Edit> emptying_dollar_formula(const projection::Projection& projection, std::size_t chunk,
+                                            std::size_t start, std::size_t end) {
+    const auto view = projection.view(chunk);
+    const std::string_view source = projection.text(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || entry.construct->role != ConstructRole::InlineMath || !entry.group ||
+            base + entry.group->start.value() != start || base + entry.group->end.value() != end)
+            continue;
+        const std::size_t opening = entry.start.value();
+        if (entry.group->start.value() != opening + 1 || source.substr(opening, 1) != "$")
+            return std::nullopt;
+        return Edit{"", {base + opening, base + entry.end.value()}, Range::at(base + opening)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t chunk,
                            std::uint32_t leaf_index, std::size_t start, std::size_t end) {
     const auto view = projection.view(chunk);
@@ -485,6 +508,9 @@ Edit taken_away(const projection::Projection& projection, std::size_t start, std
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
                               bool forward, bool by_word) {
     if (start < end) {
+        if (const auto owner = projection.owner(projection::At{start}))
+            if (auto emptied = emptying_dollar_formula(projection, owner->chunk, start, end))
+                return emptied;
         Edit edit = taken_away(projection, start, end);
         if (ends_comment_near(projection, edit)) {
             edit.text.insert(0, "\n");
@@ -534,7 +560,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     const bool document_end =
         from && projection.chunks()[from->chunk].span.kind == projection::ChunkKind::DocumentEnd;
     if (from && to && *from == *to && !document_end) {
-        if (!by_word) {
+        edit = emptying_dollar_formula(projection, from->chunk, range.start, range.end);
+        if (!edit && !by_word) {
             edit = verb::delimiter(projection, from->chunk, from->leaf, range.start, range.end, *target);
             if (!edit)
                 edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);

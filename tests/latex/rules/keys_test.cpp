@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -441,6 +442,11 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         // Onto a formula's delimiter the caret only steps; an empty formula goes.
         {"A $x$| b", false, "A $x|$ b"},
         {"A \\(\\)| b", false, "A | b"},
+        // Two dollars left would open a display: the last character of a formula takes the formula with it.
+        {"A $x|$ b", false, "A | b"},
+        {"A $|x$ b", true, "A | b"},
+        {"A $«x^2»$ b", false, "A | b"},
+        {"A \\(x|\\) b", false, "A \\(|\\) b"},
         // A selection keeps the markup it cuts.
         {"A \\textbf{bo«ld} af»ter", false, "A \\textbf{bo}|ter"},
     };
@@ -448,6 +454,21 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         EXPECT_EQ(deleted(marked, forward), expected) << marked;
     EXPECT_EQ(deleted("Two words| here", false, true), "Two | here");
     EXPECT_EQ(deleted("Two |words here", true, true), "Two | here");
+    EXPECT_EQ(deleted("A $xy|$ b", false, true), "A | b");
+}
+
+// Backspace after a formula just typed takes it back key by key, and the markup stays balanced at every step:
+// a lone dollar would turn the rest of the paragraph into a formula.
+TEST(DeleteKey, BackspacesTakeBackATypedFormula) {
+    for (const char* line_end : {"\n", "\r\n"}) {
+        const std::string after = replace_all("| more $y$ and\n\nNext.\n", "\n", line_end);
+        std::string text = "Words $x^2$" + after;
+        for (int key = 0; key < 5; ++key) {
+            text = deleted(text);
+            EXPECT_EQ(std::ranges::count(text, '$') % 2, 0) << text;
+        }
+        EXPECT_EQ(text, "Words" + after);
+    }
 }
 
 // A paragraph is shown as one, however many source lines it has: deleting whole lines of it must not leave
