@@ -131,7 +131,12 @@ Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view so
         return math_atom(false, formula ? std::string_view(*formula) : source, occurrence);
     }
     case ConstructRole::DisplayMath: return math_atom(true, source, occurrence);
-    case ConstructRole::Diagram: return math_atom(true, diagram_source(occurrence.start, source), occurrence);
+    case ConstructRole::Diagram: {
+        // The number goes into the picture only: where TeX draws none, the author reads their own LaTeX.
+        atom::Math math = math_atom(true, diagram_source(occurrence.start, source), occurrence);
+        math.source = trim(source);
+        return math;
+    }
     case ConstructRole::Title: {
         built_.uses_assets = true;
         built_.shows_title = true;

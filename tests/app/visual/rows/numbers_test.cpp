@@ -1,5 +1,6 @@
 #include "app/visual/rows/numbers.h"
 #include "latex/labels/labels.h"
+#include "math/source_text.h"
 #include "rows_fixture.h"
 
 #include <fmt/core.h>
@@ -130,6 +131,28 @@ TEST_F(NumbersTest, ADisplayIsNumberedWhereverItStands) {
         ASSERT_TRUE(rows);
         EXPECT_EQ(rows->size(), 2U);
     }
+}
+
+// The number a compile gave an algorithm is typeset in its picture; the source shown where no picture is
+// drawn is the author's, without the definitions that carry the number.
+TEST_F(NumbersTest, AnAlgorithmsNumberGoesIntoItsPictureNotIntoItsShownSource) {
+    constexpr std::string_view algorithm =
+        "\\begin{algorithm}[htbp]\n\\caption{Refine}\\label{alg:r}\nStep.\n\\end{algorithm}";
+    open(fmt::format("\\documentclass{{article}}\n\\usepackage{{algorithm}}\n\\begin{{document}}\n\n"
+                     "Before.\n\n{}\n\nAfter.\n\\end{{document}}\n",
+                     algorithm));
+    const auto before = display({}, "\\begin{algorithm}");
+    const auto labels = std::make_shared<const latex::labels::Labels>(
+        latex::labels::Labels::parse("\\newlabel{alg:r}{{7}{1}}\n"));
+    assets.update([&](Assets& self) { self.set_numbers(latex::labels::Numbers{labels, nullptr, false}); });
+    const auto numbered = display({}, "\\begin{algorithm}");
+    EXPECT_EQ(numbered.source, algorithm);
+    EXPECT_NE(numbered.key, before.key);
+    std::uint64_t typeset = 0;
+    assets.update([&](Assets& self) {
+        typeset = self.formula_key(math::numbered(algorithm, "7"), true, palette.text_size / 10);
+    });
+    EXPECT_EQ(numbered.key, typeset);
 }
 
 TEST(BlankBands, AreMeasuredFromTheFirstAndLastRowsWithInk) {
