@@ -332,7 +332,7 @@ bool ends_comment(std::string_view source, const Edit& edit) {
 
 namespace {
 
-/// Whether `leaf` is all the body of a statement, a proof or a quotation, and then whether text stands on its
+/// Whether `leaf` is all the body of a statement, a proof or a quotation, and then whether words stand on its
 /// `\begin` line before it.
 std::optional<bool> sole_body(const projection::ChunkView& view, std::uint32_t leaf) {
     if (view.blocks.size() != 1)
@@ -341,7 +341,12 @@ std::optional<bool> sole_body(const projection::ChunkView& view, std::uint32_t l
     bool header = false;
     if (const auto* callout = std::get_if<projection::block::Callout>(&view.blocks.front().value)) {
         body = &callout->body;
-        header = callout->header.has_value();
+        // A header line of labels or comments alone shows no words to end on: the statement is then as
+        // empty, and the caret goes to its body rather than into the label's markup.
+        if (callout->header && *callout->header < view.leaves.size())
+            if (const auto* line =
+                    std::get_if<projection::leaf_role::Header>(&view.leaves[*callout->header].role))
+                header = line->flag == 2;
     } else if (const auto* quote = std::get_if<projection::block::Quote>(&view.blocks.front().value)) {
         body = &quote->body;
     }

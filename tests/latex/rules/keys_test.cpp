@@ -523,6 +523,10 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"\\begin{proof}[Sketch]\r\n  |By\r\n\\end{proof}\r\n", true, true,
          "\\begin{proof}[Sketch]\r\n|\\end{proof}\r\n"},
         {"A.\n\n\\begin{quote}\nso|\n\\end{quote}\n", false, true, "A.\n\n\\begin{quote}\n|\\end{quote}\n"},
+        // A `\begin` line with a label and no words is as empty: the caret goes to the body, not the label.
+        {"\\begin{theorem}\\label{t:a}\r\nA|\r\n\\end{theorem}\r\n", false, false,
+         "\\begin{theorem}\\label{t:a}\r\n|\\end{theorem}\r\n"},
+        {"\\begin{abstract}\nWe|\n\\end{abstract}\n", false, true, "\\begin{abstract}\n|\\end{abstract}\n"},
         // The last words on a statement's `\begin` line go with the blanks there, and the caret to its body.
         {"\\begin{theorem} A|\n\\end{theorem}\n", false, false, "\\begin{theorem}\n|\\end{theorem}\n"},
         {"\\begin{theorem}[Zorn]  Every|\r\nchain.\r\n\\end{theorem}\r\n", false, true,
@@ -536,7 +540,8 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
     for (const auto& [marked, forward, by_word, expected] : keys)
         EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
     for (const char* caret :
-         {"\\begin{theorem}\n|\\end{theorem}\n", "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n"})
+         {"\\begin{theorem}\n|\\end{theorem}\n", "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n",
+          "\\begin{theorem}\\label{t:a}\r\n|\\end{theorem}\r\n"})
         EXPECT_EQ(shown_caret(caret), caret);
     // The caret stays between the space and the next line, where a letter typed makes a word of its own.
     EXPECT_EQ(shown_caret("One line. |\r\nThree.\r\n"), "One line. |\r\nThree.\r\n");
