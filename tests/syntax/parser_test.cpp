@@ -36,6 +36,29 @@ TEST(Parser, ReadsARopeLikeAString) {
     EXPECT_EQ(tree.root().to_string(), parser.parse(text)->root().to_string());
 }
 
+TEST(Parser, ReadsARangeOfARopeInAFrameAsTheTextItWouldMake) {
+    // Long enough for the rope to hold it in several chunks, which the range starts and ends inside of.
+    const std::string text = repeat("\\section{Größe} été $x^2$ % note\r\n", 400);
+    const Rope rope(text);
+    Parser parser(Language::latex());
+    for (const auto& [before, range, after] :
+         {std::tuple<std::string_view, Range, std::string_view>{"", {0, text.size()}, ""},
+          {"\\begin{document}\n", {text.size() / 3 + 1, text.size() - 7}, ""},
+          {"", {5, text.size() / 2}, "\n\\end{document}\n"},
+          {"{", {text.size() / 2, text.size() / 2}, "}"}}) {
+        const std::string flat = std::string(before) + rope.slice(range) + std::string(after);
+        Source source(before, rope, range, after);
+        EXPECT_EQ(source.size(), flat.size());
+        EXPECT_EQ(parser.parse(source)->root().to_string(), parser.parse(flat)->root().to_string());
+        std::string scratch;
+        for (const Range asked :
+             {Range{0, flat.size()}, Range::sized(before.size() + 3, 5000),
+              Range{flat.size() - after.size() - 2, flat.size()}, Range{flat.size(), flat.size()}})
+            EXPECT_EQ(Source(source).read(asked, scratch), slice(flat, asked)) << asked;
+        EXPECT_EQ(source.read(flat.size()), "");
+    }
+}
+
 TEST(Parser, ReparsesAfterAnEditAndTellsWhatChanged) {
     Parser parser(Language::json());
     Tree tree = parser.parse("[1, 2, 3]").value();
