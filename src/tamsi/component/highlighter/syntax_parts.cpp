@@ -213,24 +213,31 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
                                          const syntax::Budget& budget) {
     Part part{reading_id(), range, std::string(cut.before), std::string(cut.after), nullptr, std::nullopt,
               false,        0};
-    const std::string read = part.before + text.slice(range) + part.after;
+    // The part is read where it lies in the text, between its frames: copying it at every key cost as much as
+    // the part holds.
+    const syntax::Source read(part.before, text, range, part.after);
     const size_t base = part.before.size();
+    const TextPoint frame = point_in(part.before, base);
     const syntax::Tree* from = nullptr;
+    // What the edits wrote, as the reading has it, and around it as far as the shorthand reads.
+    std::vector<Range> written_here;
     if (old && old->tree && old->range == range && old->before == part.before && old->after == part.after) {
         // The shorthand reads what lies around an edit otherwise now, as far as its reach.
+        const TextPoint part_start = text.offset_to_point(range.start);
         for (const Range written : edited) {
             const size_t start = std::max(range.start, saturating_sub(written.start, reading.reach));
             const size_t end = std::min(range.end, written.end + reading.reach);
             if (start > end)
                 continue;
-            const TextPoint start_point = point_in(read, base + start - range.start);
-            const TextPoint end_point = point_in(read, base + end - range.start);
+            const TextPoint start_point = point_in_reading(text.offset_to_point(start), part_start, frame);
+            const TextPoint end_point = point_in_reading(text.offset_to_point(end), part_start, frame);
             old->tree->edit({.start = base + start - range.start,
                              .old_end = base + end - range.start,
                              .new_end = base + end - range.start,
                              .start_point = start_point,
                              .old_end_point = end_point,
                              .new_end_point = end_point});
+            written_here.push_back({base + start - range.start, base + end - range.start});
         }
         from = &*old->tree;
         part.shown = old->shown;
@@ -238,7 +245,14 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     auto tree = reading.parser.parse(read, from, budget);
     if (!tree)
         return part;
-    Syntax syntax = summarise(*tree, read, base, range.size(), reading, cutter);
+    // Read again from its tree, the part's colours are asked again only about what changed.
+    std::optional<Change> change;
+    if (from && old->syntax) {
+        std::vector<Range> changed = from->changed_ranges(*tree);
+        changed.insert(changed.end(), written_here.begin(), written_here.end());
+        change.emplace(*old->syntax, union_of(std::move(changed)));
+    }
+    Syntax syntax = summarise(*tree, read, base, range, text, reading, cutter, change ? &*change : nullptr);
     // Errors that an edit left as they were stay within the part as they did before it.
     if (old && old->syntax && old->syntax->error_stays && old->range == range && old->before == part.before &&
         old->after == part.after)
@@ -248,9 +262,100 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     return part;
 }
 
-SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string_view read, size_t lo,
-                                           size_t length, const Reading& reading, TextCutter& cutter) const {
-    const size_t hi = lo + length;
+std::optional<std::vector<SyntaxParts::Run>>
+SyntaxParts::runs_again(syntax::QueryCursor& cursor, const syntax::Query& query, syntax::Node root,
+                        syntax::Source source, size_t lo, size_t hi, const Change& change) {
+    if (change.changed.empty())
+        return change.before.runs;
+    const Range changed{change.changed.front().start, change.changed.back().end};
+    // The children about the change of the least node that holds it, with one more on either side, so that a
+    // pattern that asks about a node's neighbours finds them there too. A leaf is asked about from its
+    // parent.
+    std::optional<syntax::Node> holder = root.descendant_for(changed);
+    while (holder && holder->child_count() == 0)
+        holder = holder->parent();
+    if (!holder)
+        return std::nullopt;
+    const std::vector<syntax::Node> children = holder->children();
+    const auto first =
+        std::ranges::find_if(children, [&](syntax::Node child) { return child.end() >= changed.start; });
+    const auto last =
+        std::ranges::find_if(children, [&](syntax::Node child) { return child.start() > changed.end; });
+    Range window = changed;
+    if (first != children.end()) {
+        const auto from = first == children.begin() ? first : std::prev(first);
+        const auto to = last == children.end() ? std::prev(last) : last;
+        if (from <= to)
+            window = window.hull({from->start(), to->end()});
+    }
+    // Asking about most of the part saves nothing.
+    if (window.size() * 2 > hi - lo)
+        return std::nullopt;
+
+    // Those that hold the window whole but are not it, the nodes about it, keep their places among those
+    // around it; those within it are found again.
+    const auto inside = [&](Range range) { return window.contains(range); };
+    const auto around = [&](Range range) {
+        return range.start <= window.start && range.end >= window.end && range != window;
+    };
+    std::vector<Run> found;
+    std::vector<Run> about;
+    cursor.start(query, root, source, {.range = window});
+    std::optional<Range> last_found;
+    while (const auto match = cursor.next_match()) {
+        for (const auto& [node, index] : match->captures) {
+            const Range range = node.range();
+            if (last_found == range)
+                continue;
+            last_found = range;
+            if (range.start < lo || range.end > hi)
+                continue;
+            const Run run{std::uint32_t(range.start - lo), std::uint32_t(range.size()), index};
+            if (inside(range))
+                found.push_back(run);
+            else if (around(range))
+                about.push_back(run);
+            else if (range.overlaps(window))
+                return std::nullopt;
+        }
+    }
+    // The earlier runs, moved along with the edits, in the part's offsets; the window in the reading's.
+    std::vector<Run> runs;
+    runs.reserve(change.before.runs.size() + found.size());
+    size_t next_about = 0;
+    bool placed = false;
+    for (const Run& run : change.before.runs) {
+        const Range range = Range::sized(lo + run.start, run.length);
+        if (inside(range))
+            continue;
+        if (around(range)) {
+            // The same node, grown or shrunk with the edits, unless what holds the change is not what held
+            // it.
+            if (next_about == about.size() || about[next_about].start != run.start ||
+                about[next_about].name != run.name)
+                return std::nullopt;
+            runs.push_back(about[next_about++]);
+            continue;
+        }
+        if (range.overlaps(window))
+            return std::nullopt;
+        if (!placed && range.start >= window.end) {
+            runs.insert(runs.end(), found.begin(), found.end());
+            placed = true;
+        }
+        runs.push_back(run);
+    }
+    if (next_about != about.size())
+        return std::nullopt;
+    if (!placed)
+        runs.insert(runs.end(), found.begin(), found.end());
+    return runs;
+}
+
+SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, syntax::Source source, size_t lo,
+                                           Range range_in_text, const Rope& text, const Reading& reading,
+                                           TextCutter& cutter, const Change* change) const {
+    const size_t hi = lo + range_in_text.size();
     const syntax::Node root = tree.root();
     Syntax out;
     out.has_error = root.has_error();
@@ -279,18 +384,23 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
         out.error_stays = open && !open->has_error();
     }
 
-    // Of consecutive captures of one node, the first wins, as in a tree of the whole text.
     syntax::QueryCursor cursor;
-    cursor.start(reading.highlight, root, read);
-    std::optional<Range> last;
-    while (const auto match = cursor.next_match()) {
-        for (const auto& [node, index] : match->captures) {
-            const Range range = node.range();
-            if (last == range)
-                continue;
-            last = range;
-            if (range.start >= lo && range.end <= hi)
-                out.runs.push_back({std::uint32_t(range.start - lo), std::uint32_t(range.size()), index});
+    if (auto runs =
+            change ? runs_again(cursor, reading.highlight, root, source, lo, hi, *change) : std::nullopt) {
+        out.runs = std::move(*runs);
+    } else {
+        // Of consecutive captures of one node, the first wins, as in a tree of the whole text.
+        cursor.start(reading.highlight, root, source);
+        std::optional<Range> last;
+        while (const auto match = cursor.next_match()) {
+            for (const auto& [node, index] : match->captures) {
+                const Range range = node.range();
+                if (last == range)
+                    continue;
+                last = range;
+                if (range.start >= lo && range.end <= hi)
+                    out.runs.push_back({std::uint32_t(range.start - lo), std::uint32_t(range.size()), index});
+            }
         }
     }
     if (!reading.folds)
@@ -298,15 +408,35 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
 
     // Of consecutive captures of one node, the first.
     std::vector<syntax::Node> captured;
-    cursor.start(*reading.folds, root, read);
     std::optional<Range> last_fold;
-    while (const auto match = cursor.next_match()) {
-        for (const syntax::Capture& capture : match->captures) {
-            if (last_fold == capture.node.range())
-                continue;
-            last_fold = capture.node.range();
-            captured.push_back(capture.node);
+    const auto take_folds = [&] {
+        while (const auto match = cursor.next_match()) {
+            for (const syntax::Capture& capture : match->captures) {
+                if (last_fold == capture.node.range())
+                    continue;
+                last_fold = capture.node.range();
+                captured.push_back(capture.node);
+            }
         }
+    };
+    // Where each fold pattern asks about one node, only the nodes that may tell something are asked about,
+    // not every word of the part: what a node of one row within the part, and all below it, is captured as
+    // folds nothing, and a heading below it is not the part's.
+    if (std::ranges::all_of(reading.folds->patterns(), [](const syntax::Pattern& pattern) {
+            return pattern.rooted && !pattern.non_local;
+        })) {
+        syntax::walk(root, [&](syntax::Node node) {
+            const syntax::Span span = node.span();
+            const bool rows = span.end_point.row > span.start_point.row;
+            if (!rows && node.start() >= lo && node.end() <= hi && !cutter.heading_level(node.kind()))
+                return syntax::Visit::Skip;
+            cursor.start(*reading.folds, node, source, {.max_start_depth = 0});
+            take_folds();
+            return syntax::Visit::Descend;
+        });
+    } else {
+        cursor.start(*reading.folds, root, source);
+        take_folds();
     }
     // Where an environment begun in an earlier part closes, the headings open end.
     const auto closing_at = [&](syntax::Node node) {
@@ -357,14 +487,15 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
         return true;
     };
 
-    // What folds within the part folds as it would in the whole text, whose lines there are the part's.
-    const Rope lines(read);
-    const size_t first_row = point_in(read, lo).row;
+    // What folds within the part folds as it does in the whole text, asked of the text where the part lies.
+    const size_t first_row = text.offset_to_row(range_in_text.start);
     const auto fold_within = [&](syntax::Node node) {
         const syntax::Span span = node.span();
         if (span.end_point.row <= span.start_point.row)
             return;
-        if (const auto fold = fold_range_for(span, lines))
+        const Range at{node.start() - lo + range_in_text.start, node.end() - lo + range_in_text.start};
+        if (const auto fold =
+                fold_range_for({at, text.offset_to_point(at.start), text.offset_to_point(at.end)}, text))
             out.folds.push_back({fold->start_line - first_row, fold->end_line - first_row});
     };
     for (const syntax::Node node : captured) {
@@ -373,8 +504,10 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, std::string
         if (range.start >= lo && range.start < hi && level && is_outermost(node)) {
             const bool runs_on = range.end > hi || (out.content_end && range.end == lo + *out.content_end);
             const auto command = node.child(0);
+            std::string scratch;
+            std::string name = command ? std::string(source.read(command->range(), scratch)) : std::string();
             out.boundaries.push_back({std::uint32_t(range.start - lo), content_before(range.start), level,
-                                      std::string(command ? command->text(read) : ""), runs_on});
+                                      std::move(name), runs_on});
             if (!runs_on)
                 fold_within(node);
         } else if (range.start >= lo && range.end <= hi) {
