@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
     keys(lefts);
   }
   // The Visual button of the title bar: Ctrl+Alt+V does nothing once the Go to line field has closed.
+  // VISUAL_AT=none stays in the source editor.
   const char* button = std::getenv("VISUAL_AT");
-  keys(std::string("mousemove ") + (button ? button : "1101 52") + " click 1");
+  if (!button || std::string(button) != "none") keys(std::string("mousemove ") + (button ? button : "1101 52") + " click 1");
   sleep(3);
   XTestFakeMotionEvent(display, -1, width - 2, height - 2, 0);
   XSync(display, False);
