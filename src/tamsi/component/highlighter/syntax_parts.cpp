@@ -156,11 +156,11 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
         const size_t start = std::max(edit.start, was.start) - was.start;
         const size_t old_end = std::min(edit.old_end, was.end) - was.start;
         const size_t new_end = edit.start >= was.start ? edit.new_end - was.start : start;
-        auto syntax = std::make_shared<Syntax>(*part.syntax);
+        const Syntax& read = *part.syntax;
         std::vector<Run> runs;
-        runs.reserve(syntax->runs.size());
+        runs.reserve(read.runs.size());
         // As a tree's captures would move: text inserted at a run's edges stays outside it.
-        for (const Run run : syntax->runs) {
+        for (const Run run : read.runs) {
             size_t from = run.start;
             size_t to = run.start + run.length;
             if (from >= old_end) {
@@ -174,7 +174,17 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
             }
             runs.push_back({std::uint32_t(from), std::uint32_t(to - from), run.name});
         }
-        syntax->runs = std::move(runs);
+        // All but the runs as they were: copying those too, to replace them, cost a key in a long part as
+        // much again.
+        auto syntax = std::make_shared<Syntax>(Syntax{.runs = std::move(runs),
+                                                      .folds = read.folds,
+                                                      .boundaries = read.boundaries,
+                                                      .opens = read.opens,
+                                                      .closes = read.closes,
+                                                      .content_end = read.content_end,
+                                                      .has_error = read.has_error,
+                                                      .errors = read.errors,
+                                                      .error_stays = read.error_stays});
         // An error that holds the edit grows or shrinks with it.
         const auto moved_in_part = [&](size_t offset, bool is_end) {
             if (offset < start || (is_end && offset == start))
