@@ -336,7 +336,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                     picture.equation.line = lines;
                 }
                 lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
-                known = kept.emplace(key, Part{shared, range, framed, lines, std::move(*pictures)}).first;
+                known = kept.emplace(key, Part{shared, range, framed, lines, std::move(*pictures), cut.rest})
+                            .first;
             }
         }
         for (const Picture& picture : known->second.pictures)
@@ -350,7 +351,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     last_read_ = read;
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are
-        // kept for then, as while the text is read whole.
+        // kept for then, as while the text is read whole. The rests of other versions are not: each holds
+        // its version of the text, and a key typed in the rest makes a new one at every pause.
+        std::erase_if(parts_, [](const auto& kept_part) { return kept_part.second.rest; });
         keep(std::move(kept), last_count_);
         return found;
     }

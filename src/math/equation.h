@@ -75,6 +75,8 @@ private:
         std::size_t lines = 0;
         /// Lines and places from the part's start.
         std::vector<Picture> pictures;
+        /// Whether it is the rest of a text from an environment begun and not yet ended.
+        bool rest = false;
     };
 
     /// Where a part of the last text lay, and its key in `parts_`.

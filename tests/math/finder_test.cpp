@@ -409,5 +409,26 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
     }
 }
 
+// Typed into after a proof left open, a book's rest is read again at every pause, and what the readers keep
+// of the rest of each version before would keep that whole version of the book alive.
+TEST(FormulaFinder, KeepsNoEarlierVersionOfABookForTheRestFromAProofLeftOpen) {
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    text.insert(text.find("\\section", text.size() / 3), "\\begin{proof}\n");
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    std::vector<std::weak_ptr<const std::string>> versions;
+    for (int key = 0; key < 4; ++key) {
+        text.insert(text.find(' ', text.size() - 4000), " wrod");
+        const auto version = shared(text);
+        versions.push_back(version);
+        ASSERT_FALSE(reader.parts(version).words().empty());
+        ASSERT_TRUE(finder.find(version));
+    }
+    for (std::size_t version = 0; version + 1 < versions.size(); ++version)
+        EXPECT_TRUE(versions[version].expired()) << "version " << version;
+}
+
 }  // namespace
 }  // namespace quorbin::math

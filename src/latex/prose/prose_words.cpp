@@ -418,9 +418,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                     if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                         words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
                 }
-                Part part{shared, Range::sized(start, bytes.size()),
+                Part part{shared,
+                          Range::sized(start, bytes.size()),
                           std::make_shared<const std::vector<Range>>(std::move(words)),
-                          cut.rest || reads_alone(root, read_as), framed};
+                          cut.rest || reads_alone(root, read_as),
+                          framed,
+                          cut.rest};
                 read += bytes.size();
                 found = kept.emplace(key, std::move(part)).first;
             }
@@ -441,7 +444,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     last_read_ = read;
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are
-        // kept for then, as while the text is read whole.
+        // kept for then, as while the text is read whole. The rests of other versions are not: each holds
+        // its version of the text, and a key typed in the rest makes a new one at every pause.
+        std::erase_if(parts_, [](const auto& kept_part) { return kept_part.second.rest; });
         if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
             parts_ = std::move(kept);
         else

@@ -73,6 +73,8 @@ private:
         bool whole = false;
         /// Whether it was read with the document's environment opened before or closed after it.
         bool framed = false;
+        /// Whether it is the rest of a text from an environment begun and not yet ended.
+        bool rest = false;
     };
 
     /// Where a part of the last text lay, and its key in `parts_`.
