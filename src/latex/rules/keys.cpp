@@ -517,6 +517,9 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             if (auto emptied = emptying_dollar_formula(projection, owner->chunk, start, end))
                 return emptied;
         Edit edit = taken_away(projection, start, end);
+        if (const auto owner = projection.owner(projection::At{start}))
+            if (auto emptied = emptying_title_line(projection, *owner, edit))
+                return emptied;
         if (ends_comment_near(projection, edit)) {
             edit.text.insert(0, "\n");
             edit.selection = Range::at(edit.selection.start + 1);

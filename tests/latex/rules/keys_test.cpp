@@ -489,6 +489,9 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"One.\n«Two.»\n\nNext.\n", "One.|\n\nNext.\n"},
         {"\\begin{lemma}\nA.\n«B.»\n\\end{lemma}\n", "\\begin{lemma}\nA.|\n\\end{lemma}\n"},
         {"\\begin{lemma}\n«A.»\n\\end{lemma}\n", "\\begin{lemma}\n|\\end{lemma}\n"},
+        // So do all the words on a statement's `\begin` line, with the blanks left there; part of them stays.
+        {"\\begin{theorem} «Every chain»\r\n\\end{theorem}\r\n", "\\begin{theorem}\r\n|\\end{theorem}\r\n"},
+        {"\\begin{theorem} Every «chain»\n\\end{theorem}\n", "\\begin{theorem} Every |\n\\end{theorem}\n"},
         // Over a paragraph break the two paragraphs stay apart; part of a line leaves the lines as they are.
         {"One.\n«Two.\n\nThree.»\nFour.\n", "One.\n|\nFour.\n"},
         {"One.\nTwo «words.»\nThree.\n", "One.\nTwo |\nThree.\n"},
