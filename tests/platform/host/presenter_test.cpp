@@ -1,5 +1,10 @@
+#include "host_fixture.h"
 #include "platform/host/desktop/presenter.h"
+#include "platform/paint/scene.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace quorbin::test {
@@ -77,6 +82,68 @@ TEST(PresenterStore, IsKeptWhileItHoldsTheWindowWithLittleToSpare) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(desktop::store_fits(c.store, c.window), c.fits);
+    }
+}
+
+// What a window shows after being made smaller and larger again within its store is what a window given that
+// size at once shows: nothing is left of a frame at another size, at its edges nor where a box stood.
+class PresenterWindowTest : public HostTest {
+protected:
+    void SetUp() override { start_host(); }
+
+    struct Shown {
+        QWindow window;
+        Rasterizer rasterizer;
+        desktop::Presenter presenter{window, rasterizer};
+        Scene last;
+
+        explicit Shown(QSize size) {
+            window.setSurfaceType(QSurface::RasterSurface);
+            window.resize(size);
+            window.show();
+        }
+    };
+
+    /// A background and boxes placed from the window's edges, so that each size paints them elsewhere.
+    static Scene scene_at(QSize size) {
+        const auto width = static_cast<float>(size.width());
+        const auto height = static_cast<float>(size.height());
+        Scene scene;
+        scene.reset({width, height}, 1);
+        scene.paint_quad({{{}, {width, height}}, colors::white});
+        scene.paint_quad({{{width - 90, height - 70}, {80, 60}}, colors::blue, Corners::all(8)});
+        scene.paint_quad({{{10, 10}, {width - 20, 24}}, colors::red.opacity(0.5F)});
+        scene.paint_quad({{{width / 2, 40}, {30, height - 80}}, colors::green});
+        return scene;
+    }
+
+    /// Presents the scene at `size` in `shown`, resized to it, and returns the window's pixels.
+    QImage present_at(Shown& shown, QSize size) {
+        shown.window.resize(size);
+        EXPECT_TRUE(runs_until([&] { return shown.window.isExposed() && shown.window.size() == size; }));
+        Scene scene = scene_at(size);
+        EXPECT_TRUE(shown.presenter.present(scene, shown.last));
+        shown.last = std::move(scene);
+        return shown.window.screen()
+            ->grabWindow(shown.window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+};
+
+TEST_F(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
+    Shown resized({480, 360});
+    present_at(resized, {480, 360});
+    // Smaller and larger again within the store, then past it in width, and smaller than a quarter of it.
+    for (const QSize size : {QSize(400, 300), QSize(300, 200), QSize(460, 340), QSize(520, 300),
+                             QSize(200, 150), QSize(240, 180)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QImage shown = present_at(resized, size);
+        Shown fresh(size);
+        const QImage expected = present_at(fresh, size);
+        ASSERT_EQ(shown.size(), size);
+        ASSERT_EQ(expected.pixelColor(size.width() - 50, size.height() - 40), QColor(Qt::blue));
+        EXPECT_EQ(shown, expected);
     }
 }
 
