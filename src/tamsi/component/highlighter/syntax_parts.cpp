@@ -418,35 +418,15 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, syntax::Sou
 
     // Of consecutive captures of one node, the first.
     std::vector<syntax::Node> captured;
+    cursor.start(*reading.folds, root, source);
     std::optional<Range> last_fold;
-    const auto take_folds = [&] {
-        while (const auto match = cursor.next_match()) {
-            for (const syntax::Capture& capture : match->captures) {
-                if (last_fold == capture.node.range())
-                    continue;
-                last_fold = capture.node.range();
-                captured.push_back(capture.node);
-            }
+    while (const auto match = cursor.next_match()) {
+        for (const syntax::Capture& capture : match->captures) {
+            if (last_fold == capture.node.range())
+                continue;
+            last_fold = capture.node.range();
+            captured.push_back(capture.node);
         }
-    };
-    // Where each fold pattern asks about one node, only the nodes that may tell something are asked about,
-    // not every word of the part: what a node of one row within the part, and all below it, is captured as
-    // folds nothing, and a heading below it is not the part's.
-    if (std::ranges::all_of(reading.folds->patterns(), [](const syntax::Pattern& pattern) {
-            return pattern.rooted && !pattern.non_local;
-        })) {
-        syntax::walk(root, [&](syntax::Node node) {
-            const syntax::Span span = node.span();
-            const bool rows = span.end_point.row > span.start_point.row;
-            if (!rows && node.start() >= lo && node.end() <= hi && !cutter.heading_level(node.kind()))
-                return syntax::Visit::Skip;
-            cursor.start(*reading.folds, node, source, {.max_start_depth = 0});
-            take_folds();
-            return syntax::Visit::Descend;
-        });
-    } else {
-        cursor.start(*reading.folds, root, source);
-        take_folds();
     }
     // Where an environment begun in an earlier part closes, the headings open end.
     const auto closing_at = [&](syntax::Node node) {
