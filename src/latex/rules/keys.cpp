@@ -457,6 +457,16 @@ std::optional<Edit> emptying_title_line(const projection::Projection& projection
     if (!next || taken.end > line.end ||
         !ascii::all_whitespace(chunk.substr(taken.end, line.end - taken.end)))
         return std::nullopt;
+    // The line after is where the body's text starts, or its `\end` when it has none yet. A body that starts
+    // with a display, a list or another environment would take the caret into that markup instead.
+    const Range below = editing::line_at(chunk, next->start);
+    const auto body_text = std::ranges::any_of(view->leaves, [&](const projection::Leaf& other) {
+        const auto at = static_cast<projection::Local>(next->start);
+        return other.is<projection::leaf_role::Paragraph>() && other.source.start <= at &&
+               at <= other.source.end && other.is_stop(at);
+    });
+    if (!body_text && !trim(chunk.substr(below.start, below.size())).starts_with("\\end{"))
+        return std::nullopt;
     std::size_t start = taken.start;
     while (start > line.start && (chunk[start - 1] == ' ' || chunk[start - 1] == '\t'))
         --start;

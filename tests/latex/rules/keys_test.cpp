@@ -492,6 +492,10 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         // So do all the words on a statement's `\begin` line, with the blanks left there; part of them stays.
         {"\\begin{theorem} «Every chain»\r\n\\end{theorem}\r\n", "\\begin{theorem}\r\n|\\end{theorem}\r\n"},
         {"\\begin{theorem} Every «chain»\n\\end{theorem}\n", "\\begin{theorem} Every |\n\\end{theorem}\n"},
+        // A body that starts with a display would take the caret into its markup: it stays on the line.
+        {"\\begin{theorem}[Ring] «A ring $R$ is»\r\n"
+         "\\begin{align}\r\na &= b\r\n\\end{align}\r\n\\end{theorem}\r\n",
+         "\\begin{theorem}[Ring] |\r\n\\begin{align}\r\na &= b\r\n\\end{align}\r\n\\end{theorem}\r\n"},
         // Over a paragraph break the two paragraphs stay apart; part of a line leaves the lines as they are.
         {"One.\n«Two.\n\nThree.»\nFour.\n", "One.\n|\nFour.\n"},
         {"One.\nTwo «words.»\nThree.\n", "One.\nTwo |\nThree.\n"},
@@ -536,6 +540,8 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
          "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n"},
         {"\\begin{theorem} Every chain|\n\\end{theorem}\n", false, true,
          "\\begin{theorem} Every |\n\\end{theorem}\n"},
+        {"\\begin{theorem}[Ring] A|\n\\[ x \\]\n\\end{theorem}\n", false, false,
+         "\\begin{theorem}[Ring] |\n\\[ x \\]\n\\end{theorem}\n"},
         // With text on its `\begin` line, that line is left, as it shows.
         {"\\begin{theorem} Every\r\nchain|\r\n\\end{theorem}\r\n", false, true,
          "\\begin{theorem} Every|\r\n\\end{theorem}\r\n"},
