@@ -425,10 +425,10 @@ Edit keeping_leaf_whole(const projection::Projection& projection, Edit edit) {
     return edit;
 }
 
-/// `edit`, a removal of the last words on a statement's `\begin` line, with the blanks around them: the line
-/// is then its `\begin` alone and the caret goes to the start of the body on the line after it, where the
-/// statement is typed in. Left behind the `\begin`, the caret would stand in its markup, which the card then
-/// shows as LaTeX.
+/// `edit`, a removal of the last words on a statement's `\begin` line, with the blanks around them, when its
+/// `\end` is on the line after: the line is then its `\begin` alone and the caret goes to the start of the
+/// empty body, where the statement is typed in. Left behind the `\begin`, the caret would stand in its
+/// markup, which the card then shows as LaTeX.
 std::optional<Edit> emptying_title_line(const projection::Projection& projection,
                                         const projection::Owner& owner, const Edit& edit) {
     const auto view = projection.view(owner.chunk);
@@ -457,15 +457,12 @@ std::optional<Edit> emptying_title_line(const projection::Projection& projection
     if (!next || taken.end > line.end ||
         !ascii::all_whitespace(chunk.substr(taken.end, line.end - taken.end)))
         return std::nullopt;
-    // The line after is where the body's text starts, or its `\end` when it has none yet. A body that starts
-    // with a display, a list or another environment would take the caret into that markup instead.
+    // Only an empty body, its `\end` on the line after, takes the caret. A body going on below keeps it on
+    // the
+    // `\begin` line: at the start of the body's text, the next word typed would be joined to its first word,
+    // and a display, a list or another environment there would take the caret into its markup.
     const Range below = editing::line_at(chunk, next->start);
-    const auto body_text = std::ranges::any_of(view->leaves, [&](const projection::Leaf& other) {
-        const auto at = static_cast<projection::Local>(next->start);
-        return other.is<projection::leaf_role::Paragraph>() && other.source.start <= at &&
-               at <= other.source.end && other.is_stop(at);
-    });
-    if (!body_text && !trim(chunk.substr(below.start, below.size())).starts_with("\\end{"))
+    if (!trim(chunk.substr(below.start, below.size())).starts_with("\\end{"))
         return std::nullopt;
     std::size_t start = taken.start;
     while (start > line.start && (chunk[start - 1] == ' ' || chunk[start - 1] == '\t'))

@@ -492,10 +492,12 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         // So do all the words on a statement's `\begin` line, with the blanks left there; part of them stays.
         {"\\begin{theorem} «Every chain»\r\n\\end{theorem}\r\n", "\\begin{theorem}\r\n|\\end{theorem}\r\n"},
         {"\\begin{theorem} Every «chain»\n\\end{theorem}\n", "\\begin{theorem} Every |\n\\end{theorem}\n"},
-        // A body that starts with a display would take the caret into its markup: it stays on the line.
+        // With the body going on below, a display or text, the caret stays on the `\begin` line.
         {"\\begin{theorem}[Ring] «A ring $R$ is»\r\n"
          "\\begin{align}\r\na &= b\r\n\\end{align}\r\n\\end{theorem}\r\n",
          "\\begin{theorem}[Ring] |\r\n\\begin{align}\r\na &= b\r\n\\end{align}\r\n\\end{theorem}\r\n"},
+        {"\\begin{theorem} «First words.»\r\nMore $x$.\r\n\\end{theorem}\r\n",
+         "\\begin{theorem} |\r\nMore $x$.\r\n\\end{theorem}\r\n"},
         // Over a paragraph break the two paragraphs stay apart; part of a line leaves the lines as they are.
         {"One.\n«Two.\n\nThree.»\nFour.\n", "One.\n|\nFour.\n"},
         {"One.\nTwo «words.»\nThree.\n", "One.\nTwo |\nThree.\n"},
@@ -536,8 +538,9 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"\\begin{abstract}\nWe|\n\\end{abstract}\n", false, true, "\\begin{abstract}\n|\\end{abstract}\n"},
         // The last words on a statement's `\begin` line go with the blanks there, and the caret to its body.
         {"\\begin{theorem} A|\n\\end{theorem}\n", false, false, "\\begin{theorem}\n|\\end{theorem}\n"},
+        // With the body going on below, the caret stays on the `\begin` line, behind the blanks.
         {"\\begin{theorem}[Zorn]  Every|\r\nchain.\r\n\\end{theorem}\r\n", false, true,
-         "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n"},
+         "\\begin{theorem}[Zorn]  |\r\nchain.\r\n\\end{theorem}\r\n"},
         {"\\begin{theorem} Every chain|\n\\end{theorem}\n", false, true,
          "\\begin{theorem} Every |\n\\end{theorem}\n"},
         {"\\begin{theorem}[Ring] A|\n\\[ x \\]\n\\end{theorem}\n", false, false,
@@ -548,6 +551,26 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
     };
     for (const auto& [marked, forward, by_word, expected] : keys)
         EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
+    // A word typed where the words of a `\begin` line were, with the body below, stays on that line, apart
+    // from the body's first word or display.
+    struct Typed {
+        const char* marked;
+        const char* expected;
+    } typed_after[] = {
+        {"\\begin{theorem} «First words.»\r\nMore $x$.\r\n\\end{theorem}\r\n",
+         "\\begin{theorem} New|\r\nMore $x$.\r\n\\end{theorem}\r\n"},
+        {"\\begin{definition}[Ring] «A ring $R$ is»\n"
+         "\\begin{align}\n  a &= b\n\\end{align}\n\\end{definition}\n",
+         "\\begin{definition}[Ring] New|\n\\begin{align}\n  a &= b\n\\end{align}\n\\end{definition}\n"},
+    };
+    for (const auto& [marked, expected] : typed_after) {
+        Marked emptied(deleted(marked));
+        // Where no rule takes the letters, the source editor types them over the selection.
+        const Edit edit =
+            typed(emptied.projection, emptied.selection, "New")
+                .value_or(Edit{"New", emptied.selection, Range::at(emptied.selection.start + 3)});
+        EXPECT_EQ(outcome(emptied.text, edit), expected) << marked;
+    }
     for (const char* caret :
          {"\\begin{theorem}\n|\\end{theorem}\n", "\\begin{theorem}[Zorn]\r\n|chain.\r\n\\end{theorem}\r\n",
           "\\begin{theorem}\\label{t:a}\r\n|\\end{theorem}\r\n"})
