@@ -1449,5 +1449,29 @@ TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
     EXPECT_EQ(line("\\begin"), "<keyword|\\begin>{<type|document>}");
 }
 
+TEST_F(Languages, APartReadAgainAfterEditsWhileTheTextWasReadWholeColoursAsAFreshReading) {
+    // Taking away the end of an align leaves the book uncuttable; its first line is written and put back
+    // while it is read whole, and the end put back makes it read in parts again, its first part from the tree
+    // it had.
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    parts.replace_text(Rope(long_book(true, false)));
+    const std::string end_of_align = "&= h_{12}\n\\end{align}\n\\begin{enumerate}\n\\item Then";
+    const size_t at = parts.text().to_string().find(end_of_align);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(parts.is_read_in_parts());
+    replace_and_parse(parts, Range::sized(at, end_of_align.size()), "");
+    ASSERT_FALSE(parts.is_read_in_parts());
+    replace_and_parse(parts, {0, 3}, "$");
+    replace_and_parse(parts, {0, 1}, "\\do");
+    replace_and_parse(parts, Range::at(at), end_of_align);
+    ASSERT_TRUE(parts.is_read_in_parts());
+
+    tamsi::highlighter::SyntaxHighlighter fresh("latex");
+    fresh.replace_text(parts.text());
+    const Range all{0, parts.text().size()};
+    EXPECT_EQ(named_pieces(parts, all), named_pieces(fresh, all));
+    EXPECT_EQ(fold_lines(parts), fold_lines(fresh));
+}
+
 }  // namespace
 }  // namespace quorbin::application

@@ -229,8 +229,6 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     const size_t base = part.before.size();
     const TextPoint frame = point_in(part.before, base);
     const syntax::Tree* from = nullptr;
-    // What the edits wrote, as the reading has it, and around it as far as the shorthand reads.
-    std::vector<Range> written_here;
     if (old && old->tree && old->range == range && old->before == part.before && old->after == part.after) {
         // The shorthand reads what lies around an edit otherwise now, as far as its reach.
         const TextPoint part_start = text.offset_to_point(range.start);
@@ -247,7 +245,6 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
                              .start_point = start_point,
                              .old_end_point = end_point,
                              .new_end_point = end_point});
-            written_here.push_back({base + start - range.start, base + end - range.start});
         }
         from = &*old->tree;
         part.shown = old->shown;
@@ -255,14 +252,7 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     auto tree = reading.parser.parse(read, from, budget);
     if (!tree)
         return part;
-    // Read again from its tree, the part's colours are asked again only about what changed.
-    std::optional<Change> change;
-    if (from && old->syntax) {
-        std::vector<Range> changed = from->changed_ranges(*tree);
-        changed.insert(changed.end(), written_here.begin(), written_here.end());
-        change.emplace(*old->syntax, union_of(std::move(changed)));
-    }
-    Syntax syntax = summarise(*tree, read, base, range, text, reading, cutter, change ? &*change : nullptr);
+    Syntax syntax = summarise(*tree, read, base, range, text, reading, cutter);
     // Errors that an edit left as they were stay within the part as they did before it.
     if (old && old->syntax && old->syntax->error_stays && old->range == range && old->before == part.before &&
         old->after == part.after)
@@ -272,99 +262,9 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     return part;
 }
 
-std::optional<std::vector<SyntaxParts::Run>>
-SyntaxParts::runs_again(syntax::QueryCursor& cursor, const syntax::Query& query, syntax::Node root,
-                        syntax::Source source, size_t lo, size_t hi, const Change& change) {
-    if (change.changed.empty())
-        return change.before.runs;
-    const Range changed{change.changed.front().start, change.changed.back().end};
-    // The children about the change of the least node that holds it, with one more on either side, so that a
-    // pattern that asks about a node's neighbours finds them there too. A leaf is asked about from its
-    // parent.
-    std::optional<syntax::Node> holder = root.descendant_for(changed);
-    while (holder && holder->child_count() == 0)
-        holder = holder->parent();
-    if (!holder)
-        return std::nullopt;
-    const std::vector<syntax::Node> children = holder->children();
-    const auto first =
-        std::ranges::find_if(children, [&](syntax::Node child) { return child.end() >= changed.start; });
-    const auto last =
-        std::ranges::find_if(children, [&](syntax::Node child) { return child.start() > changed.end; });
-    Range window = changed;
-    if (first != children.end()) {
-        const auto from = first == children.begin() ? first : std::prev(first);
-        const auto to = last == children.end() ? std::prev(last) : last;
-        if (from <= to)
-            window = window.hull({from->start(), to->end()});
-    }
-    // Asking about most of the part saves nothing.
-    if (window.size() * 2 > hi - lo)
-        return std::nullopt;
-
-    // Those that hold the window whole but are not it, the nodes about it, keep their places among those
-    // around it; those within it are found again.
-    const auto inside = [&](Range range) { return window.contains(range); };
-    const auto around = [&](Range range) {
-        return range.start <= window.start && range.end >= window.end && range != window;
-    };
-    std::vector<Run> found;
-    std::vector<Run> about;
-    cursor.start(query, root, source, {.range = window});
-    std::optional<Range> last_found;
-    while (const auto match = cursor.next_match()) {
-        for (const auto& [node, index] : match->captures) {
-            const Range range = node.range();
-            if (last_found == range)
-                continue;
-            last_found = range;
-            if (range.start < lo || range.end > hi)
-                continue;
-            const Run run{std::uint32_t(range.start - lo), std::uint32_t(range.size()), index};
-            if (inside(range))
-                found.push_back(run);
-            else if (around(range))
-                about.push_back(run);
-            else if (range.overlaps(window))
-                return std::nullopt;
-        }
-    }
-    // The earlier runs, moved along with the edits, in the part's offsets; the window in the reading's.
-    std::vector<Run> runs;
-    runs.reserve(change.before.runs.size() + found.size());
-    size_t next_about = 0;
-    bool placed = false;
-    for (const Run& run : change.before.runs) {
-        const Range range = Range::sized(lo + run.start, run.length);
-        if (inside(range))
-            continue;
-        if (around(range)) {
-            // The same node, grown or shrunk with the edits, unless what holds the change is not what held
-            // it.
-            if (next_about == about.size() || about[next_about].start != run.start ||
-                about[next_about].name != run.name)
-                return std::nullopt;
-            runs.push_back(about[next_about++]);
-            continue;
-        }
-        if (range.overlaps(window))
-            return std::nullopt;
-        if (!placed && range.start >= window.end) {
-            runs.insert(runs.end(), found.begin(), found.end());
-            placed = true;
-        }
-        runs.push_back(run);
-    }
-    if (next_about != about.size())
-        return std::nullopt;
-    if (!placed)
-        runs.insert(runs.end(), found.begin(), found.end());
-    return runs;
-}
-
 SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, syntax::Source source, size_t lo,
                                            Range range_in_text, const Rope& text, const Reading& reading,
-                                           TextCutter& cutter, const Change* change) const {
+                                           TextCutter& cutter) const {
     const size_t hi = lo + range_in_text.size();
     const syntax::Node root = tree.root();
     Syntax out;
@@ -395,22 +295,17 @@ SyntaxParts::Syntax SyntaxParts::summarise(const syntax::Tree& tree, syntax::Sou
     }
 
     syntax::QueryCursor cursor;
-    if (auto runs =
-            change ? runs_again(cursor, reading.highlight, root, source, lo, hi, *change) : std::nullopt) {
-        out.runs = std::move(*runs);
-    } else {
-        // Of consecutive captures of one node, the first wins, as in a tree of the whole text.
-        cursor.start(reading.highlight, root, source);
-        std::optional<Range> last;
-        while (const auto match = cursor.next_match()) {
-            for (const auto& [node, index] : match->captures) {
-                const Range range = node.range();
-                if (last == range)
-                    continue;
-                last = range;
-                if (range.start >= lo && range.end <= hi)
-                    out.runs.push_back({std::uint32_t(range.start - lo), std::uint32_t(range.size()), index});
-            }
+    // Of consecutive captures of one node, the first wins, as in a tree of the whole text.
+    cursor.start(reading.highlight, root, source);
+    std::optional<Range> last;
+    while (const auto match = cursor.next_match()) {
+        for (const auto& [node, index] : match->captures) {
+            const Range range = node.range();
+            if (last == range)
+                continue;
+            last = range;
+            if (range.start >= lo && range.end <= hi)
+                out.runs.push_back({std::uint32_t(range.start - lo), std::uint32_t(range.size()), index});
         }
     }
     if (!reading.folds)

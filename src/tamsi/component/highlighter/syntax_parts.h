@@ -158,22 +158,9 @@ private:
     Part read_part(Range range, const TextCut& cut, const Rope& text, const Reading& reading,
                    TextCutter& cutter, std::span<const Range> edited, Part* old,
                    const syntax::Budget& budget);
-    /// A part read again from the tree of its last reading: that reading's syntax, moved along with the edits
-    /// since, and where the two trees differ or the edits wrote, in the offsets of the reading.
-    struct Change {
-        const Syntax& before;
-        std::vector<Range> changed;
-    };
-    /// Of the part of `text` at `range`, whose bytes begin at `offset` of `source`, read as `tree`. With a
-    /// `change`, its colours are asked about only where it changed.
+    /// Of the part of `text` at `range`, whose bytes begin at `offset` of `source`, read as `tree`.
     Syntax summarise(const syntax::Tree& tree, syntax::Source source, size_t offset, Range range,
-                     const Rope& text, const Reading& reading, TextCutter& cutter,
-                     const Change* change) const;
-    /// The runs of a part read again, those of its last reading but about `change`, which is asked about
-    /// again; none when that would ask about most of the part, or what holds the change is not what held it.
-    static std::optional<std::vector<Run>> runs_again(syntax::QueryCursor& cursor, const syntax::Query& query,
-                                                      syntax::Node root, syntax::Source source, size_t lo,
-                                                      size_t hi, const Change& change);
+                     const Rope& text, const Reading& reading, TextCutter& cutter) const;
     /// The hull of the runs that differ between two readings of a part, the first moved along with the edits
     /// between them; none if they are the same.
     static std::optional<Range> changed_runs(std::span<const Run> before, std::span<const Run> after);
