@@ -42,13 +42,17 @@ void PdfView::scroll_to(const pdf::Viewport& view) {
 }
 
 void PdfView::apply_zoom() {
+    fit_zoom();
+    notify();
+}
+
+void PdfView::fit_zoom() {
     if (!loaded_) {
         zoom_ = zoom_choice_.factor({}, 0, 0);
     } else {
         scroll_to(pdf::apply_zoom(loaded_->layout, view_rect(), zoom_choice_));
         zoom_ = loaded_->layout.zoom();
     }
-    notify();
     refresh_raster();
 }
 

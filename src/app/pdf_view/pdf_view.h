@@ -232,6 +232,8 @@ private:
     pdf::Viewport range_view() const;
     void scroll_to(const pdf::Viewport& view);
     void apply_zoom();
+    /// The same, for the frame being drawn: it notifies nobody.
+    void fit_zoom();
     void open_page_jump(Context& context);
     void on_page_jump_event(const tamsi::base::input::InputEvent& event, Context& context);
     void commit_page_jump(Context& context);
@@ -272,6 +274,7 @@ private:
 
     // render.cpp
     void follow_window(Context& context);
+    void follow_root(Context& context);
     void measured(std::span<const Bounds> children, Context& context);
     Element render_pages(Range pages, Context& context);
     Element render_page(size_t page, Context& context);
@@ -312,6 +315,8 @@ private:
     Size viewport_;
     /// The toolbar, the find bar and the banner above the page area.
     float chrome_height_ = 0;
+    /// The box that the view filled when it last rendered, in the window it was drawn in; see `follow_root`.
+    std::optional<Size> root_;
     Overflow toolbar_widths_;
 
     std::optional<pdf::Selection> selection_;

@@ -97,6 +97,7 @@ Element PdfView::render(Context& context) {
         return div();
     if (last_window_ != context.handle())
         follow_window(context);
+    follow_root(context);
     if (context.scale_factor() != scale_factor_) {
         scale_factor_ = context.scale_factor();
         refresh_raster();
@@ -138,6 +139,7 @@ void PdfView::follow_window(Context& context) {
     last_window_ = context.handle();
     scale_factor_ = context.scale_factor();
     page_jump_.reset();
+    root_.reset();
     if (find_) {
         FindState moved = make_find(find_->input->value(), context);
         moved.matches = std::move(find_->matches);
@@ -154,6 +156,22 @@ void PdfView::follow_window(Context& context) {
         apply_zoom();
     }
     refresh_raster();
+}
+
+void PdfView::follow_root(Context& context) {
+    // The view fills the box it is drawn in, and the page area keeps the width and the height that the
+    // chrome leaves of it, so a new size of the box is the page area's too: a zoom that fits is taken in
+    // the frame of the new size rather than in the one after, which would lay out and draw every page twice.
+    // Should the area come out otherwise, the measure corrects it.
+    const Size root = context.root_size();
+    const std::optional<Size> before = std::exchange(root_, root);
+    if (!before || *before == root || viewport_ == Size{})
+        return;
+    const Size size = (viewport_ + (root - *before)).max({});
+    if (size == viewport_)
+        return;
+    viewport_ = size;
+    fit_zoom();
 }
 
 void PdfView::measured(std::span<const Bounds> children, Context& context) {

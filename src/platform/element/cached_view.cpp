@@ -168,8 +168,10 @@ private:
                     frame.states.insert(frame.states.end(), taken_->states.begin(), taken_->states.end());
                     content_.prepaint(context);
                 } else {
+                    const auto outer_size = std::exchange(window.root_size, bounds.size);
                     content_ = content(*cache_, context);
                     content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
+                    window.root_size = outer_size;
                 }
                 window.keeping_deferred = outer_deferred;
                 drawn_inside = outer;

@@ -59,6 +59,10 @@ public:
     HostWindow& host_window() const;
     const AnyView& root_view() const;
     Size viewport_size() const;
+    /// While drawing: the size of the box that the present element's content is laid out in as a root of its
+    /// own, that of the cached view drawn afresh around it or else the window's. A view that fills that box
+    /// knows its own size from it as it renders, before layout.
+    Size root_size() const;
     /// The part of the viewport that lies on a screen; all of it if none does.
     Bounds fully_visible_bounds() const;
     float scale_factor() const;

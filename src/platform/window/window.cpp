@@ -116,6 +116,11 @@ Size Context::viewport_size() const {
     return host_window().content_size();
 }
 
+Size Context::root_size() const {
+    const Window& window = Window::of(*this);
+    return window.root_size ? *window.root_size : viewport_size();
+}
+
 Bounds Context::fully_visible_bounds() const {
     const Bounds viewport{{}, viewport_size()};
     // A frame is as thick at the bottom as at the sides. The rest of its height is the title bar.

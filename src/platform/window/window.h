@@ -122,6 +122,8 @@ public:
     /// While an element is laid out for a kept drawing around it, what that drawing takes; its measures,
     /// which run later, are taken with it.
     std::shared_ptr<TakenLayout> taking_layout;
+    /// The size of the kept drawing whose content is being laid out as a root of its own; none outside one.
+    std::optional<Size> root_size;
 
     /// Runs `lay_out`, a part of laying out an element for a kept drawing around it, in that drawing's scope,
     /// and adds to `into` what it reads, keeps and reaches beyond, as the frame lists them too.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <future>
+#include <ranges>
 
 namespace quorbin::application::pdf_view {
 namespace {
@@ -538,6 +539,40 @@ TEST_F(PdfViewTest, PagesAreDrawnPixelForPixelAsTheyWereRendered) {
             EXPECT_GT(inked, 100);
             EXPECT_EQ(differing, 0);
         }
+    }
+}
+
+TEST_F(PdfViewTest, AWindowGivenANewSizeShowsThePagesAtTheirNewZoomInItsFirstFrame) {
+    open_loaded();
+    // Where the paper lies across the first page's top margin, from its left edge to its right.
+    const auto paper_across = [&] {
+        const Bounds area = bounds_of("pdf");
+        const std::vector<std::uint32_t> row =
+            colors_in({{area.left(), area.top() + pdf::PageLayout::padding + 4}, {area.width(), 1}});
+        const auto first = std::ranges::find(row, 0xFFFFFFu);
+        const auto last = std::ranges::find(row | std::views::reverse, 0xFFFFFFu);
+        return std::pair(first - row.begin(), row.rend() - last);
+    };
+    const std::tuple<pdf::Zoom, Size, Size, const char*> cases[] = {
+        {pdf::Zoom{}, {800, 600}, {600, 600}, "fitting the width of a narrower window"},
+        {pdf::Zoom{}, {600, 600}, {900, 500}, "fitting the width of a wider one"},
+        {pdf::Zoom{pdf::ZoomMode::FitPage}, {800, 900}, {800, 600}, "fitting the page of a lower one"},
+        {pdf::Zoom::manual(0.8f), {800, 600}, {600, 600}, "at 80 %"},
+    };
+    for (const auto& [zoom, from, to, what] : cases) {
+        SCOPED_TRACE(what);
+        resize(from);
+        view.update(&PdfView::set_zoom, zoom);
+        view.update(&PdfView::first_page);
+        advance(std::chrono::milliseconds(200));
+        settle();
+        window().placement.bounds.size = to;
+        window().delegate.bounds_changed();
+        ASSERT_TRUE(window().draw_if_due());
+        const auto shown_first = paper_across();
+        advance(std::chrono::milliseconds(200));
+        settle();
+        EXPECT_EQ(shown_first, paper_across());
     }
 }
 

@@ -242,6 +242,37 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
     EXPECT_EQ(color_at({50, 150}), 0x00ff00);
 }
 
+TEST_F(Frames, AViewKnowsAsItRendersTheSizeOfTheBoxItIsLaidOutIn) {
+    // A pane beside a fixed column, as wide as the rest of the window, and a view inside it not cached.
+    std::vector<Size> pane_sizes, inside_sizes, root_sizes;
+    const auto inside = view_of([&](Context& context) {
+        inside_sizes.push_back(context.root_size());
+        return div().size_full();
+    });
+    const auto pane = view_of([&](Context& context) {
+        pane_sizes.push_back(context.root_size());
+        return div().id("pane").size_full().child(inside);
+    });
+    show([&](Context& context) {
+        root_sizes.push_back(context.root_size());
+        return h_flex()
+            .size_full()
+            .child(div().w(100_px).h_full())
+            .child(cached(pane, Style().flex_1().h_full().layout));
+    });
+    EXPECT_EQ(root_sizes.back(), Size(800, 600));
+    EXPECT_EQ(pane_sizes.back(), bounds_of("pane").size);
+    EXPECT_EQ(pane_sizes.back(), Size(700, 600));
+
+    // In the frame of the new size, before its layout.
+    pane_sizes.clear();
+    resize({500, 300});
+    ASSERT_FALSE(pane_sizes.empty());
+    EXPECT_EQ(pane_sizes.front(), Size(400, 300));
+    EXPECT_EQ(inside_sizes.back(), Size(400, 300));
+    EXPECT_EQ(root_sizes.back(), Size(500, 300));
+}
+
 TEST_F(Frames, ACachedViewCopiesAllAroundTheCachedViewInsideItThatChanged) {
     const auto focus = FocusHandle::create();
     // One row a number, each taking clicks, so that the count of what comes after the view changes.
