@@ -12,7 +12,8 @@ namespace files = core::files;
 namespace {
 
 std::optional<FileKind> kind_named_by(std::string_view command) {
-    if (command == "input" || command == "include" || command == "subfile")
+    // `\includeonly` names the chapters that `\include` reads: one left behind drops its chapter.
+    if (command == "input" || command == "include" || command == "subfile" || command == "includeonly")
         return FileKind::Source;
     if (command == "includegraphics")
         return FileKind::Image;
@@ -100,7 +101,8 @@ std::vector<Edit> plan(std::string_view text, const Folders& folders, const Move
         counted = token->argument.start;
 
         auto argument = slice(text, token->argument);
-        for (auto written : command == "bibliography" ? split_trimmed(argument, ',') : std::vector{argument})
+        const bool list = command == "bibliography" || command == "includeonly";
+        for (auto written : list ? split_trimmed(argument, ',') : std::vector{argument})
             if (auto replacement = retarget(written, *kind, folders, move))
                 edits.push_back(
                     {std::string(written), std::move(*replacement), line, range_in(text, written)});

@@ -20,7 +20,7 @@ constexpr std::pair<CommandClass, std::string_view> command_names[] = {
     {End, "end"},
     {Reference, "ref cref Cref vref eqref pageref autoref nameref"},
     {Citation, "cite citep citet nocite textcite autocite footcite citeyear parencite citeauthor"},
-    {Path, "input include subfile bibliography addbibresource includegraphics"},
+    {Path, "input include includeonly subfile bibliography addbibresource includegraphics"},
     {Label, "label"},
     {BibItem, "bibitem"},
     {Literal, "url verb path lstinline nolinkurl mintinline"},

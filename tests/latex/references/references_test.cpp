@@ -41,6 +41,9 @@ TEST(References, FollowAMoveInTheAuthorsStyle) {
          R"(\includegraphics{img/p})",
          figs},
         {R"(\addbibresource{a,b.bib})", {"a,b.bib", "c.bib", {"a,b.bib"}}, R"(\addbibresource{c.bib})"},
+        {R"(\includeonly{ch/intro, Kapitel 3/m})",
+         {"Kapitel 3", "Kapitel 3b", {"ch/intro.tex", "Kapitel 3/m.tex"}},
+         R"(\includeonly{ch/intro, Kapitel 3b/m})"},
     });
 }
 
