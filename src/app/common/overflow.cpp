@@ -16,6 +16,13 @@ struct Overflow::Widths {
     };
 
     float container = 0;
+    /// The width of the box that the toolbar was drawn in when its own width was measured, as the rendering
+    /// of that frame saw it; none before a measure.
+    std::optional<float> container_root;
+    /// The width of that box, and the toolbar's width taken from it, that the last rendering's questions
+    /// were answered for; the toolbar's own once this frame has measured it.
+    float asked_root = 0;
+    float asked_container = 0;
     std::vector<float> fixed;
     std::vector<float> optional;
     float button = 0;
@@ -41,31 +48,45 @@ Div Overflow::measure(Div box, WidthSlot slot, AnyWeakEntity view) const {
                                        view = std::move(view)](Bounds bounds, Context& context) {
         Widths& widths = *this_overflow.widths_;
         widths.measured = true;
-        if (std::exchange(widths.slot(slot), bounds.width()) == bounds.width())
+        bool changed = std::exchange(widths.slot(slot), bounds.width()) != bounds.width();
+        // The items are measured before the toolbar around them, against the width the answers were given
+        // for.
+        if (slot.kind == WidthSlot::Kind::Container) {
+            widths.container_root = widths.asked_root;
+            changed = std::exchange(widths.asked_container, bounds.width()) != bounds.width() || changed;
+        }
+        if (!changed)
             return;
         // Only what `shown` answers makes the view depend on the widths. A width that changes no answer,
         // as the caret's place does with each key, needs no rendering and so no further frame.
         const bool answers_change = std::ranges::any_of(widths.asked, [&](const Widths::Question& question) {
-            return this_overflow.fitting(question.count, question.reserved) != question.answer;
+            return this_overflow.fitting(question.count, question.reserved, widths.asked_container) !=
+                   question.answer;
         });
         if (answers_change)
             context.on_next_frame([view] { view.notify(); });
     });
 }
 
-std::size_t Overflow::shown(std::size_t count, float reserved) const {
-    if (std::exchange(widths_->measured, false))
-        widths_->asked.clear();
-    const std::size_t answer = fitting(count, reserved);
-    widths_->asked.push_back({count, reserved, answer});
+std::size_t Overflow::shown(std::size_t count, float reserved, const Context& context) const {
+    Widths& widths = *widths_;
+    if (std::exchange(widths.measured, false))
+        widths.asked.clear();
+    widths.asked_root = context.root_size().width;
+    widths.asked_container = widths.container;
+    if (widths.container_root)
+        widths.asked_container =
+            std::max(widths.container + widths.asked_root - *widths.container_root, 0.0f);
+    const std::size_t answer = fitting(count, reserved, widths.asked_container);
+    widths.asked.push_back({count, reserved, answer});
     return answer;
 }
 
-std::size_t Overflow::fitting(std::size_t count, float reserved) const {
+std::size_t Overflow::fitting(std::size_t count, float reserved, float container) const {
     auto sum = [](std::span<const float> widths) {
         return std::accumulate(widths.begin(), widths.end(), 0.0f);
     };
-    const float available = widths_->container - reserved - sum(widths_->fixed);
+    const float available = container - reserved - sum(widths_->fixed);
     const auto measured = std::span(widths_->optional).first(std::min(count, widths_->optional.size()));
     if (sum(measured) <= available)
         return count;

@@ -21,7 +21,9 @@ struct WidthSlot {
 };
 
 /// Decides how many of a toolbar's optional items fit, from the widths of the last frame. The toolbar's view
-/// keeps one; copies share the widths.
+/// keeps one; copies share the widths. A box that the toolbar is drawn in (`Context::root_size`) that has
+/// grown or shrunk since is taken to have moved the toolbar's width with it, so that a window given a new
+/// size shows what fits it in its first frame.
 class Overflow {
 public:
     Overflow();
@@ -30,15 +32,15 @@ public:
     /// rendering, `view` is rendered again.
     Div measure(Div box, WidthSlot slot, AnyWeakEntity view) const;
 
-    /// How many of the first `count` optional items to show, leaving `reserved` pixels free. Those that have
-    /// no width yet count as fitting, so that they get measured.
-    std::size_t shown(std::size_t count, float reserved) const;
+    /// How many of the first `count` optional items to show, leaving `reserved` pixels free, in the rendering
+    /// that `context` draws. Those that have no width yet count as fitting, so that they get measured.
+    std::size_t shown(std::size_t count, float reserved, const Context& context) const;
 
 private:
     struct Widths;
 
-    /// What `shown` answers, without remembering the question.
-    std::size_t fitting(std::size_t count, float reserved) const;
+    /// What `shown` answers for a toolbar `container` wide, without remembering the question.
+    std::size_t fitting(std::size_t count, float reserved, float container) const;
 
     std::shared_ptr<Widths> widths_;
 };

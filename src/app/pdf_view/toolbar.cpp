@@ -144,7 +144,7 @@ bool PdfView::is_selected(PdfTool tool) const {
 }
 
 Element PdfView::render_toolbar(Context& context) {
-    const size_t shown = toolbar_widths_.shown(tool_count, toolbar_reserve);
+    const size_t shown = toolbar_widths_.shown(tool_count, toolbar_reserve, context);
     const AnyWeakEntity self = weak_from(this);
     auto tools = [&](std::initializer_list<PdfTool> which) {
         Div group = h_flex().flex_row_dir().flex_none();

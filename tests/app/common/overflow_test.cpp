@@ -9,14 +9,18 @@ struct Toolbar : View {
     float fixed_width = 50;
     float first_width = 60;
     std::size_t shown = 0;
+    /// What the first rendering, before any width was measured, answered.
+    std::optional<std::size_t> first_shown;
     int renders = 0;
 
-    Element render(Context&) override {
+    Element render(Context& context) override {
         ++renders;
         auto item = [&](WidthSlot slot, float width) {
             return overflow.measure(div().w(width).shrink(0).child("x"), slot, weak_from(this));
         };
-        shown = overflow.shown(3, 24);
+        shown = overflow.shown(3, 24, context);
+        if (!first_shown)
+            first_shown = shown;
         Div bar = h_flex()
                       .w_full()
                       .child(item(WidthSlot::fixed(0), fixed_width))
@@ -36,8 +40,8 @@ using OverflowTest = test::UiTest;
 
 TEST_F(OverflowTest, ShowsWhatFitsAndThenRests) {
     auto toolbar = make_entity<Toolbar>();
-    EXPECT_EQ(toolbar->overflow.shown(3, 24), 3u);
-    open([&](Context&) { return toolbar; });
+    open([&](Context&) { return toolbar; }, {100, 100});
+    EXPECT_EQ(toolbar->first_shown, 3u);
     for (const auto [width, shown] :
          {std::pair<float, std::size_t>{300, 3}, {250, 2}, {249, 1}, {280, 3}, {100, 0}}) {
         resize({width, 100});
@@ -46,7 +50,7 @@ TEST_F(OverflowTest, ShowsWhatFitsAndThenRests) {
         EXPECT_EQ(texts().size(), 2 + shown + (shown < 3));
         EXPECT_FALSE(is_animating());
     }
-    EXPECT_EQ(toolbar->overflow.shown(5, 24), 2u);
+    EXPECT_EQ(toolbar->overflow.shown(5, 24, context()), 2u);
 
     // An item that is out of sight comes back when it has become narrow enough.
     resize({150, 100});
@@ -78,6 +82,24 @@ TEST_F(OverflowTest, RendersAgainOnlyWhenWhatFitsChanges) {
     EXPECT_EQ(toolbar->renders, renders + 2);
     EXPECT_EQ(toolbar->shown, 2u);
     EXPECT_FALSE(is_animating());
+}
+
+TEST_F(OverflowTest, AWindowGivenANewSizeShowsWhatFitsItInItsFirstFrame) {
+    auto toolbar = make_entity<Toolbar>();
+    open([&](Context&) { return toolbar; }, {300, 100});
+    for (const auto [width, shown] :
+         {std::pair<float, std::size_t>{250, 2}, {300, 3}, {100, 0}, {249, 1}, {400, 3}, {280, 3}}) {
+        SCOPED_TRACE(width);
+        const int renders = toolbar->renders;
+        window().placement.bounds.size = {width, 100};
+        window().delegate.bounds_changed();
+        ASSERT_TRUE(window().draw_if_due());
+        EXPECT_EQ(toolbar->shown, shown);
+        EXPECT_EQ(texts().size(), 2 + shown + (shown < 3));
+        settle();
+        EXPECT_EQ(toolbar->renders, renders + 1);
+        EXPECT_EQ(toolbar->shown, shown);
+    }
 }
 
 }  // namespace

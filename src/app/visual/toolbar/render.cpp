@@ -434,11 +434,11 @@ Element toolbar_row(VisualEditor& editor, const ToolbarState& state, Context& co
 
     // Separators are not part of the measured widths, so the room for those of the row is reserved apart.
     const float separator_width = separator_rem * context.rem_size() + 1;
-    std::size_t shown = widths.shown(tool_count, row_reserve);
+    std::size_t shown = widths.shown(tool_count, row_reserve, context);
     const auto separators = [](const RowPlan& plan) {
         return std::ranges::count_if(plan.shown, [](const RowPlan::Item& item) { return item.separated; });
     };
-    shown = widths.shown(tool_count, row_reserve + separator_width * separators(plan_row(shown)));
+    shown = widths.shown(tool_count, row_reserve + separator_width * separators(plan_row(shown)), context);
     const RowPlan plan = plan_row(shown);
 
     const auto measured = [&](Tool tool) {

@@ -171,7 +171,7 @@ Div Header::measured(Div box, WidthSlot slot) const {
 }
 
 Element Header::render(Context& context) {
-    const std::size_t shown = overflow_.shown(std::size(header_tool_ranks), tools_reserve);
+    const std::size_t shown = overflow_.shown(std::size(header_tool_ranks), tools_reserve, context);
     Div row = h_flex()
                   .flex_row_dir()
                   .size_full()

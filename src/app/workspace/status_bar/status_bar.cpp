@@ -168,7 +168,7 @@ Handler<ClickEvent> StatusBar::dispatch(AnyAction action) const {
     };
 }
 
-Element StatusBar::render(Context&) {
+Element StatusBar::render(Context& context) {
     const ThemeColor& colors = theme().colors;
     const BarFacts facts = facts_of(workspace_.upgrade());
     const std::optional<SharedString> selection = selection_text();
@@ -176,7 +176,7 @@ Element StatusBar::render(Context&) {
     std::vector<Part> parts{Part::Mode, Part::Engine};
     if (selection)
         parts.push_back(Part::Selection);
-    const std::size_t shown = overflow_.shown(parts.size(), parts_reserve);
+    const std::size_t shown = overflow_.shown(parts.size(), parts_reserve, context);
     auto is_shown = [&](Part part) {
         const auto position = std::ranges::find(parts, part) - parts.begin();
         return static_cast<std::size_t>(position) < std::min(shown, parts.size());
