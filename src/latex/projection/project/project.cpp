@@ -116,7 +116,8 @@ struct Outcome {
 };
 
 /// Where the prose starts that follows a heading's title, labels and comments on its line: TeX sets it as the
-/// paragraph after the heading. None when nothing else follows, or when no space parts it from them.
+/// paragraph after the heading. None when nothing else follows, or when no space parts it from a label, whose
+/// caret stop it would share; right after the title's closing brace, which has none, it needs no space.
 std::optional<std::pair<Local, Local>> prose_after_heading(const std::vector<syntax::Node>& nodes,
                                                            Local title_end, std::string_view text) {
     Local kept = title_end;
@@ -134,7 +135,7 @@ std::optional<std::pair<Local, Local>> prose_after_heading(const std::vector<syn
             return true;
         }
         const auto start = start_of(node);
-        if (start > kept && is_blank(local_slice(text, {kept, start}))) {
+        if ((start > kept || kept == title_end) && is_blank(local_slice(text, {kept, start}))) {
             found = std::pair{kept, start};
         }
         return false;

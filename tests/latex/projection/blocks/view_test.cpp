@@ -323,7 +323,9 @@ TEST(View, HeadingsAndTitles) {
          "Two\uFFFC\uFFFC|Then this."},
         {"\\section{Intro} Text.", "Heading Paragraph", "Intro|Text."},
         {"\\section{Intro}\\label{s} % kept", "Heading", "Intro\uFFFC % kept"},
+        // Glued to a label, it would share the label's caret stop: it stays in the heading.
         {"\\section{Intro}\\label{s}Text.", "Heading", "Intro\uFFFCText."},
+        {"\\section{Title}Text after the heading.", "Heading Paragraph", "Title|Text after the heading."},
         // A title wrapped over lines is one heading, with what follows it on the line where it closes.
         {"\\section{Spectral estimates\nand their limits}\\label{sec:x} % kept\n", "Heading",
          "Spectral estimates and their limits\uFFFC % kept"},
@@ -343,6 +345,9 @@ TEST(View, HeadingsAndTitles) {
     const std::string_view after = lines[0].source;
     EXPECT_EQ(shown(view(after, after.find("See") + 1)), "Intro\uFFFC|See \uFFFC.");
     EXPECT_EQ(kinds(view(after, after.find("label") + 2)), "Heading Paragraph");
+    const std::string_view glued = "\\section{Title}Text after.";
+    for (const std::size_t caret : {glued.find("Title"), glued.find("}"), glued.find("Text"), glued.size()})
+        EXPECT_EQ(kinds(view(glued, caret)), "Heading Paragraph") << caret;
     // A title with a text for the bookmarks shows the one that TeX typesets.
     const std::string_view bookmarked = "\\section{The \\texorpdfstring{$n$}{n} case}";
     EXPECT_EQ(shown(view(bookmarked)), "The \uFFFC case");
