@@ -20,6 +20,18 @@ inline constexpr const char* atom_kind = "quorbin-atom";
 inline constexpr const char* preview_kind = "quorbin-math-preview";
 /// The node kind of the notice above a construct shown as LaTeX.
 inline constexpr const char* banner_kind = "quorbin-banner";
+/// The node kind of the title line of a statement, a proof or a frame that stands in a list or a quotation.
+inline constexpr const char* callout_title_kind = "quorbin-callout-title";
+
+/// The payload of a callout's title line: "Lemma 1." or "Theorem 2 (Zorn).".
+struct CalloutTitle {
+    std::string text;
+    bool italic = false;
+    /// Its number is from a compile older than the sources.
+    bool stale = false;
+
+    bool operator==(const CalloutTitle&) const = default;
+};
 
 namespace atom {
 struct Chip {

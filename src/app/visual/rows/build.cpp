@@ -153,19 +153,28 @@ RenderItem Builder::item(const Block& block) {
         block.value);
 }
 
-item::Callout Builder::callout(const projection::block::Callout& callout) {
-    item::Callout result;
-    if (callout.header)
-        result.header = BlockNode(paragraph(*callout.header));
+CalloutTitle Builder::callout_title(const projection::block::Callout& callout) const {
+    CalloutTitle title;
+    title.italic = callout.kind == projection::CalloutKind::Proof;
     std::optional<std::string_view> number;
     for (const auto& numbered : environment_numbers_) {
         if (numbered.at == callout.at) {
             number = numbered.text;
-            result.stale = numbered.stale;
+            title.stale = numbered.stale;
             break;
         }
     }
-    result.title = projection::callout_title(callout.kind, callout.title, callout.note, number);
+    title.text = projection::callout_title(callout.kind, callout.title, callout.note, number);
+    return title;
+}
+
+item::Callout Builder::callout(const projection::block::Callout& callout) {
+    item::Callout result;
+    if (callout.header)
+        result.header = BlockNode(paragraph(*callout.header));
+    CalloutTitle title = callout_title(callout);
+    result.title = std::move(title.text);
+    result.stale = title.stale;
     if (const auto note = projection::note_source(callout, text_)) {
         // A statement's title ends with its note and ").", a proof's is its note and ".".
         const std::size_t tail = callout.kind == projection::CalloutKind::Theorem ? 2 : 1;
@@ -364,8 +373,14 @@ BlockNode Builder::block(const Block& block) {
                 return result;
             },
             [&](const projection::block::Callout& callout) -> BlockNode {
-                // Below the top level a callout shows without its title line.
+                // Below the top level a callout has no card of its own: its title, with its number, stands on
+                // a line above its paragraphs.
                 text::Blocks children;
+                CalloutTitle title = callout_title(callout);
+                text::MarkdownNode line(callout_title_kind, title);
+                // Nodes compare by their text, not by their payload: a new number draws the line again.
+                line.text = SharedString(std::move(title.text));
+                children.push_back(text::CustomBlock{std::move(line)});
                 if (callout.header)
                     children.push_back(paragraph(*callout.header));
                 for (const Block& child : callout.body)

@@ -49,6 +49,8 @@ public:
 private:
     RenderItem item(const latex::projection::Block& block);
     item::Callout callout(const latex::projection::block::Callout& callout);
+    /// The title that `callout` shows, with its number in the document.
+    CalloutTitle callout_title(const latex::projection::block::Callout& callout) const;
     /// Whether block `index` of `from`, a callout of `before_`, may be taken: a run has typeset none of the
     /// formulas it waited for.
     bool still_drawn(const item::Callout& from, std::size_t index) const;

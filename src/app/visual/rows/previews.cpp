@@ -85,11 +85,27 @@ Element render_banner(const text::MarkdownNode& node, Context&) {
         .into_element();
 }
 
+Element render_callout_title(const text::MarkdownNode& node, Context&) {
+    const CalloutTitle* title = node.data<CalloutTitle>();
+    if (!title)
+        return div().into_element();
+    const auto& colors = tamsi::theme().colors;
+    Div line = div()
+                   .w_full()
+                   .font_weight(FontWeight::Semibold)
+                   .text_color(title->stale ? colors.muted_foreground : colors.foreground)
+                   .child(title->text);
+    if (title->italic)
+        line.italic();
+    return std::move(line).into_element();
+}
+
 text::SharedExtensions extensions() {
     auto result = std::make_shared<text::MarkdownExtensions>();
     result->plugin(std::make_shared<const AtomPlugin>());
     result->push_block_renderer(preview_kind, render_math_preview);
     result->push_block_renderer(banner_kind, render_banner);
+    result->push_block_renderer(callout_title_kind, render_callout_title);
     return result;
 }
 

@@ -528,6 +528,31 @@ TEST_F(RowsTest, ACalloutKnowsWhereItsTitleShowsItsNote) {
     }
 }
 
+// A statement in a list item or a quotation is titled and numbered as it would be on its own.
+TEST_F(RowsTest, StatementsInAListOrAQuotationKeepTheirTitles) {
+    open("\\documentclass{article}\n\\usepackage{amsthm}\n\\newtheorem{theorem}{Theorem}\n"
+         "\\newtheorem{lemma}{Lemma}\n\\begin{document}\n\n"
+         "\\begin{itemize}\n  \\item Before.\n    \\begin{lemma}\n    X\n    \\end{lemma}\n  \\item After.\n"
+         "\\end{itemize}\n\n"
+         "\\begin{quote}\n\\begin{theorem}[Title] Words here\nY\n\\end{theorem}\n\\end{quote}\n\n"
+         "\\begin{theorem}\nZ\n\\end{theorem}\n\n\\end{document}\n");
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < doc.chunks().size(); ++i) {
+        for (const RenderItem& item : built(i).items) {
+            if (const auto* callout = std::get_if<item::Callout>(&item))
+                titles.push_back(callout->title);
+            if (const auto* block = std::get_if<item::Block>(&item)) {
+                block->node.walk([&](const BlockNode& each) {
+                    const auto* custom = each.as<text::CustomBlock>();
+                    if (custom && custom->node.name == callout_title_kind)
+                        titles.push_back(std::string(custom->node.text));
+                });
+            }
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Lemma 1.", "Theorem 1 (Title).", "Theorem 2."}));
+}
+
 TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     open(std::string(paper));
     for (std::size_t i = 0; i < doc.chunks().size(); ++i)
@@ -554,14 +579,21 @@ TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     EXPECT_FLOAT_EQ(math.depth, 16 * 0.35F);
     EXPECT_TRUE(equation.uses_assets);
 
-    // Below the top level a callout keeps its paragraphs but not its title line.
+    // Below the top level a callout keeps its paragraphs under a line of its title, numbered in its turn.
     const Built list = built("\\begin{itemize}\n\\item One");
     bool nested = false;
     only(list).walk([&](const BlockNode& each) {
-        if (const auto* container = each.as<text::Container>(); container && !container->children.empty()) {
-            if (const auto* paragraph = container->children[0].as<text::Paragraph>())
-                nested = nested || shown(*paragraph) == "Inside.";
-        }
+        const auto* container = each.as<text::Container>();
+        if (!container || container->children.size() != 2)
+            return;
+        const auto* title = container->children[0].as<text::CustomBlock>();
+        const auto* paragraph = container->children[1].as<text::Paragraph>();
+        if (!title || !paragraph || shown(*paragraph) != "Inside.")
+            return;
+        nested = true;
+        EXPECT_EQ(title->node.name, callout_title_kind);
+        ASSERT_TRUE(title->node.data<CalloutTitle>());
+        EXPECT_EQ(title->node.data<CalloutTitle>()->text, "Theorem 2.");
     });
     EXPECT_TRUE(nested);
 
