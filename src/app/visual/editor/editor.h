@@ -544,6 +544,18 @@ public:
         bool operator==(const TypedTo&) const = default;
     };
     std::optional<TypedTo> typed_to;
+    /// What Enter at a caret wrote, with the caret and the source's generation just after it: Backspace from
+    /// there, before the text changes, gives back the bytes it replaced. The join of two paragraphs could not
+    /// tell a word that Enter split from two paragraphs written so.
+    struct Entered {
+        std::size_t caret = 0;
+        std::uint64_t generation = 0;
+        Range written;
+        std::string replaced;
+        /// Where the caret stood before Enter.
+        std::size_t from = 0;
+    };
+    std::optional<Entered> entered;
     /// A key command that the toolbar inserted empty, until it is filled or taken back.
     std::optional<completion::PendingKey> pending_key;
 

@@ -137,9 +137,17 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
     const std::size_t end = active.end;
     // Over a selection that cuts a construct in two, Enter only takes the selection out.
     const bool cuts = !rules::balance::unpaired(projection, start, end).empty();
-    apply(cuts ? rules::balance::replace_balanced(projection, start, end, "")
-               : rules::keys::enter(projection, start, end, line_break),
-          window);
+    const auto edit = cuts ? rules::balance::replace_balanced(projection, start, end, "")
+                           : rules::keys::enter(projection, start, end, line_break);
+    entered.reset();
+    const std::uint64_t generation = source->text_generation();
+    const latex::editing::Edit fitted = edit.with_line_ends_of(source->text());
+    std::string replaced = source->text().slice(fitted.range);
+    apply(edit, window);
+    const auto& now = source->selections().active();
+    if (start == end && source->text_generation() != generation && now.empty())
+        entered = Entered{now.head(), source->text_generation(),
+                          Range::sized(fitted.range.start, fitted.text.size()), std::move(replaced), start};
 }
 
 void VisualEditor::cut(Context& window) {
@@ -153,6 +161,10 @@ void VisualEditor::cut(Context& window) {
 void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
     key_activity();
     const auto& active = source->selections().active();
+    const auto back = std::exchange(entered, std::nullopt);
+    if (!forward && !by_word && active.empty() && back && back->caret == active.start &&
+        back->generation == source->text_generation())
+        return apply(latex::editing::Edit{back->replaced, back->written, Range::at(back->from)}, window);
     if (!forward && !by_word && active.empty()) {
         const std::size_t caret = active.start;
         if (const auto edit = rules::brace::empty_argument(projection, caret))

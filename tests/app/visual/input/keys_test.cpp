@@ -52,6 +52,48 @@ TEST_F(VisualKeys, EnterSplitsAParagraph) {
     EXPECT_EQ(value(), testing::article("Hello \n\nworld."));
 }
 
+// Backspace right after Enter gives back the bytes, where a word was split too, which joining two
+// paragraphs could not tell from two written so; each of the two keys is one undo step.
+TEST_F(VisualKeys, BackspaceRightAfterEnterGivesTheTextBack) {
+    struct Case {
+        std::string_view body;
+        std::string_view at;
+        std::size_t into;
+    };
+    for (const Case& c : {
+             Case{"Hello world.", "world", 2},
+             Case{"One two\nthree four.\n", "three", 3},
+             Case{"One two\r\nthree four.\r\n", "three", 3},
+             Case{"  One two\r\n  three four.\r\n", "three", 0},
+             Case{"\\begin{itemize}\r\n  \\item One two\r\n\\end{itemize}", "two", 1},
+         }) {
+        const std::string paper = testing::article(c.body);
+        editor = {};
+        open_paper(paper);
+        caret_at(c.at, c.into);
+        dispatch(input::Enter{});
+        const std::string split = value();
+        ASSERT_NE(split, paper) << c.body;
+        dispatch(input::Backspace{});
+        EXPECT_EQ(value(), paper) << c.body;
+        EXPECT_EQ(selection().range(), Range::at(paper.find(c.at) + c.into)) << c.body;
+        undo();
+        EXPECT_EQ(value(), split) << c.body;
+        undo();
+        EXPECT_EQ(value(), paper) << c.body;
+    }
+
+    // Once the text has changed since, Backspace joins the paragraphs as it would any two.
+    editor = {};
+    open_paper(testing::article("Hello world."));
+    caret_at("world", 2);
+    dispatch(input::Enter{});
+    type("x");
+    dispatch(input::Backspace{});
+    dispatch(input::Backspace{});
+    EXPECT_EQ(value(), testing::article("Hello wo\nrld."));
+}
+
 // The rest of a comment's line stays the comment's: the new item starts on the line after it, in the file's
 // own line breaks, and undo and redo take and give back that one edit.
 TEST_F(VisualKeys, EnterInACommentAtAnItemsEndStartsTheItemAfterIt) {

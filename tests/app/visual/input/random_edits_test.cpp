@@ -1,6 +1,5 @@
 #include "editor_fixture.h"
 #include "latex/rules/keys.h"
-#include "support/ascii.h"
 #include "tamsi/base/input/actions.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +132,7 @@ TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
 }
 
 // Enter in the text of a paragraph or a list item, then Backspace where the caret is then drawn, gives back
-// the bytes that were there, in indented lines too.
+// the bytes that were there, in indented lines and in the middle of a word too.
 TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
     open_paper(paper());
     std::mt19937 random(43);
@@ -149,14 +148,7 @@ TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
         using namespace latex::projection::leaf_role;
         if (!here || here->blank || !(here->is<Paragraph>() || here->is<Item>()))
             continue;
-        // Between two letters Enter splits a word, which Backspace cannot tell from two paragraphs: it joins
-        // them as two words. Before punctuation it joins them whole.
-        const auto white = [&](std::size_t i) {
-            return i < before.size() && ascii::is_whitespace(before[i]);
-        };
-        const bool punctuation =
-            caret < before.size() && std::string_view(",.;:!?)]").contains(before[caret]);
-        if (caret == 0 || (!white(caret - 1) && !white(caret) && !punctuation))
+        if (caret == 0)
             continue;
         const auto& constructs = editor->projection.view(here->chunk)->constructs;
         const auto local = editor->projection.local(here->chunk, latex::projection::At{caret});
