@@ -86,8 +86,11 @@ public:
     CompilationResult result(TeXEngine engine) const {
         auto [errors, warnings] = diagnose();
         if (errors.empty() && !(latest_.status.success() && has_pdf())) {
-            errors.push_back({.message = fmt::format("{} exited with status {} without producing a PDF",
-                                                     engine.name(), latest_.status.to_string())});
+            // A failed run that still left its PDF (latexmk whose own rule failed) must not be said to have
+            // left none: the PDF is on screen.
+            const std::string_view outcome = has_pdf() ? "" : " without producing a PDF";
+            errors.push_back({.message = fmt::format("{} exited with status {}{}", engine.name(),
+                                                     latest_.status.to_string(), outcome)});
         }
         return {
             .engine = engine,

@@ -216,6 +216,13 @@ TEST_F(StandInTeX, ARunWithoutAPdfBringsTheEarlierOneBack) {
     expect_earlier_output();
 }
 
+TEST_F(StandInTeX, AFailedRunThatLeftItsPdfIsNotSaidToHaveLeftNone) {
+    install("pdflatex", "printf x > $job.pdf; exit 12");
+    auto result = compile();
+    EXPECT_THAT(result.errors, only_error("pdflatex exited with status exit status: 12"));
+    EXPECT_FALSE(result.success);
+}
+
 TEST_F(StandInTeX, AKilledCompileLeavesTheLastGoodPdf) {
     const std::string good = "%PDF-1.5 good\n%%EOF\n";
     const std::string partial = "%PDF-1.5 the beginning";
