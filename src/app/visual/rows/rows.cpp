@@ -4,11 +4,13 @@
 #include "app/visual/rows/chrome.h"
 #include "app/visual/rows/drawing.h"
 #include "latex/labels/displays.h"
+#include "os/worker_pool.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorbin::application::visual::rows {
 
@@ -339,7 +341,8 @@ void RowCache::retire(std::shared_ptr<const Built> old) {
         return;
     retired_.push_back(std::move(old));
     if (retired_.size() == 1)
-        release_ = quorbin::after(Duration{}, [this] { retired_.clear(); });
+        release_ =
+            quorbin::after(Duration{}, [this] { os::drop_in_background(std::exchange(retired_, {})); });
 }
 
 void RowCache::evict(projection::Projection& projection) {

@@ -186,9 +186,11 @@ TEST_F(RowCacheTest, TheBuildsOfKeysDrawnBeforeTheTurnAreFreedTogetherAndLaterOn
     };
     const auto together = keys({"a", "b", "c"});
     EXPECT_EQ(together.size(), 3U);
-    EXPECT_TRUE(freed(together));
+    // They are freed on the drop thread, once the turn has handed them over.
+    EXPECT_TRUE(wait_until([&] { return freed(together); }));
     // After that turn, a key's replaced build is freed at a turn of its own.
-    EXPECT_TRUE(freed(keys({"d"})));
+    const auto alone = keys({"d"});
+    EXPECT_TRUE(wait_until([&] { return freed(alone); }));
     EXPECT_NE(source.find("$x^2$abcd in it"), std::string::npos);
     EXPECT_NE(row(prose), nullptr);
 }
