@@ -191,10 +191,13 @@ std::optional<Group> group(std::string_view text, std::size_t offset) {
 
 std::optional<Subject> subject_at(std::string_view text, std::size_t offset) {
     latex::Scanner scanner(text);
+    // Tokens come in the order they begin, so none after one that begins past the offset takes it in.
     while (const auto token = scanner.next()) {
+        if (token->span.start > offset)
+            break;
         if (token->kind != latex::TokenKind::Command)
             continue;
-        if (token->span.start <= offset && offset < token->span.end)
+        if (offset < token->span.end)
             return command_subject(text, *token);
     }
     return link_subject(text, offset);
