@@ -114,20 +114,22 @@ TEST_F(Processes, AShellThatCannotWatchTheGroupFailsTheStart) {
     }
 }
 
-TEST_F(Processes, ACommandJoinsTheGroupOfASentinelThatHasNotAnsweredYet) {
-    // A child starts without waiting for the shell that watches it, so its group must be there at once.
-    auto shell = test::write_script(
-        folder / "slow", fmt::format("while [ ! -e '{}' ]; do sleep 0.01; done; exec /bin/sh \"$@\"",
-                                     (folder / "go").string()));
-    auto launched = must(detail::launch_sentinel(shell));
-    const int group = launched.sentinel.process;
-    const int child = must(detail::spawn_process({"sleep", {"1000"}}, {-1, -1, -1}, group));
-    EXPECT_EQ(getpgid(child), group);
-    folder.write("go", "");
-    EXPECT_TRUE(launched.await());
-    kill(-group, SIGKILL);
-    must(detail::reap(child));
-    must(detail::reap(group));
+TEST_F(Processes, ASentinelWatchesTheGroupOfACommandThatHasEndedAlready) {
+    // The command runs before its sentinel starts, and may be done by then: its group lasts until it is
+    // reaped.
+    const int command = must(detail::spawn_process({"true"}, {-1, -1, -1}, detail::own_group));
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, command, &ended, WEXITED | WNOWAIT), 0);
+    auto sentinel = must(detail::start_sentinel("/bin/sh", command));
+    EXPECT_EQ(getpgid(sentinel.process), command);
+    must(detail::reap(command));
+    // The group outlives its leader while the sentinel is in it, and the sentinel kills it when its tether
+    // goes.
+    const int straggler = must(detail::spawn_process({"sleep", {"1000"}}, {-1, -1, -1}, command));
+    sentinel.tether.close();
+    EXPECT_TRUE(test::process_ends(straggler));
+    must(detail::reap(straggler));
+    must(detail::reap(sentinel.process));
 }
 
 TEST_F(Processes, ADaemonLeftBehindIsNeitherAwaitedNorKilled) {
