@@ -1,6 +1,7 @@
 #include "latex/references/references.h"
 
 #include "core/files.h"
+#include "latex/scanner/arguments.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
@@ -56,6 +57,14 @@ std::string written_path(const Target& target, std::string_view main) {
     return files::as_written(main, target.new_path);
 }
 
+/// The names of files that a command's argument holds. A list may run over lines, with comments between its
+/// names, and so may the one name of a bibliography resource, which can hold a comma.
+std::vector<Range> names_in(std::string_view text, std::string_view command, Range argument) {
+    if (command == "bibliography" || command == "includeonly")
+        return split_args(text, argument);
+    return command == "addbibresource" ? uncommented(text, argument) : std::vector{argument};
+}
+
 bool ends_with_graphicspath(std::string_view text) {
     auto before = strip_suffix(trim_end(text), "\\graphicspath");
     return before && !before->ends_with('\\');
@@ -97,15 +106,13 @@ std::vector<Edit> plan(std::string_view text, const Folders& folders, const Move
         auto kind = token->kind == TokenKind::Command ? kind_named_by(command) : std::nullopt;
         if (!kind)
             continue;
-        line += count_occurrences(slice(text, {counted, token->argument.start}), "\n");
-        counted = token->argument.start;
-
-        auto argument = slice(text, token->argument);
-        const bool list = command == "bibliography" || command == "includeonly";
-        for (auto written : list ? split_trimmed(argument, ',') : std::vector{argument})
+        for (const Range name : names_in(text, command, token->argument)) {
+            line += count_occurrences(slice(text, {counted, name.start}), "\n");
+            counted = name.start;
+            auto written = slice(text, name);
             if (auto replacement = retarget(written, *kind, folders, move))
-                edits.push_back(
-                    {std::string(written), std::move(*replacement), line, range_in(text, written)});
+                edits.push_back({std::string(written), std::move(*replacement), line, name});
+        }
     }
     return edits;
 }

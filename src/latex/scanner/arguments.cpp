@@ -3,6 +3,8 @@
 #include "latex/scanner/lexical.h"
 #include "support/strings.h"
 
+#include <algorithm>
+
 namespace quorbin::latex {
 
 std::size_t parameter_text_end(std::string_view text, std::size_t position) {
@@ -24,10 +26,31 @@ Range trimmed(std::string_view text, Range range) {
     return range_in(text, trim(slice(text, range)));
 }
 
+std::vector<Range> uncommented(std::string_view text, Range argument) {
+    std::vector<Range> pieces;
+    const auto add = [&](Range piece) {
+        if (const Range kept = trimmed(text, piece); !kept.empty())
+            pieces.push_back(kept);
+    };
+    std::size_t start = argument.start;
+    for (std::size_t i = argument.start; i < argument.end; ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '%') {
+            add({start, i});
+            i = std::min(line_end(text, i), argument.end);
+            start = i;
+        }
+    }
+    add({start, argument.end});
+    return pieces;
+}
+
 std::vector<Range> split_args(std::string_view text, Range argument) {
     std::vector<Range> items;
-    for (const std::string_view item : split_trimmed(slice(text, argument), ','))
-        items.push_back(range_in(text, item));
+    for (const Range piece : uncommented(text, argument))
+        for (const std::string_view item : split_trimmed(slice(text, piece), ','))
+            items.push_back(range_in(text, item));
     return items;
 }
 

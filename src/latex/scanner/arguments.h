@@ -17,7 +17,10 @@ std::size_t parameter_text_end(std::string_view text, std::size_t position);
 /// `range` of `text` without the white space at its ends.
 Range trimmed(std::string_view text, Range range);
 
-/// The comma-separated items of `argument` as ranges of `text`: trimmed, the empty ones left out.
+/// The pieces of `argument` that comments leave, as ranges of `text`: trimmed, the empty ones left out.
+std::vector<Range> uncommented(std::string_view text, Range argument);
+/// The comma-separated items of `argument` as ranges of `text`: trimmed, the empty ones left out, and no
+/// comment taken for one.
 std::vector<Range> split_args(std::string_view text, Range argument);
 
 struct CommandArgument {

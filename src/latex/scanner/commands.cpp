@@ -100,6 +100,10 @@ bool is_literal(std::string_view command) {
     return classify(command) == Literal;
 }
 
+bool names_files(std::string_view command) {
+    return command == "includeonly" || command == "bibliography" || command == "addbibresource";
+}
+
 std::optional<std::uint8_t> sectioning_level(std::string_view command) {
     const auto found = std::ranges::find(sectioning_commands, command);
     if (found == sectioning_commands.end())

@@ -32,6 +32,9 @@ bool is_cite(std::string_view command);
 bool is_defining(std::string_view command);
 /// Whether the command's argument is taken literally, as that of `\verb` and `\url`.
 bool is_literal(std::string_view command);
+/// Whether the command's argument lists the files that a document reads as a whole, such as its chapters or
+/// its bibliographies: authors write such a list one file a line, with comments between.
+bool names_files(std::string_view command);
 
 /// From 0 for `\part` to 6 for `\subparagraph`.
 std::optional<std::uint8_t> sectioning_level(std::string_view command);

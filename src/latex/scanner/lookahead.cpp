@@ -30,6 +30,33 @@ std::optional<Range> Lookahead::name_group(size_t position) const {
     return std::nullopt;
 }
 
+std::optional<Range> Lookahead::list_group(size_t position) {
+    const size_t open = past_blanks(text_, position);
+    if (byte_at(text_, open) != '{')
+        return std::nullopt;
+    const std::string_view text = allowance_.reach(open);
+    size_t i = open + 1;
+    const ScopeExit spend([&] { allowance_.spend({open, i}); });
+    for (; i < text.size(); ++i) {
+        if (text[i] == '%')
+            i = line_end(text, i);
+        switch (byte_at(text, i)) {
+        case '}': return Range{open + 1, i};
+        case '\\':
+            if (byte_at(text, i + 1) != '\n')
+                ++i;
+            break;
+        case '\n':
+            if (precedes_blank_line(text, i))
+                return std::nullopt;
+            break;
+        case '{': return std::nullopt;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
     const std::string_view text = allowance_.reach(position);
     size_t i = position;

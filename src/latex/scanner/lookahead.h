@@ -20,6 +20,9 @@ public:
 
     /// The inside of a plain `{name}` after spaces: on one line, without a comment or a nested group.
     std::optional<Range> name_group(std::size_t position) const;
+    /// The inside of a `{list}` of names after spaces, without a nested group: authors write such lists one
+    /// name a line, with comments between, so it is read over lines and past comments, within the paragraph.
+    std::optional<Range> list_group(std::size_t position);
     /// The brace that closes the group opening at `position`, within the paragraph.
     std::optional<std::size_t> group_close(std::size_t position, GroupMode mode);
     /// Just past the closing brace of the group at `position`, or past its opening one if it has none.

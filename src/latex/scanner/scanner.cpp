@@ -153,7 +153,9 @@ std::optional<Token> Scanner::environment(TokenKind kind, size_t start) {
 
 std::optional<Token> Scanner::command(size_t start, Range name) {
     const auto after_options = lookahead_.skip_optional(position_);
-    const auto argument = after_options ? lookahead_.name_group(*after_options) : std::nullopt;
+    const auto argument = !after_options                    ? std::nullopt
+                          : names_files(slice(text_, name)) ? lookahead_.list_group(*after_options)
+                                                            : lookahead_.name_group(*after_options);
     if (!argument)
         return std::nullopt;
     position_ = argument->end + 1;

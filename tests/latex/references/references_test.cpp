@@ -44,14 +44,20 @@ TEST(References, FollowAMoveInTheAuthorsStyle) {
         {R"(\includeonly{ch/intro, Kapitel 3/m})",
          {"Kapitel 3", "Kapitel 3b", {"ch/intro.tex", "Kapitel 3/m.tex"}},
          R"(\includeonly{ch/intro, Kapitel 3b/m})"},
+        // One name a line, with comments between, and CR LF line ends: the comment's name stays as written.
+        {"\\includeonly{%\r\n  ch/intro,\r\n  ch/teil, % ch/teil\r\n}",
+         {"ch/teil.tex", "ch/grundlagen.tex", {"ch/teil.tex"}},
+         "\\includeonly{%\r\n  ch/intro,\r\n  ch/grundlagen, % ch/teil\r\n}"},
+        {"\\addbibresource{%\n  a.bib}", {"a.bib", "c.bib", {"a.bib"}}, "\\addbibresource{%\n  c.bib}"},
     });
 }
 
 TEST(References, LeaveAloneWhatDoesNotMeanAMovedFile) {
     const Move move{"ch", "parts", {"ch.tex", "ch/a.tex", "ch/#1.tex", "chart.png", "logo.png"}};
-    for (auto text : {R"(\input{ch})", R"(\includegraphics{logo})", R"(\includegraphics{chart.png})",
-                      R"(\input{a})", R"(\input{ch/#1})", R"(\input{/ch/a})", R"(\input{../ch/a})",
-                      R"(% \input{ch/a})", "\\input{ch/\na}", R"(\ref{ch/a})", R"(\input{})"})
+    for (auto text :
+         {R"(\input{ch})", R"(\includegraphics{logo})", R"(\includegraphics{chart.png})", R"(\input{a})",
+          R"(\input{ch/#1})", R"(\input{/ch/a})", R"(\input{../ch/a})", R"(% \input{ch/a})",
+          "\\input{ch/\na}", "\\includeonly{b % ,ch/a\n}", R"(\ref{ch/a})", R"(\input{})"})
         EXPECT_TRUE(plan(text, {"", {"ch/"}}, move).empty()) << text;
 
     EXPECT_EQ(retarget("p", FileKind::Image, {"", {"figs"}}, {"figs/p.png", "p.png", {"figs/p.png"}}),
@@ -59,10 +65,13 @@ TEST(References, LeaveAloneWhatDoesNotMeanAMovedFile) {
 }
 
 TEST(References, PlanOneEditForEachNameWithItsLine) {
-    auto edits = plan("\\input{old/a}\r\r\n\\input{b}\n\\bibliography{refs, old/more ,}", {},
-                      {"old", "new", {"old/a.tex", "b.tex", "refs.bib", "old/more.bib"}});
-    EXPECT_EQ(edits,
-              (std::vector<Edit>{{"old/a", "new/a", 1, {7, 12}}, {"old/more", "new/more", 3, {46, 54}}}));
+    auto edits = plan(
+        "\\input{old/a}\r\r\n\\input{b}\n\\bibliography{refs, old/more ,}\n\\includeonly{%\n old/a,\n old/b}",
+        {}, {"old", "new", {"old/a.tex", "old/b.tex", "b.tex", "refs.bib", "old/more.bib"}});
+    EXPECT_EQ(edits, (std::vector<Edit>{{"old/a", "new/a", 1, {7, 12}},
+                                        {"old/more", "new/more", 3, {46, 54}},
+                                        {"old/a", "new/a", 5, {74, 79}},
+                                        {"old/b", "new/b", 6, {82, 87}}}));
 }
 
 TEST(References, ReadTheFirstGraphicsPath) {

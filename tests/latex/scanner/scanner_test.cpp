@@ -46,6 +46,11 @@ TEST(Scanner, FindsDelimitersEnvironmentsAndCommands) {
         {"\\begin{a\\\r\nb}\\end{a\\\r\nb}", "{ } { }"},
         {R"(\ref{a}\cref* { b}\cite[see][p.~5]{c,d}\refs{e})", "ref(a) cref( b) cite(c,d) { }"},
         {"\\input intro \\ref\n{a}\\label{a{b}}\\cite[x\n]{y}", "{ } { { } } { }"},
+        // A list of files is read over lines and past comments, within its paragraph; other names stay on
+        // their line.
+        {"\\includeonly{%\r\n  a,\r\n  b, % c}\r\n}\\addbibresource {x%\n.bib}",
+         "includeonly(%\r\n  a,\r\n  b, % c}\r\n) addbibresource(x%\n.bib)"},
+        {"\\bibliography{a,\n\nb}\\bibliography{a{b}}\\cite{a,\nb}", "{ par } { { } } { }"},
     });
 }
 
