@@ -546,7 +546,8 @@ public:
     std::optional<TypedTo> typed_to;
     /// What Enter at a caret wrote, with the caret and the source's generation just after it: Backspace from
     /// there, before the text changes, gives back the bytes it replaced. The join of two paragraphs could not
-    /// tell a word that Enter split from two paragraphs written so.
+    /// tell a word that Enter split from two paragraphs written so. One for each Enter pressed where the one
+    /// before left the caret, so that as many Backspaces give back each in turn.
     struct Entered {
         std::size_t caret = 0;
         std::uint64_t generation = 0;
@@ -555,7 +556,7 @@ public:
         /// Where the caret stood before Enter.
         std::size_t from = 0;
     };
-    std::optional<Entered> entered;
+    std::vector<Entered> entered;
     /// A key command that the toolbar inserted empty, until it is filled or taken back.
     std::optional<completion::PendingKey> pending_key;
 

@@ -139,15 +139,24 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
     const bool cuts = !rules::balance::unpaired(projection, start, end).empty();
     const auto edit = cuts ? rules::balance::replace_balanced(projection, start, end, "")
                            : rules::keys::enter(projection, start, end, line_break);
-    entered.reset();
     const std::uint64_t generation = source->text_generation();
     const latex::editing::Edit fitted = edit.with_line_ends_of(source->text());
     std::string replaced = source->text().slice(fitted.range);
     apply(edit, window);
+    // An Enter that writes nothing, as a second one at the start of the paragraph the first began, leaves
+    // what the first wrote for Backspace to give back.
+    if (source->text_generation() == generation)
+        return;
     const auto& now = source->selections().active();
-    if (start == end && source->text_generation() != generation && now.empty())
-        entered = Entered{now.head(), source->text_generation(),
-                          Range::sized(fitted.range.start, fitted.text.size()), std::move(replaced), start};
+    const bool at_caret = start == end && now.empty();
+    // Enters pressed one where the other left the caret are given back one by one.
+    const bool in_a_row =
+        !entered.empty() && entered.back().caret == start && entered.back().generation == generation;
+    if (!at_caret || !in_a_row)
+        entered.clear();
+    if (at_caret)
+        entered.push_back({now.head(), source->text_generation(),
+                           Range::sized(fitted.range.start, fitted.text.size()), std::move(replaced), start});
 }
 
 void VisualEditor::cut(Context& window) {
@@ -161,10 +170,17 @@ void VisualEditor::cut(Context& window) {
 void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
     key_activity();
     const auto& active = source->selections().active();
-    const auto back = std::exchange(entered, std::nullopt);
-    if (!forward && !by_word && active.empty() && back && back->caret == active.start &&
-        back->generation == source->text_generation())
-        return apply(latex::editing::Edit{back->replaced, back->written, Range::at(back->from)}, window);
+    if (!forward && !by_word && active.empty() && !entered.empty() && entered.back().caret == active.start &&
+        entered.back().generation == source->text_generation()) {
+        const Entered back = std::move(entered.back());
+        entered.pop_back();
+        apply(latex::editing::Edit{back.replaced, back.written, Range::at(back.from)}, window);
+        // The text is again as the Enter before left it, and the caret where it left it.
+        if (!entered.empty())
+            entered.back().generation = source->text_generation();
+        return;
+    }
+    entered.clear();
     if (!forward && !by_word && active.empty()) {
         const std::size_t caret = active.start;
         if (const auto edit = rules::brace::empty_argument(projection, caret))

@@ -83,6 +83,33 @@ TEST_F(VisualKeys, BackspaceRightAfterEnterGivesTheTextBack) {
         EXPECT_EQ(value(), paper) << c.body;
     }
 
+    // Enter twice: in a paragraph the second writes nothing and leaves the first one's bytes for Backspace;
+    // in a list item it writes an empty item, and two Backspaces give back both.
+    struct Twice {
+        Case place;
+        bool second_writes;
+    };
+    for (const auto& [c, second_writes] : {
+             Twice{{"Hello world.", "world", 2}, false},
+             Twice{{"\\begin{itemize}\r\n  \\item One two\r\n\\end{itemize}", "two", 1}, true},
+         }) {
+        const std::string paper = testing::article(c.body);
+        editor = {};
+        open_paper(paper);
+        caret_at(c.at, c.into);
+        dispatch(input::Enter{});
+        const std::string split = value();
+        dispatch(input::Enter{});
+        ASSERT_EQ(value() != split, second_writes) << c.body;
+        if (second_writes) {
+            dispatch(input::Backspace{});
+            EXPECT_EQ(value(), split) << c.body;
+        }
+        dispatch(input::Backspace{});
+        EXPECT_EQ(value(), paper) << c.body;
+        EXPECT_EQ(selection().range(), Range::at(paper.find(c.at) + c.into)) << c.body;
+    }
+
     // Once the text has changed since, Backspace joins the paragraphs as it would any two.
     editor = {};
     open_paper(testing::article("Hello world."));
