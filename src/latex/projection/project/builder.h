@@ -85,6 +85,8 @@ public:
     bool declaration_group(syntax::Node node, Style style);
     /// A brace group that only groups, as in a description's term: its text without the braces.
     bool grouping_braces(syntax::Node node, Style style);
+    /// A group of one character in running text, as `0{,}31` writes a decimal comma: the character alone.
+    bool one_character_group(syntax::Node node, Style style);
     void keywords(const Construct& construct, syntax::Node node, Group argument, Style style);
     struct Atom {
         bool inside = false;
@@ -302,6 +304,9 @@ public:
     Style prose_style_;
     /// The walk is in a description's folded term, where a plain group's braces only group.
     bool in_term = false;
+    /// The walk shows the braces of a group as written: among a command's arguments, where they belong to the
+    /// command, or in a label being edited.
+    bool keep_braces = false;
     /// The kinds of the lists being built around the current step, outermost first.
     std::vector<std::uint32_t> enclosing_lists;
 

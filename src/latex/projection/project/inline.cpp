@@ -9,6 +9,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <utility>
 
 // How the constructs that live inside a line of text are shown: closed while the caret is elsewhere, open
 // for editing while it touches them.
@@ -131,7 +132,8 @@ bool Builder::inline_step(syntax::Node node, Style style) {
         return known_command(node, style);
     }
     if (kind == "curly_group") {
-        return declaration_group(node, style) || (in_term && grouping_braces(node, style));
+        return declaration_group(node, style) || (in_term && grouping_braces(node, style)) ||
+               one_character_group(node, style);
     }
     return false;
 }
@@ -153,12 +155,15 @@ void Builder::generic(syntax::Node node, Style style) {
     } else if (kind == "text") {
         walk(node, end_of(node), style);
     } else {
+        // The groups among a command's children are its arguments; those inside a group are the group's text.
+        const bool outer = std::exchange(keep_braces, kind != "curly_group");
         scoped([&] {
             if (!is_prose(node, text)) {
                 prose = false;
             }
             walk(node, end_of(node), style);
         });
+        keep_braces = outer;
     }
 }
 
@@ -360,6 +365,27 @@ bool Builder::grouping_braces(syntax::Node node, Style style) {
     push(whole->content_start, "", HiddenSegment{Hide::Prefix, std::nullopt}, Style{});
     walk(node, whole->content_end, style);
     push(whole->end, "", HiddenSegment{Hide::Suffix, std::nullopt}, Style{});
+    return true;
+}
+
+bool Builder::one_character_group(syntax::Node node, Style style) {
+    const auto whole = group(node);
+    if (keep_braces || !whole || node.has_error()) {
+        return false;
+    }
+    // The braces only keep TeX from reading the character with its neighbours, as babel's German would read a
+    // comma between digits: TeX sets the character as it stands. What TeX would read as markup keeps them.
+    const auto content = local_slice(text, whole->content());
+    const auto character = utf8::decode(content, 0);
+    if (character.size == 0 || character.size != content.size() || unicode::is_whitespace(character.value) ||
+        std::string_view("\\{}%$#&~^_").contains(content.front())) {
+        return false;
+    }
+    // The caret stops before the "{" and after the "}", so that what is typed beside the character stays
+    // outside the group.
+    push(whole->content_start, "", HiddenSegment{Hide::Suffix, std::nullopt}, Style{});
+    walk(node, whole->content_end, style);
+    push(whole->end, "", HiddenSegment{Hide::Prefix, std::nullopt}, Style{});
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <utility>
 
 // Lists: each item a list of blocks, the first line of each marked with the role that its marker is drawn
 // from.
@@ -123,7 +124,9 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
     } else if (registered.touched || brackets.content_start == brackets.content_end) {
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
+        const bool outer = std::exchange(keep_braces, true);
         walk_label(description ? bold : no_style);
+        keep_braces = outer;
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
     } else if (!description && !in_line) {
         // Hidden, the label leaves the caret no stop before its "[" or inside it: what is typed at the start

@@ -121,6 +121,10 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\textcolor{red}{}", "{}"},
         {"\\color{red} x", "\\color{red} x"},
         {"\\Co{} and \\texttt{\\Co}", "Company and \\Co"},
+        // Braces that group one character, as a German decimal comma is written, show it alone; a command's
+        // argument and other groups keep theirs.
+        {"0{,}31 \\emph{1{,}5} {-}", "0,31 1,5 -"},
+        {"\\foo{,} {ab} {~} {} { }", "\\foo{,} {ab} {\u00A0} {} { }"},
     };
     const auto declared = Declared::read("", "\\newcommand{\\Co}{Company}");
     for (const auto& [source, expected] : cases) {
@@ -789,6 +793,20 @@ TEST(View, TabularsBecomeGrids) {
               "Shown as LaTeX: row 1 has 3 cells for 2 columns");
     EXPECT_EQ(refusal(view("\\begin{tabular}{*{3}{c}}\na\n\\end{tabular}")),
               "Shown as LaTeX: its column specification isn't supported");
+}
+
+TEST(View, TheCaretStandsOutsideABraceGroupOfOneCharacter) {
+    // What is typed beside the comma goes before the "{" or after the "}", in a cell as in a line.
+    for (const std::string_view source : {"x 0{,}31", "\\begin{tabular}{ll}\nx 0{,}31 & b\n\\end{tabular}"}) {
+        const auto built = view(source);
+        EXPECT_EQ(shown(built).substr(0, 6), "x 0,31") << source;
+        const std::uint32_t brace = source.find('{', source.find("0{"));
+        const auto& leaf = built.leaves[0];
+        EXPECT_TRUE(leaf.is_stop(Local{brace})) << source;
+        EXPECT_FALSE(leaf.is_stop(Local{brace + 1})) << source;
+        EXPECT_FALSE(leaf.is_stop(Local{brace + 2})) << source;
+        EXPECT_TRUE(leaf.is_stop(Local{brace + 3})) << source;
+    }
 }
 
 TEST(View, ACaretOnABlankLineGetsALineOfItsOwn) {
