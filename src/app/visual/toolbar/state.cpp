@@ -97,11 +97,14 @@ void read_constructs(const Projection& projection, std::size_t chunk, Local care
     // The heading whose row holds the caret, though the caret may stand on a later line that the heading's
     // row takes in (a block passed over that begins on the heading's line).
     const latex::projection::Leaf* heading_leaf = nullptr;
+    // The prose after a heading on its line is the paragraph that TeX begins there, though on the same line.
+    bool in_prose = false;
     if (const auto owner = projection.owner(projection.chunks()[chunk].at(caret));
         owner && owner->chunk == chunk) {
         const auto& leaf = view->leaves[owner->leaf];
         if (leaf.is<latex::projection::leaf_role::Heading>())
             heading_leaf = &leaf;
+        in_prose = leaf.is<latex::projection::leaf_role::Paragraph>();
     }
     const auto heads_row = [&](const Occurrence& occurrence) {
         return heading_leaf && heading_leaf->source.start <= occurrence.start &&
@@ -122,7 +125,8 @@ void read_constructs(const Projection& projection, std::size_t chunk, Local care
             break;
         case ConstructRole::Heading:
             if (construct->number < level_names.size() &&
-                (on_lines_of(text, occurrence, caret) || heads_row(occurrence)))
+                ((on_lines_of(text, occurrence, caret) && !(in_prose && caret >= occurrence.end)) ||
+                 heads_row(occurrence)))
                 state.heading = level_names[construct->number];
             break;
         case ConstructRole::List:

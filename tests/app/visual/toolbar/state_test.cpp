@@ -77,6 +77,11 @@ TEST(ToolbarState, ReadsTheCaretsContext) {
     EXPECT_EQ(Marked("|\\section{Intro}\nText.\n").state().heading, "section");
     EXPECT_EQ(Marked("\\subsection{Int|ro}\nText.\n").state().heading, "subsection");
     EXPECT_EQ(Marked("\\section{Intro}\n\nTe|xt.\n").state().heading, std::nullopt);
+    // The prose after the title on its line is a paragraph, glued to the brace or not.
+    EXPECT_EQ(Marked("\\section{Intro} Te|xt.\n").state().heading, std::nullopt);
+    EXPECT_EQ(Marked("\\section{Intro}Te|xt.\n").state().heading, std::nullopt);
+    EXPECT_EQ(Marked("\\section{Intro}|Text.\n").state().heading, std::nullopt);
+    EXPECT_EQ(Marked("\\section{In|tro}Text.\n").state().heading, "section");
     // A block passed over that begins on the heading's line shows in the heading's row, down to its end.
     EXPECT_EQ(Marked("\\section{Intro}\\label{s} \\iffalse An old\nopen|ing \\fi\n\nText.\n").state().heading,
               "section");
