@@ -36,10 +36,12 @@ bool may_step_over(const AutoClosingPair& pair, Range closer, const InputBuffer&
     return !pair.excludes(context) || (pair.is_quote() && context == SyntaxContext::String);
 }
 
-/// After a letter, a quote is an accent or an apostrophe.
+/// After a letter, a quote is an accent or an apostrophe. After another quote mark it is that mark's second
+/// character, as in the closing quotes `''` and `"'` that TeX reads: a closer there would be left behind.
 bool can_open_quote_at(const Rope& text, size_t offset) {
     const auto before = text.char_before(offset);
-    return !(before && unicode::is_word_char(*before));
+    return !(before &&
+             (unicode::is_word_char(*before) || *before == '"' || *before == '\'' || *before == '`'));
 }
 
 }  // namespace

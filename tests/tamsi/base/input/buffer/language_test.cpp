@@ -51,6 +51,11 @@ TEST_F(Language, ClosesPairsWhereThatHelps) {
         {"é|", "\"", ""},
         {"\\|", "\"", ""},
         {"\\\\|", "\"", "\""},
+        // A quote after a quote mark ends it, as TeX's '' and the German "' do.
+        {"a \"`y\"|", "'", ""},
+        {"a '|", "'", ""},
+        {"a `|", "'", ""},
+        {"a \"|", "\"", ""},
         {"|", "((", ""},
         {"^a|", "(", ""},
         {"| |", "(", ""},
