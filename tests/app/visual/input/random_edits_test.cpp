@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 #include "latex/rules/keys.h"
+#include "support/ascii.h"
 #include "tamsi/base/input/actions.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,22 @@ TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
             << "Enter and Backspace at " << caret << ": " << before.substr(from, 120) << "|"
             << before.substr(caret, 120);
         ASSERT_EQ(value(), before);
+
+        // Without what Enter wrote, as once the text has changed, the join of the two paragraphs gives the
+        // bytes back too, but where Enter split a word: that the join cannot tell from two paragraphs.
+        const auto white = [&](std::size_t i) {
+            return i < before.size() && ascii::is_whitespace(before[i]);
+        };
+        const bool punctuation =
+            caret < before.size() && std::string_view(",.;:!?)]").contains(before[caret]);
+        if (!white(caret - 1) && !white(caret) && !punctuation)
+            continue;
+        select(caret, caret);
+        dispatch(input::Enter{});
+        act([](editor::VisualEditor& self, Context&) { self.entered.clear(); });
+        dispatch(input::Backspace{});
+        ASSERT_EQ(value(), before) << "joined at " << caret << ": " << before.substr(from, 120) << "|"
+                                   << before.substr(caret, 120);
     }
     EXPECT_GE(tried, 60);
 }
