@@ -4,6 +4,7 @@
 #include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorbin::application {
@@ -15,8 +16,17 @@ class LatexCutter final : public tamsi::highlighter::TextCutter {
 public:
     std::vector<tamsi::highlighter::TextCut> cut(const Rope& text) override {
         std::vector<tamsi::highlighter::TextCut> cuts;
-        for (const latex::projection::Cut& cut : parts_.cut(text))
-            cuts.push_back({cut.end, cut.before, cut.after});
+        for (const latex::projection::Cut& cut : parts_.cut_to_rest(text)) {
+            // The rest begins with the environment that never ends, so that the headings before it lie in the
+            // parts, which tell where they end, and none in the rest, in which all of them run on.
+            if (cut.rest) {
+                const auto& spans = parts_.chunked().spans;
+                const auto open = std::ranges::find(spans, true, &latex::projection::ChunkSpan::crosses);
+                if (open != spans.end() && open->start.value() > (cuts.empty() ? 0 : cuts.back().end))
+                    cuts.push_back({open->start.value()});
+            }
+            cuts.push_back({cut.end, cut.before, cut.after, cut.rest});
+        }
         return cuts;
     }
 

@@ -54,7 +54,9 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
 /// ends: the body's chunks before it stand for the structure, and the rest of the text reads, behind the
 /// document's beginning, as it does in the whole text. Any other crossing, as an end that closes none, reads
 /// differently alone: the text is read whole. None then.
-std::optional<std::size_t> first_left_open(const Chunked& chunked, std::string_view text) {
+/// `bytes_of` gives a chunk's bytes.
+template <class BytesOf>
+std::optional<std::size_t> first_left_open(const Chunked& chunked, BytesOf&& bytes_of) {
     if (!chunked.crossing || chunked.tangled || chunked.spans.size() < 3 ||
         chunked.spans.front().kind != ChunkKind::Preamble ||
         chunked.spans.back().kind != ChunkKind::DocumentEnd)
@@ -63,7 +65,7 @@ std::optional<std::size_t> first_left_open(const Chunked& chunked, std::string_v
     if (crossing == chunked.spans.end() ||
         (crossing->kind != ChunkKind::Environment && crossing->kind != ChunkKind::Raw))
         return std::nullopt;
-    const std::string_view bytes = crossing->text(text);
+    const auto& bytes = bytes_of(*crossing);
     if (!bytes.starts_with("\\begin") || bytes.contains("\\end"))
         return std::nullopt;
     return static_cast<std::size_t>(crossing - chunked.spans.begin());
@@ -213,7 +215,19 @@ std::vector<Cut> TextParts::cut_to_rest(std::shared_ptr<const std::string> text)
     chunk(std::move(text));
     if (can_cut(chunked_))
         return cuts_of(chunked_);
-    const auto open = first_left_open(chunked_, *text_);
+    const auto open = first_left_open(chunked_, [&](const ChunkSpan& span) { return span.text(*text_); });
+    return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
+}
+
+std::vector<Cut> TextParts::cut_to_rest(const Rope& text) {
+    if (text.size() < least_cut_text)
+        return {};
+    chunk(text);
+    if (can_cut(chunked_))
+        return cuts_of(chunked_);
+    // Only the chunk that crosses is copied out of the rope.
+    const auto open = first_left_open(
+        chunked_, [&](const ChunkSpan& span) { return text.slice({span.start.value(), span.end.value()}); });
     return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
 }
 

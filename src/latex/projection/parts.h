@@ -76,6 +76,8 @@ public:
     /// `TextParts` cuts either ropes or flat texts; a call of the other form after one finds the chunks
     /// afresh.
     std::vector<Cut> cut(const Rope& text);
+    /// `cut_to_rest` of a version of a text kept as a rope, costing what `cut` of one does.
+    std::vector<Cut> cut_to_rest(const Rope& text);
 
     /// The text of the last call that cut a flat text, which readers may keep parts of; empty after a rope.
     const std::shared_ptr<const std::string>& text() const { return text_; }

@@ -716,6 +716,9 @@ void expect_read_as_whole(tamsi::highlighter::SyntaxHighlighter& parts,
     // The parts that hold the edit before and after it, the cut having moved with it.
     const ptrdiff_t moved = ptrdiff_t(inserted) - ptrdiff_t(replaced.size());
     Range part = parts.part_at(at).value_or(Range{0, size});
+    // What was written may begin the part after, as an environment begun that never ends begins the rest.
+    if (const auto written = parts.part_at(at + inserted))
+        part = part.hull(*written);
     if (const auto was = earlier.part_at(at))
         part = part.hull(
             {std::min(was->start, at), std::max(at + inserted, size_t(ptrdiff_t(was->end) + moved))});
@@ -795,7 +798,10 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
             }
             const std::string edit = fmt::format("{}, step {}: {}..{} became {:?}", what, step,
                                                  replaced.start, replaced.end, replacement);
-            // An edit undone leaves the text coloured and folded as before it.
+            // An edit undone leaves the text coloured and folded as before it, or as a fresh reading of it
+            // does: parts read together for an error keep being read together while it lasts, where a fresh
+            // reading may read them alone, and an edit that begins an environment never ended reads those
+            // after it afresh as its rest.
             std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> before_edit;
             const auto expect_same = [&](Range changed, std::string_view what) {
                 auto earlier = parts.clone();
@@ -805,8 +811,13 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
                     const size_t size = parts.text().size();
                     const Range near{saturating_sub(changed.start, size_t{3000}),
                                      std::min(size, changed.start + 3000)};
-                    ASSERT_EQ(named_pieces(parts, near), named_pieces(*before_edit, near)) << what;
-                    ASSERT_EQ(fold_lines(parts), fold_lines(*before_edit)) << what;
+                    if (named_pieces(parts, near) != named_pieces(*before_edit, near) ||
+                        fold_lines(parts) != fold_lines(*before_edit)) {
+                        tamsi::highlighter::SyntaxHighlighter fresh("latex");
+                        fresh.replace_text(parts.text());
+                        ASSERT_EQ(named_pieces(parts, near), named_pieces(fresh, near)) << what;
+                        ASSERT_EQ(fold_lines(parts), fold_lines(fresh)) << what;
+                    }
                     ASSERT_EQ(parts.has_syntax_errors(), before_edit->has_syntax_errors()) << what;
                 }
                 // Back to the book as it was, it reads as it did.
@@ -820,8 +831,11 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
             const std::string removed = text.slice(replaced);
             ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit));
             // Mostly deleted again, as what is typed while writing: the text then reads in parts once more.
-            // Of the edits kept, none leaves the text to be read whole from then on.
-            if (random() % 4 == 0 && parts.is_read_in_parts())
+            // Of the edits kept, none leaves the text to be read whole from then on, nor an environment begun
+            // and not ended, whose rest is read as one piece (tested on its own).
+            const Rope& now = parts.text();
+            const bool rest = now.slice(Range::sized(parts.part_at(now.size() - 1)->start, 6)) == "\\begin";
+            if (random() % 4 == 0 && parts.is_read_in_parts() && !rest)
                 continue;
             replaced = Range::sized(replaced.start, replacement.size());
             replacement = removed;
@@ -1388,7 +1402,8 @@ TEST_F(Languages, ALongBooksFoldsAskedForByRowsAndRefreshedAfterEditsAreThoseOfT
 TEST_F(Languages, KeysInALongBookThatReadsWholeSearchForFoldsOnlyWhereTheSyntaxChanged) {
     register_latex_read_whole();
     std::string book = long_book(false, false);
-    book.insert(book.find('\n', book.find("\\section")) + 1, "\\begin{remark}\n");
+    // An end that closes nothing: the book is read whole.
+    book.insert(book.find('\n', book.find("\\section")) + 1, "\\end{remark}\n");
     tamsi::highlighter::SyntaxHighlighter parts("latex");
     tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
     parts.replace_text(Rope(book));
@@ -1447,6 +1462,175 @@ TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
     EXPECT_EQ(line("\\section[Short]"), "<keyword|\\section>[Short]<title|{Intro}>");
     EXPECT_EQ(line("\\section{Next}"), "<keyword|\\section><title|{Next}>");
     EXPECT_EQ(line("\\begin"), "<keyword|\\begin>{<type|document>}");
+}
+
+TEST_F(Languages, ABookWithAnEnvironmentBegunAndNotEndedIsColouredAndFoldedAsReadWholeThroughKeys) {
+    // The book is read as its parts before the environment and one tree of the rest from there on. Keys typed
+    // before it, just inside it, far after it and at the parts' edges, the environment's end typed and taken
+    // back, each undone and redone, colour and fold the book as a reading of it whole does.
+    register_latex_read_whole();
+    struct Case {
+        std::string_view what;
+        std::string_view begun;
+        std::string_view end;
+        bool crlf;
+        /// Begun where a part begins rather than inside one.
+        bool at_edge;
+        /// The line it is begun before: in a proof, or before a heading.
+        std::string_view before;
+    };
+    const Case cases[] = {
+        {"a proof in a proof", "\\begin{proof}\nBy $x$.\n", "\\end{proof}\n", false, false, "By \\ref"},
+        {"a proof, CR LF", "\\begin{proof}\nBy $x$.\n", "\\end{proof}\n", true, false, "\\subsection"},
+        {"a proof at a part's edge", "\\begin{proof}\n", "\\end{proof}\n", false, true, "\\subsection"},
+        {"an itemize", "\\begin{itemize}\n\\item Open\n", "\\end{itemize}\n", false, false, "\\subsection"},
+        {"an align, CR LF", "\\begin{align}\n  x &= y \\\\\n", "\\end{align}\n", true, true, "\\section"}};
+    const std::string_view typed[] = {"x y",  " $a^{2}$",         "{",        "}.", "\\emph{b}", "% c",
+                                      "\n\n", "\\section{New}\n", "\\ref{x}", ""};
+    // The headings that the environment runs through, open where the rest begins, fold to the text's end, as
+    // they do in a whole reading of an unended proof; a whole reading of some other environments, as an
+    // align, folds them not at all.
+    const auto folds_but_those_run_through = [](const tamsi::highlighter::SyntaxHighlighter& highlighter,
+                                                size_t rest_start) {
+        const Rope& text = highlighter.text();
+        const size_t first_row = text.offset_to_row(rest_start);
+        std::string lines;
+        for (const FoldRange fold : highlighter.fold_ranges()) {
+            if (fold.start_line >= first_row || fold.end_line + 1 < text.lines_len())
+                lines += fmt::format("{}-{} ", fold.start_line, fold.end_line);
+        }
+        return lines;
+    };
+    for (const Case& test : cases) {
+        const auto lines = [&](std::string_view text) {
+            return test.crlf ? replace_all(std::string(text), "\n", "\r\n") : std::string(text);
+        };
+        std::string book = long_book(true, test.crlf);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        parts.replace_text(Rope(book));
+        // A line's start above the middle, or the start of the part that holds it.
+        size_t open =
+            book.find(lines("\n") + std::string(test.before), book.size() * 2 / 5) + (test.crlf ? 2 : 1);
+        if (test.at_edge)
+            open = parts.part_at(open)->start;
+        const std::string begun = lines(test.begun);
+        replace_and_parse(parts, Range::at(open), begun);
+        book.insert(open, begun);
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        whole.replace_text(Rope(book));
+        const Range all{0, book.size()};
+        ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << test.what;
+        ASSERT_TRUE(parts.has_syntax_errors()) << test.what;
+        // Not read whole: the rest is one piece from the environment that is never ended, the one begun or
+        // the one that its end now ends, to the book's end.
+        ASSERT_TRUE(parts.is_read_in_parts()) << test.what;
+        const Range rest = parts.part_at(open + begun.size()).value();
+        ASSERT_LE(rest.start, open) << test.what;
+        ASSERT_EQ(rest.end, book.size()) << test.what;
+        ASSERT_TRUE(book.substr(rest.start).starts_with("\\begin{")) << test.what;
+        ASSERT_EQ(folds_but_those_run_through(parts, rest.start),
+                  folds_but_those_run_through(whole, rest.start))
+            << test.what;
+
+        // In the rest, colours as the whole reading's, which colours headings in an error as well; where only
+        // the environment is left open, folds too. Elsewhere as a fresh reading's in parts: an error that a
+        // key leaves in a part before the environment stays within that part, where the whole reading may
+        // carry it on, and one left in the rest, as an end half typed, may end the headings where the whole
+        // reading's recovery does not.
+        const auto check = [&](std::string_view step, size_t at, bool afresh) {
+            const Rope& text = parts.text();
+            const size_t size = text.size();
+            const Range near{saturating_sub(at, size_t{4000}), std::min(size, at + 4000)};
+            const bool as_book = text.to_string() == book;
+            if (as_book || at >= parts.part_at(size - 1)->start)
+                ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near)) << test.what << ", " << step;
+            if (as_book)
+                ASSERT_EQ(folds_but_those_run_through(parts, rest.start),
+                          folds_but_those_run_through(whole, rest.start))
+                    << test.what << ", " << step;
+            ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << test.what << ", " << step;
+            if (!afresh && as_book)
+                return;
+            tamsi::highlighter::SyntaxHighlighter fresh("latex");
+            fresh.replace_text(text);
+            const Range all{0, size};
+            ASSERT_EQ(named_pieces(parts, afresh ? all : near), named_pieces(fresh, afresh ? all : near))
+                << test.what << ", " << step;
+            ASSERT_EQ(fold_lines(parts), fold_lines(fresh)) << test.what << ", " << step;
+        };
+        const auto type = [&](Range replaced, std::string_view replacement) {
+            replace_and_parse(parts, replaced, replacement);
+            replace_and_parse(whole, replaced, replacement);
+        };
+        std::mt19937 random(11 + test.crlf + 2 * test.at_edge + test.what.size());
+        for (int round = 0; round < 6; ++round) {
+            const Rope& text = parts.text();
+            const size_t rest_start = parts.part_at(text.size() - 1)->start;
+            const size_t rows = text.lines_len();
+            const size_t open_row = text.offset_to_row(open);
+            size_t at = 0;
+            switch (round % 4) {
+            case 0: at = text.line_start_offset(random() % open_row); break;
+            case 1: at = open + begun.size(); break;
+            case 2: at = text.line_start_offset(rows - 1 - random() % (rows / 4)); break;
+            case 3: {
+                // Where the rest or a part before it begins or ends.
+                const Range part = random() % 2
+                                       ? Range{rest_start, rest_start}
+                                       : parts.part_at(text.line_start_offset(random() % open_row)).value();
+                at = random() % 2 ? part.start : part.end;
+                break;
+            }
+            }
+            std::string word = lines(round == 5 ? test.end : typed[random() % std::size(typed)]);
+            if (word.empty())
+                word = lines("\n");
+            const std::string step = fmt::format("round {}: {:?} typed at {}", round, word, at);
+            std::vector<std::string> keys;
+            for (size_t i = 0; i < word.size(); ++i)
+                keys.push_back(word.substr(i, word[i] == '\r' ? 2 : 1)), i += word[i] == '\r';
+            size_t caret = at;
+            for (const std::string& key : keys) {
+                ASSERT_NO_FATAL_FAILURE(type(Range::at(caret), key)) << step;
+                caret += key.size();
+                ASSERT_NO_FATAL_FAILURE(check(step, caret, false));
+            }
+            ASSERT_NO_FATAL_FAILURE(check(step, caret, true));
+            // Undone, redone and undone again, each at once.
+            for (const bool redo : {false, true, false}) {
+                ASSERT_NO_FATAL_FAILURE(redo ? type(Range::at(at), word)
+                                             : type(Range::sized(at, word.size()), ""))
+                    << step;
+                ASSERT_NO_FATAL_FAILURE(
+                    check(fmt::format("{}, {}", step, redo ? "redone" : "undone"), at, redo));
+            }
+            ASSERT_EQ(parts.text().to_string(), book) << step;
+            // Where the proof is not yet ended, the rest keeps its one tree, the parts before it a few.
+            ASSERT_TRUE(parts.is_read_in_parts()) << step;
+            ASSERT_LE(parts.part_trees_kept(), 7U) << step;
+        }
+        // Lines written at once before the rest and in it, as by one replacement of several, move the rest's
+        // tree along with both.
+        const Rope before_both = parts.text();
+        const size_t in_rest = parts.part_at(book.size() - 1)->start + 200;
+        const std::string written = lines("\n\n"), in_it = lines("x\ny \\emph{z}\n");
+        Rope after_first = before_both;
+        after_first.replace(Range::at(in_rest), in_it);
+        Rope after_both = after_first;
+        after_both.replace(Range::at(100), written);
+        const syntax::Edit both[] = {
+            {in_rest, in_rest, in_rest + in_it.size(), before_both.offset_to_point(in_rest),
+             before_both.offset_to_point(in_rest), after_first.offset_to_point(in_rest + in_it.size())},
+            {100, 100, 100 + written.size(), after_first.offset_to_point(100),
+             after_first.offset_to_point(100), after_both.offset_to_point(100 + written.size())}};
+        ASSERT_TRUE(parts.update_edits(both, after_both)) << test.what;
+        whole.replace_text(after_both);
+        const Range both_all{0, after_both.size()};
+        EXPECT_EQ(named_pieces(parts, both_all), named_pieces(whole, both_all)) << test.what;
+        EXPECT_EQ(folds_but_those_run_through(parts, parts.part_at(after_both.size() - 1)->start),
+                  folds_but_those_run_through(whole, parts.part_at(after_both.size() - 1)->start))
+            << test.what;
+    }
 }
 
 TEST_F(Languages, APartReadAgainAfterEditsWhileTheTextWasReadWholeColoursAsAFreshReading) {

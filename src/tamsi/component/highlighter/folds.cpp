@@ -124,13 +124,36 @@ std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope
                                                    size_t last_row, const syntax::Query* fold_query) {
     if (last_row >= first_row)
         rows_searched.fetch_add(last_row - first_row + 1, std::memory_order_relaxed);
+    return extract_fold_ranges_in_rows(root, text, {{}, {0, text.size()}}, first_row, last_row, fold_query);
+}
+
+std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text,
+                                                   const Framing& framing, size_t first_row, size_t last_row,
+                                                   const syntax::Query* fold_query) {
     std::vector<FoldRange> folds;
+    const size_t frame = framing.before.size();
+    const Range part = framing.part;
+    const bool framed = frame > 0 || part != Range{0, text.size()};
+    // Of a node of the reading, where it stands in the text.
+    const auto span_in_text = [&](syntax::Node node) -> std::optional<syntax::Span> {
+        if (!framed)
+            return node.span();
+        if (node.start() < frame)
+            return std::nullopt;
+        const Range at{part.start + node.start() - frame,
+                       std::min(part.end, part.start + node.end() - frame)};
+        return syntax::Span{at, text.offset_to_point(at.start), text.offset_to_point(at.end)};
+    };
     const auto collect = [&](syntax::Node node) {
-        const syntax::Span span = node.span();
-        if (span.end_point.row <= span.start_point.row || span.end_point.row + 1 < first_row ||
-            span.start_point.row > last_row)
+        const syntax::Span reading = node.span();
+        if (reading.end_point.row <= reading.start_point.row)
             return syntax::Visit::Skip;
-        if (const auto fold = fold_range_for(span, text))
+        const auto span = span_in_text(node);
+        if (!span)
+            return syntax::Visit::Descend;
+        if (span->end_point.row + 1 < first_row || span->start_point.row > last_row)
+            return syntax::Visit::Skip;
+        if (const auto fold = fold_range_for(*span, text))
             folds.push_back(*fold);
         return syntax::Visit::Descend;
     };
@@ -139,10 +162,17 @@ std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope
         // One byte earlier, for a node that ends where that line starts.
         const size_t start =
             saturating_sub(text.line_start_offset(saturating_sub(first_row, size_t{1})), size_t{1});
-        const Range range{start, text.line_end_offset(last_row) + 1};
+        const Range rows{start, text.line_end_offset(last_row) + 1};
+        if (framed && (rows.end < part.start || rows.start > part.end))
+            return folds;
+        // The rows' bytes in the reading.
+        const Range range{frame + saturating_sub(std::max(rows.start, part.start), part.start),
+                          frame + std::min(rows.end, part.end) - part.start};
+        const syntax::Source source =
+            framed ? syntax::Source(framing.before, text, part, {}) : syntax::Source(text);
         syntax::QueryCursor cursor;
         const auto search = [&](syntax::Node node, std::optional<std::uint32_t> max_start_depth) {
-            cursor.start(*fold_query, node, text, {.range = range, .max_start_depth = max_start_depth});
+            cursor.start(*fold_query, node, source, {.range = range, .max_start_depth = max_start_depth});
             while (const auto match = cursor.next_match()) {
                 for (const syntax::Capture& capture : match->captures)
                     collect(capture.node);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quorbin::tamsi::highlighter {
@@ -15,6 +16,19 @@ namespace quorbin::tamsi::highlighter {
 /// or, if it is null, all named nodes. Sorted, with one range for each start line.
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query);
+
+/// Where a tree that reads a part of a text behind a frame stands in the text: its bytes after `before` are
+/// those of `part`.
+struct Framing {
+    std::string_view before;
+    Range part;
+};
+
+/// The same, of a tree that reads a part of `text` as `framing` says, in the rows of the text. Nodes that
+/// begin in the frame fold nothing. The rows are not counted among those searched.
+std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text,
+                                                   const Framing& framing, size_t first_row, size_t last_row,
+                                                   const syntax::Query* fold_query);
 
 /// How many rows the fold searches of this process have covered so far, the whole text's for a search from
 /// its root: it tells a search of what an edit wrote from one of the whole text. Any thread.

@@ -320,7 +320,7 @@ std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
     if (range.empty())
         return captures;
     if (has_parts() && !parts_->whole_tree()) {
-        parts_->captures_in(range, queries_->highlight.capture_names(), captures);
+        parts_->captures_in(text_, range, queries_->highlight, captures);
         return captures;
     }
     const syntax::Tree* tree = has_parts() ? parts_->whole_tree() : tree_ ? &*tree_ : nullptr;
@@ -344,7 +344,8 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
     if (has_parts() && !parts_->whole_tree()) {
         if (last_row >= first_row)
             note_fold_rows_searched(last_row - first_row + 1);
-        std::vector<FoldRange> folds = parts_->fold_ranges(text_, first_row, last_row);
+        std::vector<FoldRange> folds =
+            parts_->fold_ranges(text_, first_row, last_row, queries_->folds ? &*queries_->folds : nullptr);
         std::ranges::stable_sort(folds, {}, &FoldRange::start_line);
         folds.erase(std::ranges::unique(folds, {}, &FoldRange::start_line).begin(), folds.end());
         return folds;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -109,7 +110,8 @@ SyntaxParts SyntaxParts::clone() const {
     copy.parts_.reserve(parts_.size());
     for (const Part& part : parts_) {
         Part& kept = copy.parts_.emplace_back(Part{part.id, part.range, part.before, part.after, part.syntax,
-                                                   std::nullopt, part.edited, part.shown, part.joined});
+                                                   std::nullopt, part.edited, part.shown, part.joined,
+                                                   part.rest, part.start_point});
         if (part.tree)
             kept.tree = part.tree->clone();
     }
@@ -145,6 +147,14 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
             continue;
         // The first part starts the text whatever is put before it.
         part.range = {was.start == 0 ? 0 : moved(was.start), moved(was.end)};
+        if (part.rest && edit.old_end <= was.start) {
+            const TextPoint at = part.start_point;
+            part.start_point =
+                at.row == edit.old_end_point.row
+                    ? TextPoint{edit.new_end_point.row,
+                                edit.new_end_point.column + at.column - edit.old_end_point.column}
+                    : TextPoint{at.row + edit.new_end_point.row - edit.old_end_point.row, at.column};
+        }
         // Text inserted where two parts meet joins the one before; the first part takes what comes at the
         // start.
         const bool touched =
@@ -193,6 +203,8 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
         };
         for (Range& error : syntax->errors)
             error = {moved_in_part(error.start, false), moved_in_part(error.end, true)};
+        if (part.rest)
+            syntax->content_end = std::uint32_t(part.range.size());
         part.syntax = std::move(syntax);
         if (!part.tree)
             continue;
@@ -201,11 +213,11 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
             part.tree->edit(edit);
             continue;
         }
-        if (!text || edit.start < was.start || edit.old_end > was.end) {
+        if ((!text && !part.rest) || edit.start < was.start || edit.old_end > was.end) {
             os::drop_in_background(std::exchange(part.tree, {}));
             continue;
         }
-        const TextPoint part_start = text->offset_to_point(part.range.start);
+        const TextPoint part_start = part.rest ? part.start_point : text->offset_to_point(part.range.start);
         const TextPoint frame = point_in(part.before, part.before.size());
         const size_t base = part.before.size();
         part.tree->edit({.start = base + edit.start - was.start,
@@ -252,7 +264,19 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     auto tree = reading.parser.parse(read, from, budget);
     if (!tree)
         return part;
-    Syntax syntax = summarise(*tree, read, base, range, text, reading, cutter);
+    part.rest = cut.rest;
+    Syntax syntax;
+    if (cut.rest) {
+        part.start_point = text.offset_to_point(range.start);
+        // Its colours and folds are asked of its tree, which it keeps: summarising them at each pause, and
+        // moving the runs of all of it at each key, cost what the rest of a book holds.
+        syntax.has_error = tree->root().has_error();
+        syntax.error_stays = true;
+        // The headings that the environment runs through end with the text.
+        syntax.content_end = std::uint32_t(range.size());
+    } else {
+        syntax = summarise(*tree, read, base, range, text, reading, cutter);
+    }
     // Errors that an edit left as they were stay within the part as they did before it.
     if (old && old->syntax && old->syntax->error_stays && old->range == range && old->before == part.before &&
         old->after == part.after)
@@ -450,9 +474,11 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             parts.push_back(std::move(part));
         };
         const auto kept = [](const Part& same, Range range) {
-            return Part{same.id,    range,       same.before,
-                        same.after, same.syntax, same.tree ? std::optional(same.tree->clone()) : std::nullopt,
-                        false,      same.shown,  same.joined};
+            return Part{
+                same.id,    range,           same.before,
+                same.after, same.syntax,     same.tree ? std::optional(same.tree->clone()) : std::nullopt,
+                false,      same.shown,      same.joined,
+                same.rest,  same.start_point};
         };
         auto old = parts_.begin();
         for (size_t index = 0; index < cuts.size(); ++index) {
@@ -461,11 +487,12 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
                 ++old;
             // Parts read together for an error stand for the cuts they hold, and are read again together
             // while the error lasts.
-            if (old != parts_.end() && old->joined && old->syntax && old->range.start == range.start) {
+            if (old != parts_.end() && old->joined && old->syntax && old->range.start == range.start &&
+                !cuts[index].rest) {
                 size_t last = index;
                 while (last + 1 < cuts.size() && cuts[last].end < old->range.end)
                     ++last;
-                if (cuts[last].end == old->range.end) {
+                if (cuts[last].end == old->range.end && !cuts[last].rest) {
                     const TextCut cut =
                         joined_cut(cuts[index], cuts[last], index == 0, last + 1 == cuts.size());
                     if (!old->edited && old->before == cut.before && old->after == cut.after) {
@@ -487,12 +514,25 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
                     os::drop_in_background(std::move(part.tree));
                 }
             }
-            Part* same = old != parts_.end() && old->range == range ? &*old : nullptr;
             const TextCut& cut = cuts[index];
+            Part* same =
+                old != parts_.end() && old->range == range && old->rest == cut.rest ? &*old : nullptr;
             if (same && !same->edited && same->syntax && same->before == cut.before &&
                 same->after == cut.after) {
                 parts.push_back(kept(*same, range));
-                trees_held += parts.back().tree.has_value();
+                trees_held += parts.back().tree.has_value() && !cut.rest;
+                continue;
+            }
+            if (cut.rest) {
+                Part part = read_part(range, cut, text, reading, cutter, edited, same, budget);
+                if (!part.syntax)
+                    return std::nullopt;
+                std::ranges::copy(rest_changes(part, same), std::back_inserter(read_again));
+                // It stands for no place among the folds across parts.
+                if (same)
+                    part.id = same->id;
+                part.shown = clock_ + 2;
+                parts.push_back(std::move(part));
                 continue;
             }
             Part part = read_part(range, cut, text, reading, cutter, edited, same, budget);
@@ -503,7 +543,9 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
         const auto joined = join_broken(parts, text, reading, cutter, edited, budget, read_again);
         if (!joined)
             return std::nullopt;
-        reads_alone = *joined;
+        // The rest reads with the error that the environment never ended leaves, unless its end is written in
+        // a way that the cutter does not tell: the text is then read whole.
+        reads_alone = *joined && !(!parts.empty() && parts.back().rest && !parts.back().syntax->has_error);
         os::drop_in_background(std::exchange(parts_, std::move(parts)));
         clock_ += 2;
         keep_trees();
@@ -554,6 +596,9 @@ std::optional<bool> SyntaxParts::join_broken(std::vector<Part>& parts, const Rop
             Part& reach = joined ? *joined : parts[first];
             if (!reach.syntax->has_error)
                 break;
+            // Read together with the rest of the text, it would be read as the whole text is.
+            if (last + 1 < parts.size() && parts[last + 1].rest)
+                return false;
             // Nothing after it to run on into but, at most, the text's end, read in a frame of its own that
             // stands for what comes before it, as the document's end: so that it ends what the text began, as
             // the writer means it to, whatever is left open above it.
@@ -630,10 +675,25 @@ std::optional<std::vector<Range>> SyntaxParts::read_whole(const Rope& text, cons
     return changed;
 }
 
+std::vector<Range> SyntaxParts::rest_changes(const Part& part, const Part* old) {
+    if (!old || !old->tree || old->range != part.range || old->before != part.before ||
+        old->after != part.after)
+        return {part.range};
+    const size_t base = part.before.size();
+    // Where a reading's bytes lie in the text; those of the frame before the start.
+    const auto in_text = [&](size_t offset) {
+        return std::min(part.range.end, part.range.start + saturating_sub(offset, base));
+    };
+    std::vector<Range> changed;
+    for (const Range range : old->tree->changed_ranges(*part.tree))
+        changed.push_back({in_text(range.start), in_text(range.end)});
+    return changed;
+}
+
 void SyntaxParts::keep_trees() {
     std::vector<Part*> kept;
     for (Part& part : parts_) {
-        if (part.tree)
+        if (part.tree && !part.rest)
             kept.push_back(&part);
     }
     if (kept.size() <= max_trees)
@@ -643,10 +703,11 @@ void SyntaxParts::keep_trees() {
         os::drop_in_background(std::exchange(part->tree, {}));
 }
 
-void SyntaxParts::captures_in(Range range, std::span<const std::string> names,
+void SyntaxParts::captures_in(const Rope& text, Range range, const syntax::Query& highlight,
                               std::vector<FoundCapture>& out) {
     if (whole_)
         return;
+    const std::span<const std::string> names = highlight.capture_names();
     auto at =
         std::ranges::upper_bound(parts_, range.start, {}, [](const Part& part) { return part.range.end; });
     if (at != parts_.begin() && std::prev(at)->range.end == range.start)
@@ -656,11 +717,45 @@ void SyntaxParts::captures_in(Range range, std::span<const std::string> names,
         if (!at->syntax)
             continue;
         at->shown = now;
+        if (at->rest) {
+            if (at->tree)
+                rest_captures_in(*at, text, range, highlight, out);
+            continue;
+        }
         for (const Run run : at->syntax->runs) {
             const Range found = Range::sized(at->range.start + run.start, run.length);
             if (found.end < range.start || found.start > range.end)
                 continue;
             out.push_back({found, names[run.name], found});
+        }
+    }
+}
+
+void SyntaxParts::rest_captures_in(const Part& rest, const Rope& text, Range range,
+                                   const syntax::Query& highlight, std::vector<FoundCapture>& out) {
+    const size_t base = rest.before.size();
+    const auto in_reading = [&](size_t offset) {
+        return base + std::clamp(offset, rest.range.start, rest.range.end) - rest.range.start;
+    };
+    const auto in_text = [&](size_t offset) {
+        return std::min(rest.range.end, rest.range.start + saturating_sub(offset, base));
+    };
+    syntax::QueryCursor cursor;
+    cursor.start(highlight, rest.tree->root(), syntax::Source(rest.before, text, rest.range, rest.after),
+                 {.range = Range{in_reading(range.start), in_reading(range.end)}});
+    // As of the whole text's tree: of consecutive captures of one node, the first wins.
+    while (const auto match = cursor.next_match()) {
+        Range reach = match->captures.empty() ? Range() : match->captures.front().node.range();
+        for (const syntax::Capture& capture : match->captures)
+            reach = reach.hull(capture.node.range());
+        const Range reach_in_text{in_text(reach.start), in_text(reach.end)};
+        for (const auto& [node, index] : match->captures) {
+            // What lies in the frame stands for the text before the rest, which the parts before colour.
+            if (node.end() <= base)
+                continue;
+            const Range found{in_text(node.start()), in_text(node.end())};
+            if (out.empty() || out.back().range != found)
+                out.push_back({found, highlight.capture_names()[index], reach_in_text});
         }
     }
 }
@@ -808,6 +903,17 @@ void SyntaxParts::assemble(const Rope& text, const Reading& reading, const TextC
         const Part& part = parts[index];
         auto step = std::make_shared<Step>();
         step->before = carry;
+        if (part.rest) {
+            // The headings open where an environment begins that never ends run on with it to the text's end,
+            // as a reading of the whole text folds them about a proof not yet ended: the section that holds
+            // it folds all that follows, which the proof takes in. The environments open there, as the
+            // document, fold nothing.
+            for (const OpenHeading& heading : carry.headings)
+                step->ends.push_back({heading.start, {part.id, Anchor::Kind::ContentEnd, 0}});
+            carry = {};
+            now->steps.push_back(std::move(step));
+            continue;
+        }
         const Syntax& syntax = *part.syntax;
         // Where they stand is asked only of the folds found: one that would end before it begins is none.
         const auto here = [&](Anchor::Kind kind, size_t index) {
@@ -847,7 +953,8 @@ void SyntaxParts::assemble(const Rope& text, const Reading& reading, const TextC
     }
 }
 
-std::vector<FoldRange> SyntaxParts::fold_ranges(const Rope& text, size_t first_row, size_t last_row) const {
+std::vector<FoldRange> SyntaxParts::fold_ranges(const Rope& text, size_t first_row, size_t last_row,
+                                                const syntax::Query* fold_query) const {
     std::vector<FoldRange> folds;
     if (first_row > last_row)
         return folds;
@@ -864,6 +971,12 @@ std::vector<FoldRange> SyntaxParts::fold_ranges(const Rope& text, size_t first_r
     if (at != parts.begin())
         --at;
     for (; at != parts.end() && at->range.start <= rows.end; ++at) {
+        if (at->rest && at->tree && at->range.end >= rows.start) {
+            std::ranges::copy(extract_fold_ranges_in_rows(at->tree->root(), text, {at->before, at->range},
+                                                          first_row, last_row, fold_query),
+                              std::back_inserter(folds));
+            continue;
+        }
         if (!at->syntax || at->syntax->folds.empty() || at->range.end < rows.start)
             continue;
         const size_t first = text.offset_to_row(at->range.start);

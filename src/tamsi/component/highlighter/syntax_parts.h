@@ -27,7 +27,9 @@ namespace quorbin::tamsi::highlighter {
 /// kept as one part, and the rest of the text reads as it did. Whether an error stays is found once, and kept
 /// while the part's errors stay the same through edits, so that a key in a part with an error, like any
 /// other, reads one part again. Only a text that cannot be cut, or whose error runs on past a bound, is read
-/// whole, with its tree kept to read it again until its parts read alone once more.
+/// whole, with its tree kept to read it again until its parts read alone once more. The rest of a text in
+/// which an environment is begun and never ended is one part that keeps its tree, and is asked for its
+/// colours and folds as the whole reading is: the error it reads with runs to the text's end.
 class SyntaxParts {
 public:
     struct Reading {
@@ -67,13 +69,16 @@ public:
     std::optional<std::vector<Range>> parse(const Rope& text, TextCutter& cutter, const Reading& reading,
                                             std::span<const Range> edited, const syntax::Budget& budget);
 
-    /// Appends the captures that lie in `range`, part after part, and marks those parts as shown.
-    void captures_in(Range range, std::span<const std::string> names, std::vector<FoundCapture>& out);
+    /// Appends the captures of `highlight` that lie in `range` of `text`, part after part, and marks those
+    /// parts as shown.
+    void captures_in(const Rope& text, Range range, const syntax::Query& highlight,
+                     std::vector<FoundCapture>& out);
 
     /// What folds over any of the rows from `first_row` to `last_row`, or ends on the row before them, as the
     /// whole text's tree would give it, unsorted. Only the parts about those rows are read, with the folds
     /// across parts put together at the last parse, so that the rows of a screen cost what they hold.
-    std::vector<FoldRange> fold_ranges(const Rope& text, size_t first_row, size_t last_row) const;
+    std::vector<FoldRange> fold_ranges(const Rope& text, size_t first_row, size_t last_row,
+                                       const syntax::Query* fold_query) const;
 
 private:
     struct Run {
@@ -152,6 +157,12 @@ private:
         /// Whether it holds several of the cutter's parts, read together for an error that does not stay
         /// within the first.
         bool joined = false;
+        /// Whether it is the text's rest after an environment never ended, which keeps its tree and has
+        /// no captures or folds of its own summarised.
+        bool rest = false;
+        /// Of the rest, where it begins in the text, moved along with edits before it: an edit of several
+        /// replacements then moves its tree too.
+        TextPoint start_point;
     };
 
     /// Without syntax if the budget ran out. From `old`'s tree, when it was edited along with the text.
@@ -170,7 +181,14 @@ private:
     std::optional<bool> join_broken(std::vector<Part>& parts, const Rope& text, const Reading& reading,
                                     TextCutter& cutter, std::span<const Range> edited,
                                     const syntax::Budget& budget, std::vector<Range>& read_again);
-    /// Drops the trees of all parts but those shown or edited last.
+    /// Appends the captures of `highlight` in `range` of `text` that the tree of `rest`, the part that is the
+    /// text's rest, gives.
+    static void rest_captures_in(const Part& rest, const Rope& text, Range range,
+                                 const syntax::Query& highlight, std::vector<FoundCapture>& out);
+    /// Of the rest of the text read again as `part`, where its syntax changed since `old`, read before it,
+    /// in the text: all of it without `old`'s tree.
+    static std::vector<Range> rest_changes(const Part& part, const Part* old);
+    /// Drops the trees of all parts but the rest and those shown or edited last.
     void keep_trees();
     /// Reads `text` whole in place of its parts: where its syntax changed since the last whole reading, all
     /// of it without one; none if the budget ran out.
