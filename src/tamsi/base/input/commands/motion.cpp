@@ -140,7 +140,7 @@ bool menu_takes(InputBaseState& state, Motion motion) {
 constexpr size_t carets_wrapped_about = 16;
 
 /// Rows are counted from each caret, a page at most, across lines that a new width may not have wrapped
-/// yet: those about the carets are wrapped first, and the frames after wrap the rest.
+/// yet: those about the carets are wrapped first, and the rest is wrapped later.
 void wrap_about_carets(InputBaseState& state) {
     if (!state.display().display_map.has_stale_rows())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/task/task.h"
 #include "tamsi/base/input/display/decorations.h"
 #include "tamsi/base/input/display/diagnostics.h"
 #include "tamsi/base/input/display/display_map.h"
@@ -63,6 +64,8 @@ struct InputDisplay {
     LineDecorationProviders line_decoration_providers;
     std::shared_ptr<SpacerProvider> spacer_provider;
     ScrollState scroll;
+    /// Wraps the rows that a new width left for later once the width holds.
+    Task<> rows_left_for_later;
 
     // The last frame. None before the first.
 

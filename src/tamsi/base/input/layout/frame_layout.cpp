@@ -20,13 +20,13 @@ constexpr float caret_width = 1;
 /// A fraction of the line height.
 constexpr float caret_height = 0.85F;
 constexpr float window_reveal_padding = 8;
-/// What a frame spends on the rows of a long text that a new width left for later, and how many lines it
-/// wraps between looks at the clock.
+/// What one turn of the main thread spends on the rows of a long text that a new width left for later, and
+/// how many lines it wraps between looks at the clock.
 constexpr auto stale_rows_budget = std::chrono::microseconds(3000);
 constexpr size_t stale_lines_per_step = 512;
-/// The frames that a width holds before those rows are wrapped: the one that drew the window at its new size,
-/// and the one or two that followed it while it was shown.
-constexpr size_t frames_before_stale_rows = 3;
+/// How long a width holds before those rows are wrapped: past the frames that draw the window at its new size
+/// and the widths that a drag passes through. Also how often a held thumb is looked at again.
+constexpr auto width_hold = std::chrono::milliseconds(50);
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -84,11 +84,48 @@ std::optional<Range> lines_about_view(const InputDisplay& display, const std::op
     return Range{keeps_offset(map) ? 0 : saturating_sub(top->line, page), end};
 }
 
-/// A new width wraps only the lines about the view at once; the frames after wrap the rest a few
-/// milliseconds at a time once the width holds, while the view keeps its first line, or in a short text,
-/// whose lines above the view are among those wrapped at once, its offset.
-void wrap_for_width(InputDisplay& display, const WrapSettings& settings, std::optional<size_t> moved_caret,
+/// Wraps some of the rows that a new width left for later, while the view keeps its first line, or in a short
+/// text, whose lines above the view were among those wrapped at once, its offset. Returns how long to wait
+/// before the next turn, or none once every row is wrapped. Nothing in view changes but the scrollbar, so
+/// that only the last turn asks for a frame.
+std::optional<Duration> wrap_rows_left_for_later(InputBaseState& state) {
+    InputDisplay& display = state.display();
+    DisplayMap& map = display.display_map;
+    if (!map.has_stale_rows())
+        return std::nullopt;
+    ScrollState& scroll = display.scroll;
+    // An offset asked for, as by a reveal, counts the rows as they stand, and a held thumb keeps the
+    // content's height under the pointer.
+    if (scroll.thumb_held || scroll.pending_scroll)
+        return width_hold;
+    const std::optional<TopLine> top = top_line(display);
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        map.rewrap_stale(stale_lines_per_step);
+    } while (map.has_stale_rows() && std::chrono::steady_clock::now() - start < stale_rows_budget);
+    if (top && !keeps_offset(map))
+        keep_top_line(display, *top, display.last_layout->line_height);
+    if (map.has_stale_rows())
+        return Duration::zero();
+    state.notify();
+    return std::nullopt;
+}
+
+Task<> wrap_when_width_holds(WeakEntity<InputBaseState> input) {
+    std::optional<Duration> wait = width_hold;
+    while (wait) {
+        // A zero wait still lets input and drawing have their turn.
+        co_await sleep(*wait);
+        if (!input.update([&](InputBaseState& state) { wait = wrap_rows_left_for_later(state); }))
+            co_return;
+    }
+}
+
+/// A new width wraps only the lines about the view at once; the rest waits until the width holds, and is
+/// then wrapped a few milliseconds at a time between frames, without drawing any until it is done.
+void wrap_for_width(InputBaseState& state, const WrapSettings& settings, std::optional<size_t> moved_caret,
                     Context& context) {
+    InputDisplay& display = state.display();
     DisplayMap& map = display.display_map;
     const std::optional<TopLine> top = top_line(display);
     const bool new_width = map.wrapper().settings().wrap_width != settings.wrap_width;
@@ -104,19 +141,11 @@ void wrap_for_width(InputDisplay& display, const WrapSettings& settings, std::op
         const Rope& text = map.wrapper().text();
         wrap_lines_about(display, text.offset_to_point(std::min(*moved_caret, text.size())).row);
     }
-    ScrollState& scroll = display.scroll;
-    scroll.frames_at_width = new_width ? 0 : scroll.frames_at_width + 1;
-    // An offset asked for, as by a reveal, counts the rows as they stand: they change in the frames after it.
-    const bool waits =
-        scroll.thumb_held || scroll.pending_scroll || scroll.frames_at_width < frames_before_stale_rows;
-    if (!waits && map.has_stale_rows()) {
-        const auto start = std::chrono::steady_clock::now();
-        do {
-            map.rewrap_stale(stale_lines_per_step);
-        } while (map.has_stale_rows() && std::chrono::steady_clock::now() - start < stale_rows_budget);
-    }
-    if (!scroll.thumb_held && map.has_stale_rows())
-        context.request_animation_frame();
+    Task<>& left_for_later = display.rows_left_for_later;
+    if (!map.has_stale_rows())
+        left_for_later.cancel();
+    else if (new_width || !left_for_later.is_pending())
+        left_for_later = wrap_when_width_holds(weak_from(&state));
     if (top && (was_stale || is_stale) && !keeps_offset(map))
         keep_top_line(display, *top, std::max(context.line_height(), 1.0F));
 }
@@ -150,7 +179,7 @@ LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     if (state.is_code_editor())
         sync_inlay_hint_widths(state, settings);
     const bool caret_moved = state.selections().active() != display.scroll.last_selection;
-    wrap_for_width(display, settings, caret_moved ? std::optional(state.cursor()) : std::nullopt, context);
+    wrap_for_width(state, settings, caret_moved ? std::optional(state.cursor()) : std::nullopt, context);
     display.long_lines.begin_frame(font, font_size);
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
     return layout;

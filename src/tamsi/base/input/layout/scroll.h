@@ -73,10 +73,6 @@ struct ScrollState {
     /// While the scrollbar's thumb is held, the rows that a new width left for later wait, so that the
     /// content keeps its height under the pointer.
     bool thumb_held = false;
-    /// Frames drawn since the wrap width last changed. The rows that a new width left for later wait a few,
-    /// so that the frames that draw the window at its new size, and the widths that a drag passes through,
-    /// are not lengthened by them.
-    size_t frames_at_width = 0;
     /// The part of the window that was on screen when the focused input last asked to be scrolled into it.
     std::optional<Bounds> reveal_window_bounds;
 
@@ -127,7 +123,7 @@ bool keeps_offset(const DisplayMap& map);
 /// whatever the rows between. In a text that keeps its offset, every line above it too, which the offset
 /// counts. The offset is left as it was.
 void wrap_lines_about(InputDisplay& display, size_t line);
-/// The same about the line of `offset`, while the view keeps its first line: the frames after wrap the rest.
+/// The same about the line of `offset`, while the view keeps its first line: the rest is wrapped later.
 void wrap_about(InputBaseState& state, size_t offset);
 
 /// Which way a reveal may move the view.

@@ -971,9 +971,9 @@ TEST_F(TextElementTest, AThumbHeldJustAfterANewWidthStaysUnderThePointer) {
     EXPECT_FALSE(map.has_stale_rows());
 }
 
-/// The rows that a new width leaves for later wait until the width has held for a few frames: the frames that
-/// draw the window at its new size, and the widths that a drag passes through, wrap only the lines about the
-/// view. Then the rest is wrapped as before, with the first line in view kept.
+/// The rows that a new width leaves for later wait until the width holds: the frames that draw the window at
+/// its new size, and the widths that a drag passes through, wrap only the lines about the view. Then the rest
+/// is wrapped between frames, with the first line in view kept.
 TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
     std::string text;
     for (size_t line = 0; line < 20000; ++line)
@@ -1010,11 +1010,13 @@ TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
     EXPECT_EQ(layout().buffer_line_range().start, top);
     EXPECT_FLOAT_EQ(layout().lines.front().top, top_before);
 
-    // The width holds: the rest is wrapped in the frames after, and settles on a fresh wrapping's rows.
+    // Frames that come meanwhile, as those of the scrollbar showing the view moved, wrap none of them either.
     const size_t held = map.wrapper().lines_wrapped();
-    frame();
-    EXPECT_GT(map.wrapper().lines_wrapped(), held);
-    for (int frames = 0; frames < 1000 && map.has_stale_rows(); ++frames)
+    advance(30ms);
+    EXPECT_EQ(map.wrapper().lines_wrapped(), held);
+
+    // The width holds: the rest is wrapped, and settles on a fresh wrapping's rows.
+    for (int turns = 0; turns < 1000 && map.has_stale_rows(); ++turns)
         advance(16ms);
     ASSERT_FALSE(map.has_stale_rows());
     EXPECT_EQ(layout().buffer_line_range().start, top);
@@ -1086,11 +1088,8 @@ TEST_F(TextElementTest, AShortTextShowsAtANewWidthWhatItsWholeWrappingShows) {
     EXPECT_TRUE(map.has_stale_rows());
     EXPECT_LT(map.wrapper().lines_wrapped() - wrapped_before, 6 * (lines - 200));
 
-    // The width holds: the rest is wrapped in the frames after, and nothing in view moves.
-    const size_t held = map.wrapper().lines_wrapped();
+    // The width holds: the rest is wrapped, and nothing in view moves.
     const Range shown = layout().buffer_line_range();
-    frame();
-    EXPECT_GT(map.wrapper().lines_wrapped(), held);
     settle();
     EXPECT_EQ(scroll_y(), -300 * line_height);
     EXPECT_EQ(layout().buffer_line_range(), shown);
