@@ -34,8 +34,6 @@ namespace {
 constexpr auto blink_phase = std::chrono::milliseconds(500);
 /// How long the formula preview waits after the last change to a formula before typesetting it.
 constexpr auto math_tip_pause = std::chrono::milliseconds(150);
-/// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
-constexpr float row_overdraw = 600;
 /// How long the source rests before the hidden view catches up with it.
 constexpr auto ahead_pause = std::chrono::milliseconds(400);
 /// A change of the source wider than this, since the projection's text, is projected anew on a worker rather

@@ -76,6 +76,9 @@ struct Toolbar;
 // and every edit made here goes into that state and comes back through `sync`.
 namespace quorbin::application::visual::editor {
 
+/// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
+constexpr float row_overdraw = 600;
+
 using latex::projection::At;
 
 using latex::projection::ChunkId;
@@ -506,6 +509,8 @@ public:
     std::optional<CaretAnchor> caret_anchor;
     std::optional<LastPress> last_press;
     Range visible_rows;
+    /// The height of the box that the editor was last rendered in.
+    float rendered_height = 0;
     Bounds viewport;
     float text_size = 16;
     bool shown = false;

@@ -19,6 +19,8 @@
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <variant>
 
 namespace quorbin::application::visual::editor {
@@ -151,6 +153,24 @@ Ranges meeting(const Ranges& ranges, At start, At end) {
     while (last != ranges.end() && last->first < end)
         ++last;
     return {first, last};
+}
+
+/// How many rows past those laid out last a box grown taller since the last render may lay out at either end:
+/// as many as the shortest of those rows would take to fill what it grew by and the rows laid out beyond the
+/// view, which the list measures again at a new size. They are decorated in the frame that lays them out
+/// rather than in another after it.
+std::size_t rows_coming_into_view(VisualEditor& editor, const Context& context) {
+    const float height = context.root_size().height;
+    const float before = std::exchange(editor.rendered_height, height);
+    if (before <= 0 || height <= before)
+        return 0;
+    float shortest = std::numeric_limits<float>::infinity();
+    for (std::size_t index = editor.visible_rows.start; index < editor.visible_rows.end; ++index)
+        if (const auto bounds = editor.rows.bounds_for_item(index); bounds && bounds->size.height >= 1)
+            shortest = std::min(shortest, bounds->size.height);
+    if (!std::isfinite(shortest))
+        return 0;
+    return static_cast<std::size_t>(std::ceil((height - before + row_overdraw) / shortest));
 }
 
 /// The decorations of the rows of `span`, as what the leaves paint behind their text and what is underlined.
@@ -322,9 +342,11 @@ Element VisualEditor::render(Context& context) {
     render_context = std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 
     std::optional<Range> decorated;
-    if (!visible_rows.empty())
-        decorated = Range{visible_rows.start > decorated_margin ? visible_rows.start - decorated_margin : 0,
-                          visible_rows.end + decorated_margin};
+    if (!visible_rows.empty()) {
+        const std::size_t margin = decorated_margin + rows_coming_into_view(*this, context);
+        decorated =
+            Range{visible_rows.start > margin ? visible_rows.start - margin : 0, visible_rows.end + margin};
+    }
     const Range span = decorated.value_or(Range{0, 0});
     const auto chunks = projection.chunks();
     const Range source = span.start < std::min(span.end, chunks.size())

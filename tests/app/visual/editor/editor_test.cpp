@@ -795,6 +795,25 @@ TEST_F(LongChapter, AKeyWhereTheRowsCanGoNoFurtherTowardTheCaretDrawsOneFrame) {
     }
 }
 
+// The rows that a taller window brings into view are decorated in the frame that first shows them, so that it
+// is the only frame after the new size.
+TEST_F(LongChapter, AWindowMadeTallerShowsItsNewRowsInOneFrame) {
+    resize({520, 300});
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    settle();
+    for (const float height : {700.0F, 1800.0F, 1000.0F}) {
+        SCOPED_TRACE(height);
+        const Range before = editor->visible_rows;
+        const std::size_t frames = window().frames_presented;
+        resize({520, height});
+        advance(std::chrono::milliseconds(100));
+        EXPECT_NE(editor->visible_rows.end, before.end);
+        EXPECT_EQ(window().frames_presented - frames, 1U);
+        EXPECT_FALSE(is_animating());
+    }
+}
+
 TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDropped) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
