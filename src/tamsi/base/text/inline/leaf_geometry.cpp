@@ -18,35 +18,55 @@ public:
         : backgrounds_(backgrounds), context_(context) {}
 
     LeafGeometries take() {
+        for (auto& [leaf, pieces] : told_)
+            leaves_[leaf].pieces = LeafPieces(std::move(pieces));
         std::erase_if(leaves_, [](const auto& leaf) { return leaf.second.pieces.empty(); });
         return std::move(leaves_);
     }
 
 private:
     void report(LeafKey leaf, const LaidOutText& text) override {
-        leaves_[leaf].pieces = {{Whole, {0, text.text.size()}, text.bounds, text.bounds, text}};
-        leaves_[leaf].pieces.back().mask = mask();
+        told(leaf) = {{Whole, {0, text.text.size()}, text.bounds, text.bounds, text}};
+        told_[leaf].back().mask = mask();
     }
-    void begin_pieces(LeafKey leaf) override { leaves_[leaf].pieces.clear(); }
+    void begin_pieces(LeafKey leaf) override { told(leaf).clear(); }
     void begin_line(Bounds line) override { line_ = line; }
     void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text,
                            std::optional<Bounds> fragment) override {
-        leaves_[leaf].pieces.push_back({Text, Range::sized(offset, text.text.size()), text.bounds, line_,
-                                        text, false, fragment, mask()});
+        pieces_of(leaf).push_back({Text, Range::sized(offset, text.text.size()), text.bounds, line_, text,
+                                   false, fragment, mask()});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) override {
-        leaves_[leaf].pieces.push_back(
+        pieces_of(leaf).push_back(
             {Box, range, bounds, line_, std::nullopt, right_to_left, std::nullopt, mask()});
     }
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
-        leaves_[leaf].pieces.push_back({Empty, Range::at(offset), bounds, line_});
+        pieces_of(leaf).push_back({Empty, Range::at(offset), bounds, line_});
     }
     void report_cell(LeafKey leaf, Bounds bounds) override { leaves_[leaf].cell = bounds; }
     void report_again(LeafKey leaf, const LeafGeometry& geometry) override {
+        told_.erase(leaf);
         LeafGeometry& kept = leaves_[leaf];
         kept.pieces = geometry.pieces;
         if (geometry.cell)
             kept.cell = geometry.cell;
+    }
+
+    /// The pieces told of in this prepaint, which replace those told again.
+    std::vector<LeafPiece>& told(LeafKey leaf) {
+        leaves_[leaf].pieces = {};
+        return told_[leaf];
+    }
+    /// Pieces that follow those told again are added to them, as to any others.
+    std::vector<LeafPiece>& pieces_of(LeafKey leaf) {
+        const auto found = told_.find(leaf);
+        if (found != told_.end())
+            return found->second;
+        const auto kept = leaves_.find(leaf);
+        std::vector<LeafPiece>& pieces = told_[leaf];
+        if (kept != leaves_.end())
+            pieces.assign(kept->second.pieces.begin(), kept->second.pieces.end());
+        return pieces;
     }
 
     std::optional<Bounds> mask() const {
@@ -61,6 +81,7 @@ private:
     const LeafColorRanges& backgrounds_;
     const Context* context_;
     LeafGeometries leaves_;
+    std::unordered_map<LeafKey, std::vector<LeafPiece>> told_;
     Bounds line_;
 };
 

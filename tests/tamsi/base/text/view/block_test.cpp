@@ -252,6 +252,8 @@ TEST_F(BlockRendering, AnEditorLearnsWhatALeafsPaintIsClippedToAndKeepsItWhenTol
     EXPECT_EQ(boxes[0].bottom(), 7);
     EXPECT_GT(boxes[0].width(), 0);
     EXPECT_EQ(again.at(1).background_boxes({0, 7}, 0, 200).behind, boxes);
+    // Told again, a leaf keeps the pieces it had, not a copy of each.
+    EXPECT_TRUE(again.at(1).pieces.shares(leaves.at(1).pieces));
 }
 
 TEST_F(BlockRendering, WideTablesAndLongCodeScroll) {
