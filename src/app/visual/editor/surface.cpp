@@ -16,6 +16,7 @@ namespace quorbin::application::visual::surface {
 using editor::VisualEditor;
 using latex::projection::LeafKey;
 using latex::projection::Shown;
+using tamsi::base::text::LeafPiece;
 
 namespace {
 
@@ -69,6 +70,39 @@ std::vector<Underline> underlines_of(const motion::Geometry& geometry, LeafKey l
             span(line.y, line.start, line.end, color);
     }
     return result;
+}
+
+std::vector<Underline> underlines_between(const editor::Frame& geometry, LeafKey leaf, std::string_view text,
+                                          const tamsi::base::text::ColorRanges& ranges, float top,
+                                          float bottom) {
+    const LeafGeometry* laid_out = geometry.find(leaf);
+    if (!laid_out)
+        return {};
+    const float line_height = laid_out->line_height();
+    // An underline hangs below the caret's top by less than a line, and a box's caret stands within a line
+    // of its bottom: two lines' margin around the band keeps every range that can reach into it.
+    const float margin = 2 * line_height + underline_thickness;
+    std::optional<Range> near;
+    for (const LeafPiece& piece : laid_out->pieces) {
+        const bool meets = piece.kind == LeafPiece::Kind::Whole ||
+                           (piece.line.bottom() >= top - margin && piece.line.top() <= bottom + margin);
+        if (meets)
+            near = near
+                       ? Range{std::min(near->start, piece.range.start), std::max(near->end, piece.range.end)}
+                       : piece.range;
+    }
+    if (!near)
+        return {};
+    tamsi::base::text::ColorRanges placed;
+    for (const auto& ranged : ranges) {
+        if (ranged.range.start <= near->end && ranged.range.end >= near->start)
+            placed.push_back(ranged);
+    }
+    auto shapes = underlines_of(geometry, leaf, text, placed, line_height, laid_out->caret_height());
+    std::erase_if(shapes, [&](const Underline& underline) {
+        return underline.bounds.bottom() < top || underline.bounds.top() > bottom;
+    });
+    return shapes;
 }
 
 std::vector<Point> wave_points(float start, float end, float y) {
@@ -170,19 +204,16 @@ void Surface::paint(Bounds bounds, Context& context) {
     const Hsla misspelled = colors.danger_background;
     std::vector<Underline> underlines;
     for (const auto& [key, ranges] : decorations_.underlines) {
-        const LeafGeometry* laid_out = editor.geometry.find(key);
         const auto* leaf = editor.projection.leaf(key);
-        if (!laid_out || !leaf)
+        if (!leaf)
             continue;
-        auto shapes = underlines_of(editor.geometry, key, leaf->text, ranges, laid_out->line_height(),
-                                    laid_out->caret_height());
+        auto shapes =
+            underlines_between(editor.geometry, key, leaf->text, ranges, bounds.top(), bounds.bottom());
         underlines.insert(underlines.end(), shapes.begin(), shapes.end());
     }
 
     context.with_content_mask(bounds, [&] {
         for (const Underline& underline : underlines) {
-            if (underline.bounds.bottom() < bounds.top() || underline.bounds.top() > bounds.bottom())
-                continue;
             if (underline.color != misspelled) {
                 fill(context, underline.bounds, underline.color);
                 continue;

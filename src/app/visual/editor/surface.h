@@ -68,6 +68,13 @@ std::vector<Underline> underlines_of(const motion::Geometry& geometry, latex::pr
                                      std::string_view text, const tamsi::base::text::ColorRanges& ranges,
                                      float line_height, float caret_height);
 
+/// The underline shapes of one leaf, as `geometry` laid it out, that meet the band from `top` to `bottom`.
+/// Only the ranges on the leaf's lines near the band are placed, so that a long paragraph does not place all
+/// of its underlines at each frame.
+std::vector<Underline> underlines_between(const editor::Frame& geometry, latex::projection::LeafKey leaf,
+                                          std::string_view text, const tamsi::base::text::ColorRanges& ranges,
+                                          float top, float bottom);
+
 /// The points of a wavy underline from `start` to `end` along `y`, stroked by the painter.
 std::vector<Point> wave_points(float start, float end, float y);
 

@@ -57,6 +57,49 @@ TEST(Surface, AnUnderlineHasOneShapePerVisualLine) {
     EXPECT_TRUE(underlines_of(geometry, 1, accented, bad, 20, 16).empty());
 }
 
+TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
+    using tamsi::base::text::LeafPiece;
+    // Forty lines of five boxes, 10 px wide and 20 px high, one byte each, under an empty caret line that
+    // gives the line height.
+    std::vector<LeafPiece> pieces{
+        {LeafPiece::Kind::Empty, Range::at(0), {{0, 0}, {0, 20}}, {{0, 0}, {50, 20}}}};
+    for (std::size_t at = 0; at < 200; ++at) {
+        const Bounds line{{0, 20.0f * static_cast<float>(at / 5)}, {50, 20}};
+        const Bounds box{{10.0f * static_cast<float>(at % 5), line.top()}, {10, 20}};
+        pieces.push_back({LeafPiece::Kind::Box, Range::sized(at, 1), box, line});
+    }
+    std::unordered_map<latex::projection::LeafKey, tamsi::base::text::LeafGeometry> leaves;
+    leaves[1].pieces = tamsi::base::text::LeafPieces(std::move(pieces));
+    const editor::Frame geometry(std::move(leaves));
+    const std::string text(200, 'a');
+    const Hsla red{0, 1, 0.5f, 1};
+    tamsi::base::text::ColorRanges ranges;
+    for (std::size_t at = 0; at + 2 <= 200; at += 3)
+        ranges.push_back({Range::sized(at, 2), red});
+    // Over a line's end, and over many lines.
+    ranges.push_back({{4, 7}, red});
+    ranges.push_back({{98, 163}, red});
+
+    const auto* laid_out = geometry.find(1);
+    const auto whole =
+        underlines_of(geometry, 1, text, ranges, laid_out->line_height(), laid_out->caret_height());
+    // Bands at the top, inside, at line edges, past the leaf and around underlines' own edges.
+    const std::pair<float, float> bands[] = {{0, 100},   {395, 405},     {400, 420}, {419, 421},
+                                             {790, 800}, {1000, 1100},   {-50, -10}, {-200, 2000},
+                                             {18, 19},   {39.6f, 39.6f}, {600, 620}};
+    for (const auto& [top, bottom] : bands) {
+        std::vector<Bounds> expected;
+        for (const Underline& underline : whole) {
+            if (underline.bounds.bottom() >= top && underline.bounds.top() <= bottom)
+                expected.push_back(underline.bounds);
+        }
+        std::vector<Bounds> shown;
+        for (const Underline& underline : underlines_between(geometry, 1, text, ranges, top, bottom))
+            shown.push_back(underline.bounds);
+        EXPECT_EQ(shown, expected) << top << " to " << bottom;
+    }
+}
+
 TEST(Surface, AWaveAlternatesEveryTwoPixelsAndEndsPartWay) {
     const auto points = wave_points(10, 15, 20);
     ASSERT_EQ(points.size(), 4u);
