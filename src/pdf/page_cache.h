@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace quorbin::pdf {
 
@@ -131,12 +133,20 @@ public:
                cache_.is_stale();
     }
 
-    /// Replaces all that is drawn with a fresh render of the pages at hand.
-    void replace(RasterKind kind, Cache::Images images, Range at_hand) {
-        cache_ = Cache(kind);
+    /// What a replacement let go of. A page's image can take megabytes, so that the caller may want them
+    /// freed away from where it draws.
+    struct Replaced {
+        Cache cache;
+        std::optional<Cache> spare;
+    };
+
+    /// Replaces all that is drawn with a fresh render of the pages at hand, and hands back what it replaced.
+    Replaced replace(RasterKind kind, Cache::Images images, Range at_hand) {
+        Replaced replaced{std::exchange(cache_, Cache(kind)), std::nullopt};
         cache_.insert_all(std::move(images), at_hand);
         if (spare_ && !spare_->kind().is_near_in_scale(kind))
-            spare_.reset();
+            replaced.spare = std::exchange(spare_, std::nullopt);
+        return replaced;
     }
 
     /// Shows `shade` at once, without rendering.

@@ -61,6 +61,26 @@ TEST(PageRasters, SwitchesShadeAtOnceAndBackToTheSameImages) {
     EXPECT_EQ(rasters.cache().find(1)->bytes().size(), 8u) << "the spare of the old scale was shown";
 }
 
+// What a new render replaced is handed back whole, to be freed elsewhere: the pages drawn, and a spare of
+// another scale, which is dropped, while one near the new scale is kept.
+TEST(PageRasters, HandsBackWhatANewRenderReplaced) {
+    PageRasters<Picture> rasters;
+    rasters.replace({2, Shade::Light}, white_pages({0, 4}, 4), {0, 4});
+    const auto light = rasters.cache().find(1);
+    rasters.show_colours(Shade::Dark, {1, 2});
+    const auto dark = rasters.cache().find(1);
+
+    auto near = rasters.replace({2.01f, Shade::Dark}, white_pages({1, 2}, 8), {1, 2});
+    EXPECT_EQ(near.cache.find(1), dark);
+    EXPECT_FALSE(near.spare);
+
+    auto far = rasters.replace({3, Shade::Dark}, white_pages({1, 2}, 8), {1, 2});
+    EXPECT_EQ(far.cache.kind(), (RasterKind{2.01f, Shade::Dark}));
+    ASSERT_TRUE(far.spare);
+    EXPECT_EQ(far.spare->find(1), light);
+    EXPECT_NE(rasters.cache().find(1), light);
+}
+
 TEST(PageColours, TogglingPrefersToFollowTheTheme) {
     using enum PageColours;
     for (const auto& [from, in_light, in_dark] :

@@ -2,6 +2,7 @@
 
 #include "app/common/debounce.h"
 #include "app/pdf_view/colours.h"
+#include "os/worker_pool.h"
 #include "pdf/render.h"
 
 #include <numeric>
@@ -77,7 +78,8 @@ void PdfView::rerender(pdf::Bytes bytes, pdf::RasterKind kind) {
     auto show = callback([bytes, kind, range](PdfView& self, Result<Images>& images) {
         if (!images || !self.loaded_ || self.loaded_->bytes != bytes)
             return;
-        self.loaded_->rasters.replace(kind, std::move(*images), range);
+        // The pages of the old scale are freed on the drop thread, not between this frame and the next.
+        os::drop_in_background(self.loaded_->rasters.replace(kind, std::move(*images), range));
         self.loaded_->rasterising = false;
         self.fill_task_.cancel();
         self.notify();
