@@ -46,7 +46,8 @@ public:
 
     void prepaint(Bounds bounds, Context& context) override {
         text::EditorSink* outer = text::EditorSink::current();
-        auto leaves = text::collect_leaf_geometry(*backgrounds_, [&] { child_.prepaint(context); }, &context);
+        auto leaves = text::collect_leaf_geometry(
+            *backgrounds_, [&] { child_.prepaint(context); }, &context, &last_->geometry);
         const bool drawn_now = !cached_ || drawing_->rendered == context.frame_number();
         if (drawn_now)
             last_->geometry = std::move(leaves);

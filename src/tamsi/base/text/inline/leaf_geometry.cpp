@@ -14,8 +14,8 @@ constexpr float default_caret_height = 0.85F;
 
 class Collector final : public EditorSink {
 public:
-    Collector(const LeafColorRanges& backgrounds, const Context* context)
-        : backgrounds_(backgrounds), context_(context) {}
+    Collector(const LeafColorRanges& backgrounds, const Context* context, const LeafGeometries* earlier)
+        : backgrounds_(backgrounds), context_(context), earlier_(earlier) {}
 
     LeafGeometries take() {
         for (auto& [leaf, pieces] : told_)
@@ -55,7 +55,13 @@ private:
     /// The pieces told of in this prepaint, which replace those told again.
     std::vector<LeafPiece>& told(LeafKey leaf) {
         leaves_[leaf].pieces = {};
-        return told_[leaf];
+        const auto [found, added] = told_.try_emplace(leaf);
+        if (added && earlier_) {
+            // A long paragraph told again at each key would otherwise grow its pieces many times over.
+            if (const auto before = earlier_->find(leaf); before != earlier_->end())
+                found->second.reserve(before->second.pieces.size());
+        }
+        return found->second;
     }
     /// Pieces that follow those told again are added to them, as to any others.
     std::vector<LeafPiece>& pieces_of(LeafKey leaf) {
@@ -63,9 +69,11 @@ private:
         if (found != told_.end())
             return found->second;
         const auto kept = leaves_.find(leaf);
-        std::vector<LeafPiece>& pieces = told_[leaf];
-        if (kept != leaves_.end())
-            pieces.assign(kept->second.pieces.begin(), kept->second.pieces.end());
+        if (kept == leaves_.end() || kept->second.pieces.empty())
+            return told(leaf);
+        const LeafPieces again = kept->second.pieces;
+        std::vector<LeafPiece>& pieces = told(leaf);
+        pieces.assign(again.begin(), again.end());
         return pieces;
     }
 
@@ -80,6 +88,7 @@ private:
 
     const LeafColorRanges& backgrounds_;
     const Context* context_;
+    const LeafGeometries* earlier_;
     LeafGeometries leaves_;
     std::unordered_map<LeafKey, std::vector<LeafPiece>> told_;
     Bounds line_;
@@ -232,8 +241,8 @@ Point LeafGeometry::position_for_caret(LeafCaret caret) const {
 }
 
 LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint,
-                                     const Context* context) {
-    Collector collector(backgrounds, context);
+                                     const Context* context, const LeafGeometries* earlier) {
+    Collector collector(backgrounds, context, earlier);
     with_sink(collector, prepaint);
     return collector.take();
 }

@@ -109,9 +109,11 @@ using LeafColorRanges = std::unordered_map<LeafKey, ColorRanges>;
 
 /// Where the leaves lie that `prepaint` prepaints. They are given `backgrounds` to paint. A cached view that
 /// is not drawn again reports nothing. With `context`, each piece keeps the content mask that it was
-/// prepainted in.
+/// prepainted in. With `earlier`, what the same prepaint told before, each leaf's pieces are gathered in room
+/// for as many as it had then.
 LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint,
-                                     const Context* context = nullptr);
+                                     const Context* context = nullptr,
+                                     const LeafGeometries* earlier = nullptr);
 
 /// Tells `sink` of `leaves` as their prepaint did, for what a cached view drew in an earlier frame.
 void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink);
