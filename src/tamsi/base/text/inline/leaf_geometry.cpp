@@ -103,7 +103,56 @@ const LeafPiece& hit_piece(std::span<const LeafPiece> pieces, Point position) {
     });
 }
 
-const LeafPiece& piece_of(std::span<const LeafPiece> pieces, LeafCaret caret) {
+/// The pieces that stand on one line with `pieces[at]`: a flow reports a line's pieces one after another, all
+/// with the same line.
+std::span<const LeafPiece> line_around(std::span<const LeafPiece> pieces, size_t at) {
+    const Bounds line = pieces[at].line;
+    size_t first = at;
+    while (first > 0 && pieces[first - 1].line == line)
+        --first;
+    size_t last = at + 1;
+    while (last < pieces.size() && pieces[last].line == line)
+        ++last;
+    return pieces.subspan(first, last - first);
+}
+
+/// The lines whose pieces may hold `offset` or end at it. A leaf's lines follow one another in its offsets,
+/// though the pieces within a line of both directions stand in their order on screen: so the lines before
+/// the first piece that does not end before `offset` hold nothing of it, and a search finds that piece in a
+/// paragraph of thousands of lines without a walk over it.
+std::span<const LeafPiece> lines_at(std::span<const LeafPiece> pieces, size_t offset) {
+    size_t low = 0;
+    size_t high = pieces.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (pieces[middle].range.end < offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    std::span<const LeafPiece> lines = line_around(pieces, std::min(low, pieces.size() - 1));
+    const auto reaches = [offset](const LeafPiece& piece) { return piece.range.end >= offset; };
+    const auto starts_by = [offset](const LeafPiece& piece) { return piece.range.start <= offset; };
+    size_t first = static_cast<size_t>(lines.data() - pieces.data());
+    size_t last = first + lines.size();
+    while (first > 0) {
+        const std::span<const LeafPiece> before = line_around(pieces, first - 1);
+        if (!std::ranges::any_of(before, reaches))
+            break;
+        first -= before.size();
+    }
+    while (last < pieces.size()) {
+        const std::span<const LeafPiece> after = line_around(pieces, last);
+        if (!std::ranges::any_of(after, starts_by))
+            break;
+        last += after.size();
+    }
+    return pieces.subspan(first, last - first);
+}
+
+const LeafPiece& piece_of(std::span<const LeafPiece> all, LeafCaret caret) {
+    // Only the lines at the caret can hold a piece that it falls in or that ends at it.
+    const std::span<const LeafPiece> pieces = lines_at(all, caret.offset);
     const auto ends_at_caret = [&](const LeafPiece& piece) { return piece.range.end == caret.offset; };
     if (caret.affinity == Affinity::Upstream) {
         for (const LeafPiece& piece : pieces) {
@@ -116,7 +165,7 @@ const LeafPiece& piece_of(std::span<const LeafPiece> pieces, LeafCaret caret) {
             return piece;
     }
     const auto last = std::find_if(pieces.rbegin(), pieces.rend(), ends_at_caret);
-    return last == pieces.rend() ? pieces.back() : *last;
+    return last == pieces.rend() ? all.back() : *last;
 }
 
 /// Adds `box` to `boxes` as far as it lies within `mask`.

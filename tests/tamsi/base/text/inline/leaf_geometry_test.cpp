@@ -1,0 +1,85 @@
+#include "tamsi/base/text/inline/leaf_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quorbin::tamsi::base::text {
+namespace {
+
+using enum Affinity;
+
+/// The piece that the caret stands in, found by a walk over all of them from the first.
+const LeafPiece& walked_piece_of(std::span<const LeafPiece> pieces, LeafCaret caret) {
+    const auto ends_at_caret = [&](const LeafPiece& piece) { return piece.range.end == caret.offset; };
+    if (caret.affinity == Upstream) {
+        for (const LeafPiece& piece : pieces) {
+            if (!piece.range.empty() && ends_at_caret(piece))
+                return piece;
+        }
+    }
+    for (const LeafPiece& piece : pieces) {
+        if (piece.range.contains(caret.offset))
+            return piece;
+    }
+    const auto last = std::find_if(pieces.rbegin(), pieces.rend(), ends_at_caret);
+    return last == pieces.rend() ? pieces.back() : *last;
+}
+
+/// Lines of a flow as it reports them: one after another in the leaf's offsets, an empty line as an empty
+/// piece, and the pieces of a line of both directions partly in their order on screen. Each piece stands
+/// apart from every other, so that where the caret is drawn tells which piece it stood in.
+LeafGeometry random_lines(std::mt19937& random) {
+    std::vector<LeafPiece> pieces;
+    size_t offset = 0;
+    float x = 0;
+    const int lines = 1 + static_cast<int>(random() % 40);
+    for (int row = 0; row < lines; ++row) {
+        const Bounds line{{0, row * 20.0F}, {10'000, 20}};
+        const auto at = [&](float width) { return Bounds{{x += 10, line.top()}, {width, 20}}; };
+        const size_t first = pieces.size();
+        if (random() % 6 == 0) {
+            pieces.push_back(
+                {.kind = LeafPiece::Kind::Empty, .range = Range::at(offset), .bounds = at(0), .line = line});
+            offset += random() % 2;  // The line's feed, where it has one.
+            continue;
+        }
+        for (size_t count = 1 + random() % 6; count > 0; --count) {
+            const size_t length = 1 + random() % 4;
+            pieces.push_back({.kind = LeafPiece::Kind::Box,
+                              .range = Range::sized(offset, length),
+                              .bounds = at(5),
+                              .line = line,
+                              .right_to_left = random() % 3 == 0});
+            offset += length;
+        }
+        if (random() % 3 == 0) {
+            const auto start = pieces.begin() + static_cast<std::ptrdiff_t>(first);
+            std::reverse(start + static_cast<std::ptrdiff_t>(random() % (pieces.end() - start)),
+                         pieces.end());
+        }
+        offset += random() % 2;
+    }
+    return {.pieces = LeafPieces(std::move(pieces))};
+}
+
+TEST(LeafGeometryTest, TheCaretStandsInThePieceThatAWalkOverAllOfThemFinds) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        std::mt19937 random(seed);
+        const LeafGeometry geometry = random_lines(random);
+        const size_t end = geometry.pieces.back().range.end;
+        for (size_t offset = 0; offset <= end + 2; ++offset) {
+            for (const Affinity affinity : {Upstream, Downstream}) {
+                const LeafCaret caret{offset, affinity};
+                const LeafPiece& expected = walked_piece_of(geometry.pieces, caret);
+                const float x = geometry.position_for_caret(caret).x;
+                EXPECT_TRUE(x == expected.bounds.left() || x == expected.bounds.right())
+                    << "seed " << seed << " offset " << offset << (affinity == Upstream ? " upstream" : "")
+                    << ": at " << x << ", not in the piece at " << expected.bounds.left();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::text
