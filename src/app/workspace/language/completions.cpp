@@ -5,11 +5,16 @@
 #include "latex/bibtex/cite_index.h"
 #include "latex/completion/completion.h"
 #include "latex/index/index.h"
+#include "latex/index/sites.h"
 #include "latex/scanner/scanner.h"
 #include "platform/window/context.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 namespace quorbin::application::language {
 namespace {
@@ -76,8 +81,9 @@ Task<Result<input::CompletionItems>> with_cited_items(CitationSource source, Win
     co_return menu_items(found, range, key);
 }
 
-/// Texts up to this size are scanned for their labels and citations at the request, so that a paper's menu
-/// is ready at once; a longer one's scan takes milliseconds per key and runs on a worker.
+/// Texts up to this size are read for their labels and citations at the request, so that a paper's menu
+/// is ready at once; a longer one's reading can take milliseconds, as the first or after an edit that
+/// reaches far, and runs on a worker.
 constexpr size_t scanned_at_once = 64 * 1024;
 
 /// What offering the labels or citations of a text needs besides the text: copies, so that a worker can
@@ -89,21 +95,41 @@ struct Names {
     std::shared_ptr<const latex::bibtex::CiteIndex> cites;
 };
 
-/// The labels or citations that start like `key`, from the project and the whole of `text`.
-Offer names_offer(const Names& names, const Rope& text, Want kind, std::string_view key,
-                  const std::stop_token& stop = {}) {
-    const std::string whole = text.to_string();
-    if (stop.stop_requested())
-        return {};
-    const auto tokens = latex::scan(whole);
-    if (stop.stop_requested())
-        return {};
+/// The labels or citations that start like `key`, from the project and `names`, those of the open text.
+Offer names_offer(const Names& names, std::shared_ptr<const latex::TextNames> open_names, Want kind,
+                  std::string_view key) {
     static const latex::Index empty;
     const latex::Overlay overlay =
-        (names.index ? *names.index : empty).overlay_names(names.open_path, whole, tokens);
+        (names.index ? *names.index : empty).overlay_names(names.open_path, std::move(open_names));
     if (kind == Want::Citation)
         return latex::completion::citation_offer(overlay, *names.cites, key);
     return latex::completion::label_offer(overlay, key, names.numbers ? &*names.numbers : nullptr);
+}
+
+/// The reading of each window's open names, which its requests share. A book's holds two copies of its text
+/// and its tokens: those of the windows asked last are kept, so that a closed window's go in time.
+std::shared_ptr<OpenNames> open_names(WindowId window) {
+    constexpr std::size_t windows_kept = 4;
+    thread_local std::vector<std::pair<WindowId, std::shared_ptr<OpenNames>>> kept;
+    auto found = std::ranges::find(kept, window, &std::pair<WindowId, std::shared_ptr<OpenNames>>::first);
+    if (found == kept.end()) {
+        if (kept.size() == windows_kept)
+            kept.pop_back();
+        found = kept.emplace(kept.end(), window, std::make_shared<OpenNames>());
+    }
+    std::rotate(kept.begin(), found, std::next(found));
+    return kept.front().second;
+}
+
+/// Whether any of `tokens` of `text` defines a name or opens or closes the environment that a label is in.
+bool touches_names(latex::TokenView tokens, std::size_t from, std::size_t to, std::string_view text) {
+    for (std::size_t i = from; i < to; ++i) {
+        const latex::Token token = tokens[i];
+        if (token.kind == latex::TokenKind::Begin || token.kind == latex::TokenKind::End ||
+            latex::Definition::of(token, text))
+            return true;
+    }
+    return false;
 }
 
 /// A request, with what its answer needs once the offer is known.
@@ -136,6 +162,77 @@ input::Answer<input::CompletionItems> answer_later(Task<Offer> offer, Asked aske
 }
 
 }  // namespace
+
+/// A version of the text, its tokens and its names. The names may be those of an earlier version that
+/// defined the same ones, and view its text.
+struct OpenNames::Reading {
+    std::shared_ptr<const std::string> text;
+    latex::Scan scan;
+    std::shared_ptr<const latex::TextNames> names;
+};
+
+namespace {
+
+/// How many bytes `a` and `b` share at their end, at most `limit`.
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
+    constexpr std::size_t block = 4096;
+    std::size_t same = 0;
+    while (same + block <= limit &&
+           std::memcmp(a.data() + a.size() - same - block, b.data() + b.size() - same - block, block) == 0)
+        same += block;
+    while (same < limit && a[a.size() - 1 - same] == b[b.size() - 1 - same])
+        ++same;
+    return same;
+}
+
+}  // namespace
+
+std::shared_ptr<const latex::TextNames> OpenNames::of(const Rope& text, const std::stop_token& stop) {
+    std::shared_ptr<const Reading> last;
+    {
+        std::scoped_lock lock(mutex_);
+        last = last_;
+    }
+    auto read = std::make_shared<Reading>();
+    read->text = std::make_shared<const std::string>(text.to_string());
+    const std::string_view now = *read->text;
+    if (last && *last->text == now)
+        return last->names;
+    if (stop.stop_requested())
+        return nullptr;
+
+    if (last) {
+        const std::string_view before = *last->text;
+        const std::size_t shorter = std::min(before.size(), now.size());
+        const std::size_t prefix = static_cast<std::size_t>(
+            std::ranges::mismatch(before.substr(0, shorter), now.substr(0, shorter)).in1 - before.begin());
+        const std::size_t suffix = common_suffix(before, now, shorter - prefix);
+        read->scan =
+            latex::rescan(last->scan, now, {prefix, before.size() - suffix}, now.size() - prefix - suffix);
+        // Most keys, as those of a reference being typed, change tokens that name nothing.
+        const auto& splice = read->scan.splice;
+        if (splice && !touches_names(last->scan.tokens, splice->first, splice->old_end, before) &&
+            !touches_names(read->scan.tokens, splice->first, splice->end, now))
+            read->names = last->names;
+    } else {
+        read->scan = latex::scan_whole(now);
+    }
+    if (stop.stop_requested())
+        return nullptr;
+    if (!read->names) {
+        // The names view the text that they were read from, which they keep.
+        struct Viewing {
+            std::shared_ptr<const std::string> text;
+            latex::TextNames names;
+        };
+        auto made = std::make_shared<const Viewing>(
+            read->text, latex::TextNames::of(now, read->scan.tokens, last ? last->names.get() : nullptr));
+        read->names = std::shared_ptr<const latex::TextNames>(made, &made->names);
+    }
+    std::scoped_lock lock(mutex_);
+    last_ = read;
+    return read->names;
+}
 
 input::Answer<input::CompletionItems>
 Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionContext&, Context& context) {
@@ -181,13 +278,16 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
             names.numbers = *cells_.numbers;
         else
             names.cites = cite_cache().get(*cells_.index, index);
+        auto reading = open_names(window);
         if (text.size() > scanned_at_once)
-            return answer_later(in_background([names = std::move(names), text = Rope(text),
-                                               kind = wanted->kind, key = asked.key](std::stop_token stop) {
-                                    return names_offer(names, text, kind, key, stop);
-                                }),
-                                std::move(asked));
-        offer = names_offer(names, text, wanted->kind, wanted->prefix);
+            return answer_later(
+                in_background([names = std::move(names), reading = std::move(reading), text = Rope(text),
+                               kind = wanted->kind, key = asked.key](std::stop_token stop) {
+                    auto found = reading->of(text, stop);
+                    return found ? names_offer(names, std::move(found), kind, key) : Offer();
+                }),
+                std::move(asked));
+        offer = names_offer(names, reading->of(text), wanted->kind, wanted->prefix);
         break;
     }
     case Want::File: offer = latex::completion::file_offer(index.inputs, wanted->prefix); break;

@@ -11,9 +11,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+namespace quorbin::latex {
+class TextNames;
+}  // namespace quorbin::latex
 
 namespace quorbin::application::language {
 
@@ -40,6 +46,21 @@ public:
 private:
     LanguageCells cells_;
     CitationSource citations_;
+};
+
+/// The labels and `\bibitem`s of a window's open text, read from what the last reading found: an edit
+/// that makes or unmakes no name leaves them as they were, and any other is read again only around it. Any
+/// thread.
+class OpenNames {
+public:
+    /// Those of `text`; none once `stop` is requested.
+    std::shared_ptr<const latex::TextNames> of(const Rope& text, const std::stop_token& stop = {});
+
+private:
+    struct Reading;
+
+    std::mutex mutex_;
+    std::shared_ptr<const Reading> last_;
 };
 
 /// Whether `edit` replaced exactly the environment name of the window's last completion request.

@@ -1,6 +1,9 @@
 #include "app/preferences/prefs.h"
 #include "app/workspace/language/completions.h"
 #include "language_fixture.h"
+#include "latex/scanner/scanner.h"
+
+#include <random>
 
 namespace quorbin::application::language {
 namespace {
@@ -110,6 +113,82 @@ TEST_F(CompletionsTest, ABooksLabelsAndCitationsAreGatheredOnAWorker) {
         const auto first = first_suggestion(window, input->cursor(), 0, input->text());
         ASSERT_TRUE(first) << asked;
         EXPECT_EQ(first->label, wanted.front());
+    }
+}
+
+TEST_F(CompletionsTest, ALabelTypedInABookIsOfferedAtOnceAndGoesWithIt) {
+    std::string book = "\\label{fig:far}\n";
+    while (book.size() < 200'000)
+        book += "A line of the book with $x_i$ and \\emph{words}, far from the caret.\n";
+    const auto offered = [&](std::string_view marked) {
+        open_at(marked);
+        Completions provider(cells);
+        auto task = provider.completions(input->text(), input->cursor(), {}, context());
+        settle();
+        EXPECT_TRUE(task.is_ready()) << marked;
+        std::vector<std::string> found;
+        for (const auto& item : task.take().value())
+            found.push_back(item.label);
+        return found;
+    };
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(offered(book + "\\ref{f|"), (Labels{"fig:far", "fig:plot"}));
+    EXPECT_EQ(offered(book + "\\label{fig:near}\n\\ref{f|"), (Labels{"fig:far", "fig:near", "fig:plot"}));
+    EXPECT_EQ(offered(book + "\\label{fig:nearer}\n\\ref{fi|"),
+              (Labels{"fig:far", "fig:nearer", "fig:plot"}));
+    EXPECT_EQ(offered(book + "%\\label{fig:nearer}\n\\ref{fi|"), (Labels{"fig:far", "fig:plot"}));
+    EXPECT_EQ(offered("\\begin{verbatim}\n" + book + "\\label{fig:nearer}\n\\ref{fi|"), (Labels{"fig:plot"}));
+    EXPECT_EQ(offered(book + "\\ref{fi|"), (Labels{"fig:far", "fig:plot"}));
+}
+
+/// Random edits of a text with labels, references, citations, environments, comments and verbatim.
+TEST(OpenNamesTest, ReadsWhatAFreshReadingFindsThroughEveryEdit) {
+    const std::vector<std::string> pieces = {"\\label{sec:a}",
+                                             "\\ref{sec:",
+                                             "\\bibitem{knuth}",
+                                             "\\begin{figure}",
+                                             "\\end{figure}",
+                                             "\\begin{verbatim}",
+                                             "\\end{verbatim}",
+                                             "%",
+                                             "\\label{",
+                                             "}",
+                                             "{",
+                                             "\\",
+                                             "\r\n",
+                                             "\n\n",
+                                             "x",
+                                             "a",
+                                             "b",
+                                             ":",
+                                             " ",
+                                             "\\verb|",
+                                             "|",
+                                             "\\iffalse",
+                                             "\\fi"};
+    for (const std::string eol : {"\n", "\r\n"}) {
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += (i % 7 == 0    ? "\\label{sec:" + std::to_string(i) + "}"
+                     : i % 11 == 0 ? "\\begin{proof}\\label{p" + std::to_string(i) + "}\\end{proof}"
+                     : i % 13 == 0 ? "\\bibitem{k" + std::to_string(i) + "} "
+                                   : "Words and \\ref{sec:" + std::to_string(i) + "} more. ") +
+                    eol;
+        std::mt19937 random(static_cast<std::uint32_t>(eol.size() * 31));
+        OpenNames open;
+        for (int edit = 0; edit < 600; ++edit) {
+            const std::size_t at = random() % (text.size() + 1);
+            const std::size_t cut =
+                random() % 3 == 0 ? std::min<std::size_t>(random() % 12, text.size() - at) : 0;
+            text.replace(at, cut, random() % 4 == 0 ? "" : pieces[random() % pieces.size()]);
+            const auto names = open.of(Rope(text));
+            ASSERT_TRUE(names);
+            const auto tokens = latex::scan(text);
+            const auto fresh = latex::TextNames::of(text, tokens);
+            ASSERT_TRUE(std::ranges::equal(names->labels(), fresh.labels())) << edit;
+            ASSERT_TRUE(std::ranges::equal(names->label_environments(), fresh.label_environments())) << edit;
+            ASSERT_TRUE(std::ranges::equal(names->keys(), fresh.keys())) << edit;
+        }
     }
 }
 
