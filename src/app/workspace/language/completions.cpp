@@ -173,6 +173,18 @@ struct OpenNames::Reading {
 
 namespace {
 
+/// How many bytes `a` and `b` share at their start, at most `limit`: compared a block at a time, as most
+/// edits leave all but a few bytes of a long text as they were.
+std::size_t common_prefix(std::string_view a, std::string_view b, std::size_t limit) {
+    constexpr std::size_t block = 4096;
+    std::size_t same = 0;
+    while (same + block <= limit && std::memcmp(a.data() + same, b.data() + same, block) == 0)
+        same += block;
+    while (same < limit && a[same] == b[same])
+        ++same;
+    return same;
+}
+
 /// How many bytes `a` and `b` share at their end, at most `limit`.
 std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
     constexpr std::size_t block = 4096;
@@ -196,16 +208,15 @@ std::shared_ptr<const latex::TextNames> OpenNames::of(const Rope& text, const st
     auto read = std::make_shared<Reading>();
     read->text = std::make_shared<const std::string>(text.to_string());
     const std::string_view now = *read->text;
-    if (last && *last->text == now)
-        return last->names;
     if (stop.stop_requested())
         return nullptr;
 
     if (last) {
         const std::string_view before = *last->text;
         const std::size_t shorter = std::min(before.size(), now.size());
-        const std::size_t prefix = static_cast<std::size_t>(
-            std::ranges::mismatch(before.substr(0, shorter), now.substr(0, shorter)).in1 - before.begin());
+        const std::size_t prefix = common_prefix(before, now, shorter);
+        if (prefix == before.size() && prefix == now.size())
+            return last->names;
         const std::size_t suffix = common_suffix(before, now, shorter - prefix);
         read->scan =
             latex::rescan(last->scan, now, {prefix, before.size() - suffix}, now.size() - prefix - suffix);
