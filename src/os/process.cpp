@@ -97,7 +97,7 @@ std::string ExitStatus::to_string() const {
 struct Child::State {
     ~State() {
         if (process != 0) {
-            kill(-group, SIGKILL);
+            kill(-(sentinel.process != 0 ? sentinel.process : process), SIGKILL);
             kill(process, SIGKILL);  // It may have left its group.
             std::ignore = detail::reap(process);
         }
@@ -106,21 +106,23 @@ struct Child::State {
 
     Result<> start(const Command& command, Input kind) {
         lifetime = command.lifetime;
-        // The command leads a group of its own, which the sentinel joins once the command runs: started
-        // first, a shell that a busy machine keeps waiting for a processor would hold back every TeX run
-        // of a compile. A sentinel that cannot watch still fails the start, and the command is killed with
-        // its group then.
+        // The command starts in the sentinel's group while the sentinel's shell starts, rather than after
+        // it: a compile's every TeX run would otherwise wait for a shell first. A sentinel that cannot
+        // watch still fails the start, and the command is killed with its group then.
+        std::optional<detail::LaunchedSentinel> launched;
+        if (lifetime != Lifetime::Independent) {
+            launched = TRY(detail::launch_sentinel());
+            sentinel = std::move(launched->sentinel);
+        }
         stopped = TRY(Wakeup::create());
         Pipe in_pipe = kind == Input::Pipe ? TRY(Pipe::create()) : Pipe();
         auto out_pipe = TRY(Pipe::create());
         auto err_pipe = TRY(Pipe::create());
-        const bool watched = lifetime != Lifetime::Independent;
         process = TRY(detail::spawn_process(
             command, {in_pipe.reading.number(), out_pipe.writing.number(), err_pipe.writing.number()},
-            watched ? detail::own_group : detail::new_session));
-        group = process;
-        if (watched)
-            sentinel = TRY(detail::start_sentinel("/bin/sh", group));
+            sentinel.process != 0 ? sentinel.process : detail::new_session));
+        if (launched)
+            TRY(launched->await());
         exited = detail::watch_exit(process);
         out.pipe = std::move(out_pipe.reading);
         err.pipe = std::move(err_pipe.reading);
@@ -174,16 +176,13 @@ struct Child::State {
     void dismiss_sentinel() {
         if (sentinel.process == 0)
             return;
-        kill(lifetime == Lifetime::Contained ? -group : sentinel.process, SIGKILL);
+        kill(lifetime == Lifetime::Contained ? -sentinel.process : sentinel.process, SIGKILL);
         std::ignore = detail::reap(std::exchange(sentinel.process, 0));
         sentinel.tether.close();
     }
 
     // An id is 0 unless it is a child of ours that has not been reaped, so no signal can reach a stranger.
     int process = 0;
-    /// The group that the command leads, and its sentinel joins: its id stays the group's once the command
-    /// is reaped, for as long as the sentinel, which is reaped last, is in it.
-    int group = 0;
     detail::Sentinel sentinel;
     Lifetime lifetime = Lifetime::Tethered;
     Descriptor exited;

@@ -123,7 +123,7 @@ Result<int> spawn_process(const Command& command, StandardStreams streams, int g
     return process;
 }
 
-Result<LaunchedSentinel> launch_sentinel(const Path& shell, int group) {
+Result<LaunchedSentinel> launch_sentinel(const Path& shell) {
     // A fork of this process would copy the page tables of all its memory, while every other thread that
     // touches memory it has not touched before waits, and each page written afterwards would be copied
     // again. A shell is spawned without either. It waits for the end of its input, which comes when our
@@ -132,7 +132,7 @@ Result<LaunchedSentinel> launch_sentinel(const Path& shell, int group) {
     auto tether = TRY(Pipe::create());
     auto ready = TRY(Pipe::create());
     FileActions files({}, {tether.reading.number(), ready.writing.number(), -1});
-    Attributes settings(group);
+    Attributes settings(0);
     // It must neither run anything for a signal nor die of one meant for its group.
     sigset_t all;
     sigfillset(&all);
@@ -153,8 +153,8 @@ Result<> LaunchedSentinel::await() const {
     return {};
 }
 
-Result<Sentinel> start_sentinel(const Path& shell, int group) {
-    auto launched = TRY(launch_sentinel(shell, group));
+Result<Sentinel> start_sentinel(const Path& shell) {
+    auto launched = TRY(launch_sentinel(shell));
     if (auto answered = launched.await(); !answered) {
         kill(launched.sentinel.process, SIGKILL);
         std::ignore = reap(launched.sentinel.process);

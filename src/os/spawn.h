@@ -13,15 +13,13 @@ namespace quorbin::os::detail {
 using StandardStreams = std::array<int, 3>;
 
 inline constexpr int new_session = -1;
-/// The group of a process that leads a new one.
-inline constexpr int own_group = 0;
 
 /// Starts `command` in the process group `group`, and returns its process id.
 Result<int> spawn_process(const Command& command, StandardStreams streams, int group);
 
-/// A process that does nothing but kill its group, which it joins or leads, when this process is gone.
+/// A process that leads a new group and does nothing but kill that group when this process is gone.
 struct Sentinel {
-    int process = 0;
+    int process = 0;  ///< Its id, which is the group's too.
     /// Our end of a pipe that only we hold: the sentinel acts when it closes, as it does when we die. The
     /// caller kills and reaps the sentinel before closing it when the group needs no more watching.
     Descriptor tether;
@@ -40,11 +38,10 @@ struct LaunchedSentinel {
     Result<> await() const;
 };
 
-/// Starts `shell` as the sentinel of `group`, or of a new group that it leads, without waiting for it to
-/// answer.
-Result<LaunchedSentinel> launch_sentinel(const Path& shell = "/bin/sh", int group = own_group);
+/// Starts `shell` as the sentinel of a new group, without waiting for it to answer.
+Result<LaunchedSentinel> launch_sentinel(const Path& shell = "/bin/sh");
 /// Fails unless `shell` runs, and can signal the group, within a few seconds.
-Result<Sentinel> start_sentinel(const Path& shell = "/bin/sh", int group = own_group);
+Result<Sentinel> start_sentinel(const Path& shell = "/bin/sh");
 
 /// A descriptor that becomes readable when the process exits; a closed one where the kernel offers none.
 Descriptor watch_exit(int process);

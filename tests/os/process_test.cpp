@@ -14,6 +14,8 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 namespace quorbin::os {
 namespace {
@@ -97,6 +99,31 @@ TEST_F(Processes, DieWithTheApplication) {
     EXPECT_TRUE(test::process_ends(id));
 }
 
+TEST_F(Processes, DieWithAnApplicationKilledAsItStartsThem) {
+    // A command is watched from its first instant: the application may die while it starts one, as a
+    // compile begins, and leave it running with nobody to end it.
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 40; ++round) {
+        const int application = fork();
+        if (application == 0)
+            _exit(run({"sleep", {"1000"}, folder.path()}).has_value());
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        kill(application, SIGKILL);
+        waitpid(application, nullptr, 0);
+        // A command that got as far as the folder works there, whether its program runs yet or not.
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(entry.path() / "cwd", unreadable) != folder.path() ||
+                unreadable)
+                continue;
+            const int left = std::stoi(entry.path().filename().string());
+            const bool ended = test::process_ends(left);
+            kill(left, SIGKILL);
+            ASSERT_TRUE(ended) << "a command outlived the application in round " << round;
+        }
+    }
+}
+
 TEST_F(Processes, AShellThatCannotWatchTheGroupFailsTheStart) {
     struct Case {
         Path shell;
@@ -114,22 +141,20 @@ TEST_F(Processes, AShellThatCannotWatchTheGroupFailsTheStart) {
     }
 }
 
-TEST_F(Processes, ASentinelWatchesTheGroupOfACommandThatHasEndedAlready) {
-    // The command runs before its sentinel starts, and may be done by then: its group lasts until it is
-    // reaped.
-    const int command = must(detail::spawn_process({"true"}, {-1, -1, -1}, detail::own_group));
-    siginfo_t ended{};
-    ASSERT_EQ(waitid(P_PID, command, &ended, WEXITED | WNOWAIT), 0);
-    auto sentinel = must(detail::start_sentinel("/bin/sh", command));
-    EXPECT_EQ(getpgid(sentinel.process), command);
-    must(detail::reap(command));
-    // The group outlives its leader while the sentinel is in it, and the sentinel kills it when its tether
-    // goes.
-    const int straggler = must(detail::spawn_process({"sleep", {"1000"}}, {-1, -1, -1}, command));
-    sentinel.tether.close();
-    EXPECT_TRUE(test::process_ends(straggler));
-    must(detail::reap(straggler));
-    must(detail::reap(sentinel.process));
+TEST_F(Processes, ACommandJoinsTheGroupOfASentinelThatHasNotAnsweredYet) {
+    // A child starts without waiting for the shell that watches it, so its group must be there at once.
+    auto shell = test::write_script(
+        folder / "slow", fmt::format("while [ ! -e '{}' ]; do sleep 0.01; done; exec /bin/sh \"$@\"",
+                                     (folder / "go").string()));
+    auto launched = must(detail::launch_sentinel(shell));
+    const int group = launched.sentinel.process;
+    const int child = must(detail::spawn_process({"sleep", {"1000"}}, {-1, -1, -1}, group));
+    EXPECT_EQ(getpgid(child), group);
+    folder.write("go", "");
+    EXPECT_TRUE(launched.await());
+    kill(-group, SIGKILL);
+    must(detail::reap(child));
+    must(detail::reap(group));
 }
 
 TEST_F(Processes, ADaemonLeftBehindIsNeitherAwaitedNorKilled) {
