@@ -255,6 +255,14 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             else
                 select(0, 0, CaretIntent::reset());
         },
+        [&](const rows::action::EnterCallout& callout) {
+            const auto index = projection.index_of(callout.chunk);
+            if (!index)
+                return;
+            const auto first = projection.scan(chunks[*index].at(callout.at), true);
+            const std::size_t at = first ? first->value() : chunks[*index].at(callout.at).value();
+            select(at, at, CaretIntent::reset());
+        },
         [&](const rows::action::EditLatex& latex) {
             const auto index = projection.index_of(latex.chunk);
             if (!index)

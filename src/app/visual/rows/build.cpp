@@ -187,6 +187,7 @@ item::Callout Builder::callout(const projection::block::Callout& callout) {
         }
     }
     result.kind = callout.kind;
+    result.at = callout.at;
 
     // The blocks of the chunk's own callout, the first at the top level, that the view took from the one
     // before stand where they stood in the last build's callout; built from the same view, all of them do. A

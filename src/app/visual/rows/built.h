@@ -99,6 +99,8 @@ struct Callout {
     /// the first: a formula set between the lines of a paragraph, and the prose after it.
     std::vector<bool> runs_on;
     latex::projection::CalloutKind kind = latex::projection::CalloutKind::Plain;
+    /// Where its `\begin` stands in the chunk.
+    latex::projection::Local at;
 };
 /// A figure or table float.
 struct Figure {
@@ -156,6 +158,12 @@ struct EditTitle {
     latex::projection::Local at;
     bool operator==(const EditTitle&) const = default;
 };
+/// Put the caret at the first place to type in the callout whose `\begin` stands at `at` in `chunk`.
+struct EnterCallout {
+    ChunkId chunk = 0;
+    latex::projection::Local at;
+    bool operator==(const EnterCallout&) const = default;
+};
 /// Show `chunk` as LaTeX.
 struct EditLatex {
     ChunkId chunk = 0;
@@ -173,7 +181,8 @@ struct EditFigure {
 };
 }  // namespace action
 
-using ChunkAction = std::variant<action::ShowPreamble, action::HidePreamble, action::EditTitle,
-                                 action::EditLatex, action::FinishLatex, action::EditFigure>;
+using ChunkAction =
+    std::variant<action::ShowPreamble, action::HidePreamble, action::EditTitle, action::EnterCallout,
+                 action::EditLatex, action::FinishLatex, action::EditFigure>;
 
 }  // namespace quorbin::application::visual::rows

@@ -254,6 +254,17 @@ Element RowPainter::callout(const item::Callout& callout) {
                     .child(title_text(callout));
     if (italic)
         title.italic();
+    // The title holds no caret stop: a press on it goes into the callout rather than to the text nearest to
+    // it, which may be that of the block above.
+    const auto enter = [on_action = on_action_,
+                        pressed = ChunkAction(action::EnterCallout{chunk_, callout.at})](
+                           const MouseDownEvent& event, Context& context) {
+        context.stop_propagation();
+        on_action(pressed, static_cast<std::uint64_t>(std::max(event.click_count, 1)), context);
+    };
+    const auto title_id = ElementId(ElementId("callout-title", chunk_), callout.at.value());
+    if (callout.kind != CalloutKind::Frame)
+        title.id(title_id).on_mouse_down(MouseButton::Left, enter);
     Div heading = h_flex().flex_row_dir(direction).items_baseline();
     if (run_in) {
         // Side by side on one baseline, the paragraph pulled back over the title to the body's edge.
@@ -298,6 +309,8 @@ Element RowPainter::callout(const item::Callout& callout) {
                         .border_b()
                         .border_color(colors.border.opacity(0.7f))
                         .justify_between()
+                        .id(title_id)
+                        .on_mouse_down(MouseButton::Left, enter)
                         .child(std::move(heading))
                         .child(div().text_xs().text_color(colors.muted_foreground).child("Slide"));
         Div content = v_flex().w_full().px(1_rem).py(0.75_rem).gap(rems(callout_gap));

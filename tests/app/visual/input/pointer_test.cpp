@@ -99,6 +99,39 @@ TEST_F(VisualPointer, APressOnADisplayPutsTheCaretInsideItsSource) {
                              "\\[\r\nwy = 2\r\n\\]"));
 }
 
+// A callout's title holds no caret stop, and the text nearest to a press on it could be that of the block
+// above: a press on a slide's title bar typed into the heading or the proof before the slide.
+TEST_F(VisualPointer, APressOnACalloutsTitleTypesIntoThatCallout) {
+    const std::string talk = "\\documentclass{beamer}\n\\begin{document}\n\\section{Part one}\n\n"
+                             "\\begin{frame}{Random cut}\n\\begin{proof}\nMatrix flow.\n\\end{proof}\n"
+                             "\\end{frame}\n\n\\begin{frame}{Spectral edge}\nSecond slide.\n\\end{frame}\n\n"
+                             "Before the list.\n\n\\begin{proof}\n\\begin{itemize}\n\\item Listed.\n"
+                             "\\end{itemize}\n\\end{proof}\n\\end{document}\n";
+    open_paper(talk);
+    struct Case {
+        std::string_view begin;
+        std::string_view first;
+    };
+    for (const Case& each :
+         {Case{"\\begin{frame}{Random", "Matrix flow."}, Case{"\\begin{frame}{Spectral", "Second slide."},
+          Case{"\\begin{proof}\n\\begin{itemize}", "Listed."}}) {
+        SCOPED_TRACE(each.begin);
+        const std::size_t begin = value().find(each.begin);
+        const std::size_t first = value().find(each.first);
+        const auto& chunks = editor->projection.chunks();
+        const std::size_t chunk = editor->projection.chunk_at(latex::projection::At{begin});
+        const auto id =
+            ElementId(ElementId("callout-title", chunks[chunk].id), begin - chunks[chunk].start().value());
+        // Near the title's right end, over the text of the line above where there is one.
+        const Bounds title = bounds_of(id);
+        click({title.right() - 4, title.center().y});
+        type("Q");
+        EXPECT_EQ(value().find('Q'), first) << value();
+        undo();
+        EXPECT_EQ(value(), talk);
+    }
+}
+
 TEST_F(VisualPointer, ShiftClickExtendsFromTheFixedEnd) {
     open_paper(std::string(paper));
     const std::size_t hello = value().find("Hello");
