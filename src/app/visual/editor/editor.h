@@ -552,7 +552,8 @@ public:
     /// What Enter at a caret wrote, with the caret and the source's generation just after it: Backspace from
     /// there, before the text changes, gives back the bytes it replaced. The join of two paragraphs could not
     /// tell a word that Enter split from two paragraphs written so. One for each Enter pressed where the one
-    /// before left the caret, so that as many Backspaces give back each in turn.
+    /// before left the caret, so that as many Backspaces give back each in turn; one that wrote nothing is
+    /// given back by a Backspace that only takes the caret back.
     struct Entered {
         std::size_t caret = 0;
         std::uint64_t generation = 0;

@@ -143,10 +143,6 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
     const latex::editing::Edit fitted = edit.with_line_ends_of(source->text());
     std::string replaced = source->text().slice(fitted.range);
     apply(edit, window);
-    // An Enter that writes nothing, as a second one at the start of the paragraph the first began, leaves
-    // what the first wrote for Backspace to give back.
-    if (source->text_generation() == generation)
-        return;
     const auto& now = source->selections().active();
     const bool at_caret = start == end && now.empty();
     // Enters pressed one where the other left the caret are given back one by one.
@@ -154,7 +150,14 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
         !entered.empty() && entered.back().caret == start && entered.back().generation == generation;
     if (!at_caret || !in_a_row)
         entered.clear();
-    if (at_caret)
+    if (!at_caret)
+        return;
+    // An Enter that writes nothing, as a second one at the start of the paragraph the first began or one
+    // that only steps out of a heading, is given back by a Backspace that only takes the caret back: as many
+    // Backspaces as Enters give back the text, where the last would otherwise take the letter before it.
+    if (source->text_generation() == generation)
+        entered.push_back({now.head(), generation, Range::at(now.head()), {}, start});
+    else
         entered.push_back({now.head(), source->text_generation(),
                            Range::sized(fitted.range.start, fitted.text.size()), std::move(replaced), start});
 }
@@ -174,6 +177,8 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
         entered.back().generation == source->text_generation()) {
         const Entered back = std::move(entered.back());
         entered.pop_back();
+        if (back.written.empty() && back.replaced.empty())
+            return select(back.from, back.from, CaretIntent::reset());
         apply(latex::editing::Edit{back.replaced, back.written, Range::at(back.from)}, window);
         // The text is again as the Enter before left it, and the caret where it left it.
         if (!entered.empty())

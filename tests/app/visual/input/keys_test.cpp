@@ -83,8 +83,9 @@ TEST_F(VisualKeys, BackspaceRightAfterEnterGivesTheTextBack) {
         EXPECT_EQ(value(), paper) << c.body;
     }
 
-    // Enter twice: in a paragraph the second writes nothing and leaves the first one's bytes for Backspace;
-    // in a list item it writes an empty item, and two Backspaces give back both.
+    // Enter twice: in a paragraph the second writes nothing, and the first Backspace gives back nothing,
+    // where the second would otherwise have taken the letter before the caret; in a list item it writes an
+    // empty item. Either way two Backspaces give back both.
     struct Twice {
         Case place;
         bool second_writes;
@@ -101,10 +102,8 @@ TEST_F(VisualKeys, BackspaceRightAfterEnterGivesTheTextBack) {
         const std::string split = value();
         dispatch(input::Enter{});
         ASSERT_EQ(value() != split, second_writes) << c.body;
-        if (second_writes) {
-            dispatch(input::Backspace{});
-            EXPECT_EQ(value(), split) << c.body;
-        }
+        dispatch(input::Backspace{});
+        EXPECT_EQ(value(), split) << c.body;
         dispatch(input::Backspace{});
         EXPECT_EQ(value(), paper) << c.body;
         EXPECT_EQ(selection().range(), Range::at(paper.find(c.at) + c.into)) << c.body;

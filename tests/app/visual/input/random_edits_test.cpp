@@ -188,5 +188,53 @@ TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
     EXPECT_GE(tried, 60);
 }
 
+// One to three Enters, then as many Backspaces, at the start or the end of a paragraph, a list item or a
+// heading give back the file byte for byte, in LF and in CR LF lines: Enters that write nothing, or only
+// step out of a heading, are counted as well as those that write.
+TEST_F(VisualRandomEdits, AsManyBackspacesAsEntersGiveBackTheText) {
+    for (const bool cr_lf : {true, false}) {
+        std::string text = paper();
+        if (!cr_lf)
+            std::erase(text, '\r');
+        editor = {};
+        open_paper(text);
+        std::mt19937 random(57);
+        int tried = 0;
+        for (int round = 0; round < 600 && tried < 90; ++round) {
+            const std::size_t body = text.find("\\section");
+            const std::size_t last = text.rfind("\\end{document}");
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(body, last)(random);
+            select(at, at);
+            const auto here = latex::rules::keys::context(editor->projection, selection().start);
+            using namespace latex::projection::leaf_role;
+            if (!here || here->blank || !(here->is<Paragraph>() || here->is<Item>() || here->is<Heading>()))
+                continue;
+            const auto& projection = editor->projection;
+            const auto leaf = projection.to_leaf(latex::projection::At{selection().start}, true);
+            const auto* laid = leaf ? projection.leaf(leaf->leaf) : nullptr;
+            if (!laid)
+                continue;
+            const auto edge_at = [&](bool end) {
+                return projection
+                    .to_source(leaf->leaf, latex::projection::Shown{end ? laid->text.size() : 0}, !end)
+                    ->value();
+            };
+            const std::size_t edge = edge_at(random() % 2 != 0);
+            select(edge, edge);
+            const int enters = std::uniform_int_distribution<int>(1, 3)(random);
+            for (int i = 0; i < enters; ++i)
+                dispatch(input::Enter{});
+            for (int i = 0; i < enters; ++i)
+                dispatch(input::Backspace{});
+            ++tried;
+            const std::size_t near = edge > 80 ? edge - 80 : 0;
+            ASSERT_TRUE(value() == text)
+                << enters << " Enters and Backspaces at " << text.substr(near, edge - near) << "|"
+                << text.substr(edge, 80) << "\ngave " << value().substr(near, 160);
+        }
+        EXPECT_GE(tried, 60);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual
