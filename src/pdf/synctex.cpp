@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace quorbin::pdf {
@@ -48,6 +49,46 @@ const Item* cheapest(const std::vector<Item>& items, auto eligible, auto cost) {
             best = &item;
     }
     return best;
+}
+
+/// Leaves out, of the boxes that a line's records lie in, what would only hide the page around the line:
+/// boxes that show nothing (TeX records empty boxes and boxes of negative width), the same box twice, and
+/// blocks much taller than a line that hold other boxes of the line. Where TeX sets a whole block at once, as
+/// a slide or a page, it tags the block with the same line as every line in it. A tall box that holds none of
+/// the others, as a figure or a display beside the words of its line, is kept.
+std::vector<PageRect> without_blocks(std::vector<PageRect> boxes) {
+    constexpr float block_height = 2.5f;  // In lines.
+
+    const auto is_empty = [](const PageRect& box) { return box.rect.width() <= 0 || box.rect.height() <= 0; };
+    if (!std::ranges::all_of(boxes, is_empty))
+        std::erase_if(boxes, is_empty);
+    for (auto box = boxes.begin(); box != boxes.end();) {
+        const bool seen =
+            std::any_of(boxes.begin(), box, [&](const PageRect& other) { return other.rect == box->rect; });
+        box = seen ? boxes.erase(box) : std::next(box);
+    }
+
+    const auto holds_another = [&](const PageRect& box) {
+        return std::ranges::any_of(boxes, [&](const PageRect& other) {
+            return other.rect.height() < box.rect.height() &&
+                   box.rect.contains(other.rect.center_x(), other.rect.center_y());
+        });
+    };
+    // A line is as tall as the boxes that hold no other are, most of them.
+    std::vector<float> heights;
+    for (const PageRect& box : boxes) {
+        if (!holds_another(box))
+            heights.push_back(box.rect.height());
+    }
+    if (heights.empty())
+        return boxes;
+    const auto middle = heights.begin() + static_cast<std::ptrdiff_t>((heights.size() - 1) / 2);
+    std::ranges::nth_element(heights, middle);
+    const float tallest_line = *middle * block_height;
+
+    std::erase_if(
+        boxes, [&](const PageRect& box) { return box.rect.height() > tallest_line && holds_another(box); });
+    return boxes;
 }
 
 }  // namespace
@@ -169,7 +210,7 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
         if (record.line == target && is_from_file(record) && shown.insert(&box).second)
             boxes.push_back({page, box.rect});
     }
-    return boxes;
+    return without_blocks(std::move(boxes));
 }
 
 std::optional<SourceLine> SyncTex::inverse(PagePoint point) const {

@@ -77,6 +77,74 @@ g1,13:31409438,13052985
 }1
 )";
 
+// As pdflatex writes a slide, whose body is set at once and tagged with line 20, where the frame ends: the
+// frame's box, its title (a band around the title's line), two item lines, boxes that hold nothing, and a
+// footline box written twice.
+constexpr std::string_view slide = R"(Input:1:/p/talk.tex
+{1
+(1,20:0,17900937:23867907,17900937,0
+[1,20:717621,17332961:22432665,17332961,0
+(1,20:0,1813548:23867907,1813548,0
+(1,20:0,1675000:23867907,1179000,0
+g1,20:0,1675000
+)
+)
+(1,20:717621,0:-717621,0,0
+g1,20:717621,0
+)
+(1,20:2148000,7371000:20998000,491520,146400
+x1,20:2148000,7371000
+)
+(1,20:2148000,8459000:20998000,491520,146400
+x1,20:2148000,8459000
+)
+]
+(1,20:0,17900937:7956000,567900,0
+g1,20:0,17900937
+)
+(1,20:0,17900937:7956000,567900,0
+g1,20:0,17900937
+)
+)
+}1
+)";
+
+// A figure whose graphic and caption are on one source line, and a display after the words of its line.
+constexpr std::string_view figure = R"(Input:1:/p/paper.tex
+{1
+[1,30:4736286,46220574:26673152,41484288,0
+(1,7:8799518,20000000:13156352,9868000,0
+h1,7:8799518,20000000:13156352,9868000,0
+)
+(1,7:8799518,21500000:22609920,455111,127431
+x1,7:8799518,21500000
+)
+(1,9:8799518,25000000:22609920,455111,127431
+x1,9:8799518,25000000
+)
+(1,9:12000000,27400000:6578176,1315635,657818
+x1,9:12000000,27400000
+)
+]
+}1
+)";
+
+TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
+    const auto heights = [](const std::vector<PageRect>& boxes) {
+        std::vector<int> rounded;
+        for (const PageRect& box : boxes)
+            rounded.push_back(static_cast<int>(std::lround(box.rect.height())));
+        return rounded;
+    };
+    EXPECT_THAT(heights(SyncTex::parse(slide).forward("/p/talk.tex", 12)),
+                testing::ElementsAre(18, 10, 10, 9))
+        << "the title's line, the items and the footline, not the frame, the title's band or empty boxes";
+    EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 7)), testing::ElementsAre(150, 9));
+    EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 9)), testing::ElementsAre(9, 30));
+    EXPECT_THAT(heights(SyncTex::parse(paper).forward("/p/main.tex", 13)), testing::ElementsAre(9))
+        << "the page's text, tagged with the end of the document, holds the line";
+}
+
 TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
     const auto data = SyncTex::parse(paper);
     struct Case {
