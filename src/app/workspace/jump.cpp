@@ -6,6 +6,7 @@
 #include "app/workspace/source_top.h"
 #include "app/workspace/workspace.h"
 #include "app/workspace/zotero_picker/offers.h"
+#include "latex/document/tex_lines.h"
 #include "latex/navigate/navigate.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
@@ -37,12 +38,10 @@ Range range_in(const Rope& text, const JumpTarget& place) {
             return Range{start, std::clamp(range.end, start, text.size())};
         },
         [&](const PositionRange& span) { return positions_to_range(text, span); },
+        [&](const TexLine& line) { return Range::at(latex::tex_line(text, line.number).start); },
         [&](const LogSite& log) {
-            const size_t row = line_row(log.line);
-            std::string line = text.slice_line(row);
-            if (line.ends_with('\r'))
-                line.pop_back();
-            return Range::at(text.line_start_offset(row) + log.site.command_start(line).value_or(0));
+            const Range line = latex::tex_line(text, log.line);
+            return Range::at(line.start + log.site.command_start(text.slice(line)).value_or(0));
         });
 }
 

@@ -18,7 +18,14 @@ struct Line {
     std::uint32_t number = 1;
 };
 
-/// The line of a compile error, with what the log says about where on that line TeX stopped.
+/// A line as TeX counts it in its errors and its SyncTeX records, from 1: a CR that no LF follows ends one
+/// too, inside one line of the editor.
+struct TexLine {
+    std::uint32_t number = 1;
+};
+
+/// The line of a compile error, as TeX counts it, with what the log says about where on that line TeX
+/// stopped.
 struct LogSite {
     std::uint32_t line = 1;
     core::logs::ErrorSite site;
@@ -29,8 +36,9 @@ struct LogSite {
 namespace quorbin::application {
 
 /// A place to show in the source editor: a line, a byte range of its text, a range as the language features
-/// give it (code points counted from 0), or the line of a compile error.
-using JumpTarget = std::variant<jump::Line, Range, tamsi::base::input::PositionRange, jump::LogSite>;
+/// give it (code points counted from 0), a line that TeX named, or the line of a compile error.
+using JumpTarget =
+    std::variant<jump::Line, Range, tamsi::base::input::PositionRange, jump::TexLine, jump::LogSite>;
 
 namespace jump {
 

@@ -1,6 +1,7 @@
 #include "latex/marks/log_marks.h"
 
 #include "core/logs/report.h"
+#include "latex/document/tex_lines.h"
 #include "support/ascii.h"
 #include "support/numbers.h"
 #include "support/strings.h"
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 namespace quorbin::latex::marks {
 namespace {
@@ -115,24 +117,33 @@ std::vector<std::size_t> line_starts(std::string_view text) {
     return starts;
 }
 
+/// The editor's line, from 0, that holds `offset`.
+std::size_t row_of(std::span<const std::size_t> line_starts, std::size_t offset) {
+    return static_cast<std::size_t>(std::ranges::upper_bound(line_starts, offset) - line_starts.begin()) - 1;
+}
+
 }  // namespace
 
 LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const core::logs::Card> cards,
                        std::string_view path, std::string_view text) {
     const auto undefined = undefined_commands(log_lines);
-    const auto starts = line_starts(text);
+    // The cards count lines as TeX does; the marks on whole lines go on the editor's.
+    const auto starts = tex_line_starts(std::array{text});
+    const auto rows = line_starts(text);
     LogMarks result;
     for (const core::logs::Card& card : cards) {
         if (!card.line || *card.line < 1 || *card.line - 1 >= starts.size() || card.project_file != path)
             continue;
-        const std::size_t row = *card.line - 1;
+        const std::size_t line_number = *card.line - 1;
+        const std::size_t start = starts[line_number];
+        const std::size_t row = row_of(rows, start);
         if (card.kind == core::DiagnosticKind::BadBox) {
             result.rows[row].highlight = true;
             continue;
         }
-        const std::size_t end = row + 1 < starts.size() ? starts[row + 1] : text.size();
-        const std::string_view line = trim_end(text.substr(starts[row], end - starts[row]), "\n");
-        const std::string_view bare = trim_end(line, "\r");
+        const std::size_t end = line_number + 1 < starts.size() ? starts[line_number + 1] : text.size();
+        const std::string_view line = trim_end(text.substr(start, end - start), "\n");
+        const std::string_view bare = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
         const bool error = card.kind == core::DiagnosticKind::Error;
         auto range = place(bare, card, undefined);
         if (!range && error)
@@ -141,7 +152,7 @@ LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const c
             result.rows[row].icon = true;
             continue;
         }
-        result.marks.push_back({{starts[row] + range->start, starts[row] + range->end},
+        result.marks.push_back({{start + range->start, start + range->end},
                                 error ? Severity::Error : Severity::Warning,
                                 card.message});
     }

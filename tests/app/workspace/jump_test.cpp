@@ -34,6 +34,23 @@ TEST(JumpTarget, FindsItsPlaceInTheText) {
     }
 }
 
+TEST(JumpTarget, FindsTheLinesThatTeXNamesPastBareCarriageReturns) {
+    // TeX reads "a", "b", "  \\foo{x}" and "c"; the editor shows the first two as one line.
+    const Rope text("a\rb\r\n  \\foo{x}\nc");
+    core::logs::ErrorSite site{.before = "  \\foo", .after = "{x}", .name = "\\foo"};
+    const struct {
+        JumpTarget place;
+        Range expected;
+    } cases[] = {
+        {jump::TexLine{2}, {2, 2}},       {jump::TexLine{3}, {5, 5}}, {jump::TexLine{9}, {15, 15}},
+        {jump::LogSite{3, site}, {7, 7}}, {jump::Line{2}, {5, 5}},
+    };
+    for (const auto& [place, expected] : cases) {
+        SCOPED_TRACE(place.index());
+        EXPECT_EQ(jump::range_in(text, place), expected);
+    }
+}
+
 using JumpTest = WorkspaceFixture;
 
 TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {

@@ -62,6 +62,19 @@ TEST(CompileMarks, PlaceKeysAndFilesOrFallBackToTheLine) {
     EXPECT_EQ(found.rows, (Rows{{5, {false, true}}, {7, {true, false}}}));
 }
 
+TEST(CompileMarks, CountLinesAsTeXDoesPastABareCarriageReturn) {
+    // TeX reads "x", "y", "\\foobar here" and "box": a CR that no LF follows ends a line for it, but not for
+    // the editor, whose first line is "x\ry".
+    const std::string text = "x\ry\n\\foobar here\r\nbox\n";
+    const std::vector cards{card(DiagnosticKind::Error, "Undefined control sequence", 3),
+                            card(DiagnosticKind::BadBox, "Overfull \\hbox", 2),
+                            card(DiagnosticKind::BadBox, "Overfull \\hbox", 4)};
+    const auto found = compile_marks({}, cards, "main.tex", text);
+    ASSERT_EQ(found.marks.size(), 1u);
+    EXPECT_EQ(marked(text, found.marks[0]), "\\foobar here");
+    EXPECT_EQ(found.rows, (Rows{{0, {true, false}}, {2, {true, false}}}));
+}
+
 TEST(KeyIn, WantsAListItem) {
     EXPECT_EQ(key_in("\\cite{b, a }", "a"), (Range{9, 10}));
     EXPECT_EQ(key_in("a \\cite{ab,a}", "a"), (Range{11, 12}));

@@ -8,6 +8,7 @@
 #include "core/compiler/output_folder.h"
 #include "core/files.h"
 #include "core/project/project.h"
+#include "latex/document/tex_lines.h"
 #include "os/files.h"
 #include "support/overloaded.h"
 #include "support/rope.h"
@@ -24,7 +25,7 @@ Result<> show_cursor_in_pdf(Workspace& workspace) {
         return {};
     const Path source = workspace.project->root() / open->path.view();
     const auto& editor = *workspace.source;
-    const auto line = static_cast<uint32_t>(editor.text().offset_to_point(editor.cursor()).row + 1);
+    const std::uint32_t line = latex::tex_line_of(editor.text(), editor.cursor());
     return workspace.pdf.update([&](PdfView& view) { return view.show_source_line(source, line); });
 }
 
@@ -57,7 +58,7 @@ void pdf_event(Workspace& workspace, const pdf_view::PdfEvent& event, Context& w
             std::string relative = workspace.project->relative(*canonical);
             if (!core::files::is_project_path(relative))
                 return;
-            workspace.open_at(SharedString(std::move(relative)), jump::Line{place.line}, false, window);
+            workspace.open_at(SharedString(std::move(relative)), jump::TexLine{place.line}, false, window);
         });
 }
 

@@ -33,7 +33,7 @@ void open_card(Workspace& workspace, size_t index, Context& window) {
         if (selection->site)
             place = jump::LogSite{selection->line, *selection->site};
         else
-            place = jump::Line{selection->line};
+            place = jump::TexLine{selection->line};
     }
     workspace.open_at(SharedString(*card.project_file), place, !place, window);
 }
