@@ -51,44 +51,32 @@ const Item* cheapest(const std::vector<Item>& items, auto eligible, auto cost) {
     return best;
 }
 
+/// A box that a line's records lie in, and whether it stacks what it holds, as TeX's vertical boxes do.
+struct LineBox {
+    Rect rect;
+    bool vertical = false;
+};
+
 /// Leaves out, of the boxes that a line's records lie in, what would only hide the page around the line:
 /// boxes that show nothing (TeX records empty boxes and boxes of negative width), the same box twice, and
-/// blocks much taller than a line that hold other boxes of the line. Where TeX sets a whole block at once, as
-/// a slide or a page, it tags the block with the same line as every line in it. A tall box that holds none of
-/// the others, as a figure or a display beside the words of its line, is kept.
-std::vector<PageRect> without_blocks(std::vector<PageRect> boxes) {
-    constexpr float block_height = 2.5f;  // In lines.
-
-    const auto is_empty = [](const PageRect& box) { return box.rect.width() <= 0 || box.rect.height() <= 0; };
+/// blocks of lines, much taller than a line of the line that is about as wide, that hold it or stack lines.
+/// Where TeX sets a whole block at once, as a slide or a page, it tags the block with the same line as every
+/// line in it. A tall box beside the line, as a figure's picture, and one that holds only narrower boxes, as
+/// a line holds the parts of a formula, are kept.
+std::vector<Rect> without_blocks(std::vector<LineBox> boxes) {
+    const auto is_empty = [](const LineBox& box) { return box.rect.width() <= 0 || box.rect.height() <= 0; };
     if (!std::ranges::all_of(boxes, is_empty))
         std::erase_if(boxes, is_empty);
-    for (auto box = boxes.begin(); box != boxes.end();) {
-        const bool seen =
-            std::any_of(boxes.begin(), box, [&](const PageRect& other) { return other.rect == box->rect; });
-        box = seen ? boxes.erase(box) : std::next(box);
-    }
-
-    const auto holds_another = [&](const PageRect& box) {
-        return std::ranges::any_of(boxes, [&](const PageRect& other) {
-            return other.rect.height() < box.rect.height() &&
-                   box.rect.contains(other.rect.center_x(), other.rect.center_y());
+    std::vector<Rect> shown;
+    for (const LineBox& box : boxes) {
+        const bool is_block = std::ranges::any_of(boxes, [&](const LineBox& line) {
+            return line.rect.height() * 2 < box.rect.height() && line.rect.width() * 2 >= box.rect.width() &&
+                   (box.vertical || box.rect.contains(line.rect.center_x(), line.rect.center_y()));
         });
-    };
-    // A line is as tall as the boxes that hold no other are, most of them.
-    std::vector<float> heights;
-    for (const PageRect& box : boxes) {
-        if (!holds_another(box))
-            heights.push_back(box.rect.height());
+        if (!is_block && std::ranges::find(shown, box.rect) == shown.end())
+            shown.push_back(box.rect);
     }
-    if (heights.empty())
-        return boxes;
-    const auto middle = heights.begin() + static_cast<std::ptrdiff_t>((heights.size() - 1) / 2);
-    std::ranges::nth_element(heights, middle);
-    const float tallest_line = *middle * block_height;
-
-    std::erase_if(
-        boxes, [&](const PageRect& box) { return box.rect.height() > tallest_line && holds_another(box); });
-    return boxes;
+    return shown;
 }
 
 }  // namespace
@@ -203,14 +191,17 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
     if (!target)
         return {};
 
-    std::vector<PageRect> boxes;
-    std::set<const Record*> shown;
+    std::vector<LineBox> boxes;
+    std::set<const Record*> seen;
     for (const Record& record : pages_[page]) {
         const Record& box = record.parent == Record::no_parent ? record : pages_[page][record.parent];
-        if (record.line == target && is_from_file(record) && shown.insert(&box).second)
-            boxes.push_back({page, box.rect});
+        if (record.line == target && is_from_file(record) && seen.insert(&box).second)
+            boxes.push_back({box.rect, box.kind == Record::Kind::OtherBox});
     }
-    return without_blocks(std::move(boxes));
+    std::vector<PageRect> shown;
+    for (const Rect& rect : without_blocks(std::move(boxes)))
+        shown.push_back({page, rect});
+    return shown;
 }
 
 std::optional<SourceLine> SyncTex::inverse(PagePoint point) const {

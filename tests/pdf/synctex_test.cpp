@@ -109,7 +109,9 @@ g1,20:0,17900937
 }1
 )";
 
-// A figure whose graphic and caption are on one source line, and a display after the words of its line.
+// A figure whose graphic and caption are on one source line, a display after the words of its line, a line
+// with a formula's part in it, and a page's text block and running head tagged with the line where TeX
+// shipped the page out.
 constexpr std::string_view figure = R"(Input:1:/p/paper.tex
 {1
 [1,30:4736286,46220574:26673152,41484288,0
@@ -126,6 +128,17 @@ x1,9:8799518,25000000
 x1,9:12000000,27400000
 )
 ]
+(1,15:8799518,30000000:22609920,455111,127431
+x1,15:8799518,30000000
+(1,15:12000000,30000000:300000,150000,50000
+x1,15:12000000,30000000
+)
+)
+[1,12:8799518,44254494:22609920,36044800,0
+]
+(1,12:8799518,6000000:22609920,455111,127431
+x1,12:8799518,6000000
+)
 }1
 )";
 
@@ -137,10 +150,12 @@ TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
         return rounded;
     };
     EXPECT_THAT(heights(SyncTex::parse(slide).forward("/p/talk.tex", 12)),
-                testing::ElementsAre(18, 10, 10, 9))
-        << "the title's line, the items and the footline, not the frame, the title's band or empty boxes";
+                testing::ElementsAre(28, 18, 10, 10, 9))
+        << "the title, the items and the footline once, not the frame or empty boxes";
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 7)), testing::ElementsAre(150, 9));
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 9)), testing::ElementsAre(9, 30));
+    EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 12)), testing::ElementsAre(9));
+    EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 15)), testing::ElementsAre(9, 3));
     EXPECT_THAT(heights(SyncTex::parse(paper).forward("/p/main.tex", 13)), testing::ElementsAre(9))
         << "the page's text, tagged with the end of the document, holds the line";
 }
