@@ -65,9 +65,16 @@ private:
     size_t leaf_offset(size_t flow_offset) const;
     LineBox line_box(Bounds bounds) const;
     const PositionedFragment* fragment_to_reveal() const;
+    /// The fragment's text where it stands in a line of `direction` at `origin`.
+    static LaidOutText placed_layout(const PositionedFragment& fragment, Point origin,
+                                     bidi::Direction direction);
     PlacedText place_text(const PositionedFragment& fragment, Point origin);
-    PlacedImage place_image(const FlowImage& image, Bounds bounds, Context& context) const;
+    /// The image of the `number`th fragment.
+    PlacedImage place_image(const FlowImage& image, Bounds bounds, size_t number, Context& context) const;
     void report(const PositionedFragment& fragment, PaintItem& item, EditorSink& sink) const;
+    /// Tells `sink` of a fragment that is not drawn, standing in a line of `direction` at `origin`.
+    void report_undrawn(const PositionedFragment& fragment, Point origin, bidi::Direction direction,
+                        EditorSink& sink) const;
 
     InlineFlow flow_;
     std::vector<InlineObject> objects_;
@@ -161,7 +168,17 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
     }
     const LineBox paragraph = line_box(bounds);
     const PositionedFragment* revealed = fragment_to_reveal();
+    // Only the lines near the view are placed and painted, unless the text is selectable or read aloud,
+    // which want all of it. The margin keeps what overhangs a line, as a code box's padding, and what the
+    // caret meets just outside.
+    const bool all_drawn = InlineHost::current() || context.accessibility_active();
+    const Bounds view = context.content_mask();
+    const auto drawn = [&](Bounds line) {
+        const float margin = 2 * line.height();
+        return all_drawn || (line.bottom() >= view.top() - margin && line.top() <= view.bottom() + margin);
+    };
     auto next_object = objects_.begin();
+    size_t fragments = 0;
     paint_items_.clear();
     paint_items_.reserve(layout_->lines.size() + flow_.items.size());
 
@@ -184,11 +201,22 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
         }
 
         for (const PositionedFragment& fragment : line.fragments) {
+            const size_t number = fragments++;
+            const auto* image = std::get_if<FlowImage>(&flow_.items[fragment.item]);
+            if (!image && !drawn(full_line) && &fragment != revealed) {
+                // Text and objects far from what shows draw nothing: the editor still learns where they lie,
+                // for the carets and hits that reach there before a frame shows them.
+                if (!fragment.text)
+                    ++next_object;
+                if (sink)
+                    report_undrawn(fragment, origin, line.direction, *sink);
+                continue;
+            }
             PaintItem item{.bounds = fragment.bounds + origin, .code_box = fragment.code_box};
             if (item.code_box)
                 item.code_box->bounds.origin += origin;
-            if (const auto* image = std::get_if<FlowImage>(&flow_.items[fragment.item])) {
-                item.content = place_image(*image, item.bounds, context);
+            if (image) {
+                item.content = place_image(*image, item.bounds, number, context);
             } else if (!fragment.text) {
                 next_object->prepaint(item.bounds, full_line, paragraph, line.direction, context);
                 item.content = &*next_object++;
@@ -210,6 +238,14 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
     }
 }
 
+LaidOutText FlowNode::placed_layout(const PositionedFragment& fragment, Point origin,
+                                    bidi::Direction direction) {
+    LaidOutText layout = *fragment.text;
+    layout.bounds.origin += origin;
+    layout.direction = direction;
+    return layout;
+}
+
 PlacedText FlowNode::place_text(const PositionedFragment& fragment, Point origin) {
     auto& item = std::get<FlowText>(flow_.items[fragment.item]);
     if (!item.state)
@@ -225,10 +261,11 @@ PlacedText FlowNode::place_text(const PositionedFragment& fragment, Point origin
     return text;
 }
 
-FlowNode::PlacedImage FlowNode::place_image(const FlowImage& image, Bounds bounds, Context& context) const {
+FlowNode::PlacedImage FlowNode::place_image(const FlowImage& image, Bounds bounds, size_t number,
+                                            Context& context) const {
     ImageElement picture =
         img(image.source)
-            .id(paint_items_.size())
+            .id(number)
             .w(bounds.width())
             .h(bounds.height())
             .with_fallback([alt = image.alt, &context] { return BrokenImage{alt}.content(context); });
@@ -251,6 +288,18 @@ void FlowNode::report(const PositionedFragment& fragment, PaintItem& item, Edito
         sink.report_box_piece(leaf, range, item.bounds, fragment.right_to_left);
         item.tints = slice_ranges(sink.backgrounds(leaf), range);
     }
+}
+
+void FlowNode::report_undrawn(const PositionedFragment& fragment, Point origin, bidi::Direction direction,
+                              EditorSink& sink) const {
+    const LeafKey leaf = *flow_.leaf_key;
+    const size_t start = leaf_starts_[fragment.item];
+    if (fragment.text)
+        sink.report_text_piece(leaf, start + fragment.range.start, placed_layout(fragment, origin, direction),
+                               fragment.bounds + origin);
+    else
+        sink.report_box_piece(leaf, Range::sized(start, leaf_object_length), fragment.bounds + origin,
+                              fragment.right_to_left);
 }
 
 void FlowNode::paint(Bounds, Context& context) {

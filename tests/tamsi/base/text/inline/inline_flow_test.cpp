@@ -483,5 +483,75 @@ TEST_F(InlineTest, ALinkIsRecolouredHasATooltipAndIsFollowedUnlessTextIsSelected
     EXPECT_EQ(followed, std::vector<SharedString>{"first"});
 }
 
+// A long flow in a box that scrolls places and paints only the text near what shows, yet at every place it
+// is scrolled to, carets and hits find every line where the whole flow shown at once has it, and what shows
+// is that flow's pixels.
+TEST_F(InlineTest, AScrolledFlowIsHitAndDrawnAsTheWholeFlowShown) {
+    // Six stretches of ten lines, each with a code box and ending in an object.
+    std::vector<InlineFlowItem> items;
+    std::string text;
+    const HighlightRuns looks{{{30, 50}, {.code_box = std::make_shared<Style>(Style().bg(colors::blue))}}};
+    for (int stretch = 0; stretch < 6; ++stretch) {
+        std::string lines;
+        for (int line = 0; line < 10; ++line)
+            lines += "line " + std::to_string(10 * stretch + line) + " of code()\n";
+        text += lines;
+        items.emplace_back(FlowText{lines, looks});
+        FlowObject object = box();
+        object.number = stretch + 1;
+        items.emplace_back(object);
+    }
+    items.emplace_back(FlowText{" end"});
+    backgrounds[leaf] = {{{60, 120}, colors::red}, {{380, 720}, colors::red}};
+    constexpr float width = 200;
+    constexpr float shown = 100;
+    // Without the scrollbar at the box's right.
+    constexpr float compared = 170;
+
+    show_flow(items, width);
+    resize({300, 1400});
+    const LeafGeometry whole = leaves.at(leaf);
+    ASSERT_GT(whole.bounds().height(), 1100);
+    std::map<int, std::vector<std::uint32_t>> whole_pixels;
+    for (int top = 0; top + shown <= whole.bounds().bottom(); ++top)
+        whole_pixels[top] = colors_in({{0, static_cast<float>(top)}, {compared, shown}});
+
+    show_leaf(
+        [=] {
+            return div().id("view").h(shown).overflow_y_scroll().child(InlineFlow{"flow", items, {}, leaf});
+        },
+        width);
+    for (const float step : {0.F, -3.F, -7.F, -15.F, -30.F, 12.F, -40.F, 25.F}) {
+        scroll({50, 50}, ScrollDelta::pixels(0, step));
+        const LeafGeometry& scrolled = leaves.at(leaf);
+        ASSERT_EQ(scrolled.pieces.size(), whole.pieces.size());
+        const float offset = whole.pieces.front().bounds.top() - scrolled.pieces.front().bounds.top();
+        SCOPED_TRACE(offset);
+        const Point by{0, offset};
+        for (size_t index = 0; index < whole.pieces.size(); ++index) {
+            const LeafPiece& mine = scrolled.pieces[index];
+            const LeafPiece& theirs = whole.pieces[index];
+            EXPECT_EQ(mine.kind, theirs.kind);
+            EXPECT_EQ(mine.range, theirs.range);
+            EXPECT_EQ(mine.bounds + by, theirs.bounds);
+            EXPECT_EQ(mine.line + by, theirs.line);
+            EXPECT_EQ(mine.fragment.has_value(), theirs.fragment.has_value());
+            ASSERT_EQ(mine.text.has_value(), theirs.text.has_value());
+            if (mine.text) {
+                EXPECT_EQ(mine.text->text, theirs.text->text);
+                EXPECT_EQ(mine.text->bounds + by, theirs.text->bounds);
+            }
+        }
+        for (size_t offset_in_text = 0; offset_in_text < text.size(); offset_in_text += 37) {
+            const LeafCaret caret{offset_in_text, Downstream};
+            EXPECT_EQ(scrolled.position_for_caret(caret) + by, whole.position_for_caret(caret));
+            EXPECT_EQ(scrolled.caret_for_position(whole.position_for_caret(caret) - by + Point{1, 5}),
+                      whole.caret_for_position(whole.position_for_caret(caret) + Point{1, 5}));
+        }
+        ASSERT_TRUE(whole_pixels.contains(static_cast<int>(offset)));
+        EXPECT_TRUE(colors_in({{0, 0}, {compared, shown}}) == whole_pixels[static_cast<int>(offset)]);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::text
