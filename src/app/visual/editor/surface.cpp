@@ -72,6 +72,29 @@ std::vector<Underline> underlines_of(const motion::Geometry& geometry, LeafKey l
     return result;
 }
 
+namespace {
+
+/// From the first offset to the last of the pieces of `leaf` whose line meets the band from `top` to
+/// `bottom`, widened by `margin`: all of a leaf laid out whole.
+std::optional<Range> offsets_near(const LeafGeometry& leaf, float top, float bottom, float margin) {
+    std::optional<Range> near;
+    for (const LeafPiece& piece : leaf.pieces) {
+        const bool meets = piece.kind == LeafPiece::Kind::Whole ||
+                           (piece.line.bottom() >= top - margin && piece.line.top() <= bottom + margin);
+        if (meets)
+            near = near
+                       ? Range{std::min(near->start, piece.range.start), std::max(near->end, piece.range.end)}
+                       : piece.range;
+    }
+    return near;
+}
+
+bool meets(Range range, Range near) {
+    return range.start <= near.end && range.end >= near.start;
+}
+
+}  // namespace
+
 std::vector<Underline> underlines_between(const editor::Frame& geometry, LeafKey leaf, std::string_view text,
                                           const tamsi::base::text::ColorRanges& ranges, float top,
                                           float bottom) {
@@ -81,21 +104,13 @@ std::vector<Underline> underlines_between(const editor::Frame& geometry, LeafKey
     const float line_height = laid_out->line_height();
     // An underline hangs below the caret's top by less than a line, and a box's caret stands within a line
     // of its bottom: two lines' margin around the band keeps every range that can reach into it.
-    const float margin = 2 * line_height + underline_thickness;
-    std::optional<Range> near;
-    for (const LeafPiece& piece : laid_out->pieces) {
-        const bool meets = piece.kind == LeafPiece::Kind::Whole ||
-                           (piece.line.bottom() >= top - margin && piece.line.top() <= bottom + margin);
-        if (meets)
-            near = near
-                       ? Range{std::min(near->start, piece.range.start), std::max(near->end, piece.range.end)}
-                       : piece.range;
-    }
+    const std::optional<Range> near =
+        offsets_near(*laid_out, top, bottom, 2 * line_height + underline_thickness);
     if (!near)
         return {};
     tamsi::base::text::ColorRanges placed;
     for (const auto& ranged : ranges) {
-        if (ranged.range.start <= near->end && ranged.range.end >= near->start)
+        if (meets(ranged.range, *near))
             placed.push_back(ranged);
     }
     auto shapes = underlines_of(geometry, leaf, text, placed, line_height, laid_out->caret_height());
@@ -175,7 +190,14 @@ std::vector<FoundBox> found_boxes(const editor::Frame& geometry, const LeafColor
         const LeafGeometry* laid_out = geometry.find(key);
         if (!laid_out)
             continue;
+        // A hit's boxes lie in the lines of its pieces: of a paragraph's thousands of hits, only those on
+        // the lines that meet the band can show.
+        const std::optional<Range> near = offsets_near(*laid_out, top, bottom, laid_out->line_height());
+        if (!near)
+            continue;
         for (const auto& [range, color] : ranges) {
+            if (!meets(range, *near))
+                continue;
             const auto pieces = laid_out->background_boxes(range, top, bottom);
             for (const Bounds box : over ? pieces.over : pieces.behind)
                 boxes.push_back({box, color});

@@ -57,10 +57,10 @@ TEST(Surface, AnUnderlineHasOneShapePerVisualLine) {
     EXPECT_TRUE(underlines_of(geometry, 1, accented, bad, 20, 16).empty());
 }
 
-TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
+/// Leaf 1: forty lines of five boxes, 10 px wide and 20 px high, one byte each, under an empty caret line
+/// that gives the line height.
+editor::Frame forty_lines_of_boxes() {
     using tamsi::base::text::LeafPiece;
-    // Forty lines of five boxes, 10 px wide and 20 px high, one byte each, under an empty caret line that
-    // gives the line height.
     std::vector<LeafPiece> pieces{
         {LeafPiece::Kind::Empty, Range::at(0), {{0, 0}, {0, 20}}, {{0, 0}, {50, 20}}}};
     for (std::size_t at = 0; at < 200; ++at) {
@@ -70,7 +70,16 @@ TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
     }
     std::unordered_map<latex::projection::LeafKey, tamsi::base::text::LeafGeometry> leaves;
     leaves[1].pieces = tamsi::base::text::LeafPieces(std::move(pieces));
-    const editor::Frame geometry(std::move(leaves));
+    return editor::Frame(std::move(leaves));
+}
+
+/// Bands at the top, inside, at line edges, past the leaf and around underlines' own edges.
+constexpr std::pair<float, float> bands[] = {{0, 100},   {395, 405},     {400, 420}, {419, 421},
+                                             {790, 800}, {1000, 1100},   {-50, -10}, {-200, 2000},
+                                             {18, 19},   {39.6f, 39.6f}, {600, 620}};
+
+TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
+    const editor::Frame geometry = forty_lines_of_boxes();
     const std::string text(200, 'a');
     const Hsla red{0, 1, 0.5f, 1};
     tamsi::base::text::ColorRanges ranges;
@@ -83,10 +92,6 @@ TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
     const auto* laid_out = geometry.find(1);
     const auto whole =
         underlines_of(geometry, 1, text, ranges, laid_out->line_height(), laid_out->caret_height());
-    // Bands at the top, inside, at line edges, past the leaf and around underlines' own edges.
-    const std::pair<float, float> bands[] = {{0, 100},   {395, 405},     {400, 420}, {419, 421},
-                                             {790, 800}, {1000, 1100},   {-50, -10}, {-200, 2000},
-                                             {18, 19},   {39.6f, 39.6f}, {600, 620}};
     for (const auto& [top, bottom] : bands) {
         std::vector<Bounds> expected;
         for (const Underline& underline : whole) {
@@ -97,6 +102,38 @@ TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
         for (const Underline& underline : underlines_between(geometry, 1, text, ranges, top, bottom))
             shown.push_back(underline.bounds);
         EXPECT_EQ(shown, expected) << top << " to " << bottom;
+    }
+}
+
+// What a band shows of the hits is what the whole leaf's hits give there, though a hit far from it is not
+// placed at all.
+TEST(Surface, FoundBoxesInABandAreThoseOfTheWholeLeafThatMeetIt) {
+    const editor::Frame geometry = forty_lines_of_boxes();
+    const Hsla red{0, 1, 0.5f, 1};
+    tamsi::base::text::ColorRanges hits;
+    for (std::size_t at = 0; at + 2 <= 200; at += 7)
+        hits.push_back({Range::sized(at, 2), red});
+    // Over many lines, and empty ones at line ends.
+    hits.push_back({{98, 163}, red});
+    hits.push_back({Range::at(45), red});
+    hits.push_back({Range::at(120), red});
+    const LeafColorRanges found{{1, hits}, {2, hits}};
+    const auto shown_of = [](const std::vector<FoundBox>& boxes, float top, float bottom) {
+        std::vector<Bounds> shown;
+        for (const FoundBox& box : boxes) {
+            if (box.bounds.bottom() >= top && box.bounds.top() <= bottom)
+                shown.push_back(box.bounds);
+        }
+        return shown;
+    };
+    const auto whole = found_boxes(geometry, found, -1e6f, 1e6f, true);
+    ASSERT_FALSE(whole.empty());
+    for (const auto& [top, bottom] : bands) {
+        EXPECT_EQ(shown_of(found_boxes(geometry, found, top, bottom, true), top, bottom),
+                  shown_of(whole, top, bottom))
+            << top << " to " << bottom;
+        // Boxes have nothing behind them.
+        EXPECT_TRUE(found_boxes(geometry, found, top, bottom, false).empty());
     }
 }
 
