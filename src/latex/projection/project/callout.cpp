@@ -22,6 +22,31 @@ std::optional<std::string> shown_title(std::string_view content) {
     return content.empty() ? std::nullopt : std::optional<std::string>(content);
 }
 
+/// The overlay specification `<...>` that may follow an environment's `\begin{...}` in a talk, and the
+/// options after it, as in `\begin{frame}<1-2>[label=again]` or `\begin{proof}<2->`: each on the begin line,
+/// holding no group. The grammar reads them as the body's first text.
+struct OverlayHead {
+    std::size_t end = 0;
+    std::optional<std::string_view> options;
+};
+
+OverlayHead overlay_head(std::string_view text, std::size_t at) {
+    const auto closing = [&](std::size_t from, char open, char close) -> std::size_t {
+        if (from >= text.size() || text[from] != open)
+            return from;
+        const std::size_t found =
+            text.find_first_of(std::string{close, '\r', '\n', '{', '}', open}, from + 1);
+        return found != std::string_view::npos && text[found] == close ? found + 1 : from;
+    };
+    const std::size_t spec = closing(at, '<', '>');
+    if (spec == at)
+        return {at, std::nullopt};
+    const std::size_t options = closing(spec, '[', ']');
+    if (options == spec)
+        return {spec, std::nullopt};
+    return {options, text.substr(spec + 1, options - spec - 2)};
+}
+
 }  // namespace
 
 Builder::TheoremKind Builder::theorem_kind(const Construct& construct, std::string_view name) const {
@@ -77,7 +102,8 @@ Builder::Header Builder::header(const Construct& construct, const std::vector<sy
 
 std::optional<Builder::FrameTitle> Builder::frame_argument(syntax::Node begin, syntax::Node argument) const {
     const auto title = group(argument);
-    if (!title || !trim(local_slice(text, {end_of(begin), title->start}), " \t").empty()) {
+    const Local head{static_cast<std::uint32_t>(overlay_head(text, end_of(begin).value()).end)};
+    if (!title || title->start < head || !trim(local_slice(text, {head, title->start}), " \t").empty()) {
         return std::nullopt;
     }
     const auto content = local_slice(text, {title->content_start, title->content_end});
@@ -122,16 +148,31 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
         return Refusal{};
     }
     const bool frame = construct.role == ConstructRole::Frame;
-    if (environment->options && !is_theorem(construct) && !frame) {
+    // An overlay specification and the options after it belong to the head, hidden as the \begin is.
+    const auto overlay = environment->options ? OverlayHead{end_of(begin).value(), std::nullopt}
+                                              : overlay_head(text, end_of(begin).value());
+    const auto options = environment->options ? environment->options : overlay.options;
+    if (options && !is_theorem(construct) && !frame) {
         return Refusal{};
     }
     std::optional<std::string> frame_title;
     std::size_t body_index = 1;
     Local header_end = end_of(begin);
-    if (frame && children.size() >= 3) {
-        if (auto title = frame_argument(begin, children[1])) {
+    if (overlay.end != header_end.value()) {
+        const Local head{static_cast<std::uint32_t>(overlay.end)};
+        const auto in_head = [&](syntax::Node child) {
+            return end_of(child) <= head ||
+                   (start_of(child) < head && is_blank(local_slice(text, {head, end_of(child)})));
+        };
+        while (body_index + 1 < children.size() && in_head(children[body_index])) {
+            ++body_index;
+        }
+        header_end = head;
+    }
+    if (frame && body_index + 1 < children.size()) {
+        if (auto title = frame_argument(begin, children[body_index])) {
             frame_title = std::move(title->text);
-            body_index = 2;
+            ++body_index;
             header_end = title->end;
         }
     }
@@ -146,8 +187,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
         return Refusal{};
     }
     Local body_start = line.body_start;
-    if (frame && body_index == 1 && children.size() >= 3) {
-        if (auto title = frame_title_line(children[1], body_start, start_of(end))) {
+    if (frame && !frame_title && body_index + 1 < children.size()) {
+        if (auto title = frame_title_line(children[body_index], body_start, start_of(end))) {
             frame_title = std::move(title->text);
             body_start = title->end;
             body_nodes.erase(body_nodes.begin());
@@ -201,8 +242,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
             block::Callout{header_leaf, "Frame", std::move(blocks), frame_title, at, CalloutKind::Frame}};
     default: {
         std::optional<std::string> note;
-        if (environment->options && !trim(*environment->options).empty()) {
-            note = std::string(trim(*environment->options));
+        if (options && !trim(*options).empty()) {
+            note = std::string(trim(*options));
         }
         const auto kind = name == "proof" ? CalloutKind::Proof : CalloutKind::Theorem;
         return Block{

@@ -574,6 +574,12 @@ TEST(View, CalloutsTakeTheirTitles) {
         {"\\begin{frame}\n\\frametitle{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
         {"\\begin{frame}[t]{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
         {"\\begin{frame}{A {b}}\nx\n\\end{frame}", "Source", "", std::nullopt},
+        // An overlay specification, and the options after it, belong to the frame's head.
+        {"\\begin{frame}<1-2>[label=again]{Repeated}\nx\n\\end{frame}", "Callout", "Frame", "Repeated"},
+        {"\\begin{frame}<2->{Later}\nx\n\\end{frame}", "Callout", "Frame", "Later"},
+        {"\\begin{frame}<2->\nx\n\\end{frame}", "Callout", "Frame", std::nullopt},
+        {"\\begin{proof}<2->\nBody.\n\\end{proof}", "Callout", "Proof", std::nullopt},
+        {"\\begin{theorem}<2->[Fermat]\nBody.\n\\end{theorem}", "Callout", "Theorem", "Fermat"},
         {"\\begin{quote}\nWords.\n\\end{quote}", "Quote", "", std::nullopt},
         {"\\begin{quote} Words.\n\\end{quote}", "Source", "", std::nullopt},
         // Written on one line, it is a paragraph, whose markup shows as it stands.
@@ -588,6 +594,7 @@ TEST(View, CalloutsTakeTheirTitles) {
             EXPECT_EQ(callout->note, one.note) << one.source;
         }
     }
+    EXPECT_EQ(shown(view("\\begin{proof}<2->\nBody.\n\\end{proof}")), "Body.");
     const auto labelled = view("\\begin{theorem} \\label{t}\nBody.\n\\end{theorem}");
     const auto& callout = std::get<block::Callout>(labelled.blocks[0].value);
     ASSERT_TRUE(callout.header);
