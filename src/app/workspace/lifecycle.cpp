@@ -1,3 +1,5 @@
+#include "app/workspace/disk_host.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 
@@ -19,6 +21,15 @@ void Workspace::follow_rename(std::string from, std::string to, std::optional<st
     switch_waiting = waiting;
     emit(EntryMoved{std::move(from), std::move(to), std::move(main)});
     notify();
+}
+
+void Workspace::follow_outside_rename(std::string from, std::string to) {
+    const auto& main = main_document.value();
+    follow_rename(std::move(from), std::move(to), main ? std::optional(main->str()) : std::nullopt);
+    if (text_document()) {
+        DiskHost host(*this);
+        disk_sync->read_open_file_again(host);
+    }
 }
 
 }  // namespace quorbin::application

@@ -166,6 +166,10 @@ public:
     /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`, and
     /// emits `EntryMoved` for what else follows it. `main` is the main document from before the move.
     void follow_rename(std::string from, std::string to, std::optional<std::string> main);
+    /// Follows the open file where another program moved it, as a pull whose commits renamed it does. The
+    /// file is read again under its new name, since what came with the move may differ from the editor's
+    /// text.
+    void follow_outside_rename(std::string from, std::string to);
 
     // open_text.cpp
 

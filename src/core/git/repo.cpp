@@ -164,6 +164,23 @@ Result<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::s
                 stop)));
 }
 
+Result<std::optional<std::string>> Repo::commit_of(std::string_view name, std::stop_token stop) const {
+    // Quiet, git fails without a word when the name stands for nothing.
+    auto found = run({"rev-parse", "--verify", "--quiet", fmt::format("{}^{{commit}}", name)}, stop);
+    if (!found && found.error().kind() == Error::Kind::ProgramFailed)
+        return std::nullopt;
+    return std::string(trim_end(TRY(found), "\r\n"));
+}
+
+Result<std::vector<FileStatus>> Repo::renamed_between(const std::string& from, const std::string& to,
+                                                      std::stop_token stop) const {
+    auto changes = parse_name_status(TRY(run({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z",
+                                              "--name-status", "-M", "--relative", from, to},
+                                             stop)));
+    std::erase_if(changes, [](const FileStatus& file) { return file.change != Change::Renamed; });
+    return changes;
+}
+
 Result<std::string> Repo::show(std::string_view revision, std::string_view path, std::stop_token stop) const {
     // Only plumbing reads the entry: git show of a submodule's commit would print that commit's changes, and
     // may run a diff in a nested repository with whatever programs its configuration names.

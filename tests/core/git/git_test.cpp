@@ -76,6 +76,31 @@ TEST_F(Git, CommitsStagedRenamesAndDeletionsAndNothingElse) {
     EXPECT_EQ(must(repo.changes_in(commits[1].hash)), (Files{{"gone.tex", Change::Deleted}}));
 }
 
+// What a pull brought is told apart by the commits before and after it: the files renamed between them, with
+// their new text, in the project's folder only.
+TEST_F(Git, FindsTheFilesRenamedBetweenTwoCommits) {
+    auto repo = start();
+    auto first = must(repo.commit_of("HEAD"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, trim(git({"rev-parse", "HEAD"})));
+    EXPECT_EQ(must(repo.commit_of("MERGE_HEAD")), std::nullopt);
+
+    write("gone.tex", "second\nthird\nfourth\n");
+    write("chapters/other.tex", "other\n");
+    top.write("outside.tex", "outside\n");
+    git({"add", "-A"});
+    git({"commit", "-m", "Edit"});
+    auto before = *must(repo.commit_of("HEAD"));
+    git({"mv", "sub/dir/gone.tex", "sub/dir/chapters/kept.tex"});
+    write("chapters/kept.tex", "second\nthird\nfourth\nfifth\n");
+    git({"mv", "outside.tex", "elsewhere.tex"});
+    git({"commit", "-am", "Rename"});
+    auto last = *must(repo.commit_of("HEAD"));
+    EXPECT_EQ(must(repo.renamed_between(before, last)),
+              (Files{{"chapters/kept.tex", Change::Renamed, "gone.tex"}}));
+    EXPECT_EQ(must(repo.renamed_between(*first, before)), Files{});
+}
+
 TEST_F(Git, PushesPullsAndConcludesAMerge) {
     auto repo = start();
     EXPECT_EQ(repo.push({}).error().message(), "This repository has no remote to push to. Add one outside "

@@ -79,6 +79,8 @@ public:
     bool reload_open_file(Host& host, std::optional<OpenRead> read);
     /// Makes the bytes on disk the open file's content, dropping the editor's unsaved edits.
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
+    /// Reads the open file again, and takes what it finds as the watcher takes a change.
+    void read_open_file_again(Host& host);
 
     bool is_watching() const { return watcher_.has_value(); }
     /// How many batches of outside changes have come and wait out `batch_delay`, and how many of them `react`
@@ -108,8 +110,6 @@ private:
     void autosave(Host& host);
     void autosave_after(Host& host, Duration delay);
     void ask_which_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
-    /// Reads the open file again, and takes what it finds as the watcher takes a change.
-    void read_open_file_again(Host& host);
 
     core::Project project_;
     /// The newest save that has not finished, and its file's arrival in place.

@@ -2,6 +2,7 @@
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "os/files.h"
 #include "platform/window/context.h"
 #include "support/numbers.h"
 #include "support/strings.h"
@@ -32,12 +33,16 @@ OpOutcome reported(Result<std::string> printed, std::string_view quiet) {
     return printed->empty() ? std::string(quiet) : std::move(*printed);
 }
 
-Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutcome> work,
-              Succeeded succeeded) {
+/// `settled` follows what the operation did to the work tree, whether git then reported a failure or not, as
+/// a merge that stops at a conflict does.
+Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutcome> work, Succeeded succeeded,
+              Succeeded settled = nullptr) {
     const OpOutcome outcome = co_await std::move(work);
     window.update(workspace, [&](Workspace& self, Context&) {
         if (outcome && succeeded)
             succeeded(self);
+        if (settled)
+            settled(self);
         if (Panel* panel = self.git->panel.get()) {
             panel->running.reset();
             panel->notice.reset();
@@ -280,6 +285,43 @@ void submit_identity(Workspace& workspace, Context& window) {
     commit_chosen(workspace, std::move(*checked), window);
 }
 
+using Renamed = std::vector<core::git::FileStatus>;
+
+/// The files that a pull renamed in the work tree: those that the commits it brought renamed, between the
+/// commit before it and the one it came to, or the one it merges while it stops at a conflict, and that now
+/// stand under their new name alone.
+Renamed renamed_by_pull(const core::git::Repo& repo, const std::string& before) {
+    auto after = repo.commit_of("HEAD");
+    if (after && *after == before)
+        after = repo.commit_of("MERGE_HEAD");
+    if (!after || !*after || **after == before)
+        return {};
+    auto renamed = repo.renamed_between(before, **after);
+    if (!renamed)
+        return {};
+    std::erase_if(*renamed, [&](const core::git::FileStatus& file) {
+        return os::exists(repo.root() / file.from) || !os::is_file(repo.root() / file.path);
+    });
+    return std::move(*renamed);
+}
+
+/// The open file goes on under the name that the pull gave it, as after a rename in the tree: left under its
+/// old name, its next save would bring back the file that the co-author renamed, as a copy that nothing
+/// includes.
+void follow_renamed_open_file(Workspace& workspace, const Renamed& renamed) {
+    const auto& open = workspace.document();
+    const SharedString* path = nullptr;
+    if (const auto* text = workspace.text_document())
+        path = &text->path;
+    else if (const auto* image = std::get_if<ImageDocument>(&open))
+        path = &image->path;
+    if (!path)
+        return;
+    auto moved = std::ranges::find(renamed, path->view(), &core::git::FileStatus::from);
+    if (moved != renamed.end())
+        workspace.follow_outside_rename(moved->from, moved->path);
+}
+
 void pull(Workspace& workspace) {
     const auto* repo = workspace.git->state.repo();
     if (!repo)
@@ -289,10 +331,17 @@ void pull(Workspace& workspace) {
         panel->notice.reset();
     }
     workspace.notify();
-    auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch] {
-        return reported(repo.pull(branch), "Pulled.");
+    auto renamed = std::make_shared<Renamed>();
+    auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch, renamed] {
+        const auto before = repo.commit_of("HEAD");
+        auto outcome = reported(repo.pull(branch), "Pulled.");
+        if (before && *before)
+            *renamed = renamed_by_pull(repo, **before);
+        return outcome;
     });
-    run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr).detach();
+    run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr, [renamed](Workspace& self) {
+        follow_renamed_open_file(self, *renamed);
+    }).detach();
 }
 
 void push(Workspace& workspace) {

@@ -331,6 +331,57 @@ TEST_F(CoAuthorTest, ADivergedPullMergesAndAConflictIsConcludedFromTheView) {
     EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "");
 }
 
+/// A co-author's rename of chapter.tex, which the project has open, with a line of theirs added to it; `ours`
+/// is committed here meanwhile, so that the pull merges.
+class RenameTest : public CoAuthorTest {
+protected:
+    void SetUp() override {
+        CoAuthorTest::SetUp();
+        folder.write("paper/chapter.tex", "one\ntwo\n");
+        git({"add", "-A"});
+        git({"commit", "-m", "Chapter"});
+        git({"push"});
+        git({"pull"}, "other");
+    }
+    void rename_elsewhere_and_pull(std::string_view ours) {
+        git({"mv", "chapter.tex", "intro.tex"}, "other");
+        elsewhere("intro.tex", "one\ntwo\nthree\n");
+        open_project();
+        open_file("chapter.tex");
+        folder.write("paper/main.tex", ours);
+        git({"commit", "-am", "Ours"});
+        show_git();
+        pull();
+    }
+    /// The editor shows the file under its new name, with the text the pull gave it, and writes its next edit
+    /// there rather than to the old name.
+    void follows_the_rename() {
+        EXPECT_EQ(open_path(), "intro.tex");
+        ASSERT_TRUE(wait_until([&] { return text() == "one\ntwo\nthree\n"; })) << text();
+        select({0, 0});
+        type_into_source("zero\n");
+        ASSERT_TRUE(wait_until([&] {
+            advance(disk_sync::DiskSync::autosave_delay);
+            return on_disk("intro.tex") == "zero\none\ntwo\nthree\n";
+        })) << on_disk("intro.tex");
+        EXPECT_FALSE(os::exists(folder / "paper/chapter.tex"));
+    }
+};
+
+TEST_F(RenameTest, APullThatRenamesTheOpenFileTakesTheEditorAlong) {
+    rename_elsewhere_and_pull("\\documentclass{book}\n");
+    EXPECT_FALSE(panel()->notice->is_error) << panel()->notice->text;
+    follows_the_rename();
+}
+
+// The rename is in the work tree although the merge stopped at a conflict in another file.
+TEST_F(RenameTest, APullThatStopsAtAConflictStillTakesTheEditorAlong) {
+    elsewhere("main.tex", "theirs\n");
+    rename_elsewhere_and_pull("ours\n");
+    ASSERT_TRUE(shows("A merge is under way."));
+    follows_the_rename();
+}
+
 // Without the rule that merges thread files line by line, two replies conflict like any text; the thread is
 // listed then, to be resolved and ticked like a file.
 TEST_F(CoAuthorTest, AConflictedThreadIsListedAndConcludedLikeAFile) {
