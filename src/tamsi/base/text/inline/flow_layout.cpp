@@ -84,15 +84,18 @@ public:
         line.direction = items_.direction();
         const bool right_to_left = line.direction == bidi::Direction::RightToLeft;
         float x = -hanging_.left + (right_to_left ? 0 : indent);
+        std::vector<PositionedFragment> fragments;
+        fragments.reserve(pending_.size());
         for (Pending& pending : pending_) {
             place(pending, {x, top});
             x += pending.fragment.bounds.width();
-            line.fragments.push_back(std::move(pending.fragment));
+            fragments.push_back(std::move(pending.fragment));
         }
         line.bounds.size.width = x - hanging_.right + (right_to_left ? indent : 0);
-        std::ranges::sort(line.fragments, {}, [](const PositionedFragment& fragment) {
+        std::ranges::sort(fragments, {}, [](const PositionedFragment& fragment) {
             return std::pair(fragment.item, fragment.range.start);
         });
+        line.fragments = LineFragments(std::move(fragments));
         return line;
     }
 
@@ -248,17 +251,27 @@ InlineFlowLayout lay_out_whole(const FlowItems& items, std::optional<float> widt
     return layout;
 }
 
-/// The line of `before` that `line` of the changed flow is.
+/// The line of `before` that `line` of the changed flow is. Its fragments are shared where they stand in the
+/// same items at the same places, as in every item that the change moved whole.
 FlowLine moved(FlowLine line, std::ptrdiff_t growth, std::span<const size_t> starts_before,
                std::span<const size_t> starts) {
     line.range = line.range.shifted(growth);
-    for (PositionedFragment& fragment : line.fragments) {
+    const auto moved_whole = [&](const PositionedFragment& fragment) {
+        return starts.size() == starts_before.size() &&
+               static_cast<std::ptrdiff_t>(starts[fragment.item]) ==
+                   static_cast<std::ptrdiff_t>(starts_before[fragment.item]) + growth;
+    };
+    if (std::ranges::all_of(line.fragments, moved_whole))
+        return line;
+    std::vector<PositionedFragment> fragments(line.fragments.begin(), line.fragments.end());
+    for (PositionedFragment& fragment : fragments) {
         const size_t start = starts_before[fragment.item] + fragment.range.start;
         const size_t now = static_cast<size_t>(static_cast<std::ptrdiff_t>(start) + growth);
         const auto item = static_cast<size_t>(std::ranges::upper_bound(starts, now) - starts.begin()) - 1;
         fragment.range = Range::sized(now - starts[item], fragment.range.size());
         fragment.item = item;
     }
+    line.fragments = LineFragments(std::move(fragments));
     return line;
 }
 

@@ -59,7 +59,8 @@ TEST(LineBreaking, AHyphenStaysWithTheObjectBeforeIt) {
         layout_measured_flow(flow_of({MeasuredText{"a "}, object, MeasuredText{"-type b"}}), 55);
     ASSERT_GE(layout.lines.size(), 2);
     EXPECT_EQ(layout.lines[0].range.end, 2);
-    EXPECT_EQ(layout.lines[1].fragments.at(0).bounds.size, (Size{30, 10}));
+    ASSERT_FALSE(layout.lines[1].fragments.empty());
+    EXPECT_EQ(layout.lines[1].fragments[0].bounds.size, (Size{30, 10}));
 }
 
 TEST(LineBreaking, WrapsRightToLeftText) {
@@ -300,6 +301,10 @@ public:
             const size_t at = pick(item.text->size() + 1);
             if (pick(3) == 0 && at < item.text->size()) {
                 item.text->erase(at, 1 + pick(std::min<size_t>(8, item.text->size() - at)));
+            } else if (pick(4) == 0 && at < item.text->size()) {
+                // A word or a run of them written over, as far as a line or two.
+                item.text->replace(at, 1 + pick(std::min<size_t>(60, item.text->size() - at)),
+                                   pick(2) == 0 ? "replaced" : "a b c d e f");
             } else {
                 static constexpr std::string_view typed[] = {"a",     "e",  " ",  ".", ")",
                                                              "word ", "\n", "  ", "x,"};
@@ -385,6 +390,63 @@ TEST(FlowLayoutCache, KeepsTheLinesThatAnEditLeavesAlone) {
     EXPECT_EQ(lines_of(after->lines.back()), lines_of(before->lines.back()));
     EXPECT_NE(lines_of(after->lines[after->lines.size() / 2]),
               lines_of(before->lines[before->lines.size() / 2]));
+}
+
+TEST(FlowLayoutCache, SharesTheFragmentsOfTheLinesAnEditMovesWhole) {
+    // Runs of words parted by objects, as a paragraph of prose and formulas is; each object is nearly as
+    // wide as a line, so that lines break where they did again past an edit that moves a word down.
+    std::vector<MeasureItem> items;
+    for (int run = 0; run < 30; ++run) {
+        items.emplace_back(MeasuredText{"each word here is a word that wraps "});
+        items.emplace_back(MeasuredObject{{280, 12}, 10});
+    }
+    const auto typed = [&](size_t item, size_t at, std::string_view letters) {
+        std::vector<MeasureItem> edited = items;
+        auto& text = std::get<MeasuredText>(edited[item]);
+        std::string changed = text.text.str();
+        text.text = SharedString(changed.insert(at, letters));
+        return flow_of(std::move(edited));
+    };
+    const auto shared_after = [](const InlineFlowLayout& after, const InlineFlowLayout& before, size_t from) {
+        size_t shared = 0;
+        for (size_t line = 0; line < after.lines.size(); ++line) {
+            const auto same = std::ranges::find_if(before.lines, [&](const FlowLine& each) {
+                return each.fragments.shares(after.lines[line].fragments);
+            });
+            shared += line >= from && same != before.lines.end();
+        }
+        return shared;
+    };
+    const struct {
+        const char* what;
+        std::vector<MeasureItem> after;
+    } cases[] = {
+        {"a letter typed in a run", typed(30, 5, "x").items},
+        {"a word typed in a run", typed(30, 5, "xx ").items},
+        {"an object inserted",
+         [&] {
+             std::vector<MeasureItem> edited = items;
+             edited.insert(edited.begin() + 31, MeasuredObject{{280, 12}, 10});
+             return edited;
+         }()},
+    };
+    for (const auto& each : cases) {
+        FlowLayoutCache cache;
+        cache.set_flow(flow_of(items));
+        const auto before = cache.layout(300);
+        const MeasuredFlow after_flow = flow_of(each.after);
+        cache.set_flow(after_flow);
+        const auto after = cache.layout(300);
+        EXPECT_EQ(described(*after), described(layout_measured_flow(after_flow, 300))) << each.what;
+        // The lines before the edit are the same lines; so are those after the edited item, in place.
+        EXPECT_TRUE(after->lines.front().fragments.shares(before->lines.front().fragments)) << each.what;
+        const bool items_moved = each.after.size() != items.size();
+        EXPECT_EQ(after->lines.back().fragments.shares(before->lines.back().fragments), !items_moved)
+            << each.what;
+        if (!items_moved)
+            EXPECT_GT(shared_after(*after, *before, after->lines.size() * 3 / 4), after->lines.size() / 4 - 2)
+                << each.what;
+    }
 }
 
 TEST(FlowLayoutCache, ShapesOnlyTheEditedLineWhereTheBreaksStay) {
