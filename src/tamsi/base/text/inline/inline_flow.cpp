@@ -26,13 +26,16 @@ MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<In
     flow.items.reserve(items.size());
     objects.reserve(static_cast<size_t>(std::ranges::count_if(
         items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); })));
+    ObjectLooks looks(context);
     for (const InlineFlowItem& item : items) {
-        if (const auto* text = std::get_if<FlowText>(&item))
+        if (const auto* text = std::get_if<FlowText>(&item)) {
             flow.items.emplace_back(MeasuredText{text->text, text->highlights});
-        else if (const auto* image = std::get_if<FlowImage>(&item))
+        } else if (const auto* image = std::get_if<FlowImage>(&item)) {
             flow.items.emplace_back(MeasuredImage{measure_image_size(*image, context), image->align});
-        else
-            flow.items.emplace_back(objects.emplace_back(std::get<FlowObject>(item), context).measured());
+        } else {
+            const auto& object = std::get<FlowObject>(item);
+            flow.items.emplace_back(objects.emplace_back(object, looks.of(object.style), context).measured());
+        }
     }
     return flow;
 }

@@ -23,12 +23,28 @@ std::string on_one_line(std::string text) {
 
 }  // namespace
 
-InlineObject::InlineObject(const FlowObject& item, Context& context)
-    : item_(item), style_(context.text_style().highlight(item.style)) {
-    const float rem_size = context.rem_size();
-    const InlineRenderContext run{style_, style_.font_size_in_pixels(rem_size),
-                                  style_.line_height_in_pixels(rem_size), rem_size};
-    const FontMetrics font = text_system().metrics(style_.font(), run.font_size);
+ObjectLooks::ObjectLooks(const Context& context)
+    : base_(context.text_style()), rem_size_(context.rem_size()) {
+    kept_.reserve(most_kept);
+}
+
+const ObjectLook& ObjectLooks::of(const HighlightStyle& highlight) {
+    const auto kept = std::ranges::find(kept_, highlight, &std::pair<HighlightStyle, ObjectLook>::first);
+    if (kept != kept_.end())
+        return kept->second;
+    auto style = std::make_shared<const TextStyle>(base_.highlight(highlight));
+    const InlineRenderContext run{*style, style->font_size_in_pixels(rem_size_),
+                                  style->line_height_in_pixels(rem_size_), rem_size_};
+    ObjectLook look{std::move(style), run, text_system().metrics(run.text_style.font(), run.font_size)};
+    if (kept_.size() == most_kept)
+        return other_ = std::move(look);
+    return kept_.emplace_back(highlight, std::move(look)).second;
+}
+
+InlineObject::InlineObject(const FlowObject& item, const ObjectLook& look, Context& context)
+    : item_(item), style_(look.style) {
+    const InlineRenderContext& run = look.run;
+    const FontMetrics& font = look.font;
     measured_.size.height = std::max(run.line_height, font.ascent + font.descent);
     measured_.baseline = font.baseline(measured_.size.height);
     if (item.picture) {
@@ -43,7 +59,7 @@ InlineObject::InlineObject(const FlowObject& item, Context& context)
     }
     if (measured_.shrinks) {
         const ShapedLine line = text_system().shape_line(on_one_line(item.text.str()), run.font_size,
-                                                         style_.to_run(item.text.size()));
+                                                         style_->to_run(item.text.size()));
         measured_.size.width = std::max(line.width(), 1.0F);
     }
 }
@@ -89,12 +105,12 @@ Size InlineObject::lay_out(AvailableSpace room, Context& context) {
 
 /// Runs `body` under the object's id and text style.
 void InlineObject::within(Context& context, FunctionRef<void()> body) const {
-    const TextStyleRefinement look{.color = style_.color,
-                                   .font_weight = style_.font_weight,
-                                   .font_style = style_.font_style,
-                                   .background_color = style_.background_color,
-                                   .underline = style_.underline,
-                                   .strikethrough = style_.strikethrough};
+    const TextStyleRefinement look{.color = style_->color,
+                                   .font_weight = style_->font_weight,
+                                   .font_style = style_->font_style,
+                                   .background_color = style_->background_color,
+                                   .underline = style_->underline,
+                                   .strikethrough = style_->strikethrough};
     context.with_element_id({"inline-object", item_.number}, [&] { context.with_text_style(look, body); });
 }
 
@@ -124,7 +140,7 @@ void InlineObject::prepaint_element(Bounds bounds, Context& context) {
                        .overflow_hidden()
                        .whitespace_nowrap()
                        .text_left()
-                       .text_size(style_.font_size * scale)
+                       .text_size(style_->font_size * scale)
                        .line_height(bounds.height())
                        .child(on_one_line(item_.text.str()));
         element_.layout_as_root(AvailableSize::definite(bounds.size), context);

@@ -8,11 +8,37 @@
 
 namespace quorbin::tamsi::base::text {
 
+/// The text style that objects of one look take in a run of text, and what it measures.
+struct ObjectLook {
+    std::shared_ptr<const TextStyle> style;
+    InlineRenderContext run;
+    FontMetrics font;
+};
+
+/// The looks of the objects of one flow in one text style, each worked out once: most objects of a
+/// paragraph look alike, and a paragraph may hold thousands.
+class ObjectLooks {
+public:
+    explicit ObjectLooks(const Context& context);
+
+    const ObjectLook& of(const HighlightStyle& highlight);
+
+private:
+    /// Past that many, a look is worked out for each object. A look given stays good until the next is asked
+    /// for.
+    static constexpr size_t most_kept = 8;
+
+    TextStyle base_;
+    float rem_size_;
+    std::vector<std::pair<HighlightStyle, ObjectLook>> kept_;
+    ObjectLook other_;
+};
+
 /// An object of a flow, for one frame. It is selected whole or not at all.
 class InlineObject {
 public:
-    /// Renders and measures `item`, which must outlive this, in the present text style.
-    InlineObject(const FlowObject& item, Context& context);
+    /// Renders and measures `item`, which must outlive this, in `look`, one of the present text style.
+    InlineObject(const FlowObject& item, const ObjectLook& look, Context& context);
 
     /// At its natural size.
     const MeasuredObject& measured() const { return measured_; }
@@ -41,7 +67,7 @@ private:
                     Context& context) const;
 
     const FlowObject& item_;
-    TextStyle style_;
+    std::shared_ptr<const TextStyle> style_;
     MeasuredObject measured_;
     /// The one that the element gave, if any.
     std::optional<float> baseline_;

@@ -329,6 +329,31 @@ TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
     EXPECT_GT(leaves.at(leaf).pieces[1].bounds.width(), 45);
 }
 
+TEST_F(InlineTest, ObjectsOfManyLooksInOneFlowAreEachRenderedInTheirOwn) {
+    // Each is as wide as its look says, in more looks than a flow keeps worked out, in an order that comes
+    // back to earlier ones.
+    std::vector<InlineFlowItem> items;
+    for (int each = 0; each < 14; ++each) {
+        FlowObject object = box();
+        object.render = [](const InlineRenderContext& run, Context&) {
+            const TextStyle& look = run.text_style;
+            const float width =
+                10 + std::round(look.color.h * 110) + (look.font_weight == FontWeight::Bold ? 200 : 0);
+            return InlineElement{div().w(width).h(12), 12.0F};
+        };
+        object.style = {.color = Hsla{static_cast<float>(each % 11) / 11, 1, 0.5F, 1},
+                        .font_weight = each % 3 == 0 ? FontWeight::Bold : FontWeight::Normal};
+        object.number = static_cast<std::uint64_t>(each);
+        items.emplace_back(std::move(object));
+    }
+    show_flow(items, 8000);
+    ASSERT_EQ(leaves.at(leaf).pieces.size(), items.size());
+    for (size_t each = 0; each < items.size(); ++each) {
+        const float wanted = static_cast<float>(10 + each % 11 * 10 + (each % 3 == 0 ? 200 : 0));
+        EXPECT_FLOAT_EQ(leaves.at(leaf).pieces[each].bounds.width(), wanted) << each;
+    }
+}
+
 // A picture that the flow paints itself lands on the very pixels, in lines broken at the same places, as the
 // image element of its size that would draw it otherwise: at fractional sizes and places, in every scale.
 TEST_F(InlineTest, APictureIsDrawnWhereAnImageElementOfItsSizeWouldDrawIt) {
