@@ -149,8 +149,17 @@ Result<> PdfView::show_source_line(const Path& file, std::uint32_t line) {
     if (!loaded_ || !loaded_->synctex)
         return fail(no_synctex(loaded_ ? &*loaded_ : nullptr));
     Highlight boxes = loaded_->synctex->forward(file, line);
-    // From another compile than the PDF, a box may lie on a page that it lacks.
-    std::erase_if(boxes, [&](const pdf::PageRect& box) { return box.page >= loaded_->page_count(); });
+    // From another compile than the PDF, a box may lie on a page that it lacks. TeX also records boxes that
+    // it set beside the page, as a slide's for its other overlays, which would be drawn over the gap between
+    // pages; one that starts at the page's edge may start a rounding inside it.
+    constexpr float edge = 1;
+    std::erase_if(boxes, [&](const pdf::PageRect& box) {
+        if (box.page >= loaded_->page_count())
+            return true;
+        const pdf::PageSize page = loaded_->layout.sizes()[box.page];
+        return box.rect.x0 >= page.width - edge || box.rect.x1 <= edge || box.rect.y0 >= page.height - edge ||
+               box.rect.y1 <= edge;
+    });
     if (boxes.empty())
         return fail("Line {} isn't in the PDF.", line);
     scroll_to(pdf::at_source_box(loaded_->layout, view_rect(), boxes.front()));

@@ -6,6 +6,7 @@
 #include "os/worker_pool.h"
 #include "pdf/sample.h"
 #include "platform/entity/global.h"
+#include "support/gzip.h"
 #include "support/overloaded.h"
 #include "tamsi/component/theme/theme.h"
 #include "testing/results.h"
@@ -236,6 +237,29 @@ TEST_F(PdfViewTest, APdfWithoutPagesOrCutShortLeavesAUsableView) {
     settle();
     press("end");
     EXPECT_TRUE(view->document());
+}
+
+TEST_F(PdfViewTest, ForwardSearchLeavesOutBoxesBesideThePage) {
+    // A page of 200 by 100 points; line 3 left a box on it and one at its right edge, line 4 only one below
+    // it.
+    const test::TemporaryFolder folder;
+    const Path pdf = folder.write("talk.pdf", *pdf::one_page("/MediaBox[0 0 200 100]", ""));
+    folder.write("talk.synctex.gz", gzip::compress(R"(Input:1:/p/talk.tex
+{1
+(1,3:657818,3289088:6578176,657818,0
+)
+(1,3:13155700,3289088:6578176,657818,0
+)
+(1,4:657818,9867264:6578176,657818,0
+)
+}1
+)"));
+    open_loaded({800, 600}, pdf);
+    ASSERT_TRUE(view.update(&PdfView::show_source_line, "/p/talk.tex", 3));
+    ASSERT_EQ(view->highlight().size(), 1u);
+    EXPECT_NEAR(view->highlight()[0].rect.x0, 10, 0.01);
+    EXPECT_EQ(view.update(&PdfView::show_source_line, "/p/talk.tex", 4).error().message(),
+              "Line 4 isn't in the PDF.");
 }
 
 TEST_F(PdfViewTest, JumpsToTheSourceAndBackWithRealSynctex) {
