@@ -201,6 +201,8 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
     std::vector<PageRect> shown;
     for (const Rect& rect : without_blocks(std::move(boxes)))
         shown.push_back({page, rect});
+    // TeX may record a slide's footline before its body: the view goes to the first box.
+    std::ranges::stable_sort(shown, {}, [](const PageRect& box) { return box.rect.y0; });
     return shown;
 }
 

@@ -31,8 +31,9 @@ public:
     /// Lines that make no sense are ignored. The input files are looked up on disk, to resolve links.
     static SyncTex parse(std::string_view text);
 
-    /// The line boxes that `line` of `file` produced on the first page it reached, not the blocks around them
-    /// that TeX tags with the same line. A line that produced nothing is answered with the next that did.
+    /// The line boxes that `line` of `file` produced on the first page it reached, from its top down, not the
+    /// blocks around them that TeX tags with the same line. A line that produced nothing is answered with the
+    /// next that did.
     std::vector<PageRect> forward(const Path& file, std::uint32_t line) const;
     /// The source of what lies at, or nearest to, a point.
     std::optional<SourceLine> inverse(PagePoint point) const;

@@ -78,11 +78,17 @@ g1,13:31409438,13052985
 )";
 
 // As pdflatex writes a slide, whose body is set at once and tagged with line 20, where the frame ends: the
-// frame's box, its title (a band around the title's line), two item lines, boxes that hold nothing, and a
-// footline box written twice.
+// frame's box, a footline box written twice, its title (a band around the title's line), two item lines and
+// boxes that hold nothing.
 constexpr std::string_view slide = R"(Input:1:/p/talk.tex
 {1
 (1,20:0,17900937:23867907,17900937,0
+(1,20:0,17900937:7956000,567900,0
+g1,20:0,17900937
+)
+(1,20:0,17900937:7956000,567900,0
+g1,20:0,17900937
+)
 [1,20:717621,17332961:22432665,17332961,0
 (1,20:0,1813548:23867907,1813548,0
 (1,20:0,1675000:23867907,1179000,0
@@ -99,12 +105,6 @@ x1,20:2148000,7371000
 x1,20:2148000,8459000
 )
 ]
-(1,20:0,17900937:7956000,567900,0
-g1,20:0,17900937
-)
-(1,20:0,17900937:7956000,567900,0
-g1,20:0,17900937
-)
 )
 }1
 )";
@@ -151,7 +151,7 @@ TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
     };
     EXPECT_THAT(heights(SyncTex::parse(slide).forward("/p/talk.tex", 12)),
                 testing::ElementsAre(28, 18, 10, 10, 9))
-        << "the title, the items and the footline once, not the frame or empty boxes";
+        << "from the top: the title, the items and the footline once, not the frame or empty boxes";
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 7)), testing::ElementsAre(150, 9));
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 9)), testing::ElementsAre(9, 30));
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 12)), testing::ElementsAre(9));
