@@ -202,7 +202,15 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             ++tail;
         }
     }
-    paragraph.reserve(count + 1);
+    // A long paragraph lies in the room its build before this one's left, with some to spare for the keys
+    // that add nodes to it.
+    if (before_.room && (count + 1) * sizeof(text::InlineNode) >= NodeRoom::least) {
+        built_.typed_into = built_.typed_into || !last.empty();
+        auto room = before_.room->take(count + 1);
+        paragraph.reserve(room.capacity() == 0 ? count + 1 + count / 16 : count + 1, std::move(room));
+    } else {
+        paragraph.reserve(count + 1);
+    }
     text::ColorRanges colours;
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf->segments) {

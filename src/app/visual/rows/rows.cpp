@@ -243,12 +243,20 @@ std::shared_ptr<const Built> RowCache::built(const projection::Projection& proje
     const auto found = entries_.find(id);
     if (found != entries_.end() && reusable(found->second, key, view.get(), *assets, palette))
         return found->second.built;
-    const Before before =
+    Before before =
         found != entries_.end() ? taken_from(found->second, key, *view, *assets, palette) : Before{};
+    before.room = room_.get();
     const std::uint64_t generation = assets->generation;
     const std::uint64_t runs = assets->runs;
-    auto built = std::make_shared<const Built>(
-        assets.update([&](Assets& pictures) { return build(projection, index, pictures, palette, before); }));
+    // Freed, it leaves the room its longest paragraph took for the next build of one as long.
+    auto built = std::shared_ptr<const Built>(new Built(assets.update([&](Assets& pictures) {
+                                                  return build(projection, index, pictures, palette, before);
+                                              })),
+                                              [room = room_](const Built* gone) {
+                                                  auto* own = const_cast<Built*>(gone);
+                                                  room->keep(*own);
+                                                  delete own;
+                                              });
     // The row's view stays, to show what was built now.
     std::shared_ptr<RowDrawing> drawn = found != entries_.end() ? std::move(found->second.drawn) : nullptr;
     entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),

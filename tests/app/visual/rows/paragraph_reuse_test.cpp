@@ -33,9 +33,9 @@ Typesetter fake_tex() {
     };
 }
 
-/// A long paragraph as a book has them: formulas in most lines, references, citations, emphasis and comments,
-/// and no blank line; then a lemma of three paragraphs, and a shorter one.
-std::string book(std::string_view eol) {
+/// A long paragraph as a book has them, of `lines` source lines: formulas in most lines, references,
+/// citations, emphasis and comments, and no blank line; then a lemma of three paragraphs, and a shorter one.
+std::string book(std::string_view eol, int long_lines = 24) {
     static constexpr std::string_view lines[] = {
         "Let $f \\in L^{2}(\\Omega)$ and suppose that \\(g\\) is bounded, see Lemma~\\ref{lem:a}.",
         "By \\cite{key1, key2} the map $x \\mapsto x^2$ is \\emph{continuous} on $[0, 1]$. % why?",
@@ -49,7 +49,7 @@ std::string book(std::string_view eol) {
                     "\\begin{{document}}{0}{0}",
                     eol);
     out += fmt::format("\\section{{Limits}}\\label{{sec:limits}}{0}{0}", eol);
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < long_lines; ++i)
         out += fmt::format("{}{}", lines[i % std::size(lines)], eol);
     out += eol;
     // A lemma's paragraphs are blocks of its callout, some of which a build takes whole from the one before.
@@ -263,6 +263,86 @@ TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBu
         EXPECT_GT(taken, 200U);
         EXPECT_GT(in_callout, 0U);
     }
+}
+
+TEST_F(ParagraphReuseTest, AParagraphOfThousandsOfNodesLiesInTheMemoryThatItsBuildBeforeLastLeft) {
+    // Keys typed over a paragraph of some 3,000 nodes, formulas and line ends added and taken away: each
+    // build is what a fresh one is, and it lays the nodes in the memory of the build that went before it
+    // rather than in a fresh buffer, but when the paragraph outgrows that memory. The row's first build,
+    // which no key made, leaves none: the rows about the view are built once each.
+    static constexpr std::string_view inserts[] = {"a", "xy ", "$z^2$", "\\emph{new}", "% note\n"};
+    show([](Context&) { return div().into_element(); });
+    std::mt19937 random(4099);
+    source = book("\r\n", 600);
+    const std::size_t first_line = source.find("Let $f");
+    const std::size_t last_line = source.find("\r\n\r\n", first_line);
+    std::size_t caret = first_line + (last_line - first_line) / 2;
+    sync(caret);
+    // A line end is typed only after a comment, so that no blank line splits the paragraph.
+    const std::size_t index = chunk("Let $f");
+    const std::size_t chunks = doc.chunks().size();
+    const auto longest = [](const Built& built) {
+        const text::Paragraph* found = nullptr;
+        for (const auto* paragraph : paragraphs(built)) {
+            if (!found || paragraph->inlines().size() > found->inlines().size())
+                found = paragraph;
+        }
+        return found;
+    };
+    // The build before last goes. A block as large taken meanwhile takes the place that its memory, had it
+    // been freed, would have left to the next build.
+    std::shared_ptr<const Built> last = rows_.built(doc, index, assets, palette);
+    std::shared_ptr<const Built> before_last;
+    const auto build_again = [&] {
+        const text::InlineNode* gone = before_last ? longest(*before_last)->inlines().data() : nullptr;
+        const std::size_t size =
+            before_last ? longest(*before_last)->inlines().capacity() * sizeof(text::InlineNode) : 0;
+        before_last.reset();
+        const std::vector<char> meanwhile(size, 'x');
+        std::shared_ptr<const Built> kept = rows_.built(doc, index, assets, palette);
+        const bool in_room = gone && longest(*kept)->inlines().data() == gone;
+        if (kept != last)
+            before_last = std::exchange(last, std::move(kept));
+        return in_room;
+    };
+    ASSERT_GE(longest(*last)->inlines().size() * sizeof(text::InlineNode), NodeRoom::least);
+    for (const char* letter : {"a", "b"}) {
+        source.insert(caret, letter);
+        sync(++caret);
+        EXPECT_FALSE(build_again());
+    }
+    std::size_t builds = 0;
+    std::size_t in_room = 0;
+    for (int key = 0; key < 60; ++key) {
+        const int what = static_cast<int>(random() % 10);
+        if (what < 5) {
+            std::string text(inserts[random() % std::size(inserts)]);
+            if (text.ends_with('\n'))
+                text.insert(text.size() - 1, "\r");
+            source.insert(caret, text);
+            caret += text.size();
+        } else if (what < 8) {
+            const std::size_t size = source.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1;
+            source.erase(caret - size, size);
+            caret -= size;
+        } else {
+            caret = first_line + 8 + random() % (source.find("\r\n\r\n", first_line) - first_line - 8);
+            if (source[caret - 1] == '\r')
+                --caret;
+        }
+        sync(caret);
+        ASSERT_EQ(doc.chunks().size(), chunks);
+        const std::shared_ptr<const Built> earlier = last;
+        in_room += build_again() ? 1 : 0;
+        // A formula left open or closed by the keys makes the paragraph shorter or longer.
+        const bool long_now = longest(*last)->inlines().size() * sizeof(text::InlineNode) >= NodeRoom::least;
+        builds += last != earlier && long_now ? 1 : 0;
+        expect_same(*last, built(index), fmt::format("key {}", key));
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(builds, 30U);
+    EXPECT_GE(in_room + 6, builds);
 }
 
 TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWhatAFreshBuildDoes) {

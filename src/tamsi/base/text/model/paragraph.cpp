@@ -54,6 +54,14 @@ void Paragraph::push(InlineNode node) {
     render_cache.reset();
 }
 
+void Paragraph::reserve(std::size_t count, std::vector<InlineNode> room) {
+    if (inlines_.empty() && room.capacity() >= count && room.capacity() > inlines_.capacity()) {
+        room.clear();
+        inlines_ = std::move(room);
+    }
+    reserve(count);
+}
+
 void Paragraph::merge(Paragraph other) {
     for (auto& node : other.inlines_)
         push(std::move(node));

@@ -96,6 +96,9 @@ public:
     void push(InlineNode node);
     /// Makes room for `count` nodes in all, so that pushing that many moves none.
     void reserve(std::size_t count) { inlines_.reserve(count); }
+    /// As `reserve`, in the memory of `room` if none was pushed yet and it has room for `count`: what it
+    /// holds is dropped.
+    void reserve(std::size_t count, std::vector<InlineNode> room);
     /// Appends `text` under the default mark.
     void push_str(std::string_view text) { push({text, TextMark()}); }
     void push_image(ImageNode image) { push(InlineNode(std::move(image))); }
