@@ -22,31 +22,6 @@ std::optional<std::string> shown_title(std::string_view content) {
     return content.empty() ? std::nullopt : std::optional<std::string>(content);
 }
 
-/// The overlay specification `<...>` that may follow an environment's `\begin{...}` in a talk, and the
-/// options after it, as in `\begin{frame}<1-2>[label=again]` or `\begin{proof}<2->`: each on the begin line,
-/// holding no group. The grammar reads them as the body's first text.
-struct OverlayHead {
-    std::size_t end = 0;
-    std::optional<std::string_view> options;
-};
-
-OverlayHead overlay_head(std::string_view text, std::size_t at) {
-    const auto closing = [&](std::size_t from, char open, char close) -> std::size_t {
-        if (from >= text.size() || text[from] != open)
-            return from;
-        const std::size_t found =
-            text.find_first_of(std::string{close, '\r', '\n', '{', '}', open}, from + 1);
-        return found != std::string_view::npos && text[found] == close ? found + 1 : from;
-    };
-    const std::size_t spec = closing(at, '<', '>');
-    if (spec == at)
-        return {at, std::nullopt};
-    const std::size_t options = closing(spec, '[', ']');
-    if (options == spec)
-        return {spec, std::nullopt};
-    return {options, text.substr(spec + 1, options - spec - 2)};
-}
-
 }  // namespace
 
 Builder::TheoremKind Builder::theorem_kind(const Construct& construct, std::string_view name) const {

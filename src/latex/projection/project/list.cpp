@@ -82,11 +82,17 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
             std::vector<syntax::Node> contents;
             flat(item, 1, contents);
             contents.insert(contents.end(), following.begin(), following.end());
+            // An overlay specification, as in \item<2->, belongs to the marker: hidden with it, kept in the
+            // file, never typed into.
+            const auto overlay = overlay_head(text, end_of(*token).value());
+            const Local head{
+                static_cast<std::uint32_t>(overlay.options ? end_of(*token).value() : overlay.end)};
+            payload.text = past_indent(text, head);
             if (contents.empty() || nested_kind(contents.front())) {
-                const auto leaf = open(past_indent(text, end_of(*token)), leaf_role::Paragraph{});
+                const auto leaf = open(past_indent(text, head), leaf_role::Paragraph{});
                 blocks.push_back(Block{block::Paragraph{leaf}});
             }
-            body(contents, end_of(*token), item_end, false, no_style, blocks);
+            body(contents, head, item_end, false, no_style, blocks);
             if (!blocks.empty()) {
                 if (const auto* first = std::get_if<block::Paragraph>(&blocks.front().value)) {
                     leaves[first->leaf].role = item_role(payload, false);

@@ -108,6 +108,23 @@ std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std
     return environment;
 }
 
+OverlayHead overlay_head(std::string_view text, std::size_t at) {
+    const auto closing = [&](std::size_t from, char open, char close) -> std::size_t {
+        if (from >= text.size() || text[from] != open)
+            return from;
+        const std::size_t found =
+            text.find_first_of(std::string{close, '\r', '\n', '{', '}', open}, from + 1);
+        return found != std::string_view::npos && text[found] == close ? found + 1 : from;
+    };
+    const std::size_t spec = closing(at, '<', '>');
+    if (spec == at)
+        return {at, std::nullopt};
+    const std::size_t options = closing(spec, '[', ']');
+    if (options == spec)
+        return {spec, std::nullopt};
+    return {options, text.substr(spec + 1, options - spec - 2)};
+}
+
 std::optional<Group> bracket_group(syntax::Node node) {
     const auto first = node.child(0);
     const auto last = node.last_child();

@@ -31,6 +31,15 @@ struct Environment {
 std::optional<Environment> begin_environment(syntax::Node node, std::string_view text);
 std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std::string_view text);
 std::optional<Group> bracket_group(syntax::Node node);
+/// The overlay specification `<...>` that may follow `\item` or an environment's `\begin{...}` in a talk, and
+/// the options after it, as in `\begin{frame}<1-2>[label=again]` or `\item<2->`: each on its line, holding no
+/// group. The grammar reads them as the text that follows.
+struct OverlayHead {
+    std::size_t end = 0;
+    std::optional<std::string_view> options;
+};
+/// From `at`, just after the command or the `\begin`; it ends at `at` where no specification stands.
+OverlayHead overlay_head(std::string_view text, std::size_t at);
 struct ItemLabel {
     Group group;
     std::size_t head = 0;

@@ -394,6 +394,8 @@ TEST(View, ListsMarkTheirItems) {
     const auto crlf = view("\\begin{itemize}\r\n\\item a\r\n\\item b\r\n\\end{itemize}");
     EXPECT_EQ(kinds(crlf), "List");
     EXPECT_EQ(shown(crlf), "a|b");
+    // An item's overlay specification is the marker's, not its text.
+    EXPECT_EQ(shown(view("\\begin{itemize}\n\\item<1-> a\n\\item<2->b\n\\end{itemize}")), "a|b");
     const auto description = view("\\begin{description}\n\\item[Term] text\n\\end{description}");
     EXPECT_EQ(shown(description), "Term text");
     EXPECT_EQ(flags_of(description, "Term"), 0x1);
