@@ -35,6 +35,8 @@ struct ChunkTrees {
     std::size_t nodes_taken = 0;
     /// How many of them it listed from the paragraph's tree.
     std::size_t nodes_listed = 0;
+    /// How many of them after the edit it took as the view before had placed them, moved with the text.
+    std::size_t nodes_rejoined = 0;
     /// Of the tree that the last parse gave: whether it is the first reading's, not that of a copy with keys
     /// read whole, and then where that reading kept the nodes of the tree before it (`Parsed::kept_before`).
     bool first_reading = false;

@@ -455,10 +455,70 @@ TEST(KeptBlocks, KeysInALongParagraphGoOnFromWhereTheLastWalkStoodAndGiveTheFres
     }
 }
 
+// Keys among the words of a long paragraph, in LF and CRLF: mostly letters typed into words, whose trees are
+// the last ones edited, and now and then a Backspace, a space, a formula, a group, a comment or a line end
+// typed, an undo, a click elsewhere or a drag. The walk takes what the last build placed after the edit where
+// it meets it again, and each view is the fresh one.
+TEST(KeptBlocks, KeysAmongTheWordsOfALongParagraphTakeWhatFollowsTheEditAndGiveTheFreshViews) {
+    constexpr std::string_view typed[] = {" ", "$x$", "\\emph{a}", "% ", "\\qbr ", "~", "$y_1$ "};
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 8122 : 8121);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = long_paragraph(random, 40, feed), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        const auto word_end = [&](std::size_t from) {
+            const auto at =
+                text.find_first_of(" \r\n", text.find_first_of("abcdefghijklmnopqrstuvwxyz", from));
+            return at == std::string::npos ? text.size() : at;
+        };
+        std::size_t caret = word_end(text.size() / 3);
+        std::vector<std::string> before;
+        std::size_t rejoined = 0;
+        for (int n = 0; n < 300; ++n) {
+            const auto told = fmt::format("{} key {}", crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 16;
+            if (choice < 9) {
+                before.push_back(text);
+                text.insert(caret, 1, "xyzq"[random() % 4]);
+                ++caret;
+            } else if (choice == 9 && caret > 0) {
+                before.push_back(text);
+                const std::size_t length =
+                    crlf && caret >= 2 && text.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1;
+                text.erase(caret - length, length);
+                caret -= length;
+            } else if (choice == 10 && !before.empty()) {
+                text = std::move(before.back());
+                before.pop_back();
+                caret = std::min(caret, text.size());
+            } else if (choice == 11) {
+                caret = word_end(std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+            } else if (choice == 12) {
+                const auto to = std::min(text.size(), caret + random() % 200);
+                ASSERT_NO_FATAL_FAILURE(chunk.view(Caret{Local{caret}, Local{word_end(to)}}, told));
+                continue;
+            } else {
+                before.push_back(text);
+                const std::string_view put = choice == 13 ? feed : typed[random() % std::size(typed)];
+                // No blank line: the chunk is one paragraph.
+                if (put != feed || (caret > 0 && text[caret - 1] != '\n' && caret < text.size() &&
+                                    text[caret] != '\n' && text[caret] != '\r')) {
+                    text.insert(caret, put);
+                    caret += put.size();
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            rejoined += chunk.trees.nodes_rejoined;
+        }
+        EXPECT_GT(rejoined, 300U) << (crlf ? "CRLF" : "LF");
+    }
+}
+
 // Letters typed into a word of a long paragraph, and taken away, leave its tree the last one edited: the walk
-// lists only the paragraph's nodes from the mark it goes on at, after most of them, and each view is the
-// fresh one. A letter that starts a word, a space or an edit at the paragraph's first word reads the tree
-// again, or goes on from no mark, and lists them all.
+// lists only the paragraph's nodes from the mark it goes on at, after most of them, takes what the last build
+// placed after the word, moved, for most of the rest, and each view is the fresh one. A letter that starts a
+// word, a space or an edit at the paragraph's first word reads the tree again, or goes on from no mark, and
+// lists them all.
 TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMarkAndGiveTheFreshViews) {
     for (const bool crlf : {false, true}) {
         std::mt19937 random(crlf ? 8112 : 8111);
@@ -469,6 +529,7 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         const std::size_t all = chunk.trees.nodes_listed;
         ASSERT_GT(all, 50U);
         std::size_t short_lists = 0;
+        std::size_t walked_past = 0;
         std::size_t keys = 0;
         // The ends of words from the paragraph's first tenth to its end, one word in each of 30 stretches.
         for (std::size_t part = 1; part <= 30; ++part) {
@@ -484,6 +545,9 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
                 ASSERT_NO_FATAL_FAILURE(chunk.view(at + letters.size(), told));
                 ++keys;
                 short_lists += chunk.trees.nodes_listed < all / 2;
+                // What follows the word is walked only up to a mark past it, where the last build stood
+                // alike.
+                walked_past += chunk.trees.nodes_listed - chunk.trees.nodes_rejoined < all / 4;
             }
             text.erase(at + 1, 2);
             ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, told + " Backspace"));
@@ -503,6 +567,7 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         // than half of them.
         EXPECT_GT(keys, 60U);
         EXPECT_GT(short_lists, keys / 3) << (crlf ? "CRLF" : "LF");
+        EXPECT_GT(walked_past, keys * 2 / 3) << (crlf ? "CRLF" : "LF");
     }
 }
 

@@ -266,8 +266,6 @@ void Builder::keep(LocalRange key, bool prose_stretch, Carried before, const Edg
         since(skipped, before.skipped)});
 }
 
-namespace {
-
 Local moved(Local at, std::ptrdiff_t by) {
     return Local{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.value()) + by)};
 }
@@ -275,6 +273,22 @@ Local moved(Local at, std::ptrdiff_t by) {
 LocalRange moved(LocalRange range, std::ptrdiff_t by) {
     return {moved(range.start, by), moved(range.end, by)};
 }
+
+void move_occurrence(Occurrence& construct, std::ptrdiff_t by) {
+    construct.start = moved(construct.start, by);
+    construct.end = moved(construct.end, by);
+    if (construct.area.kind != Area::Kind::None) {
+        construct.area.first = moved(construct.area.first, by);
+    }
+    if (construct.area.kind == Area::Kind::Two) {
+        construct.area.second = moved(construct.area.second, by);
+    }
+    if (construct.group) {
+        construct.group = moved(*construct.group, by);
+    }
+}
+
+namespace {
 
 void move_blocks(std::vector<Block>& blocks, std::ptrdiff_t by) {
     for (auto& block : blocks) {
@@ -323,17 +337,7 @@ void move(BuiltBlock& block, std::ptrdiff_t by) {
         }
     }
     for (auto& construct : block.constructs) {
-        construct.start = moved(construct.start, by);
-        construct.end = moved(construct.end, by);
-        if (construct.area.kind != Area::Kind::None) {
-            construct.area.first = moved(construct.area.first, by);
-        }
-        if (construct.area.kind == Area::Kind::Two) {
-            construct.area.second = moved(construct.area.second, by);
-        }
-        if (construct.group) {
-            construct.group = moved(*construct.group, by);
-        }
+        move_occurrence(construct, by);
     }
     for (auto& skipped : block.skipped) {
         skipped = moved(skipped, by);

@@ -31,6 +31,21 @@ struct LastBuild;
 struct BuiltBlock;
 struct WalkMark;
 
+/// What the last build had placed after the mark that the walk went on from, in the leaf open there, in the
+/// constructs and in the blanks skipped after commands, kept for the walk to take after the edit.
+struct PlacedAfterMark {
+    /// The open leaf's segments from the last one at the mark on, and its shown text from there.
+    std::size_t leaf = 0;
+    std::size_t segments_from = 0;
+    std::vector<Segment> segments;
+    std::size_t shown_from = 0;
+    std::string shown;
+    std::size_t constructs_from = 0;
+    std::vector<Occurrence> constructs;
+    std::size_t skipped_from = 0;
+    std::vector<LocalRange> skipped;
+};
+
 class Builder {
 public:
     Builder(const ChunkInput& input, const Caret& caret, std::optional<Local> blank);
@@ -266,6 +281,8 @@ public:
     bool marks_walk = false;
     /// How many of the paragraph's nodes the walk went on after, taken from the last build.
     std::size_t resumed_after = 0;
+    /// How many of them after the edit it took as the last build had placed them, moved with the text.
+    std::size_t rejoined = 0;
     /// How many of the paragraph's nodes the walk listed from its tree.
     std::size_t nodes_listed = 0;
     /// Where the chunk's trees are kept, which tell how its tree was read.
@@ -325,7 +342,22 @@ private:
                      FunctionRef<bool(syntax::Node)> step);
     void resume(const WalkMark& mark);
     WalkMark mark_at(std::size_t child, Local reach) const;
+    /// Where the walk, which has just placed a mark before node `child` of a tree edited before it, stands
+    /// as the last build stood at its mark before the same node: it takes what that build placed from there
+    /// up to its last mark, moved with the text, and goes on from that mark's node, whose index it gives,
+    /// when it comes before `end`.
+    /// None where anything that the walk from there reads may differ.
+    std::optional<std::size_t> rejoin(std::size_t child, std::size_t end);
+
+    std::optional<PlacedAfterMark> placed;
+    /// The paragraph's nodes after the edit are those of the last build's tree, moved with the text.
+    bool nodes_moved = false;
 };
+
+/// Offsets of the text after an edit, as they stand `by` bytes later.
+Local moved(Local at, std::ptrdiff_t by);
+LocalRange moved(LocalRange range, std::ptrdiff_t by);
+void move_occurrence(Occurrence& construct, std::ptrdiff_t by);
 
 /// What the walk over a paragraph had placed before one of its nodes, and how far it had read the text.
 struct WalkMark {
@@ -341,6 +373,9 @@ struct WalkMark {
     std::vector<Builder::EnvironmentRange> ranges;
     std::size_t range_cursor = 0;
     std::uint32_t depth = 0;
+    /// How far the constructs and ranges placed before it reach, or where the walk stood: the place from
+    /// which the next mark is spaced.
+    Local reach;
 };
 
 /// A node of a paragraph as its walk met it: what a later tree must hold there for a mark to stand.

@@ -44,6 +44,7 @@ WalkMark Builder::mark_at(std::size_t child, Local reach) const {
     WalkMark mark;
     mark.child = child;
     mark.read_end = read_end_from(text, reach);
+    mark.reach = reach;
     mark.state = carried(0);
     mark.edge = edge(mark.state);
     mark.ranges = ranges;
@@ -134,6 +135,27 @@ void Builder::resume(const WalkMark& mark) {
     const auto& state = mark.state;
     const auto& edge = mark.edge;
     leaves = std::move(last->leaves);
+    placed.reset();
+    if (state.leaves > 0 && state.leaves <= leaves.size()) {
+        // What followed the mark, for a walk that meets the last build's again after the edit.
+        auto& open = leaves[state.leaves - 1];
+        const auto from = std::min(edge.segments > 0 ? edge.segments - 1 : 0, open.segments.size());
+        auto& kept = placed.emplace();
+        kept.leaf = state.leaves - 1;
+        kept.segments_from = from;
+        kept.segments.assign(
+            std::make_move_iterator(open.segments.begin() + static_cast<std::ptrdiff_t>(from)),
+            std::make_move_iterator(open.segments.end()));
+        kept.shown_from = std::min(edge.shown, open.text.size());
+        kept.shown = open.text.substr(kept.shown_from);
+        if (state.constructs <= last->constructs.size()) {
+            kept.constructs_from = state.constructs;
+            kept.constructs.assign(last->constructs.begin() + static_cast<std::ptrdiff_t>(state.constructs),
+                                   last->constructs.end());
+        } else {
+            placed.reset();
+        }
+    }
     leaves.resize(state.leaves);
     if (!leaves.empty()) {
         auto& leaf = leaves.back();
@@ -149,6 +171,11 @@ void Builder::resume(const WalkMark& mark) {
     tables = std::move(last->tables);
     tables.resize(state.tables);
     skipped = std::move(last->skipped);
+    if (placed) {
+        placed->skipped_from = std::min(state.skipped > 0 ? state.skipped - 1 : 0, skipped.size());
+        placed->skipped.assign(skipped.begin() + static_cast<std::ptrdiff_t>(placed->skipped_from),
+                               skipped.end());
+    }
     skipped.resize(state.skipped);
     if (edge.last_skipped) {
         skipped.back() = *edge.last_skipped;
@@ -177,6 +204,7 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
     next->paragraph = walked(node);
     next->paragraph_nodes = node.child_count();
     if (kept) {
+        nodes_moved = true;
         nodes_listed = kept->second.size();
         marked_from(kept->first, kept->first->child, kept->second, step);
     } else {
@@ -186,6 +214,136 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
     }
     --nesting;
     plain(end, style);
+}
+
+namespace {
+
+Segment moved_segment(Segment segment, std::ptrdiff_t by, std::ptrdiff_t shown_by) {
+    segment.source = moved(segment.source, by);
+    const auto shift = [&](Shown at) {
+        return Shown{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.value()) + shown_by)};
+    };
+    segment.shown = {shift(segment.shown.start), shift(segment.shown.end)};
+    return segment;
+}
+
+/// The mark as it would stand `by` bytes later in the text and `shown_by` later in its leaf's shown text.
+WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by) {
+    mark.read_end = moved(mark.read_end, by);
+    mark.reach = moved(mark.reach, by);
+    mark.state.cursor = moved(mark.state.cursor, by);
+    if (mark.state.pending_skip) {
+        mark.state.pending_skip = moved(*mark.state.pending_skip, by);
+    }
+    mark.edge.shown = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.edge.shown) + shown_by);
+    mark.edge.end = moved(mark.edge.end, by);
+    if (mark.edge.last_segment) {
+        mark.edge.last_segment = moved_segment(*mark.edge.last_segment, by, shown_by);
+    }
+    if (mark.edge.last_skipped) {
+        mark.edge.last_skipped = moved(*mark.edge.last_skipped, by);
+    }
+    for (auto& range : mark.ranges) {
+        range.range = moved(range.range, by);
+    }
+    return mark;
+}
+
+}  // namespace
+
+// After the edit, the walk over a tree that was edited rather than read again meets the nodes of the last
+// one, moved with the text: once it stands before one of them as the last build stood there, with the same
+// things placed and open and the caret, now and then, away from what follows, it would place again what that
+// build placed, moved. It takes that up to the last build's last mark, and walks on from there.
+std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
+    if (!nodes_moved || !placed || !last || last->marks.empty() || next->marks.empty()) {
+        return std::nullopt;
+    }
+    const WalkMark& here = next->marks.back();
+    const auto found = std::ranges::lower_bound(last->marks, child, {}, &WalkMark::child);
+    if (found == last->marks.end() || found->child != child) {
+        return std::nullopt;
+    }
+    const WalkMark& then = *found;
+    const WalkMark& final_mark = last->marks.back();
+    if (&then == &final_mark || final_mark.child >= end) {
+        return std::nullopt;
+    }
+    // Every byte that the walk from there reads, from two lines before it, is past the edit.
+    const auto window = line_begin(last->text, then.state.cursor).value();
+    if ((window >= 2 ? window - 2 : 0) < last->text.size() - unchanged_end) {
+        return std::nullopt;
+    }
+    // One leaf stays open up to the last mark, and it is the one open where the walk went on from.
+    const auto& t = then.state;
+    const auto& f = final_mark.state;
+    if (t.leaves != placed->leaf + 1 || f.leaves != t.leaves || f.tables != t.tables ||
+        t.constructs < placed->constructs_from ||
+        (t.skipped > 0 ? t.skipped - 1 : 0) < placed->skipped_from || then.edge.shown < placed->shown_from ||
+        (then.edge.segments > 0 ? then.edge.segments - 1 : 0) < placed->segments_from) {
+        return std::nullopt;
+    }
+    const auto shown_by =
+        static_cast<std::ptrdiff_t>(here.edge.shown) - static_cast<std::ptrdiff_t>(then.edge.shown);
+    const auto expected = moved_mark(then, grown, shown_by);
+    if (expected.state != here.state || expected.edge != here.edge || expected.ranges != here.ranges ||
+        expected.range_cursor != here.range_cursor || expected.depth != here.depth) {
+        return std::nullopt;
+    }
+    // The caret opens what it touches, now and at the last build: it stays away from what is taken.
+    const auto clear_of = [](const Caret& at, LocalRange span) {
+        const auto outside = [&](std::optional<Local> offset) {
+            return !offset || !span.touches(LocalRange::at(*offset));
+        };
+        return outside(at.from) && outside(at.to);
+    };
+    const LocalRange lines{line_begin(last->text, t.cursor), final_mark.read_end};
+    if (!clear_of(last->caret, lines) ||
+        !clear_of(caret, {line_begin(text, here.state.cursor), moved(final_mark.read_end, grown)})) {
+        return std::nullopt;
+    }
+
+    auto& leaf = leaves[placed->leaf];
+    const auto from = then.edge.segments > 0 ? then.edge.segments - 1 : 0;
+    leaf.segments.resize(from);
+    for (auto i = from; i < final_mark.edge.segments; ++i) {
+        leaf.segments.push_back(moved_segment(placed->segments[i - placed->segments_from], grown, shown_by));
+    }
+    if (final_mark.edge.last_segment && !leaf.segments.empty()) {
+        leaf.segments.back() = moved_segment(*final_mark.edge.last_segment, grown, shown_by);
+    }
+    leaf.text.append(placed->shown, then.edge.shown - placed->shown_from,
+                     final_mark.edge.shown - then.edge.shown);
+    leaf.source.end = moved(final_mark.edge.end, grown);
+    for (auto i = t.constructs; i < f.constructs; ++i) {
+        auto& construct = constructs.emplace_back(placed->constructs[i - placed->constructs_from]);
+        move_occurrence(construct, grown);
+    }
+    const auto skipped_from = t.skipped > 0 ? t.skipped - 1 : 0;
+    skipped.resize(skipped_from);
+    for (auto i = skipped_from; i < f.skipped; ++i) {
+        skipped.push_back(moved(placed->skipped[i - placed->skipped_from], grown));
+    }
+    if (final_mark.edge.last_skipped && !skipped.empty()) {
+        skipped.back() = moved(*final_mark.edge.last_skipped, grown);
+    }
+    const auto moved_final = moved_mark(final_mark, grown, shown_by);
+    ranges = moved_final.ranges;
+    range_cursor = moved_final.range_cursor;
+    compactions = moved_final.edge.compactions;
+    depth = moved_final.depth;
+    go_on_from(moved_final.state);
+
+    // The nodes and marks in between hold for the next build as they did for the last, moved.
+    for (auto i = child + 1; i < final_mark.child; ++i) {
+        const auto& node = last->nodes[i];
+        next->nodes.push_back({node.kind, moved(node.start, grown), moved(node.end, grown)});
+    }
+    for (auto mark = std::next(found); mark != last->marks.end(); ++mark) {
+        next->marks.push_back(moved_mark(*mark, grown, shown_by));
+    }
+    rejoined += final_mark.child - child;
+    return final_mark.child;
 }
 
 void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step) {
@@ -224,8 +382,13 @@ void Builder::marked_from(const WalkMark* from, std::size_t first, std::span<con
         if (child > 0 && here.value() >= last_mark_at + mark_spacing && !too_deep && !show_source) {
             next->marks.push_back(mark_at(child, here));
             last_mark_at = here.value();
+            if (const auto to = rejoin(child, first + nodes.size())) {
+                child = *to;
+                next->nodes.push_back(walked(nodes[child - first]));
+                last_mark_at = next->marks.back().reach.value();
+            }
         }
-        if (!step(node)) {
+        if (!step(nodes[child - first])) {
             break;
         }
     }

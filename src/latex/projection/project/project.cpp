@@ -433,6 +433,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
         input.trees->blocks = b.counted;
         input.trees->nodes_taken = b.resumed_after;
         input.trees->nodes_listed = b.nodes_listed;
+        input.trees->nodes_rejoined = b.rejoined;
         input.trees->last.reset();
         if (b.next && !b.fell_back) {
             auto& next = *b.next;
