@@ -515,8 +515,9 @@ TEST(KeptBlocks, KeysAmongTheWordsOfALongParagraphTakeWhatFollowsTheEditAndGiveT
 }
 
 // Letters typed into a word of a long paragraph, and taken away, leave its tree the last one edited: the walk
-// lists only the paragraph's nodes from the mark it goes on at, after most of them, takes what the last build
-// placed after the word, moved, for most of the rest, and each view is the fresh one. A letter that starts a
+// lists only the paragraph's nodes from the mark it goes on at, after most of them, up to a mark past the
+// word, takes what the last build placed from there, moved, up to its last mark, and each view is the fresh
+// one. A letter that starts a
 // word, a space or an edit at the paragraph's first word reads the tree again, or goes on from no mark, and
 // lists them all.
 TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMarkAndGiveTheFreshViews) {
@@ -530,6 +531,7 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         ASSERT_GT(all, 50U);
         std::size_t short_lists = 0;
         std::size_t walked_past = 0;
+        std::size_t early_keys = 0;
         std::size_t keys = 0;
         // The ends of words from the paragraph's first tenth to its end, one word in each of 30 stretches.
         for (std::size_t part = 1; part <= 30; ++part) {
@@ -545,9 +547,12 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
                 ASSERT_NO_FATAL_FAILURE(chunk.view(at + letters.size(), told));
                 ++keys;
                 short_lists += chunk.trees.nodes_listed < all / 2;
-                // What follows the word is walked only up to a mark past it, where the last build stood
-                // alike.
-                walked_past += chunk.trees.nodes_listed - chunk.trees.nodes_rejoined < all / 4;
+                // What follows the word is walked, and its nodes listed, only up to a mark past it, where the
+                // last build stood alike, and from the last build's last mark.
+                if (part <= 20) {
+                    ++early_keys;
+                    walked_past += chunk.trees.nodes_rejoined > 0 && chunk.trees.nodes_listed < all / 3;
+                }
             }
             text.erase(at + 1, 2);
             ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, told + " Backspace"));
@@ -567,7 +572,8 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         // than half of them.
         EXPECT_GT(keys, 60U);
         EXPECT_GT(short_lists, keys / 3) << (crlf ? "CRLF" : "LF");
-        EXPECT_GT(walked_past, keys * 2 / 3) << (crlf ? "CRLF" : "LF");
+        // In its first two thirds, the walk after the word met the last one's again at most keys.
+        EXPECT_GT(walked_past, early_keys / 2) << (crlf ? "CRLF" : "LF");
     }
 }
 

@@ -334,12 +334,14 @@ private:
     /// The same, of `alike_of`, which tells how many of the last build's nodes, up to the number it is given,
     /// lead alike in this tree.
     const WalkMark* resumable_with(FunctionRef<std::size_t(std::size_t)> alike_of) const;
-    /// The paragraph's nodes from the one that the last build's mark stands before, with that mark, where
-    /// its tree is the last one edited after the mark: none where all of them are to be listed.
-    std::optional<std::pair<const WalkMark*, std::vector<syntax::Node>>> kept_nodes(syntax::Node node) const;
-    /// `marked`, over the nodes from `first` on, which `from` goes on at; none before them then.
-    void marked_from(const WalkMark* from, std::size_t first, std::span<const syntax::Node> nodes,
-                     FunctionRef<bool(syntax::Node)> step);
+    /// The last build's mark that the walk goes on at, with `cursor`, made on the paragraph, moved to the
+    /// node that it stands before, where its tree is the last one edited after the mark: none where all of
+    /// its nodes are to be listed.
+    const WalkMark* kept_nodes(syntax::Node node, syntax::Cursor& cursor) const;
+    /// `marked`, over the `count` nodes that `node_at` gives by index from `first` on, asked for in order,
+    /// which `from` goes on at; none before them then.
+    void marked_from(const WalkMark* from, std::size_t first, std::size_t count,
+                     FunctionRef<syntax::Node(std::size_t)> node_at, FunctionRef<bool(syntax::Node)> step);
     void resume(const WalkMark& mark);
     WalkMark mark_at(std::size_t child, Local reach) const;
     /// Where the walk, which has just placed a mark before node `child` of a tree edited before it, stands

@@ -93,17 +93,16 @@ const WalkMark* Builder::resumable_with(FunctionRef<std::size_t(std::size_t)> al
 // before the mark that the walk goes on at need not be listed: in a paragraph of seventy lines, that is most
 // of its nodes at each key. The paragraph is known for the same one by its kind, its start and its number of
 // nodes, and the first node listed for the one that the mark stands before by its index and its place.
-std::optional<std::pair<const WalkMark*, std::vector<syntax::Node>>>
-Builder::kept_nodes(syntax::Node node) const {
+const WalkMark* Builder::kept_nodes(syntax::Node node, syntax::Cursor& cursor) const {
     if (!last || last->marks.empty() || !trees || !trees->kept_before || !last->first_reading ||
         !last->paragraph) {
-        return std::nullopt;
+        return nullptr;
     }
     const WalkedNode paragraph = walked(node);
     const std::size_t count = node.child_count();
     if (paragraph.kind != last->paragraph->kind || paragraph.start != last->paragraph->start ||
         count != last->paragraph_nodes) {
-        return std::nullopt;
+        return nullptr;
     }
     const Local kept{*trees->kept_before};
     const WalkMark* from = resumable_with([&](std::size_t wanted) {
@@ -115,20 +114,14 @@ Builder::kept_nodes(syntax::Node node) const {
         return alike;
     });
     if (!from || from->nodes_read <= from->child) {
-        return std::nullopt;
+        return nullptr;
     }
     const WalkedNode& first = last->nodes[from->child];
-    syntax::Cursor cursor(node);
     if (cursor.to_index_of_first_child_ending_after(first.start.value()) != from->child ||
         walked(cursor.node()) != first) {
-        return std::nullopt;
+        return nullptr;
     }
-    std::vector<syntax::Node> nodes;
-    nodes.reserve(count - from->child);
-    do {
-        nodes.push_back(cursor.node());
-    } while (cursor.to_next_sibling());
-    return std::pair{from, std::move(nodes)};
+    return from;
 }
 
 void Builder::resume(const WalkMark& mark) {
@@ -200,13 +193,37 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
         sibling(child, end, style);
         return true;
     };
-    auto kept = kept_nodes(node);
+    syntax::Cursor cursor(node);
+    const auto* kept = kept_nodes(node, cursor);
+    const auto count = node.child_count();
     next->paragraph = walked(node);
-    next->paragraph_nodes = node.child_count();
+    next->paragraph_nodes = count;
     if (kept) {
+        // The nodes are listed as the walk comes to them, and past those that it takes from the last build.
         nodes_moved = true;
-        nodes_listed = kept->second.size();
-        marked_from(kept->first, kept->first->child, kept->second, step);
+        nodes_listed = 0;
+        std::size_t at = kept->child;
+        const auto node_at = [&](std::size_t child) -> syntax::Node {
+            if (child > at + 1) {
+                // Where the last build's node stood, moved with the text.
+                const auto start = moved(last->nodes[child].start, grown);
+                cursor.to_parent();
+                if (cursor.to_index_of_first_child_ending_after(start.value()) != child ||
+                    start_of(cursor.node()) != start) {
+                    cursor.to_parent();
+                    cursor.to_first_child();
+                    for (std::size_t i = 0; i < child; ++i) {
+                        cursor.to_next_sibling();
+                    }
+                }
+            } else if (child == at + 1) {
+                cursor.to_next_sibling();
+            }
+            at = child;
+            ++nodes_listed;
+            return cursor.node();
+        };
+        marked_from(kept, kept->child, count, node_at, step);
     } else {
         const auto nodes = node.children();
         nodes_listed = nodes.size();
@@ -347,10 +364,11 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
 }
 
 void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step) {
-    marked_from(resumable(nodes), 0, nodes, step);
+    marked_from(resumable(nodes), 0, nodes.size(), [&](std::size_t child) { return nodes[child]; }, step);
 }
 
-void Builder::marked_from(const WalkMark* from, std::size_t first, std::span<const syntax::Node> nodes,
+void Builder::marked_from(const WalkMark* from, std::size_t first, std::size_t count,
+                          FunctionRef<syntax::Node(std::size_t)> node_at,
                           FunctionRef<bool(syntax::Node)> step) {
     VERIFY((first == 0 || (from && from->child == first)) && "nodes are left out only before a mark");
     std::size_t child = 0;
@@ -368,8 +386,8 @@ void Builder::marked_from(const WalkMark* from, std::size_t first, std::span<con
     Local reach;
     std::size_t reached_constructs = 0;
     std::size_t last_mark_at = next->marks.empty() ? 0 : next->marks.back().state.cursor.value();
-    for (; child < first + nodes.size(); ++child) {
-        const auto node = nodes[child - first];
+    for (; child < count; ++child) {
+        auto node = node_at(child);
         next->nodes.push_back(walked(node));
         for (; reached_constructs < constructs.size(); ++reached_constructs) {
             const auto& occurrence = constructs[reached_constructs];
@@ -382,13 +400,14 @@ void Builder::marked_from(const WalkMark* from, std::size_t first, std::span<con
         if (child > 0 && here.value() >= last_mark_at + mark_spacing && !too_deep && !show_source) {
             next->marks.push_back(mark_at(child, here));
             last_mark_at = here.value();
-            if (const auto to = rejoin(child, first + nodes.size())) {
+            if (const auto to = rejoin(child, count)) {
                 child = *to;
-                next->nodes.push_back(walked(nodes[child - first]));
+                node = node_at(child);
+                next->nodes.push_back(walked(node));
                 last_mark_at = next->marks.back().reach.value();
             }
         }
-        if (!step(nodes[child - first])) {
+        if (!step(node)) {
             break;
         }
     }
