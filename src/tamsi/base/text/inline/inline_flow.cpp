@@ -11,9 +11,44 @@
 #include "tamsi/base/text/inline/placed_text.h"
 #include "tamsi/base/theme.h"
 
+#include <mutex>
+
 namespace quorbin::tamsi::base::text {
 
 namespace {
+
+/// The memory of the items of the last long flow that went, for the next one as long. Flows go on whichever
+/// thread drops their frame.
+class ItemRoom {
+public:
+    /// From this many bytes on, the items of a flow are worth keeping room for.
+    static constexpr size_t least = size_t{1} << 20;
+
+    std::vector<InlineFlowItem> take(size_t count) {
+        const std::scoped_lock lock(mutex_);
+        if (kept_.capacity() < count)
+            return {};
+        return std::exchange(kept_, {});
+    }
+
+    void keep(std::vector<InlineFlowItem> items) {
+        if (items.capacity() * sizeof(InlineFlowItem) < least)
+            return;
+        items.clear();
+        const std::scoped_lock lock(mutex_);
+        if (items.capacity() > kept_.capacity())
+            std::swap(items, kept_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<InlineFlowItem> kept_;
+};
+
+ItemRoom& item_room() {
+    static ItemRoom room;
+    return room;
+}
 
 /// Renders the objects among `items` into `objects`, in order.
 MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<InlineObject>& objects,
@@ -43,6 +78,14 @@ MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<In
 class FlowNode final : public ElementNode {
 public:
     explicit FlowNode(InlineFlow flow) : flow_(std::move(flow)) {}
+    FlowNode(const FlowNode&) = delete;
+    FlowNode& operator=(const FlowNode&) = delete;
+    ~FlowNode() override {
+        // What refers to the items goes first.
+        paint_items_.clear();
+        objects_.clear();
+        item_room().keep(std::move(flow_.items));
+    }
 
     ElementId element_id() const override { return flow_.id; }
     LayoutId request_layout(Context& context) override;
@@ -335,6 +378,10 @@ void FlowNode::paint(Bounds, Context& context) {
 
 Element InlineFlow::into_element() && {
     return Element(std::make_unique<FlowNode>(std::move(*this)));
+}
+
+std::vector<InlineFlowItem> room_for_flow_items(size_t count) {
+    return item_room().take(count);
 }
 
 float intrinsic_width(std::span<const InlineFlowItem> items, Context& context) {

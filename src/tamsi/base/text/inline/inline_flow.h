@@ -25,6 +25,12 @@ struct InlineFlow {
     Element into_element() &&;
 };
 
+/// Room for `count` items of a long flow, empty: the memory that the items of the last long flow to go took,
+/// if that is as large, or none. A fresh buffer of a megabyte or more is mapped anew by the allocator and
+/// faulted in page by page, which at each key typed into a paragraph of thousands of lines was a share of
+/// the key.
+std::vector<InlineFlowItem> room_for_flow_items(size_t count);
+
 /// The width of the longest line of `items` in the present text style, if only line feeds ended lines.
 float intrinsic_width(std::span<const InlineFlowItem> items, Context& context);
 

@@ -119,7 +119,7 @@ FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext&
 std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const ParagraphPieces& cut,
                                        std::optional<TextLeafKey> key, const NodeContext& nodes) {
     const LeafOverlays overlays(nodes, key, paragraph.leaf_key());
-    std::vector<InlineFlowItem> items;
+    std::vector<InlineFlowItem> items = room_for_flow_items(2 * cut.pieces.size());
     items.reserve(2 * cut.pieces.size());
     size_t offset = 0;
     size_t editor_offset = 0;

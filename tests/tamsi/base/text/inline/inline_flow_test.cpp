@@ -354,6 +354,28 @@ TEST_F(InlineTest, ObjectsOfManyLooksInOneFlowAreEachRenderedInTheirOwn) {
     }
 }
 
+TEST(FlowItemRoom, ALongFlowThatGoesLeavesItsItemsMemoryToTheNext) {
+    const auto gone = [](size_t count) {
+        std::vector<InlineFlowItem> items = room_for_flow_items(count);
+        items.reserve(count);
+        for (size_t each = 0; each < count; ++each)
+            items.emplace_back(each % 2 == 0 ? InlineFlowItem(FlowText{"word "}) : InlineFlowItem(box()));
+        const void* memory = items.data();
+        {
+            Element dropped = InlineFlow{"flow", std::move(items)}.into_element();
+        }
+        return memory;
+    };
+    // A flow of a few items leaves nothing: a long one's room stays for the next long one.
+    gone(40);
+    EXPECT_EQ(room_for_flow_items(40).capacity(), 0);
+    const void* long_one = gone(8000);
+    const std::vector<InlineFlowItem> room = room_for_flow_items(7000);
+    EXPECT_EQ(room.data(), long_one);
+    EXPECT_TRUE(room.empty());
+    EXPECT_EQ(room_for_flow_items(7000).capacity(), 0);
+}
+
 // A picture that the flow paints itself lands on the very pixels, in lines broken at the same places, as the
 // image element of its size that would draw it otherwise: at fractional sizes and places, in every scale.
 TEST_F(InlineTest, APictureIsDrawnWhereAnImageElementOfItsSizeWouldDrawIt) {
