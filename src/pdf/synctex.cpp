@@ -141,14 +141,18 @@ SyncTex SyncTex::parse(std::string_view text) {
         } else if (line[0] == '}') {
             if (std::exchange(in_page, false))
                 data.pages_.push_back(page);
-        } else if (line[0] == ')') {
+        } else if (line[0] == ')' || line[0] == ']') {
             if (!open_boxes.empty())
                 open_boxes.pop_back();
         } else if (auto record = in_page ? Record::parse(line) : std::nullopt) {
             if (!open_boxes.empty())
                 record->parent = open_boxes.back();
+            // What a vertical box stacks lies in none of the lines around it, as a column of two lies beside
+            // the other in the line that sets them side by side: it stands for no parent.
             if (record->kind == Record::Kind::HorizontalBox)
                 open_boxes.push_back(static_cast<std::uint32_t>(page.size()));
+            else if (line[0] == '[')
+                open_boxes.push_back(Record::no_parent);
             page.push_back(*record);
         }
     }

@@ -51,7 +51,7 @@ private:
         Rect rect;
         std::uint32_t tag = 0;
         std::uint32_t line = 0;
-        std::uint32_t parent = no_parent;  // The innermost horizontal box around it, in its page.
+        std::uint32_t parent = no_parent;  // The innermost box around it, in its page, if it is horizontal.
         Kind kind = Kind::Point;
 
         static std::optional<Record> parse(std::string_view line);

@@ -142,6 +142,23 @@ x1,12:8799518,6000000
 }1
 )";
 
+// Two columns, as TeX sets them: each column's vertical box in a box of the line that puts them side by side,
+// tagged with the line where the page was shipped out. The column holds a line and, narrower, a display.
+constexpr std::string_view columns = R"(Input:1:/p/paper.tex
+{1
+(1,51:6578176,39469056:13156352,32890880,0
+[1,51:6578176,39469056:13156352,32890880,0
+(1,33:6578176,13156352:13156352,657818,197345
+x1,33:6578176,13156352
+)
+(1,34:9867264,16446464:5920358,1315635,591964
+x1,34:9867264,16446464
+)
+]
+)
+}1
+)";
+
 TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
     const auto heights = [](const std::vector<PageRect>& boxes) {
         std::vector<int> rounded;
@@ -158,6 +175,9 @@ TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 15)), testing::ElementsAre(9, 3));
     EXPECT_THAT(heights(SyncTex::parse(paper).forward("/p/main.tex", 13)), testing::ElementsAre(9))
         << "the page's text, tagged with the end of the document, holds the line";
+    EXPECT_THAT(heights(SyncTex::parse(columns).forward("/p/paper.tex", 33)), testing::ElementsAre(13));
+    EXPECT_THAT(heights(SyncTex::parse(columns).forward("/p/paper.tex", 34)), testing::ElementsAre(29))
+        << "a display narrower than its column, not the column around it";
 }
 
 TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
