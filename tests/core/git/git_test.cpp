@@ -99,6 +99,25 @@ TEST_F(Git, FindsTheFilesRenamedBetweenTwoCommits) {
     EXPECT_EQ(must(repo.renamed_between(before, last)),
               (Files{{"chapters/kept.tex", Change::Renamed, "gone.tex"}}));
     EXPECT_EQ(must(repo.renamed_between(*first, before)), Files{});
+
+    // A chapter renamed to the name of another that went in the same commit: the name has a new text, which
+    // git pairs with the chapter that is gone only once it takes that text for a new file.
+    const auto chapter = [](std::string_view word) {
+        std::string text;
+        for (int line = 1; line <= 30; ++line)
+            text += fmt::format("{} {} of a chapter long enough to be rewritten\n", word, line);
+        return text;
+    };
+    write("chapters/one.tex", chapter("One"));
+    write("chapters/two.tex", chapter("Two"));
+    git({"add", "-A"});
+    git({"commit", "-m", "Chapters"});
+    const auto chapters = *must(repo.commit_of("HEAD"));
+    git({"rm", "-q", "sub/dir/chapters/two.tex"});
+    git({"mv", "sub/dir/chapters/one.tex", "sub/dir/chapters/two.tex"});
+    git({"commit", "-m", "One takes two's place"});
+    EXPECT_EQ(must(repo.renamed_between(chapters, *must(repo.commit_of("HEAD")))),
+              (Files{{"chapters/two.tex", Change::Renamed, "chapters/one.tex"}}));
 }
 
 TEST_F(Git, PushesPullsAndConcludesAMerge) {
