@@ -74,6 +74,10 @@ void VisualEditor::history(bool undo, Context&) {
 }
 
 void VisualEditor::select(std::size_t anchor, std::size_t head_at, CaretIntent intent) {
+    // An Enter that wrote nothing is given back by the Backspace right after it; once the caret has gone
+    // elsewhere, a Backspace where that Enter left it does what Backspace does. What an Enter wrote is still
+    // given back there, since the join of the paragraphs could not tell a word that it split.
+    std::erase_if(entered, [](const Entered& each) { return each.written.empty() && each.replaced.empty(); });
     dismiss_completion();
     hover.close();
     restart_blink();

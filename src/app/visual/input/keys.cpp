@@ -177,8 +177,13 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
         entered.back().generation == source->text_generation()) {
         const Entered back = std::move(entered.back());
         entered.pop_back();
-        if (back.written.empty() && back.replaced.empty())
-            return select(back.from, back.from, CaretIntent::reset());
+        if (back.written.empty() && back.replaced.empty()) {
+            // Only the caret goes back, and the Enters before this one stay to be given back in turn.
+            std::vector<Entered> before = std::move(entered);
+            select(back.from, back.from, CaretIntent::reset());
+            entered = std::move(before);
+            return;
+        }
         apply(latex::editing::Edit{back.replaced, back.written, Range::at(back.from)}, window);
         // The text is again as the Enter before left it, and the caret where it left it.
         if (!entered.empty())

@@ -118,6 +118,25 @@ TEST_F(VisualKeys, BackspaceRightAfterEnterGivesTheTextBack) {
     dispatch(input::Backspace{});
     dispatch(input::Backspace{});
     EXPECT_EQ(value(), testing::article("Hello wo\nrld."));
+
+    // An Enter that wrote nothing leaves nothing for a Backspace once the caret has gone and come back:
+    // Backspace then joins the paragraphs as it does with no Enter before it.
+    const std::string two = testing::article("One two.\n\nThree four.");
+    editor = {};
+    open_paper(two);
+    caret_at("Three");
+    dispatch(input::Backspace{});
+    const std::string joined = value();
+    ASSERT_NE(joined, two);
+    editor = {};
+    open_paper(two);
+    caret_at("Three");
+    dispatch(input::Enter{});
+    ASSERT_EQ(value(), two);
+    dispatch(input::MoveRight{});
+    dispatch(input::MoveLeft{});
+    dispatch(input::Backspace{});
+    EXPECT_EQ(value(), joined);
 }
 
 // The rest of a comment's line stays the comment's: the new item starts on the line after it, in the file's
