@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <variant>
@@ -574,6 +575,42 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         EXPECT_GT(short_lists, keys / 3) << (crlf ? "CRLF" : "LF");
         // In its first two thirds, the walk after the word met the last one's again at most keys.
         EXPECT_GT(walked_past, early_keys / 2) << (crlf ? "CRLF" : "LF");
+    }
+}
+
+// A letter typed in a word while the caret stands further on, as Replace leaves it on the next match: what
+// the caret now opens after the word, a formula or a reference it is in or a selection reaching over lines,
+// is not taken from the last build, where it was closed. With the caret at the word, the same key takes
+// what follows from the last build.
+TEST(KeptBlocks, ALetterTypedBeforeWhereTheCaretNowStandsOpensWhatTheCaretIsOn) {
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 8132 : 8131);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = long_paragraph(random, 40, feed), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        const std::size_t word = text.find("ed ", text.size() / 5) + 2;
+        const auto after = [&](std::string_view what, std::size_t from) {
+            return text.find(what, from) + what.size() / 2;
+        };
+        const struct {
+            const char* what;
+            std::function<Caret()> caret;
+        } cases[] = {
+            {"at the word", [&] { return Caret::at(Local{word + 1}); }},
+            {"in a formula", [&] { return Caret::at(Local{after("$\\mu(E)$", text.size() / 2)}); }},
+            {"in a reference", [&] { return Caret::at(Local{after("\\ref{thm:limit}", text.size() / 2)}); }},
+            {"over lines after the word",
+             [&] { return Caret{Local{word + 40}, Local{after("\\cite{src1}", text.size() * 2 / 3)}}; }},
+        };
+        for (const auto& each : cases) {
+            const auto told = fmt::format("{} {}", crlf ? "CRLF" : "LF", each.what);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(word, told + " before"));
+            text.insert(word, "x");
+            ASSERT_NO_FATAL_FAILURE(chunk.view(each.caret(), told));
+            if (each.what == cases[0].what)
+                EXPECT_GT(chunk.trees.nodes_rejoined, 0U) << told;
+            text.erase(word, 1);
+        }
     }
 }
 
