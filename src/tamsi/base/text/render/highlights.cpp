@@ -84,6 +84,10 @@ LeafOverlays::LeafOverlays(const NodeContext& nodes, std::optional<TextLeafKey> 
         backgrounds_ = *backgrounds;
     if (const auto* foregrounds = find_in(&nodes.host_foreground_highlights, editor_key))
         foregrounds_ = *foregrounds;
+    foregrounds_in_order_ =
+        std::ranges::adjacent_find(foregrounds_, [](const auto& a, const auto& b) {
+            return a.range.start > a.range.end || a.range.end > b.range.start || b.range.start > b.range.end;
+        }) == foregrounds_.end();
     if (const auto* marked = find_in(&nodes.host_marked_highlights, editor_key))
         marked_ = *marked;
 }
@@ -93,15 +97,27 @@ SharedRanges<InlineHighlight> LeafOverlays::apply(const SharedRanges<InlineHighl
                                                   size_t editor_offset) const {
     if (fades_.empty() && foregrounds_.empty() && !marked_)
         return highlights;
-    auto runs =
-        foreground_highlights({highlights.begin(), highlights.end()}, text, editor_offset, foregrounds_);
+    auto runs = foreground_highlights({highlights.begin(), highlights.end()}, text, editor_offset,
+                                      foregrounds_near(Range::sized(editor_offset, text.size())));
     runs = marked_highlights(std::move(runs), text, editor_offset, marked_);
     return fade_highlights(std::move(runs), slice_ranges(fades_, Range::sized(offset, text.size())));
 }
 
+std::span<const Ranged<Hsla>> LeafOverlays::foregrounds_near(Range editor_range) const {
+    if (!foregrounds_in_order_)
+        return foregrounds_;
+    // In order and apart, their ends ascend as their starts do.
+    const auto first = std::ranges::partition_point(
+        foregrounds_, [&](const auto& each) { return each.range.end <= editor_range.start; });
+    const auto last = std::partition_point(first, foregrounds_.end(), [&](const auto& each) {
+        return each.range.start < editor_range.end || each.range.start <= editor_range.start;
+    });
+    return {first, last};
+}
+
 std::optional<Hsla> LeafOverlays::foreground(Range editor_range) const {
     std::optional<Hsla> color;
-    for (const auto& [range, value] : foregrounds_) {
+    for (const auto& [range, value] : foregrounds_near(editor_range)) {
         if (range.contains(editor_range))
             color = value;
     }

@@ -37,9 +37,15 @@ public:
     std::optional<Hsla> foreground(Range editor_range) const;
 
 private:
+    /// Those of `foregrounds_` that may meet `editor_range`: all of them, unless they stand apart in order.
+    std::span<const Ranged<Hsla>> foregrounds_near(Range editor_range) const;
+
     std::span<const Ranged<float>> fades_;
     std::span<const Ranged<Hsla>> backgrounds_;
     std::span<const Ranged<Hsla>> foregrounds_;
+    /// Whether each of `foregrounds_` ends before the next begins, so that those near a range are found by
+    /// a search: a paragraph of thousands of pieces asks for each.
+    bool foregrounds_in_order_ = false;
     std::optional<Range> marked_;
 };
 

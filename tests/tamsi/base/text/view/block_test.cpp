@@ -8,6 +8,8 @@
 #include "tamsi/base/text/render/table_columns.h"
 #include "ui_testing/ui_test.h"
 
+#include <random>
+
 namespace quorbin::tamsi::base::text {
 namespace {
 
@@ -347,6 +349,54 @@ TEST_F(BlockRendering, AnEditorCountsAnObjectAsThreeBytes) {
     const auto& after = std::get<FlowText>(items[2]);
     EXPECT_EQ(after.highlights.begin()->range, (Range{0, 1}));
     EXPECT_EQ(after.backgrounds.at(0).range, (Range{1, 2}));
+}
+
+TEST_F(BlockRendering, AnEditorsColoursReachTheTextAndChipsTheyCover) {
+    // A paragraph of words and chips, coloured in ranges apart and in order, as an editor colours its
+    // comments: what each text and chip gets is what it gets when the ranges must all be looked through.
+    std::mt19937 random(5);
+    const auto pick = [&](size_t count) {
+        return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+    };
+    for (int round = 0; round < 30; ++round) {
+        Paragraph paragraph("start ");
+        for (int node = 0; node < 40; ++node) {
+            if (pick(3) == 0) {
+                MarkdownNode chip("chip");
+                chip.text = "label";
+                paragraph.push(InlineNode(chip));
+            } else {
+                paragraph.push_str(std::string(1 + pick(12), 'w') + " ");
+            }
+        }
+        ColorRanges colours;
+        for (size_t at = pick(8); at < 400; at += 1 + pick(30)) {
+            const size_t end = at + pick(25);
+            colours.push_back({{at, end}, Hsla{static_cast<float>(pick(10)) / 10, 1, 0.5F, 1}});
+            at = end;
+        }
+        const auto items_with = [&](ColorRanges foregrounds) {
+            nodes.host_foreground_highlights[7] = std::move(foregrounds);
+            return inline_flow_items(Paragraph(paragraph).with_leaf_key(7), TextLeafKey(), nodes);
+        };
+        // Two ranges that overlap past the text put the ranges out of order without colouring anything.
+        ColorRanges out_of_order = colours;
+        out_of_order.push_back({{100000, 100010}, colors::black});
+        out_of_order.push_back({{100005, 100020}, colors::white});
+        const auto found = items_with(colours);
+        const auto wanted = items_with(out_of_order);
+        ASSERT_EQ(found.size(), wanted.size());
+        for (size_t item = 0; item < found.size(); ++item) {
+            if (const auto* text = std::get_if<FlowText>(&found[item])) {
+                const auto& other = std::get<FlowText>(wanted[item]);
+                EXPECT_TRUE(std::ranges::equal(text->highlights, other.highlights))
+                    << "round " << round << ", item " << item;
+            } else if (const auto* object = std::get_if<FlowObject>(&found[item])) {
+                EXPECT_EQ(object->style.color, std::get<FlowObject>(wanted[item]).style.color)
+                    << "round " << round << ", item " << item;
+            }
+        }
+    }
 }
 
 TEST_F(BlockRendering, TheDeepestNestingStillDraws) {
