@@ -71,6 +71,9 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
             if (!label) {
                 label = split_item_label(item, text);
             }
+            if (!label) {
+                label = overlaid_item_label(item, text);
+            }
             if (label) {
                 payload.text = past_indent(text, label->group.end);
             }

@@ -190,6 +190,28 @@ std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view te
     return std::nullopt;
 }
 
+std::optional<ItemLabel> overlaid_item_label(syntax::Node item, std::string_view text) {
+    const auto token = item.child(0);
+    if (!token || token->kind() != "\\item") {
+        return std::nullopt;
+    }
+    const auto head = overlay_head(text, end_of(*token).value());
+    if (!head.options) {
+        return std::nullopt;
+    }
+    // The label's "]" is a child of the item, and its content the children before it.
+    const auto end = static_cast<Local>(head.end);
+    const auto opening = static_cast<Local>(head.end - head.options->size() - 2);
+    const auto children = item.children();
+    for (std::size_t i = 1; i < children.size() && start_of(children[i]) < end; ++i) {
+        if (children[i].kind() == "]" && end_of(children[i]) == end) {
+            return ItemLabel{Group{opening + Local{1}, static_cast<Local>(head.end - 1), opening, end},
+                             i + 1};
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 /// A parenthesis in an item's closed label, as in `\item[i)]`: the grammar's label takes none, and LaTeX

@@ -47,6 +47,9 @@ struct ItemLabel {
 std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view text);
 /// A label that holds more than words, which the grammar splits among the item's children.
 std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view text);
+/// The label after an item's overlay specification, as in `\item<2->[x]`, which the grammar reads as the
+/// item's text.
+std::optional<ItemLabel> overlaid_item_label(syntax::Node item, std::string_view text);
 bool only_tolerated_errors(syntax::Node node, std::string_view text);
 /// Whether the node's only errors are those of keys that the grammar cut short (`cut_key`).
 bool only_cut_keys(syntax::Node node, std::string_view text);

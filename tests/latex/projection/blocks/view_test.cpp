@@ -396,6 +396,9 @@ TEST(View, ListsMarkTheirItems) {
     EXPECT_EQ(shown(crlf), "a|b");
     // An item's overlay specification is the marker's, not its text.
     EXPECT_EQ(shown(view("\\begin{itemize}\n\\item<1-> a\n\\item<2->b\n\\end{itemize}")), "a|b");
+    // A label after it is the item's label, as it is with no specification.
+    EXPECT_EQ(shown(view("\\begin{itemize}\n\\item<2->[x] In\n\\end{itemize}")), "In");
+    EXPECT_EQ(shown(view("\\begin{description}\n\\item<2->[Term] text\n\\end{description}")), "Term text");
     const auto description = view("\\begin{description}\n\\item[Term] text\n\\end{description}");
     EXPECT_EQ(shown(description), "Term text");
     EXPECT_EQ(flags_of(description, "Term"), 0x1);
