@@ -128,6 +128,9 @@ SyncTex SyncTex::parse(std::string_view text) {
     bool in_page = false;
     std::vector<Record> page;
     std::vector<std::uint32_t> open_boxes;
+    // The innermost box of any kind around each record of the page, and the boxes open around the next.
+    std::vector<std::uint32_t> enclosing;
+    std::vector<std::uint32_t> open_any;
     while (!text.empty()) {
         std::string_view line = take_line(text);
         if (line.empty())
@@ -138,25 +141,83 @@ SyncTex SyncTex::parse(std::string_view text) {
             in_page = true;
             page.clear();
             open_boxes.clear();
+            enclosing.clear();
+            open_any.clear();
         } else if (line[0] == '}') {
-            if (std::exchange(in_page, false))
+            if (std::exchange(in_page, false)) {
+                mark_frame(page, enclosing);
                 data.pages_.push_back(page);
+            }
         } else if (line[0] == ')' || line[0] == ']') {
             if (!open_boxes.empty())
                 open_boxes.pop_back();
+            if (!open_any.empty())
+                open_any.pop_back();
         } else if (auto record = in_page ? Record::parse(line) : std::nullopt) {
             if (!open_boxes.empty())
                 record->parent = open_boxes.back();
+            const auto index = static_cast<std::uint32_t>(page.size());
             // What a vertical box stacks lies in none of the lines around it, as a column of two lies beside
             // the other in the line that sets them side by side: it stands for no parent.
             if (record->kind == Record::Kind::HorizontalBox)
-                open_boxes.push_back(static_cast<std::uint32_t>(page.size()));
+                open_boxes.push_back(index);
             else if (line[0] == '[')
                 open_boxes.push_back(Record::no_parent);
+            enclosing.push_back(open_any.empty() ? Record::no_parent : open_any.back());
+            if (line[0] == '(' || line[0] == '[')
+                open_any.push_back(index);
             page.push_back(*record);
         }
     }
     return data;
+}
+
+/// The frame of a page is what TeX's output routine builds around the text it was given: the boxes that
+/// hold only one box, down to the first that holds several, and its parts, as the head, the text block and
+/// the foot, with all that lies in them but in the text block, the tallest. TeX tags it
+/// with the line it was reading when it shipped the page out, which may already be set on the next page.
+void SyncTex::mark_frame(std::vector<Record>& page, const std::vector<std::uint32_t>& enclosing) {
+    constexpr std::uint32_t none = Record::no_parent;
+    // Boxes as wide as nothing are no parts: TeX's output routine ships out such boxes beside the page, to
+    // hold what is written to the PDF itself, as its links.
+    const auto is_box = [&](std::uint32_t index) {
+        return page[index].kind != Record::Kind::Point && page[index].rect.width() > 0;
+    };
+    // How many boxes each box holds, and its first; the page itself, past its records, holds the outermost.
+    const auto root = static_cast<std::uint32_t>(page.size());
+    const auto box_around = [&](std::uint32_t index) {
+        return enclosing[index] == none ? root : enclosing[index];
+    };
+    std::vector<std::uint32_t> box_count(page.size() + 1, 0);
+    std::vector<std::uint32_t> first_box(page.size() + 1, none);
+    for (std::uint32_t index = 0; index < page.size(); ++index) {
+        const std::uint32_t box = box_around(index);
+        if (is_box(index) && box_count[box]++ == 0)
+            first_box[box] = index;
+    }
+    std::uint32_t split = root;
+    while (box_count[split] == 1)
+        split = first_box[split];
+    if (box_count[split] == 0)
+        return;
+    std::vector<std::uint32_t> parts;
+    for (std::uint32_t index = 0; index < page.size(); ++index) {
+        if (box_around(index) == split && is_box(index))
+            parts.push_back(index);
+    }
+    const std::uint32_t text_block =
+        *std::ranges::max_element(parts, {}, [&](std::uint32_t part) { return page[part].rect.height(); });
+
+    // Records come after the box around them, so each one's part is known from its box's.
+    std::vector<std::uint32_t> part_of(page.size(), none);
+    for (std::uint32_t index = 0; index < page.size(); ++index) {
+        const std::uint32_t box = box_around(index);
+        if (box == split)
+            part_of[index] = is_box(index) ? index : none;
+        else if (box != root)
+            part_of[index] = part_of[box];
+        page[index].in_frame = part_of[index] != text_block || index == text_block;
+    }
 }
 
 void SyncTex::add_input(std::string_view tag_and_path) {
@@ -194,6 +255,19 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
     }
     if (!target)
         return {};
+    const auto sets_on = [&](size_t index) {
+        return std::ranges::any_of(pages_[index], [&](const Record& record) {
+            return record.line == *target && !record.in_frame && is_from_file(record);
+        });
+    };
+    if (!sets_on(page)) {
+        for (size_t later = page + 1; later < pages_.size(); ++later) {
+            if (sets_on(later)) {
+                page = later;
+                break;
+            }
+        }
+    }
 
     std::vector<LineBox> boxes;
     std::set<const Record*> seen;

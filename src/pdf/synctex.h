@@ -33,7 +33,8 @@ public:
 
     /// The line boxes that `line` of `file` produced on the first page it reached, from its top down, not the
     /// blocks around them that TeX tags with the same line. A line that produced nothing is answered with the
-    /// next that did.
+    /// next that did. A page where the line only tagged the page's own frame, as TeX does with the line it
+    /// was reading when it shipped that page out, is passed over for one that holds what the line set.
     std::vector<PageRect> forward(const Path& file, std::uint32_t line) const;
     /// The source of what lies at, or nearest to, a point.
     std::optional<SourceLine> inverse(PagePoint point) const;
@@ -53,10 +54,12 @@ private:
         std::uint32_t line = 0;
         std::uint32_t parent = no_parent;  // The innermost box around it, in its page, if it is horizontal.
         Kind kind = Kind::Point;
+        bool in_frame = false;  // The page's own: its outer boxes, its head and foot, its text block.
 
         static std::optional<Record> parse(std::string_view line);
     };
 
+    static void mark_frame(std::vector<Record>& page, const std::vector<std::uint32_t>& enclosing);
     void add_input(std::string_view tag_and_path);
     std::vector<std::uint32_t> tags_of(const Path& file) const;
 

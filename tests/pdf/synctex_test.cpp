@@ -1,3 +1,4 @@
+#include "os/process.h"
 #include "pdf/synctex.h"
 #include "support/gzip.h"
 #include "testing/results.h"
@@ -178,6 +179,35 @@ TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
     EXPECT_THAT(heights(SyncTex::parse(columns).forward("/p/paper.tex", 33)), testing::ElementsAre(13));
     EXPECT_THAT(heights(SyncTex::parse(columns).forward("/p/paper.tex", 34)), testing::ElementsAre(29))
         << "a display narrower than its column, not the column around it";
+}
+
+// TeX ships a page out when what it reads no longer fits: here, at the end of the display, which goes to the
+// next page. The page before's frame, its head, text block and outer boxes, is tagged with that line too.
+TEST(SyncTex, ForwardSearchGoesToThePageALineIsSetOnNotTheOneShippedOutWhileTeXReadIt) {
+    const test::TemporaryFolder folder;
+    folder.write("main.tex", R"(\documentclass{book}
+\usepackage{amsmath}
+\pagestyle{headings}
+\begin{document}
+\section{One}
+\count255=0 \loop Line \the\count255.\par\advance\count255 by 1 \ifnum\count255<40 \repeat
+\begin{align}
+  a &= b + c \\
+  d &= e + f \\
+  g &= h + i
+\end{align}
+Words after it.
+\end{document}
+)");
+    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
+    const SyncTex data = test::must(SyncTex::load(folder / "main.synctex.gz"));
+
+    EXPECT_EQ(data.forward(folder / "main.tex", 6).at(0).page, 0u);
+    const std::vector<PageRect> end = data.forward(folder / "main.tex", 11);
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end.front().page, 1u) << "the display's end, not the page before's frame";
+    EXPECT_LT(end.front().rect.height(), 40) << "a line of the display";
+    EXPECT_EQ(data.forward(folder / "main.tex", 12).at(0).page, 1u);
 }
 
 TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
