@@ -71,6 +71,17 @@ std::optional<Edit> join_split_line(std::string_view source, std::size_t start, 
     return Edit{std::move(text), {from, to}, Range::at(from)};
 }
 
+/// Where an item's marker that begins at `at` ends: past `\item` and an overlay specification after it, as in
+/// `\item<2->`, which the visual editor hides with the marker.
+std::size_t past_item_marker(std::string_view text, std::size_t at) {
+    at += std::string_view{"\\item"}.size();
+    if (at < text.size() && text[at] == '<')
+        if (const std::size_t close = text.find_first_of(">{}\r\n", at + 1);
+            close != std::string_view::npos && text[close] == '>')
+            return close + 1;
+    return at;
+}
+
 /// Joining two list items, `start..end` being the source between their texts. Where Enter started the second
 /// item inside a line, it wrote a line break, the indentation and `\item ` into the white space there, and
 /// the join gives that white space back; where that would run two words together, as between items written
@@ -94,7 +105,7 @@ std::optional<Edit> join_items(std::string_view source, std::size_t start, std::
     if (!between.substr(at).starts_with(marker))
         return std::nullopt;
     const std::size_t marker_start = at;
-    at += marker.size();
+    at = past_item_marker(between, at);
     std::string_view tail = between.substr(at);
     if (tail.empty() || !std::ranges::all_of(tail, horizontal))
         return std::nullopt;
@@ -604,7 +615,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         const Range local{range.start - near.base(), range.end - near.base()};
         std::string between(source.substr(local.start, local.size()));
         if (const std::size_t item = between.find("\\item"); item != std::string::npos)
-            between.erase(item, 5);
+            between.erase(item, past_item_marker(between, item) - item);
         // Backspace on an empty paragraph, as Enter at a paragraph's end leaves, takes away the white space
         // back to the text before it: a paragraph that shows nothing goes whole, with no blank line left.
         const bool empty_here =

@@ -210,6 +210,24 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     EXPECT_EQ(shown_caret("  First.\n\n|  Second.\n"), "  First.\n\n  |Second.\n");
 }
 
+// Backspace at the start of an item's text joins it to the item above, its overlay specification going with
+// its marker, as the editor hides them together; the caret only stepping back left the items apart.
+TEST(DeleteKey, BackspaceJoinsAnItemWithAnOverlaySpecification) {
+    const struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{itemize}\n  \\item One.\n  \\item |Two.\n\\end{itemize}\n",
+         "\\begin{itemize}\n  \\item One.\n  |Two.\n\\end{itemize}\n"},
+        {"\\begin{itemize}\n  \\item<1-> One.\n  \\item<2-> |Two.\n\\end{itemize}\n",
+         "\\begin{itemize}\n  \\item<1-> One.\n  |Two.\n\\end{itemize}\n"},
+        {"\\begin{enumerate}\r\n\\item<1-> One\r\n\\item<+-> |two\r\n\\end{enumerate}\r\n",
+         "\\begin{enumerate}\r\n\\item<1-> One\r\n|two\r\n\\end{enumerate}\r\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        EXPECT_EQ(deleted(marked), expected) << marked;
+}
+
 // The blanks after an environment's end on its line open it as its source, as its end does: the caret
 // typed there stays there, in a theorem or proof as in the text around them, where it went to the start of
 // the next line and what came after joined the word there.
