@@ -260,12 +260,11 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
             return record.line == *target && !record.in_frame && is_from_file(record);
         });
     };
-    if (!sets_on(page)) {
-        for (size_t later = page + 1; later < pages_.size(); ++later) {
-            if (sets_on(later)) {
-                page = later;
-                break;
-            }
+    bool set_here = sets_on(page);
+    for (size_t later = page + 1; !set_here && later < pages_.size(); ++later) {
+        if (sets_on(later)) {
+            page = later;
+            set_here = true;
         }
     }
 
@@ -273,6 +272,10 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
     std::set<const Record*> seen;
     for (const Record& record : pages_[page]) {
         const Record& box = record.parent == Record::no_parent ? record : pages_[page][record.parent];
+        // The line TeX was reading when it shipped this page out tags the page's head and outer boxes too:
+        // where the line set something on the page, that alone is its place.
+        if (set_here && record.in_frame)
+            continue;
         if (record.line == target && is_from_file(record) && seen.insert(&box).second)
             boxes.push_back({box.rect, box.kind == Record::Kind::OtherBox});
     }

@@ -34,7 +34,8 @@ public:
     /// The line boxes that `line` of `file` produced on the first page it reached, from its top down, not the
     /// blocks around them that TeX tags with the same line. A line that produced nothing is answered with the
     /// next that did. A page where the line only tagged the page's own frame, as TeX does with the line it
-    /// was reading when it shipped that page out, is passed over for one that holds what the line set.
+    /// was reading when it shipped that page out, is passed over for one that holds what the line set; on
+    /// the page it is answered with, the frame's boxes are left out beside what the line set.
     std::vector<PageRect> forward(const Path& file, std::uint32_t line) const;
     /// The source of what lies at, or nearest to, a point.
     std::optional<SourceLine> inverse(PagePoint point) const;

@@ -168,8 +168,8 @@ TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
         return rounded;
     };
     EXPECT_THAT(heights(SyncTex::parse(slide).forward("/p/talk.tex", 12)),
-                testing::ElementsAre(28, 18, 10, 10, 9))
-        << "from the top: the title, the items and the footline once, not the frame or empty boxes";
+                testing::ElementsAre(28, 18, 10, 10))
+        << "from the top: the title and the items, not the frame, its footline or empty boxes";
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 7)), testing::ElementsAre(150, 9));
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 9)), testing::ElementsAre(9, 30));
     EXPECT_THAT(heights(SyncTex::parse(figure).forward("/p/paper.tex", 12)), testing::ElementsAre(9));
@@ -208,6 +208,29 @@ Words after it.
     EXPECT_EQ(end.front().page, 1u) << "the display's end, not the page before's frame";
     EXPECT_LT(end.front().rect.height(), 40) << "a line of the display";
     EXPECT_EQ(data.forward(folder / "main.tex", 12).at(0).page, 1u);
+}
+
+// Eighty lines of one source line run over the page's end, and the page is shipped out while TeX reads that
+// line: its running head is tagged with the line too, though what the line set lies below it.
+TEST(SyncTex, ForwardSearchLeavesOutThePagesHeadWhereTheLineSetTextOnThatPage) {
+    const test::TemporaryFolder folder;
+    folder.write("main.tex", R"(\documentclass{book}
+\pagestyle{headings}
+\begin{document}
+\section{One}
+\count255=0 \loop Line \the\count255.\par\advance\count255 by 1 \ifnum\count255<80 \repeat
+\end{document}
+)");
+    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
+    const SyncTex data = test::must(SyncTex::load(folder / "main.synctex.gz"));
+
+    const std::vector<PageRect> heading = data.forward(folder / "main.tex", 4);
+    const std::vector<PageRect> lines = data.forward(folder / "main.tex", 5);
+    ASSERT_FALSE(heading.empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().page, 0u);
+    EXPECT_GT(lines.front().rect.y0, heading.front().rect.y0)
+        << "the lines below the heading, not the head above it";
 }
 
 TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
