@@ -95,16 +95,23 @@ os::Command command(std::vector<std::string> arguments, const Path& folder, Erra
             .lifetime = os::Lifetime::Independent};
 }
 
-Result<std::string> run(std::vector<std::string> arguments, const Path& folder,
-                        std::chrono::milliseconds limit, std::stop_token stop, Errand errand,
-                        const Settings& settings) {
+Result<os::Output> run_printing(std::vector<std::string> arguments, const Path& folder,
+                                std::chrono::milliseconds limit, std::stop_token stop, Errand errand,
+                                const Settings& settings) {
     auto output = os::run(command(std::move(arguments), folder, errand, settings),
                           {.timeout = limit, .stop = std::move(stop)});
     if (!output)
         return fail(error_of(output.error(), folder));
     if (!output->status.success())
         return fail(error_of(*output));
-    return std::move(output->out);
+    return std::move(*output);
+}
+
+Result<std::string> run(std::vector<std::string> arguments, const Path& folder,
+                        std::chrono::milliseconds limit, std::stop_token stop, Errand errand,
+                        const Settings& settings) {
+    return std::move(
+        TRY(run_printing(std::move(arguments), folder, limit, std::move(stop), errand, settings)).out);
 }
 
 std::string report(std::string_view bytes) {

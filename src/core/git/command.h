@@ -37,6 +37,12 @@ Result<std::string> run(std::vector<std::string> arguments, const Path& folder,
                         std::chrono::milliseconds limit, std::stop_token stop = {},
                         Errand errand = Errand::Look, const Settings& settings = {});
 
+/// Runs git as `run` does, and gives what it printed on each of its outputs, for a command such as a push
+/// that says all it has to say on its error output.
+Result<os::Output> run_printing(std::vector<std::string> arguments, const Path& folder,
+                                std::chrono::milliseconds limit, std::stop_token stop = {},
+                                Errand errand = Errand::Look, const Settings& settings = {});
+
 /// Output as trimmed, valid UTF-8.
 std::string report(std::string_view bytes);
 

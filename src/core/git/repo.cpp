@@ -280,7 +280,16 @@ Result<std::string> Repo::push(const Branch& branch, std::stop_token stop) const
                 "then push again.");
         arguments.insert(arguments.end(), {"--set-upstream", "--", *remote, "HEAD"});
     }
-    return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop, Errand::Act)));
+    auto printed = TRY(git::run_printing(std::move(arguments), root_, network_time_limit, stop, Errand::Act));
+    // A push says all it did on its error output, and leaves the other empty: one that had nothing to send
+    // would pass for one that sent something, unless its own words are given.
+    if (is_blank(printed.out)) {
+        constexpr std::string_view nothing_to_send = "Everything up-to-date";
+        if (std::ranges::any_of(lines(printed.err),
+                                [&](std::string_view line) { return trim(line) == nothing_to_send; }))
+            return std::string(nothing_to_send);
+    }
+    return report(printed.out);
 }
 
 Result<> init(const Path& folder) {

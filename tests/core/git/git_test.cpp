@@ -132,7 +132,9 @@ TEST_F(Git, PushesPullsAndConcludesAMerge) {
 
     write("gone.tex", "theirs\n");
     must(repo.commit("Theirs", Names{"gone.tex"}));
-    must(repo.push(must(repo.status()).branch));
+    // git says what a push sent only on its error output; one that sent nothing says so in its own words.
+    EXPECT_EQ(must(repo.push(must(repo.status()).branch)), "");
+    EXPECT_EQ(must(repo.push(must(repo.status()).branch)), "Everything up-to-date");
     git({"reset", "--hard", "HEAD~"});
     write("gone.tex", "ours\n");
     must(repo.commit("Ours", Names{"gone.tex"}));
@@ -266,7 +268,9 @@ TEST_F(Git, PullsThatRebaseInteractivelyOpenNoEditor) {
     must(repo.push({}));
     write("gone.tex", "theirs\n");
     must(repo.commit("Theirs", Names{"gone.tex"}));
-    must(repo.push(must(repo.status()).branch));
+    // git says what a push sent only on its error output; one that sent nothing says so in its own words.
+    EXPECT_EQ(must(repo.push(must(repo.status()).branch)), "");
+    EXPECT_EQ(must(repo.push(must(repo.status()).branch)), "Everything up-to-date");
     git({"reset", "--hard", "HEAD~"});
     write("a b.tex", "ours\n");
     must(repo.commit("Ours", Names{"a b.tex"}));
