@@ -29,6 +29,10 @@ struct OpenRead {
     core::Disk::ReadStart start{};
 };
 
+/// Who changed the open file on disk: another program, or the program itself on the user's word, as a pull
+/// made in the git panel does.
+enum class Origin { Outside, Ours };
+
 /// Keeps a workspace's open file and its project folder in step with the disk: every save goes through it,
 /// one after another, and changes that other programs make are noticed and settled against unsaved edits.
 class DiskSync {
@@ -76,11 +80,16 @@ public:
     /// Returns whether `read` showed nothing new: our own write, or a read older than what we know, which is
     /// then made again. A file that reads as it was after it could not be read is new: it is back in the
     /// project.
-    bool reload_open_file(Host& host, std::optional<OpenRead> read);
+    bool reload_open_file(Host& host, std::optional<OpenRead> read, Origin origin = Origin::Outside);
     /// Makes the bytes on disk the open file's content, dropping the editor's unsaved edits.
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
     /// Reads the open file again, and takes what it finds as the watcher takes a change.
-    void read_open_file_again(Host& host);
+    void read_open_file_again(Host& host, Origin origin = Origin::Outside);
+    /// Between these two, the program's own git command writes the work tree. What it does to the open file
+    /// is taken in without the card that tells of another program's change, in the batches that began before
+    /// its end and in a read made at its end; unsaved edits are still asked about.
+    void own_change_began() { ++own_changes_; }
+    void own_change_ended(Host& host);
 
     bool is_watching() const { return watcher_.has_value(); }
     /// How many batches of outside changes have come and wait out `batch_delay`, and how many of them `react`
@@ -126,6 +135,9 @@ private:
     bool undecided_ = false;
     uint64_t batches_begun_ = 0;
     uint64_t batches_settled_ = 0;
+    /// How many of the program's own changes are under way, and the last batch that began before one ended.
+    uint64_t own_changes_ = 0;
+    uint64_t own_batches_through_ = 0;
     bool starting_watch_ = false;
     /// Whether the user is being asked which version of the open file to keep.
     bool asking_which_version_ = false;

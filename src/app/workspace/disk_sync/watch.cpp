@@ -97,8 +97,10 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
     const Document* document = host.document();
     const bool touches_open_file = document && changes.paths.contains(document->path.view());
     const bool only_open_file = touches_open_file && changes.paths.size() == 1;
+    const Origin origin =
+        own_changes_ > 0 || batches_settled_ <= own_batches_through_ ? Origin::Ours : Origin::Outside;
     // Our own save comes back this way, and must set nothing else off.
-    if (only_open_file && reload_open_file(host, std::move(read))) {
+    if (only_open_file && reload_open_file(host, std::move(read), origin)) {
         if (changes.pdf)
             host.pdf_changed();
         if (changes.git)
@@ -112,7 +114,7 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
         host.files_changed(changes.paths);
         if (touches_open_file && !only_open_file) {
             // NOLINTNEXTLINE(bugprone-use-after-move): the call above is only made for the open file alone.
-            reload_open_file(host, std::move(read));
+            reload_open_file(host, std::move(read), origin);
         } else if (!document) {
             host.shown_file_changed(changes.paths);
         }
@@ -121,7 +123,7 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
         host.pdf_changed();
 }
 
-bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
+bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin origin) {
     Document* document = host.document();
     if (!document || !read || read->path != document->path)
         return false;
@@ -133,7 +135,7 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
     // The record changed while the file was read, as when our own save landed meanwhile. What the read found
     // may still be another program's change, which no later event would bring back: the file is read again.
     if (!document->disk.is_current(read->start)) {
-        read_open_file_again(host);
+        read_open_file_again(host, origin);
         return true;
     }
     // The file that comes back as it was is in the tree again, and may be the main document again.
@@ -155,7 +157,8 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
     if (!document->dirty) {
         const SharedString path = document->path;
         load_disk_version(host, std::move(*read->bytes), std::move(*decoded));
-        host.notify_user(fmt::format("{} changed outside Quorbin", path));
+        if (origin == Origin::Outside)
+            host.notify_user(fmt::format("{} changed outside Quorbin", path));
         return false;
     }
     ask_which_version(host, std::move(*read->bytes), std::move(*decoded));
@@ -195,18 +198,30 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
     }).detach();
 }
 
-void DiskSync::read_open_file_again(Host& host) {
+void DiskSync::read_open_file_again(Host& host, Origin origin) {
     Document* document = host.document();
+    if (own_changes_ > 0)
+        origin = Origin::Ours;
     auto resolved = project_.resolve(document->path);
     OpenRead read{.path = document->path, .start = document->disk.start_read()};
     if (!resolved)
-        return (void)reload_open_file(host, std::move(read));
-    spawn([read = std::move(read), path = *resolved, reach = host.reach()]() mutable -> Task<> {
+        return (void)reload_open_file(host, std::move(read), origin);
+    spawn([read = std::move(read), path = *resolved, reach = host.reach(), origin]() mutable -> Task<> {
         auto bytes = co_await in_background([path] { return os::read_file(path); });
         if (bytes)
             read.bytes = std::move(*bytes);
-        reach([&](Host& host) { host.disk_sync().reload_open_file(host, std::move(read)); });
+        reach([&](Host& host) { host.disk_sync().reload_open_file(host, std::move(read), origin); });
     }).detach();
+}
+
+void DiskSync::own_change_ended(Host& host) {
+    if (own_changes_ > 0)
+        --own_changes_;
+    own_batches_through_ = batches_begun_;
+    // The watcher's batch may come after this, or have been missed; the read settles the open file either
+    // way, and a later batch then finds what it read.
+    if (host.document())
+        read_open_file_again(host, Origin::Ours);
 }
 
 void DiskSync::load_disk_version(Host& host, std::string bytes, text_file::Decoded decoded) {

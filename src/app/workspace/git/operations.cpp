@@ -1,3 +1,5 @@
+#include "app/workspace/disk_host.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/workspace.h"
@@ -24,7 +26,7 @@ constexpr std::string_view example_address = "name@example.com";
 /// A success text, or none; or the failure, which the panel describes.
 using OpOutcome = Result<std::optional<std::string>>;
 /// What an operation does on the workspace once it succeeded.
-using Succeeded = std::function<void(Workspace&)>;
+using Succeeded = std::function<void(Workspace&, Context&)>;
 
 /// The text of a pull or push, or `quiet` when git printed nothing.
 OpOutcome reported(Result<std::string> printed, std::string_view quiet) {
@@ -38,11 +40,11 @@ OpOutcome reported(Result<std::string> printed, std::string_view quiet) {
 Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutcome> work, Succeeded succeeded,
               Succeeded settled = nullptr) {
     const OpOutcome outcome = co_await std::move(work);
-    window.update(workspace, [&](Workspace& self, Context&) {
+    window.update(workspace, [&](Workspace& self, Context& window) {
         if (outcome && succeeded)
-            succeeded(self);
+            succeeded(self, window);
         if (settled)
-            settled(self);
+            settled(self, window);
         if (Panel* panel = self.git->panel.get()) {
             panel->running.reset();
             panel->notice.reset();
@@ -140,7 +142,7 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
                 return fail(made.error());
             return committed(inputs);
         });
-    run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
+    run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self, Context&) {
         if (Panel* panel = self.git->panel.get())
             panel->message.update([](tamsi::base::input::InputBaseState& box) {
                 box.change_text(tamsi::base::input::TextReplacement::whole(""),
@@ -322,6 +324,20 @@ void follow_renamed_open_file(Workspace& workspace, const Renamed& renamed) {
         workspace.follow_outside_rename(moved->from, moved->path);
 }
 
+/// The main document goes on under its new name too, named in the settings as a rename in the tree names it,
+/// whether it was chosen or found: left on the old name, Compile would look for it in vain and settle on
+/// whichever file with a \documentclass it met first.
+void follow_renamed_main_document(Workspace& workspace, const Renamed& renamed, Context& window) {
+    const auto& main = workspace.main_document.value();
+    if (!main)
+        return;
+    auto moved = std::ranges::find(renamed, main->view(), &core::git::FileStatus::from);
+    if (moved == renamed.end())
+        return;
+    workspace.update_settings([&](core::ProjectSettings& settings) { settings.main_document = moved->path; },
+                              window);
+}
+
 void pull(Workspace& workspace) {
     const auto* repo = workspace.git->state.repo();
     if (!repo)
@@ -331,6 +347,8 @@ void pull(Workspace& workspace) {
         panel->notice.reset();
     }
     workspace.notify();
+    // What the pull brings into the open file is the user's own doing, not another program's.
+    workspace.disk_sync->own_change_began();
     auto renamed = std::make_shared<Renamed>();
     auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch, renamed] {
         const auto before = repo.commit_of("HEAD");
@@ -339,9 +357,14 @@ void pull(Workspace& workspace) {
             *renamed = renamed_by_pull(repo, **before);
         return outcome;
     });
-    run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr, [renamed](Workspace& self) {
-        follow_renamed_open_file(self, *renamed);
-    }).detach();
+    run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr,
+           [renamed](Workspace& self, Context& window) {
+               follow_renamed_main_document(self, *renamed, window);
+               follow_renamed_open_file(self, *renamed);
+               DiskHost host(self);
+               self.disk_sync->own_change_ended(host);
+           })
+        .detach();
 }
 
 void push(Workspace& workspace) {
@@ -370,7 +393,7 @@ void init_repo(Workspace& workspace) {
             return fail(made.error());
         return std::nullopt;
     });
-    run_op(weak_from(&workspace), workspace.window(), std::move(work), [](Workspace& self) {
+    run_op(weak_from(&workspace), workspace.window(), std::move(work), [](Workspace& self, Context&) {
         self.git->state = {RepoState::Loading{}};
         self.emit(FilesChanged{});
     }).detach();

@@ -92,6 +92,33 @@ TEST_F(WatchTest, AnOutsideChangeToACleanFileIsLoaded) {
     EXPECT_EQ(*document().disk.confirmed(), "theirs");
 }
 
+// What the program's own git command writes, as a pull does, is loaded without the card that tells of another
+// program's change: in a batch that settles while it runs, and in the read made at its end, which comes
+// before the batch that its last writes began. What is written after it is another program's again.
+TEST_F(WatchTest, TheProgramsOwnChangeIsLoadedWithoutTheOutsideCard) {
+    using testing::Contains;
+    using testing::HasSubstr;
+    host.update([](SyncHost& self) { self.sync.own_change_began(); });
+    folder.write("main.tex", "pulled");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("changed main.tex"));
+    EXPECT_EQ(host->editor_text, "pulled");
+
+    const auto begun = host->sync.batches_begun();
+    folder.write("main.tex", "merged");
+    ASSERT_TRUE(wait_until([&] { return host->sync.batches_begun() > begun; }));
+    host.update([](SyncHost& self) { self.sync.own_change_ended(self); });
+    ASSERT_TRUE(wait_until([&] { return host->editor_text == "merged"; }));
+    pass_burst();
+    EXPECT_THAT(log(), testing::Not(Contains(HasSubstr("outside"))));
+    EXPECT_FALSE(document().dirty);
+    EXPECT_EQ(*document().disk.confirmed(), "merged");
+
+    folder.write("main.tex", "theirs");
+    pass_burst();
+    EXPECT_THAT(log(), Contains("main.tex changed outside Quorbin"));
+}
+
 TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
     struct Case {
         std::optional<size_t> answer;

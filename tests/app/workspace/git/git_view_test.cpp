@@ -382,6 +382,72 @@ TEST_F(RenameTest, APullThatStopsAtAConflictStillTakesTheEditorAlong) {
     follows_the_rename();
 }
 
+// The pull is the user's own doing: the open file takes in what it brought without a card that says another
+// program changed it, while a change made after it is still told of.
+TEST_F(CoAuthorTest, APullChangesTheOpenFileWithoutCallingItAnOutsideChange) {
+    open_project();
+    ASSERT_EQ(open_path(), "main.tex");
+    show_git();
+    elsewhere("main.tex", "\\documentclass{book}\n");
+    pull();
+    ASSERT_TRUE(wait_until([&] { return text() == "\\documentclass{book}\n"; })) << text();
+    advance(disk_sync::DiskSync::batch_delay);
+    settle();
+    finish_animations();
+    EXPECT_FALSE(shows("changed outside")) << "after the pull";
+    EXPECT_FALSE(open_text().dirty);
+
+    folder.write("paper/main.tex", "\\documentclass{report}\n");
+    ASSERT_TRUE(watcher_settles([&] { return text() == "\\documentclass{report}\n"; }));
+    finish_animations();
+    EXPECT_TRUE(shows("main.tex changed outside Quorbin"));
+}
+
+/// A co-author's git mv of the main document, pulled while another file is open.
+class MainRenameTest : public CoAuthorTest {
+protected:
+    void SetUp() override {
+        CoAuthorTest::SetUp();
+        folder.write("paper/notes.tex", "notes\n");
+        folder.write("paper/figure.tex", "\\documentclass{standalone}\n");
+        git({"add", "-A"});
+        git({"commit", "-m", "Notes"});
+        git({"push"});
+        git({"pull"}, "other");
+        git({"mv", "main.tex", "thesis.tex"}, "other");
+        git({"commit", "-m", "Renamed"}, "other");
+        git({"push"}, "other");
+        open_project();
+    }
+    void pull_in_notes() {
+        ASSERT_EQ(ws().main_document.value(), "main.tex");
+        open_file("notes.tex");
+        show_git();
+        pull();
+        EXPECT_FALSE(panel()->notice->is_error) << panel()->notice->text;
+        ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
+        EXPECT_EQ(ws().main_document.value(), "thesis.tex");
+        EXPECT_EQ(open_path(), "notes.tex");
+        EXPECT_EQ(ws().project->load_settings().value_or(core::ProjectSettings()).main_document,
+                  "thesis.tex");
+        const auto compiled = ws().project->find_main_document();
+        ASSERT_TRUE(compiled);
+        EXPECT_EQ(compiled->path, "thesis.tex");
+    }
+};
+
+// Chosen or found, it is named in the settings under its new name, as after a rename in the tree: left on
+// the old one, Compile would settle on whichever file with a \documentclass it met first.
+TEST_F(MainRenameTest, AFoundMainDocumentIsNamedAnewInTheSettings) {
+    pull_in_notes();
+}
+
+TEST_F(MainRenameTest, AChosenMainDocumentIsNamedAnewInTheSettings) {
+    update([&](Context& window) { workspace().update(&Workspace::set_main_document, "main.tex", window); });
+    ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
+    pull_in_notes();
+}
+
 // Without the rule that merges thread files line by line, two replies conflict like any text; the thread is
 // listed then, to be resolved and ticked like a file.
 TEST_F(CoAuthorTest, AConflictedThreadIsListedAndConcludedLikeAFile) {
