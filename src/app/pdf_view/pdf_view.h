@@ -285,7 +285,8 @@ private:
     Element render_tool(PdfTool tool, Context& context);
     bool is_selected(PdfTool tool) const;
     Element render_zoom(Context& context);
-    Element render_page_steps(Context& context);
+    /// The page steps, with the page's label between them when `labelled`, each measured for the row.
+    Element render_page_steps(bool labelled, Context& context);
     void zoom_menu(tamsi::PopupMenu& menu);
     void more_menu(tamsi::PopupMenu& menu, size_t shown);
 

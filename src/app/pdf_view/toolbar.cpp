@@ -26,6 +26,11 @@ using namespace tamsi;
 namespace {
 
 constexpr size_t tool_count = 5;
+/// What may leave the row when it is too narrow: the tools, and the page's label after all of them. A pane at
+/// its narrowest has room for the zoom, the page steps and the More button, but not for the label too; a row
+/// that ran on past the pane would cut off the More button, and with it all that it holds.
+constexpr size_t label_slot = 0;
+constexpr size_t row_items = tool_count + 1;
 /// Kept free in the row, so that a tool does not touch its neighbour.
 constexpr float toolbar_reserve = 24;
 /// The space before each item of the row, and between the tools of one group. It is padding inside the
@@ -120,6 +125,11 @@ float zoom_label_width(Context& context) {
     return button_width(with_widest_digits(pdf::zoom_label(pdf::max_zoom), context), context);
 }
 
+/// The tool's place among the items that may leave the row.
+size_t slot_of(PdfTool tool) {
+    return look_of(tool).rank + 1;
+}
+
 }  // namespace
 
 void PdfView::use_tool(PdfTool tool, Context& context) {
@@ -144,19 +154,19 @@ bool PdfView::is_selected(PdfTool tool) const {
 }
 
 Element PdfView::render_toolbar(Context& context) {
-    const size_t shown = toolbar_widths_.shown(tool_count, toolbar_reserve, context);
+    const size_t shown = toolbar_widths_.shown(row_items, toolbar_reserve, context);
     const AnyWeakEntity self = weak_from(this);
     auto tools = [&](std::initializer_list<PdfTool> which) {
         Div group = h_flex().flex_row_dir().flex_none();
         bool first = true;
         for (const PdfTool tool : which) {
-            const size_t rank = look_of(tool).rank;
-            if (rank >= shown)
+            const size_t slot = slot_of(tool);
+            if (slot >= shown)
                 continue;
             Div box =
                 h_flex().flex_row_dir().flex_none().ps(std::exchange(first, false) ? item_space : tool_space);
             group.child(toolbar_widths_.measure(std::move(box).child(render_tool(tool, context)),
-                                                WidthSlot::optional(rank), self));
+                                                WidthSlot::optional(slot), self));
         }
         return group;
     };
@@ -174,11 +184,8 @@ Element PdfView::render_toolbar(Context& context) {
                                            WidthSlot::fixed(0), self))
             .child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find}))
             .child(div().flex_1());
-    if (loaded_ && loaded_->page_count() > 0) {
-        row.child(toolbar_widths_.measure(
-            h_flex().flex_row_dir().flex_none().ps(item_space).child(render_page_steps(context)),
-            WidthSlot::fixed(1), self));
-    }
+    if (loaded_ && loaded_->page_count() > 0)
+        row.child(render_page_steps(shown > label_slot || page_jump_, context));
     const MenuBuilder more = [self = weak_from(this), shown](PopupMenu& menu) {
         self.update(&PdfView::more_menu, menu, shown);
     };
@@ -236,45 +243,57 @@ Element PdfView::render_zoom(Context& context) {
                    .on_click(Context::listener(this, [this] { set_zoom(pdf::zoomed_in(zoom_)); })));
 }
 
-Element PdfView::render_page_steps(Context& context) {
+Element PdfView::render_page_steps(bool labelled, Context& context) {
     const size_t count = loaded_->page_count();
     const size_t page = current_page();
+    const AnyWeakEntity self = weak_from(this);
     // As wide whatever the page and the count, so that neither paging nor the length of the document moves
     // a tool or sends one into the More menu.
     const Length steps_width = px(page_label_width(count, context));
-    Div group = h_flex().flex_row_dir().gap(0.125_rem).child(
-        tool_button("prev-page")
-            .icon(Icon(IconName::ChevronUp))
-            .tooltip(SharedString(fmt::format("Previous page ({})", key_cap("pageup"))))
-            .disabled(page == 0)
-            .on_click(Context::listener(this, &PdfView::prev_page)));
+    const auto part = [&](Length before, Element item, WidthSlot slot) {
+        return toolbar_widths_.measure(h_flex().flex_row_dir().flex_none().ps(before).child(std::move(item)),
+                                       slot, self);
+    };
+    Div group = h_flex().flex_row_dir().flex_none().child(
+        part(item_space,
+             tool_button("prev-page")
+                 .icon(Icon(IconName::ChevronUp))
+                 .tooltip(SharedString(fmt::format("Previous page ({})", key_cap("pageup"))))
+                 .disabled(page == 0)
+                 .on_click(Context::listener(this, &PdfView::prev_page)),
+             WidthSlot::fixed(1)));
+    Element label;
     if (page_jump_) {
-        group.child(h_flex()
-                        .flex_row_dir()
-                        .min_w(steps_width)
-                        .justify_center()
-                        .key_context("PdfPageJump")
-                        .on_action<CancelPageJump>(Context::listener(this,
-                                                                     [this](Context& context) {
-                                                                         cancel_page_jump();
-                                                                         context.focus(focus_);
-                                                                     }))
-                        .gap(0.25_rem)
-                        .child(div().w(3.5_rem).child(Input(page_jump_->input).xsmall()))
-                        .child(div().text_xs().child(fmt::format("/ {}", count))));
+        label = h_flex()
+                    .flex_row_dir()
+                    .min_w(steps_width)
+                    .justify_center()
+                    .key_context("PdfPageJump")
+                    .on_action<CancelPageJump>(Context::listener(this,
+                                                                 [this](Context& context) {
+                                                                     cancel_page_jump();
+                                                                     context.focus(focus_);
+                                                                 }))
+                    .gap(0.25_rem)
+                    .child(div().w(3.5_rem).child(Input(page_jump_->input).xsmall()))
+                    .child(div().text_xs().child(fmt::format("/ {}", count)));
     } else {
-        group.child(tool_button("page-number")
-                        .min_w(steps_width)
-                        .label(SharedString(page_label(std::to_string(page + 1), std::to_string(count))))
-                        .tooltip("Jump to page")
-                        .on_click(Context::listener(this, &PdfView::open_page_jump)));
+        label = tool_button("page-number")
+                    .min_w(steps_width)
+                    .label(SharedString(page_label(std::to_string(page + 1), std::to_string(count))))
+                    .tooltip("Jump to page")
+                    .on_click(Context::listener(this, &PdfView::open_page_jump));
     }
+    if (labelled)
+        group.child(part(tool_space, std::move(label), WidthSlot::optional(label_slot)));
     return std::move(group).child(
-        tool_button("next-page")
-            .icon(Icon(IconName::ChevronDown))
-            .tooltip(SharedString(fmt::format("Next page ({})", key_cap("pagedown"))))
-            .disabled(page + 1 >= count)
-            .on_click(Context::listener(this, &PdfView::next_page)));
+        part(tool_space,
+             tool_button("next-page")
+                 .icon(Icon(IconName::ChevronDown))
+                 .tooltip(SharedString(fmt::format("Next page ({})", key_cap("pagedown"))))
+                 .disabled(page + 1 >= count)
+                 .on_click(Context::listener(this, &PdfView::next_page)),
+             WidthSlot::fixed(3)));
 }
 
 void PdfView::zoom_menu(PopupMenu& menu) {
@@ -297,7 +316,7 @@ void PdfView::more_menu(PopupMenu& menu, size_t shown) {
     bool hidden = false;
     for (size_t index = 0; index < tool_count; ++index) {
         const auto tool = static_cast<PdfTool>(index);
-        if (look_of(tool).rank < shown)
+        if (slot_of(tool) < shown)
             continue;
         hidden = true;
         menu.item(PopupMenuItem(SharedString(look_of(tool).tooltip))

@@ -725,9 +725,12 @@ TEST_F(PdfViewTest, ANarrowToolbarMovesItsToolsIntoTheMoreMenu) {
     EXPECT_TRUE(shows("Open in New Window"));
 }
 
+// Down to the narrowest PDF pane that the workspace lays out: once every tool has gone into the More menu,
+// the page's label leaves the row too, and the page steps stay.
 TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
     open_loaded({440, 600});
-    for (float width = 440; width <= 900; width += 10) {
+    bool labelled_without_tools = false;
+    for (float width = 240; width <= 900; width += 10) {
         SCOPED_TRACE(width);
         resize({width, 600});
         for (int frame = 0; frame < 3; ++frame) {
@@ -735,7 +738,19 @@ TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
             settle();
         }
         EXPECT_LE(bounds_of("pdf-more").right(), width);
+        EXPECT_LE(bounds_of("next-page").right(), bounds_of("pdf-more").left());
+        if (!find("page-number"))
+            EXPECT_FALSE(find("find-pdf"));
+        labelled_without_tools = labelled_without_tools || (find("page-number") && !find("find-pdf"));
     }
+    EXPECT_TRUE(labelled_without_tools);
+    resize({240, 600});
+    for (int frame = 0; frame < 3; ++frame) {
+        redraw();
+        settle();
+    }
+    EXPECT_FALSE(find("page-number"));
+    EXPECT_TRUE(find("prev-page"));
 }
 
 TEST_F(PdfViewTest, NeitherPagingNorZoomingNorTheLengthOfTheDocumentMovesATool) {
