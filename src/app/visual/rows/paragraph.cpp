@@ -1,5 +1,6 @@
 #include "app/visual/rows/builder.h"
 #include "support/ascii.h"
+#include "support/overloaded.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 
@@ -93,29 +94,48 @@ std::optional<Hsla> Builder::foreground(const Style& style) const {
 std::span<const text::InlineNode> Builder::last_inlines(LeafKey key) {
     if (!before_.last)
         return {};
+    using Found = std::pair<LeafKey, const text::Paragraph*>;
     if (!last_paragraphs_) {
+        // Every paragraph of the last build, at any depth: those of a list's items too, so that a key in a
+        // long list builds again only the pieces about the edit.
         auto& found = last_paragraphs_.emplace();
         const auto add = [&](const BlockNode& node) {
-            const text::Paragraph* paragraph = std::get_if<text::Paragraph>(&node.kind);
-            if (const auto* heading = std::get_if<text::Heading>(&node.kind))
-                paragraph = &heading->content;
-            if (paragraph && paragraph->leaf_key())
-                found.emplace_back(*paragraph->leaf_key(), paragraph);
+            node.walk([&](const BlockNode& each) {
+                each.for_each_paragraph([&](const text::Paragraph& paragraph) {
+                    if (paragraph.leaf_key())
+                        found.emplace_back(*paragraph.leaf_key(), &paragraph);
+                });
+            });
         };
         for (const RenderItem& item : before_.last->items) {
-            if (const auto* block = std::get_if<item::Block>(&item)) {
-                add(block->node);
-            } else if (const auto* callout = std::get_if<item::Callout>(&item)) {
-                if (callout->header)
-                    add(*callout->header);
-                for (const BlockNode& node : callout->body)
-                    add(node);
-            }
+            std::visit(Overloaded{[&](const item::Block& block) { add(block.node); },
+                                  [&](const item::TitleBlock& block) { add(block.node); },
+                                  [&](const item::Callout& callout) {
+                                      if (callout.header)
+                                          add(*callout.header);
+                                      for (const BlockNode& node : callout.body)
+                                          add(node);
+                                  },
+                                  [&](const item::Figure& figure) {
+                                      for (const FigureItem& line : figure.items) {
+                                          std::visit(
+                                              Overloaded{[&](const FigurePart& part) { add(part.node); },
+                                                         [&](const std::vector<Panel>& panels) {
+                                                             for (const Panel& panel : panels) {
+                                                                 for (const FigurePart& part : panel.parts)
+                                                                     add(part.node);
+                                                             }
+                                                         }},
+                                              line);
+                                      }
+                                  }},
+                       item);
         }
+        // The first of a key's paragraphs is the one it stands for.
+        std::ranges::stable_sort(found, {}, &Found::first);
     }
-    const auto found =
-        std::ranges::find(*last_paragraphs_, key, &std::pair<LeafKey, const text::Paragraph*>::first);
-    if (found == last_paragraphs_->end())
+    const auto found = std::ranges::lower_bound(*last_paragraphs_, key, {}, &Found::first);
+    if (found == last_paragraphs_->end() || found->first != key)
         return {};
     return found->second->inlines();
 }

@@ -257,8 +257,14 @@ std::shared_ptr<const Built> RowCache::built(const projection::Projection& proje
                                                   room->keep(*own);
                                                   delete own;
                                               });
-    // The row's view stays, to show what was built now.
-    std::shared_ptr<RowDrawing> drawn = found != entries_.end() ? std::move(found->second.drawn) : nullptr;
+    // The row's view stays, to show what was built now. The view the last build was made from goes with
+    // that build.
+    std::shared_ptr<RowDrawing> drawn = nullptr;
+    if (found != entries_.end()) {
+        drawn = std::move(found->second.drawn);
+        if (found->second.view != view)
+            retire(std::move(found->second.view));
+    }
     entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                          std::move(key.equation_numbers), std::move(key.bibliography_key),
                                          view, built, generation, runs, assets->title_generation, palette,
@@ -344,7 +350,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     return drawn_anew(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
 }
 
-void RowCache::retire(std::shared_ptr<const Built> old) {
+void RowCache::retire(std::shared_ptr<const void> old) {
     if (!old)
         return;
     retired_.push_back(std::move(old));

@@ -118,16 +118,16 @@ public:
 
 private:
     void evict_outside(latex::projection::Projection& projection, std::pair<std::size_t, std::size_t> kept);
-    /// Keeps `old`, which a row showed until a new build replaced it, until the frame is drawn, and then
-    /// frees it on the drop thread: freeing the nodes of a long paragraph's build was a share of each key
-    /// typed into it. Nothing in a build belongs to the main thread but what its nodes share with the builds
-    /// after it.
-    void retire(std::shared_ptr<const Built> old);
+    /// Keeps `old`, a build that a row showed until a new one replaced it, or the view it was built from,
+    /// until the frame is drawn, and then frees it on the drop thread: freeing the nodes of a long
+    /// paragraph's build, or the leaves of a long list's view, was a share of each key typed into it. Nothing
+    /// in a build belongs to the main thread but what its nodes share with the builds after it.
+    void retire(std::shared_ptr<const void> old);
 
     std::unordered_map<ChunkId, Cached> entries_;
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;
-    std::vector<std::shared_ptr<const Built>> retired_;
+    std::vector<std::shared_ptr<const void>> retired_;
     /// Shared with the builds, which may outlive the cache on the drop thread.
     std::shared_ptr<NodeRoom> room_ = std::make_shared<NodeRoom>();
     /// Hands `retired_` to the drop thread once input and drawing have had their turn.

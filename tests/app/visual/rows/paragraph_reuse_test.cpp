@@ -1,5 +1,6 @@
 #include "app/visual/rows/rows.h"
 #include "rows_fixture.h"
+#include "support/ascii.h"
 #include "support/overloaded.h"
 
 #include <fmt/format.h>
@@ -483,6 +484,130 @@ TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWh
             }
         }
         EXPECT_GT(taken, 100U);
+    }
+}
+
+/// A flat list and a list four deep, as a book has them: items with formulas, references, emphasis, comments
+/// and labels of their own, and prose between the two.
+std::string lists(std::string_view eol) {
+    static constexpr std::string_view words[] = {
+        "the map $x \\mapsto x^2$ is \\emph{continuous} on $[0, 1]$",
+        "see Lemma~\\ref{lem:a} and \\cite{key1}",
+        "hence $\\abs{x - y} \\le \\epsilon$ % why?",
+        "every bounded sequence has a subsequence",
+        "with \\(u_n \\to u\\) weakly and $\\broken x$",
+    };
+    std::string out = fmt::format("\\documentclass{{article}}{0}\\begin{{document}}{0}{0}", eol);
+    out += fmt::format("\\section{{Lists}}\\label{{lem:a}}{0}{0}\\begin{{enumerate}}{0}", eol);
+    for (int i = 0; i < 24; ++i) {
+        const std::string label = i % 7 == 3 ? fmt::format("[({})]", i) : i % 11 == 5 ? "[$\\star$]" : "";
+        out += fmt::format("\\item{} Item {} says that {}.{}", label, i, words[i % std::size(words)], eol);
+    }
+    out += fmt::format("\\end{{enumerate}}{0}{0}Some prose between the lists.{0}{0}", eol);
+    const auto nested = [&](const auto& self, int depth) -> void {
+        out += fmt::format("\\begin{{itemize}}{}", eol);
+        for (int i = 0; i < 4; ++i) {
+            out += fmt::format("\\item Level {} item {}, {}.{}", depth, i,
+                               words[(i + depth) % std::size(words)], eol);
+            if (depth < 4 && i % 2 == 1)
+                self(self, depth + 1);
+        }
+        out += fmt::format("\\end{{itemize}}{}", eol);
+    };
+    nested(nested, 1);
+    out += fmt::format("{0}\\end{{document}}{0}", eol);
+    return out;
+}
+
+TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds) {
+    static constexpr std::string_view inserts[] = {
+        "a", "xy ", " ", "$z^2$", "\\(w\\)", "\\ref{lem:a}", "\\emph{new}", "% note\n",
+    };
+    show([](Context&) { return div().into_element(); });
+    for (const std::string_view eol : {std::string_view("\n"), std::string_view("\r\n")}) {
+        std::mt19937 random(static_cast<std::uint32_t>(eol.size() * 104729));
+        source = lists(eol);
+        const std::size_t first = source.find("\\item");
+        // The end of the line of a random item: where the caret goes in the list.
+        const auto some_item = [&] {
+            std::vector<std::size_t> items;
+            for (std::size_t at = source.find("\\item", first); at != std::string::npos;
+                 at = source.find("\\item", at + 1))
+                items.push_back(at);
+            const std::size_t at = items[random() % items.size()];
+            return source.find(eol, at);
+        };
+        std::size_t caret = some_item();
+        sync(caret);
+        std::vector<std::pair<std::string, std::size_t>> undo;
+        // How many nodes with text the list's row took from the build before: the test must reach the reuse.
+        std::size_t taken = 0;
+        std::vector<std::shared_ptr<const Built>> last;
+        for (int key = 0; key < 160; ++key) {
+            const std::string where = fmt::format("{} key {}", eol.size() == 1 ? "LF" : "CRLF", key);
+            const int what = static_cast<int>(random() % 20);
+            const std::string before = source;
+            if (what < 8) {
+                std::string text(inserts[random() % std::size(inserts)]);
+                if (eol.size() == 2 && text.ends_with('\n'))
+                    text.insert(text.size() - 1, "\r");
+                source.insert(caret, text);
+                caret += text.size();
+            } else if (what < 10) {
+                // Enter at the end of an item: a new item.
+                const std::string item = fmt::format("{}\\item ", eol);
+                source.insert(caret, item);
+                caret += item.size();
+            } else if (what < 12) {
+                // Backspace at an item's start joins it to the item above.
+                const std::size_t at = source.rfind(fmt::format("{}\\item ", eol), caret);
+                if (at != std::string::npos && at > first) {
+                    source.erase(at, eol.size() + 6);
+                    caret = at;
+                }
+            } else if (what < 14 && (ascii::is_alpha(source[caret - 1]) || source[caret - 1] == ' ')) {
+                // Backspace over a letter of the item; the editor takes a formula or a chip whole.
+                source.erase(caret - 1, 1);
+                --caret;
+            } else if (what < 15) {
+                // A formula or a reference near the caret deleted whole.
+                const std::size_t from = source.find_first_of("$\\", caret);
+                const std::size_t to =
+                    from == std::string::npos ? from : source.find_first_of("$}", from + 1);
+                if (to != std::string::npos && to < source.find("\\end{document}") &&
+                    source.compare(from, 4, "\\end") != 0 && source.compare(from, 6, "\\begin") != 0 &&
+                    source.compare(from, 5, "\\item") != 0)
+                    source.erase(from, to + 1 - from);
+            } else if (what < 17 && !undo.empty()) {
+                std::tie(source, caret) = undo.back();
+                undo.pop_back();
+                sync(caret);
+                continue;
+            } else if (what < 19) {
+                caret = some_item();
+            } else {
+                typeset();
+            }
+            if (source != before)
+                undo.emplace_back(before, caret);
+            sync(caret);
+            last.resize(doc.chunks().size());
+            for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk) {
+                const auto kept = rows_.built(doc, chunk, assets, palette);
+                const bool list = std::ranges::any_of(kept->items, [](const RenderItem& item) {
+                    const auto* block = std::get_if<item::Block>(&item);
+                    return block && block->node.is<text::ListBlock>();
+                });
+                if (list && last[chunk] && last[chunk] != kept)
+                    taken += shared_texts(*last[chunk], *kept);
+                const Built fresh = built(chunk);
+                expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
+                if (HasFatalFailure())
+                    return;
+                last[chunk] = kept;
+            }
+        }
+        EXPECT_GT(taken, 3000U);
     }
 }
 

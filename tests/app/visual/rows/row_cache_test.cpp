@@ -134,6 +134,8 @@ TEST_F(RowCacheTest, AReplacedBuildIsFreedAfterTheFrameThatReplacedIt) {
     pass(0, doc.chunks().size());
     const std::weak_ptr<const Built> edited = rows_.find(doc.chunks()[prose].id)->built;
     const std::weak_ptr<const Built> kept = rows_.find(doc.chunks()[other].id)->built;
+    // The view it was built from goes with it, on the drop thread too.
+    const std::weak_ptr<const latex::projection::ChunkView> viewed = rows_.find(doc.chunks()[prose].id)->view;
 
     source.replace(source.find("Some"), 4, "Some more");
     doc.sync(++version, [&] { return source; }, At{source.size()}, At{source.size()}, false);
@@ -142,11 +144,11 @@ TEST_F(RowCacheTest, AReplacedBuildIsFreedAfterTheFrameThatReplacedIt) {
     update([&](Context& context) {
         for (std::size_t i = 0; i < doc.chunks().size(); ++i)
             rows_.render(i, sources(), context);
-        freed_in_frame = edited.expired();
+        freed_in_frame = edited.expired() || viewed.expired();
     });
     EXPECT_FALSE(freed_in_frame);
     ASSERT_NE(row(prose), nullptr);
-    EXPECT_TRUE(wait_until([&] { return edited.expired(); }));
+    EXPECT_TRUE(wait_until([&] { return edited.expired() && viewed.expired(); }));
     EXPECT_EQ(row(other), kept.lock().get());
 
     // The row shows its new build, which stays through later frames, and the other row its own.
