@@ -163,10 +163,23 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     }
     Local body_start = line.body_start;
     if (frame && !frame_title && body_index + 1 < children.size()) {
-        if (auto title = frame_title_line(children[body_index], body_start, start_of(end))) {
+        // The text that an overlay specification begins runs on over the next lines, the title's among them.
+        const auto first = children[body_index];
+        auto command = first;
+        if (first.kind() == "text" && start_of(first) < header_end) {
+            for (const auto child : first.children()) {
+                if (end_of(child) > header_end) {
+                    command = child;
+                    break;
+                }
+            }
+        }
+        if (auto title = frame_title_line(command, body_start, start_of(end))) {
             frame_title = std::move(title->text);
             body_start = title->end;
-            body_nodes.erase(body_nodes.begin());
+            // A text that goes on after the title keeps its place in the body, which starts after the title.
+            if (start_of(command) == start_of(first))
+                body_nodes.erase(body_nodes.begin());
         }
     }
     const auto end_line = line_begin(text, start_of(end));

@@ -583,6 +583,8 @@ TEST(View, CalloutsTakeTheirTitles) {
         {"\\begin{frame}<1-2>[label=again]{Repeated}\nx\n\\end{frame}", "Callout", "Frame", "Repeated"},
         {"\\begin{frame}<2->{Later}\nx\n\\end{frame}", "Callout", "Frame", "Later"},
         {"\\begin{frame}<2->\nx\n\\end{frame}", "Callout", "Frame", std::nullopt},
+        {"\\begin{frame}<2->\n\\frametitle{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
+        {"\\begin{frame}<2->[t]\n  \\frametitle{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
         {"\\begin{proof}<2->\nBody.\n\\end{proof}", "Callout", "Proof", std::nullopt},
         {"\\begin{theorem}<2->[Fermat]\nBody.\n\\end{theorem}", "Callout", "Theorem", "Fermat"},
         {"\\begin{quote}\nWords.\n\\end{quote}", "Quote", "", std::nullopt},
@@ -600,6 +602,7 @@ TEST(View, CalloutsTakeTheirTitles) {
         }
     }
     EXPECT_EQ(shown(view("\\begin{proof}<2->\nBody.\n\\end{proof}")), "Body.");
+    EXPECT_EQ(shown(view("\\begin{frame}<2->\n\\frametitle{Plan}\nBody.\n\\end{frame}")), "Body.");
     const auto labelled = view("\\begin{theorem} \\label{t}\nBody.\n\\end{theorem}");
     const auto& callout = std::get<block::Callout>(labelled.blocks[0].value);
     ASSERT_TRUE(callout.header);
