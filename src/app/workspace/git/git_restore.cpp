@@ -1,4 +1,6 @@
 #include "app/common/dialogs.h"
+#include "app/workspace/disk_host.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
@@ -85,6 +87,9 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
         panel->notice.reset();
     }
     workspace.notify();
+    // The file restored may be the open one, which takes the text back as the user asked, not as another
+    // program's change.
+    workspace.disk_sync->own_change_began();
     auto written = history::restore_recorded(
         workspace, path,
         [repo = repo->repo, hash, path](Workspace&, Context&) -> Task<Result<>> {
@@ -99,6 +104,8 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
                                  short_hash)] mutable -> Task<> {
         const Result<> outcome = co_await std::move(written);
         window.update(workspace, [&](Workspace& self, Context&) {
+            DiskHost host(self);
+            self.disk_sync->own_change_ended(host);
             if (Panel* panel = self.git->panel.get()) {
                 panel->running.reset();
                 panel->notice = outcome ? Notice{false, success} : Notice{true, describe(outcome.error())};

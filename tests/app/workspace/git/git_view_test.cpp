@@ -569,8 +569,9 @@ TEST_F(GitViewTest, RestoringFromACommitKeepsTheCurrentTextInHistoryFirst) {
     start_repository({"notes.tex"});
     folder.write("paper/notes.tex", "second\n");
     git({"commit", "-am", "Second"});
-    open_project();
     folder.write("paper/notes.tex", "uncommitted\n");
+    open_project();
+    open_file("notes.tex");
     show_git();
     workspace().update([](Workspace& self) { git::show_tab(self, Tab::Commits); });
     ASSERT_EQ(panel()->commits.size(), 2u);
@@ -592,6 +593,12 @@ TEST_F(GitViewTest, RestoringFromACommitKeepsTheCurrentTextInHistoryFirst) {
     ASSERT_TRUE(appears("Restored notes.tex from"));
     EXPECT_EQ(on_disk("notes.tex"), "notes.tex\n");
     EXPECT_EQ(git({"diff", "--cached", "--name-only"}), "");
+    // The open file takes the restored text as the user's own change.
+    ASSERT_TRUE(wait_until([&] { return text() == "notes.tex\n"; })) << text();
+    advance(disk_sync::DiskSync::batch_delay);
+    settle();
+    finish_animations();
+    EXPECT_FALSE(shows("changed outside"));
 
     const auto versions = core::history::Store(folder / "paper").versions().value();
     const bool kept = std::ranges::any_of(versions, [&](const core::history::Version& version) {
