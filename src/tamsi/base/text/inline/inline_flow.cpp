@@ -17,22 +17,25 @@ namespace quorbin::tamsi::base::text {
 
 namespace {
 
-/// The memory of the items of the last long flow that went, for the next one as long. Flows go on whichever
-/// thread drops their frame.
-class ItemRoom {
+/// The memory of the items or objects of the last long flow that went, for the next one as long. Flows go on
+/// whichever thread drops their frame.
+template <typename T>
+class Room {
 public:
-    /// From this many bytes on, the items of a flow are worth keeping room for.
+    /// From this many bytes on, a flow's vector is worth keeping room for.
     static constexpr size_t least = size_t{1} << 20;
 
-    std::vector<InlineFlowItem> take(size_t count) {
+    std::vector<T> take(size_t count) {
+        if (count * sizeof(T) < least)
+            return {};
         const std::scoped_lock lock(mutex_);
         if (kept_.capacity() < count)
             return {};
         return std::exchange(kept_, {});
     }
 
-    void keep(std::vector<InlineFlowItem> items) {
-        if (items.capacity() * sizeof(InlineFlowItem) < least)
+    void keep(std::vector<T> items) {
+        if (items.capacity() * sizeof(T) < least)
             return;
         items.clear();
         const std::scoped_lock lock(mutex_);
@@ -42,11 +45,16 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<InlineFlowItem> kept_;
+    std::vector<T> kept_;
 };
 
-ItemRoom& item_room() {
-    static ItemRoom room;
+Room<InlineFlowItem>& item_room() {
+    static Room<InlineFlowItem> room;
+    return room;
+}
+
+Room<InlineObject>& object_room() {
+    static Room<InlineObject> room;
     return room;
 }
 
@@ -59,8 +67,11 @@ MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<In
         {},   context.text_style(), context.rem_size(), context.scale_factor(), first_line_indent, direction,
         label};
     flow.items.reserve(items.size());
-    objects.reserve(static_cast<size_t>(std::ranges::count_if(
-        items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); })));
+    const auto object_count = static_cast<size_t>(std::ranges::count_if(
+        items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); }));
+    if (objects.empty() && objects.capacity() < object_count)
+        objects = object_room().take(object_count);
+    objects.reserve(object_count);
     ObjectLooks looks(context);
     for (const InlineFlowItem& item : items) {
         if (const auto* text = std::get_if<FlowText>(&item)) {
@@ -84,6 +95,7 @@ public:
         // What refers to the items goes first.
         paint_items_.clear();
         objects_.clear();
+        object_room().keep(std::move(objects_));
         item_room().keep(std::move(flow_.items));
     }
 

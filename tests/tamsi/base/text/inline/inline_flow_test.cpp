@@ -370,6 +370,8 @@ TEST(FlowItemRoom, ALongFlowThatGoesLeavesItsItemsMemoryToTheNext) {
     gone(40);
     EXPECT_EQ(room_for_flow_items(40).capacity(), 0);
     const void* long_one = gone(8000);
+    // A short flow after it leaves the room to the next long one.
+    EXPECT_EQ(room_for_flow_items(40).capacity(), 0);
     const std::vector<InlineFlowItem> room = room_for_flow_items(7000);
     EXPECT_EQ(room.data(), long_one);
     EXPECT_TRUE(room.empty());
