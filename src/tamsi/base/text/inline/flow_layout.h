@@ -89,6 +89,8 @@ class FlowLayoutCache {
 public:
     /// Drops the layouts unless `flow` equals the last one.
     void set_flow(MeasuredFlow flow);
+    /// The last one set.
+    const MeasuredFlow& flow() const { return flow_; }
     std::shared_ptr<const InlineFlowLayout> layout(std::optional<float> width_limit);
     /// As above, where `fit` gives the sizes of the flow's objects in lines of the width, when those differ
     /// from their natural ones. It is called only when no layout of that width is kept.

@@ -58,32 +58,41 @@ Room<InlineObject>& object_room() {
     return room;
 }
 
-/// Renders the objects among `items` into `objects`, in order.
-MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<InlineObject>& objects,
-                           Context& context, float first_line_indent = 0,
-                           std::optional<bidi::Direction> direction = std::nullopt,
-                           std::optional<FlowLabel> label = std::nullopt) {
-    MeasuredFlow flow{
-        {},   context.text_style(), context.rem_size(), context.scale_factor(), first_line_indent, direction,
-        label};
-    flow.items.reserve(items.size());
+/// Renders the objects among `items` into `objects`, in order, and measures the flow. None where it measures
+/// as `last` does: most flows of a page are as they were at the last frame.
+std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
+                                          std::vector<InlineObject>& objects, Context& context,
+                                          const MeasuredFlow& last, float first_line_indent = 0,
+                                          std::optional<bidi::Direction> direction = std::nullopt,
+                                          std::optional<FlowLabel> label = std::nullopt) {
+    FlowMeasure flow(last,
+                     {{},
+                      context.text_style(),
+                      context.rem_size(),
+                      context.scale_factor(),
+                      first_line_indent,
+                      direction,
+                      label},
+                     items.size());
     const auto object_count = static_cast<size_t>(std::ranges::count_if(
         items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); }));
     if (objects.empty() && objects.capacity() < object_count)
         objects = object_room().take(object_count);
     objects.reserve(object_count);
-    ObjectLooks looks(context);
+    std::optional<ObjectLooks> looks;
     for (const InlineFlowItem& item : items) {
         if (const auto* text = std::get_if<FlowText>(&item)) {
-            flow.items.emplace_back(MeasuredText{text->text, text->highlights});
+            flow.add(MeasuredText{text->text, text->highlights});
         } else if (const auto* image = std::get_if<FlowImage>(&item)) {
-            flow.items.emplace_back(MeasuredImage{measure_image_size(*image, context), image->align});
+            flow.add(MeasuredImage{measure_image_size(*image, context), image->align});
         } else {
+            if (!looks)
+                looks.emplace(context);
             const auto& object = std::get<FlowObject>(item);
-            flow.items.emplace_back(objects.emplace_back(object, looks.of(object.style), context).measured());
+            flow.add(objects.emplace_back(object, looks->of(object.style), context).measured());
         }
     }
-    return flow;
+    return std::move(flow).finish();
 }
 
 class FlowNode final : public ElementNode {
@@ -146,8 +155,9 @@ private:
 
 LayoutId FlowNode::request_layout(Context& context) {
     FlowLayoutCache& cache = flow_.id ? context.element_state<FlowLayoutCache>() : own_cache_.emplace();
-    cache.set_flow(
-        measure_items(flow_.items, objects_, context, flow_.first_line_indent, flow_.direction, flow_.label));
+    if (auto measured = measure_items(flow_.items, objects_, context, cache.flow(), flow_.first_line_indent,
+                                      flow_.direction, flow_.label))
+        cache.set_flow(std::move(*measured));
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
     const auto fit = [this, &context](MeasuredFlow& flow, float width) {
@@ -398,7 +408,9 @@ std::vector<InlineFlowItem> room_for_flow_items(size_t count) {
 
 float intrinsic_width(std::span<const InlineFlowItem> items, Context& context) {
     std::vector<InlineObject> objects;
-    return layout_measured_flow(measure_items(items, objects, context), std::nullopt).size.width;
+    const MeasuredFlow none;
+    std::optional<MeasuredFlow> flow = measure_items(items, objects, context, none);
+    return flow ? layout_measured_flow(std::move(*flow), std::nullopt).size.width : 0;
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -113,6 +113,42 @@ size_t length_of(const MeasuredFlow& flow) {
 
 }  // namespace
 
+FlowMeasure::FlowMeasure(const MeasuredFlow& last, MeasuredFlow flow, size_t count)
+    : last_(last), flow_(std::move(flow)), count_(count) {
+    flow_.items.clear();
+    apart_ = flow_.style != last_.style || flow_.rem_size != last_.rem_size ||
+             flow_.scale_factor != last_.scale_factor || flow_.first_line_indent != last_.first_line_indent ||
+             flow_.direction != last_.direction || flow_.label != last_.label;
+    if (apart_)
+        flow_.items.reserve(count_);
+}
+
+void FlowMeasure::add(MeasureItem item) {
+    if (!apart_) {
+        if (alike_ < last_.items.size() && last_.items[alike_] == item) {
+            ++alike_;
+            return;
+        }
+        part();
+    }
+    flow_.items.push_back(std::move(item));
+}
+
+void FlowMeasure::part() {
+    apart_ = true;
+    flow_.items.reserve(std::max(count_, alike_));
+    flow_.items.assign(last_.items.begin(), last_.items.begin() + static_cast<std::ptrdiff_t>(alike_));
+}
+
+std::optional<MeasuredFlow> FlowMeasure::finish() && {
+    if (!apart_) {
+        if (alike_ == last_.items.size())
+            return std::nullopt;
+        part();
+    }
+    return std::move(flow_);
+}
+
 std::vector<size_t> item_starts(const MeasuredFlow& flow) {
     std::vector<size_t> starts{0};
     starts.reserve(flow.items.size() + 1);

@@ -63,6 +63,29 @@ struct MeasuredFlow {
     bool operator==(const MeasuredFlow&) const = default;
 };
 
+/// Makes a flow item by item beside the one measured last, copying nothing while the two stay alike: a flow
+/// that no edit reached costs one look at each of its items, not a flow made anew and then found equal.
+class FlowMeasure {
+public:
+    /// `flow` has all but its items, of which there are about `count`.
+    FlowMeasure(const MeasuredFlow& last, MeasuredFlow flow, size_t count);
+
+    void add(MeasureItem item);
+    /// None where it is equal to the last.
+    std::optional<MeasuredFlow> finish() &&;
+
+private:
+    /// From here on, the items are the flow's own.
+    void part();
+
+    const MeasuredFlow& last_;
+    MeasuredFlow flow_;
+    size_t count_;
+    /// While none is the flow's own, how many of the first items are equal to the last flow's.
+    size_t alike_ = 0;
+    bool apart_;
+};
+
 /// Where two flows differ, in their own offsets: the later one has [start, new_end) where the earlier one had
 /// [start, old_end). Their other bytes, and what each looks like, are the same.
 struct FlowChange {

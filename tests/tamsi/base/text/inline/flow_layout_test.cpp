@@ -373,6 +373,71 @@ TEST(FlowLayoutCache, LaysOutAnEditedFlowAsAFreshLayoutWould) {
     }
 }
 
+/// What `FlowMeasure` makes of `flow`'s items beside `last`.
+std::optional<MeasuredFlow> measured_beside(const MeasuredFlow& last, const MeasuredFlow& flow) {
+    MeasuredFlow header = flow;
+    header.items.clear();
+    FlowMeasure measure(last, std::move(header), flow.items.size());
+    for (const MeasureItem& item : flow.items)
+        measure.add(item);
+    return std::move(measure).finish();
+}
+
+// A flow measured beside the last one is that one, told by none, where the two are equal, and otherwise the
+// flow itself, whether they part at the first item, the last, past the end of either, or in their looks.
+TEST(FlowMeasure, GivesTheFlowUnlessItIsTheLast) {
+    const MeasureItem word = MeasuredText{"word "};
+    const MeasureItem other = MeasuredText{"other "};
+    const MeasureItem object = MeasuredObject{{20, 10}, 8};
+    const MeasuredFlow last = flow_of({word, object, word});
+    MeasuredFlow indented = last;
+    indented.first_line_indent = 12;
+    MeasuredFlow larger = last;
+    larger.style.font_size = 20_px;
+    MeasuredFlow labelled = last;
+    labelled.label = FlowLabel{1, 30};
+    const MeasuredFlow cases[] = {flow_of({other, object, word}),
+                                  flow_of({word, object, other}),
+                                  flow_of({word, object}),
+                                  flow_of({word, object, word, word}),
+                                  flow_of({}),
+                                  indented,
+                                  larger,
+                                  labelled};
+    EXPECT_FALSE(measured_beside(last, last));
+    EXPECT_FALSE(measured_beside(MeasuredFlow(), MeasuredFlow()));
+    for (const MeasuredFlow& flow : cases) {
+        const std::optional<MeasuredFlow> measured = measured_beside(last, flow);
+        ASSERT_TRUE(measured);
+        EXPECT_TRUE(*measured == flow) << described(layout_measured_flow(flow, 200));
+    }
+    EXPECT_TRUE(measured_beside(flow_of({}), last).value_or(MeasuredFlow()) == last);
+}
+
+// Edits of all kinds, and frames where nothing changed, measured beside the flow that the cache keeps, as
+// the flows of a page are at each frame: the cache lays out what a fresh measure and layout give.
+TEST(FlowMeasure, KeepsTheCachesFlowOnlyWhileNothingChanged) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        EditedParagraph paragraph(seed);
+        FlowLayoutCache cache;
+        const float width = 200 + static_cast<float>(seed * 53 % 250);
+        for (int edit = 0; edit < 120; ++edit) {
+            if (edit % 3 != 0)
+                paragraph.edit();
+            const MeasuredFlow flow = paragraph.flow();
+            const bool same = flow == cache.flow();
+            std::optional<MeasuredFlow> measured = measured_beside(cache.flow(), flow);
+            ASSERT_EQ(measured.has_value(), !same) << "seed " << seed << ", edit " << edit;
+            if (measured) {
+                ASSERT_EQ(*measured, flow) << "seed " << seed << ", edit " << edit;
+                cache.set_flow(std::move(*measured));
+            }
+            ASSERT_EQ(described(*cache.layout(width)), described(layout_measured_flow(flow, width)))
+                << "seed " << seed << ", edit " << edit;
+        }
+    }
+}
+
 TEST(FlowLayoutCache, KeepsTheLinesThatAnEditLeavesAlone) {
     std::string text;
     for (int line = 0; line < 60; ++line)

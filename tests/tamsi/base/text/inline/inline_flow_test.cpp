@@ -354,6 +354,33 @@ TEST_F(InlineTest, ObjectsOfManyLooksInOneFlowAreEachRenderedInTheirOwn) {
     }
 }
 
+// A flow of thousands of objects, drawn frame after frame, keeps its measure while nothing changed, and one
+// that changed, in all its objects or in one, is measured anew.
+TEST_F(InlineTest, ALongFlowDrawnAgainMeasuresEachObjectAsItsOwn) {
+    std::vector<InlineFlowItem> items;
+    const auto width_of = [](float width, size_t each) {
+        return width + static_cast<float>(each % 3) + (each == 4321 ? 20.0F : 0.0F);
+    };
+    bool started = false;
+    for (const float width : {7.0F, 7.0F, 11.0F, 11.0F, 7.0F}) {
+        items.clear();
+        for (size_t each = 0; each < 6000; ++each) {
+            FlowObject object = box({width_of(width, each), 12});
+            object.number = each;
+            items.emplace_back(std::move(object));
+        }
+        if (!started)
+            show_leaf([&] { return InlineFlow{"flow", items, {}, leaf}; }, 4000);
+        else
+            redraw();
+        started = true;
+        const auto& pieces = leaves.at(leaf).pieces;
+        ASSERT_EQ(pieces.size(), items.size());
+        for (size_t each = 0; each < pieces.size(); ++each)
+            ASSERT_FLOAT_EQ(pieces[each].bounds.width(), width_of(width, each)) << width << " " << each;
+    }
+}
+
 TEST(FlowItemRoom, ALongFlowThatGoesLeavesItsItemsMemoryToTheNext) {
     const auto gone = [](size_t count) {
         std::vector<InlineFlowItem> items = room_for_flow_items(count);
