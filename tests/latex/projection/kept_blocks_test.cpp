@@ -932,5 +932,162 @@ TEST(KeptBlocks, RandomEditsAtTheEdgesOfTheNodesOfALongParagraphGiveTheFreshView
     }
 }
 
+/// A list of `count` items as a book writes them: formulas, references, emphasis, labels of their own, items
+/// of two paragraphs, and every fifth item holding a list one level deeper, down to four.
+std::string long_list(std::mt19937& random, int count, std::string_view feed, int depth = 1) {
+    constexpr std::string_view kinds[] = {"enumerate", "itemize", "description"};
+    const auto kind = kinds[random() % std::size(kinds)];
+    const std::string indent(2 * static_cast<std::size_t>(depth - 1), ' ');
+    std::string list = fmt::format("{}\\begin{{{}}}{}", indent, kind, feed);
+    for (int n = 0; n < count; ++n) {
+        const auto pick = random() % 6;
+        list += indent + (kind == "description" || pick == 0 ? "\\item[(a)] " : "\\item ");
+        list += pick == 1 ? "the map $f(x) = x^2$ is \\emph{bounded}" : "so the lattice holds";
+        list += pick == 2 ? fmt::format(" by~\\ref{{thm:a}}.{}", feed) : fmt::format(".{}", feed);
+        if (pick == 3)
+            list += fmt::format("{}A second paragraph of it.{}", feed, feed);
+        if (depth < 4 && n % 5 == 4)
+            list += long_list(random, 5, feed, depth + 1);
+    }
+    return list + fmt::format("{}\\end{{{}}}{}", indent, kind, feed);
+}
+
+// A key in a list builds again the item that it is typed in and takes the others from the last build, those
+// after it moved: whatever is typed, deleted or undone, and wherever the caret goes, the view is the fresh
+// one.
+TEST(KeptBlocks, KeysInALongListTakeTheItemsTheyLeaveAloneAndGiveTheFreshViews) {
+    constexpr std::string_view typed[] = {"x",        "x", "x",   "x", " ", "$x^2$", "\\emph{a}",
+                                          "\\ref{r}", "$", "% c", "{", "}", "[b]",   "\\item[(c)] ",
+                                          "\\\\"};
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 8202 : 8201);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = long_list(random, 40, feed)};
+        std::string& text = chunk.text;
+        std::size_t caret = text.size() / 2;
+        chunk.view(caret, "first");
+        std::vector<std::string> before;
+        // Letters typed in a list shown as one, after a view that showed it so, and those that took items.
+        std::size_t letters = 0;
+        std::size_t taken = 0;
+        bool listed = true;
+        for (int n = 0; n < 300; ++n) {
+            const auto told = fmt::format("{} key {}", crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 20;
+            bool letter = false;
+            const auto boundary = [&](std::size_t at) {
+                while (at > 0 && at < text.size() && text[at] == '\n' && text[at - 1] == '\r')
+                    --at;
+                return at;
+            };
+            if (choice == 0 && !before.empty()) {
+                text = std::move(before.back());
+                before.pop_back();
+                caret = std::min(caret, text.size());
+            } else if (choice == 1) {
+                // A click elsewhere.
+                caret = boundary(random() % (text.size() + 1));
+            } else if (choice == 2) {
+                // A drag over a few lines.
+                const auto from = boundary(random() % (text.size() + 1));
+                const auto to = boundary(std::min(text.size(), from + random() % 200));
+                ASSERT_NO_FATAL_FAILURE(chunk.view(Caret{Local{from}, Local{to}}, told + " drag"));
+                continue;
+            } else if (choice == 3) {
+                // Enter, as the visual editor writes it in an item: a new item after the caret.
+                before.push_back(text);
+                const std::string item = fmt::format("{}\\item ", feed);
+                text.insert(caret, item);
+                caret += item.size();
+            } else if (choice == 4 && caret > 0) {
+                // Backspace at an item's start joins it to the item before.
+                before.push_back(text);
+                const auto marker = text.rfind("\\item", caret);
+                if (marker != std::string::npos && marker > 0) {
+                    const auto from = boundary(text.find_last_not_of(" \r\n", marker - 1) + 1);
+                    const auto to = marker + std::string_view("\\item").size();
+                    text.erase(from, to - from);
+                    caret = from;
+                }
+            } else if (choice < 8 && caret > 0) {
+                before.push_back(text);
+                const auto from = boundary(caret - 1);
+                text.erase(from, caret - from);
+                caret = from;
+            } else {
+                before.push_back(text);
+                const auto piece = typed[random() % std::size(typed)];
+                text.insert(caret, piece);
+                caret += piece.size();
+                letter = piece == "x";
+            }
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            const auto fresh = view_builder().project(chunk.input(nullptr), Caret::at(Local{caret}), false);
+            const bool shown =
+                !fresh.blocks.empty() && std::holds_alternative<block::List>(fresh.blocks[0].value);
+            letters += letter && shown && listed;
+            taken += letter && shown && listed && chunk.trees.blocks.taken > 0;
+            listed = shown;
+            // A key that left the list shown as its source is undone, as a writer does.
+            if (!shown && !before.empty()) {
+                text = std::move(before.back());
+                before.pop_back();
+                caret = std::min(caret, text.size());
+                ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told + " undone"));
+                listed = false;
+            }
+        }
+        EXPECT_GT(letters, 20U);
+        EXPECT_GT(taken, letters * 3 / 4) << (crlf ? "CRLF" : "LF");
+    }
+}
+
+// Typed at the end of an item in the middle of a list, a letter builds again that item and the ones beside
+// it, whose lines the caret, now or then, stands next to; in an item of a list inside another's item, those
+// and the items that hold it: the others are the last build's. An item made by Enter and one joined by
+// Backspace give the fresh view too.
+TEST(KeptBlocks, ALetterTypedInAListItemBuildsThatItemAlone) {
+    std::string text = "\\begin{enumerate}\n";
+    for (int n = 1; n <= 30; ++n) {
+        text += fmt::format("\\item Item {} holds for $x_{}$.\n", n, n);
+        if (n == 10) {
+            text += "  \\begin{itemize}\n";
+            for (int m = 1; m <= 5; ++m) {
+                text += fmt::format("  \\item[{}] Inner {} by~\\ref{{a}}.\n", m, m);
+                if (m == 3)
+                    text += "    \\begin{enumerate}\n    \\item Deep.\n    \\item Deeper.\n    "
+                            "\\end{enumerate}\n";
+            }
+            text += "  \\end{itemize}\n";
+        }
+    }
+    text += "\\end{enumerate}\n";
+    KeptChunk chunk{.text = text};
+    const auto line_end = [&](std::string_view line) { return chunk.text.find('\n', chunk.text.find(line)); };
+    std::size_t at = line_end("Item 20 ");
+    chunk.view(at, "first");
+    EXPECT_EQ(chunk.trees.blocks.built, 30U + 5U + 2U);
+    chunk.text.insert(at, "x");
+    chunk.view(at + 1, "typed");
+    EXPECT_LE(chunk.trees.blocks.built, 3U);
+    EXPECT_EQ(chunk.trees.blocks.built + chunk.trees.blocks.taken, 30U);
+    at = line_end("Inner 3 ");
+    chunk.view(at, "clicked");
+    for (const std::string_view key : {"y", "y"}) {
+        chunk.text.insert(at, key);
+        chunk.view(++at, "typed inside");
+        EXPECT_LE(chunk.trees.blocks.built, 3U);
+        // The items around it, and the deep list after the edit, moved.
+        EXPECT_EQ(chunk.trees.blocks.built + chunk.trees.blocks.taken, 30U + 5U + 2U);
+    }
+    chunk.text.insert(at, "\n  \\item ");
+    chunk.view(at + 9, "enter");
+    chunk.text.erase(at, 9);
+    chunk.view(at, "joined");
+    chunk.text.erase(at - 1, 1);
+    chunk.view(at - 1, "deleted");
+    EXPECT_LE(chunk.trees.blocks.built, 3U);
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection

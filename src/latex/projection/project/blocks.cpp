@@ -248,8 +248,8 @@ std::vector<Builder::EnvironmentRange> Builder::ranges_into(LocalRange reach, st
     return found;
 }
 
-void Builder::keep(LocalRange key, bool prose_stretch, Carried before, const Edge& edge_before,
-                   const std::vector<Block>& out) {
+void Builder::keep(std::size_t slot, LocalRange key, bool prose_stretch, Carried before,
+                   const Edge& edge_before, const std::vector<Block>& out) {
     const auto since = [](const auto& all, std::size_t start) {
         return std::vector(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
     };
@@ -259,11 +259,19 @@ void Builder::keep(LocalRange key, bool prose_stretch, Carried before, const Edg
     const LocalRange reach{before.cursor, cursor};
     auto into = self_contained ? ranges_into(reach, before.ranges) : std::vector<EnvironmentRange>{};
     auto placed = self_contained ? since(ranges, before.ranges) : std::vector<EnvironmentRange>{};
-    next->blocks.push_back(BuiltBlock{
-        key, prose_stretch, Local{feed == std::string_view::npos ? text.size() : feed + 1}, self_contained,
-        before, carried(out.size()), std::move(into), std::move(placed), since(out, before.blocks),
-        since(leaves, before.leaves), since(constructs, before.constructs), since(tables, before.tables),
-        since(skipped, before.skipped)});
+    next->blocks[slot] = BuiltBlock{key,
+                                    prose_stretch,
+                                    Local{feed == std::string_view::npos ? text.size() : feed + 1},
+                                    self_contained,
+                                    before,
+                                    carried(out.size()),
+                                    std::move(into),
+                                    std::move(placed),
+                                    since(out, before.blocks),
+                                    since(leaves, before.leaves),
+                                    since(constructs, before.constructs),
+                                    since(tables, before.tables),
+                                    since(skipped, before.skipped)};
 }
 
 Local moved(Local at, std::ptrdiff_t by) {
@@ -377,7 +385,8 @@ bool Builder::fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& be
     return ranges_into({before.cursor, moved(block.after.cursor, by)}, ranges.size()) == into;
 }
 
-bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out) {
+bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out,
+                   bool for_view) {
     if (!last) {
         return false;
     }
@@ -409,10 +418,12 @@ bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, st
         if (*by != 0) {
             move(block, *by);
         }
-        taken.push_back({static_cast<std::uint32_t>(out.size()),
-                         static_cast<std::uint32_t>(block.blocks.size()),
-                         static_cast<std::uint32_t>(leaves.size()),
-                         static_cast<std::uint32_t>(block.leaves.size()), *by});
+        if (for_view) {
+            taken.push_back({static_cast<std::uint32_t>(out.size()),
+                             static_cast<std::uint32_t>(block.blocks.size()),
+                             static_cast<std::uint32_t>(leaves.size()),
+                             static_cast<std::uint32_t>(block.leaves.size()), *by});
+        }
         const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
         append(out, block.blocks);
         append(leaves, block.leaves);
@@ -421,9 +432,23 @@ bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, st
         append(skipped, block.skipped);
         ranges.insert(ranges.end(), block.ranges.begin(), block.ranges.end());
         go_on_from(block.after);
-        // Kept for the next build as this one would have made it: the same block from the same state.
+        // Kept for the next build as this one would have made it: the same block from the same state, and
+        // the blocks kept inside it, as the items of a list in a list's item, which follow it.
         next->blocks.push_back(std::move(block));
-        last_block = i + 1;
+        const LocalRange outer = next->blocks.back().key;
+        auto end = i + 1;
+        for (; end < kept.size(); ++end) {
+            auto& inner = kept[end];
+            const auto at = moved(inner.key, *by);
+            if (at.start <= outer.start || at.start >= outer.end || at.end > outer.end) {
+                break;
+            }
+            if (*by != 0) {
+                move(inner, *by);
+            }
+            next->blocks.push_back(std::move(inner));
+        }
+        last_block = end;
         return true;
     }
     return false;

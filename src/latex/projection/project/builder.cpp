@@ -65,18 +65,24 @@ void Builder::push(Local to, std::optional<std::string_view> shown, SegmentKind 
     leaf.source.end = to;
 }
 
-void Builder::hidden(Local to, Hide hide) {
-    if (cursor >= to) {
-        return;
-    }
+void Builder::compact_ranges(bool allowed) {
     while (range_cursor < ranges.size() && ranges[range_cursor].range.end <= cursor) {
         ++range_cursor;
     }
-    if (depth == 0 && ranges.size() - range_cursor > 16) {
+    if (allowed && ranges.size() - range_cursor > 16) {
         std::erase_if(ranges, [&](const EnvironmentRange& range) { return range.range.end <= cursor; });
         range_cursor = 0;
         ++compactions;
     }
+}
+
+void Builder::hidden(Local to, Hide hide) {
+    if (cursor >= to) {
+        return;
+    }
+    // Inside an item that is kept for the next build, the ranges stay as they are up to the item's end, so
+    // that the items after it find them as they were.
+    compact_ranges(depth == 0 && !in_kept_item);
     std::vector<EnvironmentRange> overlapping;
     for (auto i = range_cursor; i < ranges.size(); ++i) {
         if (ranges[i].range.start < to && ranges[i].range.end > cursor) {

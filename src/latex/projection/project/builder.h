@@ -164,6 +164,9 @@ public:
         std::uint8_t kind = 0;
         bool nested = false;
     };
+    /// Places the blocks of `item`, whose marker is `token`, up to `item_end`.
+    void list_item(std::vector<Block>& blocks, syntax::Node item, syntax::Node token,
+                   const std::vector<syntax::Node>& following, Local item_end, ItemPayload payload);
     void labelled_item(std::vector<Block>& out, syntax::Node item, const ItemLabel& label,
                        const std::vector<syntax::Node>& following, Local item_end,
                        const ItemPayload& payload);
@@ -241,7 +244,15 @@ public:
     /// structure), or takes what it placed last time when that cannot have changed.
     template <typename Step>
     void body_block(LocalRange key, bool prose_stretch, std::vector<Block>& out, Step&& step);
-    bool take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out);
+    /// The same for one item of the chunk's own list at `key`, whose blocks `step` places in `out`: the
+    /// items that the edit and the caret, now and then, leave alone are those of the last build, moved.
+    template <typename Step>
+    void item_blocks(LocalRange key, std::vector<Block>& out, Step&& step);
+    /// `for_view`: the view tells the rows which blocks of the callout body it took.
+    bool take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out,
+              bool for_view);
+    template <typename Step>
+    void kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out, Step&& step);
     /// Whether the last build's `block`, moved by `by`, is what this build would place from `before`.
     bool fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before) const;
     /// What a block could change of what was placed before it.
@@ -256,8 +267,9 @@ public:
         friend bool operator==(const Edge&, const Edge&) = default;
     };
     Edge edge(const Carried& before) const;
-    /// Keeps what the block at `key` placed since `before` for the next build.
-    void keep(LocalRange key, bool prose_stretch, Carried before, const Edge& edge_before,
+    /// Keeps what the block at `key` placed since `before` for the next build, at `slot` of its blocks: a
+    /// block comes before those it holds, in the order of the text.
+    void keep(std::size_t slot, LocalRange key, bool prose_stretch, Carried before, const Edge& edge_before,
               const std::vector<Block>& out);
 
     /// The last build of this chunk, whose body blocks this one may take, and this one's, being made; none
@@ -273,6 +285,8 @@ public:
     std::ptrdiff_t grown = 0;
     /// The body being walked is that of the chunk's own callout.
     bool body_blocks = false;
+    /// The walk is inside an item of the chunk's own list, whose blocks are kept.
+    bool in_kept_item = false;
     ChunkTrees::Blocks counted;
     /// The body blocks taken from the last build, for the view.
     std::vector<TakenBlocks> taken;
@@ -291,6 +305,9 @@ public:
     bool fell_back = false;
     /// How often `ranges` was rid of the ranges that the cursor had passed.
     std::uint32_t compactions = 0;
+    /// Passes the ranges that end before the cursor, and rids `ranges` of them, when `allowed`, once many
+    /// are left.
+    void compact_ranges(bool allowed);
     /// Of the environment ranges that the walk placed before `count`, those that reach into `reach`.
     std::vector<EnvironmentRange> ranges_into(LocalRange reach, std::size_t count) const;
 
@@ -442,15 +459,39 @@ void Builder::body_block(LocalRange key, bool prose_stretch, std::vector<Block>&
         step();
         return;
     }
+    kept_block(key, prose_stretch, true, out, step);
+}
+
+template <typename Step>
+void Builder::item_blocks(LocalRange key, std::vector<Block>& out, Step&& step) {
+    if (body_blocks || (depth != 0 && !in_kept_item) || !next) {
+        step();
+        return;
+    }
+    if (depth == 0) {
+        compact_ranges(true);
+    }
+    // The items of the lists inside it are kept too, so that a key in a deep item builds that item again
+    // and the ones around it, not every item of the outermost one that holds it.
+    const bool outer = std::exchange(in_kept_item, true);
+    kept_block(key, false, false, out, step);
+    in_kept_item = outer;
+}
+
+template <typename Step>
+void Builder::kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out,
+                         Step&& step) {
     auto before = carried(out.size());
-    if (take(key, prose_stretch, before, out)) {
+    if (take(key, prose_stretch, before, out, for_view)) {
         ++counted.taken;
         return;
     }
     ++counted.built;
     const auto edge_before = edge(before);
+    const auto slot = next->blocks.size();
+    next->blocks.emplace_back();
     step();
-    keep(key, prose_stretch, std::move(before), edge_before, out);
+    keep(slot, key, prose_stretch, std::move(before), edge_before, out);
 }
 
 template <typename Step>

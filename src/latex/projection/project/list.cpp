@@ -54,54 +54,17 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
             ++next;
         }
         const Local item_end = start_of(children[next]);
-        const std::vector<syntax::Node> following(children.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                                  children.begin() + static_cast<std::ptrdiff_t>(next));
         const auto token = item.child(0);
         if (!token || token->kind() != "\\item") {
             return Refusal{};
         }
-        const auto label_field = item.field("label");
-        const auto marker_end = label_field ? end_of(*label_field) : end_of(*token);
-        ItemPayload payload{list, start_of(item), past_indent(text, marker_end), depth, kind, !outside_item};
-        std::optional<ItemLabel> label;
-        if (const auto bracketed = label_field ? bracket_group(*label_field) : std::nullopt) {
-            label = ItemLabel{*bracketed, 2};
-        } else {
-            label = empty_item_brackets(item, text);
-            if (!label) {
-                label = split_item_label(item, text);
-            }
-            if (!label) {
-                label = overlaid_item_label(item, text);
-            }
-            if (label) {
-                payload.text = past_indent(text, label->group.end);
-            }
-        }
         std::vector<Block> blocks;
-        if (label) {
-            labelled_item(blocks, item, *label, following, item_end, payload);
-        } else {
-            std::vector<syntax::Node> contents;
-            flat(item, 1, contents);
-            contents.insert(contents.end(), following.begin(), following.end());
-            // An overlay specification, as in \item<2->, belongs to the marker: hidden with it, kept in the
-            // file, never typed into.
-            const auto overlay = overlay_head(text, end_of(*token).value());
-            const Local head{
-                static_cast<std::uint32_t>(overlay.options ? end_of(*token).value() : overlay.end)};
-            payload.text = past_indent(text, head);
-            if (contents.empty() || nested_kind(contents.front())) {
-                const auto leaf = open(past_indent(text, head), leaf_role::Paragraph{});
-                blocks.push_back(Block{block::Paragraph{leaf}});
-            }
-            body(contents, head, item_end, false, no_style, blocks);
-            if (!blocks.empty()) {
-                if (const auto* first = std::get_if<block::Paragraph>(&blocks.front().value)) {
-                    leaves[first->leaf].role = item_role(payload, false);
-                }
-            }
-        }
+        item_blocks({start_of(item), item_end}, blocks, [&] {
+            const std::vector<syntax::Node> following(children.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                      children.begin() + static_cast<std::ptrdiff_t>(next));
+            list_item(blocks, item, *token, following, item_end,
+                      ItemPayload{list, start_of(item), {}, depth, kind, !outside_item});
+        });
         items.push_back(std::move(blocks));
         i = next - 1;
     }
@@ -113,6 +76,50 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
         }
     }
     return Block{block::List{std::move(items), kind}};
+}
+
+void Builder::list_item(std::vector<Block>& blocks, syntax::Node item, syntax::Node token,
+                        const std::vector<syntax::Node>& following, Local item_end, ItemPayload payload) {
+    const auto label_field = item.field("label");
+    const auto marker_end = label_field ? end_of(*label_field) : end_of(token);
+    payload.text = past_indent(text, marker_end);
+    std::optional<ItemLabel> label;
+    if (const auto bracketed = label_field ? bracket_group(*label_field) : std::nullopt) {
+        label = ItemLabel{*bracketed, 2};
+    } else {
+        label = empty_item_brackets(item, text);
+        if (!label) {
+            label = split_item_label(item, text);
+        }
+        if (!label) {
+            label = overlaid_item_label(item, text);
+        }
+        if (label) {
+            payload.text = past_indent(text, label->group.end);
+        }
+    }
+    if (label) {
+        labelled_item(blocks, item, *label, following, item_end, payload);
+        return;
+    }
+    std::vector<syntax::Node> contents;
+    flat(item, 1, contents);
+    contents.insert(contents.end(), following.begin(), following.end());
+    // An overlay specification, as in \item<2->, belongs to the marker: hidden with it, kept in the file,
+    // never typed into.
+    const auto overlay = overlay_head(text, end_of(token).value());
+    const Local head{static_cast<std::uint32_t>(overlay.options ? end_of(token).value() : overlay.end)};
+    payload.text = past_indent(text, head);
+    if (contents.empty() || nested_kind(contents.front())) {
+        const auto leaf = open(past_indent(text, head), leaf_role::Paragraph{});
+        blocks.push_back(Block{block::Paragraph{leaf}});
+    }
+    body(contents, head, item_end, false, no_style, blocks);
+    if (!blocks.empty()) {
+        if (const auto* first = std::get_if<block::Paragraph>(&blocks.front().value)) {
+            leaves[first->leaf].role = item_role(payload, false);
+        }
+    }
 }
 
 void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const ItemLabel& label,
