@@ -40,6 +40,9 @@ constexpr auto block_time = 30s;
 /// The runs whose formulas are kept to tell which rows they change; a row built before them is built again.
 constexpr size_t kept_runs = 64;
 constexpr auto download_poll = 500ms;
+/// How long the keys must rest before a display's preview out of view is typeset: a run of TeX over a long
+/// display at each key, for a picture below the window, took more of the processor than the key itself.
+constexpr auto unseen_pause = 500ms;
 constexpr std::string_view inline_prefix = "$\\vphantom{(}";
 
 bool drawn_pending(const Slot<Drawn>& slot) {
@@ -190,7 +193,7 @@ Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equat
     }
     drawn.insert(key, Slot<Drawn>::pending());
     requests.push_back({chunk, std::move(*equation), math_preamble, key, ink.text_size / 10, tip,
-                        tint ? std::optional(ink.rgb()) : std::nullopt});
+                        tint ? std::optional(ink.rgb()) : std::nullopt, false, now()});
     return Slot<Drawn>::pending();
 }
 
@@ -308,7 +311,11 @@ std::optional<SharedString> Assets::failure(const math::Equation& equation, cons
 }
 
 LiveMath Assets::live_math(std::uint64_t chunk, std::string_view source, const Ink& ink) {
-    const auto slot = ask_source(source, true, ink, chunk);
+    const std::uint64_t key = formula_key(source, true, ink.text_size / 10);
+    const auto slot = ask_source(key, source, true, ink, chunk);
+    if (slot.is_pending() && !requests.empty() && requests.back().key == key &&
+        requests.back().chunk == chunk)
+        requests.back().live = true;
     if (slot.is_ready())
         return {LiveMath::State::Ready, slot.value, false, {}};
     std::optional<Picture> earlier;
@@ -486,18 +493,49 @@ void Assets::flush() {
     flush_figures();
     if (running || runs_held || requests.empty())
         return;
+    // A preview out of view is typeset once the keys that change it pause, or as soon as it comes into view;
+    // until then it stays queued, and the next key replaces it.
+    const Instant at = now();
+    std::optional<Duration> rest;
+    const auto waits = [&](const Request& request) {
+        if (!request.live || !request.chunk ||
+            std::ranges::find(unseen_previews, *request.chunk) == unseen_previews.end())
+            return false;
+        const Duration left = request.asked + unseen_pause - at;
+        if (left <= Duration::zero())
+            return false;
+        rest = rest ? std::min(*rest, left) : left;
+        return true;
+    };
     auto queue = std::move(requests);
     requests.clear();
-    const auto& first = queue.front();
-    const float size = first.size;
-    const auto batch_preamble = first.preamble;
-    const bool tip = first.tip;
     std::vector<Request> batch;
+    // What the batch's first request fixes for the others.
+    struct Batch {
+        float size = 0;
+        bool tip = false;
+        math::Preamble preamble;
+    };
+    std::optional<Batch> first;
     for (auto& request : queue) {
-        const bool joins =
-            request.size == size && request.tip == tip && request.preamble.text() == batch_preamble.text();
+        const bool held = waits(request);
+        if (!held && !first)
+            first = Batch{request.size, request.tip, request.preamble};
+        const bool joins = !held && request.size == first->size && request.tip == first->tip &&
+                           request.preamble.text() == first->preamble.text();
         (joins ? batch : requests).push_back(std::move(request));
     }
+    if (rest) {
+        unseen_task_ = spawn([self = weak_from(this), rest = *rest] -> Task<> {
+            co_await sleep(rest);
+            self.update([](Assets& assets) { assets.flush(); });
+        });
+    }
+    if (batch.empty())
+        return;
+    const float size = first->size;
+    const auto batch_preamble = first->preamble;
+    const bool tip = first->tip;
     running.emplace();
     running->owner = owner;
     running->tip = tip;

@@ -167,6 +167,9 @@ struct Request {
     /// The colour that the picture is drawn in as soon as it is typeset: the worker tints it too, so that the
     /// frame that shows it does not.
     std::optional<math::mask::Rgb> tint;
+    /// The preview of a display being edited as source, which waits while it lies out of view.
+    bool live = false;
+    Instant asked{};
 };
 
 /// The typesetting run in progress. Dropping it stops it.
@@ -284,6 +287,7 @@ public:
     /// the present one are dropped, as their rows ask for them anew, and the others start.
     void hold_runs(bool held);
     /// Starts what was asked for since: the figure jobs, and one typesetting run if none is running nor held.
+    /// The preview of a display in `unseen_previews` waits until no key has changed it for a moment.
     void flush();
     void flush_figures();
 
@@ -313,6 +317,8 @@ public:
     std::optional<Running> running;
     std::optional<std::uint64_t> owner;
     bool runs_held = false;
+    /// The chunks whose display's preview lies out of the view, as the last frame drew them.
+    std::vector<std::uint64_t> unseen_previews;
     bool figures_busy = false;
     Task<> watch;
     /// The typesetter is downloading packages.
@@ -344,6 +350,8 @@ private:
     /// Takes what `result` holds for the caches; the rest is the caller's.
     void finish_run(RunResult& result);
     Task<> run_task_;
+    /// Flushes again once the previews held out of view have waited long enough.
+    Task<> unseen_task_;
     /// The formulas of the last runs, with the run that typeset them, oldest first.
     std::deque<std::pair<std::uint64_t, std::vector<std::uint64_t>>> finished_;
     /// Formulas that were waited for and no longer are, since the last run: they end with the next.

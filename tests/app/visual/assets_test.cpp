@@ -557,6 +557,52 @@ TEST_F(AssetsTest, KeysTypedWhileAFormulaIsTypesetStartOneRunMoreAndItsPictureSt
     EXPECT_GT(last.picture->size.width, dimmed.picture->size.width);
 }
 
+TEST_F(AssetsTest, APreviewOutOfViewIsTypesetOnceTheKeysPauseOrWhenItComesIntoView) {
+    auto assets = make();
+    const auto type = [&](std::uint64_t chunk, const std::string& source) {
+        return assets.update([&](Assets& self) {
+            auto live = self.live_math(chunk, source, black);
+            self.flush();
+            return live;
+        });
+    };
+    const auto source = [](size_t letters) { return "\\[ a" + std::string(letters, 'b') + " \\]"; };
+    assets.update([](Assets& self) { self.unseen_previews = {3}; });
+
+    // Keys in a display whose preview lies below the window: none is typeset while they come.
+    for (size_t letters = 0; letters < 5; ++letters) {
+        EXPECT_EQ(type(3, source(letters)).state, LiveMath::State::Waiting);
+        advance(100ms);
+    }
+    settle();
+    EXPECT_TRUE(tex.sizes().empty());
+    EXPECT_EQ(assets->requests.size(), 1U);
+
+    // A preview in view goes at once, the held one staying queued.
+    type(4, "\\[ c \\]");
+    ASSERT_TRUE(wait_until([&] { return !tex.sizes().empty() && !assets->running; }));
+    EXPECT_EQ(tex.sizes(), std::vector<size_t>{1});
+    EXPECT_EQ(assets->requests.size(), 1U);
+
+    // Once the keys rest, the latest source alone is typeset.
+    advance(500ms);
+    finish(assets);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{1, 1}));
+    EXPECT_EQ(type(3, source(4)).state, LiveMath::State::Ready);
+
+    // Scrolled into view, a held preview is typeset at the next flush, without waiting.
+    EXPECT_EQ(type(3, source(5)).state, LiveMath::State::Earlier);
+    settle();
+    EXPECT_EQ(tex.sizes().size(), 2U);
+    assets.update([](Assets& self) {
+        self.unseen_previews.clear();
+        self.flush();
+    });
+    finish(assets);
+    EXPECT_EQ(tex.sizes().size(), 3U);
+    EXPECT_EQ(type(3, source(5)).state, LiveMath::State::Ready);
+}
+
 // Every key holds the scale: what was made, queued or is being typeset at the old one is of no use.
 TEST_F(AssetsTest, ANewScaleStopsWhatIsTypesetAtTheOldAndMakesThePicturesAgainAtIt) {
     auto assets = make();

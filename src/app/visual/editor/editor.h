@@ -53,7 +53,8 @@ struct NodeContext;
 // What the editor holds or names that folders of its own define.
 namespace quorbin::application::visual {
 class Assets;
-}
+struct Request;
+}  // namespace quorbin::application::visual
 namespace quorbin::application::visual::find {
 struct Find;
 }
@@ -612,6 +613,9 @@ private:
     /// Writes a selection into the source without following it here.
     void write_selection(std::size_t start, std::size_t end, bool reversed);
     bool rows_reach_outside(std::optional<Range> decorated) const;
+    /// Of the chunks that `requests` asks a display's preview for, those whose preview the last frame left
+    /// out of the view.
+    std::vector<ChunkId> previews_out_of_view(std::span<const Request> requests) const;
     bool carry_out_page_move();
     enum class SwitchStep : std::uint8_t {
         /// At the place, or no further move will bring the rows nearer.

@@ -362,6 +362,34 @@ bool VisualEditor::keep_caret_in_place() {
     return scrolled;
 }
 
+std::vector<ChunkId> VisualEditor::previews_out_of_view(std::span<const Request> requests) const {
+    std::vector<ChunkId> unseen;
+    for (const auto& request : requests) {
+        if (!request.live || !request.chunk || std::ranges::find(unseen, *request.chunk) != unseen.end())
+            continue;
+        const ChunkId id = *request.chunk;
+        const auto index = projection.index_of(id);
+        const auto row = index ? rows.bounds_for_item(*index) : std::nullopt;
+        if (!row || !projection.has_view(id)) {
+            unseen.push_back(id);
+            continue;
+        }
+        // The preview stands under the display's source, which is the chunk's first block; a chunk shown
+        // otherwise asks for no preview any more, and what it asked for goes at once.
+        const auto view = projection.view(*index);
+        const auto* source = view->blocks.empty()
+                                 ? nullptr
+                                 : std::get_if<latex::projection::block::Source>(&view->blocks.front().value);
+        if (!source)
+            continue;
+        const auto code = geometry.bounds(latex::projection::leaf_key(id, source->leaf));
+        const float top = code ? code->bottom() : row->top();
+        if (top >= viewport.bottom() || row->bottom() <= viewport.top())
+            unseen.push_back(id);
+    }
+    return unseen;
+}
+
 VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bounds,
                                                        std::optional<Range> decorated) {
     geometry = std::move(frame);
@@ -370,7 +398,10 @@ VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bound
         visible_rows = {rendered->first, rendered->second};
     if (!visible_rows.empty())
         row_cache->evict(projection);
-    assets.update([](Assets& pictures) { pictures.flush(); });
+    assets.update([&](Assets& pictures) {
+        pictures.unseen_previews = previews_out_of_view(pictures.requests);
+        pictures.flush();
+    });
     bool again = rows_reach_outside(decorated);
     if (carry_out_page_move())
         again = true;

@@ -538,6 +538,59 @@ TEST_F(TheoremDocument, TheCaretAndClicksLandOnTheTitlesLineAfterTheTitle) {
     EXPECT_LT(selection().start, every + 5);
 }
 
+/// A short display and a long one, each alone in its chunk.
+class DisplaysDocument : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        show_in_root([this](Context& context) -> Element {
+            if (!editor) {
+                source = tamsi::base::input::make_editor(context, {"latex", text});
+                editor = make_entity<VisualEditor>(source, untypeset_pictures());
+            }
+            return editor;
+        });
+    }
+    latex::projection::ChunkId chunk_at(std::size_t offset) const {
+        const auto& projection = editor->projection;
+        return projection.chunks()[projection.chunk_at(At{offset})].id;
+    }
+
+    const std::string text = [] {
+        std::string text = "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\nShort.\n\n"
+                           "\\begin{equation}\nx = y\n\\end{equation}\n\nLong.\n\n\\begin{align}\n";
+        for (int line = 0; line < 150; ++line)
+            text += "u_{" + std::to_string(line) + "} &= " + std::to_string(line) + " \\\\\n";
+        return text + "\\end{align}\n\nAfter.\n\\end{document}\n";
+    }();
+};
+
+TEST_F(DisplaysDocument, APreviewBelowTheWindowIsTypesetWhenTheKeysRestAndOneInViewAtOnce) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const auto settled = [&] { return !editor->assets->running && editor->assets->requests.empty(); };
+    ASSERT_TRUE(wait_until(settled));
+
+    // In the middle of the long display, shown as source, its preview lies far below the window.
+    const std::size_t middle = text.find("u_{75}");
+    set_caret(middle);
+    press("z");
+    const auto long_display = chunk_at(middle);
+    EXPECT_EQ(editor->assets->unseen_previews, std::vector{long_display});
+    ASSERT_EQ(editor->assets->requests.size(), 1U);
+    EXPECT_TRUE(editor->assets->requests.front().live);
+    EXPECT_EQ(editor->assets->requests.front().chunk, long_display);
+    EXPECT_FALSE(editor->assets->running);
+    advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(wait_until(settled));
+
+    // The short display's preview stands in view under its source.
+    set_caret(text.find("x = y"));
+    press("z");
+    EXPECT_TRUE(editor->assets->unseen_previews.empty());
+    EXPECT_TRUE(editor->assets->running || editor->assets->requests.empty());
+    ASSERT_TRUE(wait_until(settled));
+}
+
 /// Lines that mix the directions, in a paragraph of each.
 class MixedScriptsDocument : public VisualEditorTest {
 protected:
