@@ -193,7 +193,7 @@ Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equat
     }
     drawn.insert(key, Slot<Drawn>::pending());
     requests.push_back({chunk, std::move(*equation), math_preamble, key, ink.text_size / 10, tip,
-                        tint ? std::optional(ink.rgb()) : std::nullopt, false, now()});
+                        tint ? std::optional(ink.rgb()) : std::nullopt, false, false, now()});
     return Slot<Drawn>::pending();
 }
 
@@ -312,10 +312,17 @@ std::optional<SharedString> Assets::failure(const math::Equation& equation, cons
 
 LiveMath Assets::live_math(std::uint64_t chunk, std::string_view source, const Ink& ink) {
     const std::uint64_t key = formula_key(source, true, ink.text_size / 10);
-    const auto slot = ask_source(key, source, true, ink, chunk);
+    const bool unseen = std::ranges::find(unseen_previews, chunk) != unseen_previews.end();
+    const auto as_written = [&] {
+        return std::optional(math::Equation{std::string(source), 0, std::nullopt});
+    };
+    const auto slot = unseen ? pictured(key, ask(key, as_written, ink, chunk, false), ink)
+                             : ask_source(key, source, true, ink, chunk);
     if (slot.is_pending() && !requests.empty() && requests.back().key == key &&
-        requests.back().chunk == chunk)
+        requests.back().chunk == chunk) {
         requests.back().live = true;
+        requests.back().unread = unseen;
+    }
     if (slot.is_ready())
         return {LiveMath::State::Ready, slot.value, false, {}};
     std::optional<Picture> earlier;
@@ -517,8 +524,19 @@ void Assets::flush() {
         math::Preamble preamble;
     };
     std::optional<Batch> first;
+    std::vector<std::uint64_t> unreadable;
     for (auto& request : queue) {
         const bool held = waits(request);
+        if (!held && request.unread) {
+            request.unread = false;
+            auto equation = math::display(request.equation.source);
+            if (!equation) {
+                drawn.insert(request.key, Slot<Drawn>::failed());
+                unreadable.push_back(request.key);
+                continue;
+            }
+            request.equation = std::move(*equation);
+        }
         if (!held && !first)
             first = Batch{request.size, request.tip, request.preamble};
         const bool joins = !held && request.size == first->size && request.tip == first->tip &&
@@ -530,6 +548,14 @@ void Assets::flush() {
             co_await sleep(rest);
             self.update([](Assets& assets) { assets.flush(); });
         });
+    }
+    if (!unreadable.empty()) {
+        // No run ends for these: the rows that wait for them learn it as from one.
+        ++runs;
+        finished_.emplace_back(runs, std::move(unreadable));
+        if (finished_.size() > kept_runs)
+            finished_.pop_front();
+        notify();
     }
     if (batch.empty())
         return;

@@ -169,6 +169,9 @@ struct Request {
     std::optional<math::mask::Rgb> tint;
     /// The preview of a display being edited as source, which waits while it lies out of view.
     bool live = false;
+    /// A preview asked for out of view holds its source as it stands in `equation`, to be read when it is
+    /// typeset: each key would otherwise parse the whole display for a picture that no one sees.
+    bool unread = false;
     Instant asked{};
 };
 

@@ -601,6 +601,20 @@ TEST_F(AssetsTest, APreviewOutOfViewIsTypesetOnceTheKeysPauseOrWhenItComesIntoVi
     finish(assets);
     EXPECT_EQ(tex.sizes().size(), 3U);
     EXPECT_EQ(type(3, source(5)).state, LiveMath::State::Ready);
+
+    // Out of view, a source is read only when its turn comes: one that holds no formula waits as any other,
+    // then shows the last good picture as invalid, without TeX.
+    assets.update([](Assets& self) { self.unseen_previews = {3}; });
+    const auto typing = type(3, "no formula");
+    EXPECT_EQ(typing.state, LiveMath::State::Earlier);
+    EXPECT_TRUE(typing.pending);
+    advance(500ms);
+    settle();
+    EXPECT_TRUE(assets->requests.empty());
+    const auto invalid = type(3, "no formula");
+    EXPECT_EQ(invalid.state, LiveMath::State::Earlier);
+    EXPECT_FALSE(invalid.pending);
+    EXPECT_EQ(tex.sizes().size(), 3U);
 }
 
 // Every key holds the scale: what was made, queued or is being typeset at the old one is of no use.
