@@ -6,6 +6,7 @@
 #include "app/visual/editor/surface.h"
 #include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
+#include "app/visual/rows/blocks.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
@@ -339,6 +340,7 @@ Element VisualEditor::render(Context& context) {
     nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
     nodes.text_size = text_size;
     nodes.extensions = extensions;
+    nodes.item_block = rows::BlockDrawings::item_block;
     render_context = std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 
     std::optional<Range> decorated;

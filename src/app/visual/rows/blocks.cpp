@@ -6,6 +6,7 @@
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
 #include "platform/window/context.h"
+#include "support/scope_exit.h"
 
 #include <algorithm>
 #include <utility>
@@ -75,13 +76,27 @@ bool same_drawing(const BlockNode& a, const BlockNode& b) {
     });
 }
 
+/// Whether two blocks are drawn with the same options of a list's item, or neither lies in one.
+bool same_options(const std::optional<text::BlockRenderOptions>& a,
+                  const std::optional<text::BlockRenderOptions>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->position == b->position && a->index == b->index && a->depth == b->depth &&
+           a->no_gap == b->no_gap && a->in_task == b->in_task && a->direction == b->direction &&
+           a->align == b->align;
+}
+
 /// Everything that a block's elements are made from, compared between frames.
 struct BlockLook {
     ElementId id;
-    /// Held in the build it came from, not copied: a long paragraph's nodes are many.
-    std::shared_ptr<const BlockNode> node;
+    /// Held in the build it came from, not copied: a long paragraph's nodes are many. A drawing taken again
+    /// holds the equal node of the build it was taken for, not that of the build it was drawn from: each of
+    /// a long list's items, drawn at a different key, would keep a build of the whole list alive.
+    mutable std::shared_ptr<const BlockNode> node;
     std::vector<LeafKey> leaves;
     text::FlowPosition position;
+    /// Of a block in a list's item.
+    std::optional<text::BlockRenderOptions> options;
     /// Of its own leaves.
     std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
     text::LeafColorRanges backgrounds;
@@ -89,28 +104,48 @@ struct BlockLook {
 
     /// All but the node.
     bool same_surroundings(const BlockLook& other) const {
-        return id == other.id && position == other.position && around == other.around &&
-               foreground == other.foreground && backgrounds == other.backgrounds;
+        return id == other.id && position == other.position && same_options(options, other.options) &&
+               around == other.around && foreground == other.foreground && backgrounds == other.backgrounds;
     }
     bool operator==(const BlockLook& other) const {
         return leaves == other.leaves && same_surroundings(other) && same_drawing(*node, *other.node);
     }
 };
 
+/// The blocks of a list's items inside a block being drawn anew: where `BlockDrawings::item_block` draws
+/// them. Main thread.
+struct Inside {
+    BlockDrawings* drawings = nullptr;
+    /// The block's node, which holds theirs.
+    std::shared_ptr<const BlockNode> owner;
+    ElementId id;
+    std::shared_ptr<const text::NodeContext> nodes;
+    const text::LeafColorRanges* backgrounds = nullptr;
+    const BlockSurroundings* around = nullptr;
+    std::uint32_t next = 0;
+};
+
+Inside* inside_now = nullptr;
+
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
 class BlockView final : public View {
 public:
     Element render(Context& context) override {
         drawing.rendered = context.frame_number();
-        return div()
-            .w_full()
-            .child(measured(text::render_with_id(*look.node, look.id, look.position, *nodes, context),
-                            drawing.content_height))
-            .into_element();
+        Inside here{inside.get(), look.node, look.id, nodes, &look.backgrounds, &look.around};
+        Inside* const outer = std::exchange(inside_now, &here);
+        const ScopeExit restore([&] { inside_now = outer; });
+        Element content = look.options
+                              ? text::render_with_id(*look.node, look.id, *look.options, *nodes, context)
+                              : text::render_with_id(*look.node, look.id, look.position, *nodes, context);
+        inside->keep(here.next);
+        return div().w_full().child(measured(std::move(content), drawing.content_height)).into_element();
     }
 
     BlockLook look;
     std::shared_ptr<const text::NodeContext> nodes;
+    /// The drawings of the blocks of the list items inside it.
+    std::shared_ptr<BlockDrawings> inside = std::make_shared<BlockDrawings>();
     ViewDrawing drawing;
 };
 
@@ -134,6 +169,27 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, std::shared_ptr
                               const std::shared_ptr<const text::NodeContext>& nodes,
                               const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                               Context& context, std::uint64_t stamp) {
+    return draw(index, id, std::move(node), position, std::nullopt, nodes, backgrounds, around, context,
+                stamp);
+}
+
+Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRenderOptions& options,
+                                  const text::NodeContext& nodes, Context& context) {
+    Inside* const here = inside_now;
+    if (!here || !here->drawings || &nodes != here->nodes.get())
+        return text::render_block(node, options, nodes, context);
+    const std::uint32_t index = here->next++;
+    // The node lies in the one drawn around it, which its drawing holds from there.
+    return here->drawings->draw(index, ElementId(here->id, ElementId("item-block", index)),
+                                std::shared_ptr<const BlockNode>(here->owner, &node), options.position,
+                                options, here->nodes, *here->backgrounds, *here->around, context, 0);
+}
+
+Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
+                            text::FlowPosition position, std::optional<text::BlockRenderOptions> options,
+                            const std::shared_ptr<const text::NodeContext>& nodes,
+                            const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
+                            Context& context, std::uint64_t stamp) {
     if (index >= blocks_.size())
         blocks_.resize(index + 1);
     auto& slot = blocks_[index];
@@ -151,6 +207,7 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, std::shared_ptr
                    .node = same_node ? before->node : std::move(node),
                    .leaves = std::move(leaves),
                    .position = position,
+                   .options = options,
                    .around = around};
     for (const LeafKey leaf : look.leaves) {
         if (const auto found = nodes->host_foreground_highlights.find(leaf);
@@ -169,17 +226,25 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, std::shared_ptr
         drawn_before(drawn->last.frame, context.frame_number()) && same_look()) {
         // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
         drawn->stamp = stamp;
+        if (!same_node)
+            before->node = std::move(look.node);
+        drawn->view->inside->taken_whole(context.frame_number());
         return drawn_again(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
     }
 
     ++drawn_;
-    if (!drawn->view)
+    if (options)
+        ++*items_drawn_;
+    const bool made = !drawn->view;
+    if (made)
         drawn->view = make_entity<BlockView>();
     drawn->stamp = stamp;
     drawn->last.height.reset();
     drawn->view.update([&](BlockView& view) {
         view.look = std::move(look);
         view.nodes = nodes;
+        if (made)
+            view.inside->items_drawn_ = items_drawn_;
     });
     return drawn_anew(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
 }
@@ -188,6 +253,11 @@ void BlockDrawings::taken_whole(std::uint64_t frame) {
     if (whole_to_ + 1 != frame && whole_to_ != frame)
         whole_from_ = frame;
     whole_to_ = frame;
+    // The blocks of the list items inside each block are taken again with it.
+    for (const auto& block : blocks_) {
+        if (block && block->view)
+            block->view->inside->taken_whole(frame);
+    }
 }
 
 bool BlockDrawings::drawn_before(std::uint64_t last, std::uint64_t frame) const {

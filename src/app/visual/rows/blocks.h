@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The last drawings of one row's blocks. A row built again, as the one that holds the caret is at every key,
@@ -52,6 +53,11 @@ public:
                    const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
                    const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                    Context& context, std::uint64_t stamp = 0);
+    /// A block of a list's item, for `NodeContext::item_block`: while a block of a row is drawn anew, drawn
+    /// through the drawings of that block's items, which take their last drawing when it and all it is drawn
+    /// with are as in the frame before; elsewhere as `render_block` draws it.
+    static Element item_block(const BlockNode& node, const tamsi::base::text::BlockRenderOptions& options,
+                              const tamsi::base::text::NodeContext& nodes, Context& context);
     /// In `frame`, the row's last drawing, with its blocks' inside it, is taken again whole: a block drawn
     /// before a run of such frames, or in one of them, counts as drawn through the run.
     void taken_whole(std::uint64_t frame);
@@ -61,8 +67,19 @@ public:
     std::size_t drawn() const { return drawn_; }
     /// How many blocks' nodes have been compared with their last drawing's since the first.
     std::size_t compared() const { return compared_; }
+    /// How many blocks of lists' items inside the row's blocks have been laid out and painted anew since the
+    /// first.
+    std::size_t item_blocks_drawn() const { return *items_drawn_; }
 
 private:
+    /// As `render`; with `options`, the block lies in a list's item and is drawn with them.
+    Element draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
+                 tamsi::base::text::FlowPosition position,
+                 std::optional<tamsi::base::text::BlockRenderOptions> options,
+                 const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                 const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
+                 Context& context, std::uint64_t stamp);
+
     /// Whether a block whose last drawing is `last` was drawn in the frame before `frame`, itself or inside
     /// its row's drawing taken again.
     bool drawn_before(std::uint64_t last, std::uint64_t frame) const;
@@ -73,6 +90,8 @@ private:
     std::uint64_t whole_to_ = 0;
     std::size_t drawn_ = 0;
     std::size_t compared_ = 0;
+    /// Shared with the drawings of the items inside the row's blocks.
+    std::shared_ptr<std::size_t> items_drawn_ = std::make_shared<std::size_t>(0);
 };
 
 }  // namespace quorbin::application::visual::rows

@@ -115,6 +115,8 @@ public:
     std::optional<std::size_t> blocks_drawn(ChunkId id) const;
     /// Of the same row, how many of its blocks' nodes it has compared with their last drawing's since then.
     std::optional<std::size_t> blocks_compared(ChunkId id) const;
+    /// Of the same row, how many blocks of its lists' items it has laid out and painted anew since then.
+    std::optional<std::size_t> item_blocks_drawn(ChunkId id) const;
 
 private:
     void evict_outside(latex::projection::Projection& projection, std::pair<std::size_t, std::size_t> kept);

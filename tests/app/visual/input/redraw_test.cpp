@@ -121,6 +121,120 @@ protected:
         EXPECT_EQ(kept.mode, fresh.mode) << told;
     }
 
+    /// Keys in a list of a book, flat and nested, with lines that end in `eol`: items with formulas,
+    /// references and emphasis, one with a label of its own, and a list three deep inside one of them. A
+    /// letter typed in an item draws that item's paragraph again alone, and every frame after a key, random,
+    /// Enter, Backspace joining two items or undo, shows what a frame made afresh shows.
+    void keys_in_a_long_list(std::string_view eol) {
+        std::string list = fmt::format("\\begin{{enumerate}}{}", eol);
+        for (int i = 0; i < 14; ++i) {
+            list +=
+                fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$, see \\ref{{lem:a}}.{1}", i, eol);
+            if (i == 4)
+                list += fmt::format("\\item[(b)] The \\emph{{labelled}} case.{}", eol);
+            if (i == 7)
+                list += fmt::format("\\begin{{itemize}}{0}\\item Inner $a$ one.{0}\\item Inner two{0}"
+                                    "\\begin{{enumerate}}{0}\\item Deep $b^2$ here.{0}\\item Deeper.{0}"
+                                    "\\end{{enumerate}}{0}\\end{{itemize}}{0}",
+                                    eol);
+        }
+        list += "\\end{enumerate}";
+        open_paper(
+            fmt::format("\\documentclass{{article}}{0}\\begin{{document}}{0}Before the list.{0}{0}{1}{0}{0}"
+                        "After the list.{0}\\end{{document}}{0}",
+                        eol, list));
+        caret_at("Case 3 holds", 5);
+        answered();
+        const auto items_drawn = [&] { return editor->row_cache->item_blocks_drawn(caret_chunk()); };
+        ASSERT_TRUE(items_drawn());
+
+        const auto letters_in = [&](std::string_view anchor, std::string_view told) {
+            caret_at(anchor, 3);
+            redraw();
+            type("q");
+            const std::size_t before = items_drawn().value_or(0);
+            type("w");
+            EXPECT_EQ(items_drawn().value_or(0) - before, 1U) << told;
+            EXPECT_NE(value().find("qw"), std::string::npos) << told;
+        };
+        letters_in("Case 3 holds", "a flat item");
+        letters_in("Deep $b^2", "an item three deep");
+        letters_in("labelled", "an item with its own label");
+        // The build that the items were drawn from once the caret has left one, whose word is then
+        // underlined, is let go of at the keys after: a drawing taken again holds the build it was taken for.
+        caret_at("Case 9 holds", 3);
+        redraw();
+        const std::weak_ptr<const rows::Built> left = editor->row_cache->find(caret_chunk())->built;
+        letters_in("Case 9 holds", "an item after the one left");
+        EXPECT_TRUE(wait_until([&] { return left.expired(); }));
+
+        const std::string_view pieces[] = {"x",       " ",  "$y^2$",        "$",          "\\emph{a}", "}",
+                                           "\\item ", "\n", "\\ref{lem:a}", "\\item[c] ", "% c\n"};
+        std::mt19937 random(static_cast<std::uint32_t>(58 * eol.size()));
+        for (int n = 0; n < 36; ++n) {
+            const std::string now = value();
+            const std::size_t first = now.find("\\begin{enumerate}") + 17 + eol.size();
+            const std::size_t last = now.rfind("\\end{enumerate}");
+            ASSERT_LT(first, last);
+            std::vector<std::size_t> items;
+            for (std::size_t at = now.find("\\item", first); at < last; at = now.find("\\item", at + 1))
+                items.push_back(at);
+            ASSERT_FALSE(items.empty());
+            const std::size_t item = items[random() % items.size()];
+            std::string told;
+            if (n % 6 == 1) {
+                const std::size_t end = now.find_first_of("\r\n", item);
+                told = fmt::format("edit {}: Enter at the end of the item at {}", n, item);
+                select(end, end);
+                redraw();
+                press("enter");
+                type("New $z$ item");
+            } else if (n % 6 == 3) {
+                // After the marker and its label: Backspace there joins the item to the one above.
+                std::size_t text = item + 5;
+                if (now[text] == '[')
+                    text = now.find(']', text) + 1;
+                while (now[text] == ' ')
+                    ++text;
+                told = fmt::format("edit {}: Backspace at the start of the item at {}", n, item);
+                select(text, text);
+                redraw();
+                press("backspace");
+            } else if (n % 6 == 5) {
+                told = fmt::format("edit {}: undone", n);
+                undo();
+            } else {
+                auto edit = latex::testing::random_edit(
+                    random, std::string_view(now).substr(first, last - first), pieces, 6);
+                // Never between the two bytes of a line end.
+                const auto outside_line_end = [&](std::size_t at) {
+                    return now[first + at] == '\n' && at > 0 && now[first + at - 1] == '\r' ? at + 1 : at;
+                };
+                const std::size_t end = outside_line_end(edit.at + edit.removed);
+                edit.at = outside_line_end(edit.at);
+                edit.removed = std::max(end, edit.at) - edit.at;
+                told = fmt::format("edit {}: {} bytes at {} gave way to '{}'", n, edit.removed,
+                                   first + edit.at, edit.inserted);
+                make(edit, first);
+            }
+            // The frame just after the key takes the caret's row as the key drew it; then the row is drawn
+            // afresh, its items' last drawings forgotten.
+            act([](editor::VisualEditor& self, Context&) { self.notify(); });
+            const auto caret = editor->caret_bounds();
+            const auto leaves = editor->geometry.leaves().size();
+            const auto kept = testing::pixels_of(window().delegate.presented_scene());
+            editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+            redraw();
+            EXPECT_EQ(editor->caret_bounds(), caret) << told;
+            EXPECT_EQ(editor->geometry.leaves().size(), leaves) << told;
+            EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+            if (HasFailure())
+                return;
+        }
+        if (eol.size() == 2)
+            EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(value(), '\r'));
+    }
+
     std::atomic<bool> answer{true};
 };
 
@@ -398,6 +512,14 @@ TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfre
         if (eol.size() == 2)
             EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(value(), '\r'));
     }
+}
+
+TEST_F(VisualRedraw, KeysInALongListDrawAgainTheItemsTheyChangeAndShowWhatAFrameMadeAfreshShows) {
+    keys_in_a_long_list("\n");
+}
+
+TEST_F(VisualRedraw, KeysInALongListOfCrLfLinesDrawAgainTheItemsTheyChange) {
+    keys_in_a_long_list("\r\n");
 }
 
 TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswered) {

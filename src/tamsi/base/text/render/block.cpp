@@ -217,10 +217,15 @@ Element render_block(const BlockNode& block, const BlockRenderOptions& options, 
 
 Element render_with_id(const BlockNode& block, ElementId id, FlowPosition position, const NodeContext& nodes,
                        Context& context) {
+    return render_with_id(block, id, BlockRenderOptions{position}, nodes, context);
+}
+
+Element render_with_id(const BlockNode& block, ElementId id, const BlockRenderOptions& options,
+                       const NodeContext& nodes, Context& context) {
     // What the block keeps between frames, such as a table's sideways scroll, is its own and not that of
     // another block that starts at the same offset of its own text.
     Element content;
-    context.with_element_id(id, [&] { content = render_block(block, {position}, nodes, context); });
+    context.with_element_id(id, [&] { content = render_block(block, options, nodes, context); });
     return div().id(id).child(std::move(content));
 }
 

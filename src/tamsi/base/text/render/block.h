@@ -55,6 +55,9 @@ Element render_block(const BlockNode& block, const BlockRenderOptions& options, 
 /// `block` in a box of its own id, for an editor that draws blocks one by one.
 Element render_with_id(const BlockNode& block, ElementId id, FlowPosition position, const NodeContext& nodes,
                        Context& context);
+/// As above, for a block that lies inside another, such as a list's item, and is drawn with its `options`.
+Element render_with_id(const BlockNode& block, ElementId id, const BlockRenderOptions& options,
+                       const NodeContext& nodes, Context& context);
 
 /// The top-level block at `index`.
 Element render_root_block(const ParsedDocument& document, size_t index, const NodeContext& nodes,

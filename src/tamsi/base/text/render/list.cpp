@@ -88,7 +88,9 @@ private:
                 options.position.label_nodes = item.label_nodes;
                 options.position.label_column = marker_column();
             }
-            Element content = render_block(child, options, nodes_, context_);
+            Element content = nodes_.item_block && !child.is<ListBlock>()
+                                  ? nodes_.item_block(child, options, nodes_, context_)
+                                  : render_block(child, options, nodes_, context_);
             options.position.label_nodes = 0;
             if (own_label)
                 box.child(div()

@@ -43,6 +43,10 @@ std::uint64_t code_block_colours_generation();
 /// A parse of a code block has landed: the blocks with provisional colours ask again when next drawn.
 void code_block_colours_settled();
 
+class BlockNode;
+struct BlockRenderOptions;
+struct NodeContext;
+
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
     /// Gives what a link should lead to; nothing makes it plain text.
@@ -53,6 +57,10 @@ struct RenderHooks {
     CodeBlockHighlighter code_block_highlighter;
     std::function<Element(const TableData&, Context&)> table_actions;
     Handler<TaskToggle> on_task_toggle;
+    /// Draws a block of a list's item in place of `render_block`, as an editor that keeps each block's last
+    /// drawing does, so that a key in one item leaves the others' drawings as they were.
+    std::function<Element(const BlockNode&, const BlockRenderOptions&, const NodeContext&, Context&)>
+        item_block;
 };
 
 using RangeHighlightFrame = ByLeaf<ColorRanges>;
