@@ -58,11 +58,20 @@ Room<InlineObject>& object_room() {
     return room;
 }
 
+/// What a flow keeps from frame to frame.
+struct KeptFlow {
+    FlowLayoutCache layouts;
+    /// Those of its objects, in the text style they were worked out in.
+    std::optional<ObjectLooks> looks;
+};
+
 /// Renders the objects among `items` into `objects`, in order, and measures the flow. None where it measures
-/// as `last` does: most flows of a page are as they were at the last frame.
+/// as `last` does: most flows of a page are as they were at the last frame. The objects' looks are taken
+/// from `looks` where they are those of the present text style.
 std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
                                           std::vector<InlineObject>& objects, Context& context,
-                                          const MeasuredFlow& last, float first_line_indent = 0,
+                                          const MeasuredFlow& last, std::optional<ObjectLooks>& looks,
+                                          float first_line_indent = 0,
                                           std::optional<bidi::Direction> direction = std::nullopt,
                                           std::optional<FlowLabel> label = std::nullopt) {
     FlowMeasure flow(last,
@@ -79,15 +88,16 @@ std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
     if (objects.empty() && objects.capacity() < object_count)
         objects = object_room().take(object_count);
     objects.reserve(object_count);
-    std::optional<ObjectLooks> looks;
+    bool looks_checked = false;
     for (const InlineFlowItem& item : items) {
         if (const auto* text = std::get_if<FlowText>(&item)) {
             flow.add(MeasuredText{text->text, text->highlights});
         } else if (const auto* image = std::get_if<FlowImage>(&item)) {
             flow.add(MeasuredImage{measure_image_size(*image, context), image->align});
         } else {
-            if (!looks)
+            if (!looks_checked && (!looks || !looks->fit(context)))
                 looks.emplace(context);
+            looks_checked = true;
             const auto& object = std::get<FlowObject>(item);
             flow.add(objects.emplace_back(object, looks->of(object.style), context).measured());
         }
@@ -146,7 +156,7 @@ private:
     InlineFlow flow_;
     std::vector<InlineObject> objects_;
     /// Serves a flow without an id.
-    std::optional<FlowLayoutCache> own_cache_;
+    std::optional<KeptFlow> own_state_;
     std::shared_ptr<const InlineFlowLayout> layout_;
     /// Where each item begins in the leaf.
     std::vector<size_t> leaf_starts_;
@@ -154,9 +164,10 @@ private:
 };
 
 LayoutId FlowNode::request_layout(Context& context) {
-    FlowLayoutCache& cache = flow_.id ? context.element_state<FlowLayoutCache>() : own_cache_.emplace();
-    if (auto measured = measure_items(flow_.items, objects_, context, cache.flow(), flow_.first_line_indent,
-                                      flow_.direction, flow_.label))
+    KeptFlow& kept = flow_.id ? context.element_state<KeptFlow>() : own_state_.emplace();
+    FlowLayoutCache& cache = kept.layouts;
+    if (auto measured = measure_items(flow_.items, objects_, context, cache.flow(), kept.looks,
+                                      flow_.first_line_indent, flow_.direction, flow_.label))
         cache.set_flow(std::move(*measured));
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
@@ -409,7 +420,8 @@ std::vector<InlineFlowItem> room_for_flow_items(size_t count) {
 float intrinsic_width(std::span<const InlineFlowItem> items, Context& context) {
     std::vector<InlineObject> objects;
     const MeasuredFlow none;
-    std::optional<MeasuredFlow> flow = measure_items(items, objects, context, none);
+    std::optional<ObjectLooks> looks;
+    std::optional<MeasuredFlow> flow = measure_items(items, objects, context, none, looks);
     return flow ? layout_measured_flow(std::move(*flow), std::nullopt).size.width : 0;
 }
 

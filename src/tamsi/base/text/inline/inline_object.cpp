@@ -24,8 +24,10 @@ std::string on_one_line(std::string text) {
 }  // namespace
 
 ObjectLooks::ObjectLooks(const Context& context)
-    : base_(context.text_style()), rem_size_(context.rem_size()) {
-    kept_.reserve(most_kept);
+    : base_(context.text_style()), rem_size_(context.rem_size()) {}
+
+bool ObjectLooks::fit(const Context& context) const {
+    return rem_size_ == context.rem_size() && base_ == context.text_style();
 }
 
 const ObjectLook& ObjectLooks::of(const HighlightStyle& highlight) {

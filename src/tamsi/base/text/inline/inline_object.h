@@ -22,6 +22,8 @@ public:
     explicit ObjectLooks(const Context& context);
 
     const ObjectLook& of(const HighlightStyle& highlight);
+    /// Whether they are the looks of the present text style.
+    bool fit(const Context& context) const;
 
 private:
     /// Past that many, a look is worked out for each object. A look given stays good until the next is asked

@@ -381,6 +381,31 @@ TEST_F(InlineTest, ALongFlowDrawnAgainMeasuresEachObjectAsItsOwn) {
     }
 }
 
+// The looks that a flow's objects were rendered in last are taken again only in the text style they were
+// worked out in: a flow drawn again in a larger text, or another colour, renders its objects in that.
+TEST_F(InlineTest, ObjectsDrawnAgainInAnotherTextStyleTakeItsLook) {
+    FlowObject object = box();
+    object.render = [](const InlineRenderContext& run, Context&) {
+        const float width = run.font_size * 2 + std::round(run.text_style.color.h * 100);
+        return InlineElement{div().w(width).h(12), 12.0F};
+    };
+    const std::vector<InlineFlowItem> items{FlowText{"a "}, object, FlowText{" b"}};
+    float size = 16;
+    Hsla color = Hsla{0.2F, 1, 0.5F, 1};
+    show_leaf(
+        [&] { return div().text_size(size).text_color(color).child(InlineFlow{"flow", items, {}, leaf}); },
+        600);
+    for (const auto& [new_size, hue] :
+         {std::pair(16.0F, 0.2F), std::pair(20.0F, 0.2F), std::pair(20.0F, 0.5F)}) {
+        size = new_size;
+        color.h = hue;
+        redraw();
+        ASSERT_EQ(leaves.at(leaf).pieces.size(), 3);
+        EXPECT_FLOAT_EQ(leaves.at(leaf).pieces[1].bounds.width(), size * 2 + std::round(hue * 100))
+            << size << " " << hue;
+    }
+}
+
 TEST(FlowItemRoom, ALongFlowThatGoesLeavesItsItemsMemoryToTheNext) {
     const auto gone = [](size_t count) {
         std::vector<InlineFlowItem> items = room_for_flow_items(count);
