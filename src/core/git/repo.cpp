@@ -172,13 +172,18 @@ Result<std::optional<std::string>> Repo::commit_of(std::string_view name, std::s
     return std::string(trim_end(TRY(found), "\r\n"));
 }
 
-Result<std::vector<FileStatus>> Repo::renamed_between(const std::string& from, const std::string& to,
+Result<std::vector<FileStatus>> Repo::changed_between(const std::string& from, const std::string& to,
                                                       std::stop_token stop) const {
     // With -B, a file renamed to the name of one that went in the same commits is found too: the name's
     // new text is taken for a new file, which the one that is gone can be paired with.
-    auto changes = parse_name_status(TRY(run({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z",
-                                              "--name-status", "-B", "-M", "--relative", from, to},
-                                             stop)));
+    return parse_name_status(TRY(run({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z",
+                                      "--name-status", "-B", "-M", "--relative", from, to},
+                                     stop)));
+}
+
+Result<std::vector<FileStatus>> Repo::renamed_between(const std::string& from, const std::string& to,
+                                                      std::stop_token stop) const {
+    auto changes = TRY(changed_between(from, to, stop));
     std::erase_if(changes, [](const FileStatus& file) { return file.change != Change::Renamed; });
     return changes;
 }

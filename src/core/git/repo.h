@@ -27,8 +27,11 @@ public:
     Result<std::vector<FileStatus>> changes_in(const std::string& hash, std::stop_token stop = {}) const;
     /// The commit that `name`, such as HEAD or MERGE_HEAD, stands for; none if it stands for none.
     Result<std::optional<std::string>> commit_of(std::string_view name, std::stop_token stop = {}) const;
-    /// The folder's files that `to` has under another name than `from` has them, as git's own rename
-    /// detection finds them.
+    /// The folder's files that differ between `from` and `to`, a renamed one under both its names, as git's
+    /// own rename detection finds them.
+    Result<std::vector<FileStatus>> changed_between(const std::string& from, const std::string& to,
+                                                    std::stop_token stop = {}) const;
+    /// Those of them that `to` has under another name than `from` has them.
     Result<std::vector<FileStatus>> renamed_between(const std::string& from, const std::string& to,
                                                     std::stop_token stop = {}) const;
     /// The bytes of a file at a revision. A submodule reads as git's own diffs show it, as the line

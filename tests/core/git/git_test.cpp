@@ -76,9 +76,9 @@ TEST_F(Git, CommitsStagedRenamesAndDeletionsAndNothingElse) {
     EXPECT_EQ(must(repo.changes_in(commits[1].hash)), (Files{{"gone.tex", Change::Deleted}}));
 }
 
-// What a pull brought is told apart by the commits before and after it: the files renamed between them, with
-// their new text, in the project's folder only.
-TEST_F(Git, FindsTheFilesRenamedBetweenTwoCommits) {
+// What a pull brought is told apart by the commits before and after it: the files changed and those renamed
+// between them, with their new text, in the project's folder only.
+TEST_F(Git, FindsTheFilesChangedAndRenamedBetweenTwoCommits) {
     auto repo = start();
     auto first = must(repo.commit_of("HEAD"));
     ASSERT_TRUE(first);
@@ -99,6 +99,9 @@ TEST_F(Git, FindsTheFilesRenamedBetweenTwoCommits) {
     EXPECT_EQ(must(repo.renamed_between(before, last)),
               (Files{{"chapters/kept.tex", Change::Renamed, "gone.tex"}}));
     EXPECT_EQ(must(repo.renamed_between(*first, before)), Files{});
+    // Every file that differs is among the changes, the ones outside the folder are not.
+    EXPECT_EQ(must(repo.changed_between(*first, before)),
+              (Files{{"chapters/other.tex", Change::Added}, {"gone.tex", Change::Modified}}));
 
     // A chapter renamed to the name of another that went in the same commit: the name has a new text, which
     // git pairs with the chapter that is gone only once it takes that text for a new file.

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace quorbin::core::watch {
 struct Changes;
@@ -85,11 +87,13 @@ public:
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
     /// Reads the open file again, and takes what it finds as the watcher takes a change.
     void read_open_file_again(Host& host, Origin origin = Origin::Outside);
-    /// Between these two, the program's own git command writes the work tree. What it does to the open file
-    /// is taken in without the card that tells of another program's change, in the batches that began before
-    /// its end and in a read made at its end; unsaved edits are still asked about.
+    /// Between these two, the program's own git command writes the work tree. Whether a change to the open
+    /// file in that time was its own is known only at its end, from the files that it wrote, `written`: if
+    /// the open file is among them, what it did is taken in without the card that tells of another program's
+    /// change, in the batches that began before its end and in a read made at its end; if not, the card comes
+    /// then. Unsaved edits are asked about either way.
     void own_change_began() { ++own_changes_; }
-    void own_change_ended(Host& host);
+    void own_change_ended(Host& host, std::span<const std::string> written);
 
     bool is_watching() const { return watcher_.has_value(); }
     /// How many batches of outside changes have come and wait out `batch_delay`, and how many of them `react`
@@ -135,9 +139,14 @@ private:
     bool undecided_ = false;
     uint64_t batches_begun_ = 0;
     uint64_t batches_settled_ = 0;
-    /// How many of the program's own changes are under way, and the last batch that began before one ended.
+    /// How many of the program's own changes are under way, the last batch that began before one ended, and
+    /// whether that one wrote the open file.
     uint64_t own_changes_ = 0;
     uint64_t own_batches_through_ = 0;
+    bool own_change_wrote_open_file_ = false;
+    /// The open file that changed on disk while the program's own change ran, as it was named then: told of
+    /// at its end, unless that change was what wrote it.
+    std::optional<SharedString> changed_meanwhile_;
     bool starting_watch_ = false;
     /// Whether the user is being asked which version of the open file to keep.
     bool asking_which_version_ = false;

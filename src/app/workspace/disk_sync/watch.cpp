@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace quorbin::application::disk_sync {
 
 namespace text_file = core::text_file;
@@ -97,8 +99,9 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
     const Document* document = host.document();
     const bool touches_open_file = document && changes.paths.contains(document->path.view());
     const bool only_open_file = touches_open_file && changes.paths.size() == 1;
-    const Origin origin =
-        own_changes_ > 0 || batches_settled_ <= own_batches_through_ ? Origin::Ours : Origin::Outside;
+    const bool ours =
+        own_changes_ > 0 || (batches_settled_ <= own_batches_through_ && own_change_wrote_open_file_);
+    const Origin origin = ours ? Origin::Ours : Origin::Outside;
     // Our own save comes back this way, and must set nothing else off.
     if (only_open_file && reload_open_file(host, std::move(read), origin)) {
         if (changes.pdf)
@@ -159,6 +162,8 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin
         load_disk_version(host, std::move(*read->bytes), std::move(*decoded));
         if (origin == Origin::Outside)
             host.notify_user(fmt::format("{} changed outside Quorbin", path));
+        else if (own_changes_ > 0)
+            changed_meanwhile_ = path;
         return false;
     }
     ask_which_version(host, std::move(*read->bytes), std::move(*decoded));
@@ -214,14 +219,22 @@ void DiskSync::read_open_file_again(Host& host, Origin origin) {
     }).detach();
 }
 
-void DiskSync::own_change_ended(Host& host) {
+void DiskSync::own_change_ended(Host& host, std::span<const std::string> written) {
     if (own_changes_ > 0)
         --own_changes_;
     own_batches_through_ = batches_begun_;
+    const auto wrote = [&](const SharedString& path) {
+        return std::ranges::find(written, path.view()) != written.end();
+    };
+    const Document* document = host.document();
+    // Another program may have written the open file while ours ran, and ours may not have touched it.
+    own_change_wrote_open_file_ = document && wrote(document->path);
+    if (auto changed = std::exchange(changed_meanwhile_, std::nullopt); changed && !wrote(*changed))
+        host.notify_user(fmt::format("{} changed outside Quorbin", *changed));
     // The watcher's batch may come after this, or have been missed; the read settles the open file either
     // way, and a later batch then finds what it read.
-    if (host.document())
-        read_open_file_again(host, Origin::Ours);
+    if (document)
+        read_open_file_again(host, own_change_wrote_open_file_ ? Origin::Ours : Origin::Outside);
 }
 
 void DiskSync::load_disk_version(Host& host, std::string bytes, text_file::Decoded decoded) {

@@ -99,13 +99,13 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
             const auto committed = repo.show("HEAD", path);
             return committed && *committed == bytes;
         });
-    spawn([workspace = weak_from(&workspace), window = workspace.window(), written = std::move(written),
+    spawn([workspace = weak_from(&workspace), window = workspace.window(), written = std::move(written), path,
            success = fmt::format("Restored {} from {}.", one_line(utf8::decode_lossy(path)),
                                  short_hash)] mutable -> Task<> {
         const Result<> outcome = co_await std::move(written);
         window.update(workspace, [&](Workspace& self, Context&) {
             DiskHost host(self);
-            self.disk_sync->own_change_ended(host);
+            self.disk_sync->own_change_ended(host, std::span(&path, 1));
             if (Panel* panel = self.git->panel.get()) {
                 panel->running.reset();
                 panel->notice = outcome ? Notice{false, success} : Notice{true, describe(outcome.error())};

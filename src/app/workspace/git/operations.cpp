@@ -289,22 +289,35 @@ void submit_identity(Workspace& workspace, Context& window) {
 
 using Renamed = std::vector<core::git::FileStatus>;
 
-/// The files that a pull renamed in the work tree: those that the commits it brought renamed, between the
-/// commit before it and the one it came to, or the one it merges while it stops at a conflict, and that now
-/// stand under their new name alone.
-Renamed renamed_by_pull(const core::git::Repo& repo, const std::string& before) {
+/// What a pull did to the work tree.
+struct Pulled {
+    /// The files it wrote, renamed ones under both their names.
+    std::vector<std::string> written;
+    /// The files it renamed that now stand under their new name alone.
+    Renamed renamed;
+};
+
+/// What the commits a pull brought did, between the commit before it and the one it came to, or the one it
+/// merges while it stops at a conflict.
+Pulled pulled_since(const core::git::Repo& repo, const std::string& before) {
     auto after = repo.commit_of("HEAD");
     if (after && *after == before)
         after = repo.commit_of("MERGE_HEAD");
     if (!after || !*after || **after == before)
         return {};
-    auto renamed = repo.renamed_between(before, **after);
-    if (!renamed)
+    auto changed = repo.changed_between(before, **after);
+    if (!changed)
         return {};
-    std::erase_if(*renamed, [&](const core::git::FileStatus& file) {
-        return os::exists(repo.root() / file.from) || !os::is_file(repo.root() / file.path);
-    });
-    return std::move(*renamed);
+    Pulled pulled;
+    for (auto& file : *changed) {
+        pulled.written.push_back(file.path);
+        if (file.change != core::git::Change::Renamed)
+            continue;
+        pulled.written.push_back(file.from);
+        if (!os::exists(repo.root() / file.from) && os::is_file(repo.root() / file.path))
+            pulled.renamed.push_back(std::move(file));
+    }
+    return pulled;
 }
 
 /// The open file goes on under the name that the pull gave it, as after a rename in the tree: left under its
@@ -349,20 +362,20 @@ void pull(Workspace& workspace) {
     workspace.notify();
     // What the pull brings into the open file is the user's own doing, not another program's.
     workspace.disk_sync->own_change_began();
-    auto renamed = std::make_shared<Renamed>();
-    auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch, renamed] {
+    auto pulled = std::make_shared<Pulled>();
+    auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch, pulled] {
         const auto before = repo.commit_of("HEAD");
         auto outcome = reported(repo.pull(branch), "Pulled.");
         if (before && *before)
-            *renamed = renamed_by_pull(repo, **before);
+            *pulled = pulled_since(repo, **before);
         return outcome;
     });
     run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr,
-           [renamed](Workspace& self, Context& window) {
-               follow_renamed_main_document(self, *renamed, window);
-               follow_renamed_open_file(self, *renamed);
+           [pulled](Workspace& self, Context& window) {
+               follow_renamed_main_document(self, pulled->renamed, window);
+               follow_renamed_open_file(self, pulled->renamed);
                DiskHost host(self);
-               self.disk_sync->own_change_ended(host);
+               self.disk_sync->own_change_ended(host, pulled->written);
            })
         .detach();
 }

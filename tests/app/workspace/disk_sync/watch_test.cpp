@@ -94,29 +94,41 @@ TEST_F(WatchTest, AnOutsideChangeToACleanFileIsLoaded) {
 
 // What the program's own git command writes, as a pull does, is loaded without the card that tells of another
 // program's change: in a batch that settles while it runs, and in the read made at its end, which comes
-// before the batch that its last writes began. What is written after it is another program's again.
+// before the batch that its last writes began. Whether it wrote the open file is known only at its end: a
+// change to the open file while it wrote others was another program's, and is told of then. What is written
+// after it is another program's again.
 TEST_F(WatchTest, TheProgramsOwnChangeIsLoadedWithoutTheOutsideCard) {
     using testing::Contains;
     using testing::HasSubstr;
-    host.update([](SyncHost& self) { self.sync.own_change_began(); });
-    folder.write("main.tex", "pulled");
-    pass_burst();
-    EXPECT_THAT(log(), ElementsAre("changed main.tex"));
-    EXPECT_EQ(host->editor_text, "pulled");
+    struct Case {
+        std::vector<std::string> written;
+        bool told;
+    };
+    for (const auto& [written, told] : {Case{{"main.tex"}, false}, Case{{"notes.tex"}, true}}) {
+        SCOPED_TRACE(written.front());
+        host.update([](SyncHost& self) { self.sync.own_change_began(); });
+        folder.write("main.tex", "pulled " + written.front());
+        pass_burst();
+        EXPECT_THAT(log(), ElementsAre("changed main.tex"));
+        EXPECT_EQ(host->editor_text, "pulled " + written.front());
 
-    const auto begun = host->sync.batches_begun();
-    folder.write("main.tex", "merged");
-    ASSERT_TRUE(wait_until([&] { return host->sync.batches_begun() > begun; }));
-    host.update([](SyncHost& self) { self.sync.own_change_ended(self); });
-    ASSERT_TRUE(wait_until([&] { return host->editor_text == "merged"; }));
-    pass_burst();
-    EXPECT_THAT(log(), testing::Not(Contains(HasSubstr("outside"))));
-    EXPECT_FALSE(document().dirty);
-    EXPECT_EQ(*document().disk.confirmed(), "merged");
+        const auto begun = host->sync.batches_begun();
+        folder.write("main.tex", "merged " + written.front());
+        ASSERT_TRUE(wait_until([&] { return host->sync.batches_begun() > begun; }));
+        host.update([&](SyncHost& self) { self.sync.own_change_ended(self, written); });
+        ASSERT_TRUE(wait_until([&] { return host->editor_text == "merged " + written.front(); }));
+        pass_burst();
+        if (told)
+            EXPECT_THAT(log(), Contains("main.tex changed outside Quorbin"));
+        else
+            EXPECT_THAT(log(), testing::Not(Contains(HasSubstr("outside"))));
+        EXPECT_FALSE(document().dirty);
+        EXPECT_EQ(*document().disk.confirmed(), "merged " + written.front());
 
-    folder.write("main.tex", "theirs");
-    pass_burst();
-    EXPECT_THAT(log(), Contains("main.tex changed outside Quorbin"));
+        folder.write("main.tex", "theirs " + written.front());
+        pass_burst();
+        EXPECT_THAT(log(), Contains("main.tex changed outside Quorbin"));
+    }
 }
 
 TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {

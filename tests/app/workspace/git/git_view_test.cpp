@@ -403,6 +403,24 @@ TEST_F(CoAuthorTest, APullChangesTheOpenFileWithoutCallingItAnOutsideChange) {
     EXPECT_TRUE(shows("main.tex changed outside Quorbin"));
 }
 
+// A pull that brought other files did not write the open file: what another program wrote to it while the
+// pull ran is told of as any other program's change.
+TEST_F(CoAuthorTest, AnOutsideChangeWhileAPullRunsIsStillToldOf) {
+    open_project();
+    ASSERT_EQ(open_path(), "main.tex");
+    show_git();
+    elsewhere("notes.tex", "notes\n");
+    folder.write("paper/main.tex", "\\documentclass{report}\n");
+    pull();
+    EXPECT_FALSE(panel()->notice->is_error) << panel()->notice->text;
+    ASSERT_TRUE(wait_until([&] { return text() == "\\documentclass{report}\n"; })) << text();
+    advance(disk_sync::DiskSync::batch_delay);
+    settle();
+    finish_animations();
+    EXPECT_TRUE(shows("main.tex changed outside Quorbin"));
+    EXPECT_EQ(on_disk("notes.tex"), "notes\n");
+}
+
 /// A co-author's git mv of the main document, pulled while another file is open.
 class MainRenameTest : public CoAuthorTest {
 protected:
