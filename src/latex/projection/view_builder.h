@@ -38,9 +38,11 @@ struct ChunkTrees {
     /// How many of them after the edit it took as the view before had placed them, moved with the text.
     std::size_t nodes_rejoined = 0;
     /// Of the tree that the last parse gave: whether it is the first reading's, not that of a copy with keys
-    /// read whole, and then where that reading kept the nodes of the tree before it (`Parsed::kept_before`).
+    /// read whole, and then where that reading kept the nodes of the tree before it (`Parsed::kept_before`,
+    /// `Parsed::kept_after`).
     bool first_reading = false;
     std::optional<std::size_t> kept_before;
+    std::size_t kept_after = 0;
 };
 
 /// What the view builder reads of one chunk.

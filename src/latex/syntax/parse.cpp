@@ -547,6 +547,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     const std::string_view bytes = copy ? *copy : text;
     if (last && last->bytes == bytes) {
         last->kept_before = bytes.size();
+        last->kept_after = 0;
         return last->tree.clone();
     }
     std::optional<syntax::Tree> old;
@@ -563,6 +564,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
                                 bytes.substr(edit->start, edit->new_end - edit->start));
             last->tree = old->clone();
             last->kept_before = edit->start;
+            last->kept_after = edit->new_end;
             return old;
         }
     }
@@ -570,11 +572,19 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     if (!tree) {
         last.reset();
     } else if (last) {
+        // The nodes stand as they stood, or moved with the text, outside the bytes whose structure changed.
+        std::size_t before = edit->start;
+        std::size_t after = edit->new_end;
+        for (const auto changed : old->changed_ranges(*tree)) {
+            before = std::min(before, changed.start);
+            after = std::max(after, changed.end);
+        }
         // In place, rather than a new copy of the whole text at every key.
         last->bytes.replace(edit->start, edit->old_end - edit->start,
                             bytes.substr(edit->start, edit->new_end - edit->start));
         last->tree = tree->clone();
-        last->kept_before.reset();
+        last->kept_before = before;
+        last->kept_after = after;
     } else {
         last = Parsed{std::string(bytes), tree->clone()};
     }

@@ -28,10 +28,12 @@ bool reads_alone(syntax::Node root, std::string_view text);
 struct Parsed {
     std::string bytes;
     syntax::Tree tree;
-    /// Where the last reading, when it did not read the text again but edited the tree before it, as it
-    /// does for an equal text or a word resized, was edited: the nodes that end before this byte are those
-    /// of the tree before, unchanged. None when it read the text.
+    /// Where the last reading, read from the tree before it or that tree edited, as for an equal text or a
+    /// word resized, kept that tree's nodes: those that end before `kept_before` are those of the tree
+    /// before, unchanged, and those that start at `kept_after` or later those after the edit, moved with the
+    /// text. None when it read the text whole.
     std::optional<std::size_t> kept_before;
+    std::size_t kept_after = 0;
 };
 
 /// The syntax tree of `text`, the same as `parse` gives, read again from `last` where it is the tree of an

@@ -518,9 +518,8 @@ TEST(KeptBlocks, KeysAmongTheWordsOfALongParagraphTakeWhatFollowsTheEditAndGiveT
 // Letters typed into a word of a long paragraph, and taken away, leave its tree the last one edited: the walk
 // lists only the paragraph's nodes from the mark it goes on at, after most of them, up to a mark past the
 // word, takes what the last build placed from there, moved, up to its last mark, and each view is the fresh
-// one. A letter that starts a
-// word, a space or an edit at the paragraph's first word reads the tree again, or goes on from no mark, and
-// lists them all.
+// one. A space that parts the word reads the tree again about the edit, and the walk after it meets the last
+// one's again as well.
 TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMarkAndGiveTheFreshViews) {
     for (const bool crlf : {false, true}) {
         std::mt19937 random(crlf ? 8112 : 8111);
@@ -533,6 +532,7 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         std::size_t short_lists = 0;
         std::size_t walked_past = 0;
         std::size_t early_keys = 0;
+        std::size_t spaces_past = 0;
         std::size_t keys = 0;
         // The ends of words from the paragraph's first tenth to its end, one word in each of 30 stretches.
         for (std::size_t part = 1; part <= 30; ++part) {
@@ -562,12 +562,13 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
             text.erase(at - 1, 1);
             text.erase(at, 1);
             ASSERT_NO_FATAL_FAILURE(chunk.view(at, told + " undone"));
-            // A space parts the word: the text is read again, and every node listed.
+            // A space parts the word, and Backspace joins it again.
             text.insert(at - 1, " ");
             ASSERT_NO_FATAL_FAILURE(chunk.view(at, told + " space"));
-            EXPECT_GE(chunk.trees.nodes_listed + 2, all) << told;
+            spaces_past += part <= 20 && chunk.trees.nodes_rejoined > 0 && chunk.trees.nodes_listed < all / 3;
             text.erase(at - 1, 1);
             ASSERT_NO_FATAL_FAILURE(chunk.view(at - 1, told + " space undone"));
+            spaces_past += part <= 20 && chunk.trees.nodes_rejoined > 0 && chunk.trees.nodes_listed < all / 3;
         }
         // In the paragraph's second half, where most of its nodes lie before the mark, the walk listed fewer
         // than half of them.
@@ -575,6 +576,7 @@ TEST(KeptBlocks, LettersTypedInAWordOfALongParagraphListOnlyTheNodesAfterTheMark
         EXPECT_GT(short_lists, keys / 3) << (crlf ? "CRLF" : "LF");
         // In its first two thirds, the walk after the word met the last one's again at most keys.
         EXPECT_GT(walked_past, early_keys / 2) << (crlf ? "CRLF" : "LF");
+        EXPECT_GT(spaces_past, early_keys / 3) << (crlf ? "CRLF" : "LF");
     }
 }
 

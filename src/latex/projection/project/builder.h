@@ -369,8 +369,14 @@ private:
     std::optional<std::size_t> rejoin(std::size_t child, std::size_t end);
 
     std::optional<PlacedAfterMark> placed;
-    /// The paragraph's nodes after the edit are those of the last build's tree, moved with the text.
+    /// The paragraph's nodes after the edit are those of the last build's tree, moved with the text, and
+    /// how many more of them it has.
     bool nodes_moved = false;
+    std::ptrdiff_t nodes_shift = 0;
+    /// The index in the last build's tree of node `child` past the edit.
+    std::size_t old_index(std::size_t child) const {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(child) - nodes_shift);
+    }
 };
 
 /// Offsets of the text after an edit, as they stand `by` bytes later.

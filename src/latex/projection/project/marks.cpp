@@ -85,14 +85,15 @@ const WalkMark* Builder::resumable_with(FunctionRef<std::size_t(std::size_t)> al
     return usable == last->marks.begin() ? nullptr : &*std::prev(usable);
 }
 
-// A tree that a reading did not read again but took from the last reading and edited, as it does when a
-// letter is typed in a word, holds the nodes of that tree that end before the edit as they were, with the
-// same kinds at the same places: an edit changes the extent of the nodes that hold it, or reach it, and moves
-// those after it, and nothing else. When the last build walked the first reading's tree too, the paragraph's
-// nodes that it looked at before the edit are then this tree's without comparing them one by one, and those
-// before the mark that the walk goes on at need not be listed: in a paragraph of seventy lines, that is most
-// of its nodes at each key. The paragraph is known for the same one by its kind, its start and its number of
-// nodes, and the first node listed for the one that the mark stands before by its index and its place.
+// A tree read from the last one holds the nodes of that tree that end before the bytes whose structure the
+// edit changed as they were, with the same kinds at the same places, and those that start after them moved
+// with the text: a tree that the reading did not read again but edited, as when a letter is typed in a word,
+// changed only the extent of the nodes that hold the edit, or reach it. When the last build walked the first
+// reading's tree too, the paragraph's nodes that it looked at before the edit are then this tree's without
+// comparing them one by one, and those before the mark that the walk goes on at need not be listed: in a
+// paragraph of seventy lines, that is most of its nodes at each key. The paragraph is known for the same one
+// by its kind and its start, and the first node listed for the one that the mark stands before by its index
+// and its place.
 const WalkMark* Builder::kept_nodes(syntax::Node node, syntax::Cursor& cursor) const {
     if (!last || last->marks.empty() || !trees || !trees->kept_before || !last->first_reading ||
         !last->paragraph) {
@@ -100,8 +101,7 @@ const WalkMark* Builder::kept_nodes(syntax::Node node, syntax::Cursor& cursor) c
     }
     const WalkedNode paragraph = walked(node);
     const std::size_t count = node.child_count();
-    if (paragraph.kind != last->paragraph->kind || paragraph.start != last->paragraph->start ||
-        count != last->paragraph_nodes) {
+    if (paragraph.kind != last->paragraph->kind || paragraph.start != last->paragraph->start) {
         return nullptr;
     }
     const Local kept{*trees->kept_before};
@@ -201,12 +201,13 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
     if (kept) {
         // The nodes are listed as the walk comes to them, and past those that it takes from the last build.
         nodes_moved = true;
+        nodes_shift = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(last->paragraph_nodes);
         nodes_listed = 0;
         std::size_t at = kept->child;
         const auto node_at = [&](std::size_t child) -> syntax::Node {
             if (child > at + 1) {
                 // Where the last build's node stood, moved with the text.
-                const auto start = moved(last->nodes[child].start, grown);
+                const auto start = moved(last->nodes[old_index(child)].start, grown);
                 cursor.to_parent();
                 if (cursor.to_index_of_first_child_ending_after(start.value()) != child ||
                     start_of(cursor.node()) != start) {
@@ -244,8 +245,10 @@ Segment moved_segment(Segment segment, std::ptrdiff_t by, std::ptrdiff_t shown_b
     return segment;
 }
 
-/// The mark as it would stand `by` bytes later in the text and `shown_by` later in its leaf's shown text.
-WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by) {
+/// The mark as it would stand `by` bytes later in the text, `shown_by` later in its leaf's shown text and
+/// `nodes_by` nodes later among the paragraph's.
+WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by, std::ptrdiff_t nodes_by) {
+    mark.child = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.child) + nodes_by);
     mark.read_end = moved(mark.read_end, by);
     mark.reach = moved(mark.reach, by);
     mark.state.cursor = moved(mark.state.cursor, by);
@@ -277,18 +280,27 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         return std::nullopt;
     }
     const WalkMark& here = next->marks.back();
-    const auto found = std::ranges::lower_bound(last->marks, child, {}, &WalkMark::child);
-    if (found == last->marks.end() || found->child != child) {
+    // The same node of the last build's tree, as many nodes before as the edit added.
+    if (static_cast<std::ptrdiff_t>(child) < nodes_shift) {
+        return std::nullopt;
+    }
+    const auto then_child = old_index(child);
+    const auto found = std::ranges::lower_bound(last->marks, then_child, {}, &WalkMark::child);
+    if (found == last->marks.end() || found->child != then_child) {
         return std::nullopt;
     }
     const WalkMark& then = *found;
     const WalkMark& final_mark = last->marks.back();
-    if (&then == &final_mark || final_mark.child >= end) {
+    if (&then == &final_mark ||
+        static_cast<std::ptrdiff_t>(final_mark.child) + nodes_shift >= static_cast<std::ptrdiff_t>(end)) {
         return std::nullopt;
     }
-    // Every byte that the walk from there reads, from two lines before it, is past the edit.
+    // Every byte that the walk from there reads, from two lines before it, is past the edit, and so is every
+    // node from there on, moved with the text.
     const auto window = line_begin(last->text, then.state.cursor).value();
-    if ((window >= 2 ? window - 2 : 0) < last->text.size() - unchanged_end) {
+    const auto read_from = window >= 2 ? window - 2 : 0;
+    if (read_from < last->text.size() - unchanged_end || !trees ||
+        moved(Local{read_from}, grown).value() < trees->kept_after) {
         return std::nullopt;
     }
     // One leaf stays open up to the last mark, and it is the one open where the walk went on from.
@@ -302,7 +314,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     }
     const auto shown_by =
         static_cast<std::ptrdiff_t>(here.edge.shown) - static_cast<std::ptrdiff_t>(then.edge.shown);
-    const auto expected = moved_mark(then, grown, shown_by);
+    const auto expected = moved_mark(then, grown, shown_by, nodes_shift);
     if (expected.state != here.state || expected.edge != here.edge || expected.ranges != here.ranges ||
         expected.range_cursor != here.range_cursor || expected.depth != here.depth) {
         return std::nullopt;
@@ -344,7 +356,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     if (final_mark.edge.last_skipped && !skipped.empty()) {
         skipped.back() = moved(*final_mark.edge.last_skipped, grown);
     }
-    const auto moved_final = moved_mark(final_mark, grown, shown_by);
+    const auto moved_final = moved_mark(final_mark, grown, shown_by, nodes_shift);
     ranges = moved_final.ranges;
     range_cursor = moved_final.range_cursor;
     compactions = moved_final.edge.compactions;
@@ -352,15 +364,15 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     go_on_from(moved_final.state);
 
     // The nodes and marks in between hold for the next build as they did for the last, moved.
-    for (auto i = child + 1; i < final_mark.child; ++i) {
+    for (auto i = then_child + 1; i < final_mark.child; ++i) {
         const auto& node = last->nodes[i];
         next->nodes.push_back({node.kind, moved(node.start, grown), moved(node.end, grown)});
     }
     for (auto mark = std::next(found); mark != last->marks.end(); ++mark) {
-        next->marks.push_back(moved_mark(*mark, grown, shown_by));
+        next->marks.push_back(moved_mark(*mark, grown, shown_by, nodes_shift));
     }
-    rejoined += final_mark.child - child;
-    return final_mark.child;
+    rejoined += final_mark.child - then_child;
+    return moved_final.child;
 }
 
 void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step) {

@@ -421,6 +421,7 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
     if (trees) {
         trees->first_reading = tree && !tree->root().has_error();
         trees->kept_before = trees->first_reading ? trees->readings[0]->kept_before : std::nullopt;
+        trees->kept_after = trees->kept_before ? trees->readings[0]->kept_after : 0;
     }
     if (!tree || !tree->root().has_error()) {
         return tree;
