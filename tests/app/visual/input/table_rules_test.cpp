@@ -132,5 +132,24 @@ TEST_F(VisualTableRules, ALaidOutTableGetsItsRulesWhereItsCellsAre) {
         EXPECT_FALSE(rule.is_empty());
 }
 
+TEST_F(VisualTableRules, ALongCellWrapsInsideATableAsWideAsTheEditor) {
+    // Were each column as wide as its longest line, the long cell would widen the others as much as itself
+    // and stand out of the frame.
+    const std::string long_cell = "curvature space " + std::string(60, 'm') + " and then some more words";
+    open_paper(testing::article("\\begin{tabular}{|l|c|r|}\n\\hline\na & b & " + long_cell +
+                                " \\\\\n\\hline\nc & d & e \\\\\n\\hline\n\\end{tabular}"));
+    caret_at(long_cell, long_cell.size());
+    redraw();
+    const Bounds view = editor->viewport;
+    const auto a = editor->caret_place(value().find("a &"), true);
+    const auto b = editor->caret_place(value().find("b &"), true);
+    const auto end = editor->caret_bounds();
+    ASSERT_TRUE(a && b && end);
+    EXPECT_LT(b->first.x - a->first.x, view.width() / 3) << "a short column took the long one's width";
+    EXPECT_LE(end->right(), view.right());
+    for (const Bounds& rule : editor->table_rules())
+        EXPECT_LE(rule.right(), view.right());
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::rules

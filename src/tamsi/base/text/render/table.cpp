@@ -62,7 +62,18 @@ public:
                                         })),
           ruled_width_(std::max(ruled_width({0, columns_.size()}), 1.0F)) {}
 
-    float content_width() const { return ruled_width_; }
+    /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
+    /// columns' widths share out the width they are given, so that the table need only be as wide as their
+    /// smallest widths: as wide as the columns' preferred widths, a long cell would widen every other column
+    /// as much as itself, and push itself out of the frame.
+    float content_width() const {
+        if (style_.table_cell.layout.max_size.width != auto_length)
+            return ruled_width_;
+        float sum = 0;
+        for (const TableColumn& column : columns_)
+            sum += column.min_width + column.border;
+        return std::max(sum, 1.0F);
+    }
 
     Elements rows() {
         Elements rows;
