@@ -304,6 +304,8 @@ public:
     std::optional<std::pair<Point, const LeafGeometry*>> caret_place(std::size_t offset, bool after) const;
     /// The caret rectangle of the selection's head, when laid out.
     std::optional<Bounds> caret_bounds() const;
+    /// The caret as it is drawn: within what its table cell shows.
+    std::optional<Bounds> shown_caret() const;
     /// The source offset shown at the top of the view.
     std::optional<std::size_t> top_source(std::optional<std::size_t> hint) const;
     SavedCaret saved_caret() const;

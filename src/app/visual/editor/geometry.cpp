@@ -65,6 +65,23 @@ std::optional<Bounds> VisualEditor::caret_bounds() const {
     return Bounds{{point.x - caret_width / 2, top}, {caret_width, height}};
 }
 
+std::optional<Bounds> VisualEditor::shown_caret() const {
+    auto caret = caret_bounds();
+    const auto place = caret_place(head(), after);
+    if (!caret || !place || !place->second->cell_mask)
+        return caret;
+    // A table wider than its frame scrolls sideways: a caret in the part out of view is not drawn over the
+    // frame or the page beside it.
+    const Bounds& shown = *place->second->cell_mask;
+    if (shown.left() <= caret->left() && caret->right() <= shown.right())
+        return caret;
+    const float left = std::max(caret->left(), shown.left());
+    const float right = std::min(caret->right(), shown.right());
+    if (right <= left)
+        return std::nullopt;
+    return Bounds::from_edges(left, caret->top(), right, caret->bottom());
+}
+
 std::optional<std::size_t> VisualEditor::top_source(std::optional<std::size_t> hint) const {
     // Not placed yet: the line is where the rows are going.
     if (switched && !switched->placed)
@@ -432,7 +449,7 @@ std::optional<Bounds> VisualEditor::caret_step(bool focused_now) {
     caret_on = caret_visible(blink_epoch);
     if (!focused || !caret_on)
         return std::nullopt;
-    return caret_bounds();
+    return shown_caret();
 }
 
 }  // namespace quorbin::application::visual::editor

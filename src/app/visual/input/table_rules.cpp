@@ -96,7 +96,23 @@ std::vector<Bounds> rules(const Table& table, std::span<const Placed> cells) {
     const auto row_edges = edges(row_extents);
     const auto column_edges = edges(column_extents);
 
+    // The cells of one table are clipped alike; those kept from an earlier frame may have been clipped
+    // before a scroll, so the table is seen where any of them is. Its outer rules lie on its frame, a pixel
+    // outside what the frame clips its content to.
+    std::optional<Bounds> view;
+    for (const Placed& placed : cells) {
+        if (placed.shown)
+            view = view ? view->united(*placed.shown) : *placed.shown;
+    }
+    if (view)
+        view = view->dilate(1);
     std::vector<Bounds> result;
+    const auto shown = [&](Bounds rule) {
+        if (view)
+            rule = rule.intersect(*view);
+        if (!rule.is_empty())
+            result.push_back(rule);
+    };
     for (std::size_t index = 0; index < table.rules.size(); ++index) {
         const auto& rule = table.rules[index];
         const std::size_t boundary = rule.row;
@@ -118,8 +134,8 @@ std::vector<Bounds> rules(const Table& table, std::span<const Placed> cells) {
         }
         const float height = thickness + (thickness + 2) * static_cast<float>(stacked - 1);
         const float top = boundary == 0 ? *y : boundary == row_count ? *y - height : *y - height / 2;
-        result.push_back(Bounds::from_edges(*x0, top + (thickness + 2) * static_cast<float>(before), *x1,
-                                            top + (thickness + 2) * static_cast<float>(before) + thickness));
+        shown(Bounds::from_edges(*x0, top + (thickness + 2) * static_cast<float>(before), *x1,
+                                 top + (thickness + 2) * static_cast<float>(before) + thickness));
     }
 
     for (std::size_t row = 0; row < row_count; ++row) {
@@ -138,7 +154,7 @@ std::vector<Bounds> rules(const Table& table, std::span<const Placed> cells) {
             const float start = boundary == 0 ? *x : boundary == column_count ? *x - width : *x - width / 2;
             for (unsigned bar = 0; bar < bars; ++bar) {
                 const float left = start + 3 * static_cast<float>(bar);
-                result.push_back(Bounds::from_edges(left, *top, left + 1, *bottom));
+                shown(Bounds::from_edges(left, *top, left + 1, *bottom));
             }
         }
     }
@@ -162,7 +178,7 @@ table_rules(const latex::projection::Projection& projection,
         const auto* cell = leaf ? std::get_if<role::Cell>(&leaf->role) : nullptr;
         if (!cell)
             continue;
-        tables[{*chunk, cell->table}].push_back({*geometry.cell, cell->row, cell->cell});
+        tables[{*chunk, cell->table}].push_back({*geometry.cell, cell->row, cell->cell, geometry.cell_mask});
     }
     std::vector<Bounds> result;
     for (const auto& [where, cells] : tables) {

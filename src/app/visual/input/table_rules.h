@@ -27,6 +27,8 @@ struct Placed {
     std::uint32_t row = 0;
     /// Its index among the cells of its row.
     std::uint32_t cell = 0;
+    /// What of the table is seen, where its paint was clipped: a table wider than its frame scrolls sideways.
+    std::optional<Bounds> shown;
 };
 
 /// Where a row or a column landed: its first and last pixel edges, when one of its cells was laid out.
@@ -40,7 +42,8 @@ struct Extent {
 std::vector<std::optional<float>> edges(std::span<const Extent> extents);
 
 /// The rectangles of the table's rules over its placed cells: the horizontal rules in the table's order, then
-/// the bars of each row from left to right.
+/// the bars of each row from left to right. They are cut to what the cells show of the table; a rule wholly
+/// out of view is left out.
 std::vector<Bounds> rules(const latex::projection::table::Table& table, std::span<const Placed> cells);
 
 /// The rules of every table that has cells among the laid-out leaves.

@@ -147,8 +147,39 @@ TEST_F(VisualTableRules, ALongCellWrapsInsideATableAsWideAsTheEditor) {
     ASSERT_TRUE(a && b && end);
     EXPECT_LT(b->first.x - a->first.x, view.width() / 3) << "a short column took the long one's width";
     EXPECT_LE(end->right(), view.right());
+    EXPECT_EQ(editor->shown_caret(), end);
     for (const Bounds& rule : editor->table_rules())
         EXPECT_LE(rule.right(), view.right());
+}
+
+TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItIsSeen) {
+    // Too many columns for the editor: the table scrolls sideways inside its frame.
+    std::string row;
+    for (int column = 0; column < 16; ++column)
+        row += (column ? " & cell" : "cell") + std::to_string(column) + "words";
+    open_paper(testing::article("\\begin{tabular}{|" + std::string(16, 'l') + "|}\n\\hline\n" + row +
+                                " \\\\\n\\hline\n\\end{tabular}"));
+    caret_at("cell0words");
+    redraw();
+    const Bounds view = editor->viewport;
+    const auto far = editor->caret_place(value().find("cell15words"), true);
+    ASSERT_TRUE(far);
+    ASSERT_GT(far->first.x, view.right()) << "the table does not scroll";
+
+    const auto drawn = editor->table_rules();
+    EXPECT_FALSE(drawn.empty());
+    for (const Bounds& rule : drawn) {
+        EXPECT_FALSE(rule.is_empty());
+        EXPECT_LE(rule.right(), view.right());
+    }
+
+    // In the first cell the caret is seen; in the last, out of view, it is not drawn.
+    ASSERT_TRUE(editor->shown_caret());
+    EXPECT_EQ(editor->shown_caret(), editor->caret_bounds());
+    caret_at("cell15words");
+    redraw();
+    EXPECT_GT(editor->caret_bounds().value_or(Bounds()).left(), view.right());
+    EXPECT_FALSE(editor->shown_caret());
 }
 
 }  // namespace

@@ -43,13 +43,19 @@ private:
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
         pieces_of(leaf).push_back({Empty, Range::at(offset), bounds, line_});
     }
-    void report_cell(LeafKey leaf, Bounds bounds) override { leaves_[leaf].cell = bounds; }
+    void report_cell(LeafKey leaf, Bounds bounds) override {
+        LeafGeometry& geometry = leaves_[leaf];
+        geometry.cell = bounds;
+        geometry.cell_mask = mask();
+    }
     void report_again(LeafKey leaf, const LeafGeometry& geometry) override {
         told_.erase(leaf);
         LeafGeometry& kept = leaves_[leaf];
         kept.pieces = geometry.pieces;
-        if (geometry.cell)
+        if (geometry.cell) {
             kept.cell = geometry.cell;
+            kept.cell_mask = geometry.cell_mask;
+        }
     }
 
     /// The pieces told of in this prepaint, which replace those told again.

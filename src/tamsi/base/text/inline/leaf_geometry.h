@@ -83,6 +83,8 @@ struct LeafGeometry {
     LeafPieces pieces;
     /// The table cell that holds it.
     std::optional<Bounds> cell;
+    /// What its table's paint was clipped to, with the cell: of a table scrolled sideways, the part in view.
+    std::optional<Bounds> cell_mask;
 
     Bounds bounds() const;
     float line_height() const;
