@@ -117,6 +117,16 @@ std::vector<Underline> underlines_between(const editor::Frame& geometry, LeafKey
     std::erase_if(shapes, [&](const Underline& underline) {
         return underline.bounds.bottom() < top || underline.bounds.top() > bottom;
     });
+    // In a table that scrolls sideways, the part out of view is not underlined beside the table.
+    if (const auto& shown = laid_out->cell_mask) {
+        for (Underline& underline : shapes) {
+            const float left = std::max(underline.bounds.left(), shown->left());
+            const float right = std::min(underline.bounds.right(), shown->right());
+            underline.bounds = Bounds::from_edges(left, underline.bounds.top(), std::max(left, right),
+                                                  underline.bounds.bottom());
+        }
+        std::erase_if(shapes, [](const Underline& underline) { return underline.bounds.width() <= 0; });
+    }
     return shapes;
 }
 

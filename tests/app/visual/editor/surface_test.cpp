@@ -105,6 +105,25 @@ TEST(Surface, UnderlinesInABandAreThoseOfTheWholeLeafThatMeetIt) {
     }
 }
 
+TEST(Surface, UnderlinesOfACellStayInWhatItsTableShows) {
+    editor::Frame whole = forty_lines_of_boxes();
+    std::unordered_map<latex::projection::LeafKey, tamsi::base::text::LeafGeometry> leaves;
+    leaves[1] = *whole.find(1);
+    // The table scrolled sideways: of each line of boxes, 0 to 50, the frame shows 15 to 35.
+    leaves[1].cell = Bounds::from_edges(0, 0, 50, 800);
+    leaves[1].cell_mask = Bounds::from_edges(15, 0, 35, 800);
+    const editor::Frame geometry(std::move(leaves));
+    const std::string text(200, 'a');
+    const Hsla red{0, 1, 0.5f, 1};
+    // Out of view, across its left edge, within it, across its right edge.
+    const tamsi::base::text::ColorRanges ranges{{{0, 1}, red}, {{0, 2}, red}, {{2, 3}, red}, {{3, 5}, red}};
+    std::vector<std::pair<float, float>> spans;
+    for (const Underline& underline : underlines_between(geometry, 1, text, ranges, 0, 20))
+        spans.emplace_back(underline.bounds.left(), underline.bounds.right());
+    const std::vector<std::pair<float, float>> expected{{15, 20}, {20, 30}, {30, 35}};
+    EXPECT_EQ(spans, expected);
+}
+
 // What a band shows of the hits is what the whole leaf's hits give there, though a hit far from it is not
 // placed at all.
 TEST(Surface, FoundBoxesInABandAreThoseOfTheWholeLeafThatMeetIt) {
