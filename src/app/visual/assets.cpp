@@ -313,15 +313,20 @@ std::optional<SharedString> Assets::failure(const math::Equation& equation, cons
 LiveMath Assets::live_math(std::uint64_t chunk, std::string_view source, const Ink& ink) {
     const std::uint64_t key = formula_key(source, true, ink.text_size / 10);
     const bool unseen = std::ranges::find(unseen_previews, chunk) != unseen_previews.end();
-    const auto as_written = [&] {
-        return std::optional(math::Equation{std::string(source), 0, std::nullopt});
+    // Whether this call queued the request: one queued by an earlier frame holds its source as it was read
+    // then, whether the preview has come into view since or gone out of it.
+    bool asked_now = false;
+    const auto equation = [&] {
+        asked_now = true;
+        return unseen ? std::optional(math::Equation{std::string(source), 0, std::nullopt})
+                      : math::display(source);
     };
-    const auto slot = unseen ? pictured(key, ask(key, as_written, ink, chunk, false), ink)
-                             : ask_source(key, source, true, ink, chunk);
+    const auto slot = pictured(key, ask(key, equation, ink, chunk, false), ink);
     if (slot.is_pending() && !requests.empty() && requests.back().key == key &&
         requests.back().chunk == chunk) {
         requests.back().live = true;
-        requests.back().unread = unseen;
+        if (asked_now)
+            requests.back().unread = unseen;
     }
     if (slot.is_ready())
         return {LiveMath::State::Ready, slot.value, false, {}};

@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <tuple>
 
 namespace quorbin::application::visual {
 namespace {
@@ -615,6 +616,32 @@ TEST_F(AssetsTest, APreviewOutOfViewIsTypesetOnceTheKeysPauseOrWhenItComesIntoVi
     EXPECT_EQ(invalid.state, LiveMath::State::Earlier);
     EXPECT_FALSE(invalid.pending);
     EXPECT_EQ(tex.sizes().size(), 3U);
+}
+
+// A row built again without a key, as a caret moved in the display builds it, asks for the preview that is
+// queued already: it is typeset from its source read once, whether the preview went out of view or came into
+// it between the two frames, not read twice nor typeset as written.
+TEST_F(AssetsTest, APreviewAskedForAgainBeforeItsRunIsTypesetFromItsSourceReadOnce) {
+    auto assets = make();
+    const auto build = [&](std::string_view source, std::vector<std::uint64_t> unseen) {
+        return assets.update([&](Assets& self) {
+            self.unseen_previews = std::move(unseen);
+            return self.live_math(3, source, black);
+        });
+    };
+    for (const auto& [source, first, second] :
+         {std::tuple("\\[ a + b \\]", std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{3}),
+          std::tuple("\\[ c + d \\]", std::vector<std::uint64_t>{3}, std::vector<std::uint64_t>{})}) {
+        build(source, first);
+        build(source, second);
+        assets.update([](Assets& self) { self.flush(); });
+        advance(500ms);
+        finish(assets);
+        const auto live = build(source, second);
+        ASSERT_EQ(live.state, LiveMath::State::Ready) << source;
+        EXPECT_EQ(live.picture->size.width, static_cast<float>(math::display(source)->source.size()))
+            << source;
+    }
 }
 
 // Every key holds the scale: what was made, queued or is being typeset at the old one is of no use.
