@@ -339,9 +339,10 @@ void follow_renamed_open_file(Workspace& workspace, const Renamed& renamed) {
 
 /// The main document goes on under its new name too, named in the settings as a rename in the tree names it,
 /// whether it was chosen or found: left on the old name, Compile would look for it in vain and settle on
-/// whichever file with a \documentclass it met first.
-void follow_renamed_main_document(Workspace& workspace, const Renamed& renamed, Context& window) {
-    const auto& main = workspace.main_document.value();
+/// whichever file with a \documentclass it met first. `main` is the one the pull began with: the watcher
+/// may have seen the old name gone before the pull ends, and the workspace settle on another file meanwhile.
+void follow_renamed_main_document(Workspace& workspace, const std::optional<SharedString>& main,
+                                  const Renamed& renamed, Context& window) {
     if (!main)
         return;
     auto moved = std::ranges::find(renamed, main->view(), &core::git::FileStatus::from);
@@ -363,6 +364,7 @@ void pull(Workspace& workspace) {
     // What the pull brings into the open file is the user's own doing, not another program's.
     workspace.disk_sync->own_change_began();
     auto pulled = std::make_shared<Pulled>();
+    auto main_before = workspace.main_document.value();
     auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch, pulled] {
         const auto before = repo.commit_of("HEAD");
         auto outcome = reported(repo.pull(branch), "Pulled.");
@@ -371,8 +373,8 @@ void pull(Workspace& workspace) {
         return outcome;
     });
     run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr,
-           [pulled](Workspace& self, Context& window) {
-               follow_renamed_main_document(self, pulled->renamed, window);
+           [pulled, main_before = std::move(main_before)](Workspace& self, Context& window) {
+               follow_renamed_main_document(self, main_before, pulled->renamed, window);
                follow_renamed_open_file(self, pulled->renamed);
                DiskHost host(self);
                self.disk_sync->own_change_ended(host, pulled->written);
