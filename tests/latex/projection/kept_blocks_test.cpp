@@ -1091,5 +1091,98 @@ TEST(KeptBlocks, ALetterTypedInAListItemBuildsThatItemAlone) {
     EXPECT_LE(chunk.trees.blocks.built, 3U);
 }
 
+// A formula moved in one edit from an item before a list inside the next item into that list's first item
+// leaves the inner list's other items where they were, their text and the count of constructs before them as
+// they were, but the inner list is now the construct before the one it was: its items name it anew.
+TEST(KeptBlocks, ItemsTakenFromTheLastBuildNameTheListAsItNowStands) {
+    KeptChunk chunk{.text = "\\begin{enumerate}\n"
+                            "\\item One $a$ here.\n"
+                            "\\item Two\n"
+                            "  \\begin{itemize}\n"
+                            "  \\item Inner one.\n"
+                            "  \\item Inner two.\n"
+                            "  \\item Inner three.\n"
+                            "  \\end{itemize}\n"
+                            "\\item Three.\n"
+                            "\\end{enumerate}\n"};
+    std::string& text = chunk.text;
+    chunk.view(text.find("Three.") + 6, "first");
+    text.erase(text.find("$a$ "), 4);
+    const auto at = text.find("Inner one") + 6;
+    text.insert(at, "$a$ ");
+    chunk.view(at + 4, "moved");
+}
+
+// Edits that take text out of several items at once or bring several in, as a selection deleted or typed
+// over, items pasted and an item cut and pasted elsewhere, give the fresh view, items before and after them
+// being the last build's.
+TEST(KeptBlocks, EditsOverManyItemsGiveTheFreshViews) {
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 9302 : 9301);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = long_list(random, 40, feed)};
+        std::string& text = chunk.text;
+        const auto items = [&] {
+            std::vector<std::size_t> found;
+            for (auto at = text.find("\\item"); at != std::string::npos; at = text.find("\\item", at + 1))
+                found.push_back(at);
+            return found;
+        };
+        std::size_t caret = text.size() / 2;
+        chunk.view(caret, "first");
+        std::size_t taken = 0;
+        for (int n = 0; n < 200; ++n) {
+            const auto told = fmt::format("{} edit {}", crlf ? "CRLF" : "LF", n);
+            const std::string before = text;
+            const auto starts = items();
+            const auto item = [&] { return starts[random() % starts.size()]; };
+            const auto choice = random() % 6;
+            if (choice == 0) {
+                // A selection from inside one item to inside another, deleted or typed over.
+                const auto from = item() + 6;
+                const auto to = std::max(from, std::min(text.size() - 20, from + random() % 400));
+                text.replace(from, to - from, random() % 2 ? "x" : "");
+                caret = from;
+            } else if (choice == 1) {
+                // Three items copied and pasted before another.
+                const auto i = random() % (starts.size() - 3);
+                const auto piece = text.substr(starts[i], starts[i + 3] - starts[i]);
+                const auto at = item();
+                text.insert(at, piece);
+                caret = at + piece.size();
+            } else if (choice == 2) {
+                // An item cut and pasted before another.
+                const auto i = random() % (starts.size() - 1);
+                const auto piece = text.substr(starts[i], starts[i + 1] - starts[i]);
+                text.erase(starts[i], piece.size());
+                const auto after = items();
+                const auto at = after[random() % after.size()];
+                text.insert(at, piece);
+                caret = at + piece.size();
+            } else if (choice == 3) {
+                // Typed at the end of the first item or of the last.
+                const auto at = random() % 2 ? starts.front() : starts.back();
+                caret = text.find(feed, at);
+                text.insert(caret, "y");
+                ++caret;
+            } else {
+                const auto at = text.find(feed, item());
+                caret = at;
+                chunk.view(caret, told + " clicked");
+                text.insert(caret, "z");
+                ++caret;
+            }
+            const auto fresh = view_builder().project(chunk.input(nullptr), Caret::at(Local{caret}), false);
+            if (fresh.blocks.empty() || !std::holds_alternative<block::List>(fresh.blocks[0].value)) {
+                text = before;
+                caret = std::min(caret, text.size());
+            }
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            taken += chunk.trees.blocks.taken;
+        }
+        EXPECT_GT(taken, 1000U);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection

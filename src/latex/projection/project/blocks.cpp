@@ -200,10 +200,9 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
 }
 
 Builder::Carried Builder::carried(std::size_t blocks) const {
-    return {cursor,      leaves.size(), constructs.size(), tables.size(), skipped.size(),
-            blocks,      ranges.size(), pending_skip,      prose_stack,   enclosing_lists,
-            scope_base,  nesting,       prose_style_,      show_source,   prose,
-            scope_prose, too_deep};
+    return {cursor,        leaves.size(), constructs.size(), tables.size(),   skipped.size(), blocks,
+            ranges.size(), pending_skip,  prose_stack,       enclosing_lists, innermost_list, scope_base,
+            nesting,       prose_style_,  show_source,       prose,           scope_prose,    too_deep};
 }
 
 void Builder::go_on_from(const Carried& state) {
@@ -211,6 +210,7 @@ void Builder::go_on_from(const Carried& state) {
     pending_skip = state.pending_skip;
     prose_stack = state.prose_stack;
     enclosing_lists = state.enclosing_lists;
+    innermost_list = state.innermost_list;
     scope_base = state.scope_base;
     nesting = state.nesting;
     prose_style_ = state.prose_style;

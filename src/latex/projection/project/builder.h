@@ -226,6 +226,7 @@ public:
         std::optional<Local> pending_skip;
         std::vector<bool> prose_stack;
         std::vector<std::uint32_t> enclosing_lists;
+        std::uint32_t innermost_list = 0;
         std::size_t scope_base = 0;
         std::uint32_t nesting = 0;
         Style prose_style;
@@ -343,6 +344,9 @@ public:
     bool keep_braces = false;
     /// The kinds of the lists being built around the current step, outermost first.
     std::vector<std::uint32_t> enclosing_lists;
+    /// The construct of the innermost of them, which its items' roles name: an item taken from the last build
+    /// names the list it was placed in then, so it is taken only where that list is the same construct.
+    std::uint32_t innermost_list = 0;
 
 private:
     Leaf& open_leaf();

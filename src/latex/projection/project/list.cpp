@@ -41,7 +41,11 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
     const auto same_kind = std::ranges::count(enclosing_lists, construct.number);
     const auto depth = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(same_kind + 1, 255));
     enclosing_lists.push_back(construct.number);
-    const ScopeExit leave([&] { enclosing_lists.pop_back(); });
+    const auto outer_list = std::exchange(innermost_list, list);
+    const ScopeExit leave([&] {
+        enclosing_lists.pop_back();
+        innermost_list = outer_list;
+    });
     const auto kind = static_cast<std::uint8_t>(construct.number);
     std::vector<std::vector<Block>> items;
     for (std::size_t i = 1; i + 1 < children.size(); ++i) {
