@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/function_ref.h"
+#include "support/shared_list.h"
 #include "tamsi/base/selection/laid_out_text.h"
 #include "tamsi/base/text/inline/measured_flow.h"
 
@@ -29,31 +30,7 @@ struct PositionedFragment {
 
 /// The fragments of one line, which the layouts of a flow before and after an edit share where the edit left
 /// the line as it was: a line is copied whole without copying each of its texts.
-class LineFragments {
-public:
-    LineFragments() = default;
-    explicit LineFragments(std::vector<PositionedFragment> fragments)
-        : fragments_(fragments.empty()
-                         ? nullptr
-                         : std::make_shared<const std::vector<PositionedFragment>>(std::move(fragments))) {}
-
-    std::span<const PositionedFragment> span() const {
-        return fragments_ ? std::span<const PositionedFragment>(*fragments_)
-                          : std::span<const PositionedFragment>();
-    }
-    auto begin() const { return span().begin(); }
-    auto end() const { return span().end(); }
-    size_t size() const { return fragments_ ? fragments_->size() : 0; }
-    bool empty() const { return size() == 0; }
-    const PositionedFragment& operator[](size_t index) const { return (*fragments_)[index]; }
-    const PositionedFragment& front() const { return fragments_->front(); }
-    const PositionedFragment& back() const { return fragments_->back(); }
-    /// Whether both are the same fragments, not only equal ones.
-    bool shares(const LineFragments& other) const { return fragments_ == other.fragments_; }
-
-private:
-    std::shared_ptr<const std::vector<PositionedFragment>> fragments_;
-};
+using LineFragments = SharedList<PositionedFragment>;
 
 struct FlowLine {
     /// In the flow's offsets.

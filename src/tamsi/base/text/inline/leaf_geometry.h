@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/shared_list.h"
 #include "tamsi/base/text/inline/editor_sink.h"
 
 #include <memory>
@@ -52,31 +53,7 @@ struct BackgroundBoxes {
 
 /// The pieces of a leaf as one prepaint told of them. They are never changed once told, so that the frames
 /// that show the leaf as an earlier one drew it share them instead of copying each piece.
-class LeafPieces {
-public:
-    LeafPieces() = default;
-    explicit LeafPieces(std::vector<LeafPiece> pieces)
-        : pieces_(pieces.empty() ? nullptr
-                                 : std::make_shared<const std::vector<LeafPiece>>(std::move(pieces))) {}
-
-    std::span<const LeafPiece> span() const {
-        return pieces_ ? std::span<const LeafPiece>(*pieces_) : std::span<const LeafPiece>();
-    }
-    operator std::span<const LeafPiece>() const { return span(); }
-
-    auto begin() const { return span().begin(); }
-    auto end() const { return span().end(); }
-    size_t size() const { return pieces_ ? pieces_->size() : 0; }
-    bool empty() const { return size() == 0; }
-    const LeafPiece& operator[](size_t index) const { return (*pieces_)[index]; }
-    const LeafPiece& front() const { return pieces_->front(); }
-    const LeafPiece& back() const { return pieces_->back(); }
-    /// Whether both are the same pieces, not only equal ones.
-    bool shares(const LeafPieces& other) const { return pieces_ == other.pieces_; }
-
-private:
-    std::shared_ptr<const std::vector<LeafPiece>> pieces_;
-};
+using LeafPieces = SharedList<LeafPiece>;
 
 /// Where one leaf of an editor lies in the window.
 struct LeafGeometry {
