@@ -76,16 +76,6 @@ bool same_drawing(const BlockNode& a, const BlockNode& b) {
     });
 }
 
-/// Whether two blocks are drawn with the same options of a list's item, or neither lies in one.
-bool same_options(const std::optional<text::BlockRenderOptions>& a,
-                  const std::optional<text::BlockRenderOptions>& b) {
-    if (!a || !b)
-        return !a && !b;
-    return a->position == b->position && a->index == b->index && a->depth == b->depth &&
-           a->no_gap == b->no_gap && a->in_task == b->in_task && a->direction == b->direction &&
-           a->align == b->align;
-}
-
 /// Everything that a block's elements are made from, compared between frames.
 struct BlockLook {
     ElementId id;
@@ -104,7 +94,7 @@ struct BlockLook {
 
     /// All but the node.
     bool same_surroundings(const BlockLook& other) const {
-        return id == other.id && position == other.position && same_options(options, other.options) &&
+        return id == other.id && position == other.position && options == other.options &&
                around == other.around && foreground == other.foreground && backgrounds == other.backgrounds;
     }
     bool operator==(const BlockLook& other) const {

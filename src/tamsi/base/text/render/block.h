@@ -46,6 +46,8 @@ struct BlockRenderOptions {
     LayoutDirection direction = LayoutDirection::LeftToRight;
     /// What a container around it asks for, over what the block's direction gives.
     std::optional<TextAlign> align;
+
+    bool operator==(const BlockRenderOptions&) const = default;
 };
 
 /// The element borrows nothing from `block` or `nodes`.
