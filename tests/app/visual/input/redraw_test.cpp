@@ -522,6 +522,32 @@ TEST_F(VisualRedraw, KeysInALongListOfCrLfLinesDrawAgainTheItemsTheyChange) {
     keys_in_a_long_list("\r\n");
 }
 
+TEST_F(VisualRedraw, ASelectionOverItemsOfAListAndTheCaretThatEndsItShowWhatAFrameMadeAfreshShows) {
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 8; ++i)
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
+    list += "\\begin{itemize}\n\\item Inner one.\n\\item Inner two.\n\\end{itemize}\n\\end{enumerate}";
+    open_paper(testing::article(list));
+    caret_at("Case 1 holds", 2);
+    answered();
+    // The items that the selection reaches or leaves change only in their highlight, which their last
+    // drawings do not show.
+    const std::string text = value();
+    const std::pair<std::size_t, std::size_t> selections[] = {
+        {text.find("Case 2"), text.find("Case 4") + 4},
+        {text.find("Case 6"), text.find("Inner one") + 5},
+        {text.find("Case 3"), text.find("Case 3")},
+    };
+    for (const auto& [from, to] : selections) {
+        select(from, to);
+        redraw();
+        const auto kept = testing::pixels_of(window().delegate.presented_scene());
+        editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+        redraw();
+        EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << from << " to " << to;
+    }
+}
+
 TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswered) {
     open_proof();
     caret_at("Step 3", 5);
