@@ -152,6 +152,25 @@ TEST_F(VisualTableRules, ALongCellWrapsInsideATableAsWideAsTheEditor) {
         EXPECT_LE(rule.right(), view.right());
 }
 
+TEST_F(VisualTableRules, AShortColumnBesideALongCellKeepsItsWordsInATableWithSpanningCells) {
+    // A cell across columns is placed by the columns' preferred widths: made to fit the editor, the first
+    // column would be a sliver of the long cell's width and break its word.
+    std::string long_cell;
+    for (int word = 0; word < 40; ++word)
+        long_cell += "curvature space ";
+    open_paper(testing::article("\\begin{tabular}{|l|l|r|}\n\\hline\n\\multicolumn{2}{|c|}{both} & n \\\\\n"
+                                "\\hline\nalpha & " +
+                                long_cell + " & 345 \\\\\n\\hline\n\\end{tabular}"));
+    caret_at("alpha");
+    redraw();
+    for (const std::string_view word : {"alpha", "345"}) {
+        const auto start = editor->caret_place(value().find(word), true);
+        const auto end = editor->caret_place(value().find(word) + word.size(), false);
+        ASSERT_TRUE(start && end);
+        EXPECT_EQ(start->first.y, end->first.y) << word << " is broken over lines";
+    }
+}
+
 TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItIsSeen) {
     // Too many columns for the editor: the table scrolls sideways inside its frame.
     std::string row;

@@ -65,9 +65,12 @@ public:
     /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
     /// columns' widths share out the width they are given, so that the table need only be as wide as their
     /// smallest widths: as wide as the columns' preferred widths, a long cell would widen every other column
-    /// as much as itself, and push itself out of the frame.
+    /// as much as itself, and push itself out of the frame. A cell across columns takes a part of the width
+    /// in proportion to the columns' preferred widths, the same in every row so that the columns line up, and
+    /// does not keep to its smallest width: such a table stays as wide as its columns prefer, lest a short
+    /// column be cut to a sliver beside a long one.
     float content_width() const {
-        if (style_.table_cell.layout.max_size.width != auto_length)
+        if (spanning_ || style_.table_cell.layout.max_size.width != auto_length)
             return ruled_width_;
         float sum = 0;
         for (const TableColumn& column : columns_)
