@@ -92,6 +92,21 @@ protected:
     /// The built row of the caret's chunk, and what it counted.
     const rows::Built& caret_row() const { return *editor->row_cache->find(caret_chunk())->built; }
     std::size_t compared() const { return editor->row_cache->blocks_compared(caret_chunk()).value_or(0); }
+    /// Fails where the frame just after a key, which takes the caret's row as the key drew it (as a formula's
+    /// preview or the caret's blink draws it), differs from the next one in its caret, its leaves or its
+    /// pixels; that one with every row built afresh when `afresh`.
+    void drawn_again_alike(std::string_view told, bool afresh) {
+        act([](editor::VisualEditor& self, Context&) { self.notify(); });
+        const auto caret = editor->caret_bounds();
+        const auto leaves = editor->geometry.leaves().size();
+        const auto kept = testing::pixels_of(window().delegate.presented_scene());
+        if (afresh)
+            editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+        redraw();
+        EXPECT_EQ(editor->caret_bounds(), caret) << told;
+        EXPECT_EQ(editor->geometry.leaves().size(), leaves) << told;
+        EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+    }
     /// Fails where the caret's row differs from one built afresh from its view.
     void same_as_fresh(std::string_view told) {
         const auto index = *editor->projection.index_of(caret_chunk());
@@ -217,17 +232,8 @@ protected:
                                    first + edit.at, edit.inserted);
                 make(edit, first);
             }
-            // The frame just after the key takes the caret's row as the key drew it; then the row is drawn
-            // afresh, its items' last drawings forgotten.
-            act([](editor::VisualEditor& self, Context&) { self.notify(); });
-            const auto caret = editor->caret_bounds();
-            const auto leaves = editor->geometry.leaves().size();
-            const auto kept = testing::pixels_of(window().delegate.presented_scene());
-            editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
-            redraw();
-            EXPECT_EQ(editor->caret_bounds(), caret) << told;
-            EXPECT_EQ(editor->geometry.leaves().size(), leaves) << told;
-            EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+            // Drawn afresh, its items' last drawings forgotten.
+            drawn_again_alike(told, true);
             if (HasFailure())
                 return;
         }
@@ -492,19 +498,8 @@ TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfre
             } else {
                 make(edit, first);
             }
-            // The frame just after the key, as a formula's preview or the caret's blink draws it, takes the
-            // caret's row as the key drew it.
-            act([](editor::VisualEditor& self, Context&) { self.notify(); });
-            const auto caret = editor->caret_bounds();
-            const auto leaves = editor->geometry.leaves().size();
-            const auto kept = testing::pixels_of(window().delegate.presented_scene());
             // Every fifth key, built afresh too.
-            if (n % 5 == 4)
-                editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
-            redraw();
-            EXPECT_EQ(editor->caret_bounds(), caret) << told;
-            EXPECT_EQ(editor->geometry.leaves().size(), leaves) << told;
-            EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+            drawn_again_alike(told, n % 5 == 4);
             if (HasFailure())
                 return;
         }
