@@ -6,6 +6,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace quorbin::latex::rules::item {
 namespace {
@@ -74,7 +75,26 @@ std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Bloc
 Edit enter(const projection::Projection& projection, std::size_t chunk,
            const projection::leaf_role::Item& item, std::size_t position, std::size_t end, bool is_blank) {
     const Marker marker = Marker::of(projection, chunk, item.start);
-    if (is_blank && item.last != 0 && position == end && marker.starts_line) {
+    const bool collapsed = position == end;
+    if (item.labelled) {
+        // A labelled item shows its label in its brackets, and a new description item leaves the caret
+        // between them: the break goes after the label, which it would cut in two, and an item that shows
+        // only empty brackets is empty.
+        const std::string_view text = projection.text(chunk);
+        const std::size_t chunk_start = projection.chunks()[chunk].start().value();
+        const std::size_t text_start = chunk_start + item.text.value();
+        if (position < text_start) {
+            position =
+                std::max(position, chunk_start + text.find_last_not_of(" \t", item.text.value() - 1) + 1);
+            end = std::max(end, text_start);
+        }
+        const std::size_t line_end = editing::line_end(text, item.start.value());
+        std::string line;
+        std::ranges::remove_copy_if(text.substr(item.start.value(), line_end - item.start.value()),
+                                    std::back_inserter(line), [](char c) { return ascii::is_space(c); });
+        is_blank = is_blank || line == "\\item[]";
+    }
+    if (is_blank && item.last != 0 && collapsed && marker.starts_line) {
         if (auto left = keys::leave_environment(
                 projection, chunk, item.list, marker.line_start, item.last == 2,
                 item.nested ? std::optional<std::string_view>("\\item ") : std::nullopt)) {
@@ -88,7 +108,7 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
     const std::size_t caret = std::min(position, projection.size());
     const auto near = projection.excerpt(projection::At{caret});
     const std::size_t line = near.base() + quorbin::line_start(near.text(), caret - near.base());
-    if (!is_blank && position == end && line > marker.line_start &&
+    if (!is_blank && collapsed && line > marker.line_start &&
         ascii::all_blank(near.text().substr(line - near.base(), caret - line)))
         return new_item(std::string(marker_text(item.kind)), {position, end}, item.kind);
     std::string text = "\n";

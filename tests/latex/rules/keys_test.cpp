@@ -259,6 +259,11 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
          "\\begin{itemize}\n\\item one\n\\end{itemize}\n|\n\nAfter\n"},
         // The only item: the list goes.
         {"Before\n\n\\begin{itemize}\n\\item |\n\\end{itemize}\n", "Before\n\n|"},
+        // A description's new item is left from between its label's brackets, where Enter put the caret.
+        {"\\begin{description}\n\\item[a] one\n\\item[|] \n\\end{description}\nAfter\n",
+         "\\begin{description}\n\\item[a] one\n\\end{description}\n|\n\nAfter\n"},
+        {"\\begin{description}\r\n\\item[|] \r\n\\item[b] two\r\n\\end{description}\r\n",
+         "\\begin{description}\r\n\\item[]\r\n\\item[|] \r\n\\item[b] two\r\n\\end{description}\r\n"},
         // On a blank line after an item's text: a new item in place of the blank lines, or, before the
         // list's end, out of the list.
         {"\\begin{itemize}\n\\item one\n\n|\n\\item two\n\\end{itemize}\n",
