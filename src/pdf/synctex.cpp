@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace quorbin::pdf {
@@ -83,6 +84,7 @@ std::vector<Rect> without_blocks(std::vector<LineBox> boxes) {
 
 /// A character for the kind, then `tag,line:h,v:width,height,depth`.
 std::optional<SyncTex::Record> SyncTex::Record::parse(std::string_view line) {
+    const char line_kind = line[0];
     Kind kind = Kind::Point;
     if (line.starts_with('('))
         kind = Kind::HorizontalBox;
@@ -112,7 +114,8 @@ std::optional<SyncTex::Record> SyncTex::Record::parse(std::string_view line) {
     return Record{.rect = {*x, *baseline - height, *x + width, *baseline + depth},
                   .tag = *tag,
                   .line = *number,
-                  .kind = kind};
+                  .kind = kind,
+                  .sets = kind != Kind::Point || line_kind == 'x' || line_kind == '$'};
 }
 
 Result<SyncTex> SyncTex::load(const Path& path) {
@@ -220,6 +223,42 @@ void SyncTex::mark_frame(std::vector<Record>& page, const std::vector<std::uint3
     }
 }
 
+/// The line boxes of a page whose paragraph ended on the line and that hold other lines' words and boxes,
+/// with nothing that the line set after the last of those.
+std::vector<bool> SyncTex::ended_on(const std::vector<Record>& page, std::uint32_t line, auto is_from_file) {
+    std::vector<bool> other(page.size(), false);
+    std::vector<bool> set_after(page.size(), false);
+    for (const Record& record : page) {
+        if (record.parent == Record::no_parent)
+            continue;
+        const Record& box = page[record.parent];
+        if (box.kind != Record::Kind::HorizontalBox || box.line != line || !is_from_file(box))
+            continue;
+        const bool of_line = record.line == line && is_from_file(record);
+        if (!of_line && record.sets) {
+            other[record.parent] = true;
+            set_after[record.parent] = false;
+        } else if (of_line && record.sets) {
+            set_after[record.parent] = true;
+        }
+    }
+    // A paragraph's last line may hold only its first word, set again and tagged with the line too: it is
+    // ended like the line above it.
+    std::vector<bool> ended(page.size(), false);
+    std::map<std::uint32_t, std::uint32_t> last_line_in;
+    for (std::uint32_t index = 0; index < page.size(); ++index) {
+        const Record& box = page[index];
+        if (box.kind != Record::Kind::HorizontalBox)
+            continue;
+        const auto above = last_line_in.find(box.parent);
+        ended[index] = other[index] ? !set_after[index]
+                                    : box.line == line && is_from_file(box) && above != last_line_in.end() &&
+                                          ended[above->second] && page[above->second].line == line;
+        last_line_in[box.parent] = index;
+    }
+    return ended;
+}
+
 void SyncTex::add_input(std::string_view tag_and_path) {
     const auto tag = parse_integer<std::uint32_t>(take_field(tag_and_path, ':'));
     if (tag && !tag_and_path.empty())
@@ -255,18 +294,43 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
     }
     if (!target)
         return {};
-    const auto sets_on = [&](size_t index) {
-        return std::ranges::any_of(pages_[index], [&](const Record& record) {
-            return record.line == *target && !record.in_frame && is_from_file(record);
-        });
+    // A paragraph's line boxes are tagged with the line it ended on, as the next \item, and so are the glue
+    // and kern that end it and the first word of each of its lines but the first. Boxes that hold nothing
+    // else of the line are its only where the line set nothing more.
+    const auto is_of_line = [&](const Record& record) {
+        return record.line == *target && is_from_file(record);
     };
-    bool set_here = sets_on(page);
-    for (size_t later = page + 1; !set_here && later < pages_.size(); ++later) {
-        if (sets_on(later)) {
-            page = later;
-            set_here = true;
+    std::vector<bool> ended;
+    const auto counts = [&](size_t index, const Record& record, bool only_set) {
+        if (!is_of_line(record) || (only_set && record.in_frame))
+            return false;
+        const auto at = static_cast<size_t>(&record - pages_[index].data());
+        return ended.empty() || (!ended[at] && (record.parent == Record::no_parent || !ended[record.parent]));
+    };
+    const auto sets_on = [&](size_t index, bool leave_ended) {
+        ended.clear();
+        const auto is_there = [&](const Record& record) { return counts(index, record, true); };
+        // Most pages hold nothing of the line.
+        if (!std::ranges::any_of(pages_[index], is_there))
+            return false;
+        if (!leave_ended)
+            return true;
+        ended = ended_on(pages_[index], *target, is_from_file);
+        return std::ranges::any_of(pages_[index], is_there);
+    };
+    bool set_here = false;
+    for (const bool leave_ended : {true, false}) {
+        for (size_t later = page; !set_here && later < pages_.size(); ++later) {
+            if (sets_on(later, leave_ended)) {
+                page = later;
+                set_here = true;
+            }
         }
+        if (set_here)
+            break;
     }
+    if (!set_here)
+        ended.clear();
 
     std::vector<LineBox> boxes;
     std::set<const Record*> seen;
@@ -276,7 +340,7 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
         // where the line set something on the page, that alone is its place.
         if (set_here && record.in_frame)
             continue;
-        if (record.line == target && is_from_file(record) && seen.insert(&box).second)
+        if (counts(page, record, false) && seen.insert(&box).second)
             boxes.push_back({box.rect, box.kind == Record::Kind::OtherBox});
     }
     std::vector<PageRect> shown;

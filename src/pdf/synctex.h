@@ -56,11 +56,13 @@ private:
         std::uint32_t parent = no_parent;  // The innermost box around it, in its page, if it is horizontal.
         Kind kind = Kind::Point;
         bool in_frame = false;  // The page's own: its outer boxes, its head and foot, its text block.
+        bool sets = false;      // A word, a formula or a box, not the glue and kerns around them.
 
         static std::optional<Record> parse(std::string_view line);
     };
 
     static void mark_frame(std::vector<Record>& page, const std::vector<std::uint32_t>& enclosing);
+    static std::vector<bool> ended_on(const std::vector<Record>& page, std::uint32_t line, auto is_from_file);
     void add_input(std::string_view tag_and_path);
     std::vector<std::uint32_t> tags_of(const Path& file) const;
 

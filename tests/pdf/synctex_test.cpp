@@ -233,6 +233,40 @@ TEST(SyncTex, ForwardSearchLeavesOutThePagesHeadWhereTheLineSetTextOnThatPage) {
         << "the lines below the heading, not the head above it";
 }
 
+// TeX breaks an item into lines when the next \item comes, and tags its line boxes, the glue that ends it
+// and the first word of each of its lines but the first with the next \item's line. The second item's last
+// line holds only "measure.".
+TEST(SyncTex, ForwardSearchFromAnItemLeavesOutTheItemBeforeIt) {
+    const test::TemporaryFolder folder;
+    folder.write("main.tex", R"(\documentclass{article}
+\begin{document}
+\begin{itemize}
+\item First item.
+\item Second item with more words that run on for a while, so that it wraps onto a second line of the page, and then on to a third line as well for good measure.
+\item Third item.
+\end{itemize}
+\end{document}
+)");
+    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
+    const SyncTex data = test::must(SyncTex::load(folder / "main.synctex.gz"));
+
+    const auto tops = [&](std::uint32_t line) {
+        std::vector<float> tops;
+        for (const PageRect& box : data.forward(folder / "main.tex", line))
+            tops.push_back(box.rect.y0);
+        return tops;
+    };
+    const std::vector<float> first = tops(4), second = tops(5), third = tops(6);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(third.empty());
+    EXPECT_GT(std::ranges::min(second), std::ranges::max(first) + 5) << "the second item, not the first";
+    EXPECT_GT(std::ranges::min(third), std::ranges::max(second) + 5)
+        << "the third item, not the second's lines";
+    EXPECT_LT(std::ranges::max(third) - std::ranges::min(third), 5) << "the third item's one line alone";
+    EXPECT_FALSE(tops(7).empty()) << "the list's end still finds the last item";
+}
+
 TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
     const auto data = SyncTex::parse(paper);
     struct Case {
