@@ -325,6 +325,11 @@ void PdfView::more_menu(PopupMenu& menu, size_t shown) {
                       .on_click(Context::listener(
                           this, [this, tool](Context& context) { use_tool(tool, context); })));
     }
+    // The page's label is the way to the page-jump box: once it has left the row, the menu leads there.
+    if (shown <= label_slot && loaded_ && loaded_->page_count() > 0) {
+        hidden = true;
+        menu.item(PopupMenuItem("Jump to page").on_click(Context::listener(this, &PdfView::open_page_jump)));
+    }
     if (hidden)
         menu.separator();
     const pdf::PageColours mode = colours::current();

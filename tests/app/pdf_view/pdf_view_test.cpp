@@ -751,6 +751,17 @@ TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
     }
     EXPECT_FALSE(find("page-number"));
     EXPECT_TRUE(find("prev-page"));
+
+    // The folded label's page-jump box is reached through the More menu.
+    click(center_of("pdf-more"));
+    advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(find_text("Jump to page"));
+    click(find_text("Jump to page")->center());
+    settle();
+    type("3");
+    press("enter");
+    settle();
+    EXPECT_EQ(view->current_page(), 2u);
 }
 
 TEST_F(PdfViewTest, NeitherPagingNorZoomingNorTheLengthOfTheDocumentMovesATool) {
