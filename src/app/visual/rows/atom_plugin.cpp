@@ -238,6 +238,16 @@ std::optional<text::InlinePicture> AtomPlugin::inline_picture(const text::Markdo
     return inline_picture_of(*math->picture.value, math->depth);
 }
 
+bool AtomPlugin::sized_by_payload(const text::MarkdownNode& node) const {
+    const Atom* atom = node.data<Atom>();
+    if (!atom)
+        return false;
+    if (const auto* math = std::get_if<atom::Math>(atom))
+        return !math->display;
+    return std::holds_alternative<atom::Chip>(*atom) || std::holds_alternative<atom::Note>(*atom) ||
+           std::holds_alternative<atom::Chemistry>(*atom) || std::holds_alternative<atom::Text>(*atom);
+}
+
 std::optional<text::InlineElement> AtomPlugin::render_inline(const text::MarkdownNode& node,
                                                              const text::InlineRenderContext& run,
                                                              Context&) const {

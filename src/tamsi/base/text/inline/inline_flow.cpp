@@ -63,15 +63,18 @@ struct KeptFlow {
     FlowLayoutCache layouts;
     /// Those of its objects, in the text style they were worked out in.
     std::optional<ObjectLooks> looks;
+    /// Its objects' measures, in those looks.
+    KeptObjectMeasures measures;
 };
 
 /// Renders the objects among `items` into `objects`, in order, and measures the flow. None where it measures
 /// as `last` does: most flows of a page are as they were at the last frame. The objects' looks are taken
-/// from `looks` where they are those of the present text style.
+/// from `looks` where they are those of the present text style, and so are the measures in `kept` of the
+/// objects that did not change.
 std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
                                           std::vector<InlineObject>& objects, Context& context,
                                           const MeasuredFlow& last, std::optional<ObjectLooks>& looks,
-                                          float first_line_indent = 0,
+                                          KeptObjectMeasures* kept, float first_line_indent = 0,
                                           std::optional<bidi::Direction> direction = std::nullopt,
                                           std::optional<FlowLabel> label = std::nullopt) {
     FlowMeasure flow(last,
@@ -89,17 +92,30 @@ std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
         objects = object_room().take(object_count);
     objects.reserve(object_count);
     bool looks_checked = false;
+    if (kept)
+        kept->next_frame(context);
     for (const InlineFlowItem& item : items) {
         if (const auto* text = std::get_if<FlowText>(&item)) {
             flow.add(MeasuredText{text->text, text->highlights});
         } else if (const auto* image = std::get_if<FlowImage>(&item)) {
             flow.add(MeasuredImage{measure_image_size(*image, context), image->align});
         } else {
-            if (!looks_checked && (!looks || !looks->fit(context)))
+            if (!looks_checked && (!looks || !looks->fit(context))) {
                 looks.emplace(context);
+                if (kept)
+                    kept->clear();
+            }
             looks_checked = true;
             const auto& object = std::get<FlowObject>(item);
-            flow.add(objects.emplace_back(object, looks->of(object.style), context).measured());
+            const ObjectLook& look = looks->of(object.style);
+            if (const ObjectMeasure* measure = kept ? kept->take(object) : nullptr) {
+                flow.add(objects.emplace_back(object, look, *measure).measured());
+                continue;
+            }
+            const InlineObject& made = objects.emplace_back(object, look, context);
+            if (kept)
+                kept->keep(object, made.measure());
+            flow.add(made.measured());
         }
     }
     return std::move(flow).finish();
@@ -167,7 +183,7 @@ LayoutId FlowNode::request_layout(Context& context) {
     KeptFlow& kept = flow_.id ? context.element_state<KeptFlow>() : own_state_.emplace();
     FlowLayoutCache& cache = kept.layouts;
     if (auto measured = measure_items(flow_.items, objects_, context, cache.flow(), kept.looks,
-                                      flow_.first_line_indent, flow_.direction, flow_.label))
+                                      &kept.measures, flow_.first_line_indent, flow_.direction, flow_.label))
         cache.set_flow(std::move(*measured));
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
@@ -421,7 +437,7 @@ float intrinsic_width(std::span<const InlineFlowItem> items, Context& context) {
     std::vector<InlineObject> objects;
     const MeasuredFlow none;
     std::optional<ObjectLooks> looks;
-    std::optional<MeasuredFlow> flow = measure_items(items, objects, context, none, looks);
+    std::optional<MeasuredFlow> flow = measure_items(items, objects, context, none, looks, nullptr);
     return flow ? layout_measured_flow(std::move(*flow), std::nullopt).size.width : 0;
 }
 

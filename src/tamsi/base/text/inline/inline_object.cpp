@@ -8,6 +8,7 @@
 #include "platform/window/context.h"
 #include "tamsi/base/text/inline/placed_text.h"
 #include "tamsi/base/text/model/style.h"
+#include "tamsi/base/theme.h"
 
 namespace quorbin::tamsi::base::text {
 
@@ -43,6 +44,36 @@ const ObjectLook& ObjectLooks::of(const HighlightStyle& highlight) {
     return kept_.emplace_back(highlight, std::move(look)).second;
 }
 
+const ObjectMeasure* KeptObjectMeasures::take(const FlowObject& item) {
+    if (!item.rendered_from || item.picture)
+        return nullptr;
+    const auto found = kept_.find(item.rendered_from.get());
+    if (found == kept_.end() || found->second.text != item.text || found->second.style != item.style)
+        return nullptr;
+    found->second.seen = true;
+    return &found->second.measure;
+}
+
+void KeptObjectMeasures::keep(const FlowObject& item, const ObjectMeasure& measure) {
+    if (item.rendered_from && !item.picture)
+        kept_.insert_or_assign(item.rendered_from.get(),
+                               Kept{item.rendered_from, item.text, item.style, measure, true});
+}
+
+void KeptObjectMeasures::next_frame(const Context& context) {
+    // What an object draws in its own font, as a formula's source does, follows the theme's.
+    const TypographyTokens& fonts = Theme::global().tokens.typography;
+    if (scale_factor_ != context.scale_factor() || ui_font_ != fonts.ui_font_family ||
+        mono_font_ != fonts.mono_font_family) {
+        scale_factor_ = context.scale_factor();
+        ui_font_ = fonts.ui_font_family;
+        mono_font_ = fonts.mono_font_family;
+        kept_.clear();
+    }
+    for (auto entry = kept_.begin(); entry != kept_.end();)
+        entry = std::exchange(entry->second.seen, false) ? std::next(entry) : kept_.erase(entry);
+}
+
 InlineObject::InlineObject(const FlowObject& item, const ObjectLook& look, Context& context)
     : item_(item), style_(look.style) {
     const InlineRenderContext& run = look.run;
@@ -64,6 +95,49 @@ InlineObject::InlineObject(const FlowObject& item, const ObjectLook& look, Conte
                                                          style_->to_run(item.text.size()));
         measured_.size.width = std::max(line.width(), 1.0F);
     }
+}
+
+InlineObject::InlineObject(const FlowObject& item, const ObjectLook& look, const ObjectMeasure& measure)
+    : item_(item), style_(look.style), measured_(measure.measured), baseline_(measure.baseline) {
+    if (!measured_.shrinks)
+        unrendered_ = RunSizes{look.run.font_size, look.run.line_height, look.run.rem_size};
+}
+
+void InlineObject::render_kept(Context& context) {
+    const auto run = std::exchange(unrendered_, std::nullopt);
+    if (!run)
+        return;
+    // Its whole text style, as the flow's gave it when the object was measured: it may be laid out where
+    // another one is in force.
+    const TextStyle& style = *style_;
+    const TextStyleRefinement all{.color = style.color,
+                                  .font_family = style.font_family,
+                                  .font_features = style.font_features,
+                                  .font_fallbacks = style.font_fallbacks,
+                                  .font_size = style.font_size,
+                                  .line_height = style.line_height,
+                                  .font_weight = style.font_weight,
+                                  .font_style = style.font_style,
+                                  .background_color = style.background_color,
+                                  .underline = style.underline,
+                                  .strikethrough = style.strikethrough,
+                                  .white_space = style.white_space,
+                                  .text_overflow = style.text_overflow,
+                                  .text_align = style.text_align,
+                                  .line_clamp = style.line_clamp};
+    context.with_element_id({"inline-object", item_.number}, [&] {
+        context.with_text_style(all, [&] {
+            const InlineRenderContext look{style, run->font_size, run->line_height, run->rem_size};
+            auto rendered = item_.render ? item_.render(look, context) : std::nullopt;
+            if (rendered) {
+                element_ = std::move(rendered->element);
+                element_.layout_as_root(AvailableSize::max_content(), context);
+            } else {
+                // What was measured as an element is then shown as text, in the room that it was given.
+                measured_.shrinks = true;
+            }
+        });
+    });
 }
 
 /// Takes the element in place of the text, if its size makes sense.
@@ -88,6 +162,9 @@ bool InlineObject::take_size(Size size, std::optional<float> given_baseline) {
 MeasuredObject InlineObject::fitted(float width, Context& context) {
     // A picture keeps its size in any room.
     if (measured_.shrinks || item_.picture || measured_.size.width <= width + fit_tolerance)
+        return measured_;
+    render_kept(context);
+    if (measured_.shrinks)
         return measured_;
     const Size size = lay_out(width, context);
     if (!(size.width < measured_.size.width) || !std::isfinite(size.height))
@@ -125,10 +202,12 @@ void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph
     const auto host = InlineHost::current();
     if (item_.link || (host && host->is_selectable()))
         hitbox_ = context.insert_hitbox(bounds);
-    if (shows_picture())
+    if (shows_picture()) {
         picture_bounds_ = {snap_to_device(bounds.origin, context.scale_factor()), measured_.size};
-    else
+    } else {
+        render_kept(context);
         within(context, [&] { prepaint_element(bounds, context); });
+    }
     if (host)
         host->line_spans.push_back({bounds.top(), bounds.bottom(), bounds.height()});
 }

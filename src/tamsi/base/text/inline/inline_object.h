@@ -6,6 +6,8 @@
 #include "tamsi/base/text/inline/measured_flow.h"
 #include "tamsi/base/text/link.h"
 
+#include <unordered_map>
+
 namespace quorbin::tamsi::base::text {
 
 /// The text style that objects of one look take in a run of text, and what it measures.
@@ -36,14 +38,53 @@ private:
     ObjectLook other_;
 };
 
+/// What an object measured at its natural size.
+struct ObjectMeasure {
+    MeasuredObject measured;
+    /// The one that its element gave, if any.
+    std::optional<float> baseline;
+};
+
+/// The measures of a flow's objects at the last frame, by what they were rendered from, for those that have
+/// that. They hold in the text style of the flow's looks, at one scale and in the theme's fonts.
+class KeptObjectMeasures {
+public:
+    /// The measure that `item` had at the last frame, if it had one and has not changed since.
+    const ObjectMeasure* take(const FlowObject& item);
+    /// The one of an object measured this frame.
+    void keep(const FlowObject& item, const ObjectMeasure& measure);
+    /// Forgets those that the last frame neither took nor kept, and all of them at another scale.
+    void next_frame(const Context& context);
+    void clear() { kept_.clear(); }
+
+private:
+    struct Kept {
+        /// Held, so that no other takes its place.
+        std::shared_ptr<const void> rendered_from;
+        SharedString text;
+        HighlightStyle style;
+        ObjectMeasure measure;
+        bool seen = false;
+    };
+
+    float scale_factor_ = 0;
+    FontFamily ui_font_;
+    FontFamily mono_font_;
+    std::unordered_map<const void*, Kept> kept_;
+};
+
 /// An object of a flow, for one frame. It is selected whole or not at all.
 class InlineObject {
 public:
     /// Renders and measures `item`, which must outlive this, in `look`, one of the present text style.
     InlineObject(const FlowObject& item, const ObjectLook& look, Context& context);
+    /// Takes `measure` as the one that `item` has in `look`, and renders its element only where that is
+    /// needed: to draw it, or to fit it into a narrower line.
+    InlineObject(const FlowObject& item, const ObjectLook& look, const ObjectMeasure& measure);
 
     /// At its natural size.
     const MeasuredObject& measured() const { return measured_; }
+    ObjectMeasure measure() const { return {measured_, baseline_}; }
     /// In a line of `width`: an element wider than that is laid out again in that room, so that text in it
     /// wraps as a block's does. One that cannot narrow, or that is shown as text, keeps its size.
     MeasuredObject fitted(float width, Context& context);
@@ -55,6 +96,8 @@ public:
 
 private:
     bool adopt(InlineElement rendered, Context& context);
+    /// Makes the element of an object whose measure was taken, unless it is made, under the object's id.
+    void render_kept(Context& context);
     /// Takes `size`, as layout gave it, in place of the text's, if it makes sense.
     bool take_size(Size size, std::optional<float> baseline);
     bool shows_picture() const { return item_.picture && !measured_.shrinks; }
@@ -70,6 +113,13 @@ private:
 
     const FlowObject& item_;
     std::shared_ptr<const TextStyle> style_;
+    /// The sizes of the run in `style_`, where the element is still to be made.
+    struct RunSizes {
+        float font_size = 0;
+        float line_height = 0;
+        float rem_size = 0;
+    };
+    std::optional<RunSizes> unrendered_;
     MeasuredObject measured_;
     /// The one that the element gave, if any.
     std::optional<float> baseline_;

@@ -21,6 +21,10 @@ std::optional<InlinePicture> MarkdownPlugin::inline_picture(const MarkdownNode&)
     return std::nullopt;
 }
 
+bool MarkdownPlugin::sized_by_payload(const MarkdownNode&) const {
+    return false;
+}
+
 const SharedExtensions& MarkdownExtensions::none() {
     static const SharedExtensions empty = std::make_shared<MarkdownExtensions>();
     return empty;
@@ -53,6 +57,11 @@ std::optional<InlineElement> MarkdownExtensions::render_inline(const MarkdownNod
 std::optional<InlinePicture> MarkdownExtensions::inline_picture(const MarkdownNode& node) const {
     const auto found = inline_renderers.find(node.name.view());
     return found == inline_renderers.end() ? std::nullopt : found->second->inline_picture(node);
+}
+
+bool MarkdownExtensions::sized_by_payload(const MarkdownNode& node) const {
+    const auto found = inline_renderers.find(node.name.view());
+    return found != inline_renderers.end() && found->second->sized_by_payload(node);
 }
 
 std::optional<Div> MarkdownExtensions::render_block_surface(std::string_view name, Context& context) const {

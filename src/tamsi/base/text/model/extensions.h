@@ -45,6 +45,10 @@ public:
     }
     virtual std::optional<InlineElement>
     render_inline(const MarkdownNode& node, const InlineRenderContext& run, Context& context) const = 0;
+    /// Whether what `render_inline` gives `node` has a size that its payload and text settle in a run, text
+    /// style and theme fonts, with nothing loaded later: a flow then takes that size again while these stay
+    /// and makes the element only where it is drawn. Not by default.
+    virtual bool sized_by_payload(const MarkdownNode& node) const;
     /// Where `node` is drawn as a picture alone, of a size that its run of text does not change: the flow
     /// then paints that in place of `render_inline`'s element. Nothing by default.
     virtual std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const;
@@ -81,6 +85,7 @@ struct MarkdownExtensions {
     std::optional<InlineElement> render_inline(const MarkdownNode& node, const InlineRenderContext& run,
                                                Context& context) const;
     std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const;
+    bool sized_by_payload(const MarkdownNode& node) const;
     std::optional<Div> render_block_surface(std::string_view name, Context& context) const;
     std::optional<SharedString> block_surface_name(std::string_view name) const;
 

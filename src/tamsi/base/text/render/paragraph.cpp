@@ -110,6 +110,8 @@ FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext&
                                                                                Context& context) {
             return extensions->render_inline(custom, run, context);
         };
+        if (nodes.extensions->sized_by_payload(*node.custom))
+            object.rendered_from = node.custom->payload();
     }
     if (object.link)
         add_link_look(object.style, *nodes.style);

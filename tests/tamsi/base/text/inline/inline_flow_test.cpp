@@ -406,6 +406,108 @@ TEST_F(InlineTest, ObjectsDrawnAgainInAnotherTextStyleTakeItsLook) {
     }
 }
 
+// What an object is rendered from: a box of a width in pixels past the font size, or words, which wrap in a
+// line narrower than they are.
+struct Drawn {
+    float width = 0;
+    std::string words;
+};
+
+struct ShownObject {
+    std::shared_ptr<const Drawn> from;
+    bool bold = false;
+};
+
+/// A line of text and an object for each of `objects`; `renders` counts what the objects render.
+std::vector<InlineFlowItem> flow_of(const std::vector<ShownObject>& objects, std::shared_ptr<int> renders) {
+    std::vector<InlineFlowItem> items;
+    for (size_t each = 0; each < objects.size(); ++each) {
+        items.emplace_back(FlowText{"\nline " + std::to_string(each) + " "});
+        FlowObject object = box();
+        object.render = [renders, from = objects[each].from](const InlineRenderContext& run, Context&) {
+            ++*renders;
+            const float bold = run.text_style.font_weight == FontWeight::Bold ? 7 : 0;
+            if (!from->words.empty())
+                return InlineElement{div().bg(colors::blue).child(from->words).into_element(), std::nullopt};
+            return InlineElement{div().w(from->width + run.font_size + bold).h(12).bg(colors::green), 12.0F};
+        };
+        object.rendered_from = objects[each].from;
+        object.style.font_weight = objects[each].bold ? FontWeight::Bold : FontWeight::Normal;
+        object.number = each;
+        items.emplace_back(std::move(object));
+    }
+    return items;
+}
+
+// A flow drawn again keeps the measures of the objects whose payload, text and style stayed and renders them
+// only where they are drawn; one that changed, or a flow in another text size, is measured anew. At each
+// frame, it shows and tells what a flow measured afresh beside it does.
+TEST_F(InlineTest, ObjectsRenderedFromWhatTheyWereKeepTheirMeasure) {
+    const auto drawn = [](float width, std::string words = {}) {
+        return std::make_shared<const Drawn>(Drawn{width, std::move(words)});
+    };
+    std::vector<ShownObject> objects;
+    for (int each = 0; each < 40; ++each)
+        objects.push_back({drawn(static_cast<float>(each % 9))});
+    objects[12].from = drawn(0, "words that are too long for one line of the flow");
+    auto kept_renders = std::make_shared<int>(0);
+    auto fresh_renders = std::make_shared<int>(0);
+    float size = 16;
+    constexpr float width = 200;
+    constexpr Size window{2 * width, 150};
+    const auto content = [&] {
+        return div()
+            .flex()
+            .flex_row()
+            .items_start()
+            .text_size(size)
+            .child(div().w(width).child(InlineFlow{"flow", flow_of(objects, kept_renders), {}, leaf}))
+            .child(
+                div().w(width).child(InlineFlow{{}, flow_of(objects, fresh_renders), {}, LeafKey{leaf + 1}}));
+    };
+    const auto shows_the_fresh_flow = [&] {
+        const auto& kept = leaves.at(leaf).pieces;
+        const auto& fresh = leaves.at(leaf + 1).pieces;
+        const Point beside{width, 0};
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (size_t each = 0; each < kept.size(); ++each) {
+            EXPECT_EQ(kept[each].range, fresh[each].range) << each;
+            EXPECT_EQ(kept[each].bounds + beside, fresh[each].bounds) << each;
+        }
+        EXPECT_TRUE(colors_in({{0, 0}, {width, window.height}}) ==
+                    colors_in({{width, 0}, {width, window.height}}));
+    };
+
+    show_leaf(content, 2 * width);
+    resize(window);
+    ASSERT_GT(leaves.at(leaf).bounds().height(), 4 * window.height);
+    shows_the_fresh_flow();
+    *kept_renders = 0;
+    *fresh_renders = 0;
+    redraw();
+    shows_the_fresh_flow();
+    EXPECT_EQ(*fresh_renders, 40);
+    EXPECT_GT(*kept_renders, 0);
+    EXPECT_LT(*kept_renders, 20);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> edits{
+        {"two replaced", [&] { objects[3].from = drawn(30), objects[30].from = drawn(2); }},
+        {"a larger text", [&] { size = 20; }},
+        {"one bold", [&] { objects[5].bold = true; }},
+        {"one gone", [&] { objects.erase(objects.begin() + 7); }},
+        {"a payload shared", [&] { objects[2].from = objects[9].from; }},
+        {"the long words changed",
+         [&] { objects[11].from = drawn(0, "other words, as long as those were or more"); }},
+        {"the first text size again", [&] { size = 16; }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        redraw();
+        shows_the_fresh_flow();
+    }
+}
+
 TEST(FlowItemRoom, ALongFlowThatGoesLeavesItsItemsMemoryToTheNext) {
     const auto gone = [](size_t count) {
         std::vector<InlineFlowItem> items = room_for_flow_items(count);
