@@ -1091,6 +1091,72 @@ TEST(KeptBlocks, ALetterTypedInAListItemBuildsThatItemAlone) {
     EXPECT_LE(chunk.trees.blocks.built, 3U);
 }
 
+// An edit that places more or fewer leaves or constructs than there were, as Enter making an item, a formula,
+// a reference or a label typed, a label of the item's own, or Backspace joining two items, builds the items
+// around it; those after it are the last build's, numbered as a fresh build numbers them, in a flat list and
+// in one inside an item.
+TEST(KeptBlocks, AnEditThatAddsLeavesOrConstructsBuildsOnlyTheItemsAroundIt) {
+    struct Edit {
+        std::string_view told;
+        std::string_view typed;
+        std::size_t erased = 0;
+    };
+    const Edit edits[] = {
+        {"enter", "\n\\item "},     {"formula", " $x^2$"},      {"reference", " by~\\ref{thm:a}"},
+        {"label", " \\label{i:x}"}, {"emphasis", " \\emph{a}"}, {"comment", " % c"},
+        {"joined", "", 8},          {"formula out", "", 6},
+    };
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        std::string text = fmt::format("\\begin{{enumerate}}{}", feed);
+        for (int n = 1; n <= 30; ++n) {
+            text += fmt::format("\\item Item {} holds for $x_{}$.{}", n, n, feed);
+            if (n == 20) {
+                text += fmt::format("  \\begin{{itemize}}{}", feed);
+                for (int m = 1; m <= 8; ++m)
+                    text += fmt::format("  \\item[{}] Inner {} by~\\ref{{a}}.{}", m, m, feed);
+                text += fmt::format("  \\end{{itemize}}{}", feed);
+            }
+        }
+        text += fmt::format("\\end{{enumerate}}{}", feed);
+        const std::size_t items = 30 + 8;
+        for (const std::string_view line : {"Item 5 ", "Inner 3 "}) {
+            for (const auto& edit : edits) {
+                const auto told = fmt::format("{} in {}", edit.told, line);
+                KeptChunk chunk{.text = text};
+                std::size_t at = chunk.text.find(feed, chunk.text.find(line));
+                chunk.view(at, told + ": first");
+                std::string typed(edit.typed);
+                if (const auto enter = typed.find('\n'); enter != std::string::npos)
+                    typed.replace(enter, 1, feed);
+                if (edit.erased > 0) {
+                    // From the line's end: the next item's marker and the line break before it, or the
+                    // item's own formula and full stop.
+                    const auto from = edit.told == "joined" ? at : at - edit.erased;
+                    const auto to = edit.told == "joined" ? chunk.text.find("\\item", at) + 5 : at;
+                    chunk.text.erase(from, to - from);
+                    at = from;
+                }
+                chunk.text.insert(at, typed);
+                at += typed.size();
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at, told));
+                const auto now = items + (edit.told == "enter" ? 1 : 0) - (edit.told == "joined" ? 1 : 0);
+                // The edited item, the ones whose lines the caret stands next to, the new one, and in the
+                // inner list the item that holds it.
+                const bool outer = line == "Item 5 ";
+                const std::size_t around = outer ? 3 : 4;
+                EXPECT_LE(chunk.trees.blocks.built, around + 1) << told;
+                // The inner list's items are taken with the item that holds it, unless the edit is in it.
+                const auto inner = outer ? 0U : 8U;
+                EXPECT_EQ(chunk.trees.blocks.built + chunk.trees.blocks.taken, now - 8 + inner) << told;
+                // A letter typed after it builds that item alone again.
+                chunk.text.insert(at, "y");
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, told + ", then a letter"));
+                EXPECT_LE(chunk.trees.blocks.built, around) << told;
+            }
+        }
+    }
+}
+
 // A formula moved in one edit from an item before a list inside the next item into that list's first item
 // leaves the inner list's other items where they were, their text and the count of constructs before them as
 // they were, but the inner list is now the construct before the one it was: its items name it anew.

@@ -5,6 +5,7 @@
 #include "support/unicode.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // The block layer of the view builder: which LaTeX structures become which blocks. Whatever does not meet
 // the exact conditions shows as LaTeX source in a block of its own.
@@ -352,9 +353,130 @@ void move(BuiltBlock& block, std::ptrdiff_t by) {
     }
 }
 
+/// Calls `each` on every leaf index that `blocks` hold, at any depth.
+template <typename Blocks, typename Each>
+void for_each_leaf_index(Blocks& blocks, Each&& each) {
+    for (auto& block : blocks) {
+        std::visit(
+            [&]<typename B>(B& b) {
+                using Kind = std::remove_const_t<B>;
+                if constexpr (std::is_same_v<Kind, block::Callout>) {
+                    if (b.header) {
+                        each(*b.header);
+                    }
+                    for_each_leaf_index(b.body, each);
+                } else if constexpr (std::is_same_v<Kind, block::List>) {
+                    for (auto& item : b.items) {
+                        for_each_leaf_index(item, each);
+                    }
+                } else if constexpr (std::is_same_v<Kind, block::Quote> ||
+                                     std::is_same_v<Kind, block::Float> ||
+                                     std::is_same_v<Kind, block::Subfloat>) {
+                    for_each_leaf_index(b.body, each);
+                } else if constexpr (std::is_same_v<Kind, block::Table>) {
+                    for (auto& row : b.rows) {
+                        for (auto& leaf : row) {
+                            each(leaf);
+                        }
+                    }
+                } else {
+                    each(b.leaf);
+                }
+            },
+            block.value);
+    }
+}
+
+/// Calls `on_construct` on every construct index that `leaves` and `ranges` hold, `on_list` on the list that
+/// an item's role names and `on_table` on a cell's table.
+template <typename Leaves, typename Ranges, typename OnConstruct, typename OnList, typename OnTable>
+void for_each_index(Leaves& leaves, Ranges& ranges, OnConstruct&& on_construct, OnList&& on_list,
+                    OnTable&& on_table) {
+    for (auto& leaf : leaves) {
+        for (auto& segment : leaf.segments) {
+            std::visit(
+                [&]<typename K>(K& kind) {
+                    using Kind = std::remove_const_t<K>;
+                    if constexpr (std::is_same_v<Kind, AtomSegment>) {
+                        on_construct(kind.construct);
+                    } else if constexpr (std::is_same_v<Kind, HiddenSegment>) {
+                        if (kind.side) {
+                            on_construct(kind.side->construct);
+                        }
+                    }
+                },
+                segment.kind);
+        }
+        if (auto* item = std::get_if<leaf_role::Item>(&leaf.role)) {
+            on_list(item->list);
+        } else if (auto* cell = std::get_if<leaf_role::Cell>(&leaf.role)) {
+            on_table(cell->table);
+        }
+    }
+    for (auto& range : ranges) {
+        on_construct(range.construct);
+    }
+}
+
+Builder::Renumbering renumbering(const Builder::Carried& was, const Builder::Carried& now) {
+    const auto by = [](std::size_t from, std::size_t to) {
+        return static_cast<std::ptrdiff_t>(to) - static_cast<std::ptrdiff_t>(from);
+    };
+    return {by(was.leaves, now.leaves), by(was.constructs, now.constructs), by(was.tables, now.tables),
+            by(was.skipped, now.skipped), by(was.ranges, now.ranges)};
+}
+
+/// Whether `block` names, by an index that the renumbering moves, anything that was placed before it: the
+/// list that holds it aside, whose index the carried state holds. What stood before the block may have moved
+/// as well, and nothing tells by how much.
+bool refers_before(const BuiltBlock& block, const Builder::Renumbering& by) {
+    const auto& base = block.before;
+    bool before = false;
+    if (by.leaves != 0) {
+        for_each_leaf_index(block.blocks, [&](std::uint32_t leaf) { before |= leaf < base.leaves; });
+    }
+    const auto construct = [&](std::uint32_t index) {
+        before |= by.constructs != 0 && index < base.constructs;
+    };
+    const auto list = [&](std::uint32_t index) {
+        before |= by.constructs != 0 && index < base.constructs && index != base.innermost_list;
+    };
+    const auto table = [&](std::uint32_t index) { before |= by.tables != 0 && index < base.tables; };
+    for_each_index(block.leaves, block.ranges, construct, list, table);
+    return before;
+}
+
+/// The block's indices of what it placed, and its counts, as they stand when `by` more of each were placed
+/// before `base`, the state the block it lies in began from.
+void renumber(BuiltBlock& block, const Builder::Carried& base, const Builder::Renumbering& by) {
+    const auto shift = [](std::uint32_t& index, std::size_t from, std::ptrdiff_t delta) {
+        if (index >= from) {
+            index = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(index) + delta);
+        }
+    };
+    const auto count = [](std::size_t& count, std::ptrdiff_t delta) {
+        count = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(count) + delta);
+    };
+    for (auto* state : {&block.before, &block.after}) {
+        count(state->leaves, by.leaves);
+        count(state->constructs, by.constructs);
+        count(state->tables, by.tables);
+        count(state->skipped, by.skipped);
+        count(state->ranges, by.ranges);
+        shift(state->innermost_list, base.constructs, by.constructs);
+    }
+    for_each_leaf_index(block.blocks, [&](std::uint32_t& leaf) { shift(leaf, base.leaves, by.leaves); });
+    const auto construct = [&](std::uint32_t& index) { shift(index, base.constructs, by.constructs); };
+    const auto table = [&](std::uint32_t& index) { shift(index, base.tables, by.tables); };
+    for_each_index(block.leaves, block.ranges, construct, construct, table);
+    for (auto& range : block.ranges_into) {
+        construct(range.construct);
+    }
+}
+
 }  // namespace
 
-bool Builder::fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before) const {
+bool Builder::fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before, bool renumbered) const {
     if (!block.self_contained) {
         return false;
     }
@@ -362,6 +484,17 @@ bool Builder::fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& be
     expected.cursor = moved(expected.cursor, by);
     if (expected.pending_skip) {
         expected.pending_skip = moved(*expected.pending_skip, by);
+    }
+    if (renumbered) {
+        if (const auto shift = renumbering(block.before, before);
+            !shift.none() && refers_before(block, shift)) {
+            return false;
+        }
+        expected.leaves = before.leaves;
+        expected.constructs = before.constructs;
+        expected.tables = before.tables;
+        expected.skipped = before.skipped;
+        expected.ranges = before.ranges;
     }
     if (expected != before) {
         return false;
@@ -403,21 +536,33 @@ bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, st
             continue;
         }
         std::optional<std::ptrdiff_t> by;
-        if (block.key == key && block.read_end <= unchanged && fits(block, 0, before)) {
+        // An item may follow an edit that placed more or fewer leaves or constructs before it, as an item
+        // made by Enter or a formula typed does: it is taken with its indices moved, as a fresh build would
+        // number them. The callout body's blocks tell the rows that they stand at the same indices.
+        const bool renumbered = !for_view;
+        if (block.key == key && block.read_end <= unchanged && fits(block, 0, before, renumbered)) {
             by = 0;
         } else if (moved(block.key, grown) == key && block.tables.empty()) {
             const auto window = line_begin(last->text, block.key.start).value();
             const auto read_from = window >= 2 ? window - 2 : 0;
-            if (read_from >= old_size - unchanged_end && fits(block, grown, before)) {
+            if (read_from >= old_size - unchanged_end && fits(block, grown, before, renumbered)) {
                 by = grown;
             }
         }
         if (!by) {
             continue;
         }
-        if (*by != 0) {
-            move(block, *by);
-        }
+        const auto base = block.before;
+        const auto shift = renumbered ? renumbering(base, before) : Renumbering{};
+        const auto bring = [&](BuiltBlock& kept_block) {
+            if (*by != 0) {
+                move(kept_block, *by);
+            }
+            if (!shift.none()) {
+                renumber(kept_block, base, shift);
+            }
+        };
+        bring(block);
         if (for_view) {
             taken.push_back({static_cast<std::uint32_t>(out.size()),
                              static_cast<std::uint32_t>(block.blocks.size()),
@@ -443,9 +588,7 @@ bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, st
             if (at.start <= outer.start || at.start >= outer.end || at.end > outer.end) {
                 break;
             }
-            if (*by != 0) {
-                move(inner, *by);
-            }
+            bring(inner);
             next->blocks.push_back(std::move(inner));
         }
         last_block = end;

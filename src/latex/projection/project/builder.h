@@ -254,8 +254,22 @@ public:
               bool for_view);
     template <typename Step>
     void kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out, Step&& step);
-    /// Whether the last build's `block`, moved by `by`, is what this build would place from `before`.
-    bool fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before) const;
+    /// How many more leaves, constructs, tables, skipped blanks and environment ranges this build has placed
+    /// before a block than the last build had: what the block's own indices move by when it is taken.
+    struct Renumbering {
+        std::ptrdiff_t leaves = 0;
+        std::ptrdiff_t constructs = 0;
+        std::ptrdiff_t tables = 0;
+        std::ptrdiff_t skipped = 0;
+        std::ptrdiff_t ranges = 0;
+
+        bool none() const {
+            return leaves == 0 && constructs == 0 && tables == 0 && skipped == 0 && ranges == 0;
+        }
+    };
+    /// Whether the last build's `block`, moved by `by` and, where `renumbered`, its indices moved to follow
+    /// what this build placed before it, is what this build would place from `before`.
+    bool fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before, bool renumbered) const;
     /// What a block could change of what was placed before it.
     struct Edge {
         std::size_t segments = 0;
