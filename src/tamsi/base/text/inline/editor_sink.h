@@ -30,8 +30,9 @@ public:
     virtual void begin_pieces(LeafKey leaf) = 0;
     /// The pieces that follow stand in this line.
     virtual void begin_line(Bounds line) = 0;
-    /// `fragment` is the box of a piece of a flow in its line, with the padding of its code box.
-    virtual void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text,
+    /// `fragment` is the box of a piece of a flow in its line, with the padding of its code box. The sink
+    /// may keep `text`.
+    virtual void report_text_piece(LeafKey leaf, size_t offset, LaidOutText text,
                                    std::optional<Bounds> fragment) = 0;
     /// An inline object or an image. In right-to-left text, its start is its right edge.
     virtual void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) = 0;

@@ -31,10 +31,11 @@ private:
     }
     void begin_pieces(LeafKey leaf) override { told(leaf).clear(); }
     void begin_line(Bounds line) override { line_ = line; }
-    void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text,
+    void report_text_piece(LeafKey leaf, size_t offset, LaidOutText text,
                            std::optional<Bounds> fragment) override {
-        pieces_of(leaf).push_back({Text, Range::sized(offset, text.text.size()), text.bounds, line_, text,
-                                   false, fragment, mask()});
+        const Range range = Range::sized(offset, text.text.size());
+        const Bounds bounds = text.bounds;
+        pieces_of(leaf).push_back({Text, range, bounds, line_, std::move(text), false, fragment, mask()});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) override {
         pieces_of(leaf).push_back(
