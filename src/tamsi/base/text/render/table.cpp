@@ -47,13 +47,13 @@ private:
 class TableRenderer {
 public:
     TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
-                  Context& context)
+                  Context& context, TableCellWidths& last_widths)
         : table_(table),
           options_(options),
           nodes_(nodes),
           style_(*nodes.style),
           context_(context),
-          columns_(measure_table_columns(table, nodes, context)),
+          columns_(measure_table_columns(table, nodes, context, &last_widths)),
           spanning_(std::ranges::any_of(table.rows,
                                         [](const TableRow& row) {
                                             return std::ranges::any_of(row, [](const TableCell& cell) {
@@ -209,7 +209,10 @@ Element render_table(const Table& table, const BlockRenderOptions& options, cons
                             .border_color(style.border_color)
                             .refine_style(style.table);
     const ElementId id = block_id("table", table.span, options);
-    TableRenderer renderer(table, options, nodes, context);
+    // An editor builds its table anew at each key, most of its cells unchanged.
+    auto& last_widths =
+        context.keyed_state<TableCellWidths>(block_id("table-cell-widths", table.span, options));
+    TableRenderer renderer(table, options, nodes, context, last_widths);
     Div box = div().w_full().pb(block_gap(options, nodes));
     if (style.table.layout.overflow_x == Overflow::Scroll) {
         const auto& handle = context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));

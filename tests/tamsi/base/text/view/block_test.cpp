@@ -1,3 +1,4 @@
+#include "platform/paint/image.h"
 #include "support/strings.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/markdown/import.h"
@@ -8,6 +9,7 @@
 #include "tamsi/base/text/render/table_columns.h"
 #include "ui_testing/ui_test.h"
 
+#include <array>
 #include <random>
 
 namespace quorbin::tamsi::base::text {
@@ -193,6 +195,107 @@ TEST_F(BlockRendering, ColumnWidths) {
     const auto spanned = columns_of({.rows = {{cell(75), {}}, {cell(224, 2)}}});
     EXPECT_EQ(spanned[0].width, 100 + 50 - 1);
     EXPECT_EQ(spanned[1].width, 48 + 50);
+}
+
+/// Objects of the width their node holds: drawn as pictures of it, or, where it is negative, as an element of
+/// the opposite width, as a formula is before its picture is ready.
+class Boxes : public MarkdownPlugin {
+    SharedString name() const override { return "box"; }
+    std::optional<InlineElement> render_inline(const MarkdownNode& node, const InlineRenderContext&,
+                                               Context&) const override {
+        return InlineElement{div().w(px(-*node.data<float>())).h(10_px).into_element()};
+    }
+    std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const override {
+        const float width = *node.data<float>();
+        if (width < 0)
+            return std::nullopt;
+        return InlinePicture{Image::from_rgba(1, 1, std::vector<std::uint8_t>(4)), {width, 10}, 8.0F};
+    }
+};
+
+// A table built anew at each edit, as an editor builds one, takes the widths of its unchanged cells from the
+// last measure: the columns must come out as a table measured afresh has them.
+TEST_F(BlockRendering, ATableBuiltAnewMeasuresAsAFreshOne) {
+    struct Cell {
+        std::string text;
+        TextMark mark;
+        size_t colspan = 1;
+        /// Of the object after the text, if any.
+        std::optional<float> box;
+    };
+    auto extensions = std::make_shared<MarkdownExtensions>();
+    extensions->plugin(std::make_shared<Boxes>());
+    nodes.extensions = extensions;
+    std::mt19937 random(5959);
+    const auto pick = [&](size_t count) {
+        return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+    };
+    const std::vector<std::string> words = {"a",   "wide",           "estimate", "iii",
+                                            "WWW", "semicontinuous", "x y",      ""};
+    const auto words_of = [&] {
+        return words[pick(words.size())] + (pick(3) == 0 ? " " + words[pick(4)] : "");
+    };
+    std::vector<std::vector<Cell>> shape(6, std::vector<Cell>(3));
+    for (auto& row : shape) {
+        for (Cell& cell : row)
+            cell.text = words_of();
+    }
+    const auto table_of = [&] {
+        Table table;
+        for (const auto& row : shape) {
+            TableRow cells;
+            for (const Cell& cell : row) {
+                Paragraph content;
+                content.push({SharedString(cell.text), cell.mark});
+                if (cell.box) {
+                    MarkdownNode box("box", *cell.box);
+                    box.text = "b";
+                    content.push(InlineNode(std::move(box)));
+                }
+                cells.push_back({std::move(content), cell.colspan});
+            }
+            table.rows.push_back(std::move(cells));
+        }
+        return table;
+    };
+    TableCellWidths last;
+    float font_size = 15;
+    for (int step = 0; step < 300; ++step) {
+        auto& row = shape[pick(shape.size())];
+        Cell& cell = row[pick(row.size())];
+        switch (pick(8)) {
+        case 0: cell.mark.bold = !cell.mark.bold; break;
+        case 1: cell.mark.code = !cell.mark.code; break;
+        case 2: cell.colspan = row.size() > 1 && &cell == &row.front() && cell.colspan == 1 ? 2 : 1; break;
+        case 3:
+            if (pick(2) == 0 && shape.size() > 1)
+                shape.erase(shape.begin() + static_cast<std::ptrdiff_t>(pick(shape.size())));
+            else
+                shape.insert(shape.begin() + static_cast<std::ptrdiff_t>(pick(shape.size())), row);
+            break;
+        // A formula typed, drawn, drawn again at another size, or deleted.
+        case 4:
+            cell.box =
+                pick(4) == 0 ? std::nullopt : std::optional(std::array{-150.0F, 150.0F, 300.0F}[pick(3)]);
+            break;
+        case 5: font_size = pick(6) == 0 ? (font_size == 15 ? 19 : 15) : font_size; [[fallthrough]];
+        default: cell.text = words_of();
+        }
+        std::vector<TableColumn> carried;
+        std::vector<TableColumn> fresh;
+        show([&](Context& context) {
+            context.with_text_style({.font_size = px(font_size)}, [&] {
+                carried = measure_table_columns(table_of(), nodes, context, &last);
+                fresh = measure_table_columns(table_of(), nodes, context);
+            });
+            return div();
+        });
+        ASSERT_EQ(carried.size(), fresh.size()) << step;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(carried[i].width, fresh[i].width) << step << " column " << i;
+            EXPECT_EQ(carried[i].min_width, fresh[i].min_width) << step << " column " << i;
+        }
+    }
 }
 
 TEST_F(BlockRendering, TableColumnsLineUpAndWrapWhenNarrow) {
