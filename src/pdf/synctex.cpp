@@ -320,6 +320,10 @@ std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) con
     };
     bool set_here = false;
     for (const bool leave_ended : {true, false}) {
+        // A line that set nothing of its own, as a paragraph's last line of one word, which TeX tags with
+        // the paragraph's end, is answered with the line that ended the paragraph, whose line boxes hold it.
+        if (leave_ended && *target != line)
+            continue;
         for (size_t later = page; !set_here && later < pages_.size(); ++later) {
             if (sets_on(later, leave_ended)) {
                 page = later;

@@ -267,6 +267,45 @@ TEST(SyncTex, ForwardSearchFromAnItemLeavesOutTheItemBeforeIt) {
     EXPECT_FALSE(tops(7).empty()) << "the list's end still finds the last item";
 }
 
+// A page whose text block holds a paragraph of lines 2 to 4, ended by the \item of line 5: its last line is
+// tagged with line 5, and so are its first word, set again, and the kern and glue that end it. Line 4 holds
+// one word, and TeX tags nothing with it.
+constexpr std::string_view ended_by_an_item = R"(Input:1:/p/list.tex
+{1
+[1,7:4736286,46220574:26673152,41484288,0
+(1,7:8799518,3000000:22609920,491520,0
+)
+[1,7:8799518,44254494:22609920,36044800,0
+(1,5:8799518,11873337:22609920,491520,163840
+x1,5:8799518,11873337
+g1,2:10947643,11873337
+x1,3:13559988,11873337
+k1,5:31409438,11873337:17121271
+g1,5:31409438,11873337
+)
+(1,6:8799518,13052985:22609920,447828,127431
+h1,5:8799518,13052985:983040,0,0
+x1,5:10729190,13052985
+g1,5:10947643,13052985
+)
+]
+]
+}1
+)";
+
+TEST(SyncTex, ForwardSearchFromALineThatSetNothingKeepsTheParagraphThatHoldsIt) {
+    const SyncTex data = SyncTex::parse(ended_by_an_item);
+    const auto tops = [&](std::uint32_t line) {
+        std::vector<int> tops;
+        for (const PageRect& box : data.forward("/p/list.tex", line))
+            tops.push_back(static_cast<int>(std::lround(box.rect.y0)));
+        return tops;
+    };
+    EXPECT_THAT(tops(4), testing::ElementsAre(173, 192))
+        << "the paragraph's last line, where its word stands";
+    EXPECT_THAT(tops(5), testing::ElementsAre(192)) << "the item alone";
+}
+
 TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
     const auto data = SyncTex::parse(paper);
     struct Case {
