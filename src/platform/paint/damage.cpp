@@ -5,6 +5,7 @@
 #include "platform/paint/scene.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 #include <vector>
@@ -23,9 +24,11 @@ constexpr std::size_t most_rectangles = 32;
 constexpr std::int64_t tolerable_waste = 4096;
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
-/// The pixels that the rectangle around both paints beyond them.
+/// The pixels that the rectangle around both paints beyond them. Two that overlap are no cheaper to merge
+/// for it: a popup that a key moves hangs over the line typed into, and the rectangle around the two would
+/// paint the whole width of the popup and of the line over both of their heights.
 std::int64_t waste(PixelRect one, PixelRect other) {
-    return one.intersects(other) ? -1 : one.united(other).area() - one.area() - other.area();
+    return one.united(other).area() - one.area() - other.area() + one.intersect(other).area();
 }
 
 /// Of the pairs that `damage` holds, the one whose union wastes the least, and that waste.
@@ -43,14 +46,17 @@ std::pair<std::pair<std::size_t, std::size_t>, std::int64_t> cheapest_pair(const
     return {pair, least};
 }
 
-/// Adds `rect`, merged with those it lies close to. Once there are `most_rectangles`, another one costs the
-/// merge that wastes the least: of `rect` with its nearest, or of two that are there.
+/// Adds `rect`, merged with those it lies close to or overlaps much of. Once there are `most_rectangles`,
+/// another one costs the merge that wastes the least: of `rect` with its nearest, or of two that are there.
+/// Rectangles may overlap until `without_overlaps`.
 void add_rect(Damage& damage, PixelRect rect) {
+    if (rect.is_empty())
+        return;
     while (!damage.empty()) {
+        if (std::ranges::any_of(damage, [&rect](PixelRect kept) { return kept.contains(rect); }))
+            return;
         const auto nearest =
             std::ranges::min_element(damage, {}, [&rect](PixelRect other) { return waste(rect, other); });
-        if (nearest->contains(rect))
-            return;
         const std::int64_t cost = waste(rect, *nearest);
         if (cost > tolerable_waste) {
             if (damage.size() < most_rectangles)
@@ -65,6 +71,41 @@ void add_rect(Damage& damage, PixelRect rect) {
         damage.erase(nearest);
     }
     damage.push_back(rect);
+}
+
+/// The parts of `rect` outside `hole`, which lies within it: the rows above and below it, and the two sides.
+std::array<PixelRect, 4> around(PixelRect rect, PixelRect hole) {
+    return {PixelRect{rect.left, rect.top, rect.right, hole.top},
+            PixelRect{rect.left, hole.bottom, rect.right, rect.bottom},
+            PixelRect{rect.left, hole.top, hole.left, hole.bottom},
+            PixelRect{hole.right, hole.top, rect.right, hole.bottom}};
+}
+
+/// The same pixels, in rectangles that do not overlap: each keeps what those before it do not hold, so no
+/// pixel is painted twice.
+Damage without_overlaps(const Damage& damage) {
+    Damage apart;
+    std::vector<PixelRect> pieces;
+    std::vector<PixelRect> outside;
+    for (const PixelRect rect : damage) {
+        pieces.assign(1, rect);
+        for (const PixelRect kept : apart) {
+            outside.clear();
+            for (const PixelRect piece : pieces) {
+                if (!piece.intersects(kept)) {
+                    outside.push_back(piece);
+                    continue;
+                }
+                for (const PixelRect part : around(piece, piece.intersect(kept))) {
+                    if (!part.is_empty())
+                        outside.push_back(part);
+                }
+            }
+            std::swap(pieces, outside);
+        }
+        apart.insert(apart.end(), pieces.begin(), pieces.end());
+    }
+    return apart;
 }
 
 /// For each item of `next`, the index of an equal one in `previous`, or `none`. Repeats pair up in order.
@@ -148,7 +189,7 @@ Damage damage_between(const Scene& previous, const Scene& next) {
     }
     add_areas(old_items);
     add_areas(new_items);
-    return damage;
+    return without_overlaps(damage);
 }
 
 }  // namespace quorbin

@@ -353,6 +353,53 @@ TEST(Damage, OfMarksScatteredOverEveryLineIsLittleMoreThanTheMarks) {
     }
 }
 
+TEST(Damage, OfAPopupMovedOverTheLineTypedIntoLeavesTheRestOfTheirBoxAlone) {
+    // A key in a formula lengthens its line, and the preview hung by the caret follows it and widens, its
+    // shadow reaching down into the line: the rectangle around the two would take in the line above as far
+    // as the popup's width, and all of the popup's height left of it.
+    constexpr Size page{600, 120};
+    constexpr Point line{0, 60};
+    const BoxShadow shadow{colors::black.alpha(0.1F), {0, 4}, 3, -1};
+    const auto typed = [&](std::string_view text, float caret) {
+        Scene scene;
+        scene.reset(page, 1);
+        scene.paint_quad({{{}, page}, colors::white});
+        paint_text(scene, "a line above, left as it was, under the popup and beside it", {0, 34});
+        paint_text(scene, text, line);
+        const Bounds popup{{caret, 30}, {140 + caret / 10, 28}};
+        scene.paint_drop_shadows(popup, Corners::all(6), {&shadow, 1});
+        scene.paint_quad({popup, colors::white, Corners::all(6), Edges::all(1), colors::black.alpha(0.1F)});
+        paint_text(scene, text.substr(0, 12), {popup.origin.x + 8, popup.origin.y + 4});
+        return scene;
+    };
+    const Scene previous =
+        typed("the formula typed into, mwwm$ and the words after it, that the key moves", 300);
+    const Scene next =
+        typed("the formula typed into, mwwmw$ and the words after it, that the key moves", 312);
+    const Damage damage = damage_between(previous, next);
+
+    std::int64_t area = 0;
+    for (std::size_t one = 0; one < damage.size(); ++one) {
+        area += damage[one].area();
+        for (std::size_t other = one + 1; other < damage.size(); ++other)
+            EXPECT_FALSE(damage[one].intersects(damage[other])) << one << " and " << other;
+    }
+    PixelRect around{};
+    for (const PixelRect rect : damage)
+        around = around.is_empty() ? rect : around.united(rect);
+    EXPECT_LT(area * 3, around.area() * 2) << damage.size() << " rectangles";
+    // Above the line and left of the popup nothing changed.
+    const PixelRect unchanged{0, 30, 290, 58};
+    for (const PixelRect rect : damage)
+        EXPECT_FALSE(rect.intersects(unchanged));
+
+    Rasterizer rasterizer;
+    std::vector<std::uint8_t> screen(std::size_t{600} * 120 * 4);
+    rasterizer.paint(previous, {screen.data(), 600, 120, 600 * 4}, Damage{{0, 0, 600, 120}});
+    rasterizer.paint(next, {screen.data(), 600, 120, 600 * 4}, damage);
+    EXPECT_TRUE(std::ranges::equal(screen, rasterizer.render(next)->bytes()));
+}
+
 Painting random_painting(std::mt19937& random) {
     const auto between = [&](float low, float high) {
         return std::uniform_real_distribution(low, high)(random);
