@@ -90,12 +90,28 @@ void ShadowPainter::paint(const Canvas& canvas, const ShadowItem& shadow) {
             canvas.row(y)[x] = over(scaled(shadow.color, amount / 255), canvas.row(y)[x]);
         }
     };
+    // Above and below the box a drop shadow's row is one colour where the mask's middle column stretches: a
+    // popup's shadow under its whole width costs a blend a pixel there.
+    const Span stretched{extent.left + width / 2, extent.left + width / 2 + extent.width() - width + 1};
+    const auto paint_row = [&](int y, int left, int right) {
+        const int middle_left = std::clamp(stretched.left, left, right);
+        const int middle_right = std::clamp(stretched.right, middle_left, right);
+        if (shadow.inset || (y >= shadow.box.rect.top && y < shadow.box.rect.bottom) ||
+            middle_left == middle_right)
+            return paint_pixels(y, left, right);
+        paint_pixels(y, left, middle_left);
+        const Pixel color = scaled(shadow.color, blurred(middle_left, y));
+        Pixel* pixels = canvas.row(y);
+        for (int x = middle_left; x < middle_right; ++x)
+            pixels[x] = over(color, pixels[x]);
+        paint_pixels(y, middle_right, right);
+    };
 
     const RoundedRect unshaded = shadow.inset ? RoundedRect{extent.dilate(-longest_side / 2)} : shadow.box;
     for (int y = canvas.clip.top; y < canvas.clip.bottom; ++y) {
         const Span skipped = solid_span(unshaded, y, canvas.clip);
-        paint_pixels(y, canvas.clip.left, skipped.left);
-        paint_pixels(y, skipped.right, canvas.clip.right);
+        paint_row(y, canvas.clip.left, skipped.left);
+        paint_row(y, skipped.right, canvas.clip.right);
     }
 }
 
