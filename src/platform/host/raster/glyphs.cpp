@@ -110,7 +110,15 @@ void GlyphPainter::keep(const GlyphsItem& item, std::span<const PlacedGlyph> gly
 
 void GlyphPainter::paint(const Canvas& canvas, const GlyphsItem& item, std::span<const PlacedGlyph> glyphs) {
     const std::uint64_t font = quick_hash(item.face, item.font_size);
+    // A run may be a whole line, and the part being painted a strip across it beside a popup. Where a glyph's
+    // bitmap lies the face says from its ink, without a look into the caches: a bitmap strays from the ink by
+    // a pixel or two, and an em leaves room enough for any.
+    const Bounds near = canvas.clip.to_bounds().dilate(item.font_size);
     for (const PlacedGlyph& glyph : glyphs) {
+        const Point pen{static_cast<float>(glyph.subpixel_x) / glyph_subpixel_steps,
+                        static_cast<float>(glyph.y)};
+        if (!(item.face->ink_bounds(glyph.id) * item.font_size + pen).intersects(near))
+            continue;
         const int subpixel = glyph.subpixel_x & (glyph_subpixel_steps - 1);
         const auto [key, kept] = bitmap(font, item, glyph);
         const auto& [image, left, top] = *kept;
