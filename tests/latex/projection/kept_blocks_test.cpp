@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <random>
 #include <string>
@@ -818,6 +819,50 @@ TEST(KeptBlocks, KeysAroundTheDisplaysOfAParagraphGiveTheFreshViews) {
     chunk.text.insert(end, "x");
     chunk.view(end + 1, "typed at the end");
     EXPECT_GT(chunk.trees.nodes_taken, 100U);
+}
+
+// The prose after a paragraph's last formula is walked over the nodes listed apart from the tree: a key in
+// its middle, a letter at a word's end, a space or Backspace, goes on after the edit with what the last walk
+// placed there, moved; and whatever is typed, a formula, a reference or a comment too, each view is the fresh
+// one, as it is in the prose after a heading in the heading's chunk.
+TEST(KeptBlocks, KeysInTheProseAfterADisplayRejoinTheLastWalkAfterTheEdit) {
+    constexpr std::string_view typed[] = {"x", "x", " ", " $y$", " \\ref{a}", " % c\n", " \\emph{b}"};
+    for (const std::string_view head :
+         {"We have \\begin{equation} a = b \\end{equation} and so\n", "\\section{Results}\n"}) {
+        for (const std::string_view feed : {"\n", "\r\n"}) {
+            std::mt19937 random(feed.size() == 1 ? 6301 : 6302);
+            constexpr std::string_view pieces[] = {
+                "the lattice is",      "bounded", "$f(x)$",       "\\emph{weakly}",
+                "by Theorem~\\ref{t}", "so",      "% a remark\n", "--"};
+            KeptChunk chunk{.text = std::string(head) + paragraph_of(pieces, 60, 5, 10, feed, random),
+                            .kind = ChunkKind::Paragraph};
+            std::string& text = chunk.text;
+            std::size_t rejoined = 0;
+            std::size_t keys = 0;
+            for (int n = 0; n < 60; ++n) {
+                const auto told = fmt::format("{} {} key {}", head.substr(0, 8), feed.size(), n);
+                // A place in the middle third, at a word's end.
+                auto at = text.size() / 3 + random() % (text.size() / 3);
+                at = text.find(' ', at);
+                chunk.view(at, told + " clicked");
+                if (random() % 4 == 0 && std::isalpha(static_cast<unsigned char>(text[at - 1]))) {
+                    text.erase(at - 1, 1);
+                    --at;
+                } else {
+                    std::string put(typed[random() % std::size(typed)]);
+                    if (put.back() == '\n')
+                        put.replace(put.size() - 1, 1, feed);
+                    text.insert(at, put);
+                    at += put.size();
+                }
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at, told));
+                rejoined += chunk.trees.nodes_rejoined > 0;
+                ++keys;
+            }
+            if (head.starts_with("We have"))
+                EXPECT_GT(rejoined, keys / 5) << feed.size();
+        }
+    }
 }
 
 // Random edits of a long paragraph at the places where the walk's mark could be taken wrongly: a letter at a

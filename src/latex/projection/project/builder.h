@@ -391,6 +391,9 @@ private:
     /// how many more of them it has.
     bool nodes_moved = false;
     std::ptrdiff_t nodes_shift = 0;
+    /// The nodes that `marked` walks, listed apart from the tree: a rejoin checks that those it takes are
+    /// the last build's, moved.
+    std::span<const syntax::Node> listed_nodes;
     /// The index in the last build's tree of node `child` past the edit.
     std::size_t old_index(std::size_t child) const {
         return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(child) - nodes_shift);
@@ -471,6 +474,8 @@ struct LastBuild {
     std::optional<WalkedNode> paragraph;
     std::size_t paragraph_nodes = 0;
     bool first_reading = false;
+    /// How many nodes the walk by `marked` was given.
+    std::size_t listed_nodes = 0;
     std::vector<Leaf> leaves;
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;

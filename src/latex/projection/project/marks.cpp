@@ -198,6 +198,7 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
     const auto count = node.child_count();
     next->paragraph = walked(node);
     next->paragraph_nodes = count;
+    next->listed_nodes = count;
     if (kept) {
         // The nodes are listed as the walk comes to them, and past those that it takes from the last build.
         nodes_moved = true;
@@ -332,6 +333,20 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         return std::nullopt;
     }
 
+    if (!listed_nodes.empty()) {
+        // Nodes listed apart from the tree: those taken, and the one walked on from, are the last build's.
+        if (final_mark.child >= last->nodes.size()) {
+            return std::nullopt;
+        }
+        for (auto i = then_child; i <= final_mark.child; ++i) {
+            const auto& node = last->nodes[i];
+            if (walked(listed_nodes[i + child - then_child]) !=
+                WalkedNode{node.kind, moved(node.start, grown), moved(node.end, grown)}) {
+                return std::nullopt;
+            }
+        }
+    }
+
     auto& leaf = leaves[placed->leaf];
     const auto from = then.edge.segments > 0 ? then.edge.segments - 1 : 0;
     leaf.segments.resize(from);
@@ -376,7 +391,24 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
 }
 
 void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step) {
-    marked_from(resumable(nodes), 0, nodes.size(), [&](std::size_t child) { return nodes[child]; }, step);
+    const auto* from = resumable(nodes);
+    // Listed whole, as the prose after a paragraph's last display or after a heading is, the nodes past the
+    // edit meet the last build's too, where both trees are the first reading's: the walk may rejoin there,
+    // once the nodes that it would take are seen to be the last build's, moved.
+    const bool listed = from && trees && trees->kept_before && trees->first_reading && last->first_reading;
+    if (listed) {
+        nodes_moved = true;
+        nodes_shift =
+            static_cast<std::ptrdiff_t>(nodes.size()) - static_cast<std::ptrdiff_t>(last->listed_nodes);
+        listed_nodes = nodes;
+    }
+    next->listed_nodes = nodes.size();
+    marked_from(from, 0, nodes.size(), [&](std::size_t child) { return nodes[child]; }, step);
+    if (listed) {
+        nodes_moved = false;
+        nodes_shift = 0;
+        listed_nodes = {};
+    }
 }
 
 void Builder::marked_from(const WalkMark* from, std::size_t first, std::size_t count,
