@@ -838,6 +838,7 @@ TEST(KeptBlocks, KeysInTheProseAfterADisplayRejoinTheLastWalkAfterTheEdit) {
                             .kind = ChunkKind::Paragraph};
             std::string& text = chunk.text;
             std::size_t rejoined = 0;
+            std::size_t renumbered = 0;
             std::size_t keys = 0;
             for (int n = 0; n < 60; ++n) {
                 const auto told = fmt::format("{} {} key {}", head.substr(0, 8), feed.size(), n);
@@ -845,11 +846,13 @@ TEST(KeptBlocks, KeysInTheProseAfterADisplayRejoinTheLastWalkAfterTheEdit) {
                 auto at = text.size() / 3 + random() % (text.size() / 3);
                 at = text.find(' ', at);
                 chunk.view(at, told + " clicked");
+                bool constructs = false;
                 if (random() % 4 == 0 && std::isalpha(static_cast<unsigned char>(text[at - 1]))) {
                     text.erase(at - 1, 1);
                     --at;
                 } else {
                     std::string put(typed[random() % std::size(typed)]);
+                    constructs = put.starts_with(" $") || put.starts_with(" \\");
                     if (put.back() == '\n')
                         put.replace(put.size() - 1, 1, feed);
                     text.insert(at, put);
@@ -857,10 +860,14 @@ TEST(KeptBlocks, KeysInTheProseAfterADisplayRejoinTheLastWalkAfterTheEdit) {
                 }
                 ASSERT_NO_FATAL_FAILURE(chunk.view(at, told));
                 rejoined += chunk.trees.nodes_rejoined > 0;
+                renumbered += constructs && chunk.trees.nodes_rejoined > 0;
                 ++keys;
             }
-            if (head.starts_with("We have"))
+            if (head.starts_with("We have")) {
                 EXPECT_GT(rejoined, keys / 5) << feed.size();
+                // A formula or a reference typed places one construct more before what is taken.
+                EXPECT_GT(renumbered, 0U) << feed.size();
+            }
         }
     }
 }

@@ -237,19 +237,51 @@ void Builder::marked_walk(syntax::Node node, Local end, Style style) {
 
 namespace {
 
-Segment moved_segment(Segment segment, std::ptrdiff_t by, std::ptrdiff_t shown_by) {
+/// The constructs from `from` on stand `by` places later: an edit before them placed more or fewer.
+struct ConstructsMoved {
+    std::size_t from = 0;
+    std::ptrdiff_t by = 0;
+
+    void operator()(std::uint32_t& index) const {
+        if (index >= from) {
+            index = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(index) + by);
+        }
+    }
+};
+
+/// The construct that `segment` stands for or hides a side of, if any.
+std::uint32_t* construct_of(Segment& segment) {
+    if (auto* atom = std::get_if<AtomSegment>(&segment.kind)) {
+        return &atom->construct;
+    }
+    if (auto* hidden = std::get_if<HiddenSegment>(&segment.kind); hidden && hidden->side) {
+        return &hidden->side->construct;
+    }
+    return nullptr;
+}
+
+Segment moved_segment(Segment segment, std::ptrdiff_t by, std::ptrdiff_t shown_by,
+                      ConstructsMoved constructs = {}) {
     segment.source = moved(segment.source, by);
     const auto shift = [&](Shown at) {
         return Shown{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.value()) + shown_by)};
     };
     segment.shown = {shift(segment.shown.start), shift(segment.shown.end)};
+    if (auto* construct = construct_of(segment)) {
+        constructs(*construct);
+    }
     return segment;
 }
 
-/// The mark as it would stand `by` bytes later in the text, `shown_by` later in its leaf's shown text and
-/// `nodes_by` nodes later among the paragraph's.
-WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by, std::ptrdiff_t nodes_by) {
+/// The mark as it would stand `by` bytes later in the text, `shown_by` later in its leaf's shown text,
+/// `nodes_by` nodes later among the paragraph's and with the constructs that `constructs` moves.
+WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by, std::ptrdiff_t nodes_by,
+                    ConstructsMoved constructs = {}) {
     mark.child = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.child) + nodes_by);
+    if (mark.state.constructs >= constructs.from) {
+        mark.state.constructs =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.state.constructs) + constructs.by);
+    }
     mark.read_end = moved(mark.read_end, by);
     mark.reach = moved(mark.reach, by);
     mark.state.cursor = moved(mark.state.cursor, by);
@@ -259,13 +291,14 @@ WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by, s
     mark.edge.shown = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.edge.shown) + shown_by);
     mark.edge.end = moved(mark.edge.end, by);
     if (mark.edge.last_segment) {
-        mark.edge.last_segment = moved_segment(*mark.edge.last_segment, by, shown_by);
+        mark.edge.last_segment = moved_segment(*mark.edge.last_segment, by, shown_by, constructs);
     }
     if (mark.edge.last_skipped) {
         mark.edge.last_skipped = moved(*mark.edge.last_skipped, by);
     }
     for (auto& range : mark.ranges) {
         range.range = moved(range.range, by);
+        constructs(range.construct);
     }
     return mark;
 }
@@ -315,7 +348,11 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     }
     const auto shown_by =
         static_cast<std::ptrdiff_t>(here.edge.shown) - static_cast<std::ptrdiff_t>(then.edge.shown);
-    const auto expected = moved_mark(then, grown, shown_by, nodes_shift);
+    // A formula or a reference typed before places one construct more, and what the last build placed from
+    // the mark on then refers to its own constructs one place later: the walk from there is the same.
+    const ConstructsMoved renumbered{t.constructs, static_cast<std::ptrdiff_t>(here.state.constructs) -
+                                                       static_cast<std::ptrdiff_t>(t.constructs)};
+    const auto expected = moved_mark(then, grown, shown_by, nodes_shift, renumbered);
     if (expected.state != here.state || expected.edge != here.edge || expected.ranges != here.ranges ||
         expected.range_cursor != here.range_cursor || expected.depth != here.depth) {
         return std::nullopt;
@@ -347,14 +384,25 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         }
     }
 
-    auto& leaf = leaves[placed->leaf];
     const auto from = then.edge.segments > 0 ? then.edge.segments - 1 : 0;
+    if (renumbered.by != 0) {
+        // A construct placed before the mark may itself lie after the edit, and so stand elsewhere now.
+        for (auto i = from; i < final_mark.edge.segments; ++i) {
+            auto segment = placed->segments[i - placed->segments_from];
+            if (const auto* construct = construct_of(segment); construct && *construct < t.constructs) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    auto& leaf = leaves[placed->leaf];
     leaf.segments.resize(from);
     for (auto i = from; i < final_mark.edge.segments; ++i) {
-        leaf.segments.push_back(moved_segment(placed->segments[i - placed->segments_from], grown, shown_by));
+        leaf.segments.push_back(
+            moved_segment(placed->segments[i - placed->segments_from], grown, shown_by, renumbered));
     }
     if (final_mark.edge.last_segment && !leaf.segments.empty()) {
-        leaf.segments.back() = moved_segment(*final_mark.edge.last_segment, grown, shown_by);
+        leaf.segments.back() = moved_segment(*final_mark.edge.last_segment, grown, shown_by, renumbered);
     }
     leaf.text.append(placed->shown, then.edge.shown - placed->shown_from,
                      final_mark.edge.shown - then.edge.shown);
@@ -371,7 +419,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     if (final_mark.edge.last_skipped && !skipped.empty()) {
         skipped.back() = moved(*final_mark.edge.last_skipped, grown);
     }
-    const auto moved_final = moved_mark(final_mark, grown, shown_by, nodes_shift);
+    const auto moved_final = moved_mark(final_mark, grown, shown_by, nodes_shift, renumbered);
     ranges = moved_final.ranges;
     range_cursor = moved_final.range_cursor;
     compactions = moved_final.edge.compactions;
@@ -384,7 +432,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         next->nodes.push_back({node.kind, moved(node.start, grown), moved(node.end, grown)});
     }
     for (auto mark = std::next(found); mark != last->marks.end(); ++mark) {
-        next->marks.push_back(moved_mark(*mark, grown, shown_by, nodes_shift));
+        next->marks.push_back(moved_mark(*mark, grown, shown_by, nodes_shift, renumbered));
     }
     rejoined += final_mark.child - then_child;
     return moved_final.child;
