@@ -563,45 +563,6 @@ FigurePart Builder::figure_part(const Block& block) {
     return {kind, this->block(block)};
 }
 
-std::vector<text::InlineNode> NodeRoom::take(std::size_t count) {
-    const std::scoped_lock lock(mutex_);
-    if (kept_.capacity() < count)
-        return {};
-    return std::exchange(kept_, {});
-}
-
-void NodeRoom::keep(Built& built) {
-    // A paragraph built once, as the rows about the view are, leaves no room: only one that is typed into is
-    // built again soon.
-    if (!built.typed_into)
-        return;
-    text::Paragraph* longest = nullptr;
-    const auto consider = [&](BlockNode& node) {
-        text::Paragraph* paragraph = std::get_if<text::Paragraph>(&node.kind);
-        if (auto* heading = std::get_if<text::Heading>(&node.kind))
-            paragraph = &heading->content;
-        if (paragraph && (!longest || paragraph->inlines().capacity() > longest->inlines().capacity()))
-            longest = paragraph;
-    };
-    for (RenderItem& item : built.items) {
-        if (auto* block = std::get_if<item::Block>(&item)) {
-            consider(block->node);
-        } else if (auto* callout = std::get_if<item::Callout>(&item)) {
-            if (callout->header)
-                consider(*callout->header);
-            for (BlockNode& node : callout->body)
-                consider(node);
-        }
-    }
-    if (!longest || longest->inlines().capacity() * sizeof(text::InlineNode) < least)
-        return;
-    std::vector<text::InlineNode> room = longest->take_inlines();
-    room.clear();
-    const std::scoped_lock lock(mutex_);
-    if (room.capacity() > kept_.capacity())
-        std::swap(room, kept_);
-}
-
 Built build(const projection::Projection& projection, std::size_t chunk, Assets& assets,
             const Palette& palette, Before before) {
     // A typesetting run rebuilds only the rows that wait for one of its formulas: on a book, each key in a

@@ -9,7 +9,6 @@
 #include "tamsi/base/text/model/block.h"
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,7 +68,7 @@ private:
     text::InlineNode atom_node(const latex::projection::Segment& segment,
                                const latex::projection::AtomSegment& atom);
     /// The nodes of the paragraph of leaf `key` in the row's last build; none if it had no such paragraph.
-    std::span<const text::InlineNode> last_inlines(LeafKey key);
+    text::Inlines last_inlines(LeafKey key);
     /// Whether `last`, a node of the last build, stands for `segment`, of shown text `shown`: the same text
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,

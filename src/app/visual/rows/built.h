@@ -140,9 +140,6 @@ struct Built {
     /// How many of its blocks, top-level or in the chunk's callout, it converted from the view; the others it
     /// took from the build before.
     std::uint32_t converted = 0;
-    /// A paragraph of it long enough to keep room for was built again from the build before, as a key typed
-    /// into it builds it: the next build of it may lay its nodes where this one's lay.
-    bool typed_into = false;
 };
 
 /// What a press on a row's chrome asks the visual editor to do.

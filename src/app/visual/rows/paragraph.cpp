@@ -91,7 +91,7 @@ std::optional<Hsla> Builder::foreground(const Style& style) const {
     return std::nullopt;
 }
 
-std::span<const text::InlineNode> Builder::last_inlines(LeafKey key) {
+text::Inlines Builder::last_inlines(LeafKey key) {
     if (!before_.last)
         return {};
     using Found = std::pair<LeafKey, const text::Paragraph*>;
@@ -199,10 +199,10 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         return std::string_view(leaf->text).substr(segment.shown.start.value(), segment.shown.size().value());
     };
     // Each segment with shown text is one node. Those before the first that differs from the last build's
-    // nodes, and those after the last, are that build's nodes, but for atoms other than inline formulas,
-    // built again as they read the numbers and the bibliography: typing into a long paragraph converts only
-    // what lies about the edit.
-    const std::span<const text::InlineNode> last = last_inlines(key);
+    // nodes, and those after the last, are that build's nodes, held by both, but for atoms: inline formulas
+    // are copied with a state of their own, other atoms built again as they read the numbers and the
+    // bibliography. Typing into a long paragraph converts only what lies about the edit.
+    const text::Inlines last = last_inlines(key);
     std::size_t count = 0;
     std::size_t head = 0;
     std::size_t tail = 0;
@@ -222,35 +222,27 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             ++tail;
         }
     }
-    // A long paragraph lies in the room its build before this one's left, with some to spare for the keys
-    // that add nodes to it.
-    if (before_.room && (count + 1) * sizeof(text::InlineNode) >= NodeRoom::least) {
-        built_.typed_into = built_.typed_into || !last.empty();
-        auto room = before_.room->take(count + 1);
-        paragraph.reserve(room.capacity() == 0 ? count + 1 + count / 16 : count + 1, std::move(room));
-    } else {
-        paragraph.reserve(count + 1);
-    }
+    paragraph.reserve(count + 1);
     text::ColorRanges colours;
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf->segments) {
         if (segment.shown.empty())
             continue;
         const std::string_view shown = shown_of(segment);
-        const text::InlineNode* taken = nullptr;
+        const text::Inlines::Shared* taken = nullptr;
         if (at < head)
-            taken = &last[at];
+            taken = &last.shared(at);
         else if (count - at <= tail)
-            taken = &last[last.size() - (count - at)];
+            taken = &last.shared(last.size() - (count - at));
         ++at;
         if (const auto* atom = segment.atom();
             atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement) {
-            auto again = taken ? formula_again(*taken, *atom) : std::nullopt;
+            auto again = taken ? formula_again(**taken, *atom) : std::nullopt;
             paragraph.push(again ? std::move(*again) : atom_node(segment, *atom));
             continue;
         }
         if (taken) {
-            paragraph.push(*taken);
+            paragraph.push_shared(*taken);
         } else {
             std::string content =
                 segment.style.has(Style::SmallCaps) ? ascii::to_upper(shown) : std::string(shown);

@@ -252,18 +252,10 @@ std::shared_ptr<const Built> RowCache::built(const projection::Projection& proje
         return found->second.built;
     Before before =
         found != entries_.end() ? taken_from(found->second, key, *view, *assets, palette) : Before{};
-    before.room = room_.get();
     const std::uint64_t generation = assets->generation;
     const std::uint64_t runs = assets->runs;
-    // Freed, it leaves the room its longest paragraph took for the next build of one as long.
-    auto built = std::shared_ptr<const Built>(new Built(assets.update([&](Assets& pictures) {
-                                                  return build(projection, index, pictures, palette, before);
-                                              })),
-                                              [room = room_](const Built* gone) {
-                                                  auto* own = const_cast<Built*>(gone);
-                                                  room->keep(*own);
-                                                  delete own;
-                                              });
+    auto built = std::make_shared<const Built>(
+        assets.update([&](Assets& pictures) { return build(projection, index, pictures, palette, before); }));
     // The row's view stays, to show what was built now. The view the last build was made from goes with
     // that build.
     std::shared_ptr<RowDrawing> drawn = nullptr;

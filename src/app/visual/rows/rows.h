@@ -130,8 +130,6 @@ private:
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;
     std::vector<std::shared_ptr<const void>> retired_;
-    /// Shared with the builds, which may outlive the cache on the drop thread.
-    std::shared_ptr<NodeRoom> room_ = std::make_shared<NodeRoom>();
     /// Hands `retired_` to the drop thread once input and drawing have had their turn.
     Task<> release_;
 };

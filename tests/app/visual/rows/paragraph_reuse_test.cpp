@@ -106,19 +106,23 @@ std::vector<const text::Paragraph*> paragraphs(const Built& built) {
     return out;
 }
 
-/// How many of `now`'s nodes share their text with a node of `before`.
-std::size_t shared_texts(const Built& before, const Built& now) {
-    std::set<const char*> texts;
-    for (const auto* paragraph : paragraphs(before)) {
-        for (const auto& node : paragraph->inlines()) {
-            if (!node.text.empty())
-                texts.insert(node.text.data());
-        }
+/// The nodes of `built`'s paragraphs, as they are held.
+std::set<const text::InlineNode*> nodes_of(const Built& built) {
+    std::set<const text::InlineNode*> nodes;
+    for (const auto* paragraph : paragraphs(built)) {
+        for (const auto& node : paragraph->inlines())
+            nodes.insert(&node);
     }
+    return nodes;
+}
+
+/// How many of `now`'s nodes with text are nodes of `before`, held by both.
+std::size_t shared_texts(const Built& before, const Built& now) {
+    const auto held = nodes_of(before);
     std::size_t count = 0;
     for (const auto* paragraph : paragraphs(now)) {
         for (const auto& node : paragraph->inlines())
-            count += !node.text.empty() && texts.contains(node.text.data()) ? 1 : 0;
+            count += !node.text.empty() && held.contains(&node) ? 1 : 0;
     }
     return count;
 }
@@ -266,11 +270,10 @@ TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBu
     }
 }
 
-TEST_F(ParagraphReuseTest, AParagraphOfThousandsOfNodesLiesInTheMemoryThatItsBuildBeforeLastLeft) {
+TEST_F(ParagraphReuseTest, AKeyInAParagraphOfThousandsOfNodesMakesOnlyTheNodesAboutTheEdit) {
     // Keys typed over a paragraph of some 3,000 nodes, formulas and line ends added and taken away: each
-    // build is what a fresh one is, and it lays the nodes in the memory of the build that went before it
-    // rather than in a fresh buffer, but when the paragraph outgrows that memory. The row's first build,
-    // which no key made, leaves none: the rows about the view are built once each.
+    // build is what a fresh one is, and a letter typed makes new text nodes only about the caret. The others
+    // are the last build's own, not copies of them.
     static constexpr std::string_view inserts[] = {"a", "xy ", "$z^2$", "\\emph{new}", "% note\n"};
     show([](Context&) { return div().into_element(); });
     std::mt19937 random(4099);
@@ -282,42 +285,24 @@ TEST_F(ParagraphReuseTest, AParagraphOfThousandsOfNodesLiesInTheMemoryThatItsBui
     // A line end is typed only after a comment, so that no blank line splits the paragraph.
     const std::size_t index = chunk("Let $f");
     const std::size_t chunks = doc.chunks().size();
-    const auto longest = [](const Built& built) {
-        const text::Paragraph* found = nullptr;
-        for (const auto* paragraph : paragraphs(built)) {
-            if (!found || paragraph->inlines().size() > found->inlines().size())
-                found = paragraph;
-        }
-        return found;
-    };
-    // The build before last goes. A block as large taken meanwhile takes the place that its memory, had it
-    // been freed, would have left to the next build.
     std::shared_ptr<const Built> last = rows_.built(doc, index, assets, palette);
-    std::shared_ptr<const Built> before_last;
-    const auto build_again = [&] {
-        const text::InlineNode* gone = before_last ? longest(*before_last)->inlines().data() : nullptr;
-        const std::size_t size =
-            before_last ? longest(*before_last)->inlines().capacity() * sizeof(text::InlineNode) : 0;
-        before_last.reset();
-        const std::vector<char> meanwhile(size, 'x');
-        std::shared_ptr<const Built> kept = rows_.built(doc, index, assets, palette);
-        const bool in_room = gone && longest(*kept)->inlines().data() == gone;
-        if (kept != last)
-            before_last = std::exchange(last, std::move(kept));
-        return in_room;
+    const auto text_nodes = [](const Built& built) {
+        std::size_t count = 0;
+        for (const auto* paragraph : paragraphs(built))
+            count +=
+                static_cast<std::size_t>(std::ranges::count_if(paragraph->inlines(), [](const auto& node) {
+                    return !node.is_object() && !node.text.empty();
+                }));
+        return count;
     };
-    ASSERT_GE(longest(*last)->inlines().size() * sizeof(text::InlineNode), NodeRoom::least);
-    for (const char* letter : {"a", "b"}) {
-        source.insert(caret, letter);
-        sync(++caret);
-        EXPECT_FALSE(build_again());
-    }
-    std::size_t builds = 0;
-    std::size_t in_room = 0;
+    ASSERT_GT(text_nodes(*last), 1500U);
+    std::size_t letters = 0;
     for (int key = 0; key < 60; ++key) {
         const int what = static_cast<int>(random() % 10);
+        bool letter = false;
         if (what < 5) {
             std::string text(inserts[random() % std::size(inserts)]);
+            letter = text == "a" || text == "xy ";
             if (text.ends_with('\n'))
                 text.insert(text.size() - 1, "\r");
             source.insert(caret, text);
@@ -333,17 +318,18 @@ TEST_F(ParagraphReuseTest, AParagraphOfThousandsOfNodesLiesInTheMemoryThatItsBui
         }
         sync(caret);
         ASSERT_EQ(doc.chunks().size(), chunks);
-        const std::shared_ptr<const Built> earlier = last;
-        in_room += build_again() ? 1 : 0;
-        // A formula left open or closed by the keys makes the paragraph shorter or longer.
-        const bool long_now = longest(*last)->inlines().size() * sizeof(text::InlineNode) >= NodeRoom::least;
-        builds += last != earlier && long_now ? 1 : 0;
-        expect_same(*last, built(index), fmt::format("key {}", key));
+        std::shared_ptr<const Built> kept = rows_.built(doc, index, assets, palette);
+        expect_same(*kept, built(index), fmt::format("key {}", key));
         if (HasFatalFailure())
             return;
+        if (letter) {
+            ++letters;
+            const std::size_t made = text_nodes(*kept) - shared_texts(*last, *kept);
+            EXPECT_LE(made, 2U) << "key " << key;
+        }
+        last = std::move(kept);
     }
-    EXPECT_GT(builds, 30U);
-    EXPECT_GE(in_room + 6, builds);
+    EXPECT_GT(letters, 10U);
 }
 
 TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWhatAFreshBuildDoes) {

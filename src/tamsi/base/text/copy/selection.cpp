@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ranges>
 
 namespace quorbin::tamsi::base::text {
 
@@ -28,7 +29,7 @@ std::vector<SelectedPart> selected_parts(const Paragraph& paragraph) {
         for (const auto* image : std::exchange(pending_images, {}))
             parts.push_back({*image, {}});
     };
-    const auto end_run = [&](std::span<const InlineNode> run, const InlineState& state) {
+    const auto end_run = [&](std::ranges::subrange<Inlines::iterator> run, const InlineState& state) {
         const Range selection = state.selection.value_or(Range());
         if (!selection.empty() && selection.start == 0)
             take_images();
@@ -45,7 +46,7 @@ std::vector<SelectedPart> selected_parts(const Paragraph& paragraph) {
         }
     };
 
-    const auto& nodes = paragraph.inlines();
+    const Inlines nodes = paragraph.inlines();
     auto run_start = nodes.begin();
     for (auto node = nodes.begin(); node != nodes.end(); ++node) {
         if (!node->is_object())

@@ -3,6 +3,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quorbin::tamsi::base::text {
 
@@ -26,16 +27,29 @@ TextMark InlineNode::merged_mark() const {
     return merged;
 }
 
+const InlineNode& Inlines::at(std::size_t index) const {
+    if (index >= count_)
+        throw std::out_of_range("inline node past the paragraph's end");
+    return *first_[index];
+}
+
+bool operator==(const Inlines& a, const Inlines& b) {
+    const auto same = [](const Inlines::Shared& ours, const Inlines::Shared& theirs) {
+        return ours == theirs || *ours == *theirs;
+    };
+    return std::ranges::equal(a.first_, a.first_ + a.count_, b.first_, b.first_ + b.count_, same);
+}
+
 std::string Paragraph::text() const {
-    return join(inlines_, "", [](const InlineNode& node) { return node.text.view(); });
+    return join(inlines(), "", [](const InlineNode& node) { return node.text.view(); });
 }
 
 bool Paragraph::has_objects() const {
-    return std::ranges::any_of(inlines_, &InlineNode::is_object);
+    return std::ranges::any_of(inlines(), &InlineNode::is_object);
 }
 
 std::optional<bidi::Direction> Paragraph::direction() const {
-    for (const InlineNode& node : inlines_) {
+    for (const InlineNode& node : inlines()) {
         if (node.is_object() || node.is_markup)
             continue;
         if (const auto found = bidi::first_strong_direction(node.text.view()))
@@ -45,31 +59,32 @@ std::optional<bidi::Direction> Paragraph::direction() const {
 }
 
 bool Paragraph::has_content() const {
-    return std::ranges::any_of(inlines_,
+    return std::ranges::any_of(inlines(),
                                [](const auto& node) { return node.is_object() || !node.text.empty(); });
 }
 
 void Paragraph::push(InlineNode node) {
-    inlines_.push_back(std::move(node));
+    push_shared(std::make_shared<const InlineNode>(std::move(node)));
+}
+
+void Paragraph::push_shared(Inlines::Shared node) {
+    nodes_.push_back(std::move(node));
     render_cache.reset();
 }
 
-void Paragraph::reserve(std::size_t count, std::vector<InlineNode> room) {
-    if (inlines_.empty() && room.capacity() >= count && room.capacity() > inlines_.capacity()) {
-        room.clear();
-        inlines_ = std::move(room);
-    }
-    reserve(count);
-}
-
 void Paragraph::merge(Paragraph other) {
-    for (auto& node : other.inlines_)
-        push(std::move(node));
+    nodes_.reserve(nodes_.size() + other.nodes_.size());
+    for (auto& node : other.nodes_)
+        push_shared(std::move(node));
 }
 
 std::vector<InlineNode> Paragraph::take_inlines() {
     render_cache.reset();
-    return std::exchange(inlines_, {});
+    std::vector<InlineNode> taken;
+    taken.reserve(nodes_.size());
+    for (const auto& node : std::exchange(nodes_, {}))
+        taken.push_back(*node);
+    return taken;
 }
 
 Paragraph Paragraph::with_leaf_key(LeafKey key) && {

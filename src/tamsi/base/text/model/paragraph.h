@@ -5,7 +5,11 @@
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/model/markdown_node.h"
 
+#include <compare>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -73,7 +77,79 @@ struct InlineNode {
 
 struct ParagraphPieces;
 
-/// A run of inline nodes. Copies share the selection.
+/// The nodes of a paragraph, in order. Each is held by pointer and may be shared by other paragraphs, as a
+/// paragraph built again shares the nodes that an edit did not reach with its last build.
+class Inlines : public std::ranges::view_interface<Inlines> {
+public:
+    using Shared = std::shared_ptr<const InlineNode>;
+
+    class iterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = InlineNode;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const InlineNode*;
+        using reference = const InlineNode&;
+
+        iterator() = default;
+        explicit iterator(const Shared* at) : at_(at) {}
+
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return at_->get(); }
+        reference operator[](difference_type offset) const { return *at_[offset]; }
+        /// The node as it is held, to be shared.
+        const Shared& shared() const { return *at_; }
+
+        iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        iterator operator++(int) { return iterator(at_++); }
+        iterator& operator--() {
+            --at_;
+            return *this;
+        }
+        iterator operator--(int) { return iterator(at_--); }
+        iterator& operator+=(difference_type offset) {
+            at_ += offset;
+            return *this;
+        }
+        iterator& operator-=(difference_type offset) {
+            at_ -= offset;
+            return *this;
+        }
+        friend iterator operator+(iterator at, difference_type offset) { return at += offset; }
+        friend iterator operator+(difference_type offset, iterator at) { return at += offset; }
+        friend iterator operator-(iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(iterator a, iterator b) { return a.at_ - b.at_; }
+        friend bool operator==(iterator a, iterator b) { return a.at_ == b.at_; }
+        friend std::strong_ordering operator<=>(iterator a, iterator b) { return a.at_ <=> b.at_; }
+
+    private:
+        const Shared* at_ = nullptr;
+    };
+    using const_iterator = iterator;
+
+    Inlines() = default;
+    Inlines(const Shared* first, std::size_t count) : first_(first), count_(count) {}
+
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(first_ + count_); }
+    std::size_t size() const { return count_; }
+    /// Throws `std::out_of_range` past the end.
+    const InlineNode& at(std::size_t index) const;
+    /// The node at `index` as it is held, to be shared.
+    const Shared& shared(std::size_t index) const { return first_[index]; }
+
+    friend bool operator==(const Inlines& a, const Inlines& b);
+
+private:
+    const Shared* first_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+/// A run of inline nodes. Copies share the selection, and the nodes, which never change once pushed.
 class Paragraph {
 public:
     Paragraph() = default;
@@ -82,7 +158,7 @@ public:
     std::optional<Span> span;
     mutable RenderCache<ParagraphPieces> render_cache;
 
-    const std::vector<InlineNode>& inlines() const { return inlines_; }
+    Inlines inlines() const { return {nodes_.data(), nodes_.size()}; }
     /// That of the last run of text, which no object ends.
     const SharedInlineState& state() const { return state_; }
     std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
@@ -94,24 +170,27 @@ public:
     bool has_content() const;
 
     void push(InlineNode node);
+    /// Appends a node of another paragraph's `inlines`, which both then hold. An object's state is then
+    /// theirs as well.
+    void push_shared(Inlines::Shared node);
     /// Makes room for `count` nodes in all, so that pushing that many moves none.
-    void reserve(std::size_t count) { inlines_.reserve(count); }
-    /// As `reserve`, in the memory of `room` if none was pushed yet and it has room for `count`: what it
-    /// holds is dropped.
-    void reserve(std::size_t count, std::vector<InlineNode> room);
+    void reserve(std::size_t count) { nodes_.reserve(count); }
     /// Appends `text` under the default mark.
     void push_str(std::string_view text) { push({text, TextMark()}); }
     void push_image(ImageNode image) { push(InlineNode(std::move(image))); }
     /// Appends the nodes of `other`.
     void merge(Paragraph other);
+    /// Copies of the nodes, which it no longer holds.
     std::vector<InlineNode> take_inlines();
     /// The result no longer shares its selection with earlier copies.
     Paragraph with_leaf_key(LeafKey key) &&;
 
-    bool operator==(const Paragraph&) const = default;
+    friend bool operator==(const Paragraph& a, const Paragraph& b) {
+        return a.span == b.span && a.inlines() == b.inlines();
+    }
 
 private:
-    std::vector<InlineNode> inlines_;
+    std::vector<Inlines::Shared> nodes_;
     Uncompared<SharedInlineState> state_ = std::make_shared<InlineState>();
 };
 

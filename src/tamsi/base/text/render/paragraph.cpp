@@ -154,7 +154,7 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
 /// Where the first `count` inline nodes of `paragraph` end, in the offsets of the flow made of its pieces:
 /// each piece holds the text of the nodes up to its object, which is one byte of the flow.
 size_t flow_offset_after(const Paragraph& paragraph, const ParagraphPieces& cut, size_t count) {
-    const std::vector<InlineNode>& nodes = paragraph.inlines();
+    const Inlines nodes = paragraph.inlines();
     size_t flow_offset = 0;
     size_t node = 0;
     for (const auto& piece : cut.pieces) {
