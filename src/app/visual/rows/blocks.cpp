@@ -82,7 +82,7 @@ struct BlockLook {
     /// Held in the build it came from, not copied: a long paragraph's nodes are many. A drawing taken again
     /// holds the equal node of the build it was taken for, not that of the build it was drawn from: each of
     /// a long list's items, drawn at a different key, would keep a build of the whole list alive.
-    mutable std::shared_ptr<const BlockNode> node;
+    std::shared_ptr<const BlockNode> node;
     std::vector<LeafKey> leaves;
     text::FlowPosition position;
     /// Of a block in a list's item.
@@ -92,15 +92,40 @@ struct BlockLook {
     text::LeafColorRanges backgrounds;
     BlockSurroundings around;
 
+    /// Where it stands and what it is drawn with.
+    bool same_place(const BlockLook& other) const {
+        return id == other.id && position == other.position && options == other.options &&
+               around == other.around;
+    }
     /// All but the node.
     bool same_surroundings(const BlockLook& other) const {
-        return id == other.id && position == other.position && options == other.options &&
-               around == other.around && foreground == other.foreground && backgrounds == other.backgrounds;
+        return same_place(other) && foreground == other.foreground && backgrounds == other.backgrounds;
     }
     bool operator==(const BlockLook& other) const {
         return leaves == other.leaves && same_surroundings(other) && same_drawing(*node, *other.node);
     }
 };
+
+/// The look of `node` drawn with `id` at `position`, with the colours of its own leaves.
+BlockLook look_of(ElementId id, std::shared_ptr<const BlockNode> node, std::vector<LeafKey> leaves,
+                  text::FlowPosition position, std::optional<text::BlockRenderOptions> options,
+                  const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
+                  const BlockSurroundings& around) {
+    BlockLook look{.id = id,
+                   .node = std::move(node),
+                   .leaves = std::move(leaves),
+                   .position = position,
+                   .options = options,
+                   .around = around};
+    for (const LeafKey leaf : look.leaves) {
+        if (const auto found = nodes.host_foreground_highlights.find(leaf);
+            found != nodes.host_foreground_highlights.end())
+            look.foreground.emplace_back(leaf, found->second);
+        if (const auto found = backgrounds.find(leaf); found != backgrounds.end())
+            look.backgrounds.emplace(leaf, found->second);
+    }
+    return look;
+}
 
 /// The blocks of a list's items inside a block being drawn anew: where `BlockDrawings::item_block` draws
 /// them. Main thread.
@@ -117,32 +142,69 @@ struct Inside {
 
 Inside* inside_now = nullptr;
 
-/// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
-class BlockView final : public View {
-public:
-    Element render(Context& context) override {
-        drawing.rendered = context.frame_number();
-        Inside here{inside.get(), look.node, look.id, nodes, &look.backgrounds, &look.around};
-        Inside* const outer = std::exchange(inside_now, &here);
-        const ScopeExit restore([&] { inside_now = outer; });
-        Element content = look.options
-                              ? text::render_with_id(*look.node, look.id, *look.options, *nodes, context)
-                              : text::render_with_id(*look.node, look.id, look.position, *nodes, context);
-        inside->keep(here.next);
-        return div().w_full().child(measured(std::move(content), drawing.content_height)).into_element();
-    }
-
+/// What a block's view draws, and what it keeps of its drawing. The drawings that hand the view out read and
+/// change it here, not through the view: a list's drawing, taken again while the view of one of its items
+/// draws anew, must not count as drawn from that view.
+struct BlockState {
     BlockLook look;
     std::shared_ptr<const text::NodeContext> nodes;
     /// The drawings of the blocks of the list items inside it.
     std::shared_ptr<BlockDrawings> inside = std::make_shared<BlockDrawings>();
     ViewDrawing drawing;
+    /// Set for the frame in which it is drawn again in the place of its last drawing, inside the drawing of a
+    /// list taken again: where it then tells its leaves lie.
+    std::weak_ptr<LastDrawing> in_place;
+    std::uint64_t in_place_frame = 0;
 };
+
+/// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
+class BlockView final : public View {
+public:
+    explicit BlockView(std::shared_ptr<BlockState> state) : state_(std::move(state)) {}
+
+    Element render(Context& context) override {
+        BlockState& state = *state_;
+        const BlockLook& look = state.look;
+        state.drawing.rendered = context.frame_number();
+        Inside here{state.inside.get(), look.node, look.id, state.nodes, &look.backgrounds, &look.around};
+        Inside* const outer = std::exchange(inside_now, &here);
+        const ScopeExit restore([&] { inside_now = outer; });
+        Element content =
+            look.options ? text::render_with_id(*look.node, look.id, *look.options, *state.nodes, context)
+                         : text::render_with_id(*look.node, look.id, look.position, *state.nodes, context);
+        state.inside->keep(here.next);
+        Element body = measured(std::move(content), state.drawing.content_height);
+        if (const auto last = state.in_place.lock(); last && state.in_place_frame == context.frame_number())
+            body = drawn_in_place(last, state.drawing, look.backgrounds, std::move(body));
+        return div().w_full().child(std::move(body)).into_element();
+    }
+
+private:
+    std::shared_ptr<BlockState> state_;
+};
+
+/// The height of what `look` draws at `width`, laid out on its own as the row's text lays it out.
+float content_height(const BlockLook& look, const text::NodeContext& nodes, float width, Context& context) {
+    // The lists inside it, if any, are drawn with it.
+    Inside* const outer = std::exchange(inside_now, nullptr);
+    const ScopeExit restore([&] { inside_now = outer; });
+    const float size = look.around.text_size;
+    Element content;
+    context.with_text_style({.font_size = px(size)}, [&] {
+        content = look.options ? text::render_with_id(*look.node, look.id, *look.options, nodes, context)
+                               : text::render_with_id(*look.node, look.id, look.position, nodes, context);
+    });
+    return Element(div().w_full().text_size(px(size)).child(std::move(content)))
+        .layout_as_root({AvailableSpace::exactly(width)}, context)
+        .height;
+}
 
 }  // namespace
 
 struct BlockDrawing {
     Entity<BlockView> view;
+    /// The view's.
+    std::shared_ptr<BlockState> state;
     /// Its last frame, with the view's look.
     LastDrawing last;
     /// Of the look's node; 0 for none.
@@ -190,53 +252,118 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
 
     // A node taken over from the last build is the one drawn last, with the same leaves and payloads: the
     // drawing goes on showing that one.
-    const BlockLook* before = drawn->view ? &drawn->view->look : nullptr;
+    BlockLook* const before = drawn->view ? &drawn->state->look : nullptr;
     const bool same_node = stamp != 0 && before && drawn->stamp == stamp;
     std::vector<LeafKey> leaves = same_node ? before->leaves : leaves_of(*node);
-    BlockLook look{.id = id,
-                   .node = same_node ? before->node : std::move(node),
-                   .leaves = std::move(leaves),
-                   .position = position,
-                   .options = options,
-                   .around = around};
-    for (const LeafKey leaf : look.leaves) {
-        if (const auto found = nodes->host_foreground_highlights.find(leaf);
-            found != nodes->host_foreground_highlights.end())
-            look.foreground.emplace_back(leaf, found->second);
-        if (const auto found = backgrounds.find(leaf); found != backgrounds.end())
-            look.backgrounds.emplace(leaf, found->second);
-    }
+    BlockLook look = look_of(id, same_node ? before->node : std::move(node), std::move(leaves), position,
+                             options, *nodes, backgrounds, around);
     const auto same_look = [&] {
         if (same_node)
             return look.same_surroundings(*before);
         ++compared_;
         return *before == look;
     };
-    if (before && drawn->last.height && around.width > 0 &&
-        drawn_before(drawn->last.frame, context.frame_number()) && same_look()) {
-        // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
-        drawn->stamp = stamp;
-        if (!same_node)
-            before->node = std::move(look.node);
-        drawn->view->inside->taken_whole(context.frame_number());
-        return drawn_again(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
+    // A list whose items' blocks change, while its markers, labels and numbers and the options that its
+    // items' blocks are drawn with stay, is taken as drawn with the blocks that changed drawn again inside
+    // it, where they stood: a key in one item of a long list lays out and paints that item alone.
+    const auto items_redrawn = [&] {
+        if (options || same_node || !nodes->item_block || look.leaves != before->leaves ||
+            !look.same_place(*before))
+            return false;
+        const auto pairs = text::item_blocks_between(
+            *before->node, *look.node, text::BlockRenderOptions{.position = position}, *nodes, context);
+        return pairs && drawn->state->inside->redraw_in_place(*pairs, look.node, id, nodes, backgrounds,
+                                                              around, context);
+    };
+    const std::uint64_t frame = context.frame_number();
+    if (before && drawn->last.height && around.width > 0 && drawn_before(drawn->last.frame, frame)) {
+        const bool same = same_look();
+        if ((same && drawn->state->inside->all_measured()) || (!same && items_redrawn())) {
+            // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
+            drawn->stamp = stamp;
+            if (!same_node)
+                before->node = std::move(look.node);
+            if (!same) {
+                before->foreground = std::move(look.foreground);
+                before->backgrounds = std::move(look.backgrounds);
+                drawn->state->nodes = nodes;
+            }
+            drawn->state->inside->taken_whole(frame);
+            return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view));
+        }
     }
 
     ++drawn_;
     if (options)
         ++*items_drawn_;
-    const bool made = !drawn->view;
-    if (made)
-        drawn->view = make_entity<BlockView>();
+    if (!drawn->view) {
+        drawn->state = std::make_shared<BlockState>();
+        drawn->state->inside->items_drawn_ = items_drawn_;
+        drawn->view = make_entity<BlockView>(drawn->state);
+    }
     drawn->stamp = stamp;
     drawn->last.height.reset();
-    drawn->view.update([&](BlockView& view) {
-        view.look = std::move(look);
-        view.nodes = nodes;
-        if (made)
-            view.inside->items_drawn_ = items_drawn_;
+    drawn->state->look = std::move(look);
+    drawn->state->nodes = nodes;
+    return drawn_anew(last, drawn->state->drawing, drawn->state->look.backgrounds, AnyView(drawn->view));
+}
+
+bool BlockDrawings::redraw_in_place(std::span<const text::ItemBlockPair> pairs,
+                                    const std::shared_ptr<const BlockNode>& owner, ElementId id,
+                                    const std::shared_ptr<const text::NodeContext>& nodes,
+                                    const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
+                                    Context& context) {
+    const std::uint64_t frame = context.frame_number();
+    if (pairs.size() != blocks_.size())
+        return false;
+    std::vector<std::pair<std::size_t, BlockLook>> changed;
+    std::vector<std::shared_ptr<const BlockNode>> kept(pairs.size());
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+        const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
+        if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame))
+            return false;
+        const text::ItemBlockPair& pair = pairs[index];
+        std::shared_ptr<const BlockNode> node(owner, pair.now);
+        BlockLook look =
+            look_of(ElementId(id, ElementId("item-block", static_cast<std::uint32_t>(index))), node,
+                    leaves_of(*pair.now), pair.options.position, pair.options, *nodes, backgrounds, around);
+        ++compared_;
+        if (drawn->state->look == look)
+            kept[index] = std::move(node);
+        else
+            changed.emplace_back(index, std::move(look));
+    }
+    // Drawn again where it stood, a block must keep its height: one that takes another is laid out with the
+    // list around it.
+    for (const auto& [index, look] : changed) {
+        const BlockDrawing& drawn = *blocks_[index];
+        const float height = *drawn.state->drawing.content_height;
+        if (*drawn.last.height != height || content_height(look, *nodes, drawn.last.width, context) != height)
+            return false;
+    }
+    for (std::size_t index = 0; index < kept.size(); ++index) {
+        if (kept[index])
+            blocks_[index]->state->look.node = std::move(kept[index]);
+    }
+    for (auto& [index, look] : changed) {
+        const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
+        ++drawn_;
+        ++*items_drawn_;
+        BlockState& state = *drawn->state;
+        state.look = std::move(look);
+        state.nodes = nodes;
+        state.in_place = std::shared_ptr<LastDrawing>(drawn, &drawn->last);
+        state.in_place_frame = frame;
+        // The drawing around it, taken again, draws it again.
+        drawn->view.notify();
+    }
+    return true;
+}
+
+bool BlockDrawings::all_measured() const {
+    return std::ranges::all_of(blocks_, [](const std::shared_ptr<BlockDrawing>& block) {
+        return !block || !block->view || (block->last.height && block->state->inside->all_measured());
     });
-    return drawn_anew(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
 }
 
 void BlockDrawings::taken_whole(std::uint64_t frame) {
@@ -246,7 +373,7 @@ void BlockDrawings::taken_whole(std::uint64_t frame) {
     // The blocks of the list items inside each block are taken again with it.
     for (const auto& block : blocks_) {
         if (block && block->view)
-            block->view->inside->taken_whole(frame);
+            block->state->inside->taken_whole(frame);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The last drawings of one row's blocks. A row built again, as the one that holds the caret is at every key,
@@ -58,6 +59,17 @@ public:
     /// with are as in the frame before; elsewhere as `render_block` draws it.
     static Element item_block(const BlockNode& node, const tamsi::base::text::BlockRenderOptions& options,
                               const tamsi::base::text::NodeContext& nodes, Context& context);
+    /// Where these are the drawings of the blocks of a list's items, the list drawn anew as `owner` with `id`
+    /// but for what `pairs` of its blocks hold: those blocks that draw otherwise now are drawn again in the
+    /// places of their last drawings, the others taken as they were. False, and nothing done, where one of
+    /// them was not drawn just before, or would take another height.
+    bool redraw_in_place(std::span<const tamsi::base::text::ItemBlockPair> pairs,
+                         const std::shared_ptr<const BlockNode>& owner, ElementId id,
+                         const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                         const tamsi::base::text::LeafColorRanges& backgrounds,
+                         const BlockSurroundings& around, Context& context);
+    /// Whether every block's last drawing, and those of the blocks of list items inside it, kept its height.
+    bool all_measured() const;
     /// In `frame`, the row's last drawing, with its blocks' inside it, is taken again whole: a block drawn
     /// before a run of such frames, or in one of them, counts as drawn through the run.
     void taken_whole(std::uint64_t frame);

@@ -35,12 +35,13 @@ private:
 class DrawingFrame final : public ElementNode {
 public:
     DrawingFrame(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                 const text::LeafColorRanges& backgrounds, Element child, bool cached)
+                 const text::LeafColorRanges& backgrounds, Element child, bool cached, bool in_place = false)
         : last_(std::move(last)),
           drawing_(&drawing),
           backgrounds_(&backgrounds),
           child_(std::move(child)),
-          cached_(cached) {}
+          cached_(cached),
+          in_place_(in_place) {}
 
     LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
 
@@ -49,13 +50,20 @@ public:
         auto leaves = text::collect_leaf_geometry(
             *backgrounds_, [&] { child_.prepaint(context); }, &context, &last_->geometry);
         const bool drawn_now = !cached_ || drawing_->rendered == context.frame_number();
-        if (drawn_now)
+        if (drawn_now) {
             last_->geometry = std::move(leaves);
-        last_->height = bounds.size.height;
+        } else {
+            // Only the views inside it that were drawn again in their places told of their leaves.
+            for (auto& [key, leaf] : leaves)
+                last_->geometry.insert_or_assign(key, std::move(leaf));
+        }
+        const std::optional<float> was = std::exchange(last_->height, bounds.size.height);
+        last_->width = bounds.size.width;
         last_->frame = context.frame_number();
         // Drawn again at the height of its last layout, for what its look does not hold, such as a picture
         // decoded meanwhile: if that changed its height, the next frame lays it out.
-        if (cached_ && drawn_now && *drawing_->content_height != bounds.size.height) {
+        if ((cached_ && drawn_now && *drawing_->content_height != bounds.size.height) ||
+            (in_place_ && was != bounds.size.height)) {
             last_->height.reset();
             context.request_animation_frame();
         }
@@ -71,6 +79,8 @@ private:
     const text::LeafColorRanges* backgrounds_;
     Element child_;
     bool cached_;
+    /// Drawn inside its view, in the place of its last drawing.
+    bool in_place_;
 };
 
 }  // namespace
@@ -87,6 +97,11 @@ Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawin
     style.flex_grow = 0;
     style.flex_shrink = 0;
     return DrawingFrame(std::move(last), drawing, backgrounds, quorbin::cached(std::move(view), style), true);
+}
+
+Element drawn_in_place(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                       const text::LeafColorRanges& backgrounds, Element content) {
+    return DrawingFrame(std::move(last), drawing, backgrounds, std::move(content), false, true);
 }
 
 Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,

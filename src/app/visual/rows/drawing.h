@@ -23,6 +23,7 @@ struct ViewDrawing {
 struct LastDrawing {
     /// As laid out in frame `frame`.
     std::optional<float> height;
+    float width = 0;
     std::uint64_t frame = 0;
     /// Where its leaves lay then.
     tamsi::base::text::LeafGeometries geometry;
@@ -36,6 +37,12 @@ Element measured(Element content, std::shared_ptr<float> height);
 /// that layout is reported to the editor again.
 Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
                     const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view);
+
+/// `content`, which `view` draws in the place of its last drawing while the drawing around it is taken again:
+/// `last` learns where its leaves lie now, and tells the editor. At another height than its last, it is laid
+/// out again in the next frame.
+Element drawn_in_place(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                       const tamsi::base::text::LeafColorRanges& backgrounds, Element content);
 
 /// `view` drawn now, laid out here so that the list learns its height, and kept for a frame that takes the
 /// drawing again; `last` keeps where its leaves lay.

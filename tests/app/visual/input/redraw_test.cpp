@@ -138,7 +138,8 @@ protected:
 
     /// Keys in a list of a book, flat and nested, with lines that end in `eol`: items with formulas,
     /// references and emphasis, one with a label of its own, and a list three deep inside one of them. A
-    /// letter typed in an item draws that item's paragraph again alone, and every frame after a key, random,
+    /// letter typed in an item draws that item's paragraph again alone, inside the list's last drawing; one
+    /// that carries the item onto another line draws the list anew; and every frame after a key, random,
     /// Enter, Backspace joining two items or undo, shows what a frame made afresh shows.
     void keys_in_a_long_list(std::string_view eol) {
         std::string list = fmt::format("\\begin{{enumerate}}{}", eol);
@@ -162,14 +163,22 @@ protected:
         answered();
         const auto items_drawn = [&] { return editor->row_cache->item_blocks_drawn(caret_chunk()); };
         ASSERT_TRUE(items_drawn());
+        Window& drawing = Window::of(context());
+        drawing.inspected = true;
 
         const auto letters_in = [&](std::string_view anchor, std::string_view told) {
             caret_at(anchor, 3);
             redraw();
             type("q");
             const std::size_t before = items_drawn().value_or(0);
+            const std::size_t lists = drawn();
+            // What a frame that changes nothing draws afresh: the editor's own views.
+            act([](editor::VisualEditor& self, Context&) { self.notify(); });
+            const std::size_t around = drawing.shown.drawn_afresh.size();
             type("w");
             EXPECT_EQ(items_drawn().value_or(0) - before, 1U) << told;
+            EXPECT_EQ(drawn(), lists) << told << ": the list is taken again around the item";
+            EXPECT_EQ(drawing.shown.drawn_afresh.size(), around + 1) << told << ": the item's view alone";
             EXPECT_NE(value().find("qw"), std::string::npos) << told;
         };
         letters_in("Case 3 holds", "a flat item");
@@ -182,6 +191,27 @@ protected:
         const std::weak_ptr<const rows::Built> left = editor->row_cache->find(caret_chunk())->built;
         letters_in("Case 9 holds", "an item after the one left");
         EXPECT_TRUE(wait_until([&] { return left.expired(); }));
+
+        // The key's own frame is held to one drawn afresh, which begins the count of blocks drawn again.
+        caret_at("Case 2 holds", 4);
+        redraw();
+        bool carried = false;
+        for (int key = 0; key < 120 && !carried; ++key) {
+            const std::string told = fmt::format("letter {} typed at the end of a line", key);
+            const std::size_t lists = drawn();
+            const std::size_t items = items_drawn().value_or(0);
+            type(key % 5 == 4 ? " " : "m");
+            carried = drawn() > lists;
+            // Found taller before it is drawn, not drawn where it stood and then again.
+            EXPECT_EQ(items_drawn().value_or(0) - items, 1U) << told;
+            const auto caret = editor->caret_bounds();
+            const auto shown = testing::pixels_of(window().delegate.presented_scene());
+            editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+            redraw();
+            EXPECT_EQ(editor->caret_bounds(), caret) << told;
+            ASSERT_TRUE(shown == testing::pixels_of(window().delegate.presented_scene())) << told;
+        }
+        EXPECT_TRUE(carried) << "no letter carried the item onto another line";
 
         const std::string_view pieces[] = {"x",       " ",  "$y^2$",        "$",          "\\emph{a}", "}",
                                            "\\item ", "\n", "\\ref{lem:a}", "\\item[c] ", "% c\n"};

@@ -4,6 +4,9 @@
 #include "platform/layout/layout_direction.h"
 #include "tamsi/base/text/model/document.h"
 
+#include <optional>
+#include <vector>
+
 namespace quorbin::tamsi::base::text {
 
 struct NodeContext;
@@ -60,6 +63,22 @@ Element render_with_id(const BlockNode& block, ElementId id, FlowPosition positi
 /// As above, for a block that lies inside another, such as a list's item, and is drawn with its `options`.
 Element render_with_id(const BlockNode& block, ElementId id, const BlockRenderOptions& options,
                        const NodeContext& nodes, Context& context);
+
+/// A block of a list's item as it was drawn before and as it is now, with the options it is drawn with.
+struct ItemBlockPair {
+    const BlockNode* before = nullptr;
+    const BlockNode* now = nullptr;
+    BlockRenderOptions options;
+};
+
+/// Where `now`, a list drawn with `options`, draws what `before` drew but for what the blocks of its items
+/// hold (the same items, markers, labels, numbers and lists inside them, each block drawn with the same
+/// options), those blocks of the two, paired in the order that `render_list` hands them to
+/// `NodeContext::item_block`: those of the lists inside the items too, whose boxes it draws itself.
+std::optional<std::vector<ItemBlockPair>> item_blocks_between(const BlockNode& before, const BlockNode& now,
+                                                              const BlockRenderOptions& options,
+                                                              const NodeContext& nodes,
+                                                              const Context& context);
 
 /// The top-level block at `index`.
 Element render_root_block(const ParsedDocument& document, size_t index, const NodeContext& nodes,

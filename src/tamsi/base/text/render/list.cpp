@@ -45,6 +45,38 @@ Element check_box(const ListItem& item, LayoutDirection direction, const NodeCon
     return box;
 }
 
+/// The options of the blocks of `item`, the item of a list drawn with `list`, with `index` set per block.
+BlockRenderOptions item_options(const ListItem& item, const BlockRenderOptions& list,
+                                LayoutDirection direction) {
+    BlockRenderOptions options = list;
+    options.position.last = true;
+    options.in_task = item.checked.has_value();
+    options.direction = direction;
+    ++options.depth;
+    return options;
+}
+
+/// Whether the item's first paragraph begins with its own label, which then stands in the marker's column.
+/// Right to left, the label stays in the line after the marker's room.
+bool sets_out_own_label(const ListItem& item, const BlockRenderOptions& list, LayoutDirection direction) {
+    return item.label_nodes > 0 && !item.checked && !list.in_task &&
+           direction == LayoutDirection::LeftToRight && !item.children.empty() &&
+           !item.children.front().is<ListBlock>();
+}
+
+/// The options of a list that lies in a block drawn with `options`, as `render_block` gives them.
+BlockRenderOptions list_options(const BlockNode& list, const BlockRenderOptions& options,
+                                const NodeContext& nodes) {
+    BlockRenderOptions inner = options;
+    inner.direction = nodes.direction_of(list, options.direction);
+    return inner;
+}
+
+/// The room of a list's markers, with the gap after them: where the items' text starts.
+float marker_width(float body) {
+    return 1.4F * body;
+}
+
 class ListRenderer {
 public:
     ListRenderer(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
@@ -54,7 +86,7 @@ public:
           nodes_(nodes),
           context_(context),
           body_(body_font_size(nodes, context)),
-          marker_width_(1.4F * body_) {}
+          marker_width_(marker_width(body_)) {}
 
     Element render() const {
         Div box = div().w_full().min_w(0_px).pb(block_gap(options_, nodes_));
@@ -74,16 +106,12 @@ private:
         // The marker stands at the side where the item's text starts, and what follows it is indented from
         // there.
         const LayoutDirection direction = nodes_.direction_of(item.children, options_.direction);
-        BlockRenderOptions options = options_;
-        options.position.last = true;
-        options.in_task = item.checked.has_value();
-        options.direction = direction;
-        ++options.depth;
+        BlockRenderOptions options = item_options(item, options_, direction);
         for (options.index = 0; options.index < item.children.size(); ++options.index) {
             const BlockNode& child = item.children[options.index];
             if (child.is_invisible())
                 continue;
-            const bool own_label = options.index == 0 && sets_out_own_label(item, direction);
+            const bool own_label = options.index == 0 && sets_out_own_label(item, options_, direction);
             if (own_label) {
                 options.position.label_nodes = item.label_nodes;
                 options.position.label_column = marker_column();
@@ -112,14 +140,6 @@ private:
                               .child(std::move(content)));
         }
         return box;
-    }
-
-    /// Whether the item's first paragraph begins with its own label, which then stands in the marker's
-    /// column. Right to left, the label stays in the line after the marker's room.
-    bool sets_out_own_label(const ListItem& item, LayoutDirection direction) const {
-        return item.label_nodes > 0 && !item.checked && !options_.in_task &&
-               direction == LayoutDirection::LeftToRight && !item.children.empty() &&
-               !item.children.front().is<ListBlock>();
     }
 
     /// The marker's room, with the gap after it: where the items' text starts.
@@ -165,6 +185,92 @@ private:
 Element render_list(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
                     Context& context) {
     return ListRenderer(list, options, nodes, context).render();
+}
+
+namespace {
+
+/// Pairs the blocks of two lists' items as `render_list` hands them to `NodeContext::item_block`, while the
+/// two draw alike around them.
+class ItemPairs {
+public:
+    ItemPairs(const NodeContext& nodes, float body) : nodes_(nodes), marker_column_(marker_width(body)) {}
+
+    bool add(const ListBlock& before, const ListBlock& now, const BlockRenderOptions& was,
+             const BlockRenderOptions& is) {
+        if (was != is || before.ordered != now.ordered || before.start != now.start ||
+            before.span != now.span || before.children.size() != now.children.size())
+            return false;
+        for (std::size_t at = 0; at < now.children.size(); ++at) {
+            const ListItem* one = before.children[at].as<ListItem>();
+            const ListItem* other = now.children[at].as<ListItem>();
+            if (!one || !other) {
+                // Not drawn.
+                if (one || other)
+                    return false;
+                continue;
+            }
+            if (!add(*one, *other, was))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<ItemBlockPair> take() && { return std::move(pairs_); }
+
+private:
+    bool add(const ListItem& before, const ListItem& now, const BlockRenderOptions& list) {
+        if (before.marker != now.marker || before.label_nodes != now.label_nodes ||
+            before.spread != now.spread || before.checked != now.checked ||
+            before.checkbox_span != now.checkbox_span || before.span != now.span ||
+            before.children.size() != now.children.size())
+            return false;
+        const LayoutDirection direction = nodes_.direction_of(now.children, list.direction);
+        if (nodes_.direction_of(before.children, list.direction) != direction)
+            return false;
+        // As `ListRenderer::render_item` sets them, block by block.
+        BlockRenderOptions options = item_options(now, list, direction);
+        for (options.index = 0; options.index < now.children.size(); ++options.index) {
+            const BlockNode& one = before.children[options.index];
+            const BlockNode& other = now.children[options.index];
+            if (one.kind.index() != other.kind.index() || one.is_invisible() != other.is_invisible())
+                return false;
+            if (other.is_invisible())
+                continue;
+            if (options.index == 0 && sets_out_own_label(now, list, direction)) {
+                options.position.label_nodes = now.label_nodes;
+                options.position.label_column = marker_column_;
+            }
+            if (const auto* inner = other.as<ListBlock>()) {
+                if (!add(*one.as<ListBlock>(), *inner, list_options(one, options, nodes_),
+                         list_options(other, options, nodes_)))
+                    return false;
+            } else {
+                pairs_.push_back({&one, &other, options});
+            }
+            options.position.label_nodes = 0;
+        }
+        return true;
+    }
+
+    const NodeContext& nodes_;
+    float marker_column_;
+    std::vector<ItemBlockPair> pairs_;
+};
+
+}  // namespace
+
+std::optional<std::vector<ItemBlockPair>> item_blocks_between(const BlockNode& before, const BlockNode& now,
+                                                              const BlockRenderOptions& options,
+                                                              const NodeContext& nodes,
+                                                              const Context& context) {
+    const auto* was = before.as<ListBlock>();
+    const auto* is = now.as<ListBlock>();
+    if (!was || !is)
+        return std::nullopt;
+    ItemPairs pairs(nodes, body_font_size(nodes, context));
+    if (!pairs.add(*was, *is, list_options(before, options, nodes), list_options(now, options, nodes)))
+        return std::nullopt;
+    return std::move(pairs).take();
 }
 
 }  // namespace quorbin::tamsi::base::text
