@@ -264,6 +264,9 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
          "\\begin{description}\n\\item[a] one\n\\end{description}\n|\n\nAfter\n"},
         {"\\begin{description}\r\n\\item[|] \r\n\\item[b] two\r\n\\end{description}\r\n",
          "\\begin{description}\r\n\\item[]\r\n\\item[|] \r\n\\item[b] two\r\n\\end{description}\r\n"},
+        // Under an empty label the item's text goes on the lines below it: not an empty item.
+        {"\\begin{description}\r\n\\item[]\r\n|text\r\n\\end{description}\r\n",
+         "\\begin{description}\r\n\\item[]\r\n\\item[|] text\r\n\\end{description}\r\n"},
         // On a blank line after an item's text: a new item in place of the blank lines, or, before the
         // list's end, out of the list.
         {"\\begin{itemize}\n\\item one\n\n|\n\\item two\n\\end{itemize}\n",
