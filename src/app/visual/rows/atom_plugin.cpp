@@ -238,14 +238,22 @@ std::optional<text::InlinePicture> AtomPlugin::inline_picture(const text::Markdo
     return inline_picture_of(*math->picture.value, math->depth);
 }
 
-bool AtomPlugin::sized_by_payload(const text::MarkdownNode& node) const {
+std::string AtomPlugin::size_key(const text::MarkdownNode& node) const {
     const Atom* atom = node.data<Atom>();
     if (!atom)
-        return false;
-    if (const auto* math = std::get_if<atom::Math>(atom))
-        return !math->display;
-    return std::holds_alternative<atom::Chip>(*atom) || std::holds_alternative<atom::Note>(*atom) ||
-           std::holds_alternative<atom::Chemistry>(*atom) || std::holds_alternative<atom::Text>(*atom);
+        return {};
+    // What each draws, with a letter for its kind; the parts are parted by a character none of them holds.
+    return match(
+        *atom,
+        [](const atom::Chip& each) {
+            return fmt::format("c{}\x1f{}\x1f{}", static_cast<int>(each.chip), each.shown,
+                               each.number ? "#" + each.number->text : std::string());
+        },
+        [](const atom::Note&) { return std::string("n"); },
+        [](const atom::Chemistry& each) { return "h" + each.text; },
+        [](const atom::Math& each) { return each.display ? std::string() : "m" + each.source; },
+        [](const atom::Figure&) { return std::string(); }, [](const atom::Title&) { return std::string(); },
+        [](const atom::Text& each) { return "t" + each.text; });
 }
 
 std::optional<text::InlineElement> AtomPlugin::render_inline(const text::MarkdownNode& node,

@@ -13,7 +13,7 @@ public:
                   const tamsi::base::text::InlineRenderContext& run, Context& context) const override;
     /// Chips, notes and texts, and a formula in a line that shows its source: not figures, titles or
     /// displays, whose pictures load after they are drawn.
-    bool sized_by_payload(const tamsi::base::text::MarkdownNode& node) const override;
+    std::string size_key(const tamsi::base::text::MarkdownNode& node) const override;
     /// A formula in a line, once TeX has drawn it.
     std::optional<tamsi::base::text::InlinePicture>
     inline_picture(const tamsi::base::text::MarkdownNode& node) const override;

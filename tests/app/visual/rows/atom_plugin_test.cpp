@@ -167,6 +167,49 @@ TEST_F(AtomPluginTest, ANumberedChipIsWiderThanItsPlainForm) {
     EXPECT_LT(quantity, plain);
 }
 
+// A flow takes the size of an atom again while its size key stays: atoms of one key are drawn at one size,
+// atoms that differ in what they show have other keys, and what loads a picture once drawn has none.
+TEST_F(AtomPluginTest, AtomsOfOneSizeKeyAreDrawnAtOneSize) {
+    using latex::projection::Chip;
+    using Number = latex::labels::Number;
+    const std::vector<Atom> atoms{
+        atom::Chip{Chip::Citation, "knuth84", std::nullopt},
+        atom::Chip{Chip::Reference, "knuth84", std::nullopt},
+        atom::Chip{Chip::Citation, "knuth", std::nullopt},
+        atom::Chip{Chip::Reference, "eq:one", Number{Number::State::Current, "3"}},
+        atom::Chip{Chip::Reference, "eq:one", Number{Number::State::Stale, "3"}},
+        atom::Chip{Chip::Reference, "eq:one", Number{Number::State::Current, "12"}},
+        atom::Chip{Chip::Reference, "eq:one", std::nullopt},
+        atom::Note{},
+        atom::Chemistry{"H2O"},
+        atom::Chemistry{"CO2"},
+        atom::Text{"a"},
+        atom::Text{"ab"},
+        atom::Math{.source = "x^2"},
+        atom::Math{.source = "x^{22}"},
+    };
+    const auto key_of = [&](const Atom& atom) {
+        return plugin.size_key(text::MarkdownNode(atom_kind, atom));
+    };
+    for (size_t each = 0; each < atoms.size(); ++each) {
+        ASSERT_FALSE(key_of(atoms[each]).empty()) << each;
+        for (size_t other = 0; other < each; ++other) {
+            // Only a number's state, which colours it, is not in the key.
+            if (each == 4 && other == 3)
+                EXPECT_EQ(key_of(atoms[each]), key_of(atoms[other]));
+            else
+                EXPECT_NE(key_of(atoms[each]), key_of(atoms[other])) << each << " " << other;
+        }
+    }
+    EXPECT_EQ(drawn(atoms[4]).size, drawn(atoms[3]).size);
+    FigurePreview preview;
+    preview.state = FigurePreview::State::Ready;
+    preview.picture = picture(20, 10);
+    EXPECT_TRUE(key_of(atom::Figure{std::nullopt, preview}).empty());
+    EXPECT_TRUE(key_of(atom::Math{.display = true, .source = "x"}).empty());
+    EXPECT_TRUE(key_of(atom::Title{"A title", {}, {}}).empty());
+}
+
 TEST_F(AtomPluginTest, TheTitleBlockMarksTheFindBarsHitsOverTitleAndAuthorsWithOneCount) {
     constexpr std::uint32_t red = 0xff0000;
     constexpr std::uint32_t green = 0x00ff00;

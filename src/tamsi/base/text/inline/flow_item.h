@@ -59,10 +59,10 @@ struct FlowObject {
     SharedString selection_text;
     std::optional<LinkMark> link;
     std::function<std::optional<InlineElement>(const InlineRenderContext&, Context&)> render;
-    /// What `render` draws, where that and the run alone settle the size of what it gives: while an object
-    /// has the same one, text and style as at the last frame, its measure is taken again, and its element is
-    /// made only where it is drawn. Null where the size may change with nothing of these.
-    std::shared_ptr<const void> rendered_from;
+    /// Where not empty, what settles with the run the size of what `render` gives: while an object has the
+    /// same, text and style as at the last frame, its measure is taken again, and its element is made only
+    /// where it is drawn.
+    std::string size_key;
     /// Drawn in place of what `render` gives, where set.
     std::optional<InlinePicture> picture;
     /// Gets whether the selection covers it. May be null.

@@ -45,9 +45,9 @@ const ObjectLook& ObjectLooks::of(const HighlightStyle& highlight) {
 }
 
 const ObjectMeasure* KeptObjectMeasures::take(const FlowObject& item) {
-    if (!item.rendered_from || item.picture)
+    if (item.size_key.empty() || item.picture)
         return nullptr;
-    const auto found = kept_.find(item.rendered_from.get());
+    const auto found = kept_.find(item.size_key);
     if (found == kept_.end() || found->second.text != item.text || found->second.style != item.style)
         return nullptr;
     found->second.seen = true;
@@ -55,9 +55,8 @@ const ObjectMeasure* KeptObjectMeasures::take(const FlowObject& item) {
 }
 
 void KeptObjectMeasures::keep(const FlowObject& item, const ObjectMeasure& measure) {
-    if (item.rendered_from && !item.picture)
-        kept_.insert_or_assign(item.rendered_from.get(),
-                               Kept{item.rendered_from, item.text, item.style, measure, true});
+    if (!item.size_key.empty() && !item.picture)
+        kept_.insert_or_assign(item.size_key, Kept{item.text, item.style, measure, true});
 }
 
 void KeptObjectMeasures::next_frame(const Context& context) {

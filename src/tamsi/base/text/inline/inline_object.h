@@ -45,8 +45,8 @@ struct ObjectMeasure {
     std::optional<float> baseline;
 };
 
-/// The measures of a flow's objects at the last frame, by what they were rendered from, for those that have
-/// that. They hold in the text style of the flow's looks, at one scale and in the theme's fonts.
+/// The measures of a flow's objects at the last frame, by their size keys, for those that have one. They hold
+/// in the text style of the flow's looks, at one scale and in the theme's fonts.
 class KeptObjectMeasures {
 public:
     /// The measure that `item` had at the last frame, if it had one and has not changed since.
@@ -59,8 +59,6 @@ public:
 
 private:
     struct Kept {
-        /// Held, so that no other takes its place.
-        std::shared_ptr<const void> rendered_from;
         SharedString text;
         HighlightStyle style;
         ObjectMeasure measure;
@@ -70,7 +68,7 @@ private:
     float scale_factor_ = 0;
     FontFamily ui_font_;
     FontFamily mono_font_;
-    std::unordered_map<const void*, Kept> kept_;
+    std::unordered_map<std::string, Kept> kept_;
 };
 
 /// An object of a flow, for one frame. It is selected whole or not at all.

@@ -21,8 +21,8 @@ std::optional<InlinePicture> MarkdownPlugin::inline_picture(const MarkdownNode&)
     return std::nullopt;
 }
 
-bool MarkdownPlugin::sized_by_payload(const MarkdownNode&) const {
-    return false;
+std::string MarkdownPlugin::size_key(const MarkdownNode&) const {
+    return {};
 }
 
 const SharedExtensions& MarkdownExtensions::none() {
@@ -59,9 +59,10 @@ std::optional<InlinePicture> MarkdownExtensions::inline_picture(const MarkdownNo
     return found == inline_renderers.end() ? std::nullopt : found->second->inline_picture(node);
 }
 
-bool MarkdownExtensions::sized_by_payload(const MarkdownNode& node) const {
+std::string MarkdownExtensions::size_key(const MarkdownNode& node) const {
     const auto found = inline_renderers.find(node.name.view());
-    return found != inline_renderers.end() && found->second->sized_by_payload(node);
+    std::string key = found == inline_renderers.end() ? std::string() : found->second->size_key(node);
+    return key.empty() ? key : std::string(node.name.view()) + '\0' + key;
 }
 
 std::optional<Div> MarkdownExtensions::render_block_surface(std::string_view name, Context& context) const {

@@ -45,10 +45,11 @@ public:
     }
     virtual std::optional<InlineElement>
     render_inline(const MarkdownNode& node, const InlineRenderContext& run, Context& context) const = 0;
-    /// Whether what `render_inline` gives `node` has a size that its payload and text settle in a run, text
-    /// style and theme fonts, with nothing loaded later: a flow then takes that size again while these stay
-    /// and makes the element only where it is drawn. Not by default.
-    virtual bool sized_by_payload(const MarkdownNode& node) const;
+    /// Where what `render_inline` gives `node` has a size that its payload settles in a run, text style and
+    /// theme fonts, with nothing loaded later: a text that nodes of another size never give. A flow then
+    /// takes the size again while the text stays, and makes the element only where it is drawn. Empty by
+    /// default.
+    virtual std::string size_key(const MarkdownNode& node) const;
     /// Where `node` is drawn as a picture alone, of a size that its run of text does not change: the flow
     /// then paints that in place of `render_inline`'s element. Nothing by default.
     virtual std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const;
@@ -85,7 +86,8 @@ struct MarkdownExtensions {
     std::optional<InlineElement> render_inline(const MarkdownNode& node, const InlineRenderContext& run,
                                                Context& context) const;
     std::optional<InlinePicture> inline_picture(const MarkdownNode& node) const;
-    bool sized_by_payload(const MarkdownNode& node) const;
+    /// With the node's name before it.
+    std::string size_key(const MarkdownNode& node) const;
     std::optional<Div> render_block_surface(std::string_view name, Context& context) const;
     std::optional<SharedString> block_surface_name(std::string_view name) const;
 

@@ -28,9 +28,6 @@ struct MarkdownNode {
         return std::any_cast<Data>(data_.get());
     }
 
-    /// What the copies share, to know them by; null without a payload.
-    std::shared_ptr<const void> payload() const { return data_; }
-
     std::string_view to_markdown() const { return markdown.empty() ? text : markdown; }
 
     /// Lets `source` stand in for the text and the Markdown form, where they are empty.

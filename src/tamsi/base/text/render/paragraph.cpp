@@ -110,8 +110,7 @@ FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext&
                                                                                Context& context) {
             return extensions->render_inline(custom, run, context);
         };
-        if (nodes.extensions->sized_by_payload(*node.custom))
-            object.rendered_from = node.custom->payload();
+        object.size_key = nodes.extensions->size_key(*node.custom);
     }
     if (object.link)
         add_link_look(object.style, *nodes.style);

@@ -431,7 +431,7 @@ std::vector<InlineFlowItem> flow_of(const std::vector<ShownObject>& objects, std
                 return InlineElement{div().bg(colors::blue).child(from->words).into_element(), std::nullopt};
             return InlineElement{div().w(from->width + run.font_size + bold).h(12).bg(colors::green), 12.0F};
         };
-        object.rendered_from = objects[each].from;
+        object.size_key = fmt::format("{} {}", objects[each].from->width, objects[each].from->words);
         object.style.font_weight = objects[each].bold ? FontWeight::Bold : FontWeight::Normal;
         object.number = each;
         items.emplace_back(std::move(object));
@@ -439,7 +439,7 @@ std::vector<InlineFlowItem> flow_of(const std::vector<ShownObject>& objects, std
     return items;
 }
 
-// A flow drawn again keeps the measures of the objects whose payload, text and style stayed and renders them
+// A flow drawn again keeps the measures of the objects whose size key, text and style stayed and renders them
 // only where they are drawn; one that changed, or a flow in another text size, is measured anew. At each
 // frame, it shows and tells what a flow measured afresh beside it does.
 TEST_F(InlineTest, ObjectsRenderedFromWhatTheyWereKeepTheirMeasure) {
@@ -486,7 +486,8 @@ TEST_F(InlineTest, ObjectsRenderedFromWhatTheyWereKeepTheirMeasure) {
     *fresh_renders = 0;
     redraw();
     shows_the_fresh_flow();
-    EXPECT_EQ(*fresh_renders, 40);
+    // A flow measured afresh measures the objects of one size key once.
+    EXPECT_EQ(*fresh_renders, 10);
     EXPECT_GT(*kept_renders, 0);
     EXPECT_LT(*kept_renders, 20);
 
@@ -495,7 +496,7 @@ TEST_F(InlineTest, ObjectsRenderedFromWhatTheyWereKeepTheirMeasure) {
         {"a larger text", [&] { size = 20; }},
         {"one bold", [&] { objects[5].bold = true; }},
         {"one gone", [&] { objects.erase(objects.begin() + 7); }},
-        {"a payload shared", [&] { objects[2].from = objects[9].from; }},
+        {"one drawn as another", [&] { objects[2].from = objects[9].from; }},
         {"the long words changed",
          [&] { objects[11].from = drawn(0, "other words, as long as those were or more"); }},
         {"the first text size again", [&] { size = 16; }},
