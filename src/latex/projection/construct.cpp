@@ -68,7 +68,7 @@ constexpr std::array commands{
     command_record("endnote", Note, AreaRule::Span, OpenMode::Source),
     command_record("keywords", Keywords, AreaRule::Span, OpenMode::Source),
     command_record("ce", Chemistry, AreaRule::Span, OpenMode::Source),
-    command_record("\\", LineBreak, AreaRule::None, OpenMode::Marks),
+    command_record("\\", LineBreak, AreaRule::Escape, OpenMode::Marks),
     command_record("maketitle", Title, AreaRule::Span, OpenMode::Source),
     command_record("texorpdfstring", Alternative, AreaRule::Span, OpenMode::Source),
     glyph("%", "%", AreaRule::Escape),

@@ -302,8 +302,15 @@ bool Builder::known_command(syntax::Node node, Style style) {
         }
         break;
     case ConstructRole::LineBreak: {
+        // A caret between the two backslashes shows them as written: a backslash typed before a command
+        // that the view hides, such as an item's \label, would otherwise read as a line break, and the
+        // letters typed next would go after it instead of into the command being typed.
         const auto registered = construct(*known, start_of(node), name_end, std::nullopt);
-        push(name_end, "\u21B5", AtomSegment{Role::Whole, registered.index}, style);
+        if (registered.touched) {
+            push(name_end, std::nullopt, TextSegment{}, with(style, Style::Source));
+        } else {
+            push(name_end, "\u21B5", AtomSegment{Role::Whole, registered.index}, style);
+        }
         placed = true;
         break;
     }

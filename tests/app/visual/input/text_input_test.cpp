@@ -110,6 +110,41 @@ TEST_F(VisualTextInput, TypingAfterHomeOnALabelledItemKeepsItsLabel) {
     }
 }
 
+// A command typed where the text begins, before a \label that the view hides: its backslash stays apart from
+// the label's, so the label is kept, where the two backslashes read as a line break followed by the text
+// "label{...}", and the command went on after the break.
+TEST_F(VisualTextInput, ACommandTypedBeforeAHiddenLabelKeepsTheLabel) {
+    struct Case {
+        std::string_view body;
+        std::string_view at;
+        std::string_view typed;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"\\begin{itemize}\r\n\\item one\r\n\\item\\label{it:c} Fourth item\r\n\\end{itemize}", "Fourth",
+         "\\item[zz] ",
+         "\\begin{itemize}\r\n\\item one\r\n\\item\\item[zz] \\label{it:c} Fourth item\r\n\\end{itemize}"},
+        {"\\label{p:a}Some text.\r\n\r\nMore.", "Some", "\\noindent ",
+         "\\noindent \\label{p:a}Some text.\r\n\r\nMore."},
+        {"\\begin{theorem}\r\n\\label{t:a}Every map.\r\n\\end{theorem}", "Every", "\\emph",
+         "\\begin{theorem}\r\n\\emph\\label{t:a}Every map.\r\n\\end{theorem}"},
+    };
+    const auto paper = [](std::string_view body) {
+        return "\\documentclass{article}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}\n" +
+               std::string(body) + "\n\\end{document}\n";
+    };
+    for (const auto& one : cases) {
+        open_paper(paper(one.body));
+        caret_at(one.at, 0);
+        redraw();
+        dispatch(tamsi::base::input::MoveHome{});
+        redraw();
+        type(one.typed);
+        EXPECT_EQ(value(), paper(one.expected)) << one.body;
+        editor = {};
+    }
+}
+
 // A percent sign typed into a formula, being typed or closed, is the sign: as a comment it would hide the
 // formula's closing dollar and the rest of the line.
 TEST_F(VisualTextInput, APercentSignTypedInAFormulaIsTheSign) {
