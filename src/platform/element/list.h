@@ -49,8 +49,9 @@ public:
     /// the top without anything having scrolled.
     bool stands_at(ListOffset top) const;
     void scroll_to(ListOffset top) const;
-    /// A positive distance goes further down.
-    void scroll_by(float distance) const;
+    /// A positive distance goes further down. Returns how far the top moved: less than asked only above the
+    /// first item.
+    float scroll_by(float distance) const;
     /// Has the next layout measure the items of `range` that are not measured as they are now, in view or
     /// not, also in a frame that otherwise builds only what it shows: for a place among them that must be
     /// known in that frame.
@@ -63,7 +64,8 @@ public:
     Bounds viewport_bounds() const;
     /// The items that were drawn.
     Range visible_range() const;
-    /// Where an item lies in the window, if it has been measured.
+    /// Where an item lies in the window, if it has been measured, placed from the top item down or up as
+    /// the layout places it.
     std::optional<Bounds> bounds_for_item(std::size_t index) const;
 
     // For scrollbars. An item that was never measured counts as an average one.

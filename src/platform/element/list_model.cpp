@@ -44,6 +44,17 @@ float ListModel::height_before(std::size_t index) const {
     return static_cast<float>(sum);
 }
 
+double ListModel::distance(ListOffset from, ListOffset to) const {
+    const auto heights = [this](std::size_t first, std::size_t end) {
+        double sum = 0;
+        for (std::size_t i = first; i < std::min(end, count()); ++i)
+            sum += height(i);
+        return sum;
+    };
+    const double items = from.item <= to.item ? heights(from.item, to.item) : -heights(to.item, from.item);
+    return items + double{to.offset_in_item} - double{from.offset_in_item};
+}
+
 ListOffset ListModel::moved(ListOffset from, float distance) const {
     std::size_t item = std::min(from.item, count());
     double offset = double{from.offset_in_item} + distance;
@@ -111,8 +122,10 @@ void ListState::scroll_to(ListOffset top) const {
     model_->item_to_reveal.reset();
 }
 
-void ListState::scroll_by(float distance) const {
-    model_->top = model_->moved(model_->top, distance);
+float ListState::scroll_by(float distance) const {
+    const ListOffset from = model_->top;
+    model_->top = model_->moved(from, distance);
+    return static_cast<float>(model_->distance(from, model_->top));
 }
 
 void ListState::measure_at_next_layout(Range range) const {
@@ -134,7 +147,7 @@ Range ListState::visible_range() const {
 std::optional<Bounds> ListState::bounds_for_item(std::size_t index) const {
     if (index >= item_count() || !model_->was_measured(index))
         return std::nullopt;
-    const float y = model_->height_before(index) - model_->scroll_position();
+    const auto y = static_cast<float>(model_->distance(model_->top, {index, 0}));
     return Bounds{model_->content.origin + Point{0, y}, {model_->content.width(), model_->height(index)}};
 }
 

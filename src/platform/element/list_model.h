@@ -25,6 +25,10 @@ public:
     void settle_estimate();
 
     float height_before(std::size_t index) const;
+    /// How far `to` lies below `from`, from the heights of the items between them alone: as exact far down
+    /// a long list as at its top, where two pixel positions there would differ by a multiple of several
+    /// pixels.
+    double distance(ListOffset from, ListOffset to) const;
     float scroll_position() const { return height_before(top.item) + top.offset_in_item; }
     float max_scroll_position() const { return std::max(0.0F, height_before(count()) - content.height()); }
     /// The position `distance` pixels below `from`, within the items.

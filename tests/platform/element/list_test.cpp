@@ -216,6 +216,29 @@ TEST_F(ListTest, ATopItemGrownShorterThanTheDistanceIntoItMovesTheTopWithoutScro
     EXPECT_EQ(bounds_of(20).top(), 15);
 }
 
+TEST_F(ListTest, FarDownALongListASmallScrollMovesTheItemsByJustThat) {
+    show_items(ListState(3000));
+    heights.assign(3000, 24000);
+    state.reset(3000);
+    redraw();
+    // Some seventy million pixels down, where one pixel position and the next differ by eight.
+    state.scroll_to({2900, 18252});
+    state.measure_at_next_layout({2899, 2902});
+    redraw();
+    EXPECT_EQ(bounds_of(2900).top(), -18252);
+    for (const float by : {6.0F, -3.0F, 1.0F}) {
+        const float top = bounds_of(2900).top();
+        EXPECT_EQ(state.scroll_by(by), by);
+        redraw();
+        EXPECT_EQ(bounds_of(2900).top(), top - by);
+        EXPECT_EQ(state.bounds_for_item(2900)->top(), top - by);
+    }
+    // The items around it are placed from it, up and down.
+    ASSERT_TRUE(state.bounds_for_item(2899) && state.bounds_for_item(2901));
+    EXPECT_EQ(state.bounds_for_item(2899)->top(), -24000 - 18256);
+    EXPECT_EQ(state.bounds_for_item(2901)->top(), 24000 - 18256);
+}
+
 TEST_F(ListTest, ScrollingStopsAtBothEnds) {
     show_items(ListState(10, 100));
     scroll({10, 10}, ScrollDelta::pixels(0, -45));

@@ -367,9 +367,10 @@ bool VisualEditor::keep_caret_in_place() {
         return false;
     bool scrolled = false;
     if (held && std::abs(*y - anchor->y) >= 0.5f) {
-        const float before = rows.scroll_px_offset_for_scrollbar().y;
-        rows.scroll_by(*y - anchor->y);
-        const float moved = before - rows.scroll_px_offset_for_scrollbar().y;
+        // Far down a long document two pixel offsets differ by a multiple of several pixels: the move that
+        // the rows made is the one to take off, or the anchor would be a few pixels off and undone at the
+        // next frame, and so on at every frame.
+        const float moved = rows.scroll_by(*y - anchor->y);
         *y -= moved;
         scrolled = moved != 0;
     }
