@@ -275,6 +275,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     const projection::Projection* projection = sources.projection;
     if (!sources.palette || !projection || index >= projection->chunks().size() || !sources.assets)
         return div().into_element();
+    frame_ = context.frame_number();
     rendered_ = rendered_
                     ? std::pair{std::min(rendered_->first, index), std::max(rendered_->second, index + 1)}
                     : std::pair{index, index + 1};
@@ -352,6 +353,12 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 void RowCache::retire(std::shared_ptr<const void> old) {
     if (!old)
         return;
+    // Input that never stops, such as a held undo, leaves the turn no room: what earlier frames replaced
+    // goes to the drop thread as soon as a later frame replaces more, so that a build of a long list does not
+    // wait for the end of the run with every other.
+    if (!retired_.empty() && retired_frame_ != frame_)
+        os::drop_in_background(std::exchange(retired_, {}));
+    retired_frame_ = frame_;
     retired_.push_back(std::move(old));
     if (retired_.size() == 1)
         release_ =

@@ -117,6 +117,8 @@ public:
     std::optional<std::size_t> blocks_compared(ChunkId id) const;
     /// Of the same row, how many blocks of its lists' items it has laid out and painted anew since then.
     std::optional<std::size_t> item_blocks_drawn(ChunkId id) const;
+    /// How many builds and views that rows showed wait to be freed.
+    std::size_t retired() const { return retired_.size(); }
 
 private:
     void evict_outside(latex::projection::Projection& projection, std::pair<std::size_t, std::size_t> kept);
@@ -130,6 +132,10 @@ private:
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;
     std::vector<std::shared_ptr<const void>> retired_;
+    /// The frame that rendered a row last, and the one that replaced what `retired_` holds: none is drawn
+    /// from a row outside of one.
+    std::uint64_t frame_ = 0;
+    std::uint64_t retired_frame_ = 0;
     /// Hands `retired_` to the drop thread once input and drawing have had their turn.
     Task<> release_;
 };

@@ -197,6 +197,38 @@ TEST_F(RowCacheTest, TheBuildsOfKeysDrawnBeforeTheTurnAreFreedTogetherAndLaterOn
     EXPECT_NE(row(prose), nullptr);
 }
 
+TEST_F(RowCacheTest, KeysThatLeaveTheTurnNoRoomKeepOnlyTheLastFramesBuilds) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nSome prose with $x^2$ in it.\n\n\\end{document}\n");
+    const std::size_t prose = chunk("Some");
+    pass(0, doc.chunks().size());
+    EXPECT_TRUE(wait_until([&] { return rows_.retired() == 0; }));
+    // Each key is drawn in a frame of its own, and the next comes before the main thread has had a turn for
+    // anything else, as while undo is held in a long list.
+    std::vector<std::weak_ptr<const Built>> replaced;
+    std::size_t most = 0;
+    for (const std::string_view letter : {"a", "b", "c", "d", "e", "f"}) {
+        context().handle().update([&](Context& context) {
+            source.insert(source.find(" in it"), letter);
+            doc.sync(++version, [&] { return source; }, At{source.size()}, At{source.size()}, false);
+            replaced.emplace_back(rows_.find(doc.chunks()[prose].id)->built);
+            rows_.begin_pass();
+            for (std::size_t i = 0; i < doc.chunks().size(); ++i)
+                rows_.render(i, sources(), context);
+        });
+        context().refresh();
+        window().delegate.draw_frame();
+        most = std::max(most, rows_.retired());
+    }
+    // A build and its view, of the last frame alone.
+    EXPECT_EQ(most, 2U);
+    EXPECT_FALSE(replaced.back().expired());
+    EXPECT_TRUE(wait_until(
+        [&] { return std::ranges::all_of(replaced, [](const auto& build) { return build.expired(); }); }));
+    EXPECT_NE(source.find("$x^2$abcdef in it"), std::string::npos);
+    EXPECT_NE(row(prose), nullptr);
+}
+
 TEST_F(RowCacheTest, EditingThePreambleRebuildsEveryRow) {
     show([](Context&) { return div().into_element(); });
     open("\\documentclass{article}\n\\begin{document}\n\nProse.\n\\end{document}\n");
