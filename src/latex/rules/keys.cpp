@@ -311,12 +311,17 @@ std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t
         if (is_chip(view->constructs[construct]))
             return insert(base + opening->start.value(), base + closing->end.value(), "");
         const std::string_view text = projection.text(chunk);
-        const std::string_view content =
-            text.substr(opening->end.value(), closing->start.value() - opening->end.value());
+        std::string content(text.substr(opening->end.value(), closing->start.value() - opening->end.value()));
+        // What the markup held must not run on the name of a control word before it: an item's label
+        // taken away would make `\itemword` of `\item[word]`.
+        const bool apart = !content.empty() && special::continues_name(content.front()) &&
+                           special::ends_control_word(text, opening->start.value());
+        if (apart)
+            content.insert(content.begin(), ' ');
         const std::size_t caret = piece->second == Role::Begin
-                                      ? base + opening->start.value()
+                                      ? base + opening->start.value() + (apart ? 1 : 0)
                                       : base + opening->start.value() + content.size();
-        return Edit{std::string(content),
+        return Edit{std::move(content),
                     {base + opening->start.value(), base + closing->end.value()},
                     Range::at(caret)};
     }
