@@ -347,14 +347,18 @@ Edit replace_balanced(const projection::Projection& projection, std::size_t star
         return *std::move(edit);
     const Kept markup = kept(projection, {start, end});
     std::string replacement = markup.before;
+    std::string_view separator;
     if (keys::in_table_cell(projection, start) && keys::in_table_cell(projection, end)) {
-        auto written = cell::in_cell_text(projection, {start, end}, markup, text);
+        const auto written = cell::in_cell_text(projection, {start, end}, markup, text);
         replacement += written.text;
-        replacement += written.separator;
+        separator = written.separator;
     } else {
         replacement += text;
     }
+    // The caret stays before the space that keeps the text apart from what follows it in a cell: the
+    // letters typed after a backslash there go into the command's name.
     const std::size_t caret = start + replacement.size();
+    replacement += separator;
     // Typed or pasted text at a line's start would otherwise run into a kept `\begin` behind it, which then
     // no longer opens its environment on a line of its own.
     if (!text.empty() && !text.ends_with('\n'))

@@ -5,6 +5,7 @@
 #include "latex/rules/keys.h"
 #include "latex/rules/paste.h"
 #include "latex/scanner/lexical.h"
+#include "support/ascii.h"
 
 #include <algorithm>
 
@@ -27,8 +28,9 @@ Edit escaped(const projection::Projection& projection, Range selection, char c) 
                                      escape(std::string_view(&c, 1)));
 }
 
-/// The inline formula around a selection in a cell: where its content ends, and where it does.
+/// The inline formula around a selection in a cell: where its content starts and ends, and where it ends.
 struct Formula {
+    std::size_t start;
     std::size_t content_end;
     std::size_t end;
 };
@@ -64,7 +66,8 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
         if (entry.construct && entry.construct->role == ConstructRole::InlineMath && entry.group &&
             *entry.group != projection::LocalRange{entry.start, entry.end} &&
             entry.group->start <= local_start && local_end <= entry.group->end) {
-            place.formula = Formula{base + entry.group->end.value(), base + entry.end.value()};
+            place.formula = Formula{base + entry.group->start.value(), base + entry.group->end.value(),
+                                    base + entry.end.value()};
             break;
         }
     }
@@ -90,6 +93,28 @@ std::optional<Edit> delimiter(const projection::Projection& projection, Range se
     if (place.formula || place.math_column || paste::takes_source(projection, selection))
         return std::nullopt;
     return pair(projection, selection, std::string(1, c), c == '(' ? "\\)" : "\\]");
+}
+
+/// Whether a dollar typed at `pos` in the formula closes it: at the end of its content, or where only the
+/// braces that close the groups open there, as after a superscript's digit typed in the braces that `^`
+/// opened, and blanks stand before that end. In a text group the dollar is the character itself.
+bool leaves_formula(const projection::Projection& projection, const Formula& formula, std::size_t pos) {
+    if (pos == formula.content_end)
+        return true;
+    if (pos > formula.content_end)
+        return false;
+    // The formula lies in the chunks around the caret's.
+    const auto near = projection.excerpt(projection::At{pos}, projection::At{formula.content_end});
+    const std::size_t base = near.base();
+    if (formula.start < base)
+        return false;
+    const std::string_view text = near.text();
+    const std::string_view before = text.substr(formula.start - base, pos - formula.start);
+    const std::string_view rest = text.substr(pos - base, formula.content_end - pos);
+    if (in_text_group(before) ||
+        !std::ranges::all_of(rest, [](char c) { return c == '}' || ascii::is_whitespace(c); }))
+        return false;
+    return projection::open_groups(before) >= std::ranges::count(rest, '}');
 }
 
 }  // namespace
@@ -135,7 +160,7 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     switch (c) {
     case '$':
         if (formula) {
-            if (pos == end && pos == formula->content_end)
+            if (pos == end && leaves_formula(projection, *formula, pos))
                 return Edit::select(Range::at(formula->end));
             return escaped(projection, selection, c);
         }

@@ -21,6 +21,10 @@ TEST(CellTyping, MathAndGroupsInCells) {
         {GRID("cc", "b|"), "$", GRID("cc", "b\\(|\\)")},
         {GRID("c>{$}c<{$}", "b|"), "$", GRID("c>{$}c<{$}", "b\\$|")},
         {GRID("cc", "$x|$"), "$", GRID("cc", "$x$|")},
+        // Only the braces of groups open in the formula, or blanks, before its end: the dollar closes it.
+        {GRID("cc", "\\(x^{2|} \\)"), "$", GRID("cc", "\\(x^{2} \\)|")},
+        {GRID("cc", "\\(x^{2|} + y\\)"), "$", GRID("cc", "\\(x^{2\\$|} + y\\)")},
+        {GRID("cc", "\\(\\text{a|}\\)"), "$", GRID("cc", "\\(\\text{a\\$|}\\)")},
         {GRID("c>{$}c<{$}", "x|"), "^", GRID("c>{$}c<{$}", "x^{|}")},
         {GRID("c>{$}c<{$}", "\\text{a|}"), "^", GRID("c>{$}c<{$}", "\\text{a\\textasciicircum{}|}")},
         {GRID("cc", "b|"), "^", GRID("cc", "b\\textasciicircum{}|")},

@@ -1,6 +1,7 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/special.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
 #include "support/strings.h"
@@ -390,6 +391,31 @@ TEST(Typing, BeforeCompositionTakesOutAnUnbalancedSelection) {
     EXPECT_EQ(outcome(m.text, before_composition(m.projection, m.selection, "k")), "A \\textbf{bo}|ter");
     Marked plain("Plain «te»xt");
     EXPECT_EQ(before_composition(plain.projection, plain.selection, "k"), std::nullopt);
+}
+
+/// The text after typing `keys` one at a time from the marked caret, each key through the rules as the visual
+/// editor types it, and written as it stands where the rules let it be.
+std::string keyed(std::string_view marked, std::string_view keys) {
+    std::string text(marked);
+    for (const char key : keys) {
+        Marked m(text);
+        const std::string_view typed_key(&key, 1);
+        const auto prose = special::in_prose(m.projection, m.selection, typed_key);
+        const std::string written = prose ? *prose : std::string(typed_key);
+        const auto edit = typed(m.projection, m.selection, written, special::AfterName::Name);
+        text = outcome(m.text, edit ? *edit : insert(m.selection.start, m.selection.end, written));
+    }
+    return text;
+}
+
+// A formula typed in a table's cell comes out as the same keys give it in a paragraph: the backslash and the
+// letters after it make one command, and the dollar after a superscript closes the formula.
+TEST(Typing, AFormulaInACellAsInAParagraph) {
+    EXPECT_EQ(keyed("\\begin{tabular}{lc}\na & delta| \\\\\n\\end{tabular}\n", " $\\alpha^2$ x"),
+              "\\begin{tabular}{lc}\na & delta \\(\\alpha^{2} \\) x| \\\\\n\\end{tabular}\n");
+    EXPECT_EQ(keyed("\\begin{tabular}{lc}\na & b| \\\\\n\\end{tabular}\n", "$\\frac{1}{n}$ c"),
+              "\\begin{tabular}{lc}\na & b\\(\\frac{1}{n} \\) c| \\\\\n\\end{tabular}\n");
+    EXPECT_EQ(keyed("After.| z\n", " $\\alpha^2$ x"), "After. $\\alpha^2$ x| z\n");
 }
 
 }  // namespace
