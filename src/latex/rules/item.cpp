@@ -76,12 +76,7 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
            const projection::leaf_role::Item& item, std::size_t position, std::size_t end, bool is_blank) {
     const Marker marker = Marker::of(projection, chunk, item.start);
     const bool collapsed = position == end;
-    // The caret's line is in the chunks around it.
-    const auto caret_line = [&] {
-        const std::size_t caret = std::min(position, projection.size());
-        const auto near = projection.excerpt(projection::At{caret});
-        return near.base() + quorbin::line_start(near.text(), caret - near.base());
-    };
+    bool empty_label = false;
     if (item.labelled) {
         // A labelled item shows its label in its brackets, and a new description item leaves the caret
         // between them: the break goes after the label, which it would cut in two, and an item that shows
@@ -94,13 +89,19 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
                 std::max(position, chunk_start + text.find_last_not_of(" \t", item.text.value() - 1) + 1);
             end = std::max(end, text_start);
         }
-        // Below an \item[] line the lines hold the item's text.
         const std::size_t line_end = editing::line_end(text, item.start.value());
-        std::string line;
+        std::string marker_line;
         std::ranges::remove_copy_if(text.substr(item.start.value(), line_end - item.start.value()),
-                                    std::back_inserter(line), [](char c) { return ascii::is_space(c); });
-        is_blank = is_blank || (line == "\\item[]" && caret_line() == marker.line_start);
+                                    std::back_inserter(marker_line),
+                                    [](char c) { return ascii::is_space(c); });
+        empty_label = marker_line == "\\item[]";
     }
+    // The caret's line is in the chunks around it.
+    const std::size_t caret = std::min(position, projection.size());
+    const auto near = projection.excerpt(projection::At{caret});
+    const std::size_t line = near.base() + quorbin::line_start(near.text(), caret - near.base());
+    // Below an \item[] line the lines hold the item's text: such an item is empty with the caret on its line.
+    is_blank = is_blank || (empty_label && line == marker.line_start);
     if (is_blank && item.last != 0 && collapsed && marker.starts_line) {
         if (auto left = keys::leave_environment(
                 projection, chunk, item.list, marker.line_start, item.last == 2,
@@ -111,10 +112,6 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
     }
     // At the start of a line of the item's text, the line becomes the new item: a line break written before
     // it would leave a line of blanks behind.
-    // The caret's line is in the chunks around it.
-    const std::size_t caret = std::min(position, projection.size());
-    const auto near = projection.excerpt(projection::At{caret});
-    const std::size_t line = near.base() + quorbin::line_start(near.text(), caret - near.base());
     if (!is_blank && collapsed && line > marker.line_start &&
         ascii::all_blank(near.text().substr(line - near.base(), caret - line)))
         return new_item(std::string(marker_text(item.kind)), {position, end}, item.kind);
