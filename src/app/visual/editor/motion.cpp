@@ -45,6 +45,50 @@ std::optional<Caret> caret_in(const Projection& projection, const Geometry& geom
     return Caret{*offset, after};
 }
 
+/// Whether two leaves stand side by side, as the cells of one table row do: they share some of their height
+/// and none of their width.
+bool beside(const Bounds& one, const Bounds& other) {
+    constexpr float slack = 1;
+    const float shared_height = std::min(one.bottom(), other.bottom()) - std::max(one.top(), other.top());
+    const float shared_width = std::min(one.right(), other.right()) - std::max(one.left(), other.left());
+    return shared_height > slack && shared_width <= slack;
+}
+
+float distance_across(const Bounds& box, float x) {
+    return std::max({box.left() - x, x - box.right(), 0.0f});
+}
+
+/// The leaf that a line up or down from `leaf` enters, and the leaf it is left from, in the text's order:
+/// the leaves beside `leaf` are passed, and of the leaves side by side there, the one nearest to the column.
+/// In a table the text runs along the rows, so the next leaf in order is the next cell of the same row.
+std::pair<LeafKey, std::optional<LeafKey>> across(const Projection& projection, const Geometry& geometry,
+                                                  LeafKey leaf, const Bounds& own, float goal_x, bool down) {
+    LeafKey from = leaf;
+    std::optional<LeafKey> next = projection.neighbor(leaf, down);
+    std::optional<Bounds> box = next ? geometry.bounds(*next) : std::nullopt;
+    while (box && beside(own, *box)) {
+        from = *next;
+        next = projection.neighbor(*next, down);
+        box = next ? geometry.bounds(*next) : std::nullopt;
+    }
+    if (!box)
+        return {from, next};
+    const Bounds row = *box;
+    LeafKey best = *next;
+    float best_distance = distance_across(row, goal_x);
+    for (auto other = projection.neighbor(*next, down); other && best_distance > 0;
+         other = projection.neighbor(*other, down)) {
+        const auto other_box = geometry.bounds(*other);
+        if (!other_box || !beside(row, *other_box))
+            break;
+        if (const float distance = distance_across(*other_box, goal_x); distance < best_distance) {
+            best = *other;
+            best_distance = distance;
+        }
+    }
+    return {from, best};
+}
+
 /// The chunk that holds an offset, capped at the last chunk.
 std::size_t holding(const Projection& projection, std::size_t offset) {
     return std::min(projection.chunk_at(At{offset}), projection.chunks().size() - 1);
@@ -297,14 +341,14 @@ std::optional<Vertical> vertical(const Projection& projection, const Geometry& g
         y += down ? *height : -*height;
     }
 
-    std::optional<LeafKey> neighbour = projection.neighbor(leaf, down);
+    auto [from, neighbour] = across(projection, geometry, leaf, *bounds, goal_x, down);
     while (neighbour) {
         const Leaf* next = leaf_of_key(projection, *neighbour);
         if (!next || !next->is<leaf_role::Picture>())
             break;
         neighbour = projection.neighbor(*neighbour, down);
     }
-    if (const auto place = gap_beyond(projection, leaf, neighbour, down))
+    if (const auto place = gap_beyond(projection, from, neighbour, down))
         return Vertical{{*place, true}, goal_x};
     if (neighbour) {
         if (const auto next_bounds = geometry.bounds(*neighbour)) {

@@ -22,7 +22,8 @@ LeafKey leaf_at(const Projection& projection, std::size_t offset) {
 }
 
 /// Leaves laid out as lines of `width` characters, 10 px a character and 20 px a line, one leaf under the
-/// other, in the order given; a right-to-left leaf's lines run from their right edge.
+/// other, in the order given, or where `place` puts them; a right-to-left leaf's lines run from their right
+/// edge.
 class Lines final : public Geometry {
 public:
     static constexpr float advance = 10;
@@ -32,6 +33,10 @@ public:
         leaves_[leaf] = {top_, length, width, right_to_left};
         const std::size_t lines = length / width + 1;
         top_ += height * static_cast<float>(lines) + gap;
+    }
+    /// A leaf whose box has its top left corner at (`left`, `top`), as a table's cell.
+    void place(LeafKey leaf, std::uint32_t length, std::uint32_t width, float left, float top) {
+        leaves_[leaf] = {top, length, width, false, left};
     }
 
     std::optional<float> line_height(LeafKey leaf) const override {
@@ -50,7 +55,8 @@ public:
         }
         if (laid.right_to_left)
             column = laid.width - column;
-        return Point{advance * static_cast<float>(column), laid.top + height * static_cast<float>(line)};
+        return Point{laid.left + advance * static_cast<float>(column),
+                     laid.top + height * static_cast<float>(line)};
     }
     std::optional<Bounds> bounds(LeafKey leaf) const override {
         const auto found = leaves_.find(leaf);
@@ -59,7 +65,7 @@ public:
         const auto& laid = found->second;
         const std::size_t wrapped = laid.length / laid.width + 1;
         const auto lines = static_cast<float>(wrapped);
-        return Bounds{{0, laid.top}, {advance * static_cast<float>(laid.width), height * lines}};
+        return Bounds{{laid.left, laid.top}, {advance * static_cast<float>(laid.width), height * lines}};
     }
     std::optional<LeafKey> nearest(Point at) const override {
         std::optional<LeafKey> best;
@@ -80,7 +86,8 @@ public:
             return std::nullopt;
         const auto& laid = found->second;
         const auto line = static_cast<std::uint32_t>(std::max(0.0f, (at.y - laid.top) / height));
-        auto column = std::min(static_cast<std::uint32_t>(std::max(0.0f, at.x / advance + 0.5f)), laid.width);
+        auto column = std::min(
+            static_cast<std::uint32_t>(std::max(0.0f, (at.x - laid.left) / advance + 0.5f)), laid.width);
         if (laid.right_to_left)
             column = laid.width - column;
         return std::pair(Shown{std::min(line * laid.width + column, laid.length)}, true);
@@ -105,6 +112,7 @@ private:
         std::uint32_t length = 0;
         std::uint32_t width = 0;
         bool right_to_left = false;
+        float left = 0;
     };
     std::map<LeafKey, Laid> leaves_;
     float top_ = 0;
@@ -208,6 +216,58 @@ TEST(Motion, DownPassesPicturesAndLandsInTheLeafAfter) {
     const auto down = vertical(projection, lines, 1, true, {}, true);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->caret.offset, after + 1);
+}
+
+TEST(Motion, UpAndDownInATableGoToTheCellAboveOrBelow) {
+    // Cells laid out 100 px apart in rows, one row under the other; the second cell of the first row wraps
+    // onto two lines, which makes its row 40 px high.
+    const std::string text = "\\documentclass{article}\r\n\\begin{document}\r\n\\begin{tabular}{lll}\r\n"
+                             "alpha & betabetabeta & gamma \\\\\r\n"
+                             "delta & epsilon & zeta \\\\\r\n"
+                             "\\multicolumn{2}{l}{wide} & iota\r\n"
+                             "\\end{tabular}\r\n\r\nAfter.\r\n\\end{document}\r\n";
+    const Projection projection = project(text);
+    const auto at = [&](std::string_view word) { return text.find(word); };
+    Lines lines;
+    const auto cell = [&](std::string_view word, std::uint32_t width, float left, float top) {
+        lines.place(leaf_at(projection, at(word)), static_cast<std::uint32_t>(word.size()), width, left, top);
+    };
+    cell("alpha", 9, 0, 0);
+    cell("betabetabeta", 9, 100, 0);
+    cell("gamma", 9, 200, 0);
+    cell("delta", 9, 0, 40);
+    cell("epsilon", 9, 100, 40);
+    cell("zeta", 9, 200, 40);
+    cell("wide", 19, 0, 60);
+    cell("iota", 9, 200, 60);
+    lines.place(leaf_at(projection, at("After.")), 6, 20, 0, 90);
+
+    struct Case {
+        std::string_view name;
+        std::size_t from;
+        bool down;
+        std::size_t to;
+    };
+    const Case cases[] = {
+        {"the end of a cell of the first row", at("alpha") + 5, true, at("delta") + 5},
+        {"the start of a cell", at("gamma"), true, at("zeta")},
+        {"the middle of a cell", at("epsilon") + 2, false, at("betabetabeta") + 11},
+        {"the first line of a cell that wraps", at("betabetabeta") + 2, true, at("betabetabeta") + 11},
+        {"the second line of a cell that wraps", at("betabetabeta") + 10, true, at("epsilon") + 1},
+        {"the end of the last cell of a row", at("gamma") + 5, true, at("zeta") + 4},
+        {"a cell over a spanning one", at("epsilon") + 3, true, at("wide") + 4},
+        {"a spanning cell", at("wide") + 1, false, at("delta") + 1},
+        {"the last row", at("iota") + 3, true, at("After.") + 6},
+        // Up from the first row goes before the table, as it does from its first cell.
+        {"the first row", at("betabetabeta") + 3, false, at("\\begin{tabular}") - 2},
+        {"the paragraph after the table", at("After.") + 3, false, at("wide") + 3},
+    };
+    for (const auto& [name, from, down, to] : cases) {
+        SCOPED_TRACE(name);
+        const auto moved = vertical(projection, lines, from, true, {}, down);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->caret.offset, to);
+    }
 }
 
 TEST(Motion, HitsFindCaretsAndTheGapBelowAParagraph) {
