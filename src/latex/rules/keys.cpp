@@ -529,6 +529,115 @@ Edit keeping_control_word_apart(const projection::Projection& projection, Edit e
 
 }  // namespace
 
+namespace {
+
+/// Formatting that Enter closes before a paragraph break and opens again after it.
+bool reopened_across_breaks(const projection::Occurrence& entry) {
+    if (!entry.construct || !entry.group)
+        return false;
+    switch (entry.construct->role) {
+    case ConstructRole::TextStyle:
+    case ConstructRole::Color:
+    case ConstructRole::Link: return true;
+    default: return false;
+    }
+}
+
+/// Whether only an item's marker and the opening markup of formatting, shown or not, lie between the start
+/// `leaf_start` of the caret's leaf and the caret: the start of its text, where Enter inside formatting puts
+/// the caret.
+bool behind_opening_markup(const projection::Projection& projection, const CaretContext& here,
+                           std::size_t leaf_start, std::size_t caret) {
+    const std::size_t base = projection.chunks()[here.chunk].start().value();
+    const std::string_view text = projection.text(here.chunk);
+    const auto past_white = [&](std::size_t at) {
+        while (at < text.size() && ascii::is_whitespace(text[at]))
+            ++at;
+        return at;
+    };
+    std::size_t at = past_white(leaf_start - base);
+    if (text.substr(at).starts_with("\\item"))
+        at = past_white(past_item_marker(text, at));
+    const auto constructs = projection.view(here.chunk)->constructs;
+    bool opened = false;
+    while (at < caret - base) {
+        const auto entry = std::ranges::find_if(constructs, [&](const projection::Occurrence& entry) {
+            return reopened_across_breaks(entry) && entry.start.value() == at &&
+                   entry.group->start.value() <= caret - base;
+        });
+        if (entry == constructs.end())
+            return false;
+        at = entry->group->start.value();
+        opened = true;
+    }
+    return opened && at == caret - base;
+}
+
+/// The source that Enter wrote where it split a paragraph inside formatting: the formatting's closing markup,
+/// the white space of the break, and the same formatting opened again.
+struct Reopened {
+    Range markup;
+    Range white;
+};
+
+/// Whether `range` of `source` (whose first byte is at `base`), which runs from the text of the leaf `above`
+/// to that of the leaf below it, is that source, the closing markup lying at its start or just before it.
+std::optional<Reopened> reopened_formatting(const projection::Projection& projection, projection::Owner above,
+                                            std::string_view source, std::size_t base, Range range) {
+    const auto white_start =
+        std::ranges::find_if(source.substr(range.start, range.size()), ascii::is_whitespace);
+    const std::size_t white = range.start + (white_start - (source.begin() + range.start));
+    if (white >= range.end)
+        return std::nullopt;
+    const auto past_white = [&](std::size_t at) {
+        while (at < range.end && ascii::is_whitespace(source[at]))
+            ++at;
+        return at;
+    };
+    // Between two items the break holds the second one's marker.
+    std::size_t text_end = past_white(white);
+    if (source.substr(text_end, range.end - text_end).starts_with("\\item"))
+        text_end = past_white(past_item_marker(source, text_end));
+
+    const std::size_t chunk_start = projection.chunks()[above.chunk].start().value();
+    const auto view = projection.view(above.chunk);
+    const std::string_view text = projection.text(above.chunk);
+    if (chunk_start < base || chunk_start - base + text.size() < white)
+        return std::nullopt;
+    // From the break back over the closing markup, outermost formatting first.
+    std::size_t closing = white;
+    std::string opening;
+    for (;;) {
+        const auto entry = std::ranges::find_if(view->constructs, [&](const projection::Occurrence& entry) {
+            return reopened_across_breaks(entry) && chunk_start + entry.end.value() == base + closing &&
+                   entry.group->end < entry.end;
+        });
+        if (entry == view->constructs.end())
+            break;
+        opening += projection::local_slice(text, {entry->start, entry->group->start});
+        closing = chunk_start + entry->group->end.value() - base;
+    }
+    if (opening.empty() || closing > range.start || source.substr(text_end, range.end - text_end) != opening)
+        return std::nullopt;
+    return Reopened{{closing, range.end}, {white, text_end}};
+}
+
+/// The join of two leaves as if the formatting closed and opened again between them were not there: the
+/// formatting goes on over the joined text.
+Edit join_reopened(std::string_view source, const Reopened& reopened, bool forward) {
+    const Range range = reopened.markup;
+    const Range white = reopened.white;
+    std::string without(source.substr(0, range.start));
+    without += source.substr(white.start, white.size());
+    without += source.substr(range.end);
+    Edit edit = join(without, range.start, range.start + white.size(), forward);
+    // The join may take the white space around the range too, which after it lies further on in the source.
+    edit.range.end += range.size() - white.size();
+    return edit;
+}
+
+}  // namespace
+
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
     return keeping_leaf_whole(projection, balance::replace_balanced(projection, start, end, ""));
 }
@@ -566,13 +675,19 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     }
     auto target = step_target(projection, caret, forward, by_word);
     // An empty paragraph shows nothing, however much white space it holds: Backspace in it steps out of it
-    // at once, so that the rule below takes it away whole.
-    if (!forward && target && here && here->blank && here->is<projection::leaf_role::Paragraph>()) {
+    // at once, so that the rule below takes it away whole. So does Backspace at the start of a paragraph's
+    // or an item's text behind the opening markup of its formatting, which would otherwise take a character
+    // of that markup.
+    if (!forward && target && here &&
+        (here->is<projection::leaf_role::Paragraph>() || here->is<projection::leaf_role::Item>())) {
         const std::size_t leaf_start = projection.chunks()[here->chunk].start().value() +
                                        projection.view(here->chunk)->leaves[here->leaf].source.start.value();
         const auto at_start = projection.owner(projection::At{leaf_start});
         const bool shared = at_start && (at_start->chunk != here->chunk || at_start->leaf != here->leaf);
-        if (*target >= leaf_start && leaf_start < caret) {
+        const bool empty = here->blank && here->is<projection::leaf_role::Paragraph>();
+        const bool at_text_start =
+            !here->blank && behind_opening_markup(projection, *here, leaf_start, caret);
+        if ((empty || at_text_start) && *target >= leaf_start && leaf_start < caret) {
             if (shared)
                 target = leaf_start;
             else if (const auto out = step_target(projection, leaf_start, false, false);
@@ -629,6 +744,11 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             edit = Edit{"", range, Range::at(range.start)};
         else if (joins(from) && joins(to) && ascii::all_whitespace(between))
             edit = join(source, local.start, local.end, forward).from(near.base());
+        else if (const auto white =
+                     joins(from) && joins(to)
+                         ? reopened_formatting(projection, forward ? *from : *to, source, near.base(), local)
+                         : std::nullopt)
+            edit = join_reopened(source, *white, forward).from(near.base());
         else
             edit = moved;
     }

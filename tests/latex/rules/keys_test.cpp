@@ -201,6 +201,11 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
              "\\begin{itemize}\n  \\item One two|\n  \\item b\n\\end{itemize}\n",
              "\\begin{itemize}\n  \\item One two|\n    three\n  \\item b\n\\end{itemize}\n",
              "\\begin{itemize}\n  \\item One two\n    |three\n  \\item b\n\\end{itemize}\n",
+             // Inside formatting, which Enter closed before the break and opened again after it.
+             "Then solution \\emph{of| for}. More words.\n",
+             "Then solution \\emph{of |for}. More words.\r\n",
+             "A \\textbf{bold \\emph{in| side} text} z\n",
+             "\\begin{itemize}\n  \\item \\emph{One| two} three\n\\end{itemize}\n",
          }) {
         const std::string split = shown_caret(entered(marked));
         EXPECT_EQ(Marked(deleted(split)).text, Marked(marked).text) << marked << " split as " << split;
@@ -208,6 +213,30 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     // The caret is never left in the indentation of a paragraph's first line, where it is not drawn.
     EXPECT_EQ(shown_caret(entered("  Of theory.|\n  In classical.\n")), "  Of theory.\n\n  |In classical.\n");
     EXPECT_EQ(shown_caret("  First.\n\n|  Second.\n"), "  First.\n\n  |Second.\n");
+}
+
+// Backspace at the start of a paragraph that Enter made inside formatting joins it to the paragraph above,
+// the formatting going on over both, as the same keys outside formatting do: it took the "{" of the markup
+// opened again, which leaves a stray "}". A word that Enter split is joined with a line break, as outside.
+TEST(DeleteKey, BackspaceJoinsParagraphsSplitInsideFormatting) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"Then solution of fo|r. More.\n", "Then solution of fo\n|r. More.\n"},
+        {"Then solution \\emph{of fo|r}. More.\n", "Then solution \\emph{of fo\n|r}. More.\n"},
+        {"Intro.\r\n\r\nThen \\emph{of fo|r}. More.\r\n",
+         "Intro.\r\n\r\nThen \\emph{of fo\r\n|r}. More.\r\n"},
+        {"A \\textbf{bold \\emph{in|side} text} z\n", "A \\textbf{bold \\emph{in\n|side} text} z\n"},
+        {"\\begin{itemize}\n  \\item \\emph{One tw|o} three\n\\end{itemize}\n",
+         "\\begin{itemize}\n  \\item \\emph{One tw\n  |o} three\n\\end{itemize}\n"},
+    };
+    for (const auto& [marked, expected] : cases) {
+        const std::string split = shown_caret(entered(marked));
+        EXPECT_EQ(deleted(split), expected) << marked << " split as " << split;
+    }
+    // Formatting that only looks the same is no formatting opened again: the paragraphs stay apart.
+    EXPECT_EQ(Marked(deleted("A \\emph{b}\n\n\\textbf{|c} d\n")).text, "A \\emph{b}\n\n\\textbf{c} d\n");
 }
 
 // Backspace at the start of an item's text joins it to the item above, its overlay specification going with
