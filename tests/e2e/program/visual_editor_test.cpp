@@ -74,8 +74,9 @@ constexpr Edit edits[] = {
     // The heading above: what is typed at its end is escaped, and Enter goes on in the paragraph below it.
     {"Up Up End", " 50%", "Return", "\\section{Introduction 50\\%}\nWe study"},
     {"", "New text ", "", "\\section{Introduction 50\\%}\nNew text We study"},
-    // The table's first cell, by the document's end: prose characters are escaped in it too.
-    {"ctrl+End Up Home", "x%", "", "  x\\%Name & Value \\\\\n"},
+    // The table's first cell, from the document's end through the last one (Up there leaves the table, whose
+    // only row the end is in): prose characters are escaped in it too.
+    {"ctrl+End Home Left Home", "x%", "", "  x\\%Name & Value \\\\\n"},
 };
 
 class VisualEditorRoad : public ::testing::Test {

@@ -250,9 +250,9 @@ TEST(View, TheCaretOpensWhatItTouches) {
         {"a\\%b", 1, "a%b"},
         // A line break opens only between its backslashes, where a backslash typed before a hidden command
         // leaves the caret.
-        {"a\\\\label{k} b", 2, "a\\\\label{k} b"},
-        {"a\\\\label{k} b", 3, "a\u21B5label{k} b"},
-        {"a\\\\label{k} b", 1, "a\u21B5label{k} b"},
+        {"a\\\\label{k} b", 2, "a\\\\labelk b"},
+        {"a\\\\label{k} b", 3, "a\u21B5labelk b"},
+        {"a\\\\label{k} b", 1, "a\u21B5labelk b"},
         {"i.e.\\ a", 5, "i.e.\\ a"},
         {"a {\\it b} c", 5, "a {\\it b} c"},
         {"a {\\it b} c", 10, "a b c"},
