@@ -28,19 +28,30 @@ void take_font_and_decorations(Style& style, const Later& later) {
     take(style.strikethrough, later.strikethrough);
 }
 
+/// Calls `each(style.field, later.field)` for every text property that an element can set: the one list of
+/// them, which refining a style and turning a whole style into a refinement both walk.
+template <typename Style, typename Later, typename Each>
+void each_property(Style& style, Later& later, Each each) {
+    each(style.color, later.color);
+    each(style.font_family, later.font_family);
+    each(style.font_features, later.font_features);
+    each(style.font_fallbacks, later.font_fallbacks);
+    each(style.font_size, later.font_size);
+    each(style.line_height, later.line_height);
+    each(style.font_weight, later.font_weight);
+    each(style.font_style, later.font_style);
+    each(style.background_color, later.background_color);
+    each(style.underline, later.underline);
+    each(style.strikethrough, later.strikethrough);
+    each(style.white_space, later.white_space);
+    each(style.text_overflow, later.text_overflow);
+    each(style.text_align, later.text_align);
+    each(style.line_clamp, later.line_clamp);
+}
+
 template <typename Style>
 void take_all(Style& style, const TextStyleRefinement& later) {
-    take_font_and_decorations(style, later);
-    take(style.color, later.color);
-    take(style.font_family, later.font_family);
-    take(style.font_features, later.font_features);
-    take(style.font_fallbacks, later.font_fallbacks);
-    take(style.font_size, later.font_size);
-    take(style.line_height, later.line_height);
-    take(style.white_space, later.white_space);
-    take(style.text_overflow, later.text_overflow);
-    take(style.text_align, later.text_align);
-    take(style.line_clamp, later.line_clamp);
+    each_property(style, later, [](auto& field, const auto& value) { take(field, value); });
 }
 
 }  // namespace
@@ -61,6 +72,12 @@ void TextStyleRefinement::refine(const TextStyleRefinement& other) {
 
 void TextStyle::refine(const TextStyleRefinement& refinement) {
     take_all(*this, refinement);
+}
+
+TextStyleRefinement TextStyle::refinement() const {
+    TextStyleRefinement all;
+    each_property(all, *this, [](auto& field, const auto& value) { field = value; });
+    return all;
 }
 
 TextStyle TextStyle::highlight(const HighlightStyle& highlight) const {

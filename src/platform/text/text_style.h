@@ -122,6 +122,9 @@ struct TextStyle {
 
     /// Takes every field that `refinement` sets.
     void refine(const TextStyleRefinement& refinement);
+    /// A refinement that sets every property that this style has, so that what is laid out under it looks
+    /// as this style says whatever style it inherits.
+    [[nodiscard]] TextStyleRefinement refinement() const;
 
     /// This style under `highlight`: its colour is blended over ours and then faded; the rest replaces ours.
     [[nodiscard]] TextStyle highlight(const HighlightStyle& highlight) const;

@@ -34,5 +34,31 @@ TEST(TextStyle, RunsCoverTheTextOnceWhateverTheHighlights) {
     EXPECT_EQ(describe(runs_for_range(runs, {3, 9})), "rrr..r");
 }
 
+TEST(TextStyle, ItsRefinementMakesAnyStyleIntoIt) {
+    // Every property away from its default, so that one the refinement leaves out shows.
+    const TextStyle whole{.color = colors::red,
+                          .font_family = FontFamily("Serif"),
+                          .font_features = FontFeatures{{"smcp", 1}},
+                          .font_fallbacks = FontFallbacks({"Sans"}),
+                          .font_size = px(31),
+                          .line_height = px(40),
+                          .font_weight = FontWeight::Bold,
+                          .font_style = FontStyle::Italic,
+                          .background_color = colors::white,
+                          .underline = UnderlineStyle{.thickness = 2, .wavy = true},
+                          .strikethrough = StrikethroughStyle{.thickness = 3},
+                          .white_space = WhiteSpace::Nowrap,
+                          .text_overflow = TextOverflow::Ellipsis,
+                          .text_align = TextAlign::Center,
+                          .line_clamp = 2};
+    TextStyle plain;
+    plain.refine(whole.refinement());
+    EXPECT_EQ(plain, whole);
+    TextStyle other{
+        .color = colors::black, .font_size = px(9), .text_align = TextAlign::Right, .line_clamp = 7};
+    other.refine(whole.refinement());
+    EXPECT_EQ(other, whole);
+}
+
 }  // namespace
 }  // namespace quorbin

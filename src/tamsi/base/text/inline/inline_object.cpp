@@ -109,23 +109,8 @@ void InlineObject::render_kept(Context& context) {
     // Its whole text style, as the flow's gave it when the object was measured: it may be laid out where
     // another one is in force.
     const TextStyle& style = *style_;
-    const TextStyleRefinement all{.color = style.color,
-                                  .font_family = style.font_family,
-                                  .font_features = style.font_features,
-                                  .font_fallbacks = style.font_fallbacks,
-                                  .font_size = style.font_size,
-                                  .line_height = style.line_height,
-                                  .font_weight = style.font_weight,
-                                  .font_style = style.font_style,
-                                  .background_color = style.background_color,
-                                  .underline = style.underline,
-                                  .strikethrough = style.strikethrough,
-                                  .white_space = style.white_space,
-                                  .text_overflow = style.text_overflow,
-                                  .text_align = style.text_align,
-                                  .line_clamp = style.line_clamp};
     context.with_element_id({"inline-object", item_.number}, [&] {
-        context.with_text_style(all, [&] {
+        context.with_text_style(style.refinement(), [&] {
             const InlineRenderContext look{style, run->font_size, run->line_height, run->rem_size};
             auto rendered = item_.render ? item_.render(look, context) : std::nullopt;
             if (rendered) {
