@@ -636,6 +636,38 @@ Edit join_reopened(std::string_view source, const Reopened& reopened, bool forwa
     return edit;
 }
 
+/// Backspace or Delete that steps into a chip shown as its source, as it shows while the caret touches it:
+/// from the chip's edge, or over a brace of its argument. The whole chip goes, as it does over the chip
+/// drawn closed, where taking one of its characters would leave markup without its partner. A footnote
+/// goes whole from its edge; inside a command's name or a key the source is edited as such.
+std::optional<Edit> into_open_chip(const projection::Projection& projection, std::size_t chunk, Range range,
+                                   bool forward) {
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    const std::string_view text = projection.text(chunk);
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || !entry.group ||
+            (entry.construct->role != ConstructRole::Chip && entry.construct->role != ConstructRole::Note))
+            continue;
+        const Range chip{base + entry.start.value(), base + entry.end.value()};
+        if (range.start < chip.start || range.end > chip.end || range.empty())
+            continue;
+        const std::size_t content = entry.group->start.value();
+        const std::size_t content_end = entry.group->end.value();
+        const auto holds = [&](std::size_t local, char brace) {
+            return local < text.size() && text[local] == brace && range.start <= base + local &&
+                   base + local < range.end;
+        };
+        const bool from_edge = forward ? range.start == chip.start : range.end == chip.end;
+        // A footnote's text is longer than a key: from inside it, the braces stay where they are.
+        const bool over_brace = entry.construct->role == ConstructRole::Chip &&
+                                ((content > 0 && holds(content - 1, '{')) || holds(content_end, '}'));
+        if (from_edge || over_brace)
+            return insert(chip.start, chip.end, "");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
@@ -711,6 +743,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             edit = verb::delimiter(projection, from->chunk, from->leaf, range.start, range.end, *target);
             if (!edit)
                 edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);
+            if (!edit)
+                edit = into_open_chip(projection, from->chunk, range, forward);
             if (!edit && balance::unpaired(projection, range.start, range.end).empty())
                 edit = balance::cell::char_in_cell(projection, range.start, range.end);
         }

@@ -509,6 +509,16 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"A \\(x|\\) b", false, "A \\(|\\) b"},
         // A selection keeps the markup it cuts.
         {"A \\textbf{bo«ld} af»ter", false, "A \\textbf{bo}|ter"},
+        // A chip, shown as its source while the caret touches it, goes whole from its edge or over a brace
+        // of its argument; inside its key the source is edited as such.
+        {"See \\ref{d:x}| b", false, "See | b"},
+        {"See |\\cite{knuth} b", true, "See | b"},
+        {"By \\eqref{eq:a}|, so", false, "By |, so"},
+        {"See \\cite{|knuth} b", false, "See | b"},
+        {"See \\ref{d:x|} b", true, "See | b"},
+        {"See \\ref{d:|x} b", false, "See \\ref{d|x} b"},
+        {"Text\\footnote{A \\ref{x} note.}| more", false, "Text| more"},
+        {"Text\\footnote{A \\ref{x}| note.} more", false, "Text\\footnote{A | note.} more"},
     };
     for (const auto& [marked, forward, expected] : cases)
         EXPECT_EQ(deleted(marked, forward), expected) << marked;
