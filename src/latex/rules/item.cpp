@@ -77,6 +77,10 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
     const Marker marker = Marker::of(projection, chunk, item.start);
     const bool collapsed = position == end;
     bool empty_label = false;
+    // A selection that starts in the label takes its part of the label with it: where it starts, and what
+    // of the label stays after it.
+    std::optional<std::size_t> label_cut;
+    std::string label_kept;
     if (item.labelled) {
         // A labelled item shows its label in its brackets, and a new description item leaves the caret
         // between them: the break goes after the label, which it would cut in two, and an item that shows
@@ -85,8 +89,15 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
         const std::size_t chunk_start = projection.chunks()[chunk].start().value();
         const std::size_t text_start = chunk_start + item.text.value();
         if (position < text_start) {
-            position =
-                std::max(position, chunk_start + text.find_last_not_of(" \t", item.text.value() - 1) + 1);
+            const std::size_t close = chunk_start + text.find_last_not_of(" \t", item.text.value() - 1);
+            const std::size_t open = text.find('[', item.start.value());
+            if (!collapsed && open != std::string_view::npos && position > chunk_start + open &&
+                position < close) {
+                label_cut = position;
+                if (end < close)
+                    label_kept = text.substr(end - chunk_start, close - end);
+            }
+            position = std::max(position, close + 1);
             end = std::max(end, text_start);
         }
         const std::size_t line_end = editing::line_end(text, item.start.value());
@@ -118,6 +129,8 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
     std::string text = "\n";
     text += marker.indent;
     text += marker_text(item.kind);
+    if (label_cut)
+        return new_item(label_kept + "]" + text, {*label_cut, end}, item.kind);
     return new_item(std::move(text), {position, end}, item.kind);
 }
 

@@ -293,6 +293,11 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
          "\\begin{description}\n\\item[a] one\n\\end{description}\n|\n\nAfter\n"},
         {"\\begin{description}\r\n\\item[|] \r\n\\item[b] two\r\n\\end{description}\r\n",
          "\\begin{description}\r\n\\item[]\r\n\\item[|] \r\n\\item[b] two\r\n\\end{description}\r\n"},
+        // A selection from inside a label takes its part of the label, and the break goes after the label.
+        {"\\begin{description}\n\\item[Te«rm] mea»ning\n\\end{description}\n",
+         "\\begin{description}\n\\item[Te]\n\\item[|] ning\n\\end{description}\n"},
+        {"\\begin{description}\r\n\\item[T«er»m] text\r\n\\end{description}\r\n",
+         "\\begin{description}\r\n\\item[Tm]\r\n\\item[|] text\r\n\\end{description}\r\n"},
         // Under an empty label the item's text goes on the lines below it: not an empty item.
         {"\\begin{description}\r\n\\item[]\r\n|text\r\n\\end{description}\r\n",
          "\\begin{description}\r\n\\item[]\r\n\\item[|] text\r\n\\end{description}\r\n"},
