@@ -706,6 +706,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 return left;
     }
     auto target = step_target(projection, caret, forward, by_word);
+    // The start of the caret's paragraph, when Backspace steps out of it from behind its formatting's markup.
+    std::optional<std::size_t> behind_markup_of;
     // An empty paragraph shows nothing, however much white space it holds: Backspace in it steps out of it
     // at once, so that the rule below takes it away whole. So does Backspace at the start of a paragraph's
     // or an item's text behind the opening markup of its formatting, which would otherwise take a character
@@ -725,6 +727,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             else if (const auto out = step_target(projection, leaf_start, false, false);
                      out && *out < leaf_start)
                 target = out;
+            if (at_text_start && here->is<projection::leaf_role::Paragraph>())
+                behind_markup_of = leaf_start;
         }
     }
     if (!target || *target == caret)
@@ -783,6 +787,13 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                          ? reopened_formatting(projection, forward ? *from : *to, source, near.base(), local)
                          : std::nullopt)
             edit = join_reopened(source, *white, forward).from(near.base());
+        else if (const std::size_t markup =
+                     std::min(source.find_first_not_of(" \t\r\n", local.start), local.end);
+                 behind_markup_of && joins(from) && joins(to) && markup > local.start &&
+                 markup + near.base() >= *behind_markup_of)
+            // The paragraph's formatting opens right at its text: the white space before it joins the two,
+            // and the markup stays, opening the formatting where it did.
+            edit = join(source, local.start, markup, forward).from(near.base());
         else
             edit = moved;
     }

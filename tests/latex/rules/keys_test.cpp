@@ -235,8 +235,18 @@ TEST(DeleteKey, BackspaceJoinsParagraphsSplitInsideFormatting) {
         const std::string split = shown_caret(entered(marked));
         EXPECT_EQ(deleted(split), expected) << marked << " split as " << split;
     }
-    // Formatting that only looks the same is no formatting opened again: the paragraphs stay apart.
-    EXPECT_EQ(Marked(deleted("A \\emph{b}\n\n\\textbf{|c} d\n")).text, "A \\emph{b}\n\n\\textbf{c} d\n");
+    // Formatting that only looks the same is no formatting opened again: the paragraphs join as any two do,
+    // and each keeps its own formatting; so does a paragraph opening with formatting under plain text.
+    const struct {
+        const char* marked;
+        const char* expected;
+    } apart[] = {
+        {"A \\emph{b}\n\n\\textbf{|c} d\n", "A \\emph{b}\n|\\textbf{c} d\n"},
+        {"Above.\r\n\r\n\\textbf{|Bold} then.\r\n", "Above.\r\n|\\textbf{Bold} then.\r\n"},
+        {"Above.\n\n\\emph{\\textbf{|Both}} then.\n", "Above.\n|\\emph{\\textbf{Both}} then.\n"},
+    };
+    for (const auto& [marked, expected] : apart)
+        EXPECT_EQ(deleted(marked), expected) << marked;
 }
 
 // Backspace at the start of an item's text joins it to the item above, its overlay specification going with
