@@ -170,20 +170,23 @@ Element PdfView::render_toolbar(Context& context) {
         }
         return group;
     };
-    Div row =
-        h_flex()
-            .flex_row_dir()
-            .flex_none()
-            .w_full()
-            .px(0.5_rem)
-            .py(0.25_rem)
-            .bg(theme().colors.background)
-            .border_b(1_px)
-            .border_color(theme().colors.border)
-            .child(toolbar_widths_.measure(h_flex().flex_row_dir().flex_none().child(render_zoom(context)),
-                                           WidthSlot::fixed(0), self))
-            .child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find}))
-            .child(div().flex_1());
+    Div row = h_flex()
+                  .flex_row_dir()
+                  .flex_none()
+                  .w_full()
+                  .px(0.5_rem)
+                  .py(0.25_rem)
+                  .bg(theme().colors.background)
+                  .border_b(1_px)
+                  .border_color(theme().colors.border);
+    // The page-jump box opened from the More menu of a row with no room for the page's label takes the
+    // zoom's room while it is open: in the label's place it would push the next-page and More buttons past
+    // the pane's edge. The zoom keeps its measured width, and comes back as the box closes.
+    const bool jump_without_room = page_jump_ && shown <= label_slot;
+    if (!jump_without_room)
+        row.child(toolbar_widths_.measure(h_flex().flex_row_dir().flex_none().child(render_zoom(context)),
+                                          WidthSlot::fixed(0), self));
+    row.child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find})).child(div().flex_1());
     if (loaded_ && loaded_->page_count() > 0)
         row.child(render_page_steps(shown > label_slot || page_jump_, context));
     const MenuBuilder more = [self = weak_from(this), shown](PopupMenu& menu) {

@@ -758,10 +758,23 @@ TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
     ASSERT_TRUE(find_text("Jump to page"));
     click(find_text("Jump to page")->center());
     settle();
+    // The open box stays inside the pane with the buttons after it; the zoom gives it room meanwhile.
+    for (int frame = 0; frame < 3; ++frame) {
+        redraw();
+        settle();
+    }
+    EXPECT_LE(bounds_of("pdf-more").right(), 240);
+    EXPECT_LE(bounds_of("next-page").right(), bounds_of("pdf-more").left());
     type("3");
     press("enter");
     settle();
     EXPECT_EQ(view->current_page(), 2u);
+    for (int frame = 0; frame < 3; ++frame) {
+        redraw();
+        settle();
+    }
+    EXPECT_TRUE(find("zoom-in"));
+    EXPECT_FALSE(find("page-number"));
 }
 
 TEST_F(PdfViewTest, NeitherPagingNorZoomingNorTheLengthOfTheDocumentMovesATool) {
