@@ -117,6 +117,30 @@ bool leaves_formula(const projection::Projection& projection, const Formula& for
     return projection::open_groups(before) >= std::ranges::count(rest, '}');
 }
 
+/// Whether `before` ends in the braces of a script of the other kind than `script` that hold one character
+/// or one control word, as `_` and `1` typed in a formula leave `x_{1`. Written without braces, that script
+/// would end there, so the next one follows it rather than going inside it.
+bool ends_in_short_script(std::string_view before, char script) {
+    if (before.empty())
+        return false;
+    std::size_t open = before.size() - 1;
+    if (ascii::is_alpha(before[open])) {
+        std::size_t word = open;
+        while (word > 0 && ascii::is_alpha(before[word - 1]))
+            --word;
+        if (word > 0 && before[word - 1] == '\\' && !is_escaped_at(before, word - 1))
+            open = word - 1;
+        else if (word != open)
+            return false;
+    } else if (std::string_view("\\{}^_&").contains(before[open]) || ascii::is_whitespace(before[open]) ||
+               is_escaped_at(before, open)) {
+        return false;
+    }
+    const char other = script == '^' ? '_' : '^';
+    return open >= 2 && before[open - 1] == '{' && before[open - 2] == other &&
+           !is_escaped_at(before, open - 2);
+}
+
 }  // namespace
 
 bool in_text_group(std::string_view before) {
@@ -174,9 +198,16 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         return escaped(projection, selection, c);
     case '{': return pair(projection, selection, "{", "}");
     default:
-        if (math || formula)
-            return pair(projection, selection, c == '^' ? "^{" : "_{", "}");
-        return escaped(projection, selection, c);
+        if (!math && !formula)
+            return escaped(projection, selection, c);
+        // `$x_1^2$` as typed in a paragraph: the superscript follows the subscript's closing brace, the edit
+        // starting at the caret as typing does.
+        if (pos == end && pos - base < source.size() && source[pos - base] == '}' &&
+            ends_in_short_script(before, c)) {
+            const std::string after = c == '^' ? "}^{}" : "}_{}";
+            return Edit{after, {pos, pos + 1}, Range::at(pos + after.size() - 1)};
+        }
+        return pair(projection, selection, c == '^' ? "^{" : "_{", "}");
     }
 }
 

@@ -28,6 +28,13 @@ TEST(CellTyping, MathAndGroupsInCells) {
         {GRID("c>{$}c<{$}", "x|"), "^", GRID("c>{$}c<{$}", "x^{|}")},
         {GRID("c>{$}c<{$}", "\\text{a|}"), "^", GRID("c>{$}c<{$}", "\\text{a\\textasciicircum{}|}")},
         {GRID("cc", "b|"), "^", GRID("cc", "b\\textasciicircum{}|")},
+        // A script of one character or one command ends before a script of the other kind, as without braces.
+        {GRID("cc", "\\(x_{1|}\\)"), "^", GRID("cc", "\\(x_{1}^{|}\\)")},
+        {GRID("cc", "\\(x^{2|}\\)"), "_", GRID("cc", "\\(x^{2}_{|}\\)")},
+        {GRID("c>{$}c<{$}", "x_{\\alpha|}"), "^", GRID("c>{$}c<{$}", "x_{\\alpha}^{|}")},
+        {GRID("cc", "\\(x_{12|}\\)"), "^", GRID("cc", "\\(x_{12^{|}}\\)")},
+        {GRID("cc", "\\(x^{2|}\\)"), "^", GRID("cc", "\\(x^{2^{|}}\\)")},
+        {GRID("cc", "\\(x_{\\{|}\\)"), "^", GRID("cc", "\\(x_{\\{^{|}}\\)")},
         {GRID("cc", "b|"), "{", GRID("cc", "b{|}")},
         {GRID("cc", "{b|}"), "}", GRID("cc", "{b}|")},
         {GRID("cc", "b|"), "}", GRID("cc", "b\\}|")},
