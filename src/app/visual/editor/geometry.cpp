@@ -28,6 +28,26 @@ bool caret_visible(Instant epoch) {
     return (elapsed / blink_phase_ms) % 2 == 0;
 }
 
+/// Scrolls the table that holds the caret sideways until the caret stands as far inside the table's frame as
+/// the rows keep it from their edges, or as the table goes, so that what is typed in a cell out of view is
+/// seen. Returns whether the table moved; it is drawn again in the next frame.
+bool reveal_in_cell(const LeafGeometry& leaf, Bounds caret) {
+    if (!leaf.cell_scroll || !leaf.cell_mask)
+        return false;
+    const Bounds& shown = *leaf.cell_mask;
+    // A frame too narrow for the margins keeps the caret in its middle.
+    const float margin = std::clamp((shown.width() - caret.width()) / 2, 0.0f, reveal_margin);
+    float by = 0;
+    if (caret.left() < shown.left() + margin)
+        by = shown.left() + margin - caret.left();
+    else if (caret.right() > shown.right() - margin)
+        by = shown.right() - margin - caret.right();
+    if (by == 0 || !leaf.cell_scroll->handle.scroll_by({by, 0}))
+        return false;
+    leaf.cell_scroll->redraw.notify();
+    return true;
+}
+
 /// How far the rows scrolled since a page move was asked for, measured between their top then and now, which
 /// were both laid out; the pixel offsets only when one of them has not been measured.
 float scrolled_since(const ListState& rows, const PageMove& move) {
@@ -319,6 +339,8 @@ bool VisualEditor::bring_caret_into_view() {
     if (reveal == 0 || drag)
         return false;
     if (const auto caret = caret_bounds()) {
+        const auto place = caret_place(head(), after);
+        const bool sideways = place && reveal_in_cell(*place->second, *caret);
         float by = 0;
         if (caret->top() < viewport.top() + reveal_margin)
             by = caret->top() - viewport.top() - reveal_margin;
@@ -329,7 +351,7 @@ bool VisualEditor::bring_caret_into_view() {
         const float position = -rows.scroll_px_offset_for_scrollbar().y;
         if (by == 0 || (by < 0 ? position <= 0 : position >= rows.max_offset_for_scrollbar().height)) {
             reveal = 0;
-            return false;
+            return sideways;
         }
         rows.scroll_by(by);
     } else {

@@ -447,14 +447,15 @@ TEST_F(VisualRedraw, ATableScrolledSidewaysInTheCaretsRowKeepsItsPlaceThroughKey
         table += fmt::format(" & Mid{}", column);
     table += " & Last \\\\\n\\end{tabular}\n";
     open_paper(testing::article("Before the table.\n\n" + table + "\nAfter the table.\n"));
-    // The caret in the last cell, which the table scrolled to its end still shows.
+    // The caret put in the last cell takes the table with it, and the table scrolled to its end by hand
+    // still shows it.
     caret_at("Last", 2);
     redraw();
-    const auto first = find_text("First");
-    ASSERT_TRUE(first);
-    ASSERT_FALSE(find_text("Mid23")) << "the last columns start out of sight";
+    const auto last = find_text("Mid23");
+    ASSERT_TRUE(last);
+    ASSERT_FALSE(find_text("First")) << "the table did not follow the caret";
     for (int step = 0; step < 60; ++step)
-        scroll(first->center(), ScrollDelta::pixels(-100, 0));
+        scroll(last->center(), ScrollDelta::pixels(-100, 0));
     redraw();
     ASSERT_TRUE(find_text("Mid23"));
     ASSERT_FALSE(find_text("First"));

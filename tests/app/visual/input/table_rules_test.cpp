@@ -171,7 +171,7 @@ TEST_F(VisualTableRules, AShortColumnBesideALongCellKeepsItsWordsInATableWithSpa
     }
 }
 
-TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItIsSeen) {
+TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItIsSeenAndFollowsTheCaret) {
     // Too many columns for the editor: the table scrolls sideways inside its frame.
     std::string row;
     for (int column = 0; column < 16; ++column)
@@ -192,13 +192,40 @@ TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItI
         EXPECT_LE(rule.right(), view.right());
     }
 
-    // In the first cell the caret is seen; in the last, out of view, it is not drawn.
+    // In the first cell the caret is seen.
     ASSERT_TRUE(editor->shown_caret());
     EXPECT_EQ(editor->shown_caret(), editor->caret_bounds());
-    caret_at("cell15words");
+    const float row_y = editor->caret_bounds()->center().y;
+
+    // A caret moved into a cell out of view takes the table with it, and stays inside the frame's edges.
+    const auto follows = [&](std::string_view why) {
+        SCOPED_TRACE(why);
+        const auto caret = editor->caret_bounds();
+        const auto place = editor->caret_place(editor->head(), true);
+        ASSERT_TRUE(caret && place && place->second->cell_mask);
+        EXPECT_EQ(editor->shown_caret(), caret);
+        EXPECT_LE(caret->right(), place->second->cell_mask->right() - 20);
+    };
+    caret_at("cell15words", 4);
+    redraw();
+    follows("a caret moved");
+
+    // Scrolled back by hand, the table leaves the caret out of view, where it is not drawn; what is typed
+    // there brings it into view again.
+    scroll({view.center().x, row_y}, ScrollDelta::pixels(5000, 0));
     redraw();
     EXPECT_GT(editor->caret_bounds().value_or(Bounds()).left(), view.right());
     EXPECT_FALSE(editor->shown_caret());
+    type("X");
+    redraw();
+    EXPECT_NE(value().find("cellX15words"), std::string::npos);
+    follows("a letter typed");
+
+    // Back to the first cell, the table goes back to its start.
+    caret_at("cell0words");
+    redraw();
+    EXPECT_EQ(editor->shown_caret(), editor->caret_bounds());
+    EXPECT_EQ(editor->table_rules(), drawn);
 }
 
 }  // namespace

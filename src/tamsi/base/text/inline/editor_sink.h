@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/element/scroll_handle.h"
+#include "platform/entity/entity.h"
 #include "tamsi/base/selection/laid_out_text.h"
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/inline/ranged.h"
@@ -10,6 +12,13 @@
 namespace quorbin::tamsi::base::text {
 
 struct LeafGeometry;
+
+/// Of a table wider than its frame: where it is scrolled sideways, and the drawing that shows it, to be drawn
+/// again once that moves.
+struct SidewaysScroll {
+    ScrollHandle handle;
+    AnyWeakEntity redraw;
+};
 
 /// In the offsets of a leaf, an inline object or an image is as long as U+FFFC.
 inline constexpr size_t leaf_object_length = 3;
@@ -39,8 +48,8 @@ public:
     /// The caret of an empty line.
     virtual void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) = 0;
 
-    /// The table cell that holds the leaf.
-    virtual void report_cell(LeafKey leaf, Bounds bounds) = 0;
+    /// The table cell that holds the leaf, and how its table scrolls sideways if it does.
+    virtual void report_cell(LeafKey leaf, Bounds bounds, const std::optional<SidewaysScroll>& scroll) = 0;
 
     /// The leaf as an earlier frame's prepaint was told of it, for what a cached view drew then.
     virtual void report_again(LeafKey leaf, const LeafGeometry& geometry) = 0;

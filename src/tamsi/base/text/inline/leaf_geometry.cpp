@@ -44,10 +44,11 @@ private:
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
         pieces_of(leaf).push_back({Empty, Range::at(offset), bounds, line_});
     }
-    void report_cell(LeafKey leaf, Bounds bounds) override {
+    void report_cell(LeafKey leaf, Bounds bounds, const std::optional<SidewaysScroll>& scroll) override {
         LeafGeometry& geometry = leaves_[leaf];
         geometry.cell = bounds;
         geometry.cell_mask = mask();
+        geometry.cell_scroll = scroll;
     }
     void report_again(LeafKey leaf, const LeafGeometry& geometry) override {
         told_.erase(leaf);
@@ -56,6 +57,7 @@ private:
         if (geometry.cell) {
             kept.cell = geometry.cell;
             kept.cell_mask = geometry.cell_mask;
+            kept.cell_scroll = geometry.cell_scroll;
         }
     }
 

@@ -62,6 +62,8 @@ struct LeafGeometry {
     std::optional<Bounds> cell;
     /// What its table's paint was clipped to, with the cell: of a table scrolled sideways, the part in view.
     std::optional<Bounds> cell_mask;
+    /// Of a cell in a table that scrolls sideways.
+    std::optional<SidewaysScroll> cell_scroll;
 
     Bounds bounds() const;
     float line_height() const;

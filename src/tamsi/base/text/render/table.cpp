@@ -16,16 +16,19 @@ namespace {
 /// Tells the selection, the editor and the text inside it where a cell is.
 class TableCellElement : public ElementNode {
 public:
-    TableCellElement(Element child, std::optional<LeafKey> leaf_key)
-        : child_(std::move(child)), leaf_key_(leaf_key) {}
+    TableCellElement(Element child, std::optional<LeafKey> leaf_key, std::optional<ScrollHandle> scroll)
+        : child_(std::move(child)), leaf_key_(leaf_key), scroll_(std::move(scroll)) {}
 
     LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
 
     void prepaint(Bounds bounds, Context& context) override {
         if (const auto host = InlineHost::current())
             host->record_table_cell(bounds);
-        if (auto* sink = EditorSink::current(); sink && leaf_key_)
-            sink->report_cell(*leaf_key_, bounds);
+        if (auto* sink = EditorSink::current(); sink && leaf_key_) {
+            sink->report_cell(*leaf_key_, bounds,
+                              scroll_ ? std::optional(SidewaysScroll{*scroll_, context.redraw_token()})
+                                      : std::nullopt);
+        }
         inside(bounds, [&] { child_.prepaint(context); });
     }
 
@@ -42,6 +45,8 @@ private:
 
     Element child_;
     std::optional<LeafKey> leaf_key_;
+    /// Of a table that scrolls sideways.
+    std::optional<ScrollHandle> scroll_;
 };
 
 class TableRenderer {
@@ -78,7 +83,9 @@ public:
         return std::max(sum, 1.0F);
     }
 
-    Elements rows() {
+    /// `scroll` is the table's position if it scrolls sideways.
+    Elements rows(std::optional<ScrollHandle> scroll = std::nullopt) {
+        scroll_ = std::move(scroll);
         Elements rows;
         for (size_t index = 0; index < table_.rows.size(); ++index) {
             Div row = row_box(index);
@@ -146,7 +153,7 @@ private:
                                            nodes_, context_));
             });
         }
-        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt);
+        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt, scroll_);
     }
 
     Div spacer(float growth) const {
@@ -194,6 +201,7 @@ private:
     std::vector<TableColumn> columns_;
     bool spanning_;
     float ruled_width_;
+    std::optional<ScrollHandle> scroll_;
     size_t cell_number_ = 0;
 };
 
@@ -218,7 +226,7 @@ Element render_table(const Table& table, const BlockRenderOptions& options, cons
         const auto& handle = context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));
         box.child(horizontal_scroll_area(
             id, handle, frame,
-            div().min_w(full_length).w(renderer.content_width() + 2).children(renderer.rows())));
+            div().min_w(full_length).w(renderer.content_width() + 2).children(renderer.rows(handle))));
     } else {
         box.child(div().id(id).w_full().overflow_hidden().refine_style(frame).children(renderer.rows()));
     }
