@@ -141,6 +141,8 @@ public:
     /// The chunks from the `first`th to before the `end`th were replaced by `count` others: where the
     /// counters stood at each chunk moves with it.
     void replaced(std::size_t first, std::size_t end, std::size_t count);
+    /// How many events are kept, of the bytes of every chunk that was read and not yet forgotten.
+    std::size_t held() const;
 
 private:
     friend struct Declared;

@@ -30,6 +30,10 @@ using Events = std::shared_ptr<const std::vector<Event>>;
 
 /// Chunks that the numbering may remember beyond twice those of the text.
 constexpr std::size_t forgotten_at_least = 64;
+/// Events that it may remember beyond twice those it kept when it last forgot. Each key typed into a long
+/// list gives its chunk new bytes, whose events are read and kept anew: in a list of two thousand items,
+/// about a hundred kilobytes a key, never forgotten while the versions numbered fewer than the chunks.
+constexpr std::size_t forgotten_events_at_least = 4096;
 /// Chunks between two of the counters' checkpoints: what an edit that moves numbers counts beyond itself.
 constexpr std::size_t checkpoint_every = 16;
 
@@ -302,6 +306,16 @@ struct NumberingEvents::Entries {
     Markers markers;
     /// The last numbering found neither a numbered theorem nor an algorithm, and read no chunk.
     bool none_numbered = false;
+    /// The events that `by_bytes` holds, and those it held when what no chunk holds was last forgotten.
+    std::size_t events_held = 0;
+    std::size_t events_kept = 0;
+
+    /// Keeps `read`, the events of bytes not known before.
+    const Events& add(Events& entry, std::vector<Event> read) {
+        events_held += read.size();
+        entry = std::make_shared<const std::vector<Event>>(std::move(read));
+        return entry;
+    }
 
     /// Whether the events were read with `declared`'s commands for environments; when not, they are
     /// forgotten, to be read again with them.
@@ -309,6 +323,8 @@ struct NumberingEvents::Entries {
         if (markers == declared.environment_markers)
             return true;
         by_bytes.clear();
+        events_held = 0;
+        events_kept = 0;
         markers = declared.environment_markers;
         return false;
     }
@@ -318,6 +334,10 @@ NumberingEvents::NumberingEvents() : entries_(std::make_unique<Entries>()) {}
 NumberingEvents::~NumberingEvents() = default;
 NumberingEvents::NumberingEvents(NumberingEvents&&) noexcept = default;
 NumberingEvents& NumberingEvents::operator=(NumberingEvents&&) noexcept = default;
+
+std::size_t NumberingEvents::held() const {
+    return entries_->events_held;
+}
 
 namespace {
 
@@ -375,8 +395,7 @@ std::optional<std::vector<Numbers>> NumberingEvents::follow(
             continue;
         const auto [entry, added] = known.try_emplace(BytesKey{after[i].hash, after[i].size()});
         if (added)
-            entry->second = std::make_shared<const std::vector<Event>>(
-                events(text(after[i]), declared.environment_markers));
+            entries_->add(entry->second, events(text(after[i]), declared.environment_markers));
         for (const Event& event : *entry->second) {
             if (moves_numbers(event, declared))
                 new_run.push_back({i, &event});
@@ -415,17 +434,23 @@ std::optional<std::vector<Numbers>> NumberingEvents::follow(
 }
 
 void NumberingEvents::forget_gone(std::size_t count, FunctionRef<ChunkSpan(std::size_t)> span) {
-    auto& known = entries_->by_bytes;
-    if (known.size() <= 2 * count + forgotten_at_least)
+    Entries& entries = *entries_;
+    auto& known = entries.by_bytes;
+    if (known.size() <= 2 * count + forgotten_at_least &&
+        entries.events_held <= 2 * entries.events_kept + forgotten_events_at_least)
         return;
-    decltype(entries_->by_bytes) kept;
+    decltype(entries.by_bytes) kept;
+    std::size_t events = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const ChunkSpan chunk = span(i);
         const BytesKey key{chunk.hash, chunk.size()};
-        if (const auto found = known.find(key); found != known.end())
-            kept.emplace(key, found->second);
+        if (const auto found = known.find(key);
+            found != known.end() && kept.emplace(key, found->second).second)
+            events += found->second->size();
     }
     known = std::move(kept);
+    entries.events_held = events;
+    entries.events_kept = events;
 }
 
 void NumberingEvents::replaced(std::size_t first, std::size_t end, std::size_t count) {
@@ -537,14 +562,14 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
 
 namespace {
 
-/// The events of a chunk, read once for its bytes and kept in `known` for the next numbering.
-template <typename Known>
-const std::vector<Event>& events_of(Known& known, const ChunkSpan& span,
+/// The events of a chunk, read once for its bytes and kept in `entries` for the next numbering.
+template <typename Entries>
+const std::vector<Event>& events_of(Entries& entries, const ChunkSpan& span,
                                     FunctionRef<std::string_view(const ChunkSpan&)> text,
                                     const Markers& markers) {
-    const auto [entry, added] = known.try_emplace(BytesKey{span.hash, span.size()});
+    const auto [entry, added] = entries.by_bytes.try_emplace(BytesKey{span.hash, span.size()});
     if (added)
-        entry->second = std::make_shared<const std::vector<Event>>(events(text(span), markers));
+        entries.add(entry->second, events(text(span), markers));
     return *entry->second;
 }
 
@@ -574,13 +599,12 @@ std::vector<Numbers> Declared::numbers(FunctionRef<std::string_view(const ChunkS
 
     // Kept from one numbering to the next, so that after an edit only the chunks it changed are read.
     (void)entries.read_with(*this);
-    auto& known = entries.by_bytes;
     std::vector<const std::vector<Event>*> read(spans.size(), nullptr);
     std::size_t chapters = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (!is_body(spans[i].kind))
             continue;
-        read[i] = &events_of(known, spans[i], text, environment_markers);
+        read[i] = &events_of(entries, spans[i], text, environment_markers);
         chapters += static_cast<std::size_t>(std::ranges::count_if(*read[i], names_chapter));
     }
     const bool by_chapters =
@@ -639,7 +663,6 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
     std::size_t chapters = start->chapters;
     std::size_t last_point = start->chunk;
     auto known_at = later.begin();
-    auto& known = entries.by_bytes;
     const auto chapters_kept = [&](std::size_t total) {
         return (chapters_declared(*this) || prelude_chapters(prelude ? &prelude->events_ : nullptr) ||
                 total > 0) == entries.by_chapters;
@@ -668,7 +691,7 @@ bool Declared::renumber(FunctionRef<std::string_view(const ChunkSpan&)> text, st
         const ChunkSpan span = span_of(i);
         if (!is_body(span.kind))
             continue;
-        for (const Event& event : events_of(known, span, text, environment_markers)) {
+        for (const Event& event : events_of(entries, span, text, environment_markers)) {
             chapters += names_chapter(event);
             if (auto number = counting.take(event, captioned_in(event, text(span))))
                 numbers[i].push_back({event.at, std::move(*number)});

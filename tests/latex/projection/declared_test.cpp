@@ -173,6 +173,33 @@ TEST(Numbering, ACacheKeptOverManyEditsNumbersAsAFreshOne) {
     }
 }
 
+TEST(Numbering, KeysTypedIntoALongListKeepOnlyAFewOfItsVersions) {
+    const std::string preamble = "\\newtheorem{theorem}{Theorem}\n";
+    const Declared declared = Declared::read("", preamble);
+    // A list of thousands of inner lists, each of which begins an environment: every key gives its bytes
+    // anew, while the text holds too few chunks for their count alone to forget the versions before.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 4000; ++i)
+        list += "\\item a\n\\begin{itemize}\n\\item b\n\\end{itemize}\n";
+    list += "\\end{enumerate}\n";
+    std::string body =
+        "\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n\n" + list + "\n\\begin{theorem}y\\end{theorem}\n";
+    NumberingEvents cache;
+    std::string source;
+    for (int key = 0; key < 60; ++key) {
+        SCOPED_TRACE(key);
+        body.insert(body.find("\\item a") + 6, "x");
+        source = preamble;
+        source.append("\\begin{document}\n").append(body);
+        const auto spans = Chunked::of(source).spans;
+        ASSERT_EQ(declared.numbers(source, spans, cache), declared.numbers(source, spans));
+    }
+    NumberingEvents fresh;
+    (void)declared.numbers(source, Chunked::of(source).spans, fresh);
+    EXPECT_GE(cache.held(), fresh.held());
+    EXPECT_LT(cache.held(), 4 * fresh.held());
+}
+
 TEST(Numbering, APartRestartsOnlyWhatIsNumberedWithinParts) {
     const std::string_view preamble =
         "\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{claim}{Claim}[part]\n";
