@@ -73,10 +73,10 @@ private:
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,
                     std::string_view shown) const;
-    /// `last`, an atom that stands for `atom`, again if it is an inline formula that typesets the same source
-    /// and the picture entity still gives it the same picture.
-    std::optional<text::InlineNode> formula_again(const text::InlineNode& last,
-                                                  const latex::projection::AtomSegment& atom);
+    /// Whether `last`, an atom that stands for `atom`, is the node that a build now makes: an inline formula
+    /// that typesets the same source while the picture entity still gives it the same picture, or a chip or
+    /// note of the same source and construct. Notes what building it notes.
+    bool takes_again(const text::InlineNode& last, const latex::projection::AtomSegment& atom);
     Atom atom(const latex::projection::Occurrence& occurrence, std::string_view source);
     atom::Chip chip(const latex::projection::Occurrence& occurrence, std::string_view source,
                     std::string_view argument);

@@ -51,13 +51,6 @@ bool is_markup(const Style& style) {
     return style.has(Style::Mark) || style.has(Style::Source);
 }
 
-/// What the frames keep of a formula taken from the last build, in one allocation: the state of the run of
-/// text that ends at it and whether the selection covers it, fresh, as a node built now has them.
-struct TakenState {
-    text::InlineState state;
-    bool selected = false;
-};
-
 }  // namespace
 
 float luminance(Rgba colour) {
@@ -156,15 +149,29 @@ bool Builder::stands_for(const text::InlineNode& last, const projection::Segment
            last.marks.front().mark == *mark;
 }
 
-std::optional<text::InlineNode> Builder::formula_again(const text::InlineNode& last,
-                                                       const projection::AtomSegment& atom) {
+bool Builder::takes_again(const text::InlineNode& last, const projection::AtomSegment& atom) {
     const auto* payload = last.custom->data<Atom>();
-    const auto* math = payload ? std::get_if<atom::Math>(payload) : nullptr;
-    if (!math || math->display || math->key == 0 || atom.construct >= view_->constructs.size())
-        return std::nullopt;
+    if (!payload || atom.construct >= view_->constructs.size())
+        return false;
     const projection::Occurrence& occurrence = view_->constructs[atom.construct];
-    if (!occurrence.construct || occurrence.construct->role != ConstructRole::InlineMath)
-        return std::nullopt;
+    if (!occurrence.construct)
+        return false;
+    const ConstructRole role = occurrence.construct->role;
+    if (const auto* chip = std::get_if<atom::Chip>(payload)) {
+        // A bibliography's text reads the style and the preamble; the others, their source and the numbers
+        // and keys that the last build was made with, as this one is.
+        const projection::Chip kind = occurrence.construct->chip();
+        if (role != ConstructRole::Chip || chip->chip != kind || kind == projection::Chip::Bibliography)
+            return false;
+        if (kind == projection::Chip::Citation || kind == projection::Chip::Reference)
+            built_.uses_assets = true;
+        return true;
+    }
+    if (std::holds_alternative<atom::Note>(*payload))
+        return role == ConstructRole::Note;
+    const auto* math = std::get_if<atom::Math>(payload);
+    if (!math || math->display || math->key == 0 || role != ConstructRole::InlineMath)
+        return false;
     // What it typesets, as `math_atom` has it, of the source that the node shows.
     const std::string_view source = last.text;
     const std::string_view formula = math->source;
@@ -174,19 +181,13 @@ std::optional<text::InlineNode> Builder::formula_again(const text::InlineNode& l
                                         formula.ends_with("\n$") && formula.substr(1, source.size()) == source
                                   : formula == trim(source);
     if (!same_formula)
-        return std::nullopt;
+        return false;
     if (!assets_.still_gives(math->key, ink(), math->picture))
-        return std::nullopt;
+        return false;
     if (math->picture.is_pending() && assets_.waiting)
         assets_.waiting->push_back(math->key);
     built_.uses_assets = true;
-    // Its payload is shared; what the frames keep of it is its own, as a node built now has.
-    text::InlineNode node = last;
-    auto own = std::make_shared<TakenState>();
-    TakenState& held = *own;
-    node.custom_selected = std::shared_ptr<bool>(own, &held.selected);
-    node.state = text::SharedInlineState(std::move(own), &held.state);
-    return node;
+    return true;
 }
 
 text::Paragraph Builder::paragraph(std::uint32_t index) {
@@ -199,9 +200,9 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         return std::string_view(leaf->text).substr(segment.shown.start.value(), segment.shown.size().value());
     };
     // Each segment with shown text is one node. Those before the first that differs from the last build's
-    // nodes, and those after the last, are that build's nodes, held by both, but for atoms: inline formulas
-    // are copied with a state of their own, other atoms built again as they read the numbers and the
-    // bibliography. Typing into a long paragraph converts only what lies about the edit.
+    // nodes, and those after the last, are that build's nodes, held by both, but for atoms that read more
+    // than their source: a formula whose picture is no longer the one given, a bibliography, pictures and
+    // panels are built again. Typing into a long paragraph converts only what lies about the edit.
     const text::Inlines last = last_inlines(key);
     std::size_t count = 0;
     std::size_t head = 0;
@@ -237,8 +238,10 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         ++at;
         if (const auto* atom = segment.atom();
             atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement) {
-            auto again = taken ? formula_again(**taken, *atom) : std::nullopt;
-            paragraph.push(again ? std::move(*again) : atom_node(segment, *atom));
+            if (taken && takes_again(**taken, *atom))
+                paragraph.push_shared(*taken);
+            else
+                paragraph.push(atom_node(segment, *atom));
             continue;
         }
         if (taken) {

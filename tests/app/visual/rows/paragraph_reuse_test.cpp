@@ -116,6 +116,21 @@ std::set<const text::InlineNode*> nodes_of(const Built& built) {
     return nodes;
 }
 
+/// How many of `now`'s nodes, texts and objects, are nodes of `before`, held by both.
+std::size_t shared_nodes(const Built& before, const Built& now) {
+    const auto held = nodes_of(before);
+    return static_cast<std::size_t>(
+        std::ranges::count_if(nodes_of(now), [&](auto* node) { return held.contains(node); }));
+}
+
+/// How many of `now`'s objects are objects of `before`, held by both.
+std::size_t shared_objects(const Built& before, const Built& now) {
+    const auto held = nodes_of(before);
+    return static_cast<std::size_t>(std::ranges::count_if(nodes_of(now), [&](const text::InlineNode* node) {
+        return node->is_object() && held.contains(node);
+    }));
+}
+
 /// How many of `now`'s nodes with text are nodes of `before`, held by both.
 std::size_t shared_texts(const Built& before, const Built& now) {
     const auto held = nodes_of(before);
@@ -158,20 +173,32 @@ void expect_same(const Built& kept, const Built& fresh, const std::string& where
         ASSERT_EQ(a.size(), b.size()) << where;
         for (std::size_t j = 0; j < a.size(); ++j)
             EXPECT_TRUE(a[j] && b[j] && *a[j] == *b[j]) << where << ", atom " << j << " of paragraph " << i;
-        // Each object keeps its own state, as a node built afresh has: the frames write to it. A formula
-        // taken from the last build holds its state and its selection in one allocation, which nothing else
-        // holds.
-        for (std::size_t j = 0; j < ours[i]->inlines().size(); ++j) {
-            const auto& node = ours[i]->inlines()[j];
-            if (!node.custom)
-                continue;
-            const auto& state = static_cast<const text::SharedInlineState&>(node.state);
-            const auto& selected = static_cast<const std::shared_ptr<bool>&>(node.custom_selected);
-            const bool together = !state.owner_before(selected) && !selected.owner_before(state);
-            EXPECT_EQ(state.use_count(), together ? 2 : 1) << where << ", node " << j;
-            EXPECT_EQ(selected.use_count(), together ? 2 : 1) << where << ", node " << j;
+    }
+}
+
+/// Whether a paragraph of `now` built again holds a state of a run or an object that a paragraph of `before`
+/// holds: the frames write to them, and each build's must be its own, though the two share nodes. A paragraph
+/// taken whole from `before` is the same paragraph, states and all.
+bool shares_states(const Built& before, const Built& now) {
+    std::set<const void*> paragraphs_before;
+    std::set<const void*> held;
+    for (const auto* paragraph : paragraphs(before)) {
+        paragraphs_before.insert(paragraph->state().get());
+        paragraph->for_each_object_state([&](text::ObjectState& state) {
+            held.insert(&state.run);
+            held.insert(&state.selected);
+        });
+    }
+    for (const auto* paragraph : paragraphs(now)) {
+        if (paragraphs_before.contains(paragraph->state().get()))
+            continue;
+        for (std::size_t j = 0; j < paragraph->inlines().size(); ++j) {
+            if (paragraph->inlines()[j].is_object() &&
+                (held.contains(paragraph->run_state(j).get()) || held.contains(paragraph->selected(j).get())))
+                return true;
         }
     }
+    return false;
 }
 
 TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBuilds) {
@@ -250,6 +277,7 @@ TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBu
             for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk) {
                 const auto kept = rows_.built(doc, chunk, assets, palette);
                 if (last[chunk] && last[chunk] != kept) {
+                    EXPECT_FALSE(shares_states(*last[chunk], *kept)) << where;
                     const std::size_t shared = shared_texts(*last[chunk], *kept);
                     taken += shared;
                     if (std::ranges::any_of(kept->items, [](const RenderItem& item) {
@@ -295,7 +323,15 @@ TEST_F(ParagraphReuseTest, AKeyInAParagraphOfThousandsOfNodesMakesOnlyTheNodesAb
                 }));
         return count;
     };
+    const auto object_nodes = [](const Built& built) {
+        std::size_t count = 0;
+        for (const auto* paragraph : paragraphs(built))
+            count += static_cast<std::size_t>(
+                std::ranges::count_if(paragraph->inlines(), &text::InlineNode::is_object));
+        return count;
+    };
     ASSERT_GT(text_nodes(*last), 1500U);
+    ASSERT_GT(object_nodes(*last), 300U);
     std::size_t letters = 0;
     for (int key = 0; key < 60; ++key) {
         const int what = static_cast<int>(random() % 10);
@@ -322,10 +358,14 @@ TEST_F(ParagraphReuseTest, AKeyInAParagraphOfThousandsOfNodesMakesOnlyTheNodesAb
         expect_same(*kept, built(index), fmt::format("key {}", key));
         if (HasFatalFailure())
             return;
+        EXPECT_FALSE(shares_states(*last, *kept)) << "key " << key;
         if (letter) {
             ++letters;
-            const std::size_t made = text_nodes(*kept) - shared_texts(*last, *kept);
-            EXPECT_LE(made, 2U) << "key " << key;
+            // The caret's leaving a formula it stood at shows that one as a formula again.
+            const std::size_t objects = object_nodes(*kept);
+            EXPECT_LE(text_nodes(*kept) - (shared_nodes(*last, *kept) - shared_objects(*last, *kept)), 2U)
+                << "key " << key;
+            EXPECT_LE(objects - shared_objects(*last, *kept), 1U) << "key " << key;
         }
         last = std::move(kept);
     }
@@ -459,8 +499,10 @@ TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWh
             last.resize(doc.chunks().size());
             for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk) {
                 const auto kept = rows_.built(doc, chunk, assets, palette);
-                if (last[chunk] && last[chunk] != kept)
+                if (last[chunk] && last[chunk] != kept) {
+                    EXPECT_FALSE(shares_states(*last[chunk], *kept)) << where;
                     taken += shared_texts(*last[chunk], *kept);
+                }
                 // The build before is still held here, so that a state shared with one of its nodes shows.
                 const Built fresh = built(chunk);
                 expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
@@ -526,8 +568,10 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
         std::size_t caret = some_item();
         sync(caret);
         std::vector<std::pair<std::string, std::size_t>> undo;
-        // How many nodes with text the list's row took from the build before: the test must reach the reuse.
+        // How many nodes with text the list's row took from the build before, and how many of them were
+        // formulas and chips: the test must reach the reuse.
         std::size_t taken = 0;
+        std::size_t objects = 0;
         std::vector<std::shared_ptr<const Built>> last;
         for (int key = 0; key < 160; ++key) {
             const std::string where = fmt::format("{} key {}", eol.size() == 1 ? "LF" : "CRLF", key);
@@ -584,8 +628,11 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
                     const auto* block = std::get_if<item::Block>(&item);
                     return block && block->node.is<text::ListBlock>();
                 });
-                if (list && last[chunk] && last[chunk] != kept)
+                if (list && last[chunk] && last[chunk] != kept) {
+                    EXPECT_FALSE(shares_states(*last[chunk], *kept)) << where;
                     taken += shared_texts(*last[chunk], *kept);
+                    objects += shared_objects(*last[chunk], *kept);
+                }
                 const Built fresh = built(chunk);
                 expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
                 if (HasFatalFailure())
@@ -594,6 +641,7 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
             }
         }
         EXPECT_GT(taken, 3000U);
+        EXPECT_GT(objects, 1000U);
     }
 }
 

@@ -51,13 +51,14 @@ std::vector<SelectedPart> selected_parts(const Paragraph& paragraph) {
     for (auto node = nodes.begin(); node != nodes.end(); ++node) {
         if (!node->is_object())
             continue;
-        end_run({std::exchange(run_start, node + 1), node}, *node->state);
+        const ObjectState* state = paragraph.made_state(static_cast<std::size_t>(node - nodes.begin()));
+        end_run({std::exchange(run_start, node + 1), node}, state ? state->run : InlineState());
         if (node->image) {
             if (continues)
                 pending_images.push_back(&*node);
             continue;
         }
-        continues = *node->custom_selected;
+        continues = state && state->selected;
         if (continues) {
             take_images();
             parts.push_back({*node, {0, node->text.size()}});
@@ -101,12 +102,10 @@ void for_each_state(const BlockNode& root, FunctionRef<void(InlineState&)> visit
             visit_custom(*custom->selection);
         block.for_each_paragraph([&](const Paragraph& paragraph) {
             visit(*paragraph.state());
-            for (const auto& node : paragraph.inlines()) {
-                if (node.state)
-                    visit(*node.state);
-                if (node.custom_selected)
-                    visit_object(*node.custom_selected);
-            }
+            paragraph.for_each_object_state([&](ObjectState& state) {
+                visit(state.run);
+                visit_object(state.selected);
+            });
         });
     });
 }

@@ -11,14 +11,9 @@ InlineNode::InlineNode(SharedString content, TextMark mark) : text(std::move(con
     marks.push_back({{0, text.size()}, std::move(mark)});
 }
 
-InlineNode::InlineNode(ImageNode picture)
-    : image(std::move(picture)), state(std::make_shared<InlineState>()) {}
+InlineNode::InlineNode(ImageNode picture) : image(std::move(picture)) {}
 
-InlineNode::InlineNode(MarkdownNode node)
-    : text(node.text),
-      custom(std::move(node)),
-      state(std::make_shared<InlineState>()),
-      custom_selected(std::make_shared<bool>(false)) {}
+InlineNode::InlineNode(MarkdownNode node) : text(node.text), custom(std::move(node)) {}
 
 TextMark InlineNode::merged_mark() const {
     TextMark merged;
@@ -63,6 +58,62 @@ bool Paragraph::has_content() const {
                                [](const auto& node) { return node.is_object() || !node.text.empty(); });
 }
 
+ObjectState& Paragraph::object_state(std::size_t node) const {
+    ParagraphStates& states = *states_;
+    using Entry = std::pair<std::size_t, ObjectState>;
+    if (!states.made) {
+        states.made = true;
+        states.objects.reserve(
+            static_cast<std::size_t>(std::ranges::count_if(inlines(), &InlineNode::is_object)));
+        for (std::size_t at = 0; at < nodes_.size(); ++at) {
+            if (nodes_[at]->is_object())
+                states.objects.emplace_back(at, ObjectState());
+        }
+    }
+    if (ObjectState* found = find_state(node))
+        return *found;
+    return states.later.emplace_back(std::make_unique<Entry>(node, ObjectState()))->second;
+}
+
+ObjectState* Paragraph::find_state(std::size_t node) const {
+    ParagraphStates& states = *states_;
+    using Entry = std::pair<std::size_t, ObjectState>;
+    if (const auto found = std::ranges::lower_bound(states.objects, node, {}, &Entry::first);
+        found != states.objects.end() && found->first == node)
+        return &found->second;
+    for (const auto& entry : states.later) {
+        if (entry->first == node)
+            return &entry->second;
+    }
+    return nullptr;
+}
+
+const ObjectState* Paragraph::made_state(std::size_t node) const {
+    return find_state(node);
+}
+
+SharedInlineState Paragraph::run_state(std::size_t node) const {
+    return {states_, &object_state(node).run};
+}
+
+std::shared_ptr<bool> Paragraph::selected(std::size_t node) const {
+    return {states_, &object_state(node).selected};
+}
+
+void Paragraph::for_each_object_state(FunctionRef<void(ObjectState&)> visit) const {
+    for (auto& [node, state] : states_->objects)
+        visit(state);
+    for (const auto& entry : states_->later)
+        visit(entry->second);
+}
+
+void Paragraph::own_states() {
+    auto states = std::make_shared<ParagraphStates>();
+    states->last = states_->last;
+    state_ = SharedInlineState(states, &states->last);
+    states_ = std::move(states);
+}
+
 void Paragraph::push(InlineNode node) {
     push_shared(std::make_shared<const InlineNode>(std::move(node)));
 }
@@ -80,6 +131,9 @@ void Paragraph::merge(Paragraph other) {
 
 std::vector<InlineNode> Paragraph::take_inlines() {
     render_cache.reset();
+    // The nodes pushed next may stand where these did.
+    if (states_->made)
+        own_states();
     std::vector<InlineNode> taken;
     taken.reserve(nodes_.size());
     for (const auto& node : std::exchange(nodes_, {}))
@@ -88,7 +142,11 @@ std::vector<InlineNode> Paragraph::take_inlines() {
 }
 
 Paragraph Paragraph::with_leaf_key(LeafKey key) && {
-    state_ = std::make_shared<InlineState>();
+    // Held here alone, by its own two handles, they are no copy's.
+    if (states_.use_count() > 2 || states_->made) {
+        states_ = std::make_shared<ParagraphStates>();
+        state_ = SharedInlineState(states_, &states_->last);
+    }
     state_->leaf_key = key;
     return std::move(*this);
 }

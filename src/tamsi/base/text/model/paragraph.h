@@ -2,6 +2,7 @@
 
 #include "platform/layout/length.h"
 #include "support/bidi.h"
+#include "support/function_ref.h"
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/model/markdown_node.h"
 
@@ -62,10 +63,6 @@ struct InlineNode {
     /// Markup shown for the reader, as the delimiters or the source of a construct open at the caret: its
     /// letters do not settle the paragraph's direction.
     bool is_markup = false;
-    /// Of an object: the state of the run of text that ends at it.
-    Uncompared<SharedInlineState> state;
-    /// Of a custom node: whether the selection covers it.
-    Uncompared<std::shared_ptr<bool>> custom_selected;
 
     bool is_object() const { return image || custom; }
     bool is_line_break() const { return !is_object() && text == "\n"; }
@@ -76,6 +73,26 @@ struct InlineNode {
 };
 
 struct ParagraphPieces;
+
+/// What the frames keep of an object of a paragraph. The paragraph holds it, not the node, so that
+/// paragraphs that share a node keep their own.
+struct ObjectState {
+    /// That of the run of text that ends at the object.
+    InlineState run;
+    /// Of a custom node: whether the selection covers it.
+    bool selected = false;
+};
+
+/// The states of a paragraph's runs of text and objects, in one allocation, on the main thread.
+struct ParagraphStates {
+    /// That of the last run of text, which no object ends.
+    InlineState last;
+    /// Of the objects, by the places of their nodes, made when the first is asked for.
+    std::vector<std::pair<std::size_t, ObjectState>> objects;
+    /// Of objects pushed after that.
+    std::vector<std::unique_ptr<std::pair<std::size_t, ObjectState>>> later;
+    bool made = false;
+};
 
 /// The nodes of a paragraph, in order. Each is held by pointer and may be shared by other paragraphs, as a
 /// paragraph built again shares the nodes that an edit did not reach with its last build.
@@ -162,6 +179,14 @@ public:
     /// That of the last run of text, which no object ends.
     const SharedInlineState& state() const { return state_; }
     std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
+    /// Of the object at `node`: the state of the run of text that ends at it, and whether the selection
+    /// covers it. Copies share them, as they share the last run's.
+    SharedInlineState run_state(std::size_t node) const;
+    std::shared_ptr<bool> selected(std::size_t node) const;
+    /// That of the object at `node`, if a frame made it.
+    const ObjectState* made_state(std::size_t node) const;
+    /// Calls `visit` for each of its objects' states made so far.
+    void for_each_object_state(FunctionRef<void(ObjectState&)> visit) const;
     std::string text() const;
     bool has_objects() const;
     /// That of the first letter of its text. Pictures, formulas, other objects and markup have none.
@@ -170,8 +195,8 @@ public:
     bool has_content() const;
 
     void push(InlineNode node);
-    /// Appends a node of another paragraph's `inlines`, which both then hold. An object's state is then
-    /// theirs as well.
+    /// Appends a node of another paragraph's `inlines`, which both then hold. Each keeps its own state of an
+    /// object.
     void push_shared(Inlines::Shared node);
     /// Makes room for `count` nodes in all, so that pushing that many moves none.
     void reserve(std::size_t count) { nodes_.reserve(count); }
@@ -190,8 +215,14 @@ public:
     }
 
 private:
+    ObjectState& object_state(std::size_t node) const;
+    ObjectState* find_state(std::size_t node) const;
+    /// Gives it states of its own, with the last run's as they stand.
+    void own_states();
+
     std::vector<Inlines::Shared> nodes_;
-    Uncompared<SharedInlineState> state_ = std::make_shared<InlineState>();
+    Uncompared<std::shared_ptr<ParagraphStates>> states_ = std::make_shared<ParagraphStates>();
+    Uncompared<SharedInlineState> state_ = SharedInlineState(states_, &states_->last);
 };
 
 /// Appends `nodes` under `mark`. Neighbouring texts are joined into one node, except for those that

@@ -94,7 +94,8 @@ FlowImage flow_image(const ImageNode& image, const NodeContext& nodes) {
     };
 }
 
-FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext& nodes) {
+FlowObject flow_object(const InlineNode& node, size_t number, std::shared_ptr<bool> selected,
+                       const NodeContext& nodes) {
     const TextMark mark = node.merged_mark();
     FlowObject object{
         .style = mark_highlight(mark, nodes.style).style,
@@ -102,7 +103,7 @@ FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext&
         .selection_text = node.custom->stand_in.value_or(node.text),
         .link = resolved(mark.link, nodes),
         .picture = nodes.extensions->inline_picture(*node.custom),
-        .selected = node.custom_selected,
+        .selected = std::move(selected),
         .number = number,
     };
     if (!object.picture) {
@@ -126,7 +127,7 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
     size_t editor_offset = 0;
     for (const auto& piece : cut.pieces) {
         const InlineNode* node = piece.object ? &paragraph.inlines()[*piece.object] : nullptr;
-        const SharedInlineState& state = node ? node->state : paragraph.state();
+        const SharedInlineState state = node ? paragraph.run_state(*piece.object) : paragraph.state();
         state->text = piece.text;
         const Range range = Range::sized(offset, piece.text.size());
         if (!range.empty()) {
@@ -140,7 +141,7 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
         if (node->image) {
             items.emplace_back(flow_image(*node->image, nodes));
         } else {
-            auto object = flow_object(*node, *piece.object, nodes);
+            auto object = flow_object(*node, *piece.object, paragraph.selected(*piece.object), nodes);
             refine_field(object.style.color, overlays.foreground(place));
             items.emplace_back(std::move(object));
         }

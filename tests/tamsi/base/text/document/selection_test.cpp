@@ -21,9 +21,10 @@ ParsedDocument with_selection(std::string_view source, std::string_view from, st
                 end_run(*code->state());
             }
             block.for_each_paragraph([&](const Paragraph& paragraph) {
-                for (const auto& node : paragraph.inlines()) {
+                for (std::size_t at = 0; at < paragraph.inlines().size(); ++at) {
+                    const auto& node = paragraph.inlines()[at];
                     if (node.is_object())
-                        end_run(*node.state);
+                        end_run(*paragraph.run_state(at));
                     shown += node.text;
                 }
                 end_run(*paragraph.state());
