@@ -112,6 +112,7 @@ Built Builder::build() && {
     else
         built_.mode = view_->raw ? Mode::Raw : Mode::Plain;
     const bool preview = starts_with_source && view_->sole && view_->sole->is_display();
+    built_.leaves = static_cast<std::uint32_t>(view_->leaves.size());
 
     built_.items.reserve(blocks.size() + 1);
     for (std::size_t i = 0; i < blocks.size(); ++i) {

@@ -140,6 +140,9 @@ struct Built {
     /// How many of its blocks, top-level or in the chunk's callout, it converted from the view; the others it
     /// took from the build before.
     std::uint32_t converted = 0;
+    /// How many leaves the view had: a build after an edit that added or took leaves looks for a paragraph's
+    /// nodes that many places away too.
+    std::uint32_t leaves = 0;
 };
 
 /// What a press on a row's chrome asks the visual editor to do.

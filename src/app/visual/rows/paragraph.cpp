@@ -203,17 +203,22 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     // nodes, and those after the last, are that build's nodes, held by both, but for atoms that read more
     // than their source: a formula whose picture is no longer the one given, a bibliography, pictures and
     // panels are built again. Typing into a long paragraph converts only what lies about the edit.
-    const text::Inlines last = last_inlines(key);
     std::size_t count = 0;
-    std::size_t head = 0;
-    std::size_t tail = 0;
-    for (const projection::Segment& segment : leaf->segments) {
-        if (segment.shown.empty())
-            continue;
-        if (count++ == head && head < last.size() && stands_for(last[head], segment, shown_of(segment)))
+    for (const projection::Segment& segment : leaf->segments)
+        count += segment.shown.empty() ? 0 : 1;
+    // How many of the segments, from the start and from the end, the nodes of `last` stand for.
+    const auto matched = [&](const text::Inlines& last) {
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        for (const projection::Segment& segment : leaf->segments) {
+            if (head == last.size())
+                break;
+            if (segment.shown.empty())
+                continue;
+            if (!stands_for(last[head], segment, shown_of(segment)))
+                break;
             ++head;
-    }
-    if (!last.empty()) {
+        }
         const std::size_t most = std::min(count, last.size()) - head;
         for (auto each = leaf->segments.rbegin(); each != leaf->segments.rend() && tail < most; ++each) {
             if (each->shown.empty())
@@ -221,6 +226,22 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             if (!stands_for(last[last.size() - 1 - tail], *each, shown_of(*each)))
                 break;
             ++tail;
+        }
+        return std::pair(head, tail);
+    };
+    text::Inlines last = last_inlines(key);
+    auto [head, tail] = matched(last);
+    // An edit that made or took leaves, as an Enter that makes an item or a Backspace that joins two, moved
+    // the leaves after it: their last nodes stand that many places before or after.
+    const std::int64_t moved =
+        before_.last ? static_cast<std::int64_t>(view_->leaves.size()) - before_.last->leaves : 0;
+    if (head + tail < count && moved != 0 && static_cast<std::int64_t>(index) - moved >= 0) {
+        const text::Inlines there =
+            last_inlines(projection::leaf_key(chunk_.id, static_cast<std::uint32_t>(index - moved)));
+        if (const auto [from_start, from_end] = matched(there); from_start + from_end > head + tail) {
+            last = there;
+            head = from_start;
+            tail = from_end;
         }
     }
     paragraph.reserve(count + 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -642,6 +643,69 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
         }
         EXPECT_GT(taken, 3000U);
         EXPECT_GT(objects, 1000U);
+    }
+}
+
+TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheLastBuild) {
+    // An Enter that makes an item and a Backspace that joins two move every leaf after them; undone, they
+    // move them back. The items after the edit are still the last build's nodes, formulas and chips too.
+    show([](Context&) { return div().into_element(); });
+    for (const std::string_view eol : {std::string_view("\n"), std::string_view("\r\n")}) {
+        source = lists(eol);
+        const std::size_t item = source.find(fmt::format("{}\\item Item 8 ", eol));
+        const std::string enter = fmt::format("{}\\item new", eol);
+        const std::string joined = fmt::format("{}\\item Item 9 ", eol);
+        std::size_t caret = source.find(eol, item + 1);
+        sync(caret);
+        const std::size_t index = chunk("\\begin{enumerate}");
+        std::shared_ptr<const Built> last = rows_.built(doc, index, assets, palette);
+        // Undo gives back the text as it was, the caret where it stood.
+        std::vector<std::pair<std::string, std::size_t>> undone;
+        const auto edit = [&](auto change) {
+            return [&, change] {
+                undone.emplace_back(source, caret);
+                change();
+            };
+        };
+        const auto back = [&] {
+            std::tie(source, caret) = undone.back();
+            undone.pop_back();
+        };
+        struct Step {
+            std::string_view what;
+            std::function<void()> edit;
+        };
+        const Step steps[] = {
+            {"enter", edit([&] {
+                 source.insert(caret, enter);
+                 caret += enter.size();
+             })},
+            {"undo enter", back},
+            {"redo enter", edit([&] {
+                 source.insert(caret, enter);
+                 caret += enter.size();
+             })},
+            {"join", edit([&] {
+                 caret = source.find(joined);
+                 source.erase(caret, eol.size() + 6);
+             })},
+            {"undo join", back},
+            {"undo enter again", back},
+        };
+        for (const Step& step : steps) {
+            const std::string where = fmt::format("{}, {}", eol.size() == 1 ? "LF" : "CRLF", step.what);
+            step.edit();
+            sync(caret);
+            std::shared_ptr<const Built> kept = rows_.built(doc, index, assets, palette);
+            expect_same(*kept, built(index), where);
+            if (HasFatalFailure())
+                return;
+            EXPECT_FALSE(shares_states(*last, *kept)) << where;
+            // The nodes of the items about the edit alone are made again.
+            EXPECT_LE(nodes_of(*kept).size() - shared_nodes(*last, *kept), 12U) << where;
+            EXPECT_GT(shared_objects(*last, *kept), 20U) << where;
+            last = std::move(kept);
+        }
     }
 }
 
