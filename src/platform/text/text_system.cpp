@@ -107,8 +107,11 @@ struct CachedWrap {
 /// Texts from this size on keep their lines for the next layout: an edit to a long code block then lays out
 /// again only the lines that it touched.
 constexpr std::size_t kept_text_minimum = 4096;
-/// In bytes of text.
-constexpr std::size_t kept_text_budget = 1 << 20;
+/// In bytes of what the texts and their lines hold, which is some thirty times their text. Counted in bytes
+/// of text alone, the source of a long list, shown as code for the frame or two that a "$" typed in it stood
+/// unclosed, kept some twenty megabytes of lines at the widths it was laid out at, until other long texts
+/// took its place.
+constexpr std::size_t kept_text_budget = 8 << 20;
 constexpr std::size_t kept_text_count = 6;
 
 bool same_look(const TextRun& a, const TextRun& b) {
@@ -191,10 +194,20 @@ struct KeptText {
     TextLimits limits;
     std::vector<WrappedLine> lines;
     std::vector<std::size_t> starts;  ///< Where each line begins in `text`.
+    /// What it holds, in bytes.
+    std::size_t memory = 0;
 };
 
 std::size_t memory_of(const GlyphLayout& layout) {
     return cache_entry_overhead + layout.len() + layout.glyphs.size() * sizeof(ShapedGlyph);
+}
+
+std::size_t memory_of(const KeptText& kept) {
+    std::size_t memory = kept.text.size() + kept.starts.size() * sizeof(std::size_t);
+    for (const WrappedLine& line : kept.lines)
+        memory +=
+            memory_of(*line.layout->unwrapped) + line.layout->wrap_boundaries.size() * sizeof(WrapBoundary);
+    return memory;
 }
 
 }  // namespace
@@ -333,6 +346,7 @@ struct TextSystem::State {
         if (!base) {
             kept.push_back(
                 {std::string(text), {runs.begin(), runs.end()}, font_size, limits, lines, line_starts(text)});
+            kept.back().memory = memory_of(kept.back());
             bound_kept();
             return lines;
         }
@@ -348,6 +362,7 @@ struct TextSystem::State {
         base->text.assign(text);
         base->runs.assign(runs.begin(), runs.end());
         base->starts = line_starts(text);
+        base->memory = memory_of(*base);
         std::rotate(base, base + 1, kept.data() + kept.size());
         bound_kept();
         return lines;
@@ -389,9 +404,9 @@ struct TextSystem::State {
     void bound_kept() {
         std::size_t bytes = 0;
         for (const KeptText& each : kept)
-            bytes += each.text.size();
+            bytes += each.memory;
         while (kept.size() > 1 && (kept.size() > kept_text_count || bytes > kept_text_budget)) {
-            bytes -= kept.front().text.size();
+            bytes -= kept.front().memory;
             kept.erase(kept.begin());
         }
     }
@@ -429,6 +444,10 @@ GlyphLayout TextSystem::layout_uncached(std::string_view text, float font_size, 
 
 std::size_t TextSystem::lines_shaped() const {
     return state_->lines_shaped;
+}
+
+std::size_t TextSystem::kept_texts() const {
+    return state_->kept.size();
 }
 
 std::vector<WrappedLine> TextSystem::shape_text(std::string_view text, float font_size,

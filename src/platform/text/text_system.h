@@ -68,6 +68,8 @@ public:
 
     /// How many lines the cache has lacked so far.
     std::size_t lines_shaped() const;
+    /// How many long texts keep their lines for the next layout of an edit of them.
+    std::size_t kept_texts() const;
 
     LineWrapper line_wrapper(const Font& font, float font_size) { return {font, font_size}; }
 

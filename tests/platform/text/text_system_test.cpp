@@ -361,6 +361,26 @@ TEST(Wrapping, LongTextsLaidOutInTurnComeOutAsTheyDoLineByLine) {
     EXPECT_TRUE(under && over);
 }
 
+TEST(Wrapping, LongTextsKeepTheirLinesWithinWhatTheLinesHold) {
+    // Each text laid out at three widths, as layout measures a block before it lays it out. A code block of
+    // some kilobytes keeps its lines at each; the source of a long list, within the old budget in bytes of
+    // text, keeps them only at the last, since its lines alone hold megabytes.
+    for (const auto& [lines, kept] : {std::pair{250, 3U}, std::pair{3000, 1U}}) {
+        std::string text;
+        for (int line = 0; line < lines; ++line)
+            text += "  \\item line " + std::to_string(line) + " of the list with $x_{1}$ in it\n";
+        TextSystem fresh;
+        for (const float width : {cells(30), cells(50), cells(70)})
+            (void)fresh.shape_text(text, font_size, {&mono, 1}, {width});
+        EXPECT_EQ(fresh.kept_texts(), kept) << text.size() << " bytes";
+        // An edit takes the lines of the one kept at its width as before.
+        text.insert(text.find("line 3 "), "x");
+        expect_same_lines(fresh.shape_text(text, font_size, {&mono, 1}, {cells(70)}),
+                          TextSystem().shape_text(text, font_size, {&mono, 1}, {cells(70)}));
+        EXPECT_EQ(fresh.kept_texts(), kept);
+    }
+}
+
 TEST(Wrapping, AnEmptyFirstLineTakesTheFirstRunInALongTextToo) {
     // An empty run at the start is what an empty first line takes, at any length of text.
     for (const std::size_t size : {100, 5000}) {
