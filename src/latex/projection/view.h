@@ -252,6 +252,12 @@ struct List {
     std::vector<std::vector<Block>> items;
     /// 0 itemize, 1 enumerate, 2 description.
     std::uint8_t kind = 0;
+    /// One for each item, which tells it from every other item of any chunk: an item that a build took from
+    /// its chunk's last one keeps the id it had in that view, where it showed the same, at other offsets and
+    /// indices (only its role's `last` may differ, and the number that its place gives); any other item gets
+    /// one never given before. The items of a list inside an item carry their own, and so do those of a
+    /// block taken whole.
+    std::vector<std::uint64_t> ids;
 };
 struct Quote {
     std::vector<Block> body;

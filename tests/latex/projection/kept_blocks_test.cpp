@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <variant>
@@ -126,6 +128,93 @@ std::string dump(const ChunkView& view) {
     return out;
 }
 
+/// What a list item shows, wherever it stands: its blocks with their leaves, at offsets from the item's
+/// first leaf, and the ids of the items of the lists inside it. The role's `last` and the indices of
+/// constructs and tables, which depend on what stands before it, are left out.
+void item_shape(const ChunkView& view, const std::vector<Block>& blocks, std::optional<Local>& base,
+                std::string& out) {
+    const auto leaf = [&](std::uint32_t index) {
+        ASSERT_LT(index, view.leaves.size());
+        const Leaf& l = view.leaves[index];
+        if (!base)
+            base = l.source.start;
+        const auto at = [&](Local offset) { return static_cast<long>(offset.value()) - long(base->value()); };
+        out +=
+            fmt::format("[leaf {} {} {} '{}'", at(l.source.start), at(l.source.end), l.role.index(), l.text);
+        if (const auto* item = std::get_if<leaf_role::Item>(&l.role))
+            out += fmt::format(" item {} {} {} {} {} {}", at(item->start), at(item->text), item->depth,
+                               item->kind, item->nested, item->labelled);
+        for (const Segment& segment : l.segments) {
+            out += fmt::format(" ({} {} {} {} {} {})", segment.kind.index(), at(segment.source.start),
+                               at(segment.source.end), segment.shown.start.value(), segment.shown.end.value(),
+                               segment.style.flags);
+            if (const auto* atom = segment.atom())
+                out += fmt::format("a{}", int(atom->role));
+        }
+        out += "]";
+    };
+    for (const Block& block : blocks) {
+        std::visit(
+            [&]<typename B>(const B& b) {
+                out += fmt::format("<{}", block.value.index());
+                if constexpr (std::is_same_v<B, block::Callout>) {
+                    if (b.header)
+                        leaf(*b.header);
+                    item_shape(view, b.body, base, out);
+                } else if constexpr (std::is_same_v<B, block::List>) {
+                    out += fmt::format(" {} ids {}", b.kind, fmt::join(b.ids, ","));
+                    for (const auto& item : b.items)
+                        item_shape(view, item, base, out);
+                } else if constexpr (std::is_same_v<B, block::Quote> || std::is_same_v<B, block::Float> ||
+                                     std::is_same_v<B, block::Subfloat>) {
+                    item_shape(view, b.body, base, out);
+                } else if constexpr (std::is_same_v<B, block::Table>) {
+                    for (const auto& row : b.rows)
+                        for (const auto cell : row)
+                            leaf(cell);
+                } else {
+                    leaf(b.leaf);
+                }
+                out += ">";
+            },
+            block.value);
+    }
+}
+
+/// Calls `each` with the id and the blocks of every list item of `blocks`, at any depth.
+void for_each_item(const std::vector<Block>& blocks,
+                   const std::function<void(std::uint64_t, const std::vector<Block>&)>& each) {
+    for (const Block& block : blocks) {
+        std::visit(
+            [&]<typename B>(const B& b) {
+                if constexpr (std::is_same_v<B, block::List>) {
+                    ASSERT_EQ(b.ids.size(), b.items.size());
+                    for (std::size_t i = 0; i < b.items.size(); ++i) {
+                        each(b.ids[i], b.items[i]);
+                        for_each_item(b.items[i], each);
+                    }
+                } else if constexpr (std::is_same_v<B, block::Callout> || std::is_same_v<B, block::Quote> ||
+                                     std::is_same_v<B, block::Float> || std::is_same_v<B, block::Subfloat>) {
+                    for_each_item(b.body, each);
+                }
+            },
+            block.value);
+    }
+}
+
+/// The shape of each item of the view by its id: fails where an item has none or shares one.
+std::map<std::uint64_t, std::string> item_shapes(const ChunkView& view) {
+    std::map<std::uint64_t, std::string> shapes;
+    for_each_item(view.blocks, [&](std::uint64_t id, const std::vector<Block>& item) {
+        EXPECT_NE(id, 0U);
+        std::optional<Local> base;
+        std::string shape;
+        item_shape(view, item, base, shape);
+        EXPECT_TRUE(shapes.emplace(id, std::move(shape)).second) << "two items share the id " << id;
+    });
+    return shapes;
+}
+
 /// A proof of many blocks, none of them parted by a blank line, as a long proof of a book is.
 constexpr std::string_view proof = "\\begin{proof}\n"
                                    "By \\ref{sec:a} and \\eqref{eq:b} the claim -- for all $n$ -- follows, "
@@ -172,7 +261,22 @@ struct KeptChunk {
         const ChunkView kept = view_builder().project(input(&trees), caret, false);
         const ChunkView fresh = view_builder().project(input(nullptr), caret, false);
         ASSERT_EQ(dump(kept), dump(fresh)) << told << " at " << at << " in\n" << text;
+        // An item that kept its id shows what it showed in the last view.
+        auto shapes = item_shapes(kept);
+        items_kept = 0;
+        for (const auto& [id, shape] : shapes) {
+            if (const auto before = item_ids.find(id); before != item_ids.end()) {
+                ++items_kept;
+                ASSERT_EQ(shape, before->second) << told << ": item " << id << " at " << at << " in\n"
+                                                 << text;
+            }
+        }
+        item_ids = std::move(shapes);
     }
+
+    /// The items of the last view by id, and how many of them the view before had.
+    std::map<std::uint64_t, std::string> item_ids;
+    std::size_t items_kept = 0;
 };
 
 TEST(KeptBlocks, AKeyBuildsAgainOnlyTheBlockItIsTypedIn) {
@@ -1125,6 +1229,7 @@ TEST(KeptBlocks, ALetterTypedInAListItemBuildsThatItemAlone) {
     chunk.view(at + 1, "typed");
     EXPECT_LE(chunk.trees.blocks.built, 3U);
     EXPECT_EQ(chunk.trees.blocks.built + chunk.trees.blocks.taken, 30U);
+    EXPECT_EQ(chunk.items_kept, 30U + 5U + 2U - chunk.trees.blocks.built);
     at = line_end("Inner 3 ");
     chunk.view(at, "clicked");
     for (const std::string_view key : {"y", "y"}) {
@@ -1200,6 +1305,8 @@ TEST(KeptBlocks, AnEditThatAddsLeavesOrConstructsBuildsOnlyTheItemsAroundIt) {
                 // The inner list's items are taken with the item that holds it, unless the edit is in it.
                 const auto inner = outer ? 0U : 8U;
                 EXPECT_EQ(chunk.trees.blocks.built + chunk.trees.blocks.taken, now - 8 + inner) << told;
+                // Every item not built again keeps its id, the inner ones taken with theirs too.
+                EXPECT_EQ(chunk.items_kept, now - chunk.trees.blocks.built) << told;
                 // A letter typed after it builds that item alone again.
                 chunk.text.insert(at, "y");
                 ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, told + ", then a letter"));

@@ -247,13 +247,16 @@ public:
     void body_block(LocalRange key, bool prose_stretch, std::vector<Block>& out, Step&& step);
     /// The same for one item of the chunk's own list at `key`, whose blocks `step` places in `out`: the
     /// items that the edit and the caret, now and then, leave alone are those of the last build, moved.
+    /// The item's id: its last one where it is taken, else a new one.
     template <typename Step>
-    void item_blocks(LocalRange key, std::vector<Block>& out, Step&& step);
+    std::uint64_t item_blocks(LocalRange key, std::vector<Block>& out, Step&& step);
     /// `for_view`: the view tells the rows which blocks of the callout body it took.
     bool take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out,
               bool for_view);
+    /// Where the block stands among those kept for the next build.
     template <typename Step>
-    void kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out, Step&& step);
+    std::size_t kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out,
+                           Step&& step);
     /// How many more leaves, constructs, tables, skipped blanks and environment ranges this build has placed
     /// before a block than the last build had: what the block's own indices move by when it is taken.
     struct Renumbering {
@@ -404,6 +407,8 @@ private:
 Local moved(Local at, std::ptrdiff_t by);
 LocalRange moved(LocalRange range, std::ptrdiff_t by);
 void move_occurrence(Occurrence& construct, std::ptrdiff_t by);
+/// An id for a list item that no build gave before.
+std::uint64_t new_item_id();
 
 /// What the walk over a paragraph had placed before one of its nodes, and how far it had read the text.
 struct WalkMark {
@@ -451,6 +456,8 @@ struct BuiltBlock {
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;
     std::vector<LocalRange> skipped;
+    /// Of a list item, its id in the view.
+    std::uint64_t item = 0;
 };
 
 /// What the next build of a chunk may take from this one.
@@ -492,10 +499,10 @@ void Builder::body_block(LocalRange key, bool prose_stretch, std::vector<Block>&
 }
 
 template <typename Step>
-void Builder::item_blocks(LocalRange key, std::vector<Block>& out, Step&& step) {
+std::uint64_t Builder::item_blocks(LocalRange key, std::vector<Block>& out, Step&& step) {
     if (body_blocks || (depth != 0 && !in_kept_item) || !next) {
         step();
-        return;
+        return new_item_id();
     }
     if (depth == 0) {
         compact_ranges(true);
@@ -503,24 +510,30 @@ void Builder::item_blocks(LocalRange key, std::vector<Block>& out, Step&& step) 
     // The items of the lists inside it are kept too, so that a key in a deep item builds that item again
     // and the ones around it, not every item of the outermost one that holds it.
     const bool outer = std::exchange(in_kept_item, true);
-    kept_block(key, false, false, out, step);
+    auto& built = next->blocks[kept_block(key, false, false, out, step)];
     in_kept_item = outer;
+    if (built.item == 0) {
+        built.item = new_item_id();
+    }
+    return built.item;
 }
 
 template <typename Step>
-void Builder::kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out,
-                         Step&& step) {
+std::size_t Builder::kept_block(LocalRange key, bool prose_stretch, bool for_view, std::vector<Block>& out,
+                                Step&& step) {
     auto before = carried(out.size());
+    // A block taken, as one built, is kept ahead of the blocks kept inside it.
+    const auto slot = next->blocks.size();
     if (take(key, prose_stretch, before, out, for_view)) {
         ++counted.taken;
-        return;
+        return slot;
     }
     ++counted.built;
     const auto edge_before = edge(before);
-    const auto slot = next->blocks.size();
     next->blocks.emplace_back();
     step();
     keep(slot, key, prose_stretch, std::move(before), edge_before, out);
+    return slot;
 }
 
 template <typename Step>

@@ -4,6 +4,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 // Lists: each item a list of blocks, the first line of each marked with the role that its marker is drawn
@@ -23,7 +24,13 @@ leaf_role::Item item_role(const Builder::ItemPayload& payload, bool labelled) {
                            payload.nested, labelled};
 }
 
+std::atomic<std::uint64_t> next_item_id{1};
+
 }  // namespace
+
+std::uint64_t new_item_id() {
+    return next_item_id.fetch_add(1, std::memory_order_relaxed);
+}
 
 Structured Builder::list_environment(syntax::Node node, const Construct& construct, bool outside_item) {
     std::vector<syntax::Node> children;
@@ -48,6 +55,7 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
     });
     const auto kind = static_cast<std::uint8_t>(construct.number);
     std::vector<std::vector<Block>> items;
+    std::vector<std::uint64_t> ids;
     for (std::size_t i = 1; i + 1 < children.size(); ++i) {
         const auto item = children[i];
         if (item.kind() != "enum_item") {
@@ -63,12 +71,12 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
             return Refusal{};
         }
         std::vector<Block> blocks;
-        item_blocks({start_of(item), item_end}, blocks, [&] {
+        ids.push_back(item_blocks({start_of(item), item_end}, blocks, [&] {
             const std::vector<syntax::Node> following(children.begin() + static_cast<std::ptrdiff_t>(i + 1),
                                                       children.begin() + static_cast<std::ptrdiff_t>(next));
             list_item(blocks, item, *token, following, item_end,
                       ItemPayload{list, start_of(item), {}, depth, kind, !outside_item});
-        });
+        }));
         items.push_back(std::move(blocks));
         i = next - 1;
     }
@@ -79,7 +87,7 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
             }
         }
     }
-    return Block{block::List{std::move(items), kind}};
+    return Block{block::List{std::move(items), kind, std::move(ids)}};
 }
 
 void Builder::list_item(std::vector<Block>& blocks, syntax::Node item, syntax::Node token,
