@@ -1,4 +1,5 @@
 #include "latex/editing/lines.h"
+#include "latex/rules/balance.h"
 #include "latex/rules/formula.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/item.h"
@@ -6,6 +7,8 @@
 #include "latex/rules/table.h"
 #include "support/ascii.h"
 #include "support/strings.h"
+
+#include <algorithm>
 
 // What Enter and Shift+Enter write in the visual editor: the break in the leaf's kind, at the edges of its
 // source lines, around the inline wrappers open over it and after a comment the caret stands in.
@@ -370,6 +373,23 @@ Edit into_body(std::string_view source, std::size_t at, bool extra_line) {
 Edit below(std::string_view source, std::size_t at) {
     return breaks_before_next(
         source, at, 0, [](std::string_view text) -> std::size_t { return text.starts_with('\\') ? 1 : 0; });
+}
+
+bool enter_only_takes_out(const projection::Projection& projection, std::size_t start, std::size_t end) {
+    const auto cuts = balance::unpaired(projection, start, end);
+    if (cuts.empty())
+        return false;
+    const auto from = projection.owner(projection::At{start});
+    const auto to = projection.owner(projection::At{end});
+    if (!from || !to || *from != *to)
+        return true;
+    return !std::ranges::all_of(cuts, [&](const balance::Cut& cut) {
+        const auto view = projection.view(cut.delimiter.chunk);
+        const auto* found = cut.delimiter.construct < view->constructs.size()
+                                ? view->constructs[cut.delimiter.construct].construct
+                                : nullptr;
+        return cut.role == balance::Unpaired::Close && found && found->role == ConstructRole::ItemLabel;
+    });
 }
 
 Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break) {

@@ -41,6 +41,10 @@ bool in_table_cell(const projection::Projection& projection, std::size_t at);
 
 /// Enter, or Shift+Enter with `line_break`: always an edit.
 Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break);
+/// Whether Enter over the selection only takes it out, since it cuts a construct in two. A selection that
+/// runs from inside a list item's label into the item's text breaks the item as `enter` does, after the
+/// label.
+bool enter_only_takes_out(const projection::Projection& projection, std::size_t start, std::size_t end);
 /// The selection taken out, keeping the constructs it cuts whole. Whole lines of a paragraph or list item
 /// take a line break with them, since the line left empty would break in two what showed as one: the break
 /// before them, which becomes a space when text follows, or the one after at the leaf's first line and

@@ -327,6 +327,28 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
         EXPECT_EQ(entered(marked), expected) << marked;
 }
 
+// The visual editor's Enter over a selection that cuts markup only takes the selection out, as typing over it
+// would; from inside a label into its item's text the item's Enter breaks after the label.
+TEST(EnterKey, OverMarkupItCutsOnlyTakesTheSelectionOut) {
+    const struct {
+        const char* marked;
+        bool takes_out;
+    } cases[] = {
+        {"A \\textbf{bo«ld} af»ter", true},
+        {"A «plain» text", false},
+        {"\\begin{description}\n\\item[Te«rm] mea»ning\n\\end{description}\n", false},
+        {"\\begin{description}\n\\item[T«er»m] text\n\\end{description}\n", false},
+        // Into the next item's label the selection cuts its opening: the items are not broken apart.
+        {"\\begin{description}\n\\item[A] o«ne\n\\item[Te»rm] two\n\\end{description}\n", true},
+        {"\\begin{description}\n\\item[A] o«ne\n\\item[Term] t»wo\n\\end{description}\n", false},
+    };
+    for (const auto& [marked, takes_out] : cases) {
+        Marked m(marked);
+        EXPECT_EQ(enter_only_takes_out(m.projection, m.selection.start, m.selection.end), takes_out)
+            << marked;
+    }
+}
+
 // The text after a `%` is the comment's to the end of its line: Enter with the caret in it breaks after that
 // line, and nothing of the comment becomes the document's text. In a file of CR LF lines the break written is
 // one too.

@@ -136,7 +136,7 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
     const std::size_t start = active.start;
     const std::size_t end = active.end;
     // Over a selection that cuts a construct in two, Enter only takes the selection out.
-    const bool cuts = !rules::balance::unpaired(projection, start, end).empty();
+    const bool cuts = rules::keys::enter_only_takes_out(projection, start, end);
     const auto edit = cuts ? rules::balance::replace_balanced(projection, start, end, "")
                            : rules::keys::enter(projection, start, end, line_break);
     const std::uint64_t generation = source->text_generation();
