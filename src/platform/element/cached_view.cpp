@@ -212,7 +212,8 @@ private:
         if (copying_ && (now_.opacity != last.opacity || now_.hovered != last.hovered))
             cache_->redraw_token.notify();
         cache_->last = std::move(now_);
-        inner_.clear();
+        // The inner drawings drawn again stay in `inner_`: they go with the rest of the frame's elements,
+        // which are freed off the main thread.
     }
 
     bool can_reuse(const Window& window) {

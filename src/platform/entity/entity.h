@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/entity/effects.h"
+#include "platform/entity/handed_back.h"
 #include "platform/entity/subscription.h"
 
 #include <atomic>
@@ -96,7 +97,11 @@ public:
         return *this;
     }
     ~Entity() {
-        if (cell_ && --cell_->strong == 0)
+        if (!cell_)
+            return;
+        if (detail::handed_back) [[unlikely]]
+            detail::handed_back->entities.push_back(cell_);
+        else if (--cell_->strong == 0)
             detail::release(cell_);
     }
 

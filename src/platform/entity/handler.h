@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/entity/handed_back.h"
 #include "platform/entity/invoke.h"
 
 #include <cstddef>
@@ -10,13 +11,15 @@ namespace quorbin {
 
 namespace detail {
 
+struct CallableBody {
+    virtual ~CallableBody() = default;
+    unsigned owners = 1;
+};
+
 /// A type-erased callable, shared by the copies of a handler.
 class SharedCallable {
 public:
-    struct Body {
-        virtual ~Body() = default;
-        unsigned owners = 1;
-    };
+    using Body = CallableBody;
 
     SharedCallable() = default;
     explicit SharedCallable(Body* body) : body_(body) {}
@@ -30,7 +33,11 @@ public:
         return *this;
     }
     ~SharedCallable() {
-        if (body_ && --body_->owners == 0)
+        if (!body_)
+            return;
+        if (handed_back) [[unlikely]]
+            handed_back->callables.push_back(body_);
+        else if (--body_->owners == 0)
             delete body_;
     }
 

@@ -1,5 +1,7 @@
 #include "platform/entity/subscription.h"
 
+#include "platform/entity/handed_back.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -25,8 +27,19 @@ Subscription& Subscription::operator=(Subscription&& other) noexcept {
 }
 
 Subscription::~Subscription() {
-    if (auto subscriber = subscriber_.lock())
+    if (detail::handed_back) {
+        if (!subscriber_.expired())
+            detail::handed_back->subscriptions.push_back(std::move(subscriber_));
+    } else if (auto subscriber = subscriber_.lock()) {
         subscriber->end();
+    }
+}
+
+void detail::end_subscriptions(std::vector<std::weak_ptr<Subscriber>> subscriptions) {
+    for (const auto& subscription : subscriptions) {
+        if (auto subscriber = subscription.lock())
+            subscriber->end();
+    }
 }
 
 Subscription Subscribers::add(TypeId topic, Callback callback) {

@@ -1,6 +1,7 @@
 #include "platform/task/task.h"
 
 #include "os/worker_pool.h"
+#include "platform/entity/handed_back.h"
 #include "platform/task/executor.h"
 #include "platform/window/host.h"
 #include "support/verify.h"
@@ -145,6 +146,20 @@ void start_job(Pool pool, TaskState& task, Job work) {
         });
     };
     (pool == Pool::Short ? os::short_jobs() : os::blocking_jobs()).submit(std::move(job));
+}
+
+void free_off_main_thread(std::move_only_function<void()> held) {
+    if (!current_host)
+        return;
+    os::drop_jobs().submit([held = std::move(held), queue = current_host->main_queue()]() mutable {
+        HandedBack back;
+        handed_back = &back;
+        held = nullptr;
+        handed_back = nullptr;
+        // A closed queue drops this on the drop thread, which then leaves the handles be: the program ends.
+        if (!back.empty())
+            queue->post([back = std::move(back)]() mutable { let_go(back); });
+    });
 }
 
 }  // namespace detail

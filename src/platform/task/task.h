@@ -286,6 +286,18 @@ auto job_task(Pool pool, F work) {
 
 }  // namespace detail
 
+namespace detail {
+void free_off_main_thread(std::move_only_function<void()> held);
+}
+
+/// Frees `values` on the drop thread, for what is costly to free but was made and used on the main thread,
+/// such as a frame's elements. The entity handles, handlers and subscriptions among them are not let go of
+/// there, whose counts are the main thread's: they come back to it once the rest is freed. Main thread only.
+template <typename... Values>
+void free_off_main_thread(Values... values) {
+    detail::free_off_main_thread([... values = std::move(values)] {});
+}
+
 /// Starts `work()` or `work(stop_token)` on a worker now, and gives a task of its result. Dropping the task
 /// skips the work if it has not begun, and otherwise requests the stop. `work` is destroyed on the worker: it
 /// must own what it uses, and must not hold an `Entity`, a `Handler` or a `Task`.

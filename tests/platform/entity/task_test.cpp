@@ -177,6 +177,51 @@ TEST_F(Tasks, ATakenResultLeavesNothingBehindInItsDelivery) {
     EXPECT_TRUE(held.expired());
 }
 
+// A frame's elements are freed on the drop thread, and hold entity handles, handlers and subscriptions, whose
+// counts and lists only the main thread changes: they come back to it, and the rest is freed there. Under the
+// thread sanitizer, the main thread handling the same entity and handler meanwhile shows any count that the
+// drop thread would touch.
+TEST_F(Tasks, WhatIsFreedOffTheMainThreadGivesItsHandlesBackToIt) {
+    struct Held : Model {};
+    const Entity<Held> entity = make_entity<Held>();
+    const Handler<> handler = [entity] {};
+    auto marker = std::make_shared<int>();
+    const std::weak_ptr<int> tree_handler_alive = marker;
+    Subscribers topics;
+    auto freed_on = std::make_shared<std::atomic<std::thread::id>>();
+    struct Tree {
+        std::vector<Entity<Held>> entities;
+        std::vector<Handler<>> handlers;
+        Handler<> only_in_tree;
+        Subscription subscription;
+        std::shared_ptr<int> rest;
+    };
+    Tree tree{std::vector(5000, entity), std::vector(5000, handler),
+              Handler<>([marker = std::move(marker)] {}),
+              topics.add(type_id<Held>(), [](const void*) { return true; }),
+              std::shared_ptr<int>(new int(), [freed_on](int* given) {
+                  *freed_on = std::this_thread::get_id();
+                  delete given;
+              })};
+    const auto counted = entity.cell()->strong;
+    free_off_main_thread(std::move(tree));
+    for (int round = 0; round < 2000; ++round) {
+        const Entity<Held> copy = entity;
+        const Handler<> another = handler;
+    }
+    os::drop_jobs().wait_until_idle();
+    EXPECT_NE(freed_on->load(), std::thread::id());
+    EXPECT_NE(freed_on->load(), std::this_thread::get_id());
+    EXPECT_EQ(entity.cell()->strong, counted);
+    EXPECT_TRUE(topics.has(type_id<Held>()));
+    EXPECT_FALSE(tree_handler_alive.expired());
+
+    settle();
+    EXPECT_EQ(entity.cell()->strong, 2U);  // This test's and the handler's.
+    EXPECT_FALSE(topics.has(type_id<Held>()));
+    EXPECT_TRUE(tree_handler_alive.expired());
+}
+
 TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
     auto [sender, receiver] = channel<int>();
     auto first = first_of(std::move(receiver));

@@ -70,6 +70,8 @@ void HeadlessHost::settle() {
     do {
         run_due();
         os::short_jobs().wait_until_idle();
+        // What a frame frees there hands its handles back through the queue.
+        os::drop_jobs().wait_until_idle();
     } while (!queue_->empty());
 }
 
