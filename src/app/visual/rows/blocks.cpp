@@ -6,6 +6,7 @@
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
 #include "platform/window/context.h"
+#include "support/function_ref.h"
 #include "support/scope_exit.h"
 
 #include <algorithm>
@@ -18,26 +19,41 @@ namespace text = tamsi::base::text;
 
 namespace {
 
-/// The keys of the leaves that a block draws, in reading order, which comparing its nodes leaves out.
-std::vector<LeafKey> leaves_of(const BlockNode& node) {
-    std::vector<LeafKey> keys;
+/// Calls `visit` with the key of each leaf that a block draws, in reading order, which comparing its nodes
+/// leaves out.
+void for_each_leaf(const BlockNode& node, FunctionRef<void(LeafKey)> visit) {
     node.walk([&](const BlockNode& each) {
         if (const auto* code = std::get_if<text::CodeBlock>(&each.kind); code && code->state()->leaf_key)
-            keys.push_back(*code->state()->leaf_key);
+            visit(*code->state()->leaf_key);
         each.for_each_paragraph([&](const text::Paragraph& paragraph) {
             if (const auto key = paragraph.leaf_key())
-                keys.push_back(*key);
+                visit(*key);
         });
     });
+}
+
+std::vector<LeafKey> leaves_of(const BlockNode& node) {
+    std::vector<LeafKey> keys;
+    for_each_leaf(node, [&](LeafKey key) { keys.push_back(key); });
     return keys;
+}
+
+/// Whether `node` draws the leaves `leaves`, in that order.
+bool draws_leaves(const BlockNode& node, std::span<const LeafKey> leaves) {
+    std::size_t at = 0;
+    bool same = true;
+    for_each_leaf(node, [&](LeafKey key) {
+        same = same && at < leaves.size() && leaves[at] == key;
+        ++at;
+    });
+    return same && at == leaves.size();
 }
 
 /// What a formula, a reference or a picture of the block draws, which comparing its nodes leaves out: the
 /// picture that TeX has drawn since, or a reference's number. Payloads are never changed once made.
 using Payload = std::variant<const Atom*, const LiveMath*>;
 
-std::vector<Payload> payloads_of(const BlockNode& node) {
-    std::vector<Payload> payloads;
+void payloads_of(const BlockNode& node, std::vector<Payload>& payloads) {
     const auto add = [&](const text::MarkdownNode& custom) {
         if (const Atom* atom = custom.data<Atom>())
             payloads.emplace_back(atom);
@@ -54,7 +70,6 @@ std::vector<Payload> payloads_of(const BlockNode& node) {
             }
         });
     });
-    return payloads;
 }
 
 /// Whether two blocks draw the same: their nodes, and the payloads those leave out.
@@ -63,8 +78,14 @@ bool same_drawing(const BlockNode& a, const BlockNode& b) {
         return true;
     if (!(a == b))
         return false;
-    const std::vector<Payload> these = payloads_of(a);
-    const std::vector<Payload> those = payloads_of(b);
+    // Every item of a long list is compared at each key: the payloads' lists are made in the same two
+    // buffers. Main thread.
+    static std::vector<Payload> these;
+    static std::vector<Payload> those;
+    these.clear();
+    those.clear();
+    payloads_of(a, these);
+    payloads_of(b, those);
     return std::ranges::equal(these, those, [](const Payload& one, const Payload& other) {
         return one.index() == other.index() && std::visit(
                                                    [&](const auto* left) {
@@ -125,6 +146,40 @@ BlockLook look_of(ElementId id, std::shared_ptr<const BlockNode> node, std::vect
             look.backgrounds.emplace(leaf, found->second);
     }
     return look;
+}
+
+/// Whether `look_of` would give a look equal to `look` for these, found without making one: the items of a
+/// long list are compared at each key, and all but those the key reached are as they were.
+bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::FlowPosition position,
+              const std::optional<text::BlockRenderOptions>& options, const text::NodeContext& nodes,
+              const text::LeafColorRanges& backgrounds, const BlockSurroundings& around) {
+    if (look.id != id || look.position != position || look.options != options || !(look.around == around) ||
+        !draws_leaves(node, look.leaves))
+        return false;
+    // The colours of its leaves, as `look_of` takes them.
+    auto foreground = look.foreground.begin();
+    for (const LeafKey leaf : look.leaves) {
+        if (const auto found = nodes.host_foreground_highlights.find(leaf);
+            found != nodes.host_foreground_highlights.end()) {
+            if (foreground == look.foreground.end() || foreground->first != leaf ||
+                !(foreground->second == found->second))
+                return false;
+            ++foreground;
+        }
+        if (const auto found = backgrounds.find(leaf); found != backgrounds.end()) {
+            const auto was = look.backgrounds.find(leaf);
+            if (was == look.backgrounds.end() || !(was->second == found->second))
+                return false;
+        }
+    }
+    if (foreground != look.foreground.end())
+        return false;
+    // What it had is among what it has now.
+    for (const auto& [leaf, colours] : look.backgrounds) {
+        if (!backgrounds.contains(leaf))
+            return false;
+    }
+    return same_drawing(*look.node, node);
 }
 
 /// The blocks of a list's items inside a block being drawn anew: where `BlockDrawings::item_block` draws
@@ -323,15 +378,15 @@ bool BlockDrawings::redraw_in_place(std::span<const text::ItemBlockPair> pairs,
         if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame))
             return false;
         const text::ItemBlockPair& pair = pairs[index];
+        const ElementId item(id, ElementId("item-block", static_cast<std::uint32_t>(index)));
         std::shared_ptr<const BlockNode> node(owner, pair.now);
-        BlockLook look =
-            look_of(ElementId(id, ElementId("item-block", static_cast<std::uint32_t>(index))), node,
-                    leaves_of(*pair.now), pair.options.position, pair.options, *nodes, backgrounds, around);
         ++compared_;
-        if (drawn->state->look == look)
+        if (looks_as(drawn->state->look, item, *pair.now, pair.options.position, pair.options, *nodes,
+                     backgrounds, around))
             kept[index] = std::move(node);
         else
-            changed.emplace_back(index, std::move(look));
+            changed.emplace_back(index, look_of(item, node, leaves_of(*pair.now), pair.options.position,
+                                                pair.options, *nodes, backgrounds, around));
     }
     // Drawn again where it stood, a block must keep its height: one that takes another is laid out with the
     // list around it.
