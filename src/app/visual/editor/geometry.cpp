@@ -285,6 +285,13 @@ VisualEditor::SwitchStep VisualEditor::keep_switch_place() {
         }
     }
     place.placed = true;
+    // In a table wider than the editor, the caret's cell is brought into view too.
+    if (place.caret) {
+        const auto caret = caret_bounds();
+        const auto at = caret_place(head(), after);
+        if (caret && at && reveal_in_cell(*at->second, *caret))
+            return SwitchStep::Again;
+    }
     const bool there = distance && std::abs(*distance) < 0.5f;
     if (there && !caret_unknown) {
         if (!rows_wait_for_pictures())

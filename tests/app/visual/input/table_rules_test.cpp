@@ -171,13 +171,17 @@ TEST_F(VisualTableRules, AShortColumnBesideALongCellKeepsItsWordsInATableWithSpa
     }
 }
 
-TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItIsSeenAndFollowsTheCaret) {
-    // Too many columns for the editor: the table scrolls sideways inside its frame.
+/// Too many columns for the editor: the table scrolls sideways inside its frame.
+std::string wide_table() {
     std::string row;
     for (int column = 0; column < 16; ++column)
         row += (column ? " & cell" : "cell") + std::to_string(column) + "words";
-    open_paper(testing::article("\\begin{tabular}{|" + std::string(16, 'l') + "|}\n\\hline\n" + row +
-                                " \\\\\n\\hline\n\\end{tabular}"));
+    return testing::article("\\begin{tabular}{|" + std::string(16, 'l') + "|}\n\\hline\n" + row +
+                            " \\\\\n\\hline\n\\end{tabular}");
+}
+
+TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItIsSeenAndFollowsTheCaret) {
+    open_paper(wide_table());
     caret_at("cell0words");
     redraw();
     const Bounds view = editor->viewport;
@@ -226,6 +230,18 @@ TEST_F(VisualTableRules, ATableScrolledSidewaysDrawsItsRulesAndCaretOnlyWhereItI
     redraw();
     EXPECT_EQ(editor->shown_caret(), editor->caret_bounds());
     EXPECT_EQ(editor->table_rules(), drawn);
+}
+
+TEST_F(VisualTableRules, ASwitchToTheVisualEditorShowsTheCaretInACellOutOfView) {
+    open_paper(wide_table());
+    act([&](editor::VisualEditor& self, Context&) {
+        self.select(value().find("cell15words") + 4, value().find("cell15words") + 4,
+                    editor::CaretIntent::reset());
+        self.place_after_switch(value().find("\\begin{tabular}"), true);
+    });
+    settle();
+    ASSERT_TRUE(editor->caret_bounds());
+    EXPECT_EQ(editor->shown_caret(), editor->caret_bounds());
 }
 
 }  // namespace
