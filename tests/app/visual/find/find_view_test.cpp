@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <set>
 #include <span>
 #include <tuple>
@@ -863,15 +864,17 @@ TEST_F(FindBar, TypingAQueryBuildsAgainOnlyTheTitleAndTheRowsTheCaretLeavesOrEnt
     open();
     redraw();
     const auto chunks = [&] { return editor->projection.chunks(); };
-    const auto built = [&](std::size_t row) -> const rows::Built* {
+    // The builds of before are held, not only their addresses: a build replaced goes to the drop thread, and
+    // one made after it is freed may take its place in memory, which would look like no build at all.
+    const auto built = [&](std::size_t row) -> std::shared_ptr<const rows::Built> {
         const rows::Cached* cached = editor->row_cache->find(chunks()[row].id);
-        return cached ? cached->built.get() : nullptr;
+        return cached ? cached->built : nullptr;
     };
-    std::vector<const rows::Built*> before;
+    std::vector<std::shared_ptr<const rows::Built>> before;
     for (std::size_t row = 0; row < chunks().size(); ++row)
         before.push_back(built(row));
-    const auto title =
-        std::ranges::find_if(before, [](const rows::Built* row) { return row && row->shows_title; });
+    const auto title = std::ranges::find_if(
+        before, [](const std::shared_ptr<const rows::Built>& row) { return row && row->shows_title; });
     ASSERT_NE(title, before.end());
     const auto chunk_of = [&](std::size_t offset) {
         return editor->projection.chunk_at(latex::projection::At{offset});

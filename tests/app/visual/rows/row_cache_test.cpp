@@ -33,9 +33,11 @@ protected:
                 rows_.render(i, sources(), context);
         });
     }
-    const Built* row(std::size_t index) const {
+    /// The row's build, held: one replaced and freed could leave its address to a later build, which would
+    /// then compare as the same.
+    std::shared_ptr<const Built> row(std::size_t index) const {
         const Cached* cached = rows_.find(doc.chunks()[index].id);
-        return cached ? cached->built.get() : nullptr;
+        return cached ? cached->built : nullptr;
     }
 
     RowCache rows_;
@@ -56,13 +58,13 @@ TEST_F(RowCacheTest, ARunBuildsAgainOnlyTheRowsThatWaitForItsFormulas) {
         pass(0, doc.chunks().size());
     };
     pass(0, doc.chunks().size());
-    const Built* waiting = row(one);
+    const std::shared_ptr<const Built> waiting = row(one);
     typeset();
     // Both formulas were in the run: their rows show what it made of them.
     EXPECT_NE(row(one), waiting);
-    const Built* first = row(one);
-    const Built* second = row(two);
-    const Built* plain = row(prose);
+    const std::shared_ptr<const Built> first = row(one);
+    const std::shared_ptr<const Built> second = row(two);
+    const std::shared_ptr<const Built> plain = row(prose);
     pass(0, doc.chunks().size());
     EXPECT_EQ(row(one), first);
 
@@ -86,8 +88,8 @@ TEST_F(RowCacheTest, OnlyRowsWhoseKeyChangedAreBuiltAgain) {
     const std::size_t more = chunk("More");
     pass(0, doc.chunks().size());
     EXPECT_EQ(rows_.rendered(), (std::pair<std::size_t, std::size_t>{0, doc.chunks().size()}));
-    const Built* first = row(prose);
-    const Built* math = row(formula);
+    const std::shared_ptr<const Built> first = row(prose);
+    const std::shared_ptr<const Built> math = row(formula);
     ASSERT_TRUE(first && math);
     pass(0, doc.chunks().size());
     EXPECT_EQ(row(prose), first);
@@ -100,7 +102,7 @@ TEST_F(RowCacheTest, OnlyRowsWhoseKeyChangedAreBuiltAgain) {
     EXPECT_NE(row(formula), math);
 
     // An edit in one paragraph gives it a new view; the others keep theirs.
-    const Built* later = row(more);
+    const std::shared_ptr<const Built> later = row(more);
     source.replace(source.find("More"), 4, "Much more");
     doc.sync(
         ++version, [&] { return source; }, latex::projection::At{source.size()},
@@ -149,13 +151,13 @@ TEST_F(RowCacheTest, AReplacedBuildIsFreedAfterTheFrameThatReplacedIt) {
     EXPECT_FALSE(freed_in_frame);
     ASSERT_NE(row(prose), nullptr);
     EXPECT_TRUE(wait_until([&] { return edited.expired() && viewed.expired(); }));
-    EXPECT_EQ(row(other), kept.lock().get());
+    EXPECT_EQ(row(other), kept.lock());
 
     // The row shows its new build, which stays through later frames, and the other row its own.
     const std::weak_ptr<const Built> now = rows_.find(doc.chunks()[prose].id)->built;
     pass(0, doc.chunks().size());
     EXPECT_TRUE(wait_until([] { return true; }));
-    EXPECT_EQ(row(prose), now.lock().get());
+    EXPECT_EQ(row(prose), now.lock());
     EXPECT_FALSE(now.expired());
 }
 
@@ -234,7 +236,7 @@ TEST_F(RowCacheTest, EditingThePreambleRebuildsEveryRow) {
     open("\\documentclass{article}\n\\begin{document}\n\nProse.\n\\end{document}\n");
     const std::size_t prose = chunk("Prose");
     pass(0, doc.chunks().size());
-    const Built* first = row(prose);
+    const std::shared_ptr<const Built> first = row(prose);
     source.insert(source.find("\\begin{document}"), "\\newcommand{\\x}{y}\n");
     doc.sync(
         ++version, [&] { return source; }, latex::projection::At{source.size()},
