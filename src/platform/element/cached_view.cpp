@@ -104,13 +104,19 @@ protected:
     const LayoutStyle& style() const { return style_; }
 
 private:
-    /// A kept drawing directly inside this one, as the last frame had it.
-    struct Inner {
-        Cache* cache;
+    /// One drawn again while the drawing around it is copied.
+    struct Again {
+        /// Its last drawing, which drawing it again replaces.
         Drawing was;
         TextStyle text_style;
+        std::unique_ptr<KeptDrawing> drawing;
+    };
+    /// A kept drawing directly inside this one. A long list copies thousands of them at each key, and draws
+    /// one of them again: only that one keeps its last drawing here.
+    struct Inner {
+        Cache* cache;
         /// Set if it is drawn again.
-        std::unique_ptr<KeptDrawing> again;
+        std::unique_ptr<Again> again;
     };
 
     ElementId element_id() const override { return id_; }
@@ -150,8 +156,9 @@ private:
             now_.deferred = cache_->last.deferred;
             auto* outer_deferred = std::exchange(window.keeping_deferred, nullptr);
             copy_around_inner(
-                window, context, &Drawing::prepaint_from, &Drawing::prepaint_to,
-                [&](Inner& inner) { inner.again->prepaint(inner.was.surroundings.bounds, context); });
+                window, context, &Drawing::prepaint_from, &Drawing::prepaint_to, [&](Inner& inner) {
+                    inner.again->drawing->prepaint(inner.again->was.surroundings.bounds, context);
+                });
             window.keeping_deferred = outer_deferred;
         } else {
             copying_ = false;
@@ -195,8 +202,8 @@ private:
             copy_around_inner(window, context, &Drawing::paint_from, &Drawing::paint_to, [&](Inner& inner) {
                 Scene& scene = window.next.scene;
                 const float opacity = scene.opacity();
-                scene.set_opacity(inner.was.opacity);
-                inner.again->paint(inner.was.surroundings.bounds, context);
+                scene.set_opacity(inner.again->was.opacity);
+                inner.again->drawing->paint(inner.again->was.surroundings.bounds, context);
                 scene.set_opacity(opacity);
             });
             for (Inner& inner : inner_) {
@@ -236,20 +243,21 @@ private:
         if (!repeatable(last))
             return false;
         auto outside = stale(last);
+        inner_.reserve(last.inside.size());
         inner_.clear();
         for (Cache* inner : last.inside) {
             if (inner->last.frame != last.frame)
                 return false;
-            Inner& kept =
-                inner_.emplace_back(Inner{inner, inner->last, inner->last.surroundings.text_style, {}});
+            Inner& kept = inner_.emplace_back(Inner{inner, nullptr});
             if (const auto changed = stale(inner->last)) {
                 // A memo is made by the view around it; what is drawn unrepeatably, in part by what lies
                 // around it, is drawn again with that.
                 if (!inner->view || !repeatable(inner->last))
                     return false;
                 outside -= changed;
-                kept.again = view_again(*inner);
-                kept.again->cache_ = inner;
+                kept.again = std::make_unique<Again>(
+                    Again{inner->last, inner->last.surroundings.text_style, view_again(*inner)});
+                kept.again->drawing->cache_ = inner;
             }
         }
         return outside == 0;
@@ -285,16 +293,17 @@ private:
                 queue_before(index);
             if (!inner.again)
                 continue;
-            copy(cursor, inner.was.*from);
+            const Drawing& was = inner.again->was;
+            copy(cursor, was.*from);
             DrawScope scope = inner.cache->scope;
             scope.node = shift_(scope.node);
-            scope.text_style = &inner.text_style;
+            scope.text_style = &inner.again->text_style;
             const DrawScope outer_scope = std::exchange(window.scope, scope);
             std::vector<Cache*>* outer_inside = std::exchange(drawn_inside, nullptr);
-            context.with_content_mask(inner.was.surroundings.content_mask, [&] { draw(inner); });
+            context.with_content_mask(was.surroundings.content_mask, [&] { draw(inner); });
             drawn_inside = outer_inside;
             window.scope = outer_scope;
-            cursor = inner.was.*to;
+            cursor = was.*to;
         }
         copy(cursor, last.*to);
         if (prepainting) {
