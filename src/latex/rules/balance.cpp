@@ -69,6 +69,49 @@ std::optional<std::uint32_t> whole_chip(const projection::ChunkView& view,
     return found;
 }
 
+/// Calls `take` with each piece of markup of the chunks from `start`'s to `end`'s: its construct, its role
+/// and its range in the source. A chip shown whole gives its command and its closing brace.
+template <typename Take>
+void each_markup(const projection::Projection& projection, std::size_t start, std::size_t end, Take take) {
+    const std::size_t first = projection.chunk_at(projection::At{start});
+    const std::size_t last = projection.chunk_at(projection::At{end});
+    for (std::size_t chunk = first; chunk <= last; ++chunk) {
+        const auto view = projection.view(chunk);
+        const std::size_t base = projection.chunks()[chunk].start().value();
+        for (const auto& leaf : view->leaves) {
+            for (const auto& segment : leaf.segments) {
+                if (const auto chip = whole_chip(*view, segment)) {
+                    const auto& occurrence = view->constructs[*chip];
+                    take(chunk, *view, *chip, Role::Begin,
+                         Range{base + occurrence.start.value(), base + occurrence.group->start.value()});
+                    take(chunk, *view, *chip, Role::End,
+                         Range{base + occurrence.group->end.value(), base + occurrence.end.value()});
+                } else if (const auto piece = markup(*view, segment)) {
+                    take(chunk, *view, piece->first, piece->second,
+                         Range{base + segment.source.start.value(), base + segment.source.end.value()});
+                }
+            }
+        }
+    }
+}
+
+/// A selection that runs out of a piece of markup from inside it, as from a chip's command shown as its
+/// source, holds that piece whole: taking part of it would leave the rest as text before the partner kept.
+/// A selection inside one piece edits its source as such.
+Range over_whole_markup(const projection::Projection& projection, Range range) {
+    if (range.empty() || projection.chunks().empty())
+        return range;
+    Range whole = range;
+    each_markup(projection, range.start, range.end,
+                [&](std::size_t, const projection::ChunkView&, std::uint32_t, Role, Range piece) {
+                    if (piece.start < range.start && range.start < piece.end && piece.end < range.end)
+                        whole.start = std::min(whole.start, piece.start);
+                    if (piece.start < range.end && range.end < piece.end && range.start < piece.start)
+                        whole.end = std::max(whole.end, piece.end);
+                });
+    return whole;
+}
+
 const projection::Construct* record(const projection::ChunkView& view, std::uint32_t construct) {
     return construct < view.constructs.size() ? view.constructs[construct].construct : nullptr;
 }
@@ -184,44 +227,28 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
     // The delimiters lie in the chunks from the range's first to its last.
     const auto near = projection.excerpt(projection::At{start}, projection::At{end}, 0);
     const std::string_view source = near.text();
-    const std::size_t first = projection.chunk_at(projection::At{start});
-    const std::size_t last = projection.chunk_at(projection::At{end});
-    for (std::size_t chunk = first; chunk <= last; ++chunk) {
-        const auto view = projection.view(chunk);
-        const std::size_t base = projection.chunks()[chunk].start().value();
-        const auto take = [&](std::uint32_t construct, Role role, Range range) {
-            if (range.start < start || range.end > end)
-                return;
-            Delimiter delimiter{std::string(source.substr(range.start - near.base(), range.size())), chunk,
-                                construct, range, role != Role::Grid && is_environment(*view, construct)};
-            if (role == Role::Begin || role == Role::Grid) {
-                cuts.push_back(
-                    {role == Role::Begin ? Unpaired::Open : Unpaired::Separator, std::move(delimiter)});
-                return;
-            }
-            const auto open = std::ranges::find_if(cuts.rbegin(), cuts.rend(),
-                                                   [](const Cut& cut) { return cut.role == Unpaired::Open; });
-            if (open != cuts.rend() && open->delimiter.chunk == chunk &&
-                open->delimiter.construct == construct)
-                cuts.erase(std::prev(open.base()), cuts.end());
-            else
-                cuts.push_back({Unpaired::Close, std::move(delimiter)});
-        };
-        for (const auto& leaf : view->leaves) {
-            for (const auto& segment : leaf.segments) {
-                if (const auto chip = whole_chip(*view, segment)) {
-                    const auto& occurrence = view->constructs[*chip];
-                    take(*chip, Role::Begin,
-                         {base + occurrence.start.value(), base + occurrence.group->start.value()});
-                    take(*chip, Role::End,
-                         {base + occurrence.group->end.value(), base + occurrence.end.value()});
-                } else if (const auto piece = markup(*view, segment)) {
-                    take(piece->first, piece->second,
-                         {base + segment.source.start.value(), base + segment.source.end.value()});
-                }
-            }
-        }
-    }
+    each_markup(projection, start, end,
+                [&](std::size_t chunk, const projection::ChunkView& view, std::uint32_t construct, Role role,
+                    Range range) {
+                    if (range.start < start || range.end > end)
+                        return;
+                    Delimiter delimiter{std::string(source.substr(range.start - near.base(), range.size())),
+                                        chunk, construct, range,
+                                        role != Role::Grid && is_environment(view, construct)};
+                    if (role == Role::Begin || role == Role::Grid) {
+                        cuts.push_back({role == Role::Begin ? Unpaired::Open : Unpaired::Separator,
+                                        std::move(delimiter)});
+                        return;
+                    }
+                    const auto open = std::ranges::find_if(cuts.rbegin(), cuts.rend(), [](const Cut& cut) {
+                        return cut.role == Unpaired::Open;
+                    });
+                    if (open != cuts.rend() && open->delimiter.chunk == chunk &&
+                        open->delimiter.construct == construct)
+                        cuts.erase(std::prev(open.base()), cuts.end());
+                    else
+                        cuts.push_back({Unpaired::Close, std::move(delimiter)});
+                });
     return cuts;
 }
 
@@ -345,6 +372,9 @@ Edit replace_balanced(const projection::Projection& projection, std::size_t star
                       std::string_view text) {
     if (auto edit = verb::typed(projection, {start, end}, text))
         return *std::move(edit);
+    const Range whole = over_whole_markup(projection, {start, end});
+    start = whole.start;
+    end = whole.end;
     const Kept markup = kept(projection, {start, end});
     std::string replacement = markup.before;
     std::string_view separator;

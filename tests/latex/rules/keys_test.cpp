@@ -556,6 +556,10 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"See \\ref{d:|x} b", false, "See \\ref{d|x} b"},
         {"Text\\footnote{A \\ref{x} note.}| more", false, "Text| more"},
         {"Text\\footnote{A \\ref{x}| note.} more", false, "Text\\footnote{A | note.} more"},
+        // A selection out of a chip's command or a bold's, shown as their source, takes that markup whole.
+        {"See \\re«f{d:x} b» c", false, "See | c"},
+        {"A \\text«bf{bold} af»ter", false, "A |ter"},
+        {"A «b \\text»bf{bold} after", false, "A |\\textbf{bold} after"},
     };
     for (const auto& [marked, forward, expected] : cases)
         EXPECT_EQ(deleted(marked, forward), expected) << marked;
