@@ -938,8 +938,10 @@ TEST(KeptBlocks, KeysInTheProseAfterADisplayRejoinTheLastWalkAfterTheEdit) {
             constexpr std::string_view pieces[] = {
                 "the lattice is",      "bounded", "$f(x)$",       "\\emph{weakly}",
                 "by Theorem~\\ref{t}", "so",      "% a remark\n", "--"};
+            // A heading's line begins a chunk of its own kind, which holds the prose after it.
             KeptChunk chunk{.text = std::string(head) + paragraph_of(pieces, 60, 5, 10, feed, random),
-                            .kind = ChunkKind::Paragraph};
+                            .kind =
+                                head.starts_with("\\section") ? ChunkKind::Heading : ChunkKind::Paragraph};
             std::string& text = chunk.text;
             std::size_t rejoined = 0;
             std::size_t renumbered = 0;
@@ -967,11 +969,11 @@ TEST(KeptBlocks, KeysInTheProseAfterADisplayRejoinTheLastWalkAfterTheEdit) {
                 renumbered += constructs && chunk.trees.nodes_rejoined > 0;
                 ++keys;
             }
-            if (head.starts_with("We have")) {
-                EXPECT_GT(rejoined, keys / 5) << feed.size();
-                // A formula or a reference typed places one construct more before what is taken.
-                EXPECT_GT(renumbered, 0U) << feed.size();
-            }
+            // The marks after the edit stand at the nodes where the last walk's stood, whatever the edit
+            // moved or added before them.
+            EXPECT_GT(rejoined, keys * 3 / 4) << feed.size();
+            // A formula or a reference typed places one construct more before what is taken.
+            EXPECT_GT(renumbered, 0U) << feed.size();
         }
     }
 }

@@ -83,6 +83,11 @@ std::optional<std::optional<Builder::HeadingParts>> Builder::nested_kind(syntax:
 }
 
 void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherited) {
+    const auto head_end = [&](syntax::Node heading) {
+        const auto head = heading_head(heading);
+        const auto last = heading.child(std::min(head, heading.child_count()) - 1);
+        return std::min(last ? end_of(*last) : end_of(heading), end);
+    };
     const auto step = [&](syntax::Node node) {
         if (start_of(node) >= end) {
             return false;
@@ -91,11 +96,8 @@ void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherite
             return true;
         }
         if (is_heading(node)) {
-            const auto head = heading_head(node);
-            const auto last = node.child(std::min(head, node.child_count()) - 1);
-            const auto head_end = std::min(last ? end_of(*last) : end_of(node), end);
-            if (head_end > cursor) {
-                scoped([&] { walk(node, head_end, inherited); });
+            if (const auto until = head_end(node); until > cursor) {
+                scoped([&] { walk(node, until, inherited); });
             }
         } else {
             sibling(node, end, inherited);
@@ -103,6 +105,13 @@ void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherite
         return true;
     };
     if (std::exchange(marks_walk, false) && next) {
+        // The heading that the prose after it lies in, its head walked, places nothing more, and ends where
+        // the chunk does: the marks' walk leaves it out, so that the nodes before an edit are those that the
+        // last walk looked at.
+        while (!nodes.empty() && is_heading(nodes.front()) && end_of(nodes.front()) > cursor &&
+               head_end(nodes.front()) <= cursor) {
+            nodes = nodes.subspan(1);
+        }
         marked(nodes, step);
     } else {
         for (const auto node : nodes) {

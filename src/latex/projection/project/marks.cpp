@@ -16,6 +16,11 @@ namespace {
 /// Marks stand this many bytes apart at least, so that a paragraph of seventy lines holds a few dozen.
 constexpr std::size_t mark_spacing = 160;
 
+/// A mark stands before the first node that starts on a line after the spacing, so that an edit which moves
+/// the bytes after it by a few leaves the marks after it at the same nodes, and the walk after the edit
+/// meets the last walk's marks again. Where no line ends for this long, it stands at any node.
+constexpr std::size_t line_free_spacing = 4 * mark_spacing;
+
 /// Past the line feed that ends the line after the one that holds `at`: as far as the walk reads past where
 /// it stands, to tell whether a comment line follows, how far blanks and a run of dashes go, or where a line
 /// with an environment's end ends.
@@ -273,11 +278,27 @@ Segment moved_segment(Segment segment, std::ptrdiff_t by, std::ptrdiff_t shown_b
     return segment;
 }
 
-/// The mark as it would stand `by` bytes later in the text, `shown_by` later in its leaf's shown text,
-/// `nodes_by` nodes later among the paragraph's and with the constructs that `constructs` moves.
-WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by, std::ptrdiff_t nodes_by,
-                    ConstructsMoved constructs = {}) {
-    mark.child = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.child) + nodes_by);
+/// How far what a walk placed after an edit stands from where the last walk placed it: `by` bytes later in
+/// the text, `shown_by` later in its leaf's shown text, `segments_by` segments later in its leaf,
+/// `nodes_by` nodes later among the paragraph's, and with the constructs that `constructs` moves.
+struct MarkShift {
+    std::ptrdiff_t by = 0;
+    std::ptrdiff_t shown_by = 0;
+    std::ptrdiff_t segments_by = 0;
+    std::ptrdiff_t nodes_by = 0;
+    ConstructsMoved constructs;
+};
+
+std::size_t shifted(std::size_t count, std::ptrdiff_t by) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(count) + by);
+}
+
+/// The mark as it would stand after `shift`.
+WalkMark moved_mark(WalkMark mark, const MarkShift& shift) {
+    const auto by = shift.by;
+    const auto shown_by = shift.shown_by;
+    const auto& constructs = shift.constructs;
+    mark.child = shifted(mark.child, shift.nodes_by);
     if (mark.state.constructs >= constructs.from) {
         mark.state.constructs =
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.state.constructs) + constructs.by);
@@ -288,7 +309,8 @@ WalkMark moved_mark(WalkMark mark, std::ptrdiff_t by, std::ptrdiff_t shown_by, s
     if (mark.state.pending_skip) {
         mark.state.pending_skip = moved(*mark.state.pending_skip, by);
     }
-    mark.edge.shown = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.edge.shown) + shown_by);
+    mark.edge.shown = shifted(mark.edge.shown, shown_by);
+    mark.edge.segments = shifted(mark.edge.segments, shift.segments_by);
     mark.edge.end = moved(mark.edge.end, by);
     if (mark.edge.last_segment) {
         mark.edge.last_segment = moved_segment(*mark.edge.last_segment, by, shown_by, constructs);
@@ -346,13 +368,21 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         (then.edge.segments > 0 ? then.edge.segments - 1 : 0) < placed->segments_from) {
         return std::nullopt;
     }
-    const auto shown_by =
-        static_cast<std::ptrdiff_t>(here.edge.shown) - static_cast<std::ptrdiff_t>(then.edge.shown);
+    const auto difference = [](std::size_t now, std::size_t then) {
+        return static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(then);
+    };
+    const auto shown_by = difference(here.edge.shown, then.edge.shown);
     // A formula or a reference typed before places one construct more, and what the last build placed from
-    // the mark on then refers to its own constructs one place later: the walk from there is the same.
-    const ConstructsMoved renumbered{t.constructs, static_cast<std::ptrdiff_t>(here.state.constructs) -
-                                                       static_cast<std::ptrdiff_t>(t.constructs)};
-    const auto expected = moved_mark(then, grown, shown_by, nodes_shift, renumbered);
+    // the mark on then refers to its own constructs one place later: the walk from there is the same. It is
+    // the same too where the edit placed more or fewer segments in the open leaf: nothing names them by
+    // index.
+    const ConstructsMoved renumbered{t.constructs, difference(here.state.constructs, t.constructs)};
+    const MarkShift shift{grown, shown_by,
+                          here.edge.segments > 0 && then.edge.segments > 0
+                              ? difference(here.edge.segments, then.edge.segments)
+                              : 0,
+                          nodes_shift, renumbered};
+    const auto expected = moved_mark(then, shift);
     if (expected.state != here.state || expected.edge != here.edge || expected.ranges != here.ranges ||
         expected.range_cursor != here.range_cursor || expected.depth != here.depth) {
         return std::nullopt;
@@ -396,7 +426,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     }
 
     auto& leaf = leaves[placed->leaf];
-    leaf.segments.resize(from);
+    leaf.segments.resize(shifted(from, shift.segments_by));
     for (auto i = from; i < final_mark.edge.segments; ++i) {
         leaf.segments.push_back(
             moved_segment(placed->segments[i - placed->segments_from], grown, shown_by, renumbered));
@@ -419,7 +449,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     if (final_mark.edge.last_skipped && !skipped.empty()) {
         skipped.back() = moved(*final_mark.edge.last_skipped, grown);
     }
-    const auto moved_final = moved_mark(final_mark, grown, shown_by, nodes_shift, renumbered);
+    const auto moved_final = moved_mark(final_mark, shift);
     ranges = moved_final.ranges;
     range_cursor = moved_final.range_cursor;
     compactions = moved_final.edge.compactions;
@@ -432,7 +462,7 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         next->nodes.push_back({node.kind, moved(node.start, grown), moved(node.end, grown)});
     }
     for (auto mark = std::next(found); mark != last->marks.end(); ++mark) {
-        next->marks.push_back(moved_mark(*mark, grown, shown_by, nodes_shift, renumbered));
+        next->marks.push_back(moved_mark(*mark, shift));
     }
     rejoined += final_mark.child - then_child;
     return moved_final.child;
@@ -477,7 +507,12 @@ void Builder::marked_from(const WalkMark* from, std::size_t first, std::size_t c
     // How far the constructs and ranges placed so far reach: the caret on any of them opens it.
     Local reach;
     std::size_t reached_constructs = 0;
-    std::size_t last_mark_at = next->marks.empty() ? 0 : next->marks.back().state.cursor.value();
+    // Each mark is spaced from where the one before it was, as the walk that placed it spaced it, so that a
+    // walk gone on from a mark places the marks after it where the last one did.
+    std::size_t last_mark_at = next->marks.empty() ? 0 : next->marks.back().reach.value();
+    // The line feed after the spacing from the last mark.
+    std::size_t line_end_from = std::string_view::npos;
+    std::size_t line_end = 0;
     for (; child < count; ++child) {
         auto node = node_at(child);
         next->nodes.push_back(walked(node));
@@ -489,7 +524,17 @@ void Builder::marked_from(const WalkMark* from, std::size_t first, std::size_t c
             reach = std::max(reach, range.range.end);
         }
         const Local here = std::max({cursor, start_of(node), reach});
-        if (child > 0 && here.value() >= last_mark_at + mark_spacing && !too_deep && !show_source) {
+        const auto spaced = [&] {
+            if (here.value() < last_mark_at + mark_spacing) {
+                return false;
+            }
+            if (line_end_from != last_mark_at) {
+                line_end_from = last_mark_at;
+                line_end = text.find('\n', last_mark_at + mark_spacing);
+            }
+            return start_of(node).value() > line_end || here.value() >= last_mark_at + line_free_spacing;
+        };
+        if (child > 0 && !too_deep && !show_source && spaced()) {
             next->marks.push_back(mark_at(child, here));
             last_mark_at = here.value();
             if (const auto to = rejoin(child, count)) {
