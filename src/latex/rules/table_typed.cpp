@@ -4,6 +4,7 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/paste.h"
+#include "latex/rules/special.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 
@@ -192,11 +193,23 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
             return pair(projection, selection, "\\(", "\\)");
         return escaped(projection, selection, c);
     case '}':
-        if (pos == end && pos - base < source.size() && source[pos - base] == '}' &&
-            projection::open_groups(before) > 0)
-            return Edit::select(Range::at(pos + 1));
+        if (pos == end && pos - base < source.size() && projection::open_groups(before) > 0) {
+            const std::string_view after = source.substr(pos - base);
+            if (after.front() == '}')
+                return Edit::select(Range::at(pos + 1));
+            // The space that kept a command's name apart from the brace goes with it: `\pi }` closed.
+            if (after.starts_with(" }") && special::ends_control_word(before, before.size()))
+                return Edit{"}", {pos, pos + 2}, Range::at(pos + 1)};
+        }
         return escaped(projection, selection, c);
-    case '{': return pair(projection, selection, "{", "}");
+    case '{':
+        // The braces that `^` or `_` opened are the script's own: `a_{12}` typed fills them.
+        if ((math || formula) && pos == end && pos - base < source.size() && source[pos - base] == '}' &&
+            before.size() >= 2 && before.back() == '{' &&
+            std::string_view("^_").contains(before[before.size() - 2]) &&
+            !is_escaped_at(before, before.size() - 2))
+            return Edit::select(Range::at(pos));
+        return pair(projection, selection, "{", "}");
     default:
         if (!math && !formula)
             return escaped(projection, selection, c);

@@ -35,6 +35,16 @@ TEST(CellTyping, MathAndGroupsInCells) {
         {GRID("cc", "\\(x_{12|}\\)"), "^", GRID("cc", "\\(x_{12^{|}}\\)")},
         {GRID("cc", "\\(x^{2|}\\)"), "^", GRID("cc", "\\(x^{2^{|}}\\)")},
         {GRID("cc", "\\(x_{\\{|}\\)"), "^", GRID("cc", "\\(x_{\\{^{|}}\\)")},
+        // Braces typed for a script are its own, and the one that closes it steps over the space that keeps a
+        // command's name apart from the brace.
+        {GRID("cc", "\\(a_{|}\\)"), "{", GRID("cc", "\\(a_{|}\\)")},
+        {GRID("c>{$}c<{$}", "e^{|}"), "{", GRID("c>{$}c<{$}", "e^{|}")},
+        {GRID("cc", "\\(a_{b|}\\)"), "{", GRID("cc", "\\(a_{b{|}}\\)")},
+        {GRID("cc", "\\(a\\_{|}\\)"), "{", GRID("cc", "\\(a\\_{{|}}\\)")},
+        {GRID("cc", "\\(e^{i\\pi| }\\)"), "}", GRID("cc", "\\(e^{i\\pi}|\\)")},
+        {GRID("cc", "\\(\\text{a\\pi| }\\)"), "}", GRID("cc", "\\(\\text{a\\pi}|\\)")},
+        {GRID("cc", "\\(e^{i\\pi| } \\)"), "}", GRID("cc", "\\(e^{i\\pi}| \\)")},
+        {GRID("cc", "\\(e^{i\\pi| x}\\)"), "}", GRID("cc", "\\(e^{i\\pi\\}| x}\\)")},
         {GRID("cc", "b|"), "{", GRID("cc", "b{|}")},
         {GRID("cc", "{b|}"), "}", GRID("cc", "{b}|")},
         {GRID("cc", "b|"), "}", GRID("cc", "b\\}|")},

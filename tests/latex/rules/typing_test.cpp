@@ -415,6 +415,9 @@ TEST(Typing, AFormulaInACellAsInAParagraph) {
               "\\begin{tabular}{lc}\na & delta \\(\\alpha^{2} \\) x| \\\\\n\\end{tabular}\n");
     EXPECT_EQ(keyed("\\begin{tabular}{lc}\na & b| \\\\\n\\end{tabular}\n", "$\\frac{1}{n}$ c"),
               "\\begin{tabular}{lc}\na & b\\(\\frac{1}{n} \\) c| \\\\\n\\end{tabular}\n");
+    // Braces typed for a script, and the brace that closes it after a command's name.
+    EXPECT_EQ(keyed("\\begin{tabular}{lc}\na & b| \\\\\n\\end{tabular}\n", " $a_{12}^3$ $e^{i\\pi}$ c"),
+              "\\begin{tabular}{lc}\na & b \\(a_{12}^{3}\\) \\(e^{i\\pi}\\) c| \\\\\n\\end{tabular}\n");
     EXPECT_EQ(keyed("After.| z\n", " $\\alpha^2$ x"), "After. $\\alpha^2$ x| z\n");
 }
 
