@@ -100,8 +100,11 @@ void UiTest::update(FunctionRef<void(Context&)> change) {
 }
 
 bool UiTest::wait_until(FunctionRef<bool()> condition) {
+    // Threads that keep posting would keep a settle from ever ending, and the condition from being looked at.
+    constexpr std::size_t steps_between_looks = 10'000;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    for (settle(); !condition(); settle()) {
+    const auto settle_a_while = [&] { (void)host.settle_within(steps_between_looks); };
+    for (settle_a_while(); !condition(); settle_a_while()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         host.main_queue()->wait(10ms);

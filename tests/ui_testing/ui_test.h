@@ -52,7 +52,8 @@ protected:
     void settle() { host.settle(); }
     void advance(Duration time) { host.advance(time); }
     /// Settles until `condition` holds, waiting in real time for child processes and other blocking jobs.
-    /// Frames that an animation paces are drawn as the wait goes on, without moving the clock.
+    /// Frames that an animation paces are drawn as the wait goes on, without moving the clock. While other
+    /// threads keep the queue from emptying, the condition is looked at every so many jobs.
     [[nodiscard]] bool wait_until(FunctionRef<bool()> condition);
     /// The same while the clock follows the wall clock, for what the program gathers over a time from another
     /// thread, such as the events of a burst of changes to files.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -303,6 +304,23 @@ TEST_F(Tasks, AReceiverThatGoesWhileSendersWakeItIsNeverTouchedAgain) {
     settle();
     EXPECT_EQ(token.use_count(), 1);  // What was waiting went with the receiver.
     EXPECT_FALSE(sender.send(token));
+    EXPECT_TRUE(host.main_queue()->empty());
+}
+
+// Work that never ends, as from threads that keep posting, keeps the queue from emptying: a wait still looks
+// at its condition.
+TEST_F(Tasks, AWaitSeesItsConditionWhileTheQueueNeverEmpties) {
+    int ran = 0;
+    bool stop = false;
+    std::function<void()> again = [&] {
+        ++ran;
+        if (!stop)
+            host.main_queue()->post([&] { again(); });
+    };
+    host.main_queue()->post([&] { again(); });
+    EXPECT_TRUE(wait_until([&] { return ran >= 100'000; }));
+    stop = true;
+    settle();
     EXPECT_TRUE(host.main_queue()->empty());
 }
 

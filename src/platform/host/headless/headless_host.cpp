@@ -3,6 +3,7 @@
 #include "os/worker_pool.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorbin {
 
@@ -67,12 +68,20 @@ void HeadlessHost::run_due() {
 }
 
 void HeadlessHost::settle() {
+    settle_within(std::numeric_limits<std::size_t>::max());
+}
+
+bool HeadlessHost::settle_within(std::size_t steps) {
     do {
-        run_due();
+        for (; run_one(); --steps) {
+            if (steps <= 1)
+                return false;
+        }
         os::short_jobs().wait_until_idle();
         // What a frame frees there hands its handles back through the queue.
         os::drop_jobs().wait_until_idle();
     } while (!queue_->empty());
+    return true;
 }
 
 std::optional<Instant> HeadlessHost::next_event() const {

@@ -31,6 +31,9 @@ public:
     void run_due();
     /// The same until the workers for short jobs have nothing left to do either.
     void settle();
+    /// Settles, but gives up after `steps` jobs, timers and frames: while other threads post without end the
+    /// queue never empties. Returns whether it settled.
+    bool settle_within(std::size_t steps);
     /// Lets `time` pass, settling at each timer and each frame of an animation on the way.
     void advance(Duration time);
     /// Makes the frames that wait for the display's next tick, as those asked for while an animation runs
