@@ -1,6 +1,7 @@
 #include "ui_testing/ui_test.h"
 
 #include "os/files.h"
+#include "os/worker_pool.h"
 #include "platform/host/raster/rasterizer.h"
 #include "platform/paint/image_codec.h"
 #include "platform/window/window.h"
@@ -9,6 +10,7 @@
 #include "testing/results.h"
 
 #include <ostream>
+#include <utility>
 
 namespace quorbin {
 
@@ -97,6 +99,18 @@ HeadlessWindow& UiTest::window() const {
 void UiTest::update(FunctionRef<void(Context&)> change) {
     context().handle().update(change);
     settle();
+}
+
+UiTest::DropThreadHold::DropThreadHold(HeadlessHost& host) : host_(host) {
+    host_.set_drop_thread_held(true);
+    os::drop_jobs().submit([held = gate_.get_future()] { held.wait(); });
+}
+
+void UiTest::DropThreadHold::release() {
+    if (std::exchange(released_, true))
+        return;
+    gate_.set_value();
+    host_.set_drop_thread_held(false);
 }
 
 bool UiTest::wait_until(FunctionRef<bool()> condition) {

@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <future>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace quorbin {
@@ -58,6 +60,24 @@ protected:
     /// The same while the clock follows the wall clock, for what the program gathers over a time from another
     /// thread, such as the events of a burst of changes to files.
     [[nodiscard]] bool wait_in_real_time(FunctionRef<bool()> condition);
+    /// Keeps the drop thread busy until the returned hold is released (or goes), so that a test sees what
+    /// stays alive while it waits; `settle` meanwhile does not wait for that thread.
+    class DropThreadHold {
+    public:
+        explicit DropThreadHold(HeadlessHost& host);
+        DropThreadHold(const DropThreadHold&) = delete;
+        DropThreadHold& operator=(const DropThreadHold&) = delete;
+        ~DropThreadHold() { release(); }
+        void release();
+
+    private:
+        HeadlessHost& host_;
+        std::promise<void> gate_;
+        bool released_ = false;
+    };
+    [[nodiscard]] std::unique_ptr<DropThreadHold> hold_drop_thread() {
+        return std::make_unique<DropThreadHold>(host);
+    }
     /// Draws everything again, as after a change that no entity has notified.
     void redraw();
     bool is_animating() const { return window().frame_due.has_value(); }

@@ -14,7 +14,6 @@
 #include "ui_testing/component_test.h"
 
 #include <algorithm>
-#include <future>
 #include <ranges>
 
 namespace quorbin::application::pdf_view {
@@ -186,11 +185,6 @@ TEST_F(PdfViewTest, ThePdfShownBeforeIsFreedOnTheDropThread) {
     settle();
     ASSERT_TRUE(document().synctex);
     // While the drop thread is held, what it was given stays alive; the main thread frees none of it.
-    const auto hold_drop_thread = [] {
-        auto gate = std::make_shared<std::promise<void>>();
-        os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
-        return gate;
-    };
     const auto freed = [](const auto&... parts) {
         os::drop_jobs().wait_until_idle();
         return (parts.expired() && ...);
@@ -211,7 +205,7 @@ TEST_F(PdfViewTest, ThePdfShownBeforeIsFreedOnTheDropThread) {
             EXPECT_NE(document().text, text.lock());
         EXPECT_FALSE(text.expired());
         EXPECT_FALSE(synctex.expired());
-        gate->set_value();
+        gate->release();
         EXPECT_TRUE(freed(text, synctex));
     }
 }

@@ -79,7 +79,8 @@ bool HeadlessHost::settle_within(std::size_t steps) {
         }
         os::short_jobs().wait_until_idle();
         // What a frame frees there hands its handles back through the queue.
-        os::drop_jobs().wait_until_idle();
+        if (!drop_thread_held_)
+            os::drop_jobs().wait_until_idle();
     } while (!queue_->empty());
     return true;
 }

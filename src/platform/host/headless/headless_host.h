@@ -29,11 +29,15 @@ public:
 
     /// Runs the jobs, timers and frames that are due, without waiting for workers.
     void run_due();
-    /// The same until the workers for short jobs have nothing left to do either.
+    /// The same until the workers for short jobs have nothing left to do either, and the drop thread, whose
+    /// frees of a frame's elements hand their handles back through the queue.
     void settle();
     /// Settles, but gives up after `steps` jobs, timers and frames: while other threads post without end the
     /// queue never empties. Returns whether it settled.
     bool settle_within(std::size_t steps);
+    /// While held, settling does not wait for the drop thread: for a test that keeps that thread busy to see
+    /// what stays alive meanwhile, which waiting would never see the end of.
+    void set_drop_thread_held(bool held) { drop_thread_held_ = held; }
     /// Lets `time` pass, settling at each timer and each frame of an animation on the way.
     void advance(Duration time);
     /// Makes the frames that wait for the display's next tick, as those asked for while an animation runs
@@ -71,6 +75,7 @@ private:
     std::deque<std::pair<HeadlessWindow*, HostEvent>> waiting_input_;
     std::deque<Job> after_input_;
     bool has_quit_ = false;
+    bool drop_thread_held_ = false;
 };
 
 }  // namespace quorbin

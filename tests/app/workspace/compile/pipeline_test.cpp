@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <mutex>
 
 namespace quorbin::application {
@@ -180,13 +179,12 @@ TEST_F(CompilePipeline, TheReportThatACompileReplacesIsFreedOnTheDropThread) {
     const std::weak_ptr<const core::logs::Report> first = ws().compile->report;
     ASSERT_FALSE(first.expired());
 
-    auto gate = std::make_shared<std::promise<void>>();
-    os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
+    const auto gate = hold_drop_thread();
     recompile();
     EXPECT_TRUE(compiled());
     EXPECT_NE(ws().compile->report, first.lock());
     EXPECT_FALSE(first.expired());
-    gate->set_value();
+    gate->release();
     EXPECT_TRUE(wait_until([&] { return first.expired(); }));
 }
 
@@ -202,11 +200,10 @@ TEST_F(CompilePipeline, TheReportThatTheLogsPanelLetsGoIsFreedOnTheDropThread) {
     os::drop_jobs().wait_until_idle();
     ASSERT_FALSE(first.expired());
 
-    auto gate = std::make_shared<std::promise<void>>();
-    os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
+    const auto gate = hold_drop_thread();
     run([](Workspace& self, Context& window) { logs::render_logs(self, window); });
     EXPECT_FALSE(first.expired());
-    gate->set_value();
+    gate->release();
     EXPECT_TRUE(wait_until([&] { return first.expired(); }));
 }
 
