@@ -1,4 +1,5 @@
 #include "app/visual/rows/rows.h"
+#include "latex/labels/labels.h"
 #include "rows_fixture.h"
 #include "support/ascii.h"
 #include "support/overloaded.h"
@@ -706,6 +707,55 @@ TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheL
             EXPECT_GT(shared_objects(*last, *kept), 20U) << where;
             last = std::move(kept);
         }
+    }
+}
+
+TEST_F(ParagraphReuseTest, ReferencesAndCitationsTakenFromTheLastBuildShowTheNextCompilesNumbers) {
+    // A paragraph with no formula, whose chips are all taken from the build before when a letter is typed:
+    // the numbers and keys of a compile that follows must reach them as they reach a fresh build.
+    show([](Context&) { return div().into_element(); });
+    const auto compiled = [&](std::string_view aux, std::set<std::string> keys) {
+        auto labels = std::make_shared<const latex::labels::Labels>(latex::labels::Labels::parse(aux));
+        assets.update([&](Assets& self) {
+            self.set_numbers(latex::labels::Numbers{labels, nullptr, false});
+            self.set_cite_keys(std::make_shared<const std::set<std::string>>(std::move(keys)));
+        });
+    };
+    const auto chips = [](const Built& built) {
+        std::vector<std::string> out;
+        for (const auto* paragraph : paragraphs(built)) {
+            for (const Atom* atom : atoms(*paragraph)) {
+                if (const auto* chip = atom ? std::get_if<atom::Chip>(atom) : nullptr)
+                    out.push_back(chip->shown + (chip->number ? "=" + chip->number->text : ""));
+            }
+        }
+        return out;
+    };
+    for (const std::string_view eol : {"\n", "\r\n"}) {
+        rows_.clear();
+        compiled("\\newlabel{s:a}{{1}{1}}\n", {"k1"});
+        std::string prose;
+        for (int i = 0; i < 12; ++i)
+            prose +=
+                fmt::format("Words of line {} see Section~\\ref{{s:a}} and \\cite{{k1, k2}} here.{}", i, eol);
+        source = fmt::format(
+            "\\documentclass{{article}}{0}\\begin{{document}}{0}{0}{1}{0}\\end{{document}}{0}", eol, prose);
+        std::size_t caret = source.find("line 6") + 4;
+        sync(caret);
+        const std::size_t index = chunk("Words");
+        const auto first = rows_.built(doc, index, assets, palette);
+        source.insert(caret, "x");
+        sync(++caret);
+        const auto typed = rows_.built(doc, index, assets, palette);
+        ASSERT_GT(shared_objects(*first, *typed), 20U) << "the chips are taken";
+        expect_same(*typed, built(index), "typed");
+        compiled("\\newlabel{s:a}{{4.2}{7}}\n", {"k1", "k2"});
+        const auto after = rows_.built(doc, index, assets, palette);
+        expect_same(*after, built(index), "compiled");
+        const auto shown = chips(*after);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "s:a=4.2");
+        EXPECT_EQ(std::ranges::count(shown, std::string("k1, k2")), 12);
     }
 }
 
