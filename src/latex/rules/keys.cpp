@@ -668,6 +668,32 @@ std::optional<Edit> into_open_chip(const projection::Projection& projection, std
     return std::nullopt;
 }
 
+/// A character removed over the closing brace, or the first character of the opening markup, of formatting
+/// that opens to its source as the caret touches it (`\emph`, `\underline`, a link): the formatting goes and
+/// its text stays, as it does over the markup of formatting shown as its marks. Taking the brace alone would
+/// leave the command without its partner, so the removal kept it and the key did nothing.
+std::optional<Edit> out_of_open_formatting(const projection::Projection& projection, std::size_t chunk,
+                                           Range range, bool forward) {
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    const std::string_view text = projection.text(chunk);
+    for (const auto& entry : view->constructs) {
+        if (!reopened_across_breaks(entry))
+            continue;
+        const Range whole{base + entry.start.value(), base + entry.end.value()};
+        const Range content{base + entry.group->start.value(), base + entry.group->end.value()};
+        const bool over_closing = !forward && range == Range{content.end, whole.end} &&
+                                  text.substr(entry.group->end.value(), 1) == "}";
+        const bool over_opening = forward && range.start == whole.start && range.end <= content.start;
+        if (!over_closing && !over_opening)
+            continue;
+        const std::size_t caret = over_closing ? whole.start + content.size() : whole.start;
+        return Edit{std::string(text.substr(entry.group->start.value(), content.size())), whole,
+                    Range::at(caret)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
@@ -749,6 +775,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);
             if (!edit)
                 edit = into_open_chip(projection, from->chunk, range, forward);
+            if (!edit)
+                edit = out_of_open_formatting(projection, from->chunk, range, forward);
             if (!edit && balance::unpaired(projection, range.start, range.end).empty())
                 edit = balance::cell::char_in_cell(projection, range.start, range.end);
         }

@@ -560,6 +560,18 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"See \\re«f{d:x} b» c", false, "See | c"},
         {"A \\text«bf{bold} af»ter", false, "A |ter"},
         {"A «b \\text»bf{bold} after", false, "A |\\textbf{bold} after"},
+        // Formatting shown as its source while the caret touches it goes from over its closing brace, or
+        // from before its command, and keeps its text, as the formatting shown as its marks does.
+        {"An \\emph{see x}| chip.", false, "An see x| chip."},
+        {"An \\emph{see x}|\r\n\r\nNext.\r\n", false, "An see x|\r\n\r\nNext.\r\n"},
+        {"An \\underline{ab}|", false, "An ab|"},
+        {"An \\emph{}| c", false, "An | c"},
+        {"An \\emph{see \\ref{a}}| chip.", false, "An see \\ref{a}| chip."},
+        {"An \\href{u}{ab}| c", false, "An ab| c"},
+        {"An \\emph{a \\underline{b}}| c", false, "An a \\underline{b}| c"},
+        {"An \\emph{a \\underline{b}|} c", false, "An \\emph{a b|} c"},
+        {"An |\\emph{see x} c", true, "An |see x c"},
+        {"An \\emph{see x|} c", false, "An \\emph{see |} c"},
     };
     for (const auto& [marked, forward, expected] : cases)
         EXPECT_EQ(deleted(marked, forward), expected) << marked;
