@@ -275,6 +275,14 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
         const auto after = editing::line_after(lines, next->start);
         if (!after || blank_line(after->start))
             return std::nullopt;
+        // A gap place stands only between chunks. Where the next paragraph lies in the caret's chunk, as the
+        // paragraphs of a statement or a proof do, the line written before the blank one would make no place
+        // for the caret: what is typed there would go on the paragraph above. The paragraph break at the
+        // caret gives the new paragraph its line between blank ones.
+        const std::size_t after_text = after->start + editing::line_indent(lines.substr(after->start));
+        if (const auto below = projection.owner(projection::At{base + after_text});
+            here && below && below->chunk == here->chunk)
+            return std::nullopt;
         return Edit{std::string(next->line_break), Range::at(base + next->start),
                     Range::at(base + next->start)};
     }

@@ -174,6 +174,33 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
                   "\\section{A}\\label{a} See.\n\nQ|\n\n\\begin{lemma}\nB.\n\\end{lemma}\n");
     }
 
+    // Within a statement, a proof or a quotation the paragraphs share a chunk, with no gap place between
+    // them: the break at the caret makes the new paragraph's line, and what is typed there is a paragraph
+    // of its own, not the end of the one above.
+    {
+        struct Case {
+            const char* marked;
+            const char* expected;
+        } cases[] = {
+            {"\\begin{proof}\nFirst.|\n\nSecond.\n\\end{proof}\n",
+             "\\begin{proof}\nFirst.\n\nQ|\n\nSecond.\n\\end{proof}\n"},
+            {"\\begin{theorem}\n  First \\ref{a}|\n\n  Second.\n\\end{theorem}\n",
+             "\\begin{theorem}\n  First \\ref{a}\n\n  Q|\n\n  Second.\n\\end{theorem}\n"},
+            {"\\begin{quote}\nFirst.|\n\n\nSecond.\n\\end{quote}\n",
+             "\\begin{quote}\nFirst.\n\nQ|\n\n\nSecond.\n\\end{quote}\n"},
+        };
+        for (const auto& [marked, expected] : cases)
+            for (const char* line_end : {"\n", "\r\n"}) {
+                const std::string text = replace_all(marked, "\n", line_end);
+                Marked split(entered(text));
+                // Nothing from the typing rules is the letter written at the caret.
+                const Edit typed_q =
+                    typed(split.projection, split.selection, "Q")
+                        .value_or(Edit{"Q", split.selection, Range::at(split.selection.end + 1)});
+                EXPECT_EQ(outcome(split.text, typed_q), replace_all(expected, "\n", line_end)) << text;
+            }
+    }
+
     // Enter, then Backspace where the caret is drawn, gives back the bytes: in indented lines too, where
     // the caret would otherwise stop in white space that is not shown.
     for (const char* marked : {
@@ -187,6 +214,8 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
              "A.\n\n\\begin{proof}\nEvery set.|\n\\end{proof}\n",
              "A.\r\n\r\n\\begin{proof}\r\nEvery set.|\r\n\\end{proof}\r\n",
              "First.|\n\nSecond.\n",
+             "\\begin{proof}\nFirst.|\n\nSecond.\n\\end{proof}\n",
+             "\\begin{proof}\r\nFirst.|\r\n\r\nSecond.\r\n\\end{proof}\r\n",
              "  Some nonempty| an.\n  Second line.\n",
              "  Some nonempty |an.\r\n  Second line.\r\n",
              "  Of theory.|\n  In classical.\n",
