@@ -48,14 +48,16 @@ private:
     std::vector<T> kept_;
 };
 
+// Never destroyed: the drop thread may still be freeing a frame's flows when the program exits, as it does at
+// once when the display goes away.
 Room<InlineFlowItem>& item_room() {
-    static Room<InlineFlowItem> room;
-    return room;
+    static auto* room = new Room<InlineFlowItem>();
+    return *room;
 }
 
 Room<InlineObject>& object_room() {
-    static Room<InlineObject> room;
-    return room;
+    static auto* room = new Room<InlineObject>();
+    return *room;
 }
 
 /// What a flow keeps from frame to frame.
