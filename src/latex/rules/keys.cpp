@@ -496,6 +496,80 @@ std::optional<Edit> leave_list(const projection::Projection& projection, std::si
     return left ? std::optional(left->from(base)) : std::nullopt;
 }
 
+/// Backspace in an empty label, as Enter at the end of a label, or over its end, leaves it: the item joins
+/// the one above, the inverse of that Enter. Its marker and brackets go, and its text goes on the item above:
+/// into that item's label where nothing follows the label, else after its text. A list that opens or closes
+/// between the two items, or a comment there, leaves the items as they are.
+/// So does Backspace at the start of the text of a description's item whose empty term shows nothing.
+std::optional<Edit> joining_empty_label(const projection::Projection& projection,
+                                        const projection::leaf_role::Item& item, std::size_t caret) {
+    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
+    const std::string_view text = around.text();
+    const std::size_t base = around.base();
+    if (caret <= base || caret - base >= text.size())
+        return std::nullopt;
+    std::size_t at = caret - base;
+    if (text[at - 1] != '[' || text[at] != ']') {
+        std::size_t back = at;
+        while (back > 0 && (text[back - 1] == ' ' || text[back - 1] == '\t'))
+            --back;
+        if (item.kind != 2 || back < 2 || text.substr(back - 2, 2) != "[]")
+            return std::nullopt;
+        at = back - 1;
+    }
+    // The last `\item` before `before`, not a longer command's name such as `\itemsep`.
+    const auto marker_before = [&](std::size_t before) {
+        constexpr std::string_view marker = "\\item";
+        for (std::size_t found = text.rfind(marker, before); found != std::string_view::npos;
+             found = found == 0 ? std::string_view::npos : text.rfind(marker, found - 1)) {
+            const std::size_t after = found + marker.size();
+            if (after >= text.size() || !ascii::is_alpha(text[after]))
+                return found;
+        }
+        return std::string_view::npos;
+    };
+    const std::size_t own = marker_before(at - 1);
+    if (own == std::string_view::npos || own == 0 || past_item_marker(text, own) != at - 1)
+        return std::nullopt;
+    const std::size_t previous = marker_before(own - 1);
+    if (previous == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view between = text.substr(previous, own - previous);
+    if (between.contains("\\begin") || between.contains("\\end") || between.contains('%'))
+        return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t\r\n", own - 1);
+    if (last == std::string_view::npos || last < previous)
+        return std::nullopt;
+    // The label of the item above, where it has one and nothing stands after it.
+    std::size_t close = std::string_view::npos;
+    if (const std::size_t open = past_item_marker(text, previous); open < text.size() && text[open] == '[') {
+        int depth = 0;
+        for (std::size_t i = open + 1; i < own; ++i) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '{') {
+                ++depth;
+            } else if (text[i] == '}') {
+                --depth;
+            } else if (text[i] == ']' && depth == 0) {
+                close = i;
+                break;
+            }
+        }
+    }
+    if (close == last)
+        return Edit{"", {base + last, base + at}, Range::at(base + last)};
+    // Blanks left alone on the line after the brackets go with them.
+    std::size_t end = at + 1;
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+        ++end;
+    if (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        end = at + 1;
+    const bool word_after = end < text.size() && !ascii::is_whitespace(text[end]);
+    std::string joined = word_after ? " " : "";
+    return Edit{std::move(joined), {base + last + 1, base + end}, Range::at(base + last + 1)};
+}
+
 /// `ends_comment`, read in the chunks around the edit, which hold its lines.
 bool ends_comment_near(const projection::Projection& projection, const Edit& edit) {
     const std::size_t size = projection.size();
@@ -727,9 +801,12 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 std::string(near.text().substr(title->title.start - near.base(), title->title.size())),
                 title->heading, Range::at(title->heading.start)};
         }
-        if (here && here->is<projection::leaf_role::Item>())
+        if (const auto* item = here ? std::get_if<projection::leaf_role::Item>(&here->role) : nullptr) {
+            if (auto joined = joining_empty_label(projection, *item, caret))
+                return joined;
             if (auto left = leave_list(projection, caret))
                 return left;
+        }
     }
     auto target = step_target(projection, caret, forward, by_word);
     // The start of the caret's paragraph, when Backspace steps out of it from behind its formatting's markup.

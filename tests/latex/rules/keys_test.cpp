@@ -244,6 +244,50 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     EXPECT_EQ(shown_caret("  First.\n\n|  Second.\n"), "  First.\n\n  |Second.\n");
 }
 
+// Backspace in the empty label that Enter leaves in a description joins the new item to the one above, the
+// inverse of that Enter: the label above keeps its brackets, and nothing of the items is lost. It took the
+// brackets of the label above, leaving "\item Fir" and the empty "\item[]" below it.
+TEST(DeleteKey, BackspaceInAnEmptyLabelJoinsTheItemAbove) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        // Enter at the end of a label, or over its end, and Backspace: the text goes back into the label.
+        {"\\item[First|] the first label's text.\n\\item[Second] second.\n",
+         "\\item[First|] the first label's text.\n\\item[Second] second.\n"},
+        {"\\item[Fir«st»] the first label's text.\n", "\\item[Fir|] the first label's text.\n"},
+        {"\\item[a] one\n\\item[{x]y}|] two\n", "\\item[a] one\n\\item[{x]y}|] two\n"},
+        // Enter at the end of an item's text.
+        {"\\item[a] one|\n\\item[b] two\n", "\\item[a] one|\n\\item[b] two\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const auto list = [&](std::string_view items) {
+                return replace_all("\\begin{description}\n" + std::string(items) + "\\end{description}\n",
+                                   "\n", line_end);
+            };
+            const std::string split = shown_caret(entered(list(marked)));
+            EXPECT_EQ(deleted(split), list(expected)) << list(marked) << " split as " << split;
+        }
+    // Written so, the empty label joins its item to the text of the one above, a space apart.
+    const struct {
+        const char* marked;
+        const char* expected;
+    } written[] = {
+        {"\\item[a] one\n  \\item[|]two\n", "\\item[a] one| two\n"},
+        {"\\item[a]\n\\item[|]\n", "\\item[a|]\n"},
+        {"\\item plain\r\n\\item[|] two\r\n", "\\item plain| two\r\n"},
+        // From the start of the text, where the empty term shows nothing, as from inside it.
+        {"\\item[a]\r\n\\item[] |two\r\n", "\\item[a|] two\r\n"},
+        {"\\item[a] one\n\\item[]  |two\n", "\\item[a] one|  two\n"},
+    };
+    for (const auto& [marked, expected] : written) {
+        const std::string list = "\\begin{description}\n" + std::string(marked) + "\\end{description}\n";
+        EXPECT_EQ(deleted(list), "\\begin{description}\n" + std::string(expected) + "\\end{description}\n")
+            << list;
+    }
+}
+
 // Backspace at the start of a paragraph that Enter made inside formatting joins it to the paragraph above,
 // the formatting going on over both, as the same keys outside formatting do: it took the "{" of the markup
 // opened again, which leaves a stray "}". A word that Enter split is joined with a line break, as outside.

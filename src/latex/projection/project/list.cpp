@@ -150,7 +150,9 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
         push(brackets.content_end, std::nullopt, TextSegment{}, source_style);
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
-    } else if (registered.touched || brackets.content_start == brackets.content_end) {
+    } else if (registered.touched || (!description && brackets.content_start == brackets.content_end)) {
+        // An empty label outside a description shows its brackets, the one place to type a marker into. An
+        // empty term is set as nothing, and shows them only with the caret in it.
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
         const bool outer = std::exchange(keep_braces, true);
         walk_label(description ? bold : no_style);
@@ -171,7 +173,10 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         in_term = description;
         walk_label(description ? bold : no_style);
         in_term = false;
-        push(brackets.end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
+        // An empty term sets the item's text at the start of its line, with no space before it.
+        const bool empty = brackets.content_start == brackets.content_end;
+        push(empty ? past_indent(text, brackets.end) : brackets.end, "",
+             HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     }
     out.push_back(Block{block::Paragraph{leaf}});
     std::vector<syntax::Node> contents;

@@ -407,6 +407,13 @@ TEST(View, ListsMarkTheirItems) {
     const auto description = view("\\begin{description}\n\\item[Term] text\n\\end{description}");
     EXPECT_EQ(shown(description), "Term text");
     EXPECT_EQ(flags_of(description, "Term"), 0x1);
+    // An empty term is set as nothing, as in the typeset text; with the caret in it, it shows its brackets.
+    for (const char* line_end : {"\n", "\r\n"}) {
+        const std::string empty =
+            fmt::format("\\begin{{description}}{0}\\item[] text{0}\\end{{description}}", line_end);
+        EXPECT_EQ(shown(view(empty)), "text") << empty;
+        EXPECT_EQ(shown(view(empty, empty.find(']'))), "[] text") << empty;
+    }
 }
 
 TEST(View, ItemLabelsThatHoldMoreThanWords) {
