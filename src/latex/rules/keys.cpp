@@ -761,9 +761,14 @@ std::optional<Edit> out_of_open_formatting(const projection::Projection& project
         const bool over_opening = forward && range.start == whole.start && range.end <= content.start;
         if (!over_closing && !over_opening)
             continue;
-        const std::size_t caret = over_closing ? whole.start + content.size() : whole.start;
-        return Edit{std::string(text.substr(entry.group->start.value(), content.size())), whole,
-                    Range::at(caret)};
+        std::string kept(text.substr(entry.group->start.value(), content.size()));
+        // A `\url`'s text is its address, written as it stands: as text of the paragraph its `_`, `%` or `#`
+        // would break the source.
+        if (entry.construct->role == ConstructRole::Link &&
+            text.substr(entry.start.value()).starts_with("\\url"))
+            kept = escape(kept);
+        const std::size_t caret = over_closing ? whole.start + kept.size() : whole.start;
+        return Edit{std::move(kept), whole, Range::at(caret)};
     }
     return std::nullopt;
 }

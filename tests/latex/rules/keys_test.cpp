@@ -633,6 +633,8 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"See \\re«f{d:x} b» c", false, "See | c"},
         {"A \\text«bf{bold} af»ter", false, "A |ter"},
         {"A «b \\text»bf{bold} after", false, "A |\\textbf{bold} after"},
+        {"A \\text«bf{bold} x.\r\n\r\nNext» y.\r\n", false, "A | y.\r\n"},
+        {"See \\re«f{a} and \\re»f{b} c", false, "See |\\ref{b} c"},
         // Formatting shown as its source while the caret touches it goes from over its closing brace, or
         // from before its command, and keeps its text, as the formatting shown as its marks does.
         {"An \\emph{see x}| chip.", false, "An see x| chip."},
@@ -641,6 +643,9 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"An \\emph{}| c", false, "An | c"},
         {"An \\emph{see \\ref{a}}| chip.", false, "An see \\ref{a}| chip."},
         {"An \\href{u}{ab}| c", false, "An ab| c"},
+        // A URL's address stays as text that prints it.
+        {"See \\url{a_b%c}| d", false, "See a\\_b\\%c| d"},
+        {"See |\\url{a_b#c} d", true, "See |a\\_b\\#c d"},
         {"An \\emph{a \\underline{b}}| c", false, "An a \\underline{b}| c"},
         {"An \\emph{a \\underline{b}|} c", false, "An \\emph{a b|} c"},
         {"An |\\emph{see x} c", true, "An |see x c"},
