@@ -279,9 +279,9 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
         // paragraphs of a statement or a proof do, the line written before the blank one would make no place
         // for the caret: what is typed there would go on the paragraph above. The paragraph break at the
         // caret gives the new paragraph its line between blank ones.
+        // The line below may hold no leaf of its own, as an environment's `\begin` does: its chunk tells.
         const std::size_t after_text = after->start + editing::line_indent(lines.substr(after->start));
-        if (const auto below = projection.owner(projection::At{base + after_text});
-            here && below && below->chunk == here->chunk)
+        if (here && projection.chunk_at(projection::At{base + after_text}) == here->chunk)
             return std::nullopt;
         return Edit{std::string(next->line_break), Range::at(base + next->start),
                     Range::at(base + next->start)};

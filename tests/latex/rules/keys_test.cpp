@@ -188,6 +188,15 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
              "\\begin{theorem}\n  First \\ref{a}\n\n  Q|\n\n  Second.\n\\end{theorem}\n"},
             {"\\begin{quote}\nFirst.|\n\n\nSecond.\n\\end{quote}\n",
              "\\begin{quote}\nFirst.\n\nQ|\n\n\nSecond.\n\\end{quote}\n"},
+            {"\\begin{theorem}\n\\begin{proof}\nFirst.|\n\nSecond.\n\\end{proof}\n\\end{theorem}\n",
+             "\\begin{theorem}\n\\begin{proof}\nFirst.\n\nQ|\n\nSecond.\n\\end{proof}\n\\end{theorem}\n"},
+            {"\\begin{proof}\nFirst.|\n\n\\[ x = y \\]\n\\end{proof}\n",
+             "\\begin{proof}\nFirst.\n\nQ|\n\n\\[ x = y \\]\n\\end{proof}\n"},
+            {"\\begin{proof}\nFirst.|\n\n\\begin{equation}\n x = y\n\\end{equation}\nLast.\n\\end{proof}\n",
+             "\\begin{proof}\nFirst.\n\nQ|\n\n\\begin{equation}\n x = "
+             "y\n\\end{equation}\nLast.\n\\end{proof}\n"},
+            {"\\begin{proof}\nFirst.|\n\n\\begin{itemize}\n\\item One.\n\\end{itemize}\n\\end{proof}\n",
+             "\\begin{proof}\nFirst.\n\nQ|\n\n\\begin{itemize}\n\\item One.\n\\end{itemize}\n\\end{proof}\n"},
         };
         for (const auto& [marked, expected] : cases)
             for (const char* line_end : {"\n", "\r\n"}) {
