@@ -129,6 +129,19 @@ bool before_opening(const latex::projection::Projection& projection, std::size_t
     return false;
 }
 
+/// Whether `caret` stands where a list item's text begins, past its marker, with no text there to be a caret
+/// stop: a blank line after the marker, as Enter at the end of an item's first paragraph leaves above the
+/// paragraphs that follow, moves the text the item shows down to them. Typing there writes the new item's own
+/// text, and the caret shows at the item's start.
+bool at_empty_item_start(const latex::projection::Projection& projection, std::size_t caret) {
+    const auto owner = projection.owner(projection.stop(At{caret}, true));
+    if (!owner)
+        return false;
+    const auto& leaf = projection.view(owner->chunk)->leaves[owner->leaf];
+    const auto* item = std::get_if<latex::projection::leaf_role::Item>(&leaf.role);
+    return item && projection.chunks()[owner->chunk].start().value() + item->text.value() == caret;
+}
+
 /// Where the projection shows the selection from `start` to `end`: at caret stops, and for a file just opened
 /// past the preamble and any opening that shows nothing yet.
 std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Projection& projection,
@@ -144,6 +157,8 @@ std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Pro
     const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;
     if (reason == SyncReason::Fresh && has_preamble && caret == 0)
         caret = projection.body_start().value();
+    if (!projection.owner(At{caret}) && at_empty_item_start(projection, caret))
+        return {caret, caret};
     caret = projection.stop(At{caret}, true).value();
     if (reason != SyncReason::Internal && before_opening(projection, caret))
         caret = motion::horizontal(projection, caret, true, false);

@@ -139,6 +139,49 @@ TEST_F(VisualKeys, BackspaceRightAfterEnterGivesTheTextBack) {
     EXPECT_EQ(value(), joined);
 }
 
+// Enter at the end of a paragraph of a list item, then typing: the words land where Enter put the caret, in
+// the new item after the item's first paragraph, though a blank line parts the new item's marker from the
+// paragraphs after it, and in a paragraph of their own after a later one; the paragraphs that follow stay
+// apart from them. In every kind of list, nested, with either line ends.
+TEST_F(VisualKeys, WordsTypedAfterEnterAtTheEndOfAnItemsParagraphLandWhereEnterPutTheCaret) {
+    const std::vector<std::string> paragraphs{"First words of the item.", "Second para.", "Third para."};
+    for (const std::string kind : {"itemize", "enumerate", "description"}) {
+        for (const std::string eol : {"\n", "\r\n"}) {
+            for (const bool nested : {false, true}) {
+                for (const std::size_t count : {2, 3}) {
+                    for (std::size_t at = 0; at < count; ++at) {
+                        const std::string indent = nested ? "    " : "  ";
+                        const std::string marker = kind == "description" ? "\\item[Term] " : "\\item ";
+                        std::string list =
+                            nested ? "\\begin{enumerate}" + eol + "  \\item Outer" + eol + "  " : "";
+                        list += "\\begin{" + kind + "}" + eol + indent + marker + paragraphs[0];
+                        for (std::size_t i = 1; i < count; ++i)
+                            list += eol + eol + indent + paragraphs[i];
+                        list += eol + indent + marker + "Other." + eol + (nested ? "  " : "") + "\\end{" +
+                                kind + "}";
+                        if (nested)
+                            list += eol + "\\end{enumerate}";
+                        const std::string paper = testing::article(list);
+                        const std::string typed = at > 0                  ? eol + eol + indent + "Between."
+                                                  : kind == "description" ? eol + indent + "\\item[Between.] "
+                                                                          : eol + indent + "\\item Between.";
+                        std::string expected = paper;
+                        expected.insert(paper.find(paragraphs[at]) + paragraphs[at].size(), typed);
+                        editor = {};
+                        open_paper(paper);
+                        caret_at(paragraphs[at], paragraphs[at].size());
+                        dispatch(input::Enter{});
+                        type("Between.");
+                        EXPECT_EQ(value(), expected) << kind << (nested ? " nested" : "") << ", " << count
+                                                     << " paragraphs, at the end of paragraph " << at + 1
+                                                     << (eol == "\n" ? "" : ", CR LF");
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The rest of a comment's line stays the comment's: the new item starts on the line after it, in the file's
 // own line breaks, and undo and redo take and give back that one edit.
 TEST_F(VisualKeys, EnterInACommentAtAnItemsEndStartsTheItemAfterIt) {
