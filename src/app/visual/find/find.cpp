@@ -374,7 +374,11 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
     }
     if (replacing)
         find.replacing = true;
-    focus_field(replacing ? find.replacement : find.query);
+    // With nothing to find yet, what is typed first is the query, in replace mode too; a selection seeds
+    // the query once the shown text is there.
+    const bool has_query =
+        seed ? !seed->empty() : !find.query->value().empty() || (!ready && !selection.empty());
+    focus_field(replacing && has_query ? find.replacement : find.query);
     find.query.update([&](InputBaseState& field) {
         if (seed)
             field.change_text(input::TextReplacement::whole(*seed), input::ChangeOptions::start_over());

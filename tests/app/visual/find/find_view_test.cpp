@@ -814,6 +814,27 @@ TEST_F(FindBar, TabMovesBetweenTheFieldsOnlyWithTheReplaceRow) {
     EXPECT_TRUE(editor->find->replacement->is_focused());
 }
 
+// Opening in replace mode puts the caret where the first thing is to be typed: the query while there is none.
+TEST_F(FindBar, OpeningToReplaceFocusesTheQueryUntilThereIsOne) {
+    start("A cat and a dog.\n");
+    open(true);
+    EXPECT_TRUE(editor->find->query->is_focused());
+    EXPECT_TRUE(editor->find->replacing);
+    query("cat");
+    open(true);
+    EXPECT_TRUE(editor->find->replacement->is_focused());
+    query("c");
+    press("backspace");
+    ASSERT_EQ(editor->find->query->value(), "");
+    open(true);
+    EXPECT_TRUE(editor->find->query->is_focused());
+    // A selection becomes the query.
+    select_text("dog");
+    open(true);
+    EXPECT_EQ(editor->find->query->value(), "dog");
+    EXPECT_TRUE(editor->find->replacement->is_focused());
+}
+
 TEST_F(FindBar, OpeningSeedsTheQueryFromOneLineOfSelection) {
     start("A \\textbf{bold} word.\n\nNext one.\n");
     select_text("bold");
