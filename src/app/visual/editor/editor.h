@@ -8,6 +8,7 @@
 #include "latex/projection/projection.h"
 #include "platform/element/element.h"
 #include "platform/element/list.h"
+#include "platform/element/scroll_handle.h"
 #include "platform/entity/subscription.h"
 #include "platform/input/clipboard.h"
 #include "platform/input/events.h"
@@ -445,6 +446,11 @@ public:
     std::unique_ptr<rows::RowCache> row_cache;
     tamsi::base::text::SharedExtensions extensions;
     std::shared_ptr<const tamsi::base::text::NodeContext> render_context;
+    /// Where each table that scrolls sideways is scrolled, by the leaf of its first cell, while its chunk has
+    /// a view: the row that holds the caret draws its blocks apart from the others, and a table keeps its
+    /// place as the caret or a find step comes into its row and leaves it.
+    std::shared_ptr<std::unordered_map<LeafKey, ScrollHandle>> table_scrolls =
+        std::make_shared<std::unordered_map<LeafKey, ScrollHandle>>();
     /// What the leaves paint behind their text in the present frame.
     std::shared_ptr<const tamsi::base::text::LeafColorRanges> backgrounds;
     /// The find bar's hits in the decorated rows, which the surface paints over the rows as laid out.

@@ -40,6 +40,16 @@ using Layer = latex::projection::Projection::Layer<Hsla>;
 using Ranges = std::vector<std::pair<At, At>>;
 using tamsi::base::text::LeafColorRanges;
 
+/// What a table's sideways scroll is kept by: the leaf of its first cell, which is the same wherever its row
+/// draws it.
+std::optional<LeafKey> first_cell_leaf(const tamsi::base::text::Table& table) {
+    for (const auto& row : table.rows)
+        for (const auto& cell : row)
+            if (const auto leaf = cell.content.leaf_key())
+                return leaf;
+    return std::nullopt;
+}
+
 tamsi::base::text::LeafColorRanges
 to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decorations<Hsla>::Ranges> map) {
     tamsi::base::text::LeafColorRanges result;
@@ -341,6 +351,12 @@ Element VisualEditor::render(Context& context) {
     nodes.text_size = text_size;
     nodes.extensions = extensions;
     nodes.item_block = rows::BlockDrawings::item_block;
+    std::erase_if(*table_scrolls, [&](const auto& kept) {
+        return !projection.has_view(latex::projection::chunk_of(kept.first));
+    });
+    nodes.table_scroll = [scrolls = table_scrolls](const tamsi::base::text::Table& table) {
+        return first_cell_leaf(table).transform([&](LeafKey leaf) { return (*scrolls)[leaf]; });
+    };
     render_context = std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 
     std::optional<Range> decorated;

@@ -814,6 +814,49 @@ TEST_F(FindBar, TabMovesBetweenTheFieldsOnlyWithTheReplaceRow) {
     EXPECT_TRUE(editor->find->replacement->is_focused());
 }
 
+// A table wider than the editor keeps where it was scrolled sideways while a find step, or the caret, goes to
+// another table and back: the row that holds the caret draws its blocks apart from the rows around it.
+TEST_F(FindBar, TablesScrolledSidewaysStaySoAsStepsGoFromOneToTheOther) {
+    const auto table = [](std::string_view word) {
+        std::string row;
+        for (int column = 0; column < 16; ++column)
+            row += (column ? " & " : "") + std::string(word) + std::to_string(column) + "words";
+        return "\\begin{tabular}{|" + std::string(16, 'l') + "|}\n\\hline\n" + row +
+               " \\\\\n\\hline\n\\end{tabular}\n";
+    };
+    start("\\documentclass{article}\n\\begin{document}\n" + table("aa") + "\nBetween the tables.\n\n" +
+          table("bb") + "\\end{document}\n");
+    const auto x_of = [&](std::string_view word) {
+        const auto place = editor->caret_place(text().find(word), true);
+        return place ? place->first.x : 0.0f;
+    };
+    const float unscrolled_a = x_of("aa12words");
+    const float unscrolled_b = x_of("bb12words");
+    open();
+    query("12words");
+    redraw();
+    const float a = x_of("aa12words");
+    ASSERT_LT(a, unscrolled_a) << "the hit in the first table is not brought into view";
+    step();
+    redraw();
+    const float b = x_of("bb12words");
+    ASSERT_LT(b, unscrolled_b);
+    EXPECT_EQ(x_of("aa12words"), a);
+    step();
+    redraw();
+    EXPECT_EQ(x_of("aa12words"), a);
+    EXPECT_EQ(x_of("bb12words"), b);
+    // Scrolled by the wheel while it holds the hit, the first table stays so once the step has left it.
+    const float row_y = editor->caret_place(text().find("aa0words"), true)->first.y;
+    scroll({400, row_y + 5}, ScrollDelta::pixels(100, 0));
+    redraw();
+    const float wheeled = x_of("aa12words");
+    ASSERT_GT(wheeled, a);
+    step();
+    redraw();
+    EXPECT_EQ(x_of("aa12words"), wheeled);
+}
+
 // Opening in replace mode puts the caret where the first thing is to be typed: the query while there is none.
 TEST_F(FindBar, OpeningToReplaceFocusesTheQueryUntilThereIsOne) {
     start("A cat and a dog.\n");

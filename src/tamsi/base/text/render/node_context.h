@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/element/image_source.h"
+#include "platform/element/scroll_handle.h"
 #include "platform/layout/layout_direction.h"
 #include "tamsi/base/text/inline/ranged.h"
 #include "tamsi/base/text/link.h"
@@ -46,6 +47,7 @@ void code_block_colours_settled();
 class BlockNode;
 struct BlockRenderOptions;
 struct NodeContext;
+struct Table;
 
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
@@ -56,6 +58,10 @@ struct RenderHooks {
     std::function<Element(const CodeBlock&, Context&)> code_block_actions;
     CodeBlockHighlighter code_block_highlighter;
     std::function<Element(const TableData&, Context&)> table_actions;
+    /// The sideways scroll of a table that scrolls inside its frame, kept by an owner that draws the same
+    /// table now in one drawing and now in another, as an editor does with the row that holds the caret;
+    /// nothing leaves it to the drawing, which forgets it with that drawing.
+    std::function<std::optional<ScrollHandle>(const Table&)> table_scroll;
     Handler<TaskToggle> on_task_toggle;
     /// Draws a block of a list's item in place of `render_block`, as an editor that keeps each block's last
     /// drawing does, so that a key in one item leaves the others' drawings as they were.

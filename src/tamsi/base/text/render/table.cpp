@@ -223,7 +223,9 @@ Element render_table(const Table& table, const BlockRenderOptions& options, cons
     TableRenderer renderer(table, options, nodes, context, last_widths);
     Div box = div().w_full().pb(block_gap(options, nodes));
     if (style.table.layout.overflow_x == Overflow::Scroll) {
-        const auto& handle = context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));
+        std::optional<ScrollHandle> kept = nodes.table_scroll ? nodes.table_scroll(table) : std::nullopt;
+        const ScrollHandle handle =
+            kept ? *kept : context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));
         box.child(horizontal_scroll_area(
             id, handle, frame,
             div().min_w(full_length).w(renderer.content_width() + 2).children(renderer.rows(handle))));
