@@ -30,6 +30,15 @@ std::optional<std::uint32_t> paragraph_leaf(const projection::Block& block) {
 
 }  // namespace
 
+std::size_t past_item_marker(std::string_view text, std::size_t at) {
+    at += std::string_view{"\\item"}.size();
+    if (at < text.size() && text[at] == '<')
+        if (const std::size_t close = text.find_first_of(">{}\r\n", at + 1);
+            close != std::string_view::npos && text[close] == '>')
+            return close + 1;
+    return at;
+}
+
 Marker Marker::of(const projection::Projection& projection, std::size_t chunk, projection::Local marker) {
     // Chunks start at a line's start, so the marker's line up to it is in its chunk.
     const std::string_view text = projection.text(chunk);
@@ -185,6 +194,126 @@ std::optional<Edit> enter_on_empty_end(const projection::Projection& projection,
     text += marker_text(item->kind);
     const std::size_t line_end = base + editing::line_end(source, line);
     return new_item(std::move(text), {u, line_end}, item->kind);
+}
+
+/// Joining two list items, `start..end` being the source between their texts. Where Enter started the second
+/// item inside a line, it wrote a line break, the indentation and `\item ` into the white space there, and
+/// the join gives that white space back; where that would run two words together, as between items written
+/// on lines of their own, only the marker goes.
+std::optional<Edit> join_items(std::string_view source, std::size_t start, std::size_t end) {
+    const auto horizontal = [](char c) { return c == ' ' || c == '\t'; };
+    const std::string_view between = source.substr(start, end - start);
+    std::size_t at = 0;
+    while (at < between.size() && horizontal(between[at]))
+        ++at;
+    const std::string_view lead = between.substr(0, at);
+    if (between.substr(at).starts_with("\r\n"))
+        at += 2;
+    else if (between.substr(at).starts_with('\n'))
+        ++at;
+    else
+        return std::nullopt;
+    while (at < between.size() && horizontal(between[at]))
+        ++at;
+    constexpr std::string_view marker = "\\item";
+    if (!between.substr(at).starts_with(marker))
+        return std::nullopt;
+    const std::size_t marker_start = at;
+    at = past_item_marker(between, at);
+    std::string_view tail = between.substr(at);
+    if (tail.empty() || !std::ranges::all_of(tail, horizontal))
+        return std::nullopt;
+    tail.remove_prefix(1);
+    std::string joined = std::string(lead) + std::string(tail);
+    const bool word_before = start > 0 && !ascii::is_whitespace(source[start - 1]);
+    const bool word_after =
+        end < source.size() && !ascii::is_whitespace(source[end]) && !keys::closes_word(source, end);
+    if (joined.empty() && word_before && word_after)
+        joined = std::string(between.substr(0, marker_start)) + std::string(tail);
+    return Edit{std::move(joined), {start, end}, Range::at(start)};
+}
+
+/// Backspace at the start of a list's first item, which takes the list out: read in the chunks of the lists
+/// around the caret and one on each side, since the rewrite reads the lines on each side of the list.
+std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret) {
+    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
+    const std::size_t base = around.base();
+    const auto left = editing::leave_list(around.text(), caret - base);
+    return left ? std::optional(left->from(base)) : std::nullopt;
+}
+
+/// Backspace in an empty label, as Enter at the end of a label, or over its end, leaves it: the item joins
+/// the one above, the inverse of that Enter. Its marker and brackets go, and its text goes on the item above:
+/// into that item's label where nothing follows the label, else after its text. A list that opens or closes
+/// between the two items, or a comment there, leaves the items as they are.
+/// So does Backspace at the start of the text of a description's item whose empty term shows nothing.
+std::optional<Edit> joining_empty_label(const projection::Projection& projection,
+                                        const projection::leaf_role::Item& item, std::size_t caret) {
+    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
+    const std::string_view text = around.text();
+    const std::size_t base = around.base();
+    if (caret <= base || caret - base >= text.size())
+        return std::nullopt;
+    std::size_t at = caret - base;
+    if (text[at - 1] != '[' || text[at] != ']') {
+        std::size_t back = at;
+        while (back > 0 && (text[back - 1] == ' ' || text[back - 1] == '\t'))
+            --back;
+        if (item.kind != 2 || back < 2 || text.substr(back - 2, 2) != "[]")
+            return std::nullopt;
+        at = back - 1;
+    }
+    // The last `\item` before `before`, not a longer command's name such as `\itemsep`.
+    const auto marker_before = [&](std::size_t before) {
+        constexpr std::string_view marker = "\\item";
+        for (std::size_t found = text.rfind(marker, before); found != std::string_view::npos;
+             found = found == 0 ? std::string_view::npos : text.rfind(marker, found - 1)) {
+            const std::size_t after = found + marker.size();
+            if (after >= text.size() || !ascii::is_alpha(text[after]))
+                return found;
+        }
+        return std::string_view::npos;
+    };
+    const std::size_t own = marker_before(at - 1);
+    if (own == std::string_view::npos || own == 0 || past_item_marker(text, own) != at - 1)
+        return std::nullopt;
+    const std::size_t previous = marker_before(own - 1);
+    if (previous == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view between = text.substr(previous, own - previous);
+    if (between.contains("\\begin") || between.contains("\\end") || between.contains('%'))
+        return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t\r\n", own - 1);
+    if (last == std::string_view::npos || last < previous)
+        return std::nullopt;
+    // The label of the item above, where it has one and nothing stands after it.
+    std::size_t close = std::string_view::npos;
+    if (const std::size_t open = past_item_marker(text, previous); open < text.size() && text[open] == '[') {
+        int depth = 0;
+        for (std::size_t i = open + 1; i < own; ++i) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '{') {
+                ++depth;
+            } else if (text[i] == '}') {
+                --depth;
+            } else if (text[i] == ']' && depth == 0) {
+                close = i;
+                break;
+            }
+        }
+    }
+    if (close == last)
+        return Edit{"", {base + last, base + at}, Range::at(base + last)};
+    // Blanks left alone on the line after the brackets go with them.
+    std::size_t end = at + 1;
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+        ++end;
+    if (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        end = at + 1;
+    const bool word_after = end < text.size() && !ascii::is_whitespace(text[end]);
+    std::string joined = word_after ? " " : "";
+    return Edit{std::move(joined), {base + last + 1, base + end}, Range::at(base + last + 1)};
 }
 
 std::optional<Edit> indent(const projection::Projection& projection, Range selection,

@@ -32,6 +32,18 @@ std::optional<Edit> enter_on_empty_end(const projection::Projection& projection,
 /// Moves the item at the selection into a sub-list, or the selected items out into the enclosing list,
 /// reading only the chunks that hold the lists around the selection where the projection can tell them.
 std::optional<Edit> indent(const projection::Projection& projection, Range selection, editing::ItemMove move);
+/// Where an item's marker that begins at `at` ends: past `\item` and an overlay specification after it, as in
+/// `\item<2->`, which the visual editor hides with the marker.
+std::size_t past_item_marker(std::string_view text, std::size_t at);
+/// Joining two list items, `start..end` being the source between their texts; nothing where they do not
+/// stand so.
+std::optional<Edit> join_items(std::string_view source, std::size_t start, std::size_t end);
+/// Backspace at the start of a list's first item, which takes the list out.
+std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret);
+/// Backspace in an empty label, or at the start of the text of a description's item whose term is empty:
+/// the item joins the one above.
+std::optional<Edit> joining_empty_label(const projection::Projection& projection,
+                                        const projection::leaf_role::Item& item, std::size_t caret);
 /// The first paragraph leaf of the list item whose last paragraph is `leaf`.
 std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Block> blocks,
                                                 std::uint32_t leaf);

@@ -2,6 +2,7 @@
 
 #include "latex/editing/lines.h"
 #include "latex/editing/lists.h"
+#include "latex/projection/link.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/cut.h"
@@ -31,12 +32,6 @@ std::optional<std::pair<std::uint32_t, Role>> markup(const projection::Segment& 
     if (const auto* atom = segment.atom(); atom && (atom->role == Role::Begin || atom->role == Role::End))
         return std::pair{atom->construct, atom->role};
     return std::nullopt;
-}
-
-/// Punctuation that never starts a word: a break before it, with no white space on either side, can only
-/// have split the word before it from its punctuation, which joining puts together again.
-bool closes_word(std::string_view source, std::size_t at) {
-    return at < source.size() && std::string_view(",.;:!?)]").contains(source[at]);
 }
 
 /// Where Enter split a line, it wrote one blank line and the line's indentation again into the white space
@@ -69,54 +64,6 @@ std::optional<Edit> join_split_line(std::string_view source, std::size_t start, 
         return std::nullopt;
     std::string text = std::string(head) + std::string(tail);
     return Edit{std::move(text), {from, to}, Range::at(from)};
-}
-
-/// Where an item's marker that begins at `at` ends: past `\item` and an overlay specification after it, as in
-/// `\item<2->`, which the visual editor hides with the marker.
-std::size_t past_item_marker(std::string_view text, std::size_t at) {
-    at += std::string_view{"\\item"}.size();
-    if (at < text.size() && text[at] == '<')
-        if (const std::size_t close = text.find_first_of(">{}\r\n", at + 1);
-            close != std::string_view::npos && text[close] == '>')
-            return close + 1;
-    return at;
-}
-
-/// Joining two list items, `start..end` being the source between their texts. Where Enter started the second
-/// item inside a line, it wrote a line break, the indentation and `\item ` into the white space there, and
-/// the join gives that white space back; where that would run two words together, as between items written
-/// on lines of their own, only the marker goes.
-std::optional<Edit> join_items(std::string_view source, std::size_t start, std::size_t end) {
-    const auto horizontal = [](char c) { return c == ' ' || c == '\t'; };
-    const std::string_view between = source.substr(start, end - start);
-    std::size_t at = 0;
-    while (at < between.size() && horizontal(between[at]))
-        ++at;
-    const std::string_view lead = between.substr(0, at);
-    if (between.substr(at).starts_with("\r\n"))
-        at += 2;
-    else if (between.substr(at).starts_with('\n'))
-        ++at;
-    else
-        return std::nullopt;
-    while (at < between.size() && horizontal(between[at]))
-        ++at;
-    constexpr std::string_view marker = "\\item";
-    if (!between.substr(at).starts_with(marker))
-        return std::nullopt;
-    const std::size_t marker_start = at;
-    at = past_item_marker(between, at);
-    std::string_view tail = between.substr(at);
-    if (tail.empty() || !std::ranges::all_of(tail, horizontal))
-        return std::nullopt;
-    tail.remove_prefix(1);
-    std::string joined = std::string(lead) + std::string(tail);
-    const bool word_before = start > 0 && !ascii::is_whitespace(source[start - 1]);
-    const bool word_after =
-        end < source.size() && !ascii::is_whitespace(source[end]) && !closes_word(source, end);
-    if (joined.empty() && word_before && word_after)
-        joined = std::string(between.substr(0, marker_start)) + std::string(tail);
-    return Edit{std::move(joined), {start, end}, Range::at(start)};
 }
 
 /// The target of one step from the caret: the next caret stop, or the end of the word.
@@ -169,6 +116,10 @@ std::optional<std::size_t> step_target(const projection::Projection& projection,
 }
 
 }  // namespace
+
+bool closes_word(std::string_view source, std::size_t at) {
+    return at < source.size() && std::string_view(",.;:!?)]").contains(source[at]);
+}
 
 bool is_chip(const projection::Occurrence& entry) {
     return entry.construct && entry.construct->role == ConstructRole::Chip;
@@ -240,7 +191,7 @@ Edit join(std::string_view source, std::size_t start, std::size_t end, bool forw
     const std::string_view between = source.substr(start, end - start);
     const auto feeds = static_cast<std::size_t>(std::ranges::count(between, '\n'));
     const bool has_item = between.contains("\\item");
-    if (auto split = has_item ? join_items(source, start, end) : join_split_line(source, start, end)) {
+    if (auto split = has_item ? item::join_items(source, start, end) : join_split_line(source, start, end)) {
         if (!forward)
             split->selection = Range::at(split->range.start + split->text.size());
         return *split;
@@ -487,89 +438,6 @@ std::optional<Edit> emptying_title_line(const projection::Projection& projection
     return Edit{"", removed, Range::at(removed.start + next->line_break.size())};
 }
 
-/// Backspace at the start of a list's first item, which takes the list out: read in the chunks of the lists
-/// around the caret and one on each side, since the rewrite reads the lines on each side of the list.
-std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret) {
-    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
-    const std::size_t base = around.base();
-    const auto left = editing::leave_list(around.text(), caret - base);
-    return left ? std::optional(left->from(base)) : std::nullopt;
-}
-
-/// Backspace in an empty label, as Enter at the end of a label, or over its end, leaves it: the item joins
-/// the one above, the inverse of that Enter. Its marker and brackets go, and its text goes on the item above:
-/// into that item's label where nothing follows the label, else after its text. A list that opens or closes
-/// between the two items, or a comment there, leaves the items as they are.
-/// So does Backspace at the start of the text of a description's item whose empty term shows nothing.
-std::optional<Edit> joining_empty_label(const projection::Projection& projection,
-                                        const projection::leaf_role::Item& item, std::size_t caret) {
-    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
-    const std::string_view text = around.text();
-    const std::size_t base = around.base();
-    if (caret <= base || caret - base >= text.size())
-        return std::nullopt;
-    std::size_t at = caret - base;
-    if (text[at - 1] != '[' || text[at] != ']') {
-        std::size_t back = at;
-        while (back > 0 && (text[back - 1] == ' ' || text[back - 1] == '\t'))
-            --back;
-        if (item.kind != 2 || back < 2 || text.substr(back - 2, 2) != "[]")
-            return std::nullopt;
-        at = back - 1;
-    }
-    // The last `\item` before `before`, not a longer command's name such as `\itemsep`.
-    const auto marker_before = [&](std::size_t before) {
-        constexpr std::string_view marker = "\\item";
-        for (std::size_t found = text.rfind(marker, before); found != std::string_view::npos;
-             found = found == 0 ? std::string_view::npos : text.rfind(marker, found - 1)) {
-            const std::size_t after = found + marker.size();
-            if (after >= text.size() || !ascii::is_alpha(text[after]))
-                return found;
-        }
-        return std::string_view::npos;
-    };
-    const std::size_t own = marker_before(at - 1);
-    if (own == std::string_view::npos || own == 0 || past_item_marker(text, own) != at - 1)
-        return std::nullopt;
-    const std::size_t previous = marker_before(own - 1);
-    if (previous == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view between = text.substr(previous, own - previous);
-    if (between.contains("\\begin") || between.contains("\\end") || between.contains('%'))
-        return std::nullopt;
-    const std::size_t last = text.find_last_not_of(" \t\r\n", own - 1);
-    if (last == std::string_view::npos || last < previous)
-        return std::nullopt;
-    // The label of the item above, where it has one and nothing stands after it.
-    std::size_t close = std::string_view::npos;
-    if (const std::size_t open = past_item_marker(text, previous); open < text.size() && text[open] == '[') {
-        int depth = 0;
-        for (std::size_t i = open + 1; i < own; ++i) {
-            if (text[i] == '\\') {
-                ++i;
-            } else if (text[i] == '{') {
-                ++depth;
-            } else if (text[i] == '}') {
-                --depth;
-            } else if (text[i] == ']' && depth == 0) {
-                close = i;
-                break;
-            }
-        }
-    }
-    if (close == last)
-        return Edit{"", {base + last, base + at}, Range::at(base + last)};
-    // Blanks left alone on the line after the brackets go with them.
-    std::size_t end = at + 1;
-    while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
-        ++end;
-    if (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        end = at + 1;
-    const bool word_after = end < text.size() && !ascii::is_whitespace(text[end]);
-    std::string joined = word_after ? " " : "";
-    return Edit{std::move(joined), {base + last + 1, base + end}, Range::at(base + last + 1)};
-}
-
 /// `ends_comment`, read in the chunks around the edit, which hold its lines.
 bool ends_comment_near(const projection::Projection& projection, const Edit& edit) {
     const std::size_t size = projection.size();
@@ -631,7 +499,7 @@ bool behind_opening_markup(const projection::Projection& projection, const Caret
     };
     std::size_t at = past_white(leaf_start - base);
     if (text.substr(at).starts_with("\\item"))
-        at = past_white(past_item_marker(text, at));
+        at = past_white(item::past_item_marker(text, at));
     const auto constructs = projection.view(here.chunk)->constructs;
     bool opened = false;
     while (at < caret - base) {
@@ -671,7 +539,7 @@ std::optional<Reopened> reopened_formatting(const projection::Projection& projec
     // Between two items the break holds the second one's marker.
     std::size_t text_end = past_white(white);
     if (source.substr(text_end, range.end - text_end).starts_with("\\item"))
-        text_end = past_white(past_item_marker(source, text_end));
+        text_end = past_white(item::past_item_marker(source, text_end));
 
     const std::size_t chunk_start = projection.chunks()[above.chunk].start().value();
     const auto view = projection.view(above.chunk);
@@ -762,10 +630,7 @@ std::optional<Edit> out_of_open_formatting(const projection::Projection& project
         if (!over_closing && !over_opening)
             continue;
         std::string kept(text.substr(entry.group->start.value(), content.size()));
-        // A `\url`'s text is its address, written as it stands: as text of the paragraph its `_`, `%` or `#`
-        // would break the source.
-        if (entry.construct->role == ConstructRole::Link &&
-            text.substr(entry.start.value()).starts_with("\\url"))
+        if (projection::is_url(entry, text))
             kept = escape(kept);
         const std::size_t caret = over_closing ? whole.start + kept.size() : whole.start;
         return Edit{std::move(kept), whole, Range::at(caret)};
@@ -807,9 +672,9 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 title->heading, Range::at(title->heading.start)};
         }
         if (const auto* item = here ? std::get_if<projection::leaf_role::Item>(&here->role) : nullptr) {
-            if (auto joined = joining_empty_label(projection, *item, caret))
+            if (auto joined = item::joining_empty_label(projection, *item, caret))
                 return joined;
-            if (auto left = leave_list(projection, caret))
+            if (auto left = item::leave_list(projection, caret))
                 return left;
         }
     }
@@ -883,7 +748,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         const Range local{range.start - near.base(), range.end - near.base()};
         std::string between(source.substr(local.start, local.size()));
         if (const std::size_t item = between.find("\\item"); item != std::string::npos)
-            between.erase(item, past_item_marker(between, item) - item);
+            between.erase(item, item::past_item_marker(between, item) - item);
         // Backspace on an empty paragraph, as Enter at a paragraph's end leaves, takes away the white space
         // back to the text before it: a paragraph that shows nothing goes whole, with no blank line left.
         const bool empty_here =

@@ -34,6 +34,9 @@ bool is_word(char32_t c);
 /// Nothing when no leaf owns `at`, snapped to a caret stop (forward first).
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at);
 
+/// Punctuation that never starts a word: a break before it, with no white space on either side, can only
+/// have split the word before it from its punctuation, which joining puts together again.
+bool closes_word(std::string_view source, std::size_t at);
 /// Whether the construct shows as a chip, whose source the keys keep whole.
 bool is_chip(const projection::Occurrence& entry);
 /// Whether a leaf of the table cell role owns `at`.

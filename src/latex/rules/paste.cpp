@@ -1,5 +1,6 @@
 #include "latex/rules/paste.h"
 
+#include "latex/projection/link.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/commands.h"
 #include "latex/rules/verb.h"
@@ -47,7 +48,7 @@ std::optional<bool> decided_by(const projection::Occurrence& occurrence, std::st
     case ConstructRole::Chemistry:
     case ConstructRole::Verbatim: return true;
     case ConstructRole::Link:
-        if (chunk.substr(occurrence.start.value()).starts_with("\\url"))
+        if (projection::is_url(occurrence, chunk))
             return true;
         return !inside_body();
     case ConstructRole::TextStyle:
