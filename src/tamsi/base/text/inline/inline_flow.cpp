@@ -12,6 +12,7 @@
 #include "tamsi/base/theme.h"
 
 #include <mutex>
+#include <ranges>
 
 namespace quorbin::tamsi::base::text {
 
@@ -225,31 +226,51 @@ size_t FlowNode::leaf_offset(size_t flow_offset) const {
     return offset;
 }
 
-/// Around the lines that have something to select.
+/// Around the lines that have something to select: from the first such line to the last, which are found
+/// from either end without a walk over the lines between.
 LineBox FlowNode::line_box(Bounds bounds) const {
-    std::optional<Bounds> first;
-    Bounds last;
-    for (const FlowLine& line : layout_->lines) {
-        if (std::ranges::all_of(line.fragments, [this](const PositionedFragment& fragment) {
-                return std::holds_alternative<FlowImage>(flow_.items[fragment.item]);
-            }))
-            continue;
-        last = {bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
-        first = first.value_or(last);
-    }
-    return first ? LineBox{first->united(last), first->height(), last.height()} : LineBox();
+    const auto selectable = [this](const FlowLine& line) {
+        return !std::ranges::all_of(line.fragments, [this](const PositionedFragment& fragment) {
+            return std::holds_alternative<FlowImage>(flow_.items[fragment.item]);
+        });
+    };
+    const std::vector<FlowLine>& lines = layout_->lines;
+    const auto first = std::ranges::find_if(lines, selectable);
+    if (first == lines.end())
+        return LineBox();
+    const auto last = std::ranges::find_if(lines | std::views::reverse, selectable);
+    const auto box = [&](const FlowLine& line) {
+        return Bounds{bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
+    };
+    const Bounds top = box(*first);
+    const Bounds bottom = box(*last);
+    return LineBox{top.united(bottom), top.height(), bottom.height()};
 }
 
+/// The first fragment of a text to reveal that ends after its offset, or else the last fragment of such a
+/// text. The lines follow the flow's offsets and their fragments the items, so the lines of each such text
+/// are found by a search, not by a walk over every fragment of a long paragraph.
 const PositionedFragment* FlowNode::fragment_to_reveal() const {
     const PositionedFragment* found = nullptr;
-    for (const FlowLine& line : layout_->lines) {
-        for (const PositionedFragment& fragment : line.fragments) {
-            const auto* text = std::get_if<FlowText>(&flow_.items[fragment.item]);
-            if (!text || !text->reveal)
-                continue;
-            found = &fragment;
-            if (fragment.range.end > text->reveal->offset)
-                return found;
+    const std::vector<FlowLine>& lines = layout_->lines;
+    size_t start = 0;
+    for (size_t index = 0; index < flow_.items.size(); ++index) {
+        const auto* text = std::get_if<FlowText>(&flow_.items[index]);
+        const size_t item_start = std::exchange(start, start + (text ? text->text.size() : 1));
+        if (!text || !text->reveal)
+            continue;
+        const auto line = std::ranges::lower_bound(lines, item_start, {},
+                                                   [](const FlowLine& each) { return each.range.end; });
+        for (auto each = line; each != lines.end(); ++each) {
+            if (!each->fragments.empty() && each->fragments.front().item > index)
+                break;
+            for (const PositionedFragment& fragment : each->fragments) {
+                if (fragment.item != index)
+                    continue;
+                found = &fragment;
+                if (fragment.range.end > text->reveal->offset)
+                    return found;
+            }
         }
     }
     return found;
@@ -276,8 +297,9 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
     };
     auto next_object = objects_.begin();
     size_t fragments = 0;
+    // Only what is near the view is kept to paint: room for every fragment of a long paragraph would be
+    // megabytes taken and given back at each frame.
     paint_items_.clear();
-    paint_items_.reserve(layout_->lines.size() + flow_.items.size());
 
     for (const FlowLine& line : layout_->lines) {
         const Point origin =

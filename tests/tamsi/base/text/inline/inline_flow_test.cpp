@@ -632,6 +632,52 @@ TEST_F(InlineTest, ARevealReportsTheRowOfItsOffset) {
     EXPECT_TRUE(reveal.slot->value().visible);
 }
 
+TEST_F(InlineTest, ARevealInALongFlowReportsTheRowOfItsOffsetWhereverItStands) {
+    // Texts of many lines between objects, the last far below the window.
+    std::vector<InlineFlowItem> items;
+    std::vector<size_t> leaf_starts;
+    size_t leaf_start = 0;
+    for (int stretch = 0; stretch < 8; ++stretch) {
+        std::string text;
+        for (int word = 0; word < 40 + 7 * stretch; ++word)
+            text += "w" + std::to_string(word % 10) + (word % 3 ? " " : "ide ");
+        leaf_starts.push_back(leaf_start);
+        leaf_start += text.size() + leaf_object_length;
+        items.emplace_back(FlowText{text});
+        FlowObject object = box();
+        object.number = stretch + 1;
+        items.emplace_back(object);
+    }
+    struct Case {
+        size_t stretch;
+        size_t offset;
+    };
+    // At a text's start, inside it, past its end (where its last letter shows), and where its rows begin.
+    std::vector<Case> cases{{0, 0}, {0, 45}, {3, 0}, {3, 101}, {5, 230}, {7, 0}, {7, 333}, {7, 100000}};
+    show_flow(items, 120);
+    for (const LeafPiece& piece : leaves.at(leaf).pieces) {
+        for (const size_t stretch : {size_t{3}, size_t{7}}) {
+            if (piece.kind == LeafPiece::Kind::Text && piece.range.start > leaf_starts[stretch] &&
+                piece.range.start < leaf_starts[stretch] + 200)
+                cases.push_back({stretch, piece.range.start - leaf_starts[stretch]});
+        }
+    }
+    ASSERT_GT(cases.size(), 12);
+    for (const Case each : cases) {
+        const size_t item = 2 * each.stretch;
+        const size_t size = std::get<FlowText>(items[item]).text.size();
+        SCOPED_TRACE(testing::Message() << each.stretch << " at " << each.offset);
+        const RevealAt reveal{std::make_shared<std::optional<RevealReport>>(), each.offset};
+        std::vector<InlineFlowItem> revealing = items;
+        std::get<FlowText>(revealing[item]).reveal = reveal;
+        show_flow(revealing, 120);
+        ASSERT_TRUE(reveal.slot->has_value());
+        const size_t shown = std::min(each.offset, size - 1);
+        const Point caret = position_of(leaf_starts[each.stretch] + shown, Downstream);
+        EXPECT_EQ(snap_to_device(reveal.slot->value().bounds.origin, 16), caret);
+    }
+}
+
 TEST_F(InlineTest, TheSelectionOfAFlowCoversItsTextsAndObjects) {
     view->state->text = "one two three";
     const FlowObject object = box();
