@@ -16,6 +16,19 @@ public:
     SharedList() = default;
     explicit SharedList(std::vector<Item> items)
         : items_(items.empty() ? nullptr : std::make_shared<const std::vector<Item>>(std::move(items))) {}
+    /// As above, where `give_back` is handed the items once no copy holds them, as to keep their memory.
+    SharedList(std::vector<Item> items, void (*give_back)(std::vector<Item> items)) {
+        if (items.empty()) {
+            give_back(std::move(items));
+            return;
+        }
+        items_ = std::shared_ptr<const std::vector<Item>>(
+            new std::vector<Item>(std::move(items)), [give_back](const std::vector<Item>* held) {
+                // Made as a vector that can change, to be given back as one.
+                std::unique_ptr<std::vector<Item>> owned(const_cast<std::vector<Item>*>(held));
+                give_back(std::move(*owned));
+            });
+    }
 
     std::span<const Item> span() const {
         return items_ ? std::span<const Item>(*items_) : std::span<const Item>();

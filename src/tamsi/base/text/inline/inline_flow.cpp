@@ -4,6 +4,7 @@
 #include "platform/paint/scene.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
+#include "support/vector_room.h"
 #include "tamsi/base/text/inline/editor_sink.h"
 #include "tamsi/base/text/inline/flow_layout.h"
 #include "tamsi/base/text/inline/inline_image.h"
@@ -11,53 +12,21 @@
 #include "tamsi/base/text/inline/placed_text.h"
 #include "tamsi/base/theme.h"
 
-#include <mutex>
 #include <ranges>
 
 namespace quorbin::tamsi::base::text {
 
 namespace {
 
-/// The memory of the items or objects of the last long flow that went, for the next one as long. Flows go on
-/// whichever thread drops their frame.
-template <typename T>
-class Room {
-public:
-    /// From this many bytes on, a flow's vector is worth keeping room for.
-    static constexpr size_t least = size_t{1} << 20;
-
-    std::vector<T> take(size_t count) {
-        if (count * sizeof(T) < least)
-            return {};
-        const std::scoped_lock lock(mutex_);
-        if (kept_.capacity() < count)
-            return {};
-        return std::exchange(kept_, {});
-    }
-
-    void keep(std::vector<T> items) {
-        if (items.capacity() * sizeof(T) < least)
-            return;
-        items.clear();
-        const std::scoped_lock lock(mutex_);
-        if (items.capacity() > kept_.capacity())
-            std::swap(items, kept_);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<T> kept_;
-};
-
 // Never destroyed: the drop thread may still be freeing a frame's flows when the program exits, as it does at
 // once when the display goes away.
-Room<InlineFlowItem>& item_room() {
-    static auto* room = new Room<InlineFlowItem>();
+VectorRoom<InlineFlowItem>& item_room() {
+    static auto* room = new VectorRoom<InlineFlowItem>();
     return *room;
 }
 
-Room<InlineObject>& object_room() {
-    static auto* room = new Room<InlineObject>();
+VectorRoom<InlineObject>& object_room() {
+    static auto* room = new VectorRoom<InlineObject>();
     return *room;
 }
 

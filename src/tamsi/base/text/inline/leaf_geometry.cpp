@@ -1,6 +1,7 @@
 #include "tamsi/base/text/inline/leaf_geometry.h"
 
 #include "platform/window/context.h"
+#include "support/vector_room.h"
 #include "tamsi/base/text/inline/placed_text.h"
 
 namespace quorbin::tamsi::base::text {
@@ -12,6 +13,18 @@ using enum LeafPiece::Kind;
 /// Of the line height, where there is no text to take a font from.
 constexpr float default_caret_height = 0.85F;
 
+/// The memory of the pieces of the last long leaf that went: a paragraph of thousands of lines tells of its
+/// pieces again at every key, in a list of megabytes. Never destroyed, as the geometry of a frame may go
+/// while the program exits.
+VectorRoom<LeafPiece>& piece_room() {
+    static auto* room = new VectorRoom<LeafPiece>();
+    return *room;
+}
+
+void give_back(std::vector<LeafPiece> pieces) {
+    piece_room().keep(std::move(pieces));
+}
+
 class Collector final : public EditorSink {
 public:
     Collector(const LeafColorRanges& backgrounds, const Context* context, const LeafGeometries* earlier)
@@ -19,7 +32,7 @@ public:
 
     LeafGeometries take() {
         for (auto& [leaf, pieces] : told_)
-            leaves_[leaf].pieces = LeafPieces(std::move(pieces));
+            leaves_[leaf].pieces = LeafPieces(std::move(pieces), give_back);
         std::erase_if(leaves_, [](const auto& leaf) { return leaf.second.pieces.empty(); });
         return std::move(leaves_);
     }
@@ -67,8 +80,10 @@ private:
         const auto [found, added] = told_.try_emplace(leaf);
         if (added && earlier_) {
             // A long paragraph told again at each key would otherwise grow its pieces many times over.
-            if (const auto before = earlier_->find(leaf); before != earlier_->end())
+            if (const auto before = earlier_->find(leaf); before != earlier_->end()) {
+                found->second = piece_room().take(before->second.pieces.size());
                 found->second.reserve(before->second.pieces.size());
+            }
         }
         return found->second;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace quorbin::tamsi::base::text {
@@ -79,6 +80,54 @@ TEST(LeafGeometryTest, TheCaretStandsInThePieceThatAWalkOverAllOfThemFinds) {
             }
         }
     }
+}
+
+// A long leaf told of again at each frame takes the memory of the pieces of a frame that went, and what each
+// frame holds is what it was told, whichever frames are still held.
+TEST(LeafGeometryTest, ALongLeafToldAgainTakesTheMemoryOfAFrameThatWent) {
+    constexpr LeafKey leaf = 3;
+    constexpr size_t count = 20'000;
+    const LeafColorRanges none;
+    const auto frame = [&](int number, const LeafGeometries* earlier) {
+        return collect_leaf_geometry(
+            none,
+            [&] {
+                EditorSink& sink = *EditorSink::current();
+                sink.begin_pieces(leaf);
+                for (size_t piece = 0; piece < count; ++piece) {
+                    const auto y = static_cast<float>(piece);
+                    sink.begin_line({{0, y}, {100, 1}});
+                    sink.report_box_piece(leaf, Range::sized(3 * piece, 3),
+                                          {{static_cast<float>(number), y}, {5, 1}}, false);
+                }
+            },
+            nullptr, earlier);
+    };
+    const auto told_in = [&](const LeafGeometries& geometry, int number) {
+        const LeafPieces& pieces = geometry.at(leaf).pieces;
+        if (pieces.size() != count)
+            return false;
+        for (size_t piece = 0; piece < count; ++piece) {
+            if (pieces[piece].range != Range::sized(3 * piece, 3) ||
+                pieces[piece].bounds.origin != Point{static_cast<float>(number), static_cast<float>(piece)})
+                return false;
+        }
+        return true;
+    };
+    auto first = std::make_optional(frame(1, nullptr));
+    const LeafPiece* first_memory = first->at(leaf).pieces.span().data();
+    LeafGeometries second = frame(2, &*first);
+    first.reset();
+    LeafGeometries third = frame(3, &second);
+    EXPECT_EQ(third.at(leaf).pieces.span().data(), first_memory);
+    EXPECT_TRUE(told_in(second, 2));
+    EXPECT_TRUE(told_in(third, 3));
+    // A frame whose pieces another copy still holds gives nothing back.
+    const LeafGeometries held = second;
+    second = frame(4, &third);
+    EXPECT_NE(second.at(leaf).pieces.span().data(), held.at(leaf).pieces.span().data());
+    EXPECT_TRUE(told_in(held, 2));
+    EXPECT_TRUE(told_in(second, 4));
 }
 
 }  // namespace
