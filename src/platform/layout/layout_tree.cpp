@@ -2,6 +2,7 @@
 
 #include "platform/layout/box.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct LayoutTree::Nodes {
 
     std::vector<std::vector<Node>> chunks;
     std::uint32_t count = 0;
+    /// How many nodes the recent frames asked for: the most of them, fading by an eighth at each frame.
+    std::uint32_t recent = 0;
     float scale_factor = 1;
 };
 
@@ -37,9 +40,21 @@ LayoutTree::LayoutTree() : nodes_(std::make_unique<Nodes>()) {}
 LayoutTree::~LayoutTree() = default;
 
 void LayoutTree::clear() {
-    for (auto& chunk : nodes_->chunks)
+    Nodes& nodes = *nodes_;
+    // A frame that lays out a long list whole asks for tens of thousands of nodes, and the frames after it
+    // for far fewer: the memory goes once it holds more than twice what the recent frames asked for, so that
+    // frames of a few sizes in turn keep theirs.
+    nodes.recent = std::max(nodes.count, nodes.recent - nodes.recent / 8);
+    const std::size_t wanted = (nodes.recent + Nodes::chunk_size - 1) / Nodes::chunk_size;
+    if (nodes.chunks.size() > 2 * wanted)
+        nodes.chunks.resize(wanted);
+    for (auto& chunk : nodes.chunks)
         chunk.clear();
-    nodes_->count = 0;
+    nodes.count = 0;
+}
+
+std::size_t LayoutTree::nodes_held() const {
+    return nodes_->chunks.size() * Nodes::chunk_size;
 }
 
 void LayoutTree::set_scale_factor(float scale_factor) {

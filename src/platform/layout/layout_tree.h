@@ -89,8 +89,10 @@ public:
     LayoutTree();
     ~LayoutTree();
 
-    /// Forgets every node, keeping the memory for the next frame.
+    /// Forgets every node, keeping the memory of as many as the recent frames used for the next frame.
     void clear();
+    /// How many nodes the memory it keeps holds.
+    std::size_t nodes_held() const;
     /// Set it before adding nodes: borders, measured widths and `bounds` fall on device pixels.
     void set_scale_factor(float scale_factor);
 

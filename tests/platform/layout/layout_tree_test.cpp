@@ -84,5 +84,34 @@ TEST(LayoutTree, ScrollableSizeHasTheFarPaddingButACoveringLayerAddsNothing) {
     EXPECT_EQ(tree.scrollable_size(root), (Size{100, 225}));
 }
 
+TEST(LayoutTree, TheNodesOfALongFrameKeepTheirMemoryOnlyWhileFramesAskForAsMany) {
+    LayoutTree tree;
+    // A frame of `count` boxes in a column, which it lays out before forgetting them.
+    const auto frame = [&](int count) {
+        std::vector<LayoutId> boxes;
+        boxes.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            boxes.push_back(add(tree, Style().h(1_px)));
+        const LayoutId column = add(tree, Style().v_flex(), boxes);
+        tree.compute(column, {});
+        EXPECT_EQ(tree.bounds(boxes.back()).top(), static_cast<float>(count - 1));
+        tree.clear();
+    };
+    frame(40'000);
+    EXPECT_GE(tree.nodes_held(), 40'001U);
+    // Every other frame asks for half as many: their memory stays for them.
+    for (int round = 0; round < 30; ++round) {
+        frame(20'000);
+        frame(10);
+    }
+    EXPECT_GE(tree.nodes_held(), 20'001U);
+    EXPECT_LT(tree.nodes_held(), 40'000U);
+    for (int round = 0; round < 60; ++round)
+        frame(10);
+    EXPECT_LE(tree.nodes_held(), 256U);
+    frame(5'000);
+    EXPECT_GE(tree.nodes_held(), 5'001U);
+}
+
 }  // namespace
 }  // namespace quorbin
