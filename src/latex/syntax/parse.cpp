@@ -372,13 +372,14 @@ bool is_word_character(char32_t c) {
     return c > ' ' && c != 0x7F && !std::string_view("#$%&()*+,-/=[\\]^_{}").contains(static_cast<char>(c));
 }
 
-/// Whether `word` lies past every error of the tree `root` and past the token read just after the last one.
-/// Up to an error the parser reads a text alike whatever the length of a word. At an error its recovery
-/// weighs the bytes that it passes over, going back over what it read or on past the error, so the length of
-/// a word before an error, between two or within one can change which recovery wins, as a short chunk that
-/// reads as one error from its start once a word in it grows. Past them, and past the token that the last
-/// recovery went on with, the parser reads on from where that recovery left it.
-bool lies_past_every_error(syntax::Node root, syntax::Node word) {
+/// Whether a token that starts at `start` lies past every error of the tree `root` and past the token read
+/// just after the last one. Up to an error the parser reads a text alike whatever the length of a word or of
+/// the blanks between two tokens. At an error its recovery weighs the bytes that it passes over, going back
+/// over what it read or on past the error, so the length of a word before an error, between two or within
+/// one can change which recovery wins, as a short chunk that reads as one error from its start once a word
+/// in it grows. Past them, and past the token that the last recovery went on with, the parser reads on from
+/// where that recovery left it.
+bool lies_past_every_error(syntax::Node root, size_t start) {
     size_t errors_end = 0;
     syntax::walk(root, [&](syntax::Node node) {
         if (!node.has_error())
@@ -393,7 +394,7 @@ bool lies_past_every_error(syntax::Node root, syntax::Node word) {
     syntax::Cursor cursor(root);
     while (cursor.to_first_child_ending_after(errors_end)) {
     }
-    return cursor.node().end() <= word.start();
+    return cursor.node().end() <= start;
 }
 
 bool reads_alone_within(syntax::Node node, std::string_view text, int depth);
@@ -427,7 +428,32 @@ bool only_resizes_a_word(syntax::Node root, std::string_view before, std::string
         return false;
     return std::ranges::all_of(utf8::chars(resized),
                                [](const utf8::Char& c) { return is_word_character(c.value); }) &&
-           (!root.has_error() || reads_alone_within(root, before, 0) || lies_past_every_error(root, word));
+           (!root.has_error() || reads_alone_within(root, before, 0) ||
+            lies_past_every_error(root, word.start()));
+}
+
+/// Whether `edit` of a text `before` whose tree is `root` into `after` only lengthens or shortens a run of
+/// blanks between two tokens, as a space typed beside another or one of two deleted: it adds and removes
+/// spaces and tabs only, after a blank that it keeps. The parser passes over blanks between tokens whatever
+/// their length, so the edited tree is the new text's, the run longer or shorter. Not in a token that holds
+/// blanks, as a comment, a control space or code read as it stands, and not where the run lies before an
+/// error of the text or among its errors, as for a word.
+bool only_resizes_blanks(syntax::Node root, std::string_view before, std::string_view after,
+                         const syntax::Edit& edit) {
+    const auto spaces = [](std::string_view bytes) {
+        return std::ranges::all_of(bytes, [](char c) { return c == ' ' || c == '\t'; });
+    };
+    if (edit.start == 0 || !ascii::is_whitespace(before[edit.start - 1]) ||
+        !spaces(before.substr(edit.start, edit.old_end - edit.start)) ||
+        !spaces(after.substr(edit.start, edit.new_end - edit.start)))
+        return false;
+    // The blank kept before the edit and the last one removed lie outside every token: the smallest node
+    // that holds each holds other nodes.
+    for (const size_t at : {edit.start - 1, edit.old_end - 1})
+        if (root.descendant_for({at, at + 1}).child_count() == 0)
+            return false;
+    return !root.has_error() || reads_alone_within(root, before, 0) ||
+           lies_past_every_error(root, edit.start);
 }
 
 /// Whether a long text's tree is being held, and the readers waiting for their turn.
@@ -554,7 +580,9 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
     std::optional<syntax::Edit> edit;
     if (last) {
         edit = edit_between(last->bytes, bytes);
-        const bool resized = only_resizes_a_word(last->tree.root(), last->bytes, bytes, *edit);
+        const syntax::Node root = last->tree.root();
+        const bool resized = only_resizes_a_word(root, last->bytes, bytes, *edit) ||
+                             only_resizes_blanks(root, last->bytes, bytes, *edit);
         old = last->tree.clone();
         old->edit(*edit);
         if (resized) {

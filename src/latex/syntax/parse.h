@@ -28,8 +28,8 @@ bool reads_alone(syntax::Node root, std::string_view text);
 struct Parsed {
     std::string bytes;
     syntax::Tree tree;
-    /// Where the last reading, read from the tree before it or that tree edited, as for an equal text or a
-    /// word resized, kept that tree's nodes: those that end before `kept_before` are those of the tree
+    /// Where the last reading, read from the tree before it or that tree edited, as for an equal text, a word
+    /// or blanks resized, kept that tree's nodes: those that end before `kept_before` are those of the tree
     /// before, unchanged, and those that start at `kept_after` or later those after the edit, moved with the
     /// text. None when it read the text whole.
     std::optional<std::size_t> kept_before;
@@ -38,8 +38,9 @@ struct Parsed {
 
 /// The syntax tree of `text`, the same as `parse` gives, read again from `last` where it is the tree of an
 /// earlier text: only what lies around the bytes that differ is parsed, and an equal text is not parsed at
-/// all, nor one that only lengthens or shortens a word, as a letter typed within one does: its tree is the
-/// last one's edited. `last` then holds this one; nothing if `budget` runs out.
+/// all, nor one that only lengthens or shortens a word, as a letter typed within one does, or the blanks
+/// between two tokens, as a space typed beside another: its tree is the last one's edited. `last` then holds
+/// this one; nothing if `budget` runs out.
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
                                   const syntax::Budget& budget = {});
 

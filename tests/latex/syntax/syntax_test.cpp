@@ -216,6 +216,102 @@ TEST(LatexParse, AWordLengthenedOrShortenedReadsAsAFreshReading) {
     }
 }
 
+// Blanks that a key lengthens or shortens between tokens are read as a fresh reading reads them, and so are
+// those that lie in a token, or next to an error, or that vanish, where the tree must be read again.
+TEST(LatexParse, BlanksLengthenedOrShortenedReadAsAFreshReading) {
+    const struct {
+        std::string_view before;
+        std::string_view after;
+    } cases[] = {
+        {"Let ab be.", "Let ab  be."},
+        {"Let ab  be.", "Let ab be."},
+        {"Let ab  be.", "Let ab \tbe."},
+        {"Let ab be.", "Letab be."},
+        {"Let ab\r\nbe.", "Let ab\r\n  be."},
+        {"Let ab\r\n  be.", "Let ab\r\n be."},
+        {"Let $x + y$ be.", "Let $x  + y$ be."},
+        {"So % a b\nc", "So % a  b\nc"},
+        {"So % a  b\nc", "So % a b\nc"},
+        {"So\\ \\ a", "So\\  \\ a"},
+        {"\\begin{verbatim}\na b\n\\end{verbatim} c", "\\begin{verbatim}\na  b\n\\end{verbatim} c"},
+        {"\\begin{lstlisting}\n  \n\\end{lstlisting} c", "\\begin{lstlisting}\n   \n\\end{lstlisting} c"},
+        {"\\begin{ equation} x \\end{equation}", "\\begin{  equation} x \\end{equation}"},
+        {"\\item[(a)] x y", "\\item[(a)] x  y"},
+        {"hqy ab \\[ h \\item[(ae)] ] \\cite{ ab \\item cd\n",
+         "hqy  ab \\[ h \\item[(ae)] ] \\cite{ ab \\item cd\n"},
+        {"h { \\begin{equation} h  h wyord h\n", "h { \\begin{equation} h h wyord h\n"},
+        {"Let ab be. ", "Let ab be.  "},
+    };
+    for (const auto& [before, after] : cases) {
+        std::optional<Parsed> last;
+        ASSERT_TRUE(parse(before, last)) << before;
+        const auto again = parse(after, last);
+        ASSERT_TRUE(again && last) << after;
+        EXPECT_EQ(shape(again->root()), shape(parse(after)->root())) << before << " -> " << after;
+        const auto back = parse(before, last);
+        EXPECT_EQ(shape(back->root()), shape(parse(before)->root())) << after << " -> " << before;
+    }
+}
+
+// Spaces and tabs typed and deleted at random among the blanks of lines of every kind, with now and then a
+// letter, a formula's `$`, a brace or a line end, each read from the last reading's tree as a fresh reading
+// reads it.
+TEST(LatexParse, KeysAmongBlanksReadAsAFreshReading) {
+    const std::string_view lines[] = {
+        "\\section{Compact  operators}\\label{sec:12}  Let $u \\in V$ and \\(t > 0\\) with {braced  words}.",
+        "  u &= \\sum_{k=1}^{\\infty} \\frac{a_k}{k^2} \\, \\phi_k \\\\ % a  comment \\ here",
+        "\\begin{verbatim}  x  \\y{  \\end{verbatim} \\begin{lstlisting}  a  b \\end{lstlisting}",
+        "\\begin{itemize} \\item[(a)]  x \\item [$\\bullet$]  y \\end{itemize} so\\ \\ on",
+        "See \\cite[p.~4]{ref12, ref9} and \\ref{ eq:a } \\emph{ z }\t\tdone \\begin{ equation} a "
+        "\\end{equation}",
+    };
+    const std::string_view inserted[] = {" ", "\t", "  ", "a", "$", "{", "}", "\n"};
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+        std::string text;
+        for (int copy = 0; copy < 2; ++copy) {
+            for (const std::string_view line : lines)
+                text += std::string(line) + std::string(line_end);
+        }
+        std::mt19937 random(61);
+        const auto below = [&](size_t bound) {
+            return std::uniform_int_distribution<size_t>(0, bound - 1)(random);
+        };
+        std::optional<Parsed> last;
+        std::vector<std::string> undo;
+        for (int step = 0; step < 1500; ++step) {
+            undo.push_back(text);
+            size_t at = below(text.size());
+            // Mostly within or at the end of a run of blanks.
+            while (at < text.size() && !ascii::is_whitespace(text[at]))
+                ++at;
+            while (at < text.size() && below(2) != 0 && ascii::is_whitespace(text[at]))
+                ++at;
+            const size_t kind = below(20);
+            if (kind < 8) {
+                text.insert(at, below(3) == 0 ? "\t" : " ");
+            } else if (kind < 14) {
+                text.erase(at, 1 + below(2));
+            } else if (kind < 17) {
+                text.insert(at, inserted[below(std::size(inserted))]);
+            } else if (undo.size() > 1) {
+                undo.pop_back();
+                const size_t back = std::min(undo.size() - 1, below(4));
+                text = undo[undo.size() - 1 - back];
+                undo.resize(undo.size() - back);
+            }
+            const auto again = parse(text, last);
+            ASSERT_TRUE(again && last) << step;
+            const auto fresh = parse(text);
+            ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
+            ASSERT_EQ(last->bytes, text);
+            if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
+                text = undo[undo.size() / 2];
+                undo.resize(undo.size() / 2);
+            }
+        }
+    }
+}
+
 // Keys typed into a long paragraph, at random and mostly within or at the end of words, with deletions,
 // undos and now and then a formula, a reference, a comment, a brace or a line end, each read from the last
 // reading's tree as a fresh reading reads it.
