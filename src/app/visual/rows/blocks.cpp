@@ -10,6 +10,7 @@
 #include "support/scope_exit.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -38,15 +39,35 @@ std::vector<LeafKey> leaves_of(const BlockNode& node) {
     return keys;
 }
 
-/// Whether `node` draws the leaves `leaves`, in that order.
-bool draws_leaves(const BlockNode& node, std::span<const LeafKey> leaves) {
+/// The first leaf that a block draws, if any.
+std::optional<LeafKey> first_leaf(const BlockNode& node) {
+    std::optional<LeafKey> first;
+    for_each_leaf(node, [&](LeafKey key) {
+        if (!first)
+            first = key;
+    });
+    return first;
+}
+
+/// Whether `node` draws the leaves `leaves`, in that order, each `moved` places on.
+bool draws_leaves(const BlockNode& node, std::span<const LeafKey> leaves, LeafKey moved = 0) {
     std::size_t at = 0;
     bool same = true;
     for_each_leaf(node, [&](LeafKey key) {
-        same = same && at < leaves.size() && leaves[at] == key;
+        same = same && at < leaves.size() && leaves[at] + moved == key;
         ++at;
     });
     return same && at == leaves.size();
+}
+
+/// `map` with each key `moved` places on.
+template <typename Value>
+std::unordered_map<LeafKey, Value> moved_keys(std::unordered_map<LeafKey, Value> map, LeafKey moved) {
+    std::unordered_map<LeafKey, Value> keyed;
+    keyed.reserve(map.size());
+    for (auto& [leaf, value] : map)
+        keyed.emplace(leaf + moved, std::move(value));
+    return keyed;
 }
 
 /// What a formula, a reference or a picture of the block draws, which comparing its nodes leaves out: the
@@ -97,6 +118,8 @@ bool same_drawing(const BlockNode& a, const BlockNode& b) {
     });
 }
 
+}  // namespace
+
 /// Everything that a block's elements are made from, compared between frames.
 struct BlockLook {
     ElementId id;
@@ -127,6 +150,8 @@ struct BlockLook {
     }
 };
 
+namespace {
+
 /// The look of `node` drawn with `id` at `position`, with the colours of its own leaves.
 BlockLook look_of(ElementId id, std::shared_ptr<const BlockNode> node, std::vector<LeafKey> leaves,
                   text::FlowPosition position, std::optional<text::BlockRenderOptions> options,
@@ -149,24 +174,28 @@ BlockLook look_of(ElementId id, std::shared_ptr<const BlockNode> node, std::vect
 }
 
 /// Whether `look_of` would give a look equal to `look` for these, found without making one: the items of a
-/// long list are compared at each key, and all but those the key reached are as they were.
+/// long list are compared at each key, and all but those the key reached are as they were. With `moved`,
+/// whether it would but for its leaves, which stand `moved` places on from those of `look`, with the same
+/// colours: as the items after an Enter that makes an item, or a Backspace that joins two, draw those that
+/// stood before them.
 bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::FlowPosition position,
               const std::optional<text::BlockRenderOptions>& options, const text::NodeContext& nodes,
-              const text::LeafColorRanges& backgrounds, const BlockSurroundings& around) {
+              const text::LeafColorRanges& backgrounds, const BlockSurroundings& around, LeafKey moved = 0) {
     if (look.id != id || look.position != position || look.options != options || !(look.around == around) ||
-        !draws_leaves(node, look.leaves))
+        !draws_leaves(node, look.leaves, moved))
         return false;
     // The colours of its leaves, as `look_of` takes them.
     auto foreground = look.foreground.begin();
     for (const LeafKey leaf : look.leaves) {
-        if (const auto found = nodes.host_foreground_highlights.find(leaf);
+        const LeafKey now = leaf + moved;
+        if (const auto found = nodes.host_foreground_highlights.find(now);
             found != nodes.host_foreground_highlights.end()) {
             if (foreground == look.foreground.end() || foreground->first != leaf ||
                 !(foreground->second == found->second))
                 return false;
             ++foreground;
         }
-        if (const auto found = backgrounds.find(leaf); found != backgrounds.end()) {
+        if (const auto found = backgrounds.find(now); found != backgrounds.end()) {
             const auto was = look.backgrounds.find(leaf);
             if (was == look.backgrounds.end() || !(was->second == found->second))
                 return false;
@@ -176,7 +205,7 @@ bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::
         return false;
     // What it had is among what it has now.
     for (const auto& [leaf, colours] : look.backgrounds) {
-        if (!backgrounds.contains(leaf))
+        if (!backgrounds.contains(leaf + moved))
             return false;
     }
     return same_drawing(*look.node, node);
@@ -197,6 +226,12 @@ struct Inside {
 
 Inside* inside_now = nullptr;
 
+/// That of a block of a list's item in the list drawn with `list`. Each is drawn in a view of its own, which
+/// tells it apart: one that an Enter moved to another place keeps its id.
+ElementId item_block_id(ElementId list) {
+    return {list, ElementId("item-block")};
+}
+
 /// What a block's view draws, and what it keeps of its drawing. The drawings that hand the view out read and
 /// change it here, not through the view: a list's drawing, taken again while the view of one of its items
 /// draws anew, must not count as drawn from that view.
@@ -210,6 +245,9 @@ struct BlockState {
     /// list taken again: where it then tells its leaves lie.
     std::weak_ptr<LastDrawing> in_place;
     std::uint64_t in_place_frame = 0;
+    /// Of a list drawn anew: how many places on its leaves after the edit stand from where they stood in its
+    /// last drawing, where its items' drawings may be found.
+    LeafKey moved = 0;
 };
 
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
@@ -224,9 +262,16 @@ public:
         Inside here{state.inside.get(), look.node, look.id, state.nodes, &look.backgrounds, &look.around};
         Inside* const outer = std::exchange(inside_now, &here);
         const ScopeExit restore([&] { inside_now = outer; });
-        Element content =
-            look.options ? text::render_with_id(*look.node, look.id, *look.options, *state.nodes, context)
-                         : text::render_with_id(*look.node, look.id, look.position, *state.nodes, context);
+        state.inside->begin(std::exchange(state.moved, 0));
+        Element content;
+        if (look.options) {
+            // An item's block lies in a view of its own: its leaves' ids are its own, and stay when an edit
+            // before it moves its leaves.
+            const text::LeafIdsFrom ids(look.leaves.empty() ? 0 : look.leaves.front());
+            content = text::render_with_id(*look.node, look.id, *look.options, *state.nodes, context);
+        } else {
+            content = text::render_with_id(*look.node, look.id, look.position, *state.nodes, context);
+        }
         state.inside->keep(here.next);
         Element body = measured(std::move(content), state.drawing.content_height);
         if (const auto last = state.in_place.lock(); last && state.in_place_frame == context.frame_number())
@@ -287,7 +332,7 @@ Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRender
         return text::render_block(node, options, nodes, context);
     const std::uint32_t index = here->next++;
     // The node lies in the one drawn around it, which its drawing holds from there.
-    return here->drawings->draw(index, ElementId(here->id, ElementId("item-block", index)),
+    return here->drawings->draw(index, item_block_id(here->id),
                                 std::shared_ptr<const BlockNode>(here->owner, &node), options.position,
                                 options, here->nodes, *here->backgrounds, *here->around, context, 0);
 }
@@ -300,6 +345,9 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
     if (index >= blocks_.size())
         blocks_.resize(index + 1);
     auto& slot = blocks_[index];
+    if (!slot && in_order_)
+        return draw_in_order(slot, index, id, std::move(node), position, options, nodes, backgrounds, around,
+                             context);
     if (!slot)
         slot = std::make_shared<BlockDrawing>();
     const std::shared_ptr<BlockDrawing> drawn = slot;
@@ -348,8 +396,19 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
         }
     }
 
+    // Where a list is drawn anew, its items find their drawings where their leaves stood before the edit.
+    LeafKey moved = 0;
+    if (before && !before->leaves.empty() && !look.leaves.empty())
+        moved = look.leaves.back() - before->leaves.back();
+    return draw_anew(drawn, std::move(look), nodes, moved, stamp);
+}
+
+Element BlockDrawings::draw_anew(const std::shared_ptr<BlockDrawing>& drawn, BlockLook look,
+                                 const std::shared_ptr<const text::NodeContext>& nodes, LeafKey moved,
+                                 std::uint64_t stamp) {
+    const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
     ++drawn_;
-    if (options)
+    if (look.options)
         ++*items_drawn_;
     if (!drawn->view) {
         drawn->state = std::make_shared<BlockState>();
@@ -360,7 +419,92 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
     drawn->last.height.reset();
     drawn->state->look = std::move(look);
     drawn->state->nodes = nodes;
+    drawn->state->moved = moved;
     return drawn_anew(last, drawn->state->drawing, drawn->state->look.backgrounds, AnyView(drawn->view));
+}
+
+Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::uint32_t index, ElementId id,
+                                     std::shared_ptr<const BlockNode> node, text::FlowPosition position,
+                                     const std::optional<text::BlockRenderOptions>& options,
+                                     const std::shared_ptr<const text::NodeContext>& nodes,
+                                     const text::LeafColorRanges& backgrounds,
+                                     const BlockSurroundings& around, Context& context) {
+    const std::uint64_t frame = context.frame_number();
+    const auto takes = [&](const BlockDrawing& drawn, LeafKey moved) {
+        if (!drawn.view || !drawn.last.height || around.width <= 0 || !drawn_before(drawn.last.frame, frame))
+            return false;
+        // The drawings inside one moved to other leaves would tell of the leaves they drew.
+        const BlockDrawings& inside = *drawn.state->inside;
+        if (moved != 0 ? !inside.empty() : !inside.all_measured())
+            return false;
+        ++compared_;
+        return looks_as(drawn.state->look, id, *node, position, options, *nodes, backgrounds, around, moved);
+    };
+    const auto again = [&](LeafKey moved) {
+        BlockDrawing& drawn = *slot;
+        BlockState& state = *drawn.state;
+        BlockLook& look = state.look;
+        // An equal node is as good as the one drawn; one of other leaves is drawn with what it is drawn with
+        // now, and the drawing tells of its leaves by their present keys.
+        look.node = std::move(node);
+        if (moved != 0) {
+            for (LeafKey& leaf : look.leaves)
+                leaf += moved;
+            for (auto& [leaf, colours] : look.foreground)
+                leaf += moved;
+            look.backgrounds = moved_keys(std::move(look.backgrounds), moved);
+            drawn.last.geometry = moved_keys(std::move(drawn.last.geometry), moved);
+            state.nodes = nodes;
+        }
+        drawn.stamp = 0;
+        state.inside->taken_whole(frame);
+        return drawn_again(std::shared_ptr<LastDrawing>(slot, &drawn.last), state.drawing, look.backgrounds,
+                           AnyView(drawn.view));
+    };
+    std::shared_ptr<BlockDrawing>* const here =
+        index < last_.size() && last_[index] ? &last_[index] : nullptr;
+    if (here && takes(**here, 0)) {
+        slot = std::move(*here);
+        return again(0);
+    }
+    const std::optional<LeafKey> first = first_leaf(*node);
+    if (moved_ != 0 && first) {
+        if (first_leaves_.empty()) {
+            for (std::size_t at = 0; at < last_.size(); ++at) {
+                if (last_[at] && last_[at]->view && !last_[at]->state->look.leaves.empty())
+                    first_leaves_.emplace(last_[at]->state->look.leaves.front(), at);
+            }
+        }
+        if (const auto found = first_leaves_.find(*first - moved_); found != first_leaves_.end()) {
+            std::shared_ptr<BlockDrawing>& there = last_[found->second];
+            if (there && takes(*there, moved_)) {
+                slot = std::move(there);
+                return again(moved_);
+            }
+        }
+    }
+    // Drawn anew in the drawing of its place, unless the edit moved leaves: that one may be what a block
+    // after it draws.
+    if (here && moved_ == 0)
+        slot = std::move(*here);
+    else
+        slot = std::make_shared<BlockDrawing>();
+    return draw_anew(slot,
+                     look_of(id, node, leaves_of(*node), position, options, *nodes, backgrounds, around),
+                     nodes, 0, 0);
+}
+
+void BlockDrawings::begin(LeafKey moved) {
+    last_ = std::exchange(blocks_, {});
+    blocks_.reserve(last_.size());
+    first_leaves_.clear();
+    moved_ = moved;
+    in_order_ = true;
+}
+
+bool BlockDrawings::empty() const {
+    return std::ranges::none_of(
+        blocks_, [](const std::shared_ptr<BlockDrawing>& block) { return block && block->view; });
 }
 
 bool BlockDrawings::redraw_in_place(std::span<const text::ItemBlockPair> pairs,
@@ -378,7 +522,7 @@ bool BlockDrawings::redraw_in_place(std::span<const text::ItemBlockPair> pairs,
         if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame))
             return false;
         const text::ItemBlockPair& pair = pairs[index];
-        const ElementId item(id, ElementId("item-block", static_cast<std::uint32_t>(index)));
+        const ElementId item = item_block_id(id);
         std::shared_ptr<const BlockNode> node(owner, pair.now);
         ++compared_;
         if (looks_as(drawn->state->look, item, *pair.now, pair.options.position, pair.options, *nodes,
@@ -441,6 +585,10 @@ bool BlockDrawings::drawn_before(std::uint64_t last, std::uint64_t frame) const 
 void BlockDrawings::keep(std::size_t count) {
     if (blocks_.size() > count)
         blocks_.resize(count);
+    last_.clear();
+    first_leaves_.clear();
+    moved_ = 0;
+    in_order_ = false;
 }
 
 }  // namespace quorbin::application::visual::rows

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 // The last drawings of one row's blocks. A row built again, as the one that holds the caret is at every key,
@@ -35,6 +36,8 @@ struct BlockSurroundings {
 
 /// One block's last drawing.
 struct BlockDrawing;
+/// What a block is drawn from.
+struct BlockLook;
 
 class BlockDrawings {
 public:
@@ -73,8 +76,15 @@ public:
     /// In `frame`, the row's last drawing, with its blocks' inside it, is taken again whole: a block drawn
     /// before a run of such frames, or in one of them, counts as drawn through the run.
     void taken_whole(std::uint64_t frame);
+    /// The blocks are drawn anew from the first, in order, for leaves of which those after the edit stand
+    /// `moved` places on from where they stood: a block that draws what the last drawing of another block
+    /// drew, but for leaves that many places on, takes that drawing, as the items after an Enter do. Until
+    /// `keep`.
+    void begin(LeafKey moved);
     /// Forgets the blocks from `count` on, once a row has drawn `count` of them.
     void keep(std::size_t count);
+    /// Whether no block has been drawn.
+    bool empty() const;
     /// How many blocks have been laid out and painted anew since the first.
     std::size_t drawn() const { return drawn_; }
     /// How many blocks' nodes have been compared with their last drawing's since the first.
@@ -92,11 +102,32 @@ private:
                  const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                  Context& context, std::uint64_t stamp);
 
+    /// As `draw`, while the blocks are drawn anew in order: a block's last drawing is the one at its place,
+    /// or, past an edit that moved leaves, the one that drew its leaves where they stood.
+    Element draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::uint32_t index, ElementId id,
+                          std::shared_ptr<const BlockNode> node, tamsi::base::text::FlowPosition position,
+                          const std::optional<tamsi::base::text::BlockRenderOptions>& options,
+                          const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                          const tamsi::base::text::LeafColorRanges& backgrounds,
+                          const BlockSurroundings& around, Context& context);
+    /// `drawn` laid out and painted anew as `look`, a list whose leaves after the edit stand `moved` places
+    /// on from where they stood.
+    Element draw_anew(const std::shared_ptr<BlockDrawing>& drawn, BlockLook look,
+                      const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes, LeafKey moved,
+                      std::uint64_t stamp);
+
     /// Whether a block whose last drawing is `last` was drawn in the frame before `frame`, itself or inside
     /// its row's drawing taken again.
     bool drawn_before(std::uint64_t last, std::uint64_t frame) const;
 
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
+    /// While the blocks are drawn anew in order, their last drawings, each until a block takes it.
+    std::vector<std::shared_ptr<BlockDrawing>> last_;
+    /// Of `last_` that drew leaves, by their first leaf.
+    std::unordered_map<LeafKey, std::size_t> first_leaves_;
+    /// How many places on the leaves after the edit stand now.
+    LeafKey moved_ = 0;
+    bool in_order_ = false;
     /// The run of frames, first to last, that last took the row's drawing again whole.
     std::uint64_t whole_from_ = 0;
     std::uint64_t whole_to_ = 0;

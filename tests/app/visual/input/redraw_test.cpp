@@ -1,6 +1,7 @@
 #include "../../../latex/book_shape.h"
 #include "app/visual/rows/build.h"
 #include "app/visual/rows/rows.h"
+#include "app/visual/tips/tips.h"
 #include "editor_fixture.h"
 #include "latex/editing/blocks.h"
 #include "latex/editing/format.h"
@@ -17,11 +18,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace quorbin::application::visual {
@@ -546,6 +551,151 @@ TEST_F(VisualRedraw, KeysInALongListDrawAgainTheItemsTheyChangeAndShowWhatAFrame
 
 TEST_F(VisualRedraw, KeysInALongListOfCrLfLinesDrawAgainTheItemsTheyChange) {
     keys_in_a_long_list("\r\n");
+}
+
+TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFindsThemWhereTheyStand) {
+    // The items after an Enter that makes an item, a Backspace that joins two, or the undo or redo of either
+    // draw what the items before them drew, with their leaves one place on or back: they are taken as they
+    // were drawn, and the caret, a click, the pointer over a reference, a selection and the wheel find them
+    // where they stand now.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 36; ++i) {
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$, see \\ref{{sec:a}}.\n", i);
+        if (i == 18)
+            list += "\\begin{itemize}\n\\item Inner $a$ one.\n\\item Inner two.\n\\end{itemize}\n";
+    }
+    list += "\\end{enumerate}";
+    open_paper(testing::article("Before the list.\n\n" + list + "\n\n\\section{A}\\label{sec:a}\nAfter."));
+    caret_at("Case 3 holds", 5);
+    answered();
+    const auto items_drawn = [&] { return editor->row_cache->item_blocks_drawn(caret_chunk()).value_or(0); };
+    const auto redo = [&] {
+        act([](editor::VisualEditor& self, Context& window) { self.history(false, window); });
+    };
+    std::mt19937 random(61);
+    for (int n = 0; n < 30; ++n) {
+        const std::string now = value();
+        const std::size_t last = now.rfind("\\end{enumerate}");
+        std::vector<std::size_t> items;
+        for (std::size_t at = now.find("\\item"); at < last; at = now.find("\\item", at + 1))
+            items.push_back(at);
+        std::erase_if(items, [&](std::size_t at) { return now.compare(at, 10, "\\item Case") != 0; });
+        // Among the first half, so that many items follow.
+        const std::size_t item = items[1 + random() % (items.size() / 2)];
+        const std::size_t text = item + 6;
+        std::string told;
+        std::optional<std::size_t> place;
+        std::function<void()> key;
+        switch (n % 5) {
+        case 0:
+            place = text + random() % (now.find('$', text) - text);
+            told = fmt::format("edit {}: Enter at {} in the item at {}", n, *place, item);
+            key = [&] { press("enter"); };
+            break;
+        case 1:
+            place = text;
+            told = fmt::format("edit {}: Backspace at the start of the item at {}", n, item);
+            key = [&] { press("backspace"); };
+            break;
+        case 2:
+            place = now.find('\n', item);
+            told = fmt::format("edit {}: Enter at the end of the item at {}, and a word", n, item);
+            key = [&] {
+                press("enter");
+                type("New");
+            };
+            break;
+        case 3:
+            told = fmt::format("edit {}: undone", n);
+            key = [&] { undo(); };
+            break;
+        default:
+            told = fmt::format("edit {}: done again", n);
+            key = redo;
+            break;
+        }
+        if (place) {
+            select(*place, *place);
+            redraw();
+        }
+        const std::size_t before = items_drawn();
+        key();
+        settle();
+        // A Backspace after an item's text that an earlier join carried on may take nothing.
+        if (value() == now)
+            continue;
+        // The items about the edit alone are drawn anew, not the ten and more after it.
+        EXPECT_LE(items_drawn() - before, 4U) << told;
+
+        // The item after the edit, against a frame drawn afresh: where its text and its reference stand, what
+        // a click there and the pointer over the reference find; or, at every other edit, how a selection
+        // over it and the wheel show it.
+        const std::string edited = value();
+        const std::size_t caret = selection().start;
+        const std::size_t case_at = edited.find("Case", edited.find("\\item", caret + 1));
+        ASSERT_NE(case_at, std::string::npos) << told;
+        const std::size_t ref = edited.find("\\ref", case_at);
+        const auto afresh = [&] {
+            editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+            redraw();
+        };
+        if (n % 2 == 0) {
+            const auto places = [&] {
+                return std::tuple(editor->caret_place(case_at + 2, false), editor->caret_place(ref, true),
+                                  editor->caret_place(edited.find('.', ref), false));
+            };
+            const auto [word, chip_start, chip_end] = places();
+            ASSERT_TRUE(word && chip_start && chip_end) << told;
+            // And where every leaf lies.
+            const auto bounds = [&] {
+                std::map<latex::projection::LeafKey, Bounds> all;
+                for (const auto& [leaf, geometry] : editor->geometry.leaves())
+                    all.emplace(leaf, geometry.bounds());
+                return all;
+            };
+            const auto leaves = bounds();
+            const Point chip{(chip_start->first.x + chip_end->first.x) / 2, chip_start->first.y + 5};
+            move_mouse(chip);
+            const auto pointed = editor->tips->pointer.key;
+            EXPECT_TRUE(pointed) << told;
+            const Point on_word = word->first + Point{1, 5};
+            ASSERT_TRUE(editor->rows.viewport_bounds().contains(on_word)) << told;
+            click(on_word);
+            EXPECT_EQ(selection().start, case_at + 2) << told << ": clicked";
+            select(caret, caret);
+            afresh();
+            const auto [fresh_word, fresh_start, fresh_end] = places();
+            ASSERT_TRUE(fresh_word && fresh_start && fresh_end) << told;
+            EXPECT_EQ(word->first, fresh_word->first) << told;
+            EXPECT_EQ(chip_start->first, fresh_start->first) << told;
+            EXPECT_TRUE(leaves == bounds()) << told << ": where the leaves lie";
+            move_mouse(on_word);
+            move_mouse(chip);
+            EXPECT_EQ(editor->tips->pointer.key, pointed) << told << ": the pointer over the reference";
+        } else {
+            select(case_at, ref);
+            redraw();
+            const auto selected = testing::pixels_of(window().delegate.presented_scene());
+            afresh();
+            EXPECT_TRUE(selected == testing::pixels_of(window().delegate.presented_scene()))
+                << told << ": selected";
+            select(caret, caret);
+            redraw();
+            const auto place = editor->caret_place(case_at, false);
+            ASSERT_TRUE(place) << told;
+            scroll(place->first, ScrollDelta::pixels(0, -120));
+            redraw();
+            const auto scrolled = testing::pixels_of(window().delegate.presented_scene());
+            afresh();
+            EXPECT_TRUE(scrolled == testing::pixels_of(window().delegate.presented_scene()))
+                << told << ": scrolled";
+            scroll(place->first, ScrollDelta::pixels(0, 120));
+        }
+        select(caret, caret);
+        drawn_again_alike(told, false);
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(VisualRedraw, ASelectionOverItemsOfAListAndTheCaretThatEndsItShowWhatAFrameMadeAfreshShows) {

@@ -64,6 +64,21 @@ Element render_with_id(const BlockNode& block, ElementId id, FlowPosition positi
 Element render_with_id(const BlockNode& block, ElementId id, const BlockRenderOptions& options,
                        const NodeContext& nodes, Context& context);
 
+/// While it lives, the paragraphs of an editor's leaves that are drawn take element ids counted from
+/// `first`, the first leaf of what is drawn, rather than their own keys: a drawing of its own that an edit
+/// before it moved by whole leaves keeps the ids, and what its elements keep from frame to frame, such as
+/// a flow's lines. What is drawn with it must lie in a box whose id is its own. Main thread.
+class LeafIdsFrom {
+public:
+    explicit LeafIdsFrom(LeafKey first);
+    ~LeafIdsFrom();
+    LeafIdsFrom(const LeafIdsFrom&) = delete;
+    LeafIdsFrom& operator=(const LeafIdsFrom&) = delete;
+
+private:
+    LeafKey outer_;
+};
+
 /// A block of a list's item as it was drawn before and as it is now, with the options it is drawn with.
 struct ItemBlockPair {
     const BlockNode* before = nullptr;

@@ -6,10 +6,12 @@
 #include "tamsi/base/text/inline/inline.h"
 #include "tamsi/base/text/inline/inline_flow.h"
 #include "tamsi/base/text/inline/inline_image.h"
+#include "tamsi/base/text/render/block.h"
 #include "tamsi/base/text/render/highlights.h"
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 namespace quorbin::tamsi::base::text {
 
@@ -170,9 +172,12 @@ size_t flow_offset_after(const Paragraph& paragraph, const ParagraphPieces& cut,
     return flow_offset;
 }
 
+/// Where `LeafIdsFrom` counts leaves' element ids from; 0 outside it.
+LeafKey leaf_ids_from = 0;
+
 ElementId paragraph_id(const Paragraph& paragraph, std::optional<TextLeafKey> key) {
     if (const auto leaf = paragraph.leaf_key())
-        return {"editor-leaf", *leaf};
+        return {"editor-leaf", *leaf - leaf_ids_from};
     if (key)
         return ElementId("leaf", key->start).child(key->ordinal);
     return {"p", reinterpret_cast<std::uintptr_t>(paragraph.state().get())};
@@ -202,6 +207,12 @@ Element render_image(FlowImage image, ElementId id, const NodeContext& nodes, Te
 }
 
 }  // namespace
+
+LeafIdsFrom::LeafIdsFrom(LeafKey first) : outer_(std::exchange(leaf_ids_from, first)) {}
+
+LeafIdsFrom::~LeafIdsFrom() {
+    leaf_ids_from = outer_;
+}
 
 Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> key, const NodeContext& nodes,
                          const Context& context, float run_in, LeadingLabel label) {
