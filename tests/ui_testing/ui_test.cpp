@@ -102,7 +102,7 @@ void UiTest::update(FunctionRef<void(Context&)> change) {
 }
 
 UiTest::DropThreadHold::DropThreadHold(HeadlessHost& host) : host_(host) {
-    host_.set_drop_thread_held(true);
+    host_.hold_drop_thread();
     os::drop_jobs().submit([held = gate_.get_future()] { held.wait(); });
 }
 
@@ -110,7 +110,7 @@ void UiTest::DropThreadHold::release() {
     if (std::exchange(released_, true))
         return;
     gate_.set_value();
-    host_.set_drop_thread_held(false);
+    host_.release_drop_thread();
 }
 
 bool UiTest::wait_until(FunctionRef<bool()> condition) {

@@ -21,6 +21,10 @@ public:
     Executor& operator=(const Executor&) = delete;
 
     void cancel_detached_tasks();
+    /// Waits until the drop thread has freed what `free_off_main_thread` gave it, and lets go of the handles
+    /// that came back from it: for the end, once nothing is drawn any more and the main queue may no longer
+    /// run.
+    void let_go_of_what_was_freed();
 
 private:
     friend struct detail::TaskState;

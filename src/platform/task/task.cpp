@@ -6,6 +6,9 @@
 #include "platform/window/host.h"
 #include "support/verify.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace quorbin {
 
 namespace {
@@ -148,21 +151,91 @@ void start_job(Pool pool, TaskState& task, Job work) {
     (pool == Pool::Short ? os::short_jobs() : os::blocking_jobs()).submit(std::move(job));
 }
 
+namespace {
+
+/// What the drop thread hands back to the main thread. It is kept here rather than in the jobs of the main
+/// queue, which a quitting program no longer runs and which a closed queue drops: the handles would never be
+/// let go of. A job of the queue only brings the main thread round to them.
+struct HandBacks {
+    std::mutex mutex;
+    std::condition_variable freed;
+    /// Given to the drop thread and not yet freed there.
+    std::size_t freeing = 0;
+    std::vector<HandedBack> handed;
+};
+
+/// Never destroyed: the drop thread may still be freeing a frame when the program exits at once.
+HandBacks& hand_backs() {
+    static auto* backs = new HandBacks();
+    return *backs;
+}
+
+/// Counts one free as under way for as long as its job lives, whether the job runs or a closed pool drops it.
+class Freeing {
+public:
+    Freeing() {
+        std::lock_guard lock(hand_backs().mutex);
+        ++hand_backs().freeing;
+    }
+    Freeing(Freeing&& other) noexcept : counted_(std::exchange(other.counted_, false)) {}
+    Freeing(const Freeing&) = delete;
+    Freeing& operator=(const Freeing&) = delete;
+    ~Freeing() {
+        if (!counted_)
+            return;
+        HandBacks& backs = hand_backs();
+        {
+            std::lock_guard lock(backs.mutex);
+            --backs.freeing;
+        }
+        backs.freed.notify_all();
+    }
+
+private:
+    bool counted_ = true;
+};
+
+void let_go_of_handed_back() {
+    std::vector<HandedBack> handed;
+    {
+        std::lock_guard lock(hand_backs().mutex);
+        handed.swap(hand_backs().handed);
+    }
+    for (HandedBack& back : handed)
+        let_go(back);
+}
+
+}  // namespace
+
 void free_off_main_thread(std::move_only_function<void()> held) {
     if (!current_host)
         return;
-    os::drop_jobs().submit([held = std::move(held), queue = current_host->main_queue()]() mutable {
-        HandedBack back;
-        handed_back = &back;
-        held = nullptr;
-        handed_back = nullptr;
-        // A closed queue drops this on the drop thread, which then leaves the handles be: the program ends.
-        if (!back.empty())
-            queue->post([back = std::move(back)]() mutable { let_go(back); });
-    });
+    os::drop_jobs().submit(
+        [held = std::move(held), queue = current_host->main_queue(), freeing = Freeing()]() mutable {
+            HandedBack back;
+            handed_back = &back;
+            held = nullptr;
+            handed_back = nullptr;
+            if (back.empty())
+                return;
+            {
+                std::lock_guard lock(hand_backs().mutex);
+                hand_backs().handed.push_back(std::move(back));
+            }
+            queue->post(let_go_of_handed_back);
+        });
 }
 
 }  // namespace detail
+
+void Executor::let_go_of_what_was_freed() {
+    detail::HandBacks& backs = detail::hand_backs();
+    {
+        std::unique_lock lock(backs.mutex);
+        backs.freed.wait(lock, [&] { return backs.freeing == 0; });
+    }
+    detail::let_go_of_handed_back();
+}
 
 void Sleep::await_suspend(std::coroutine_handle<>) {
     TimerId timer =

@@ -70,6 +70,8 @@ App::~App() {
     state_->executor.cancel_detached_tasks();
     while (!state_->windows.empty())
         destroy_window(state_->windows.back()->id);
+    // The last frames' elements hold views and handlers, which go before the globals that they may use.
+    state_->executor.let_go_of_what_was_freed();
     state_->action_handlers.clear();
     detail::clear_globals();
     detail::new_entity_observers().clear();

@@ -2,6 +2,7 @@
 #include "platform/layout/layout_style.h"
 #include "platform/paint/display_list.h"
 #include "platform/paint/scene.h"
+#include "platform/task/task.h"
 #include "platform/text/text_system.h"
 #include "platform/window/ahead.h"
 #include "platform/window/window.h"
@@ -216,6 +217,8 @@ void Window::draw_elements() {
     deferred.clear();
     autoscroll_.reset();
     layout.clear();
+    // A frame of a long document has many thousands of nodes, which would take a while to free here.
+    free_off_main_thread(std::move(content), std::move(overlays), std::move(ghost));
 }
 
 void Window::prepaint_deferred(std::vector<DeferredDraw>& done) {

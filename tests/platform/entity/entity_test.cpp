@@ -1,6 +1,12 @@
+#include "os/worker_pool.h"
 #include "platform/entity/global.h"
 #include "platform/entity/model.h"
+#include "testing/results.h"
 #include "ui_testing/ui_test.h"
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace quorbin {
 namespace {
@@ -134,6 +140,43 @@ TEST(Application, TakesItsGlobalsAndDetachedTasksWithIt) {
         EXPECT_EQ(token.use_count(), 3);
     }
     EXPECT_EQ(token.use_count(), 1);
+}
+
+// A frame's elements are freed on the drop thread, and the handles among them come back to the main thread
+// through its queue, which a quitting program no longer runs. The application lets go of them as it ends, on
+// the main thread, before the globals that what they hold may use.
+TEST(Application, LetsGoOfWhatItsLastFrameHandedBackAsItEnds) {
+    struct Kept : Model {
+        explicit Kept(std::atomic<std::thread::id>& ended_on) : ended_on(ended_on) {}
+        ~Kept() override { ended_on = std::this_thread::get_id(); }
+        std::atomic<std::thread::id>& ended_on;
+    };
+    std::atomic<std::thread::id> ended_on;
+    std::weak_ptr<int> handler_alive;
+    HeadlessHost host;
+    {
+        App application(host);
+        std::optional<Entity<Kept>> kept = make_entity<Kept>(ended_on);
+        auto marker = std::make_shared<int>();
+        handler_alive = marker;
+        std::promise<void> gate;
+        os::drop_jobs().submit([held = gate.get_future()] { held.wait(); });
+        (void)test::must(
+            application.open_window({.bounds = WindowBounds{.bounds = {{}, {200, 100}}}}, [&](Context&) {
+                return make_entity<test::FunctionView>([&](Context&) -> Element {
+                    return div().id("kept").size(50_px).on_click([kept = *kept, marker] {});
+                });
+            }));
+        host.run_due();
+        // Only the frame that waits on the drop thread holds them now.
+        kept.reset();
+        marker.reset();
+        EXPECT_FALSE(handler_alive.expired());
+        EXPECT_EQ(ended_on.load(), std::thread::id());
+        gate.set_value();
+    }
+    EXPECT_TRUE(handler_alive.expired());
+    EXPECT_EQ(ended_on.load(), std::this_thread::get_id());
 }
 
 }  // namespace

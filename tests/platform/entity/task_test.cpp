@@ -223,6 +223,33 @@ TEST_F(Tasks, WhatIsFreedOffTheMainThreadGivesItsHandlesBackToIt) {
     EXPECT_TRUE(tree_handler_alive.expired());
 }
 
+// Tests may hold the drop thread more than once: it is held, and settling leaves it be, until every hold is
+// released. The remaining hold is released after a while, so that a settle which waits for the drop thread
+// fails the test rather than hangs it.
+TEST_F(Tasks, TheDropThreadStaysHeldUntilEveryHoldIsReleased) {
+    auto first = hold_drop_thread();
+    auto second = hold_drop_thread();
+    auto freed = std::make_shared<int>();
+    const std::weak_ptr<int> alive = freed;
+    os::drop_in_background(std::move(freed));
+    first->release();
+    std::atomic<bool> settled = false;
+    std::jthread watchdog([&](std::stop_token stop) {
+        for (auto waited = 0ms; waited < 20s && !stop.stop_requested(); waited += 10ms)
+            std::this_thread::sleep_for(10ms);
+        if (!settled)
+            second->release();
+    });
+    settle();
+    settled = true;
+    EXPECT_FALSE(alive.expired());
+    watchdog.request_stop();
+    watchdog.join();
+    second->release();
+    settle();
+    EXPECT_TRUE(alive.expired());
+}
+
 TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
     auto [sender, receiver] = channel<int>();
     auto first = first_of(std::move(receiver));

@@ -79,7 +79,7 @@ bool HeadlessHost::settle_within(std::size_t steps) {
         }
         os::short_jobs().wait_until_idle();
         // What a frame frees there hands its handles back through the queue.
-        if (!drop_thread_held_)
+        if (drop_thread_holds_ == 0)
             os::drop_jobs().wait_until_idle();
     } while (!queue_->empty());
     return true;

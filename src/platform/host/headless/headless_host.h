@@ -35,9 +35,11 @@ public:
     /// Settles, but gives up after `steps` jobs, timers and frames: while other threads post without end the
     /// queue never empties. Returns whether it settled.
     bool settle_within(std::size_t steps);
-    /// While held, settling does not wait for the drop thread: for a test that keeps that thread busy to see
-    /// what stays alive meanwhile, which waiting would never see the end of.
-    void set_drop_thread_held(bool held) { drop_thread_held_ = held; }
+    /// While any hold is on, settling does not wait for the drop thread: for a test that keeps that thread
+    /// busy to see what stays alive meanwhile, which waiting would never see the end of. Each hold is
+    /// released once.
+    void hold_drop_thread() { ++drop_thread_holds_; }
+    void release_drop_thread() { --drop_thread_holds_; }
     /// Lets `time` pass, settling at each timer and each frame of an animation on the way.
     void advance(Duration time);
     /// Makes the frames that wait for the display's next tick, as those asked for while an animation runs
@@ -75,7 +77,7 @@ private:
     std::deque<std::pair<HeadlessWindow*, HostEvent>> waiting_input_;
     std::deque<Job> after_input_;
     bool has_quit_ = false;
-    bool drop_thread_held_ = false;
+    int drop_thread_holds_ = 0;
 };
 
 }  // namespace quorbin
