@@ -281,9 +281,10 @@ std::vector<size_t> unreadable_labels(std::string_view text, Range range) {
 /// Misspelling such a body's `\begin`s and `\end`s, at the same length, makes them ordinary commands; what
 /// learns those shorthands, as the numbering of displays, reads them from the text itself.
 void disguise_unpaired_definitions(std::string_view text, std::optional<std::string>& copy) {
-    // Most parts of a text, its paragraphs, define nothing.
-    if (std::ranges::none_of(std::to_array<std::string_view>({"command", "def", "Document", "environment"}),
-                             [&](std::string_view word) { return text.contains(word); }))
+    // Most parts of a text, its paragraphs, define nothing, though they may refer to a definition's label.
+    static constexpr auto names = std::to_array<std::string_view>(
+        {"Command", "command", "Document", "environment", "\\def", "\\edef", "\\gdef", "\\xdef"});
+    if (std::ranges::none_of(names, [&](std::string_view name) { return text.contains(name); }))
         return;
     const auto edit = [&]() -> std::string& {
         if (!copy)

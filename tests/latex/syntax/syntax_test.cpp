@@ -65,6 +65,7 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
         {"\\NewDocumentCommand{\\be}{o}{\\begin{equation}}\\RenewDocumentCommand\\ee{}{\\end{equation}}\n",
          ""},
         {"\\NewDocumentEnvironment{steps}{m}{\\begin{enumerate}}{\\end{enumerate}}\n", ""},
+        {"\\DeclareRobustCommand{\\be}{\\begin{equation}}\\DeclareRobustCommand\\ee{\\end{equation}}\n", ""},
         // Pairs across two groups, which the grammar does not read as one environment.
         {"\\newcommand{\\setup}{\\def\\be{\\begin{equation}}\\def\\ee{\\end{equation}}}\n", ""},
         // A label of an argument, an environment's default argument, and a label with none.
