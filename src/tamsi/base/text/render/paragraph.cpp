@@ -23,6 +23,11 @@ struct ParagraphPieces {
         SharedRanges<LinkMark> links;
         /// The index of the object that follows it. The last piece has none.
         std::optional<size_t> object;
+        /// The index of its first node.
+        size_t first_node = 0;
+        /// Where its links end in `links`.
+        size_t links_end = 0;
+        bool has_several_sizes = false;
     };
 
     RenderStyle style;
@@ -40,25 +45,33 @@ struct ParagraphPieces {
 
 namespace {
 
-ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& nodes) {
-    ParagraphPieces built{RenderStyle(nodes.style)};
+/// Adds to `built` the pieces of the nodes of `paragraph` from `first` on: up to its end, or with `until`,
+/// up to the object that is node `until - 1`.
+void cut_nodes(const Paragraph& paragraph, const NodeContext& nodes, size_t first,
+               std::optional<size_t> until, ParagraphPieces& built) {
     std::string text;
     HighlightRuns highlights;
     RangedList<LinkMark> links;
+    size_t first_node = first;
+    bool several_sizes = false;
     const auto end_piece = [&](std::optional<size_t> object) {
         built.pieces.push_back({std::exchange(text, {}), combine_highlights(std::exchange(highlights, {})),
-                                std::exchange(links, {}), object});
+                                std::exchange(links, {}), object, first_node, built.links.size(),
+                                std::exchange(several_sizes, false)});
+        built.has_several_sizes |= built.pieces.back().has_several_sizes;
     };
-    for (size_t i = 0; i < paragraph.inlines().size(); ++i) {
-        const InlineNode& node = paragraph.inlines()[i];
+    const Inlines inlines = paragraph.inlines();
+    for (size_t i = first; i < until.value_or(inlines.size()); ++i) {
+        const InlineNode& node = inlines[i];
         if (node.is_object()) {
             end_piece(i);
+            first_node = i + 1;
             continue;
         }
         for (const auto& [range, mark] : node.marks) {
             if (range.empty() || mark == TextMark())
                 continue;
-            built.has_several_sizes |= mark.code || mark.script;
+            several_sizes |= mark.code || mark.script;
             auto& highlight =
                 highlights.emplace_back(Ranged{range + text.size(), mark_highlight(mark, nodes.style)});
             if (!mark.link)
@@ -70,13 +83,135 @@ ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& node
         }
         text += node.text;
     }
-    end_piece(std::nullopt);
+    if (!until)
+        end_piece(std::nullopt);
+}
+
+ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& nodes) {
+    ParagraphPieces built{RenderStyle(nodes.style)};
+    cut_nodes(paragraph, nodes, 0, std::nullopt, built);
     return built;
+}
+
+/// From this many nodes on, a paragraph's last cut is kept for the next one.
+constexpr size_t least_nodes_kept = 256;
+
+/// A long paragraph as it was last cut into pieces, with the nodes it was cut from, which hold them alive.
+struct LastCut {
+    std::vector<Inlines::Shared> nodes;
+    std::shared_ptr<const ParagraphPieces> pieces;
+};
+
+/// The last two, for the next cut of a paragraph made again after an edit, which shares with its last build
+/// the nodes that the edit did not reach: the pieces of those are taken as they were.
+std::vector<LastCut>& last_cuts() {
+    thread_local std::vector<LastCut> cuts;
+    return cuts;
+}
+
+/// `paragraph` cut from the pieces of `last` that hold only nodes it shares at its start or at its end, and
+/// the nodes between cut anew: as `build_pieces` would cut it. None where the style or what a kept link
+/// resolves to changed since.
+std::optional<ParagraphPieces> cut_again(const Paragraph& paragraph, const NodeContext& nodes,
+                                         const LastCut& last) {
+    const ParagraphPieces& before = *last.pieces;
+    if (!before.style.is_current(nodes.style))
+        return std::nullopt;
+    const Inlines now = paragraph.inlines();
+    const std::vector<Inlines::Shared>& then = last.nodes;
+    size_t same_start = 0;
+    const size_t shorter = std::min(now.size(), then.size());
+    while (same_start < shorter && now.shared(same_start) == then[same_start])
+        ++same_start;
+    size_t same_end = 0;
+    while (same_end < shorter - same_start &&
+           now.shared(now.size() - 1 - same_end) == then[then.size() - 1 - same_end])
+        ++same_end;
+
+    // The pieces kept before: those that end in an object the edit left. After: those whose nodes the edit
+    // left, which stand `shift` nodes from where they stood, after whichever object stands before them now.
+    const auto& pieces = before.pieces;
+    size_t kept_before = 0;
+    while (kept_before < pieces.size() && pieces[kept_before].object &&
+           *pieces[kept_before].object < same_start)
+        ++kept_before;
+    size_t kept_after = pieces.size();
+    while (kept_after > kept_before && pieces[kept_after - 1].first_node >= then.size() - same_end)
+        --kept_after;
+    const auto shift = static_cast<std::ptrdiff_t>(now.size()) - static_cast<std::ptrdiff_t>(then.size());
+
+    ParagraphPieces built{RenderStyle(nodes.style)};
+    built.pieces.reserve(pieces.size() + 2);
+    const auto still_resolves = [&](size_t from, size_t to) {
+        return std::all_of(before.links.begin() + static_cast<std::ptrdiff_t>(from),
+                           before.links.begin() + static_cast<std::ptrdiff_t>(to),
+                           [&](const auto& link) { return nodes.link(link.first) == link.second; });
+    };
+    const auto take = [&](size_t index, std::ptrdiff_t by) {
+        ParagraphPieces::Piece piece = pieces[index];
+        const size_t links_from = index == 0 ? 0 : pieces[index - 1].links_end;
+        built.links.insert(built.links.end(), before.links.begin() + static_cast<std::ptrdiff_t>(links_from),
+                           before.links.begin() + static_cast<std::ptrdiff_t>(piece.links_end));
+        piece.first_node = static_cast<size_t>(static_cast<std::ptrdiff_t>(piece.first_node) + by);
+        if (piece.object)
+            piece.object = static_cast<size_t>(static_cast<std::ptrdiff_t>(*piece.object) + by);
+        piece.links_end = built.links.size();
+        built.has_several_sizes |= piece.has_several_sizes;
+        built.pieces.push_back(std::move(piece));
+    };
+    const size_t links_before = kept_before == 0 ? 0 : pieces[kept_before - 1].links_end;
+    const size_t links_after = kept_after == 0 ? 0 : pieces[kept_after - 1].links_end;
+    if (!still_resolves(0, links_before) || !still_resolves(links_after, before.links.size()))
+        return std::nullopt;
+    for (size_t index = 0; index < kept_before; ++index)
+        take(index, 0);
+    const size_t first = kept_before == 0 ? 0 : *pieces[kept_before - 1].object + 1;
+    if (kept_after == pieces.size()) {
+        cut_nodes(paragraph, nodes, first, std::nullopt, built);
+        return built;
+    }
+    const auto until =
+        static_cast<size_t>(static_cast<std::ptrdiff_t>(pieces[kept_after].first_node) + shift);
+    // The pieces cut anew end in the object that stands before those kept after.
+    if (until < first || (until > 0 && !now[until - 1].is_object()))
+        return std::nullopt;
+    cut_nodes(paragraph, nodes, first, until, built);
+    for (size_t index = kept_after; index < pieces.size(); ++index)
+        take(index, shift);
+    return built;
+}
+
+std::shared_ptr<const ParagraphPieces> cut(const Paragraph& paragraph, const NodeContext& nodes) {
+    const Inlines inlines = paragraph.inlines();
+    if (inlines.size() < least_nodes_kept)
+        return std::make_shared<const ParagraphPieces>(build_pieces(paragraph, nodes));
+    std::vector<LastCut>& cuts = last_cuts();
+    std::optional<ParagraphPieces> built;
+    // That of the same paragraph before the edit goes, or else the one cut longer ago.
+    auto replaced = cuts.size() < 2 ? cuts.end() : cuts.begin();
+    for (auto last = cuts.begin(); last != cuts.end(); ++last) {
+        if (last->nodes.front() == inlines.shared(0) ||
+            last->nodes.back() == inlines.shared(inlines.size() - 1)) {
+            built = cut_again(paragraph, nodes, *last);
+            replaced = last;
+            break;
+        }
+    }
+    if (replaced != cuts.end())
+        cuts.erase(replaced);
+    auto pieces =
+        std::make_shared<const ParagraphPieces>(built ? std::move(*built) : build_pieces(paragraph, nodes));
+    LastCut kept{{}, pieces};
+    kept.nodes.reserve(inlines.size());
+    for (size_t node = 0; node < inlines.size(); ++node)
+        kept.nodes.push_back(inlines.shared(node));
+    cuts.push_back(std::move(kept));
+    return pieces;
 }
 
 const ParagraphPieces& pieces_of(const Paragraph& paragraph, const NodeContext& nodes) {
     if (!paragraph.render_cache || !paragraph.render_cache->is_current(nodes))
-        paragraph.render_cache = std::make_shared<const ParagraphPieces>(build_pieces(paragraph, nodes));
+        paragraph.render_cache = cut(paragraph, nodes);
     return *paragraph.render_cache;
 }
 

@@ -454,6 +454,73 @@ TEST_F(BlockRendering, AnEditorCountsAnObjectAsThreeBytes) {
     EXPECT_EQ(after.backgrounds.at(0).range, (Range{1, 2}));
 }
 
+TEST_F(BlockRendering, ALongParagraphMadeAgainAfterAnEditIsCutAsAFreshOne) {
+    // A paragraph of marked words, chips and pictures made again after each of many random edits, sharing
+    // the nodes that the edit left as a paragraph built again does: its flow is that of a paragraph of the
+    // same nodes, none shared.
+    std::mt19937 random(11);
+    const auto pick = [&](size_t count) {
+        return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+    };
+    const auto node = [&]() -> InlineNode {
+        switch (pick(9)) {
+        case 0: {
+            MarkdownNode chip("chip");
+            chip.text = "c" + std::to_string(pick(50));
+            return InlineNode(chip);
+        }
+        case 1: return InlineNode(ImageNode{.url = "p.png", .width = px(8), .height = px(8)});
+        case 2: return {"code" + std::to_string(pick(9)), TextMark{.code = true}};
+        case 3: return {"x", TextMark{.script = Script::Superscript}};
+        case 4:
+            return {"site ", TextMark{.link = LinkMark{.url = "https://a.org/" + std::to_string(pick(4))}}};
+        case 5: return {"bold ", TextMark{.bold = true}};
+        default: return {std::string(1 + pick(9), static_cast<char>('a' + pick(26))) + " "};
+        }
+    };
+    const auto flow_of = [&](const Paragraph& paragraph) {
+        return inline_flow_items(Paragraph(paragraph).with_leaf_key(7), TextLeafKey(), nodes);
+    };
+    std::vector<std::shared_ptr<const InlineNode>> shared;
+    for (int each = 0; each < 400; ++each)
+        shared.push_back(std::make_shared<const InlineNode>(node()));
+    for (int edit = 0; edit < 300; ++edit) {
+        const size_t at = pick(4) == 0 ? (pick(2) == 0 ? 0 : shared.size() - 1) : pick(shared.size());
+        const size_t gone = std::min(pick(4), shared.size() - at);
+        std::vector<std::shared_ptr<const InlineNode>> added;
+        for (size_t count = pick(4); count > 0; --count)
+            added.push_back(std::make_shared<const InlineNode>(node()));
+        shared.erase(shared.begin() + static_cast<std::ptrdiff_t>(at),
+                     shared.begin() + static_cast<std::ptrdiff_t>(at + gone));
+        shared.insert(shared.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+
+        Paragraph edited;
+        Paragraph fresh;
+        for (const auto& each : shared) {
+            edited.push_shared(each);
+            fresh.push(*each);
+        }
+        const auto found = flow_of(edited);
+        const auto wanted = flow_of(fresh);
+        SCOPED_TRACE(testing::Message() << "edit " << edit << " at " << at);
+        ASSERT_EQ(found.size(), wanted.size());
+        for (size_t item = 0; item < found.size(); ++item) {
+            ASSERT_EQ(found[item].index(), wanted[item].index()) << item;
+            if (const auto* text = std::get_if<FlowText>(&found[item])) {
+                const auto& other = std::get<FlowText>(wanted[item]);
+                EXPECT_EQ(text->text, other.text) << item;
+                EXPECT_TRUE(std::ranges::equal(text->highlights, other.highlights)) << item;
+                EXPECT_TRUE(std::ranges::equal(text->links, other.links)) << item;
+            } else if (const auto* object = std::get_if<FlowObject>(&found[item])) {
+                EXPECT_EQ(object->text, std::get<FlowObject>(wanted[item]).text) << item;
+                EXPECT_EQ(object->number, std::get<FlowObject>(wanted[item]).number) << item;
+            }
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
 TEST_F(BlockRendering, AnEditorsColoursReachTheTextAndChipsTheyCover) {
     // A paragraph of words and chips, coloured in ranges apart and in order, as an editor colours its
     // comments: what each text and chip gets is what it gets when the ranges must all be looked through.
