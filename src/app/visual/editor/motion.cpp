@@ -431,7 +431,9 @@ std::size_t horizontal(const Projection& projection, std::size_t offset, bool fo
         if (const auto label = into_hidden_label(projection, offset))
             return *label;
     }
-    if (forward ? snapped > offset : snapped < offset)
+    // An offset that no leaf owns shows at the stop after it, as a caret kept where an item's text begins
+    // above a blank line does: a step back leaves it for the stop before, a step forward goes on from there.
+    if (!forward && snapped < offset)
         return snapped;
     const auto position = projection.to_leaf(At{snapped}, forward);
     if (!position)

@@ -203,13 +203,17 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
                 return apply(latex::editing::Edit::select(Range::at(*label)), window);
         }
     }
-    const auto edit = rules::keys::delete_at(projection, active.start, active.end, forward, by_word);
+    // A caret that no leaf owns, as one kept where an item's text begins above a blank line, shows at the
+    // stop after it: Delete takes what follows there, and not only the hidden markup up to it.
+    const std::size_t caret =
+        forward && active.empty() ? projection.stop(At{active.start}, true).value() : active.start;
+    const auto edit =
+        rules::keys::delete_at(projection, caret, std::max(caret, active.end), forward, by_word);
     if (!edit)
         return;
     // What only takes away the character at the caret, or the chip or break that stands there, joins the
     // deletions before it in one undo step, as in the source editor; a word, a selection and what a rule
     // rewrites are steps of their own.
-    const std::size_t caret = active.start;
     const bool at_caret = forward ? edit->range.start == caret : edit->range.end == caret;
     if (active.empty() && !by_word && at_caret && edit->text.empty() && !edit->range.empty() &&
         edit->selection == Range::at(edit->range.start)) {

@@ -182,6 +182,45 @@ TEST_F(VisualKeys, WordsTypedAfterEnterAtTheEndOfAnItemsParagraphLandWhereEnterP
     }
 }
 
+// After Enter at the end of an item's first paragraph, the caret stays where the new item's text begins,
+// above the blank line, and shows before the paragraph that follows: the keys that act forward act on what
+// shows after it, at once, and those that act back on what shows before it.
+TEST_F(VisualKeys, KeysFromTheStartOfAnItemAboveABlankLineActOnTheTextShownBesideIt) {
+    struct Case {
+        std::string_view key;
+        AnyAction action;
+        std::string_view words;
+        std::string_view typed;
+    };
+    const std::vector<Case> cases{
+        {"Delete", input::Delete{}, "Next para.", "xext para."},
+        {"Right", input::MoveRight{}, "Next para.", "Nxext para."},
+        {"Shift+Right", tamsi::base::SelectRight{}, "Next para.", "xext para."},
+        {"Ctrl+Right", input::MoveToNextWord{}, "Next para.", "Nextx para."},
+        {"Ctrl+Delete", input::DeleteToNextWordEnd{}, "Next para.", " xpara."},
+        {"Left", input::MoveLeft{}, "Words of it.", "Words of it.x"},
+    };
+    for (const std::string kind : {"itemize", "enumerate"}) {
+        for (const std::string eol : {"\n", "\r\n"}) {
+            const std::string list = "\\begin{" + kind + "}" + eol + "  \\item Words of it." + eol + eol +
+                                     "  Next para." + eol + "  \\item Other." + eol + "\\end{" + kind + "}";
+            const std::string paper = testing::article(list);
+            for (const Case& c : cases) {
+                editor = {};
+                open_paper(paper);
+                caret_at("Words of it.", 12);
+                dispatch(input::Enter{});
+                const std::string entered = value();
+                dispatch(c.action);
+                type("x");
+                std::string expected = entered;
+                expected.replace(entered.find(c.words), c.words.size(), c.typed);
+                EXPECT_EQ(value(), expected) << kind << ", " << c.key << (eol == "\n" ? "" : ", CR LF");
+            }
+        }
+    }
+}
+
 // The rest of a comment's line stays the comment's: the new item starts on the line after it, in the file's
 // own line breaks, and undo and redo take and give back that one edit.
 TEST_F(VisualKeys, EnterInACommentAtAnItemsEndStartsTheItemAfterIt) {
