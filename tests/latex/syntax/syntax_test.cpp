@@ -242,6 +242,13 @@ TEST(LatexParse, BlanksLengthenedOrShortenedReadAsAFreshReading) {
          "hqy  ab \\[ h \\item[(ae)] ] \\cite{ ab \\item cd\n"},
         {"h { \\begin{equation} h  h wyord h\n", "h { \\begin{equation} h h wyord h\n"},
         {"Let ab be. ", "Let ab be.  "},
+        // Blanks that a command reads as they stand, or that lie in code or a path.
+        {"See \\verb|a b| here", "See \\verb|a  b| here"},
+        {"See \\url{a b} and \\href{x y}{z} here", "See \\url{a  b} and \\href{x  y}{z} here"},
+        {"\\begin{minted}{c}\na b\n\\end{minted} c", "\\begin{minted}{c}\na  b\n\\end{minted} c"},
+        {"\\begin{comment}\na b\n\\end{comment} c", "\\begin{comment}\na \tb\n\\end{comment} c"},
+        {"\\iffalse a b \\fi c", "\\iffalse a  b \\fi c"},
+        {"\\includegraphics{a b.png} c", "\\includegraphics{a  b.png} c"},
     };
     for (const auto& [before, after] : cases) {
         std::optional<Parsed> last;
