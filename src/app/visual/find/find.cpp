@@ -374,10 +374,12 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
     }
     if (replacing)
         find.replacing = true;
-    // With nothing to find yet, what is typed first is the query, in replace mode too; a selection seeds
-    // the query once the shown text is there.
-    const bool has_query =
-        seed ? !seed->empty() : !find.query->value().empty() || (!ready && !selection.empty());
+    // With nothing to find yet, what is typed first is the query, in replace mode too; a selection within a
+    // line seeds the query once the shown text is there, and one over several lines never does.
+    const auto& text = editor.source->text();
+    const bool seeds_later = !ready && !selection.empty() &&
+                             text.offset_to_row(selection.start) == text.offset_to_row(selection.end);
+    const bool has_query = seed ? !seed->empty() : !find.query->value().empty() || seeds_later;
     focus_field(replacing && has_query ? find.replacement : find.query);
     find.query.update([&](InputBaseState& field) {
         if (seed)

@@ -878,6 +878,27 @@ TEST_F(FindBar, OpeningToReplaceFocusesTheQueryUntilThereIsOne) {
     EXPECT_TRUE(editor->find->replacement->is_focused());
 }
 
+// Before the shown text of a long document is there, only a selection within a line is to become the query:
+// one over several lines leaves the query to be typed, in replace mode too.
+TEST_F(FindBar, OpeningToReplaceBeforeTheShownTextIsThereFocusesTheQueryThatNoSelectionWillSeed) {
+    std::string book = "\\documentclass{book}\n\\begin{document}\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
+    book += "\\end{document}\n";
+    for (const bool one_line : {true, false}) {
+        start(book);
+        const std::size_t at = book.find("Paragraph 3 ");
+        select(at, one_line ? at + 11 : book.find("Paragraph 5 "));
+        open(true);
+        ASSERT_TRUE(editor->find->pending);
+        EXPECT_EQ(editor->find->replacement->is_focused(), one_line) << one_line;
+        EXPECT_EQ(editor->find->query->is_focused(), !one_line) << one_line;
+        advance(std::chrono::seconds(1));
+        ASSERT_FALSE(editor->find->pending);
+        EXPECT_EQ(editor->find->query->value(), one_line ? "Paragraph 3" : "") << one_line;
+    }
+}
+
 TEST_F(FindBar, OpeningSeedsTheQueryFromOneLineOfSelection) {
     start("A \\textbf{bold} word.\n\nNext one.\n");
     select_text("bold");
