@@ -648,9 +648,10 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
             }
         }
     }
-    // Drawn anew in the drawing of its place, unless the edit moved leaves: that one may be what a block
-    // after it draws.
-    if (here && moved_ == 0)
+    // Drawn anew in the drawing of its place, which keeps what its elements keep, unless the edit moved
+    // leaves: that one may be what a block after it draws. An edit makes or takes one or two blocks; past
+    // those, a block that finds no drawing of its leaves is drawn in that of its place again.
+    if (here && (moved_ == 0 || ++anew_since_moved_ > 2))
         slot = std::move(*here);
     else
         slot = std::make_shared<BlockDrawing>();
@@ -664,6 +665,7 @@ void BlockDrawings::begin(LeafKey moved) {
     blocks_.reserve(last_.size());
     first_leaves_.clear();
     moved_ = moved;
+    anew_since_moved_ = 0;
     in_order_ = true;
 }
 

@@ -144,6 +144,8 @@ private:
     std::unordered_map<LeafKey, std::size_t> first_leaves_;
     /// How many places on the leaves after the edit stand now.
     LeafKey moved_ = 0;
+    /// How many blocks have been drawn anew since, with `moved_` set.
+    std::size_t anew_since_moved_ = 0;
     bool in_order_ = false;
     /// The run of frames, first to last, that last took the row's drawing again whole.
     std::uint64_t whole_from_ = 0;
