@@ -357,7 +357,6 @@ Element VisualEditor::render(Context& context) {
     nodes.table_scroll = [scrolls = table_scrolls](const tamsi::base::text::Table& table) {
         return first_cell_leaf(table).transform([&](LeafKey leaf) { return (*scrolls)[leaf]; });
     };
-    nodes.table_row = rows::BlockDrawings::table_row;
     render_context = std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 
     std::optional<Range> decorated;

@@ -5,12 +5,9 @@
 #include "app/visual/rows/drawing.h"
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
-#include "platform/layout/layout_style.h"
 #include "platform/window/context.h"
 #include "support/function_ref.h"
 #include "support/scope_exit.h"
-#include "tamsi/base/text/inline/editor_sink.h"
-#include "tamsi/base/text/render/table_row.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -77,36 +74,27 @@ std::unordered_map<LeafKey, Value> moved_keys(std::unordered_map<LeafKey, Value>
 /// picture that TeX has drawn since, or a reference's number. Payloads are never changed once made.
 using Payload = std::variant<const Atom*, const LiveMath*>;
 
-void add_payload(const text::MarkdownNode& custom, std::vector<Payload>& payloads) {
-    if (const Atom* atom = custom.data<Atom>())
-        payloads.emplace_back(atom);
-    else if (const LiveMath* live = custom.data<LiveMath>())
-        payloads.emplace_back(live);
-}
-
-void payloads_of(const text::Paragraph& paragraph, std::vector<Payload>& payloads) {
-    for (const text::InlineNode& inline_node : paragraph.inlines()) {
-        if (inline_node.custom)
-            add_payload(*inline_node.custom, payloads);
-    }
-}
-
 void payloads_of(const BlockNode& node, std::vector<Payload>& payloads) {
+    const auto add = [&](const text::MarkdownNode& custom) {
+        if (const Atom* atom = custom.data<Atom>())
+            payloads.emplace_back(atom);
+        else if (const LiveMath* live = custom.data<LiveMath>())
+            payloads.emplace_back(live);
+    };
     node.walk([&](const BlockNode& each) {
         if (const auto* custom = std::get_if<text::CustomBlock>(&each.kind))
-            add_payload(custom->node, payloads);
-        each.for_each_paragraph([&](const text::Paragraph& paragraph) { payloads_of(paragraph, payloads); });
+            add(custom->node);
+        each.for_each_paragraph([&](const text::Paragraph& paragraph) {
+            for (const text::InlineNode& inline_node : paragraph.inlines()) {
+                if (inline_node.custom)
+                    add(*inline_node.custom);
+            }
+        });
     });
 }
 
-void payloads_of(const text::TableRow& cells, std::vector<Payload>& payloads) {
-    for (const text::TableCell& cell : cells)
-        payloads_of(cell.content, payloads);
-}
-
-/// Whether two blocks, or two rows of a table, draw the same: their nodes, and the payloads those leave out.
-template <typename Node>
-bool same_drawing(const Node& a, const Node& b) {
+/// Whether two blocks draw the same: their nodes, and the payloads those leave out.
+bool same_drawing(const BlockNode& a, const BlockNode& b) {
     if (&a == &b)
         return true;
     if (!(a == b))
@@ -234,8 +222,6 @@ struct Inside {
     const text::LeafColorRanges* backgrounds = nullptr;
     const BlockSurroundings* around = nullptr;
     std::uint32_t next = 0;
-    /// Of the rows of the tables inside it.
-    std::uint32_t next_row = 0;
 };
 
 Inside* inside_now = nullptr;
@@ -287,7 +273,6 @@ public:
             content = text::render_with_id(*look.node, look.id, look.position, *state.nodes, context);
         }
         state.inside->keep(here.next);
-        state.inside->keep_rows(here.next_row);
         Element body = measured(std::move(content), state.drawing.content_height);
         if (const auto last = state.in_place.lock(); last && state.in_place_frame == context.frame_number())
             body = drawn_in_place(last, state.drawing, look.backgrounds, std::move(body));
@@ -313,103 +298,6 @@ float content_height(const BlockLook& look, const text::NodeContext& nodes, floa
         .layout_as_root({AvailableSpace::exactly(width)}, context)
         .height;
 }
-
-/// The colours of `leaves` among `foreground` and `backgrounds`, as `look_of` takes those of a block's.
-void colours_of(std::span<const LeafKey> leaves, const text::NodeContext& nodes,
-                const text::LeafColorRanges& backgrounds,
-                std::vector<std::pair<LeafKey, text::ColorRanges>>& foreground_out,
-                text::LeafColorRanges& backgrounds_out) {
-    for (const LeafKey leaf : leaves) {
-        if (const auto found = nodes.host_foreground_highlights.find(leaf);
-            found != nodes.host_foreground_highlights.end())
-            foreground_out.emplace_back(leaf, found->second);
-        if (const auto found = backgrounds.find(leaf); found != backgrounds.end())
-            backgrounds_out.emplace(leaf, found->second);
-    }
-}
-
-}  // namespace
-
-/// The last drawing of a row of a table in a block drawn anew.
-struct TableRowDrawn {
-    /// Held in the build it came from, as a block's look holds its node.
-    std::shared_ptr<const text::TableRow> cells;
-    text::TableRowLayout layout;
-    std::vector<LeafKey> leaves;
-    /// Of its leaves.
-    std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
-    text::LeafColorRanges backgrounds;
-    BlockSurroundings around;
-    /// As it was last laid out among the table's rows; none while it is to be laid out there.
-    std::optional<float> height;
-    /// Counts the looks it was drawn with: a row drawn with the look it had can take its last drawing.
-    std::uint64_t look = 0;
-    /// Where its leaves lay when it was last drawn.
-    text::LeafGeometries geometry;
-
-    /// Whether it would draw as before with these.
-    bool draws_as(const text::TableRowDrawing& row, const text::NodeContext& nodes,
-                  const text::LeafColorRanges& all_backgrounds, const BlockSurroundings& now) const {
-        if (!cells || !(layout == row.layout) || !(around == now) || !same_drawing(*cells, *row.cells))
-            return false;
-        std::vector<std::pair<LeafKey, text::ColorRanges>> foreground_now;
-        text::LeafColorRanges backgrounds_now;
-        colours_of(leaves, nodes, all_backgrounds, foreground_now, backgrounds_now);
-        return foreground_now == foreground && backgrounds_now == backgrounds;
-    }
-};
-
-namespace {
-
-/// Whether each object in `cells` draws what its payload holds, which comparing the cells' payloads
-/// compares: a formula or a reference, whose size then follows from the two.
-bool steady(const text::TableRow& cells) {
-    for (const text::TableCell& cell : cells) {
-        for (const text::InlineNode& node : cell.content.inlines()) {
-            if (node.custom && !node.custom->data<Atom>() && !node.custom->data<LiveMath>())
-                return false;
-        }
-    }
-    return true;
-}
-
-std::vector<LeafKey> leaves_of(const text::TableRow& cells) {
-    std::vector<LeafKey> keys;
-    for (const text::TableCell& cell : cells) {
-        if (const auto key = cell.content.leaf_key())
-            keys.push_back(*key);
-    }
-    return keys;
-}
-
-/// Around a row of a table: keeps its height and where its leaves lie, and tells the editor of them again
-/// when the row's last drawing is taken, which tells nothing.
-class RowFrame final : public ElementNode {
-public:
-    RowFrame(std::shared_ptr<TableRowDrawn> row, const text::LeafColorRanges& backgrounds, Element child)
-        : row_(std::move(row)), backgrounds_(&backgrounds), child_(std::move(child)) {}
-
-    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
-
-    void prepaint(Bounds bounds, Context& context) override {
-        text::EditorSink* outer = text::EditorSink::current();
-        auto leaves = text::collect_leaf_geometry(
-            *backgrounds_, [&] { child_.prepaint(context); }, &context, &row_->geometry);
-        // A row drawn tells of all its leaves.
-        if (!leaves.empty() || !row_->height)
-            row_->geometry = std::move(leaves);
-        row_->height = bounds.size.height;
-        if (outer)
-            text::report_leaf_geometry(row_->geometry, *outer);
-    }
-
-    void paint(Bounds, Context& context) override { child_.paint(context); }
-
-private:
-    std::shared_ptr<TableRowDrawn> row_;
-    const text::LeafColorRanges* backgrounds_;
-    Element child_;
-};
 
 }  // namespace
 
@@ -447,58 +335,6 @@ Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRender
     return here->drawings->draw(index, item_block_id(here->id),
                                 std::shared_ptr<const BlockNode>(here->owner, &node), options.position,
                                 options, here->nodes, *here->backgrounds, *here->around, context, 0);
-}
-
-Element BlockDrawings::table_row(const text::TableRowDrawing& row, const text::NodeContext& nodes,
-                                 Context& context) {
-    Inside* const here = inside_now;
-    if (!here || !here->drawings || &nodes != here->nodes.get())
-        return row.render(context);
-    return here->drawings->draw_row(here->next_row++, row, here->owner, nodes, *here->backgrounds,
-                                    *here->around, context);
-}
-
-Element BlockDrawings::draw_row(std::uint32_t index, const text::TableRowDrawing& row,
-                                const std::shared_ptr<const BlockNode>& owner, const text::NodeContext& nodes,
-                                const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
-                                Context& context) {
-    if (index >= rows_.size())
-        rows_.resize(index + 1);
-    auto& slot = rows_[index];
-    if (!slot)
-        slot = std::make_shared<TableRowDrawn>();
-    const std::shared_ptr<TableRowDrawn> drawn = slot;
-    // The row lies in the block drawn around it, which its drawing holds from there.
-    std::shared_ptr<const text::TableRow> cells(owner, row.cells);
-    if (drawn->height && row.steady && steady(*row.cells) &&
-        drawn->draws_as(row, nodes, backgrounds, around)) {
-        drawn->cells = std::move(cells);
-        drawn->layout = row.layout;
-        // Its cells draw at the height they took: while nothing that it reads has changed either, its last
-        // drawing is taken as it was.
-        LayoutStyle style;
-        style.size.width = full_length;
-        style.size.height = px(*drawn->height);
-        style.flex_grow = 0;
-        style.flex_shrink = 0;
-        return RowFrame(drawn, backgrounds, memo(row.id, drawn->look, style, row.render));
-    }
-    ++*rows_drawn_;
-    ++drawn->look;
-    drawn->cells = std::move(cells);
-    drawn->layout = row.layout;
-    drawn->leaves = leaves_of(*row.cells);
-    drawn->foreground.clear();
-    drawn->backgrounds.clear();
-    colours_of(drawn->leaves, nodes, backgrounds, drawn->foreground, drawn->backgrounds);
-    drawn->around = around;
-    drawn->height.reset();
-    return RowFrame(drawn, backgrounds, row.render(context));
-}
-
-void BlockDrawings::keep_rows(std::size_t count) {
-    if (rows_.size() > count)
-        rows_.resize(count);
 }
 
 Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
@@ -577,7 +413,6 @@ Element BlockDrawings::draw_anew(const std::shared_ptr<BlockDrawing>& drawn, Blo
     if (!drawn->view) {
         drawn->state = std::make_shared<BlockState>();
         drawn->state->inside->items_drawn_ = items_drawn_;
-        drawn->state->inside->rows_drawn_ = rows_drawn_;
         drawn->view = make_entity<BlockView>(drawn->state);
     }
     drawn->stamp = stamp;

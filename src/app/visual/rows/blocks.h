@@ -6,7 +6,6 @@
 #include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/render/block.h"
 #include "tamsi/base/text/render/node_context.h"
-#include "tamsi/base/text/render/table_row.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +38,6 @@ struct BlockSurroundings {
 struct BlockDrawing;
 /// What a block is drawn from.
 struct BlockLook;
-/// The last drawing of a row of a table inside a block.
-struct TableRowDrawn;
 
 class BlockDrawings {
 public:
@@ -65,11 +62,6 @@ public:
     /// with are as in the frame before; elsewhere as `render_block` draws it.
     static Element item_block(const BlockNode& node, const tamsi::base::text::BlockRenderOptions& options,
                               const tamsi::base::text::NodeContext& nodes, Context& context);
-    /// A row of a table inside a block drawn anew, for `NodeContext::table_row`: its last drawing while its
-    /// cells, its place and all it is drawn with are as in the frame before, where it kept its height;
-    /// elsewhere as the table draws it.
-    static Element table_row(const tamsi::base::text::TableRowDrawing& row,
-                             const tamsi::base::text::NodeContext& nodes, Context& context);
     /// Where these are the drawings of the blocks of a list's items, the list drawn anew as `owner` with `id`
     /// but for what `pairs` of its blocks hold: those blocks that draw otherwise now are drawn again in the
     /// places of their last drawings, the others taken as they were. False, and nothing done, where one of
@@ -100,10 +92,6 @@ public:
     /// How many blocks of lists' items inside the row's blocks have been laid out and painted anew since the
     /// first.
     std::size_t item_blocks_drawn() const { return *items_drawn_; }
-    /// How many rows of tables inside the row's blocks have been laid out and painted anew since the first.
-    std::size_t table_rows_drawn() const { return *rows_drawn_; }
-    /// Forgets the rows of tables from `count` on, once a block has drawn `count` of them.
-    void keep_rows(std::size_t count);
 
 private:
     /// As `render`; with `options`, the block lies in a list's item and is drawn with them.
@@ -127,11 +115,6 @@ private:
     Element draw_anew(const std::shared_ptr<BlockDrawing>& drawn, BlockLook look,
                       const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes, LeafKey moved,
                       std::uint64_t stamp);
-    Element draw_row(std::uint32_t index, const tamsi::base::text::TableRowDrawing& row,
-                     const std::shared_ptr<const BlockNode>& owner,
-                     const tamsi::base::text::NodeContext& nodes,
-                     const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
-                     Context& context);
 
     /// Whether a block whose last drawing is `last` was drawn in the frame before `frame`, itself or inside
     /// its row's drawing taken again.
@@ -154,9 +137,6 @@ private:
     std::size_t compared_ = 0;
     /// Shared with the drawings of the items inside the row's blocks.
     std::shared_ptr<std::size_t> items_drawn_ = std::make_shared<std::size_t>(0);
-    /// The last drawings of the rows of the tables that the block drawn with these draws itself.
-    std::vector<std::shared_ptr<TableRowDrawn>> rows_;
-    std::shared_ptr<std::size_t> rows_drawn_ = std::make_shared<std::size_t>(0);
 };
 
 }  // namespace quorbin::application::visual::rows

@@ -372,10 +372,7 @@ Element RowPainter::figure(const item::Figure& figure, std::uint32_t index) {
 
 Element RowPainter::part(const FigurePart& part, const std::optional<ChunkAction>& action) {
     const auto& colors = tamsi::theme().colors;
-    // A float's table keeps its last drawing as the row's other blocks do, so that a key in one of its cells
-    // draws that cell's row alone.
-    Element element = part.kind == FigurePartKind::Table ? flowing(part.node, single(true))
-                                                         : block(part.node, single(true));
+    Element element = block(part.node, single(true));
     switch (part.kind) {
     case FigurePartKind::Picture: {
         // A single press on an editable figure's picture leaves it to the text; a double press opens the

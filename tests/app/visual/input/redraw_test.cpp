@@ -27,7 +27,6 @@
 #include <string>
 #include <thread>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace quorbin::application::visual {
@@ -277,117 +276,6 @@ protected:
             EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(value(), '\r'));
     }
 
-    /// Keys in a table of a book with lines that end in `eol`: ruled, with a formula in each row, a cell
-    /// across two columns and a paragraph column narrow enough to wrap. A letter typed in a cell draws its
-    /// row alone, and every frame after a key, random, Tab, Enter making a row or undo, shows what a frame
-    /// made afresh shows, its leaves and cells where they lie there.
-    void keys_in_a_long_table(std::string_view eol) {
-        std::string table =
-            fmt::format("\\begin{{tabular}}{{|l|c|p{{3cm}}|}}{0}\\hline{0}The first column, wide "
-                        "& Formulas & The third column, as wide \\\\ \\hline{0}",
-                        eol);
-        for (int i = 0; i < 24; ++i) {
-            table +=
-                i == 9 ? fmt::format("\\multicolumn{{2}}{{|c|}}{{Both {0}}} & cell {0} text \\\\ \\hline{1}",
-                                     i, eol)
-                       : fmt::format("Row {0} & $x_{{{0}}}$ & cell {0} text \\\\ \\hline{1}", i, eol);
-        }
-        table += "\\end{tabular}";
-        open_paper(
-            fmt::format("\\documentclass{{article}}{0}\\begin{{document}}{0}Before the table.{0}{0}{1}{0}"
-                        "{0}After the table.{0}\\end{{document}}{0}",
-                        eol, table));
-        caret_at("cell 5 text", 4);
-        answered();
-        const auto rows_drawn = [&] {
-            return editor->row_cache->table_rows_drawn(caret_chunk()).value_or(0);
-        };
-        // Where each leaf and its cell lie, which the caret, the arrows and the rules read.
-        const auto placed = [&] {
-            std::unordered_map<latex::projection::LeafKey, std::pair<Bounds, std::optional<Bounds>>> where;
-            for (const auto& [key, leaf] : editor->geometry.leaves())
-                where.emplace(key, std::pair(leaf.bounds(), leaf.cell));
-            return where;
-        };
-        const auto alike = [&](std::string_view told, bool afresh) {
-            act([](editor::VisualEditor& self, Context&) { self.notify(); });
-            const auto kept = placed();
-            drawn_again_alike(told, afresh);
-            EXPECT_TRUE(kept == placed()) << told << ": a leaf or a cell lies elsewhere";
-        };
-
-        // A letter typed in a cell that leaves its column as wide draws its row alone; the others are taken
-        // as they were drawn, and still tell where their leaves lie.
-        for (const std::string_view anchor : {"cell 5 text", "Row 17", "Both 9"}) {
-            caret_at(anchor, 3);
-            redraw();
-            type("q");
-            const std::size_t before = rows_drawn();
-            type("w");
-            EXPECT_EQ(rows_drawn() - before, 1U) << anchor;
-            alike(anchor, true);
-        }
-
-        const std::string_view pieces[] = {"x",
-                                           " ",
-                                           "&",
-                                           "\\\\",
-                                           " \\hline",
-                                           "$y^2$",
-                                           "$",
-                                           "\\emph{a}",
-                                           "}",
-                                           "% c\n",
-                                           "\\ref{lem:a}",
-                                           " and a longer text that wraps in the narrow column"};
-        std::mt19937 random(static_cast<std::uint32_t>(61 * eol.size()));
-        for (int n = 0; n < 40; ++n) {
-            const std::string now = value();
-            const std::size_t first = now.find("\\hline") + 6 + eol.size();
-            const std::size_t last = now.rfind("\\end{tabular}");
-            ASSERT_LT(first, last);
-            std::string told;
-            if (n % 8 == 1) {
-                told = fmt::format("edit {}: Tab, then a letter", n);
-                press("tab");
-                type("t");
-            } else if (n % 8 == 3) {
-                // Enter at the end of a row makes a row below it.
-                std::size_t end = now.find("\\hline", first + random() % (last - first));
-                if (end >= last)
-                    end = now.find("\\hline", first);
-                end += 6;
-                told = fmt::format("edit {}: Enter after the row that ends at {}", n, end);
-                select(end, end);
-                redraw();
-                press("enter");
-                type("New");
-            } else if (n % 8 == 5) {
-                told = fmt::format("edit {}: undone", n);
-                undo();
-            } else {
-                auto edit = latex::testing::random_edit(
-                    random, std::string_view(now).substr(first, last - first), pieces, 6);
-                // Never between the two bytes of a line end.
-                const auto outside_line_end = [&](std::size_t at) {
-                    return now[first + at] == '\n' && at > 0 && now[first + at - 1] == '\r' ? at + 1 : at;
-                };
-                const std::size_t end = outside_line_end(edit.at + edit.removed);
-                edit.at = outside_line_end(edit.at);
-                edit.removed = std::max(end, edit.at) - edit.at;
-                told = fmt::format("edit {}: {} bytes at {} gave way to '{}'", n, edit.removed,
-                                   first + edit.at, edit.inserted);
-                make(edit, first);
-            }
-            // Every other key, against the rows drawn afresh.
-            alike(told, n % 2 == 0);
-            if (HasFailure())
-                return;
-        }
-        if (eol.size() == 2)
-            EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(value(), '\r'));
-    }
-
     std::atomic<bool> answer{true};
 };
 
@@ -600,14 +488,6 @@ TEST_F(VisualRedraw, ATableScrolledSidewaysInTheCaretsRowKeepsItsPlaceThroughKey
         EXPECT_FALSE(find_text("First"));
     }
     EXPECT_NE(value().find("Layzst"), std::string::npos);
-}
-
-TEST_F(VisualRedraw, KeysInALongTableDrawAgainTheRowsTheyChangeAndShowWhatAFrameMadeAfreshShows) {
-    keys_in_a_long_table("\n");
-}
-
-TEST_F(VisualRedraw, KeysInALongTableOfCrLfLinesDrawAgainTheRowsTheyChange) {
-    keys_in_a_long_table("\r\n");
 }
 
 TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfreshShows) {

@@ -48,7 +48,6 @@ class BlockNode;
 struct BlockRenderOptions;
 struct NodeContext;
 struct Table;
-struct TableRowDrawing;
 
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
@@ -68,9 +67,6 @@ struct RenderHooks {
     /// drawing does, so that a key in one item leaves the others' drawings as they were.
     std::function<Element(const BlockNode&, const BlockRenderOptions&, const NodeContext&, Context&)>
         item_block;
-    /// Draws a row of a table in place of its own `render`, as an editor that keeps each row's last drawing
-    /// does, so that a key in one cell of a long table leaves the other rows' drawings as they were.
-    std::function<Element(const TableRowDrawing&, const NodeContext&, Context&)> table_row;
 };
 
 using RangeHighlightFrame = ByLeaf<ColorRanges>;

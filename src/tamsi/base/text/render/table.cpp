@@ -5,7 +5,6 @@
 #include "tamsi/base/text/inline/inline_host.h"
 #include "tamsi/base/text/render/parts.h"
 #include "tamsi/base/text/render/table_columns.h"
-#include "tamsi/base/text/render/table_row.h"
 #include "tamsi/base/theme.h"
 
 #include <algorithm>
@@ -50,32 +49,59 @@ private:
     std::optional<ScrollHandle> scroll_;
 };
 
-/// Draws one row of a table, in the place that `TableRenderer` gives it.
-class RowRenderer {
+class TableRenderer {
 public:
-    RowRenderer(const Table& table, const TableRow& cells, const TableRowLayout& layout,
-                const NodeContext& nodes, Context& context)
+    TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
+                  Context& context, TableCellWidths& last_widths)
         : table_(table),
-          cells_(cells),
-          layout_(layout),
-          columns_(layout.table->columns),
-          style_(*nodes.style),
+          options_(options),
           nodes_(nodes),
+          style_(*nodes.style),
           context_(context),
-          cell_number_(layout.cells_before) {}
+          columns_(measure_table_columns(table, nodes, context, &last_widths)),
+          spanning_(std::ranges::any_of(table.rows,
+                                        [](const TableRow& row) {
+                                            return std::ranges::any_of(row, [](const TableCell& cell) {
+                                                return cell.columns() > 1;
+                                            });
+                                        })),
+          ruled_width_(std::max(ruled_width({0, columns_.size()}), 1.0F)) {}
 
-    Element render() {
-        Div row = row_box();
-        for (size_t i = 0, column = 0; column < columns_.size(); ++i) {
-            const TableCell* cell = i < cells_.size() ? &cells_[i] : nullptr;
-            const Range columns = Range::sized(column, cell ? cell->columns() : 1);
-            if (layout_.table->spanning)
-                add_spanning_cell(row, cell, columns);
-            else
-                add_cell(row, cell, column);
-            column = columns.end;
+    /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
+    /// columns' widths share out the width they are given, so that the table need only be as wide as their
+    /// smallest widths: as wide as the columns' preferred widths, a long cell would widen every other column
+    /// as much as itself, and push itself out of the frame. A cell across columns takes a part of the width
+    /// in proportion to the columns' preferred widths, the same in every row so that the columns line up, and
+    /// does not keep to its smallest width: such a table stays as wide as its columns prefer, lest a short
+    /// column be cut to a sliver beside a long one.
+    float content_width() const {
+        if (spanning_ || style_.table_cell.layout.max_size.width != auto_length)
+            return ruled_width_;
+        float sum = 0;
+        for (const TableColumn& column : columns_)
+            sum += column.min_width + column.border;
+        return std::max(sum, 1.0F);
+    }
+
+    /// `scroll` is the table's position if it scrolls sideways.
+    Elements rows(std::optional<ScrollHandle> scroll = std::nullopt) {
+        scroll_ = std::move(scroll);
+        Elements rows;
+        for (size_t index = 0; index < table_.rows.size(); ++index) {
+            Div row = row_box(index);
+            const TableRow& cells = table_.rows[index];
+            for (size_t i = 0, column = 0; column < columns_.size(); ++i) {
+                const TableCell* cell = i < cells.size() ? &cells[i] : nullptr;
+                const Range columns = Range::sized(column, cell ? cell->columns() : 1);
+                if (spanning_)
+                    add_spanning_cell(row, cell, columns);
+                else
+                    add_cell(row, cell, column);
+                column = columns.end;
+            }
+            rows.emplace_back(std::move(row));
         }
-        return row;
+        return rows;
     }
 
 private:
@@ -86,17 +112,17 @@ private:
         return sum;
     }
 
-    Div row_box() const {
+    Div row_box(size_t index) const {
         const auto& frame = style_.table.box.corner_radii;
         const auto inner = [&](const std::optional<Length>& radius) {
             return std::max(radius.value_or(0_px).to_pixels(context_.rem_size()) - 1, 0.0F);
         };
-        Div row = div().id({"row", layout_.index}).w_full().flex_row();
-        if (!layout_.last)
+        Div row = div().id({"row", index}).w_full().flex_row();
+        if (index + 1 < table_.rows.size())
             row.border_b().border_color(style_.border_color);
         else
             row.rounded_bl(inner(frame.bottom_left)).rounded_br(inner(frame.bottom_right));
-        if (layout_.index == 0) {
+        if (index == 0) {
             row.bg(style_.muted_background)
                 .text_color(style_.text_color)
                 .rounded_tl(inner(frame.top_left))
@@ -110,17 +136,16 @@ private:
 
     /// `cell` is null where the row is too short.
     Element cell_element(Div box, const TableCell* cell, size_t column) {
-        const BlockRenderOptions& options = layout_.table->options;
         box.overflow_hidden().flex_col().justify_center().px(table_cell_padding).py(7_px);
         if (const ColumnAlign align = table_.cell_align(cell, column); align == ColumnAlign::Center)
             box.text_center();
         else if (align == ColumnAlign::Right)
             box.text_right();
         else if (cell && nodes_.block_direction == BlockDirection::OwnText)
-            box.text_align(options.align.value_or(nodes_.direction_of(cell->content, options.direction) ==
-                                                          LayoutDirection::RightToLeft
-                                                      ? TextAlign::Right
-                                                      : TextAlign::Left));
+            box.text_align(options_.align.value_or(nodes_.direction_of(cell->content, options_.direction) ==
+                                                           LayoutDirection::RightToLeft
+                                                       ? TextAlign::Right
+                                                       : TextAlign::Left));
         box.refine_style(style_.table_cell);
         if (cell) {
             context_.with_text_style(box.style().text, [&] {
@@ -128,8 +153,7 @@ private:
                                            nodes_, context_));
             });
         }
-        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt,
-                                layout_.table->scroll);
+        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt, scroll_);
     }
 
     Div spacer(float growth) const {
@@ -152,7 +176,7 @@ private:
             row.child(spacer(lead));
         row.child(cell_element(div()
                                    .flex_basis(0_px)
-                                   .grow(cell_growth * layout_.table->ruled_width)
+                                   .grow(cell_growth * ruled_width_)
                                    .min_w(column.min_width)
                                    .max_w(column.width),
                                cell, index));
@@ -162,7 +186,7 @@ private:
 
     void add_spanning_cell(Div& row, const TableCell* cell, Range columns) {
         row.child(cell_element(div()
-                                   .flex_basis(relative(ruled_width(columns) / layout_.table->ruled_width))
+                                   .flex_basis(relative(ruled_width(columns) / ruled_width_))
                                    .min_w(0_px)
                                    .border_color(style_.border_color)
                                    .border_r(columns_[columns.end - 1].border),
@@ -170,115 +194,15 @@ private:
     }
 
     const Table& table_;
-    const TableRow& cells_;
-    const TableRowLayout& layout_;
-    const std::vector<TableColumn>& columns_;
-    const TextViewStyle& style_;
-    const NodeContext& nodes_;
-    Context& context_;
-    size_t cell_number_;
-};
-
-/// How many cells of `cells` a row of `columns` draws: those that start within them.
-size_t drawn_cells(const TableRow& cells, size_t columns) {
-    size_t drawn = 0;
-    for (size_t column = 0; drawn < cells.size() && column < columns; ++drawn)
-        column += cells[drawn].columns();
-    return drawn;
-}
-
-/// Whether the height of a row of these cells follows from their nodes and its place alone: an image takes
-/// the size of what it loads.
-bool steady_cells(const TableRow& cells, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (!cells[i].content.has_objects())
-            continue;
-        for (const InlineNode& node : cells[i].content.inlines()) {
-            if (node.image)
-                return false;
-        }
-    }
-    return true;
-}
-
-class TableRenderer {
-public:
-    TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
-                  Context& context, TableCellWidths& last_widths)
-        : table_(table), nodes_(nodes), style_(*nodes.style), context_(context) {
-        TableLayout layout{.table_start = table.span ? std::optional(table.span->start) : std::nullopt,
-                           .columns = measure_table_columns(table, nodes, context, &last_widths),
-                           .aligns = table.aligns,
-                           .spanning = std::ranges::any_of(table.rows,
-                                                           [](const TableRow& row) {
-                                                               return std::ranges::any_of(
-                                                                   row, [](const TableCell& cell) {
-                                                                       return cell.columns() > 1;
-                                                                   });
-                                                           }),
-                           .options = options};
-        float ruled = 0;
-        for (const TableColumn& column : layout.columns)
-            ruled += column.width + column.border;
-        layout.ruled_width = std::max(ruled, 1.0F);
-        layout_ = std::move(layout);
-    }
-
-    /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
-    /// columns' widths share out the width they are given, so that the table need only be as wide as their
-    /// smallest widths: as wide as the columns' preferred widths, a long cell would widen every other column
-    /// as much as itself, and push itself out of the frame. A cell across columns takes a part of the width
-    /// in proportion to the columns' preferred widths, the same in every row so that the columns line up, and
-    /// does not keep to its smallest width: such a table stays as wide as its columns prefer, lest a short
-    /// column be cut to a sliver beside a long one.
-    float content_width() const {
-        if (layout_.spanning || style_.table_cell.layout.max_size.width != auto_length)
-            return layout_.ruled_width;
-        float sum = 0;
-        for (const TableColumn& column : layout_.columns)
-            sum += column.min_width + column.border;
-        return std::max(sum, 1.0F);
-    }
-
-    /// `scroll` is the table's position if it scrolls sideways.
-    Elements rows(std::optional<ScrollHandle> scroll = std::nullopt) {
-        layout_.scroll = std::move(scroll);
-        const auto table = std::make_shared<const TableLayout>(std::move(layout_));
-        Elements rows;
-        rows.reserve(table_.rows.size());
-        size_t cells_before = 0;
-        for (size_t index = 0; index < table_.rows.size(); ++index) {
-            const TableRow& cells = table_.rows[index];
-            const TableRowLayout row{.table = table,
-                                     .index = index,
-                                     .last = index + 1 == table_.rows.size(),
-                                     .cells_before = cells_before};
-            const size_t drawn = drawn_cells(cells, table->columns.size());
-            cells_before += drawn;
-            if (!nodes_.table_row) {
-                rows.push_back(RowRenderer(table_, cells, row, nodes_, context_).render());
-                continue;
-            }
-            // Drawn later, while the frame is prepainted, where the row's last drawing cannot be taken.
-            TableRowDrawing drawing{
-                .id = ElementId("row-drawing", index),
-                .cells = &cells,
-                .layout = row,
-                .steady = steady_cells(cells, drawn),
-                .render = [&table = table_, &cells, row, &nodes = nodes_](Context& context) {
-                    return RowRenderer(table, cells, row, nodes, context).render();
-                }};
-            rows.push_back(nodes_.table_row(drawing, nodes_, context_));
-        }
-        return rows;
-    }
-
-private:
-    const Table& table_;
+    const BlockRenderOptions& options_;
     const NodeContext& nodes_;
     const TextViewStyle& style_;
     Context& context_;
-    TableLayout layout_;
+    std::vector<TableColumn> columns_;
+    bool spanning_;
+    float ruled_width_;
+    std::optional<ScrollHandle> scroll_;
+    size_t cell_number_ = 0;
 };
 
 }  // namespace
