@@ -101,7 +101,11 @@ public:
 private:
     Element render_item(const ListItem& item, size_t ordinal) const {
         Div box = div().w_full().min_w(0_px).pt(ordinal > 0 ? 0.25F * body_ : 0);
-        if (!item.span)
+        // An item of no place in the source is told apart by its place in the list, unless the one who draws
+        // it draws its blocks itself and tells them apart, as views of their own do: what they keep from
+        // frame to frame, such as the lines of their text, must stay with them when an item before them comes
+        // or goes.
+        if (!item.span && !nodes_.item_block)
             box.id({"item", ordinal});
         // The marker stands at the side where the item's text starts, and what follows it is indented from
         // there.

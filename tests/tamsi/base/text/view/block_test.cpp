@@ -1,3 +1,4 @@
+#include "platform/element/canvas.h"
 #include "platform/paint/image.h"
 #include "support/strings.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
@@ -10,6 +11,7 @@
 #include "ui_testing/ui_test.h"
 
 #include <array>
+#include <map>
 #include <random>
 
 namespace quorbin::tamsi::base::text {
@@ -181,6 +183,47 @@ TEST_F(BlockRendering, AClickOnATaskAsksForTheOppositeState) {
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->checkbox_span, (Span{10, 13}));
     EXPECT_FALSE(asked->checked);
+}
+
+TEST_F(BlockRendering, AnItemsBlocksDrawnByTheirOwnerKeepTheirStateWhenAnItemBeforeThemComesOrGoes) {
+    // An editor that draws the blocks of a list's items itself keeps each one's drawing with the item, and
+    // an item made or taken away before them moves every later item to another place in the list.
+    const auto list_of = [](std::initializer_list<std::string_view> words) {
+        ListBlock list;
+        for (const std::string_view word : words) {
+            Paragraph paragraph;
+            paragraph.push_str(word);
+            ListItem item;
+            item.children.emplace_back(std::move(paragraph));
+            list.children.emplace_back(std::move(item));
+        }
+        return BlockNode(std::move(list));
+    };
+    std::map<std::string, bool> kept;
+    nodes.item_block = [&kept](const BlockNode& block, const BlockRenderOptions&, const NodeContext&,
+                               Context&) {
+        std::string word(block.as<Paragraph>()->inlines().begin()->text);
+        return div()
+            .id(word)
+            .h(10_px)
+            .child(canvas(
+                       [&kept, word](Bounds, Context& context) {
+                           bool& seen = context.keyed_state<bool>("seen");
+                           kept[word] = std::exchange(seen, true);
+                       },
+                       nullptr)
+                       .size_full())
+            .into_element();
+    };
+    BlockNode shown = list_of({"b", "c", "d"});
+    show([&](Context& context) { return render_block(shown, {}, nodes, context); });
+    shown = list_of({"a", "b", "c", "d"});
+    redraw();
+    EXPECT_EQ(kept, (std::map<std::string, bool>{{"a", false}, {"b", true}, {"c", true}, {"d", true}}));
+    kept.clear();
+    shown = list_of({"a", "d"});
+    redraw();
+    EXPECT_EQ(kept, (std::map<std::string, bool>{{"a", true}, {"d", true}}));
 }
 
 TEST_F(BlockRendering, ColumnWidths) {
