@@ -809,6 +809,95 @@ TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
     EXPECT_THAT(step([&] { token.notify(); }), ElementsAre("view", "memo"));
 }
 
+TEST_F(Frames, MemosInsideADrawingThatFramesCopyWholeAreTakenAsTheyWereWhenItIsDrawnAgain) {
+    // A table whose rows are memos of their cells, in a kept drawing: a blink copies the table whole, and a
+    // cell typed in draws the table again, which takes every other row as it was.
+    constexpr int row_count = 6;
+    std::vector<int> cells(row_count, 0);
+    const auto table = view_of([&](Context&) {
+        note("table")();
+        auto column = v_flex().w(100_px);
+        for (int row = 0; row < row_count; ++row) {
+            const int cell = cells[row];
+            column.child(memo(ElementId("row", row), cell, Style().w(100_px).h(20_px).layout,
+                              [this, row, cell](Context&) {
+                                  note(fmt::format("row {}", row))();
+                                  return div().size_full().child(fmt::format("{}:{}", row, cell));
+                              }));
+        }
+        return column;
+    });
+    const auto blink = make_entity<Number>();
+    // The view that holds the table draws it as a block typed in is drawn, laid out in the tree around it,
+    // or by its cached view at its size; it draws again at a blink if it shows the blink.
+    bool around = false;
+    bool holder_blinks = false;
+    const auto holder = view_of([&](Context&) -> Element {
+        (void)*number;
+        auto column = v_flex().w(100_px);
+        column.child(around ? laid_out_as_cached(table) : cached(table, Style().w(100_px).h(120_px).layout));
+        if (holder_blinks)
+            column.child(std::to_string(blink->value));
+        return column;
+    });
+    show([&](Context&) {
+        auto root = v_flex().child(cached(holder, Style().w(100_px).h(200_px).layout));
+        if (!holder_blinks)
+            root.child(std::to_string(blink->value));
+        return root;
+    });
+    noted();
+
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int row = 0; row < row_count; ++row)
+            texts.push_back(fmt::format("{}:{}", row, cells[row]));
+        texts.push_back(std::to_string(blink->value));
+        return texts;
+    };
+    // What a blink draws again: the root, which copies the holder and the table in it whole; the holder,
+    // which the root copies around and which copies the table whole; or both.
+    enum class Blink { Root, Holder, Both };
+    int key = 0;
+    for (const Blink blinking : {Blink::Root, Blink::Holder, Blink::Both}) {
+        for (const bool laid_out_around : {false, true}) {
+            for (const bool table_alone : {false, true}) {
+                for (const int blinks : {0, 1, 3}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "blink " << static_cast<int>(blinking) << ", "
+                                 << (laid_out_around ? "laid out around" : "cached") << ", "
+                                 << (table_alone ? "the table alone" : "the holder too") << ", " << blinks
+                                 << " blinks");
+                    holder_blinks = blinking == Blink::Holder;
+                    around = laid_out_around;
+                    context().root_view().notify();
+                    holder.notify();
+                    settle();
+                    noted();
+                    around = false;
+                    for (int blink_count = 0; blink_count < blinks; ++blink_count) {
+                        blink.update(&Number::set, blink->value + 1);
+                        if (blinking == Blink::Both)
+                            holder.notify();
+                        settle();
+                        EXPECT_THAT(noted(), IsEmpty());
+                    }
+                    // The key draws the table again, by itself in its place or with the holder around it.
+                    around = laid_out_around;
+                    const int row = ++key % row_count;
+                    cells[row] += 1;
+                    table.notify();
+                    if (!table_alone)
+                        number.notify();
+                    settle();
+                    EXPECT_THAT(noted(), ElementsAre("table", fmt::format("row {}", row)));
+                    EXPECT_EQ(texts(), shown());
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Frames, AFocusMoveDrawsAgainOnlyTheCachedViewsThatAskedWhereTheFocusIs) {
     const auto first = FocusHandle::create(), holder = FocusHandle::create(), second = FocusHandle::create(),
                made = FocusHandle::create();
