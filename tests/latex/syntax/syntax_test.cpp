@@ -249,6 +249,14 @@ TEST(LatexParse, BlanksLengthenedOrShortenedReadAsAFreshReading) {
         {"\\begin{comment}\na b\n\\end{comment} c", "\\begin{comment}\na \tb\n\\end{comment} c"},
         {"\\iffalse a b \\fi c", "\\iffalse a  b \\fi c"},
         {"\\includegraphics{a b.png} c", "\\includegraphics{a  b.png} c"},
+        // Blanks that end a paragraph, stand between a command and what it may read, or begin code.
+        {"a\n\nb", "a\n \nb"},
+        {"a\r\n\r\nb", "a\r\n \r\nb"},
+        {"a \\\\ [2pt] b", "a \\\\  [2pt] b"},
+        {"\\foo bar", "\\foo  bar"},
+        {"a  % c\nb", "a   % c\nb"},
+        {"See \\verb*|a b| here", "See \\verb*|a  b| here"},
+        {"\\begin{verbatim} x\n\\end{verbatim}", "\\begin{verbatim}  x\n\\end{verbatim}"},
     };
     for (const auto& [before, after] : cases) {
         std::optional<Parsed> last;
