@@ -142,6 +142,28 @@ bool at_empty_item_start(const latex::projection::Projection& projection, std::s
     return item && projection.chunks()[owner->chunk].start().value() + item->text.value() == caret;
 }
 
+/// The stop just past the one space that TeX sets for a run of blanks, when `caret` lies further in the run,
+/// among the blanks and the line break folded into that space. The caret shows after the space there, on the
+/// space's line, and what is typed goes where it shows: the stop past the run would put it against the word
+/// after the run, or on the next line.
+std::optional<std::size_t> past_shown_space(const latex::projection::Projection& projection,
+                                            std::size_t caret) {
+    const auto before = projection.scan(At{caret}, false);
+    if (!before || before->value() == 0 || before->value() >= caret)
+        return std::nullopt;
+    const std::size_t stop = before->value();
+    const auto excerpt = projection.excerpt(At{stop - 1}, At{caret}, 0);
+    if (!excerpt.holds(stop - 1) || !excerpt.holds(caret))
+        return std::nullopt;
+    const std::string_view run = excerpt.text().substr(stop - 1 - excerpt.base(), caret - stop + 1);
+    if (!ascii::is_blank(run.front()) ||
+        !std::ranges::all_of(
+            run, [](char c) { return ascii::is_blank_or_break(static_cast<unsigned char>(c)); }) ||
+        std::ranges::count(run, '\n') > 1)
+        return std::nullopt;
+    return stop;
+}
+
 /// Where the projection shows the selection from `start` to `end`: at caret stops, and for a file just opened
 /// past the preamble and any opening that shows nothing yet.
 std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Projection& projection,
@@ -157,9 +179,12 @@ std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Pro
     const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;
     if (reason == SyncReason::Fresh && has_preamble && caret == 0)
         caret = projection.body_start().value();
-    if (!projection.owner(At{caret}) && at_empty_item_start(projection, caret))
-        return {caret, caret};
-    caret = projection.stop(At{caret}, true).value();
+    if (!projection.owner(At{caret})) {
+        if (at_empty_item_start(projection, caret))
+            return {caret, caret};
+        const auto space = past_shown_space(projection, caret);
+        caret = space ? *space : projection.stop(At{caret}, true).value();
+    }
     if (reason != SyncReason::Internal && before_opening(projection, caret))
         caret = motion::horizontal(projection, caret, true, false);
     return {caret, caret};

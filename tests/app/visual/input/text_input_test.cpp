@@ -176,6 +176,54 @@ TEST_F(VisualTextInput, ARunOfTypingWithItsEscapesIsOneUndoStep) {
     EXPECT_EQ(value(), testing::article("Hello world."));
 }
 
+// TeX sets a run of blanks as one space, and so does the view. Blanks typed beside the one shown stay in the
+// source, where they set nothing more, and the caret stays just past the shown space: the words typed next
+// stand where it shows, apart from the word after the run, on the same line. Undo and redo give each text
+// back byte for byte.
+TEST_F(VisualTextInput, WordsTypedAfterSeveralBlanksStandWhereTheCaretShows) {
+    struct Case {
+        std::string_view body;  // '|' is the caret
+        std::string_view typed;
+        std::string_view expected;
+    };
+    const std::vector<Case> cases{
+        {"Then the following| hold.", " Y", "Then the following Y hold."},
+        {"Then the following| hold.", "  Y", "Then the following Y  hold."},
+        {"Then the following| hold.", "   Y", "Then the following Y   hold."},
+        {"Then| the following hold.", "  (see below)", "Then (see below)  the following hold."},
+        {"Then the following  |  hold.", "Y", "Then the following Y   hold."},
+        // At a line's end, the break is folded into the shown space too, and the caret stays on its line.
+        {"Then the following hold.|\nNext line.", "  Y", "Then the following hold. Y \nNext line."},
+        {"Then the following hold.|\r\nNext line.", "  Y", "Then the following hold.  Y\r\nNext line."},
+        {"Then the following hold.|\r\nNext line.", "  Y Z", "Then the following hold.  Y Z\r\nNext line."},
+        {"Then the following hold.| % a note\nNext line.", "  Y",
+         "Then the following hold. Y  % a note\nNext line."},
+        {"See \\ref{sec:a}| now.", "  Y", "See \\ref{sec:a} Y  now."},
+        {"\\begin{itemize}\n\\item First| word here.\n\\end{itemize}", "  Y",
+         "\\begin{itemize}\n\\item First Y  word here.\n\\end{itemize}"},
+        {"\\begin{theorem}\r\nThen the following| hold.\r\n\\end{theorem}", "  Y",
+         "\\begin{theorem}\r\nThen the following Y  hold.\r\n\\end{theorem}"},
+    };
+    for (const Case& c : cases) {
+        std::string body(c.body);
+        const std::size_t at = body.find('|');
+        body.erase(at, 1);
+        const std::string paper = testing::article(body);
+        editor = {};
+        open_paper(paper);
+        caret_at(body.substr(0, at), at);
+        type(c.typed);
+        EXPECT_EQ(value(), testing::article(c.expected)) << c.body << " + '" << c.typed << "'";
+        const std::string typed = value();
+        for (std::size_t i = 0; i < 12 && value() != paper; ++i)
+            undo();
+        EXPECT_EQ(value(), paper) << c.body;
+        for (std::size_t i = 0; i < 12 && value() != typed; ++i)
+            act([](VisualEditor& self, Context& window) { self.history(false, window); });
+        EXPECT_EQ(value(), typed) << c.body;
+    }
+}
+
 // Before another paragraph, the first letter typed after Enter also writes the paragraph break after it: the
 // letters are still one step, apart from the Enter, in lines that end in LF or in CR LF.
 TEST_F(VisualTextInput, TypingANewParagraphBeforeAnotherIsOneUndoStep) {
