@@ -345,6 +345,11 @@ public:
     void enter(bool secondary, bool line_break, Context& window);
     void cut(Context& window);
     void delete_at(bool forward, bool by_word, Context& window);
+    /// After a deletion: remembers where `edit` left the caret, when that was in blanks that the caret was
+    /// then shown past.
+    void remember_left_in_blanks(const latex::editing::Edit& edit);
+    /// Puts the caret back where a deletion left it before typing there.
+    void take_left_in_blanks();
     void delete_to_line_edge(bool end, Context& window);
     void tab(bool outdent, Context& window);
     void indent_item(bool outdent, Context& window);
@@ -572,6 +577,16 @@ public:
         std::size_t from = 0;
     };
     std::vector<Entered> entered;
+    /// Where a deletion left the caret, in blanks hidden before the text that follows, as a first word taken
+    /// from an item or a paragraph leaves its blank: the caret shows at `shown`, the start of that text, and
+    /// what is typed there with the source's generation still `generation` goes in at `left`, before the
+    /// blank, so that it stays apart from the word after it.
+    struct LeftInBlanks {
+        std::size_t left = 0;
+        std::size_t shown = 0;
+        std::uint64_t generation = 0;
+    };
+    std::optional<LeftInBlanks> left_in_blanks;
     /// A key command that the toolbar inserted empty, until it is filled or taken back.
     std::optional<completion::PendingKey> pending_key;
 

@@ -78,6 +78,7 @@ void VisualEditor::select(std::size_t anchor, std::size_t head_at, CaretIntent i
     // elsewhere, a Backspace where that Enter left it does what Backspace does. What an Enter wrote is still
     // given back there, since the join of the paragraphs could not tell a word that it split.
     std::erase_if(entered, [](const Entered& each) { return each.written.empty() && each.replaced.empty(); });
+    left_in_blanks.reset();
     dismiss_completion();
     hover.close();
     restart_blink();

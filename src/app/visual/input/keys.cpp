@@ -40,6 +40,20 @@ void VisualEditor::key_activity() {
     last_key_at = now();
     hover.close();
     switched.reset();
+    left_in_blanks.reset();
+}
+
+void VisualEditor::remember_left_in_blanks(const latex::editing::Edit& edit) {
+    const auto& active = source->selections().active();
+    if (!edit.selection.empty() || !active.empty() || active.start <= edit.selection.start)
+        return;
+    const std::size_t left = edit.selection.start;
+    const std::string blanks = source->text().slice({left, active.start});
+    if (ascii::is_blank(static_cast<unsigned char>(blanks.front())) &&
+        std::ranges::all_of(blanks,
+                            [](char c) { return ascii::is_blank_or_break(static_cast<unsigned char>(c)); }) &&
+        std::ranges::count(blanks, '\n') <= 1)
+        left_in_blanks = LeftInBlanks{left, active.start, source->text_generation()};
 }
 
 void VisualEditor::go(std::size_t target, bool side, bool extend, motion::Goal column) {
@@ -222,12 +236,14 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
                             ascii::is_alpha(source->text().byte_at(edit->range.start).value_or(' '));
         apply_deleted(*edit, forward, window);
         // A letter of a name being typed, taken back, leaves the name being typed: what comes next mends it.
+        remember_left_in_blanks(*edit);
         if (naming)
             typed_to = TypedTo{source->selections().active().head(), source->text_generation()};
         return;
     }
     apply(*edit, window);
 }
+    remember_left_in_blanks(*edit);
 
 void VisualEditor::delete_to_line_edge(bool end, Context& window) {
     key_activity();

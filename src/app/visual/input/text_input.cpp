@@ -178,7 +178,19 @@ void VisualEditor::replace_text_in_range(std::optional<Utf16Range> range, std::s
                     window);
 }
 
+void VisualEditor::take_left_in_blanks() {
+    const auto left = std::exchange(left_in_blanks, std::nullopt);
+    const auto& active = source->selections().active();
+    if (!left || source->marked_range() || active.range() != Range::at(left->shown) ||
+        source->text_generation() != left->generation)
+        return;
+    write_source([&](InputBaseState& state) {
+        tamsi::base::input::set_selected_range_with_direction(state, Range::at(left->left));
+    });
+}
+
 void VisualEditor::type_text(std::string_view typed, Context& window) {
+    take_left_in_blanks();
     const auto marked = source->marked_range();
     const Range selection = source->selections().active_range();
     const auto in_prose = rules::special::in_prose(projection, marked.value_or(selection), typed);
@@ -232,6 +244,8 @@ void VisualEditor::replace_and_mark_text_in_range(std::optional<Utf16Range> rang
                                                   std::optional<Utf16Range> selection, Context& window) {
     typing_started();
     if (!source->marked_range()) {
+        if (!range)
+            take_left_in_blanks();
         const Range active = source->selections().active_range();
         const Range began = range ? input::bytes(*source, *range) : active;
         composing = input::Composing{source->text(), began,

@@ -197,7 +197,7 @@ TEST_F(VisualKeys, KeysFromTheStartOfAnItemAboveABlankLineActOnTheTextShownBesid
         {"Right", input::MoveRight{}, "Next para.", "Nxext para."},
         {"Shift+Right", tamsi::base::SelectRight{}, "Next para.", "xext para."},
         {"Ctrl+Right", input::MoveToNextWord{}, "Next para.", "Nextx para."},
-        {"Ctrl+Delete", input::DeleteToNextWordEnd{}, "Next para.", " xpara."},
+        {"Ctrl+Delete", input::DeleteToNextWordEnd{}, "Next para.", "x para."},
         {"Left", input::MoveLeft{}, "Words of it.", "Words of it.x"},
     };
     for (const std::string kind : {"itemize", "enumerate"}) {
@@ -219,6 +219,63 @@ TEST_F(VisualKeys, KeysFromTheStartOfAnItemAboveABlankLineActOnTheTextShownBesid
             }
         }
     }
+}
+
+// A first word deleted from an item, a paragraph or a statement leaves the blank after it hidden, and the
+// caret shows at the text after it: what is typed next takes the word's place, apart from that text, and
+// undo and redo give each text back byte for byte. Typed at that text's start otherwise, it joins it.
+TEST_F(VisualKeys, WordsTypedWhereAFirstWordWasDeletedStayApartFromTheNext) {
+    struct Case {
+        std::string_view key;
+        AnyAction action;
+        std::string_view body;  // '|' is the caret
+        std::string_view expected;
+    };
+    const std::vector<Case> cases{
+        {"Backspace", input::Backspace{},
+         "\\begin{itemize}\n\\item First.\n\\item A| second one.\n\\end{itemize}",
+         "\\begin{itemize}\n\\item First.\n\\item Yo second one.\n\\end{itemize}"},
+        {"Backspace", input::Backspace{}, "\\begin{enumerate}\r\n  \\item A| second one.\r\n\\end{enumerate}",
+         "\\begin{enumerate}\r\n  \\item Yo second one.\r\n\\end{enumerate}"},
+        {"Delete", input::Delete{}, "\\begin{itemize}\n\\item |A second one.\n\\end{itemize}",
+         "\\begin{itemize}\n\\item Yo second one.\n\\end{itemize}"},
+        {"Ctrl+Backspace", input::DeleteToPreviousWordStart{},
+         "\\begin{itemize}\n\\item Word| second one.\n\\end{itemize}",
+         "\\begin{itemize}\n\\item Yo second one.\n\\end{itemize}"},
+        {"Backspace", input::Backspace{}, "Before.\n\nA| second paragraph.",
+         "Before.\n\nYo second paragraph."},
+        {"Backspace", input::Backspace{}, "Before.\r\n\r\n  A| second paragraph.",
+         "Before.\r\n\r\n  Yo second paragraph."},
+        {"Backspace", input::Backspace{}, "\\begin{theorem}\nA| second claim.\n\\end{theorem}",
+         "\\begin{theorem}\nYo second claim.\n\\end{theorem}"},
+        // Within a line the blank before the word shows, and the caret stays after it.
+        {"Backspace", input::Backspace{}, "One A| two.", "One Yo two."},
+    };
+    for (const Case& c : cases) {
+        std::string body(c.body);
+        const std::size_t at = body.find('|');
+        body.erase(at, 1);
+        const std::string paper = testing::article(body);
+        editor = {};
+        open_paper(paper);
+        caret_at(body.substr(0, at), at);
+        dispatch(c.action);
+        type("Yo");
+        EXPECT_EQ(value(), testing::article(c.expected)) << c.key << " in " << c.body;
+        const std::string typed = value();
+        for (std::size_t i = 0; i < 6 && value() != paper; ++i)
+            undo();
+        EXPECT_EQ(value(), paper) << c.body;
+        for (std::size_t i = 0; i < 6 && value() != typed; ++i)
+            act([](VisualEditor& self, Context& window) { self.history(false, window); });
+        EXPECT_EQ(value(), typed) << c.body;
+    }
+    // A caret put at the start of the text, and not left there by a deletion, types into the word.
+    editor = {};
+    open_paper(testing::article("\\begin{itemize}\n\\item  second one.\n\\end{itemize}"));
+    caret_at("second");
+    type("Yo");
+    EXPECT_EQ(value(), testing::article("\\begin{itemize}\n\\item  Yosecond one.\n\\end{itemize}"));
 }
 
 // The rest of a comment's line stays the comment's: the new item starts on the line after it, in the file's
