@@ -679,6 +679,15 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         }
     }
     auto target = step_target(projection, caret, forward, by_word);
+    // From the edge of a paragraph's or an item's text, the word beyond the break is another leaf's: a word's
+    // step takes the break alone, as a character's does, where it would take nothing and only move the caret.
+    if (by_word && target) {
+        const auto single = step_target(projection, caret, forward, false);
+        const auto from = projection.owner(projection::At{caret});
+        const auto to = single ? projection.owner(projection::At{*single}) : std::nullopt;
+        if (from && to && *from != *to)
+            target = single;
+    }
     // The start of the caret's paragraph, when Backspace steps out of it from behind its formatting's markup.
     std::optional<std::size_t> behind_markup_of;
     // An empty paragraph shows nothing, however much white space it holds: Backspace in it steps out of it

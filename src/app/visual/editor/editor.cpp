@@ -173,7 +173,10 @@ std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Pro
         return {start, end};
     if (start < end) {
         const auto [from, to] = projection.shown_selection(At{start}, At{end});
-        return {from.value(), to.value()};
+        // An end kept where an item's text begins stays there, as the caret does: a selection back from it
+        // to the item above holds the item's break.
+        const bool kept = !projection.owner(At{end}) && at_empty_item_start(projection, end);
+        return {from.value(), kept ? std::max(from.value(), end) : to.value()};
     }
     std::size_t caret = start;
     const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;

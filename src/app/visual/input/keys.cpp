@@ -187,7 +187,8 @@ void VisualEditor::cut(Context& window) {
 void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
     key_activity();
     const auto& active = source->selections().active();
-    if (!forward && !by_word && active.empty() && !entered.empty() && entered.back().caret == active.start &&
+    // Ctrl+Backspace there too: the word before the caret lies past the break that Enter made.
+    if (!forward && active.empty() && !entered.empty() && entered.back().caret == active.start &&
         entered.back().generation == source->text_generation()) {
         const Entered back = std::move(entered.back());
         entered.pop_back();
@@ -235,15 +236,15 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
                             typed_to == TypedTo{caret, source->text_generation()} &&
                             ascii::is_alpha(source->text().byte_at(edit->range.start).value_or(' '));
         apply_deleted(*edit, forward, window);
-        // A letter of a name being typed, taken back, leaves the name being typed: what comes next mends it.
         remember_left_in_blanks(*edit);
+        // A letter of a name being typed, taken back, leaves the name being typed: what comes next mends it.
         if (naming)
             typed_to = TypedTo{source->selections().active().head(), source->text_generation()};
         return;
     }
     apply(*edit, window);
-}
     remember_left_in_blanks(*edit);
+}
 
 void VisualEditor::delete_to_line_edge(bool end, Context& window) {
     key_activity();

@@ -221,6 +221,54 @@ TEST_F(VisualKeys, KeysFromTheStartOfAnItemAboveABlankLineActOnTheTextShownBesid
     }
 }
 
+// At the start of an item's text the word before the caret lies past the item's break: Ctrl+Backspace takes
+// the break as Backspace does, and from the caret kept there after Enter it gives the Enter back. Shift+Left
+// from that caret selects the break, which what is typed then replaces.
+TEST_F(VisualKeys, WordKeysAtTheStartOfAnItemsTextActOnItsBreak) {
+    for (const std::string eol : {"\n", "\r\n"}) {
+        const std::string paper =
+            testing::article("\\begin{itemize}" + eol + "  \\item Words of it." + eol + eol + "  Next para." +
+                             eol + "  \\item Other." + eol + "\\end{itemize}");
+        const std::string_view crlf = eol == "\n" ? "" : ", CR LF";
+        editor = {};
+        open_paper(paper);
+        caret_at("Other.");
+        dispatch(input::Backspace{});
+        type("x");
+        const std::string backspaced = value();
+        EXPECT_EQ(backspaced.find("\\item Other."), std::string::npos) << backspaced;
+        editor = {};
+        open_paper(paper);
+        caret_at("Other.");
+        dispatch(input::DeleteToPreviousWordStart{});
+        type("x");
+        EXPECT_EQ(value(), backspaced) << "Ctrl+Backspace" << crlf;
+
+        editor = {};
+        open_paper(paper);
+        caret_at("Words of it.", 12);
+        dispatch(input::Enter{});
+        dispatch(input::DeleteToPreviousWordStart{});
+        EXPECT_EQ(value(), paper) << "Ctrl+Backspace after Enter" << crlf;
+        type("x");
+        std::string expected = paper;
+        expected.insert(paper.find("Words of it.") + 12, "x");
+        EXPECT_EQ(value(), expected) << "Ctrl+Backspace after Enter" << crlf;
+
+        editor = {};
+        open_paper(paper);
+        caret_at("Words of it.", 12);
+        dispatch(input::Enter{});
+        dispatch(tamsi::base::SelectLeft{});
+        EXPECT_FALSE(selection().empty()) << "Shift+Left after Enter" << crlf;
+        type("x");
+        EXPECT_EQ(value(), expected) << "Shift+Left after Enter" << crlf;
+        undo();
+        undo();
+        EXPECT_EQ(value(), paper) << "Shift+Left after Enter" << crlf;
+    }
+}
+
 // A first word deleted from an item, a paragraph or a statement leaves the blank after it hidden, and the
 // caret shows at the text after it: what is typed next takes the word's place, apart from that text, and
 // undo and redo give each text back byte for byte. Typed at that text's start otherwise, it joins it.
