@@ -28,6 +28,18 @@ std::optional<std::uint32_t> paragraph_leaf(const projection::Block& block) {
     return std::nullopt;
 }
 
+/// The last `\\item` at or before `before`, not a longer command's name such as `\\itemsep`.
+std::size_t item_marker_before(std::string_view text, std::size_t before) {
+    constexpr std::string_view marker = "\\item";
+    for (std::size_t found = text.rfind(marker, before); found != std::string_view::npos;
+         found = found == 0 ? std::string_view::npos : text.rfind(marker, found - 1)) {
+        const std::size_t after = found + marker.size();
+        if (after >= text.size() || !ascii::is_alpha(text[after]))
+            return found;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::size_t past_item_marker(std::string_view text, std::size_t at) {
@@ -242,6 +254,40 @@ std::optional<Edit> leave_list(const projection::Projection& projection, std::si
     return left ? std::optional(left->from(base)) : std::nullopt;
 }
 
+/// The caret steps back from such an item's text into the environment above, and the two items stay apart:
+/// the join leaves the text on its own line after the environment's end, the inverse of the Enter that leaves
+/// an inner list with a new item of the outer one.
+std::optional<Edit> joining_after_environment(const projection::Projection& projection, std::size_t caret) {
+    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
+    const std::string_view text = around.text();
+    const std::size_t base = around.base();
+    if (caret <= base || caret - base > text.size())
+        return std::nullopt;
+    const std::size_t at = caret - base;
+    const std::size_t own = item_marker_before(text, at - 1);
+    if (own == std::string_view::npos)
+        return std::nullopt;
+    // The caret at the start of the item's text, a labelled item's label being its own.
+    const std::size_t marker_end = past_item_marker(text, own);
+    if (marker_end > at || !ascii::all_blank(text.substr(marker_end, at - marker_end)))
+        return std::nullopt;
+    // The marker starts its line, and the line above ends an environment.
+    const std::size_t line = quorbin::line_start(text, own);
+    if (line == 0 || !ascii::all_blank(text.substr(line, own - line)))
+        return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t\r\n", line - 1);
+    if (last == std::string_view::npos || text[last] != '}')
+        return std::nullopt;
+    constexpr std::string_view end_of = "\\end{";
+    const std::size_t end = text.rfind(end_of, last);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = text.substr(end + end_of.size(), last - end - end_of.size());
+    if (name.empty() || name.find_first_of("{}\\ \t\r\n") != std::string_view::npos)
+        return std::nullopt;
+    return Edit{"", {base + own, caret}, Range::at(base + own)};
+}
+
 /// Backspace in an empty label, as Enter at the end of a label, or over its end, leaves it: the item joins
 /// the one above, the inverse of that Enter. Its marker and brackets go, and its text goes on the item above:
 /// into that item's label where nothing follows the label, else after its text. A list that opens or closes
@@ -263,17 +309,7 @@ std::optional<Edit> joining_empty_label(const projection::Projection& projection
             return std::nullopt;
         at = back - 1;
     }
-    // The last `\item` before `before`, not a longer command's name such as `\itemsep`.
-    const auto marker_before = [&](std::size_t before) {
-        constexpr std::string_view marker = "\\item";
-        for (std::size_t found = text.rfind(marker, before); found != std::string_view::npos;
-             found = found == 0 ? std::string_view::npos : text.rfind(marker, found - 1)) {
-            const std::size_t after = found + marker.size();
-            if (after >= text.size() || !ascii::is_alpha(text[after]))
-                return found;
-        }
-        return std::string_view::npos;
-    };
+    const auto marker_before = [&](std::size_t before) { return item_marker_before(text, before); };
     const std::size_t own = marker_before(at - 1);
     if (own == std::string_view::npos || own == 0 || past_item_marker(text, own) != at - 1)
         return std::nullopt;

@@ -40,6 +40,9 @@ std::size_t past_item_marker(std::string_view text, std::size_t at);
 std::optional<Edit> join_items(std::string_view source, std::size_t start, std::size_t end);
 /// Backspace at the start of a list's first item, which takes the list out.
 std::optional<Edit> leave_list(const projection::Projection& projection, std::size_t caret);
+/// Backspace at the start of the text of an item whose marker follows the end of an environment, such as a
+/// list inside the item above: the item joins the one above, its text staying on its line after that end.
+std::optional<Edit> joining_after_environment(const projection::Projection& projection, std::size_t caret);
 /// Backspace in an empty label, or at the start of the text of a description's item whose term is empty:
 /// the item joins the one above.
 std::optional<Edit> joining_empty_label(const projection::Projection& projection,

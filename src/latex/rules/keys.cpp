@@ -676,6 +676,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 return joined;
             if (auto left = item::leave_list(projection, caret))
                 return left;
+            if (auto joined = item::joining_after_environment(projection, caret))
+                return joined;
         }
     }
     auto target = step_target(projection, caret, forward, by_word);

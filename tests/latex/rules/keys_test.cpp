@@ -349,6 +349,40 @@ TEST(DeleteKey, BackspaceJoinsAnItemWithAnOverlaySpecification) {
         EXPECT_EQ(deleted(marked), expected) << marked;
 }
 
+// Backspace at the start of the text of an item that follows a list or another environment inside the item
+// above joins it to that item: its marker goes, and its text stays on its line after the environment's end.
+// The caret only stepped back into the environment, and the items stayed apart.
+TEST(DeleteKey, BackspaceJoinsAnItemToTheOneAboveThatEndsInAnEnvironment) {
+    const struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{enumerate}\n\\item A.\n\\begin{itemize}\n\\item In.\n\\end{itemize}\n\\item "
+         "|B.\n\\end{enumerate}\n",
+         "\\begin{enumerate}\n\\item A.\n\\begin{itemize}\n\\item "
+         "In.\n\\end{itemize}\n|B.\n\\end{enumerate}\n"},
+        {"\\begin{enumerate}\r\n  \\item A.\r\n  \\begin{itemize}\r\n    \\item In.\r\n  \\end{itemize}\r\n"
+         "  \\item<2->  |B.\r\n\\end{enumerate}\r\n",
+         "\\begin{enumerate}\r\n  \\item A.\r\n  \\begin{itemize}\r\n    \\item In.\r\n  \\end{itemize}\r\n"
+         "  |B.\r\n\\end{enumerate}\r\n"},
+        {"\\begin{description}\n\\item[a] A.\n\\begin{enumerate}\n\\item In.\n\\end{enumerate}\n\n\\item "
+         "|B.\n"
+         "\\end{description}\n",
+         "\\begin{description}\n\\item[a] A.\n\\begin{enumerate}\n\\item In.\n\\end{enumerate}\n\n|B.\n"
+         "\\end{description}\n"},
+        {"\\begin{itemize}\n\\item A.\n\\begin{equation}\nx\n\\end{equation}\n\\item |B.\n\\end{itemize}\n",
+         "\\begin{itemize}\n\\item A.\n\\begin{equation}\nx\n\\end{equation}\n|B.\n\\end{itemize}\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        EXPECT_EQ(deleted(marked), expected) << marked;
+    // Elsewhere in such an item Backspace takes a character, as in any other.
+    EXPECT_EQ(
+        deleted("\\begin{itemize}\n\\item A.\n\\begin{itemize}\n\\item In.\n\\end{itemize}\n\\item B|x.\n"
+                "\\end{itemize}\n"),
+        "\\begin{itemize}\n\\item A.\n\\begin{itemize}\n\\item In.\n\\end{itemize}\n\\item |x.\n"
+        "\\end{itemize}\n");
+}
+
 // The blanks after an environment's end on its line open it as its source, as its end does: the caret
 // typed there stays there, in a theorem or proof as in the text around them, where it went to the start of
 // the next line and what came after joined the word there.

@@ -621,9 +621,9 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFind
         const std::size_t before = items_drawn();
         key();
         settle();
-        // A Backspace after an item's text that an earlier join carried on may take nothing.
-        if (value() == now)
-            continue;
+        // Every step changes the text: a Backspace at the start of an item's text joins it to the one above,
+        // that after the inner list too.
+        ASSERT_NE(value(), now) << told;
         // The items about the edit alone are drawn anew, not the ten and more after it.
         EXPECT_LE(items_drawn() - before, 4U) << told;
 
