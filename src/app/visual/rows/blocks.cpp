@@ -458,8 +458,12 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         }
         drawn.stamp = 0;
         state.inside->taken_whole(frame);
-        return drawn_again(std::shared_ptr<LastDrawing>(slot, &drawn.last), state.drawing, look.backgrounds,
-                           AnyView(drawn.view));
+        std::shared_ptr<LastDrawing> last(slot, &drawn.last);
+        // One that moved stands lower or higher than it was drawn, so its last frame cannot be copied: it is
+        // laid out in the tree around it, with what it keeps, rather than as a root of its own.
+        if (moved != 0)
+            return drawn_anew(std::move(last), state.drawing, look.backgrounds, AnyView(drawn.view));
+        return drawn_again(std::move(last), state.drawing, look.backgrounds, AnyView(drawn.view));
     };
     std::shared_ptr<BlockDrawing>* const here =
         index < last_.size() && last_[index] ? &last_[index] : nullptr;
