@@ -638,6 +638,55 @@ std::optional<Edit> out_of_open_formatting(const projection::Projection& project
     return std::nullopt;
 }
 
+/// Backspace from the start of a note's text, or of formatting's text shown with its source, over the brace
+/// that opens it: the brace alone would leave the command without its argument and the closing brace without
+/// its partner. The braces stay where they are, as Delete at the text's end leaves them, and the caret steps
+/// out before the command.
+std::optional<Edit> out_of_open_text(const projection::Projection& projection, std::size_t chunk, Range range,
+                                     bool forward) {
+    if (forward)
+        return std::nullopt;
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    const std::string_view text = projection.text(chunk);
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || !entry.group ||
+            (entry.construct->role != ConstructRole::Note && !reopened_across_breaks(entry)))
+            continue;
+        const std::size_t content = entry.group->start.value();
+        if (content > 0 && text[content - 1] == '{' && range == Range{base + content - 1, base + content})
+            return Edit::select(Range::at(base + entry.start.value()));
+    }
+    return std::nullopt;
+}
+
+/// The innermost argument that a word's step from `caret` leaves through its brace, of a chip, a note,
+/// formatting or a formula: the word ends at the argument's edge, where the text the user sees ends.
+std::optional<std::size_t> argument_edge(const projection::Projection& projection, std::size_t chunk,
+                                         std::size_t caret, std::size_t target, bool forward) {
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    std::optional<projection::LocalRange> inner;
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || !entry.group)
+            continue;
+        const auto role = entry.construct->role;
+        if (role != ConstructRole::Chip && role != ConstructRole::Note && role != ConstructRole::InlineMath &&
+            !reopened_across_breaks(entry))
+            continue;
+        const std::size_t start = base + entry.group->start.value();
+        const std::size_t end = base + entry.group->end.value();
+        const bool leaves = forward ? target > end : target < start;
+        if (caret < start || caret > end || !leaves)
+            continue;
+        if (!inner || entry.group->start.value() >= inner->start.value())
+            inner = entry.group;
+    }
+    if (!inner)
+        return std::nullopt;
+    return base + (forward ? inner->end.value() : inner->start.value());
+}
+
 }  // namespace
 
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
@@ -689,6 +738,23 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         const auto to = single ? projection.owner(projection::At{*single}) : std::nullopt;
         if (from && to && *from != *to)
             target = single;
+        // A chip or a note is one word, taken whole from its edge as the character keys take it, never a
+        // piece of its command; so is the command of formatting shown as its source, when the word would end
+        // in its markup. From inside an argument the word ends where its text does, and at that edge the word
+        // key is the character key.
+        if (from && single && target != single) {
+            auto whole = into_open_chip(projection, from->chunk, Range::between(caret, *single), forward);
+            if (!whole)
+                whole =
+                    out_of_open_formatting(projection, from->chunk, Range::between(caret, *target), forward);
+            if (whole)
+                return keeping_control_word_apart(projection, *std::move(whole), forward);
+            if (const auto edge = argument_edge(projection, from->chunk, caret, *target, forward)) {
+                if (*edge == caret)
+                    return delete_at(projection, caret, caret, forward, false);
+                target = edge;
+            }
+        }
     }
     // The start of the caret's paragraph, when Backspace steps out of it from behind its formatting's markup.
     std::optional<std::size_t> behind_markup_of;
@@ -733,6 +799,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);
             if (!edit)
                 edit = into_open_chip(projection, from->chunk, range, forward);
+            if (!edit)
+                edit = out_of_open_text(projection, from->chunk, range, forward);
             if (!edit)
                 edit = out_of_open_formatting(projection, from->chunk, range, forward);
             if (!edit && balance::unpaired(projection, range.start, range.end).empty())

@@ -846,6 +846,59 @@ TEST(DeleteKey, IntoATheoremKeepsItsBody) {
     }
 }
 
+// A chip or a note goes whole or not at all under the word keys too, and no key takes a brace of a note's or
+// of formatting's argument shown as its source alone: the command would be left without its argument.
+TEST(DeleteKey, WordKeysTakeChipsAndNotesWholeAndKeepArgumentsBraced) {
+    struct Case {
+        const char* marked;
+        bool forward;
+        bool by_word;
+        const char* expected;
+    } cases[] = {
+        // From a note's edge, as Delete and Backspace take it.
+        {"goes on.|\\footnote{Alpha beta note.} x", true, true, "goes on.| x"},
+        {"goes on.\\footnote{Alpha beta note.}| x", false, true, "goes on.| x"},
+        {"goes on.|\\footnote{Alpha beta note.}\r\nx\r\n", true, true, "goes on.|\r\nx\r\n"},
+        {"\\begin{itemize}\n\\item A |\\footnote{Alpha.} b\n\\end{itemize}\n", true, true,
+         "\\begin{itemize}\n\\item A | b\n\\end{itemize}\n"},
+        {"\\begin{theorem}\r\nA\\footnote{Alpha.}| b\r\n\\end{theorem}\r\n", false, true,
+         "\\begin{theorem}\r\nA| b\r\n\\end{theorem}\r\n"},
+        // From the edges of a note's text the braces stay and the caret steps out of the note.
+        {"goes on.\\footnote{|Alpha beta note.} x", false, false, "goes on.|\\footnote{Alpha beta note.} x"},
+        {"goes on.\\footnote{|Alpha beta note.} x", false, true, "goes on.|\\footnote{Alpha beta note.} x"},
+        {"goes on.\\footnote{Alpha beta note.|} x", true, true, "goes on.\\footnote{Alpha beta note.}| x"},
+        {"goes on.\\footnote{|Alpha.}\r\n", false, false, "goes on.|\\footnote{Alpha.}\r\n"},
+        // Inside the text a word is a word.
+        {"goes on.\\footnote{Alpha beta|} x", false, true, "goes on.\\footnote{Alpha |} x"},
+        {"goes on.\\footnote{|Alpha beta} x", true, true, "goes on.\\footnote{| beta} x"},
+        // Chips.
+        {"See |\\ref{d:x} b", true, true, "See | b"},
+        {"See \\ref{d:x}| b", false, true, "See | b"},
+        {"See \\cite{knuth}| b", false, true, "See | b"},
+        {"See \\cite{|knuth} b", false, true, "See | b"},
+        {"See \\cite{knuth|} b", true, true, "See | b"},
+        // Formatting shown as its source: its command goes as Delete takes it, with the text kept; words of
+        // its text go as words, braces kept.
+        {"An |\\emph{see x} c", true, true, "An |see x c"},
+        {"An |\\href{u}{ab cd} c", true, true, "An |ab cd c"},
+        {"An \\emph{see x}| c", false, true, "An \\emph{see }| c"},
+        {"An \\emph{|see x} c", false, false, "An |\\emph{see x} c"},
+        {"An \\emph{|see x} c", false, true, "An |\\emph{see x} c"},
+        {"An \\emph{see x|} c", true, true, "An \\emph{see x}| c"},
+        {"An \\href{u}{|ab cd} c", false, false, "An |\\href{u}{ab cd} c"},
+        {"An \\href{u}{ab cd|} c", true, true, "An \\href{u}{ab cd}| c"},
+        // Bold's markup is hidden: the words of its text go as words.
+        {"An |\\textbf{see x} c", true, true, "An |\\textbf{ x} c"},
+        {"An \\textbf{see x}| c", false, true, "An \\textbf{see }| c"},
+        // A word's step out of a formula ends at its delimiter.
+        {"An $|x+y$ c", false, true, "An |$x+y$ c"},
+        {"An $x+y|$ c", true, true, "An $x+y$| c"},
+    };
+    for (const auto& [marked, forward, by_word, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward, by_word), expected)
+            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+}
+
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
     struct Case {
         const char* marked;
