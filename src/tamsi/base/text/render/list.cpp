@@ -157,15 +157,20 @@ private:
         if (item.checked) {
             row.child(check_box(item, direction, nodes_, context_));
         } else if (!options_.in_task) {
+            // The marker's room is as wide for every item, so that the text of each starts in one line, and
+            // what continues it after an inner list under it: a marker wider than its room, as "10.", stands
+            // out before the room, as a typeset list sets it.
             row.child(
                 div()
                     .flex_none()
-                    .min_w(marker_width_)
+                    .w(marker_width_)
+                    .flex_row_dir(direction)
+                    .justify_end()
                     .pe(marker_gap(), direction)
-                    .text_end(direction)
                     .text_color(style.muted_color)
                     .refine_style(style.list_item)
-                    .child(item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth)));
+                    .child(div().flex_none().child(
+                        item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth))));
         }
         return std::move(row).child(
             div()

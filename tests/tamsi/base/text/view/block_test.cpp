@@ -122,6 +122,29 @@ TEST_F(BlockRendering, AnItemsOwnLabelStandsInTheMarkersColumn) {
         EXPECT_NEAR(find_text(text)->left(), column, 1) << text;
 }
 
+// A number wider than the markers' column stands out before it, as a typeset list sets it: the item's text,
+// and what continues it after an inner list, start where the other items' text starts.
+TEST_F(BlockRendering, AWideMarkerLeavesTheItemsTextInLineWithTheOthers) {
+    for (const auto language : {LayoutDirection::LeftToRight, LayoutDirection::RightToLeft}) {
+        SCOPED_TRACE(language == LayoutDirection::RightToLeft ? "right to left" : "left to right");
+        set_global(GlobalLayoutDirection{language});
+        show_markdown("9. nine\n10. ten\n    - inside\n\n    continues\n11. eleven");
+        for (const auto* text : {"9.", "nine", "10.", "ten", "inside", "continues", "eleven"})
+            ASSERT_TRUE(find_text(text)) << text;
+        const bool rtl = language == LayoutDirection::RightToLeft;
+        const auto start = [&](std::string_view text) {
+            return rtl ? find_text(text)->right() : find_text(text)->left();
+        };
+        for (const auto* text : {"ten", "continues", "eleven"})
+            EXPECT_NEAR(start(text), start("nine"), 1) << text;
+        if (rtl)
+            EXPECT_GT(find_text("10.")->left(), find_text("ten")->right());
+        else
+            EXPECT_LT(find_text("10.")->right(), find_text("ten")->left());
+        EXPECT_EQ(find_text("10.")->top(), find_text("ten")->top());
+    }
+}
+
 TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     show_markdown("1. a\n   - b\n\n> c");
