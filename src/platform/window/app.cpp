@@ -62,6 +62,11 @@ App::App(Host& host) : state_(std::make_unique<State>(host)) {
     });
     host.callbacks.settings_changed = [this] { settings_changed(); };
     host.callbacks.quit_requested = [this] { quit(); };
+    host.callbacks.key_in_panel = [this](const Keystroke& keystroke) {
+        // No window's key contexts apply, so only the bindings that hold everywhere match.
+        return std::ranges::any_of(keymap().actions_for(keystroke, {}),
+                                   [this](const AnyAction& action) { return run_action_handler(action); });
+    };
     settings_changed();
 }
 

@@ -27,6 +27,9 @@ struct HostCallbacks {
     std::function<void(SystemNotificationResponse)> notification_response;
     /// The session is ending. The process may be killed soon after this returns.
     std::function<void()> quit_requested;
+    /// A key typed into one of the desktop's own panels, which the panel had no use for. The application's
+    /// own keys, as Quit, work there as over any dialog of ours; the answer says whether one took it.
+    std::function<bool(const Keystroke&)> key_in_panel;
 };
 
 /// Everything that the framework needs of the system it runs on: an event loop, a clock, windows and the

@@ -61,6 +61,46 @@ TEST_F(HostTest, AFilePanelAskedForWhileOneIsPendingIsAnsweredAsCancelledAndAdds
     EXPECT_TRUE(runs_until([&] { return answers.size() == 4; }));
 }
 
+// Ctrl+Q over the folder panel of a new project did nothing: the panel's field took every key, even those it
+// had no use for.
+TEST_F(HostTest, AShortcutThatAFilePanelHasNoUseForGoesToTheApplicationsOwnKeys) {
+    start_host();
+    Desktop& desktop = host->desktop();
+    std::vector<std::string> offered;
+    host->callbacks.key_in_panel = [&](const Keystroke& keystroke) {
+        offered.push_back(keystroke.unparse(os::System::Linux));
+        return true;
+    };
+    bool answered = false;
+    auto answer = [&answered](const auto&) { answered = true; };
+    const std::vector<std::function<void()>> panels = {
+        [&] { desktop.prompt_for_paths({.files = false, .directories = true, .prompt = "Choose"}, answer); },
+        [&] { desktop.prompt_for_paths({.multiple = true}, answer); },
+        [&] { desktop.prompt_for_new_path({}, "paper.zip", answer); },
+    };
+    for (std::size_t index = 0; index < panels.size(); ++index) {
+        SCOPED_TRACE(index);
+        offered.clear();
+        answered = false;
+        panels[index]();
+        ASSERT_TRUE(runs_until([] { return shown_file_panels().size() == 1; }));
+        QFileDialog* panel = shown_file_panels().front();
+        auto press = [&](int code, Qt::KeyboardModifiers modifiers, const QString& text) {
+            QKeyEvent key(QEvent::KeyPress, code, modifiers, text);
+            QApplication::sendEvent(panel->focusWidget() ? panel->focusWidget() : panel, &key);
+        };
+        // What the panel uses stays with it: a letter and Ctrl+A in its field, Escape for its Cancel.
+        press(Qt::Key_B, Qt::NoModifier, "b");
+        press(Qt::Key_A, Qt::ControlModifier, QString(QChar(0x01)));
+        press(Qt::Key_Q, Qt::ControlModifier, QString(QChar(0x11)));
+        EXPECT_THAT(offered, ElementsAre("ctrl-q"));
+        EXPECT_FALSE(answered);
+        press(Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        EXPECT_TRUE(runs_until([&] { return answered && shown_file_panels().empty(); }));
+        EXPECT_THAT(offered, ElementsAre("ctrl-q"));
+    }
+}
+
 TEST_F(HostTest, RunsJobsAndTimersInOrderAndAFloodOfJobsStarvesNothing) {
     start_host();
     std::string order;

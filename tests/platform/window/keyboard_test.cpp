@@ -1,5 +1,6 @@
 #include "platform/input/input_handler.h"
 #include "platform/window/window_test.h"
+#include "testing/results.h"
 
 namespace quorbin::test {
 namespace {
@@ -223,6 +224,26 @@ TEST_F(Keyboard, ActionsGoAlongAnyHandleThroughDeferredDrawsAndThenToTheApplicat
         EXPECT_THAT(noted(), IsEmpty());
     });
     EXPECT_THAT(noted(), ElementsAre("owner", "application"));
+}
+
+// A key typed into one of the desktop's file panels, which stands over the window, is for the application
+// alone: nothing in the window behind it, where the focus was, acts on it.
+TEST_F(Keyboard, AKeyFromADesktopPanelRunsOnlyTheApplicationsOwnHandlerOfABindingWithNoContext) {
+    app().bind_keys({{"cmd-k", Inner{}}, {"cmd-j", Inner{}, "Field"}, {"cmd-l", Outer{}}});
+    app().on_action<Inner>(note("application"));
+    show([&](Context&) {
+        return div().on_action<Outer>(note("window")).on_action<Inner>(note("window")).child(field);
+    });
+    focus(field->focus);
+    const auto key_in_panel = host.callbacks.key_in_panel;
+    ASSERT_TRUE(key_in_panel);
+    EXPECT_TRUE(key_in_panel(must(Keystroke::parse("cmd-k"))));
+    EXPECT_FALSE(key_in_panel(must(Keystroke::parse("cmd-j"))));
+    EXPECT_FALSE(key_in_panel(must(Keystroke::parse("cmd-l"))));
+    EXPECT_FALSE(key_in_panel(must(Keystroke::parse("x"))));
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("application"));
+    EXPECT_EQ(field->text, "");
 }
 
 TEST_F(Keyboard, TabGoesByIndexThenByDrawingOrderAndRound) {

@@ -66,11 +66,13 @@ void DesktopServices::write_clipboard(ClipboardItem item) {
 }
 
 void DesktopServices::prompt_for_paths(PathPromptOptions options, PathsCallback done) {
-    show_open_panel(panel_owner_, options, std::move(done));
+    show_open_panel(panel_owner_, options, std::move(done),
+                    [this](const Keystroke& keystroke) { return key_in_panel(keystroke); });
 }
 
 void DesktopServices::prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) {
-    show_save_panel(panel_owner_, folder, suggested_name, std::move(done));
+    show_save_panel(panel_owner_, folder, suggested_name, std::move(done),
+                    [this](const Keystroke& keystroke) { return key_in_panel(keystroke); });
 }
 
 Result<void> DesktopServices::open_url(const std::string& url) {

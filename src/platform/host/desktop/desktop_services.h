@@ -15,7 +15,7 @@ class DesktopServices final : public Desktop {
 public:
     DesktopServices(const ApplicationName& name, const HostCallbacks& callbacks,
                     std::shared_ptr<MainQueue> queue)
-        : bus_(name, callbacks), queue_(std::move(queue)) {}
+        : bus_(name, callbacks), callbacks_(callbacks), queue_(std::move(queue)) {}
 
     std::vector<Display> displays() const override;
     DesktopSettings settings() const override { return bus_.settings(); }
@@ -43,7 +43,13 @@ public:
 private:
     Result<void> open_with_default_program(const std::string& target, FailedCallback failed);
 
+    /// What a file panel had no use for goes to the application's own keys.
+    bool key_in_panel(const Keystroke& keystroke) const {
+        return callbacks_.key_in_panel && callbacks_.key_in_panel(keystroke);
+    }
+
     SessionBus bus_;
+    const HostCallbacks& callbacks_;
     std::shared_ptr<MainQueue> queue_;
     QObject panel_owner_;
 };

@@ -24,21 +24,54 @@
 namespace quorbin::desktop {
 namespace {
 
-/// No desktop's own panel takes files and folders together. In this one a double click enters a folder, and
-/// the button takes it.
-class FilesAndFoldersDialog final : public QFileDialog {
+/// The file panel that Qt draws. Its fields take every key, even those they have no use for, such as Ctrl+Q:
+/// a shortcut that its focused part does not claim goes to `unused_key` instead, so that the application's
+/// own keys work over it as over any dialog of ours.
+class FilePanel final : public QFileDialog {
 public:
-    FilesAndFoldersDialog() { setOption(DontUseNativeDialog); }
+    /// No desktop's own panel takes files and folders together. In this one, with `files_and_folders`, a
+    /// double click enters a folder, and the button takes it.
+    FilePanel(bool files_and_folders, UnusedKey unused_key)
+        : files_and_folders_(files_and_folders), unused_key_(std::move(unused_key)) {
+        if (files_and_folders_)
+            setOption(DontUseNativeDialog);
+        if (unused_key_)
+            QCoreApplication::instance()->installEventFilter(this);
+    }
 
     void accept() override {
         const QStringList chosen = selectedFiles();
-        if (!chosen.empty() &&
+        if (files_and_folders_ && !chosen.empty() &&
             std::ranges::all_of(chosen, [](const QString& name) { return QFile::exists(name); }))
             // NOLINTNEXTLINE(bugprone-parent-virtual-call): the file dialog's own would enter a folder.
             QDialog::accept();
         else
             QFileDialog::accept();
     }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || (widget != this && !isAncestorOf(widget)))
+            return false;
+        auto& key = static_cast<QKeyEvent&>(*event);
+        // Plain keys are the panel's: they type, move and answer it.
+        if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        // As Qt asks before a shortcut: a field claims Ctrl+C, Ctrl+Z and the like.
+        QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat());
+        claim.ignore();
+        QCoreApplication::sendEvent(widget, &claim);
+        if (claim.isAccepted())
+            return false;
+        const auto keystroke = to_keystroke(key);
+        return keystroke && unused_key_(*keystroke);
+    }
+
+private:
+    bool files_and_folders_;
+    UnusedKey unused_key_;
 };
 
 /// An ampersand in a label would mark a shortcut.
@@ -176,11 +209,12 @@ std::function<std::optional<std::uint32_t>()>& window_system_clock() {
     return clock;
 }
 
-void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done) {
+void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done,
+                     UnusedKey unused_key) {
     if (pending_panel())
         return defer_to_pending_panel(owner,
                                       [done = std::move(done)]() mutable { done(std::vector<Path>()); });
-    QFileDialog* dialog = options.files && options.directories ? new FilesAndFoldersDialog : new QFileDialog;
+    auto* dialog = new FilePanel(options.files && options.directories, std::move(unused_key));
     if (options.files) {
         dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     } else {
@@ -199,10 +233,10 @@ void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::
 }
 
 void show_save_panel(QObject& owner, const Path& folder, std::string_view suggested_name,
-                     Desktop::PathCallback done) {
+                     Desktop::PathCallback done, UnusedKey unused_key) {
     if (pending_panel())
         return defer_to_pending_panel(owner, [done = std::move(done)]() mutable { done(std::nullopt); });
-    auto* dialog = new QFileDialog;
+    auto* dialog = new FilePanel(false, std::move(unused_key));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     if (!folder.empty())
         dialog->setDirectory(to_file_name(folder));

@@ -14,10 +14,14 @@ class QWindow;
 
 namespace quorbin::desktop {
 
+/// A key that the panel has no use for is offered to `unused_key`, which says whether it took it.
+using UnusedKey = std::function<bool(const Keystroke&)>;
+
 /// A panel goes, unanswered, with its `owner`.
-void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done);
+void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done,
+                     UnusedKey unused_key = {});
 void show_save_panel(QObject& owner, const Path& folder, std::string_view suggested_name,
-                     Desktop::PathCallback done);
+                     Desktop::PathCallback done, UnusedKey unused_key = {});
 
 /// A question that opens amid typing judges the keys by when the window system stamped them, against its time
 /// when the question came on screen, so that a stall of ours in between changes nothing.
