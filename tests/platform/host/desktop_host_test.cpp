@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -274,6 +275,28 @@ TEST_F(HostWindowTest, AQuestionAmidTypingJudgesKeysByWhenTheyWerePressedNotWhen
         EXPECT_EQ(answer, 1u);
         EXPECT_EQ(field->text, before + typed);
         EXPECT_TRUE(runs_until([] { return !QApplication::activeModalWidget(); }));
+    }
+}
+
+// A hover card stayed when the pointer went from the word under it straight out of the window: the leave
+// told the place of the last move, on the word.
+TEST_F(HostWindowTest, ALeaveTellsWhereThePointerWentNotWhereItLastMoved) {
+    auto move_to = [&](QPointF at) {
+        send(QMouseEvent(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier));
+    };
+    const std::pair<QPoint, bool> cases[] = {{{-40, 30}, false}, {{30, 25}, true}};
+    for (const auto& [went, over_the_window] : cases) {
+        // The screenless platform tells the window of the pointer's move itself, which the server need not.
+        QCursor::setPos(window->screen(), window->mapToGlobal(went));
+        QCoreApplication::processEvents();
+        move_to({20, 20});
+        send(QEvent(QEvent::Leave));
+        EXPECT_EQ(handle.get()->mouse_position(), Point(went.x(), went.y()));
+        EXPECT_FALSE(handle.get()->is_window_hovered());
+        EXPECT_EQ(Bounds({}, handle.get()->viewport_size()).contains(handle.get()->mouse_position()),
+                  over_the_window);
+        send(QEnterEvent(QPointF(20, 20), QPointF(20, 20), window->mapToGlobal(QPointF(20, 20))));
     }
 }
 

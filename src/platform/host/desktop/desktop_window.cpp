@@ -49,7 +49,7 @@ DesktopWindow::DesktopWindow(const WindowOptions& options, WindowBounds bounds, 
                              Rasterizer& rasterizer)
     : delegate_(delegate),
       presenter_(*this, rasterizer),
-      pointer_(delegate),
+      pointer_(*this, delegate),
       touch_([&delegate](const HostEvent& event) { return delegate.handle_event(event); }),
       input_method_(delegate),
       accessibility_(*this, delegate) {

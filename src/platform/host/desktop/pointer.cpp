@@ -4,9 +4,11 @@
 #include "platform/host/desktop/conversions.h"
 #include "platform/host/desktop/keyboard.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QWindow>
 
 namespace quorbin::desktop {
 namespace {
@@ -91,8 +93,12 @@ void Pointer::release(const QMouseEvent& event) {
 
 void Pointer::leave() {
     left_while_held_ = held_ != Qt::NoButton;
-    if (!left_while_held_)
-        delegate_.handle_event(MouseExitEvent{position_, to_modifiers(QGuiApplication::keyboardModifiers())});
+    if (left_while_held_)
+        return;
+    // Qt's leave says nothing of where the pointer went, and the last move may lie anywhere inside, even over
+    // what it left from: where it is now tells a leave out of the window from one into a window laid over it.
+    const Point now = to_point(window_.mapFromGlobal(QCursor::pos(window_.screen()).toPointF()));
+    delegate_.handle_event(MouseExitEvent{now, to_modifiers(QGuiApplication::keyboardModifiers())});
 }
 
 void Pointer::scroll(const QWheelEvent& event) {

@@ -8,13 +8,14 @@ class QDropEvent;
 class QMouseEvent;
 class QNativeGestureEvent;
 class QWheelEvent;
+class QWindow;
 
 namespace quorbin::desktop {
 
 /// Translates what a mouse or a trackpad does over one window, dragged files included.
 class Pointer {
 public:
-    explicit Pointer(HostWindowDelegate& delegate) : delegate_(delegate) {}
+    Pointer(QWindow& window, HostWindowDelegate& delegate) : window_(window), delegate_(delegate) {}
 
     /// Returns whether `event` is one of the pointer's.
     bool handle(QEvent& event);
@@ -35,6 +36,7 @@ private:
     void drag(QDropEvent& event, FileDropEvent::Phase phase);
     void withdraw_files();
 
+    QWindow& window_;
     HostWindowDelegate& delegate_;
     Click last_click_;
     Point position_;
