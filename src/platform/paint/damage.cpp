@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quorbin {
@@ -108,7 +110,19 @@ Damage without_overlaps(const Damage& damage) {
     return apart;
 }
 
+/// The colour of a quad that fills its whole area with it, which it paints the same however large it is: the
+/// backgrounds of the window and of its panes, which a resize stretches.
+std::optional<Pixel> plain_fill(const DisplayItem& item) {
+    const auto* quad = std::get_if<QuadItem>(&item.content);
+    if (!quad || quad->fill.is_gradient() || !quad->shape.radii.is_zero() ||
+        (quad->border_color != 0 && quad->inside_border != quad->shape.rect))
+        return std::nullopt;
+    return quad->fill.from;
+}
+
 /// For each item of `next`, the index of an equal one in `previous`, or `none`. Repeats pair up in order.
+/// Of the rest, a plain quad pairs with one of the same colour that it overlaps: where both lie they paint
+/// the same pixels, and only where one lies alone do the frames differ.
 std::vector<std::size_t> pair_equal_items(Items previous, Items next) {
     const auto sorted_by_hash = [](Items items) {
         std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
@@ -126,6 +140,33 @@ std::vector<std::size_t> pair_equal_items(Items previous, Items next) {
             ++candidate;
         if (candidate != candidates.end() && candidate->first == hash)
             partners[index] = candidate++->second;
+    }
+
+    std::vector<bool> taken(previous.size(), false);
+    for (const std::size_t partner : partners) {
+        if (partner != none)
+            taken[partner] = true;
+    }
+    std::vector<std::pair<Pixel, std::size_t>> plain;
+    for (std::size_t index = 0; index < previous.size(); ++index) {
+        if (const auto fill = taken[index] ? std::nullopt : plain_fill(previous[index]))
+            plain.emplace_back(*fill, index);
+    }
+    if (plain.empty())
+        return partners;
+    std::ranges::sort(plain);
+    for (std::size_t index = 0; index < next.size(); ++index) {
+        const auto fill = partners[index] == none ? plain_fill(next[index]) : std::nullopt;
+        if (!fill)
+            continue;
+        const auto [first, last] =
+            std::ranges::equal_range(plain, *fill, {}, &std::pair<Pixel, std::size_t>::first);
+        for (auto& [_, old] : std::ranges::subrange(first, last)) {
+            if (old != none && previous[old].area.intersects(next[index].area)) {
+                partners[index] = std::exchange(old, none);
+                break;
+            }
+        }
     }
     return partners;
 }
@@ -168,20 +209,36 @@ void drop_common_ends(Items& previous, Items& next) {
 Damage damage_between(const Scene& previous, const Scene& next) {
     if (next.pixel_bounds().is_empty())
         return {};
-    if (previous.pixel_bounds() != next.pixel_bounds() || previous.scale_factor() != next.scale_factor())
+    const PixelRect kept = next.pixel_bounds().intersect(previous.pixel_bounds());
+    if (kept.is_empty() || previous.scale_factor() != next.scale_factor())
         return {next.pixel_bounds()};
+
+    Damage damage;
+    // A window resized keeps the last frame's pixels where both frames lie: what it gained is new, and the
+    // rest differs only where the items do, as those that reach the edge it moved, cut to it, differ.
+    if (kept != next.pixel_bounds()) {
+        for (const PixelRect gained : around(next.pixel_bounds(), kept))
+            add_rect(damage, gained);
+    }
 
     Items old_items = previous.display_list().items;
     Items new_items = next.display_list().items;
     drop_common_ends(old_items, new_items);
 
-    Damage damage;
-    const auto add_areas = [&damage](Items items) {
+    const PixelRect bounds = next.pixel_bounds();
+    const auto add_areas = [&damage, bounds](Items items) {
         for (const DisplayItem& item : items)
-            add_rect(damage, item.area);
+            add_rect(damage, item.area.intersect(bounds));
     };
     const std::vector<std::size_t> partners = pair_equal_items(old_items, new_items);
     for (const std::size_t common : longest_in_order(partners)) {
+        if (const PixelRect was = old_items[partners[common]].area, is = new_items[common].area; was != is) {
+            const PixelRect both = was.intersect(is);
+            for (const auto& alone : {around(was, both), around(is, both)}) {
+                for (const PixelRect piece : alone)
+                    add_rect(damage, piece.intersect(bounds));
+            }
+        }
         add_areas(old_items.subspan(partners[common] + 1));
         add_areas(new_items.subspan(common + 1));
         old_items = old_items.first(partners[common]);

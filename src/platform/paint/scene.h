@@ -105,7 +105,7 @@ private:
 using Damage = std::vector<PixelRect>;
 
 /// Where `next` may look different from `previous`: nowhere for equal frames, everywhere after a change of
-/// size or scale.
+/// scale. After a change of size, what `next` gained besides, for a store that keeps the pixels in place.
 Damage damage_between(const Scene& previous, const Scene& next);
 
 }  // namespace quorbin

@@ -346,9 +346,9 @@ TEST(Damage, OfMarksScatteredOverEveryLineIsLittleMoreThanTheMarks) {
     for (const PixelRect rect : damage)
         area += rect.area();
     EXPECT_LT(area * 4, 800 * 600) << damage.size() << " rectangles";
-    // However far apart, every mark is painted.
+    // However far apart, what every mark gained is painted.
     for (int line = 0; line < lines; ++line) {
-        const PixelRect mark{line * 137 % 700, line * 15, line * 137 % 700 + 38, line * 15 + 14};
+        const PixelRect mark{line * 137 % 700 + 30, line * 15, line * 137 % 700 + 38, line * 15 + 14};
         EXPECT_TRUE(std::ranges::any_of(damage, [&](PixelRect rect) { return rect.contains(mark); })) << line;
     }
 }
@@ -453,6 +453,99 @@ TEST(Damage, RepaintingItGivesWhatAFreshPaintGives) {
         ASSERT_TRUE(std::ranges::equal(screen, rasterizer.render(next)->bytes())) << "in frame " << frame;
         previous = std::move(next);
     }
+}
+
+TEST(Damage, OfAPlainBoxMovedIsWhereOnlyOneOfItsPlacesLies) {
+    // A selection's box grown by a line and shifted a little: where both places lie it paints what it did.
+    constexpr Size page{400, 200};
+    const auto selected = [&](Bounds box) {
+        Scene scene;
+        scene.reset(page, 1);
+        scene.paint_quad({{{}, page}, colors::white});
+        scene.paint_quad({box, colors::blue.alpha(0.3F)});
+        paint_text(scene, "a line under the selection", {10, 60});
+        paint_text(scene, "and another line under it", {10, 80});
+        return scene;
+    };
+    const Scene previous = selected({{10, 40}, {300, 60}});
+    const Scene next = selected({{12, 40}, {300, 80}});
+    const Damage damage = damage_between(previous, next);
+    std::int64_t area = 0;
+    for (const PixelRect rect : damage)
+        area += rect.area();
+    EXPECT_LT(area * 2, 300 * 80) << damage.size() << " rectangles";
+
+    Rasterizer rasterizer;
+    std::vector<std::uint8_t> screen(std::size_t{400} * 200 * 4);
+    rasterizer.paint(previous, {screen.data(), 400, 200, 400 * 4}, Damage{{0, 0, 400, 200}});
+    rasterizer.paint(next, {screen.data(), 400, 200, 400 * 4}, damage);
+    EXPECT_TRUE(std::ranges::equal(screen, rasterizer.render(next)->bytes()));
+}
+
+TEST(Damage, RepaintingItOverTheLastFrameOfAWindowResizedGivesWhatAFreshPaintGives) {
+    // A window being resized keeps its store and the pixels in it: grown, it shows what lay beyond its last
+    // edge, and what was cut at that edge, or shrunk past it, must come out whole. Frames change the size
+    // and the painting in turn.
+    constexpr float scale = 1.5;
+    constexpr int store_width = 300;
+    constexpr int store_height = 180;
+    std::mt19937 random(7);
+    const auto between = [&](float low, float high) {
+        return std::uniform_real_distribution(low, high)(random);
+    };
+    std::vector<Painting> paintings(12);
+    std::ranges::generate(paintings, [&] { return random_painting(random); });
+    // Plain boxes of one colour, which pair with each other where they overlap however they moved.
+    const auto band = [&] {
+        return Bounds{{between(-20, 150), between(-20, 100)}, {between(0, 120), between(0, 40)}};
+    };
+    std::vector<Bounds> bands(3);
+    std::ranges::generate(bands, band);
+    Rasterizer rasterizer;
+    Scene previous;
+    std::vector<std::uint8_t> store(std::size_t{store_width} * store_height * 4);
+    std::int64_t painted = 0;
+    std::int64_t shown = 0;
+    Size size{200, 120};
+    for (int frame = 0; frame < 160; ++frame) {
+        if (frame % 3 == 0)
+            paintings[random() % paintings.size()] = random_painting(random);
+        if (frame % 2 == 0)
+            bands[random() % bands.size()] = band();
+        else
+            size = {std::round(between(40, 200)), std::round(between(30, 120))};
+        Scene next;
+        next.reset(size, scale);
+        // Where a background fills the window, it paints what was gained; where none does, the backdrop.
+        if (frame % 4 < 2)
+            next.paint_quad({{{}, size}, colors::white});
+        for (std::size_t index = 0; index < paintings.size(); ++index) {
+            paintings[index](next);
+            if (index % 4 == 0)
+                next.paint_quad({bands[index / 4], colors::blue.alpha(0.4F)});
+        }
+
+        const PixelRect bounds = next.pixel_bounds();
+        const Damage damage = damage_between(previous, next);
+        for (const PixelRect rect : damage) {
+            ASSERT_TRUE(bounds.contains(rect)) << "in frame " << frame;
+            painted += rect.area();
+        }
+        shown += bounds.area();
+        rasterizer.paint(next, {store.data(), bounds.width(), bounds.height(), store_width * 4}, damage);
+        const SharedImage fresh = rasterizer.render(next);
+        for (int row = 0; row < bounds.height(); ++row) {
+            const std::span<const std::uint8_t> kept(&store[std::size_t(row) * store_width * 4],
+                                                     std::size_t(bounds.width()) * 4);
+            ASSERT_TRUE(
+                std::ranges::equal(kept, fresh->bytes().subspan(std::size_t(row) * fresh->bytes_per_row(),
+                                                                std::size_t(bounds.width()) * 4)))
+                << "in frame " << frame << ", row " << row;
+        }
+        previous = std::move(next);
+    }
+    // Not each frame painted whole.
+    EXPECT_LT(painted * 10, shown * 9);
 }
 
 TEST(Damage, WhatAnOpaqueBoxHidesIsLeftOutWithoutAPixelChanged) {

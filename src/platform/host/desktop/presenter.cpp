@@ -83,12 +83,13 @@ bool Presenter::fit_store() {
         return false;
     // The toolkit makes a store anew at each size it is given: megabytes unmapped, and as many faulted in
     // again as the frame paints them, in each frame of a window being resized. One that holds the window is
-    // kept, unless it has far more pixels than the window needs.
-    if (scale_ != window_.devicePixelRatio() || !store_fits(store_.size(), window))
+    // kept, unless it has far more pixels than the window needs, and with it the pixels of the last frame.
+    const bool anew = scale_ != window_.devicePixelRatio() || !store_fits(store_.size(), window);
+    if (anew)
         store_.resize(window);
     scale_ = window_.devicePixelRatio();
     shown_size_ = window;
-    return true;
+    return anew;
 }
 
 QRegion Presenter::paint(const Scene& scene, const Damage& damage) {

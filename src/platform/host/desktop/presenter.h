@@ -46,7 +46,8 @@ public:
 
 private:
     /// Gives the store room for the window at its size. Returns whether the window's pixels must all be
-    /// painted again: its size or scale changed, or the store was made anew.
+    /// painted again: its scale changed, or the store was made anew. A store kept at a new size holds the
+    /// last frame's pixels where they were.
     bool fit_store();
     /// Returns the area painted, in logical pixels.
     QRegion paint(const Scene& scene, const Damage& damage);
