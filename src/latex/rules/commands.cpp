@@ -103,27 +103,28 @@ std::optional<std::string> block_refusal(const projection::Projection& projectio
     const auto end = land(projection, projection::At{selection.end});
     if (!start || !end)
         return std::nullopt;
-    const auto leaf_of = [&](const Landing& where) {
-        return projection.view(where.chunk)->leaves[where.leaf];
-    };
-    for (const Landing* where : {&*start, &*end}) {
-        const auto& leaf = leaf_of(*where);
-        if (leaf.is<role::Heading>() || leaf.is<role::Caption>() || leaf.is<role::Label>() ||
-            leaf.is<role::Header>() || leaf.is<role::Cell>())
+    // The leaves are read where the views hold them: a long paragraph's leaf is large.
+    const auto start_view = projection.view(start->chunk);
+    const auto end_view = end->chunk == start->chunk ? start_view : projection.view(end->chunk);
+    const projection::Leaf& first = start_view->leaves[start->leaf];
+    const projection::Leaf& last = end_view->leaves[end->leaf];
+    for (const projection::Leaf* leaf : {&first, &last}) {
+        if (leaf->is<role::Heading>() || leaf->is<role::Caption>() || leaf->is<role::Label>() ||
+            leaf->is<role::Header>() || leaf->is<role::Cell>())
             return std::string(block_text);
     }
-    const auto& first = leaf_of(*start);
     if (first.is<role::Source>() && start->chunk == end->chunk && start->leaf == end->leaf &&
         first.source.start < start->local && start->local < first.source.end &&
         first.source.start < end->local && end->local < first.source.end &&
         projection.raw_chunk() != projection.chunks()[start->chunk].id)
         return std::string(block_text);
     if (start->chunk == end->chunk)
-        for (const auto& entry : projection.view(start->chunk)->constructs)
+        for (const auto& entry : start_view->constructs)
             if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start < start->local &&
                 end->local < entry.end)
                 return std::string(block_text);
-    if (in_double_dollars(projection, *start) || in_double_dollars(projection, *end))
+    const bool one_place = start->chunk == end->chunk && start->local == end->local;
+    if (in_double_dollars(projection, *start) || (!one_place && in_double_dollars(projection, *end)))
         return std::string(block_text);
     return std::nullopt;
 }

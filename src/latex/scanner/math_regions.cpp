@@ -93,10 +93,12 @@ std::vector<Math> math_of(std::string_view text, std::span<const Token> tokens) 
 bool ends_in_double_dollars(std::string_view text) {
     bool inline_math = false;
     bool display = false;
-    for (const auto& token : scan(text)) {
-        if (token.kind == TokenKind::Dollar && !display)
+    // Read token by token: the text may be a long chunk up to a caret, read at every key.
+    Scanner scanner(text);
+    while (const auto token = scanner.next()) {
+        if (token->kind == TokenKind::Dollar && !display)
             inline_math = !inline_math;
-        else if (token.kind == TokenKind::DoubleDollar && !inline_math)
+        else if (token->kind == TokenKind::DoubleDollar && !inline_math)
             display = !display;
     }
     return display;

@@ -51,6 +51,10 @@ TEST(Commands, BlocksOnlyWhereABlockMayGo) {
     EXPECT_EQ(equation("See\\footnote{in |here} b"), block_text);
     EXPECT_EQ(equation("\\section{Ti|tle}\n"), block_text);
     EXPECT_EQ(equation("$$ x | y $$\n"), block_text);
+    EXPECT_EQ(equation("Te«xt $$ x» y $$\n"), block_text);
+    EXPECT_NE(equation("$a$ $$ x $$ te«xt m»ore\n"), block_text);
+    EXPECT_EQ(equation("\\section{Ti«tle}\n\nTe»xt\n"), block_text);
+    EXPECT_EQ(equation("Te«xt\n\n\\section{Ti»tle}\n"), block_text);
     EXPECT_NE(equation("Plain te|xt here"), block_text);
 }
 
