@@ -5,6 +5,8 @@
 #include "platform/text/wrapping.h"
 #include "tamsi/base/text/inline/line_breaking.h"
 
+#include <algorithm>
+
 namespace quorbin::tamsi::base::text {
 
 namespace {
@@ -275,6 +277,45 @@ FlowLine moved(FlowLine line, std::ptrdiff_t growth, std::span<const size_t> sta
     return line;
 }
 
+/// Whether two fragments show the same text or object in the same place, in the same shaped lines.
+bool same_fragment(const PositionedFragment& a, const PositionedFragment& b) {
+    if (a.item != b.item || a.range != b.range || a.bounds != b.bounds ||
+        a.right_to_left != b.right_to_left || a.text.has_value() != b.text.has_value() ||
+        a.code_box.has_value() != b.code_box.has_value())
+        return false;
+    if (a.code_box && (a.code_box->style != b.code_box->style || a.code_box->bounds != b.code_box->bounds))
+        return false;
+    if (!a.text)
+        return true;
+    const LaidOutText& x = *a.text;
+    const LaidOutText& y = *b.text;
+    // Each layout wraps the glyphs of its fragments anew, so the glyphs are what is told apart.
+    const auto same_line = [](const WrappedLine& p, const WrappedLine& q) {
+        return p.layout->unwrapped == q.layout->unwrapped &&
+               p.layout->wrap_boundaries == q.layout->wrap_boundaries &&
+               p.layout->wrap_width == q.layout->wrap_width && p.decorations == q.decorations;
+    };
+    return x.text == y.text && x.bounds == y.bounds && x.line_height == y.line_height && x.align == y.align &&
+           x.direction == y.direction &&
+           (x.lines == y.lines || std::ranges::equal(*x.lines, *y.lines, same_line));
+}
+
+/// Makes each line of `layout` that stands in `other` as it is share its fragments with that line. A flow
+/// that fits in its width lays out there as it does without one, and the two layouts then hold their
+/// fragments once.
+void share_alike_lines(InlineFlowLayout& layout, const InlineFlowLayout& other) {
+    const size_t count = std::min(layout.lines.size(), other.lines.size());
+    for (size_t index = 0; index < count; ++index) {
+        FlowLine& line = layout.lines[index];
+        const FlowLine& alike = other.lines[index];
+        if (line.range != alike.range || line.fragments.shares(alike.fragments) ||
+            line.fragments.size() != alike.fragments.size())
+            continue;
+        if (std::ranges::equal(line.fragments, alike.fragments, same_fragment))
+            line.fragments = alike.fragments;
+    }
+}
+
 /// Before the first line that a change can move, with room for the rule that moves a line end down with
 /// the word, the closing mark or the space after it.
 constexpr size_t reach_back = 64;
@@ -393,21 +434,26 @@ FlowLayoutCache::layout(std::optional<float> width_limit,
     MeasuredFlow flow = flow_;
     if (width_limit)
         fit(flow, std::max(*width_limit, 0.0F));
-    return layouts_.emplace_back(lay_out(std::move(flow), width_limit));
+    InlineFlowLayout laid = lay_out(std::move(flow), width_limit);
+    // Only against the layout without a width, which has a line for each paragraph: the work stays that of
+    // those few lines however long a flow that wraps is.
+    for (const std::shared_ptr<const InlineFlowLayout>& kept : layouts_) {
+        if (kept->width_limit.has_value() != width_limit.has_value())
+            share_alike_lines(laid, *kept);
+    }
+    return layouts_.emplace_back(std::make_shared<InlineFlowLayout>(std::move(laid)));
 }
 
-std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::lay_out(MeasuredFlow flow,
-                                                                 std::optional<float> width_limit) {
+InlineFlowLayout FlowLayoutCache::lay_out(MeasuredFlow flow, std::optional<float> width_limit) {
     if (before_) {
         const auto found = std::ranges::find(before_->layouts, width_limit, &InlineFlowLayout::width_limit);
         if (found != before_->layouts.end()) {
             const std::shared_ptr<const InlineFlowLayout> before = std::move(*found);
             before_->layouts.erase(found);
-            return std::make_shared<InlineFlowLayout>(
-                layout_changed_flow(std::move(flow), *before, before_->item_starts, before_->change));
+            return layout_changed_flow(std::move(flow), *before, before_->item_starts, before_->change);
         }
     }
-    return std::make_shared<InlineFlowLayout>(layout_measured_flow(std::move(flow), width_limit));
+    return layout_measured_flow(std::move(flow), width_limit);
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -61,7 +61,8 @@ InlineFlowLayout layout_measured_flow(MeasuredFlow flow, std::optional<float> wi
 InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& before,
                                      std::span<const size_t> starts_before, const FlowChange& change);
 
-/// The layouts of one flow at the last few widths.
+/// The layouts of one flow at the last few widths. Where one at a width has a line as the one without a width
+/// has it, the two share its fragments.
 class FlowLayoutCache {
 public:
     /// Drops the layouts unless `flow` equals the last one.
@@ -83,7 +84,7 @@ private:
         FlowChange change;
     };
 
-    std::shared_ptr<const InlineFlowLayout> lay_out(MeasuredFlow flow, std::optional<float> width_limit);
+    InlineFlowLayout lay_out(MeasuredFlow flow, std::optional<float> width_limit);
 
     MeasuredFlow flow_;
     /// The one used last is at the end.

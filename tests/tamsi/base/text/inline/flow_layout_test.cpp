@@ -514,6 +514,48 @@ TEST(FlowLayoutCache, SharesTheFragmentsOfTheLinesAnEditMovesWhole) {
     }
 }
 
+// A flow that fits its width lays out there as it does without a width, and the two layouts hold the
+// fragments of the lines they have alike once, whichever is laid out first and after an edit; a line that
+// wraps at the width has fragments of its own.
+TEST(FlowLayoutCache, TheLayoutsWithAndWithoutAWidthShareTheLinesTheyHaveAlike) {
+    const auto flow = [](std::string second) {
+        return flow_of({MeasuredText{"one x"}, MeasuredObject{{20, 10}, 10}, MeasuredText{"\n" + second}});
+    };
+    const struct {
+        const char* what;
+        std::string second;
+        float width;
+        bool width_first;
+        /// The lines of the layout at the width that share their fragments: these first ones.
+        size_t shared;
+    } cases[] = {
+        {"both lines fit", "two", 400, false, 2},
+        {"laid out at the width first", "two", 400, true, 2},
+        {"the second line wraps", "two three four five six", 100, false, 1},
+        {"both wrap", "two three four five six", 20, true, 0},
+    };
+    for (const auto& each : cases) {
+        FlowLayoutCache cache;
+        for (const std::string& second : {each.second, each.second + " y"}) {
+            const MeasuredFlow measured = flow(second);
+            cache.set_flow(measured);
+            const auto first = cache.layout(each.width_first ? std::optional(each.width) : std::nullopt);
+            const auto then = cache.layout(each.width_first ? std::nullopt : std::optional(each.width));
+            const auto& natural = each.width_first ? *then : *first;
+            const auto& fitted = each.width_first ? *first : *then;
+            EXPECT_EQ(described(natural), described(layout_measured_flow(measured, std::nullopt)))
+                << each.what;
+            EXPECT_EQ(described(fitted), described(layout_measured_flow(measured, each.width))) << each.what;
+            ASSERT_GE(fitted.lines.size(), each.shared) << each.what;
+            for (size_t line = 0; line < fitted.lines.size(); ++line)
+                EXPECT_EQ(line < natural.lines.size() &&
+                              fitted.lines[line].fragments.shares(natural.lines[line].fragments),
+                          line < each.shared)
+                    << each.what << ", " << second << ", line " << line;
+        }
+    }
+}
+
 TEST(FlowLayoutCache, ShapesOnlyTheEditedLineWhereTheBreaksStay) {
     // One word to a line, with room to spare.
     std::string text;
