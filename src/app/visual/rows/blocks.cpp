@@ -445,7 +445,7 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         BlockState& state = *drawn.state;
         BlockLook& look = state.look;
         // An equal node is as good as the one drawn; one of other leaves is drawn with what it is drawn with
-        // now, and the drawing tells of its leaves by their present keys.
+        // now. It is laid out and prepainted anew, which tells where its leaves lie by their present keys.
         look.node = std::move(node);
         if (moved != 0) {
             for (LeafKey& leaf : look.leaves)
@@ -453,7 +453,6 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
             for (auto& [leaf, colours] : look.foreground)
                 leaf += moved;
             look.backgrounds = moved_keys(std::move(look.backgrounds), moved);
-            drawn.last.geometry = moved_keys(std::move(drawn.last.geometry), moved);
             state.nodes = nodes;
         }
         drawn.stamp = 0;
@@ -465,28 +464,37 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
             return drawn_anew(std::move(last), state.drawing, look.backgrounds, AnyView(drawn.view));
         return drawn_again(std::move(last), state.drawing, look.backgrounds, AnyView(drawn.view));
     };
+    // Past an edit that moved leaves, the drawing that drew this block's leaves where they stood.
+    std::optional<std::size_t> from;
+    if (moved_ != 0) {
+        if (const std::optional<LeafKey> first = first_leaf(*node)) {
+            if (first_leaves_.empty()) {
+                for (std::size_t at = 0; at < last_.size(); ++at) {
+                    if (last_[at] && last_[at]->view && !last_[at]->state->look.leaves.empty())
+                        first_leaves_.emplace(last_[at]->state->look.leaves.front(), at);
+                }
+            }
+            if (const auto found = first_leaves_.find(*first - moved_); found != first_leaves_.end())
+                from = found->second;
+        }
+    }
+    const auto taken_from = [&](std::size_t at, LeafKey moved) {
+        if (!last_[at] || !takes(*last_[at], moved))
+            return false;
+        slot = std::move(last_[at]);
+        return true;
+    };
+    // Where both the drawing of its place and the one of its leaves draw what it draws, as for the second of
+    // two items alike after an Enter, it takes the one that stood first: the other is what a block after it
+    // draws.
+    if (from && *from < index && taken_from(*from, moved_))
+        return again(moved_);
+    if (index < last_.size() && taken_from(index, 0))
+        return again(0);
+    if (from && *from >= index && taken_from(*from, moved_))
+        return again(moved_);
     std::shared_ptr<BlockDrawing>* const here =
         index < last_.size() && last_[index] ? &last_[index] : nullptr;
-    if (here && takes(**here, 0)) {
-        slot = std::move(*here);
-        return again(0);
-    }
-    const std::optional<LeafKey> first = first_leaf(*node);
-    if (moved_ != 0 && first) {
-        if (first_leaves_.empty()) {
-            for (std::size_t at = 0; at < last_.size(); ++at) {
-                if (last_[at] && last_[at]->view && !last_[at]->state->look.leaves.empty())
-                    first_leaves_.emplace(last_[at]->state->look.leaves.front(), at);
-            }
-        }
-        if (const auto found = first_leaves_.find(*first - moved_); found != first_leaves_.end()) {
-            std::shared_ptr<BlockDrawing>& there = last_[found->second];
-            if (there && takes(*there, moved_)) {
-                slot = std::move(there);
-                return again(moved_);
-            }
-        }
-    }
     // Drawn anew in the drawing of its place, which keeps what its elements keep, unless the edit moved
     // leaves: that one may be what a block after it draws. An edit makes or takes one or two blocks; past
     // those, a block that finds no drawing of its leaves is drawn in that of its place again.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -246,12 +247,12 @@ protected:
                     text = now.find(']', text) + 1;
                 while (now[text] == ' ')
                     ++text;
-                told = fmt::format("edit {}: Backspace at the start of the item at {}", n, item);
+                told += fmt::format("edit {}: Backspace at the start of the item at {}", n, item);
                 select(text, text);
                 redraw();
                 press("backspace");
             } else if (n % 6 == 5) {
-                told = fmt::format("edit {}: undone", n);
+                told += fmt::format("edit {}: undone", n);
                 undo();
             } else {
                 auto edit = latex::testing::random_edit(
@@ -529,7 +530,7 @@ TEST_F(VisualRedraw, TheFrameAfterEachKeyInALongParagraphShowsWhatAFrameMadeAfre
             std::string told = fmt::format("edit {}: {} bytes at {} gave way to '{}'", n, edit.removed,
                                            first + edit.at, edit.inserted);
             if (n % 7 == 6) {
-                told = fmt::format("edit {}: undone", n);
+                told += fmt::format("edit {}: undone", n);
                 undo();
             } else {
                 make(edit, first);
@@ -553,7 +554,24 @@ TEST_F(VisualRedraw, KeysInALongListOfCrLfLinesDrawAgainTheItemsTheyChange) {
     keys_in_a_long_list("\r\n");
 }
 
-TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFindsThemWhereTheyStand) {
+/// Random Enters, joins, undos and redos in a long list, from a seed: QUORBIN_RANDOM_SEED runs that one in
+/// place of those a test run takes.
+class VisualRedrawOfAList : public VisualRedraw, public ::testing::WithParamInterface<std::uint32_t> {};
+
+std::vector<std::uint32_t> list_seeds() {
+    if (const char* seed = std::getenv("QUORBIN_RANDOM_SEED"))
+        return {static_cast<std::uint32_t>(std::atoll(seed))};
+    // Keys of these once went otherwise: 3 made two items alike, the second of which, after an Enter above
+    // them, took the drawing of its place where the item after it needed that one, and every later item was
+    // drawn anew; 5 made an Enter near the foot of the view; 7 joined an item of a number wider than the
+    // marker's least room, whose text the frame of the key laid out wider than the item and the frame after
+    // it, drawing the item's view on its own, to its width.
+    return {61, 3, 5, 7};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VisualRedrawOfAList, ::testing::ValuesIn(list_seeds()));
+
+TEST_P(VisualRedrawOfAList, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFindsThemWhereTheyStand) {
     // The items after an Enter that makes an item, a Backspace that joins two, or the undo or redo of either
     // draw what the items before them drew, with their leaves one place on or back: they are taken as they
     // were drawn, and the caret, a click, the pointer over a reference, a selection and the wheel find them
@@ -572,7 +590,7 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFind
     const auto redo = [&] {
         act([](editor::VisualEditor& self, Context& window) { self.history(false, window); });
     };
-    std::mt19937 random(61);
+    std::mt19937 random(GetParam());
     for (int n = 0; n < 30; ++n) {
         const std::string now = value();
         const std::size_t last = now.rfind("\\end{enumerate}");
@@ -583,34 +601,37 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFind
         // Among the first half, so that many items follow.
         const std::size_t item = items[1 + random() % (items.size() / 2)];
         const std::size_t text = item + 6;
-        std::string told;
+        std::string told = fmt::format("seed {}, ", GetParam());
         std::optional<std::size_t> place;
         std::function<void()> key;
+        // Letters typed after the key, each of which draws its item again.
+        std::size_t typed = 0;
         switch (n % 5) {
         case 0:
             place = text + random() % (now.find('$', text) - text);
-            told = fmt::format("edit {}: Enter at {} in the item at {}", n, *place, item);
+            told += fmt::format("edit {}: Enter at {} in the item at {}", n, *place, item);
             key = [&] { press("enter"); };
             break;
         case 1:
             place = text;
-            told = fmt::format("edit {}: Backspace at the start of the item at {}", n, item);
+            told += fmt::format("edit {}: Backspace at the start of the item at {}", n, item);
             key = [&] { press("backspace"); };
             break;
         case 2:
             place = now.find('\n', item);
-            told = fmt::format("edit {}: Enter at the end of the item at {}, and a word", n, item);
+            told += fmt::format("edit {}: Enter at the end of the item at {}, and a word", n, item);
             key = [&] {
                 press("enter");
                 type("New");
             };
+            typed = 3;
             break;
         case 3:
-            told = fmt::format("edit {}: undone", n);
+            told += fmt::format("edit {}: undone", n);
             key = [&] { undo(); };
             break;
         default:
-            told = fmt::format("edit {}: done again", n);
+            told += fmt::format("edit {}: done again", n);
             key = redo;
             break;
         }
@@ -624,8 +645,9 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFind
         // Every step changes the text: a Backspace at the start of an item's text joins it to the one above,
         // that after the inner list too.
         ASSERT_NE(value(), now) << told;
-        // The items about the edit alone are drawn anew, not the ten and more after it.
-        EXPECT_LE(items_drawn() - before, 4U) << told;
+        // The items about the edit alone are drawn anew, not the ten and more after it: the one or two that
+        // it changes, makes or takes, and the one typed in once for each letter.
+        EXPECT_LE(items_drawn() - before, 2 + typed) << told;
 
         // The item after the edit, against a frame drawn afresh: where its text and its reference stand, what
         // a click there and the pointer over the reference find; or, at every other edit, how a selection
@@ -639,6 +661,15 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFind
             editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
             redraw();
         };
+        // An edit near the foot of the view leaves the item after it below: the wheel brings it up.
+        const Bounds view = editor->rows.viewport_bounds();
+        const auto below = editor->caret_place(edited.find('.', ref), false);
+        ASSERT_TRUE(below) << told;
+        const float under = below->first.y + 40 - view.bottom();
+        if (under > 0) {
+            scroll(view.center(), ScrollDelta::pixels(0, -under));
+            redraw();
+        }
         if (n % 2 == 0) {
             const auto places = [&] {
                 return std::tuple(editor->caret_place(case_at + 2, false), editor->caret_place(ref, true),
@@ -691,6 +722,8 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawnAndFind
                 << told << ": scrolled";
             scroll(place->first, ScrollDelta::pixels(0, 120));
         }
+        if (under > 0)
+            scroll(view.center(), ScrollDelta::pixels(0, under));
         select(caret, caret);
         drawn_again_alike(told, false);
         if (HasFailure())
