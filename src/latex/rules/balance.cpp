@@ -69,8 +69,59 @@ std::optional<std::uint32_t> whole_chip(const projection::ChunkView& view,
     return found;
 }
 
+/// Calls `take` with each piece of markup that `segment` holds, in the order of the source: its construct,
+/// its role and its range in the chunk. A chip shown whole gives its command and its closing brace. Shown as
+/// source, pieces of markup run together into one segment with the text of that style around them, as a
+/// reference's source and the closing brace of the note around it; outside a leaf of source, where
+/// constructs stand for what their source makes, each of them is a piece of its own.
+template <typename Take>
+void each_piece(const projection::ChunkView& view, const projection::Leaf& leaf,
+                const projection::Segment& segment, Take take) {
+    if (const auto chip = whole_chip(view, segment)) {
+        const auto& occurrence = view.constructs[*chip];
+        take(*chip, Role::Begin, projection::LocalRange{occurrence.start, occurrence.group->start});
+        take(*chip, Role::End, projection::LocalRange{occurrence.group->end, occurrence.end});
+        return;
+    }
+    if (const auto piece = markup(view, segment)) {
+        take(piece->first, piece->second, segment.source);
+        return;
+    }
+    if (!segment.is_text() || !segment.style.has(projection::Style::Source) ||
+        leaf.is<projection::leaf_role::Source>())
+        return;
+    struct Piece {
+        std::uint32_t construct;
+        Role role;
+        projection::LocalRange range;
+    };
+    std::vector<Piece> pieces;
+    const auto inside = [&](projection::LocalRange range) {
+        return segment.source.start <= range.start && range.end <= segment.source.end;
+    };
+    for (std::uint32_t index = 0; index < view.constructs.size(); ++index) {
+        const auto& occurrence = view.constructs[index];
+        if (!occurrence.construct || !occurrence.group)
+            continue;
+        const projection::LocalRange opening{occurrence.start, occurrence.group->start};
+        const projection::LocalRange closing{occurrence.group->end, occurrence.end};
+        const bool chip = occurrence.construct->role == ConstructRole::Chip;
+        if (chip && !(inside(opening) && inside(closing)))
+            continue;
+        if (!chip && occurrence.construct->open != projection::OpenMode::Source)
+            continue;
+        if (inside(opening))
+            pieces.push_back({index, Role::Begin, opening});
+        if (inside(closing))
+            pieces.push_back({index, Role::End, closing});
+    }
+    std::ranges::stable_sort(pieces, {}, [](const Piece& piece) { return piece.range.start; });
+    for (const auto& piece : pieces)
+        take(piece.construct, piece.role, piece.range);
+}
+
 /// Calls `take` with each piece of markup of the chunks from `start`'s to `end`'s: its construct, its role
-/// and its range in the source. A chip shown whole gives its command and its closing brace.
+/// and its range in the source.
 template <typename Take>
 void each_markup(const projection::Projection& projection, std::size_t start, std::size_t end, Take take) {
     const std::size_t first = projection.chunk_at(projection::At{start});
@@ -78,20 +129,13 @@ void each_markup(const projection::Projection& projection, std::size_t start, st
     for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
         const std::size_t base = projection.chunks()[chunk].start().value();
-        for (const auto& leaf : view->leaves) {
-            for (const auto& segment : leaf.segments) {
-                if (const auto chip = whole_chip(*view, segment)) {
-                    const auto& occurrence = view->constructs[*chip];
-                    take(chunk, *view, *chip, Role::Begin,
-                         Range{base + occurrence.start.value(), base + occurrence.group->start.value()});
-                    take(chunk, *view, *chip, Role::End,
-                         Range{base + occurrence.group->end.value(), base + occurrence.end.value()});
-                } else if (const auto piece = markup(*view, segment)) {
-                    take(chunk, *view, piece->first, piece->second,
-                         Range{base + segment.source.start.value(), base + segment.source.end.value()});
-                }
-            }
-        }
+        for (const auto& leaf : view->leaves)
+            for (const auto& segment : leaf.segments)
+                each_piece(*view, leaf, segment,
+                           [&](std::uint32_t construct, Role role, projection::LocalRange piece) {
+                               take(chunk, *view, construct, role,
+                                    Range{base + piece.start.value(), base + piece.end.value()});
+                           });
     }
 }
 
@@ -174,22 +218,15 @@ std::optional<Delimiter> partner(const projection::Projection& projection, std::
         return Delimiter{std::string(projection.text(chunk).substr(from, to - from)), chunk, construct,
                          Range{base + from, base + to}, own_line};
     };
-    for (const auto& leaf : view->leaves) {
-        for (const auto& segment : leaf.segments) {
-            // A chip shown whole holds both its command and its closing brace.
-            if (const auto chip = whole_chip(*view, segment)) {
-                if (*chip != construct)
-                    continue;
-                const auto& occurrence = view->constructs[*chip];
-                return role == Role::Begin ? found(occurrence.start.value(), occurrence.group->start.value())
-                                           : found(occurrence.group->end.value(), occurrence.end.value());
-            }
-            const auto piece = markup(*view, segment);
-            if (piece && piece->first == construct && piece->second == role)
-                return found(segment.source.start.value(), segment.source.end.value());
-        }
-    }
-    return std::nullopt;
+    std::optional<Delimiter> result;
+    for (const auto& leaf : view->leaves)
+        for (const auto& segment : leaf.segments)
+            each_piece(*view, leaf, segment,
+                       [&](std::uint32_t each, Role side, projection::LocalRange piece) {
+                           if (!result && each == construct && side == role)
+                               result = found(piece.start.value(), piece.end.value());
+                       });
+    return result;
 }
 
 bool starts_with_break(std::string_view text) {

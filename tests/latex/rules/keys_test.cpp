@@ -899,6 +899,29 @@ TEST(DeleteKey, WordKeysTakeChipsAndNotesWholeAndKeepArgumentsBraced) {
             << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
 }
 
+// Shown as source, a reference and the closing brace of the note around it run together: the brace is
+// still the note's, which no key at the end of the note's text takes alone.
+TEST(DeleteKey, KeepsTheBraceOfANoteThatEndsWithAChipOrFormatting) {
+    struct Case {
+        const char* marked;
+        bool forward;
+        bool by_word;
+        const char* expected;
+    } cases[] = {
+        {"A\\footnote{Has \\ref{c}|} b", true, false, "A\\footnote{Has \\ref{c}}| b"},
+        {"A\\footnote{Has \\ref{c}|} b", true, true, "A\\footnote{Has \\ref{c}}| b"},
+        {"A\\footnote{Has \\cite{k}|}\r\nb\r\n", true, false, "A\\footnote{Has \\cite{k}}|\r\nb\r\n"},
+        {"A\\footnote{Has \\emph{x}|} b", true, true, "A\\footnote{Has \\emph{x}}| b"},
+        {"\\begin{itemize}\n\\item A\\footnote{See \\ref{c}|} b\n\\end{itemize}\n", true, false,
+         "\\begin{itemize}\n\\item A\\footnote{See \\ref{c}}| b\n\\end{itemize}\n"},
+        // The reference itself still goes whole from its edge.
+        {"A\\footnote{Has \\ref{c}|} b", false, false, "A\\footnote{Has |} b"},
+    };
+    for (const auto& [marked, forward, by_word, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward, by_word), expected)
+            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+}
+
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
     struct Case {
         const char* marked;
@@ -1174,4 +1197,5 @@ TEST(KeyRules, EnterInAChipAndBackspaceAcrossLinesReadTheChunksAroundThem) {
 }
 
 }  // namespace
+
 }  // namespace quorbin::latex::rules::keys
