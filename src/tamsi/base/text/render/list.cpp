@@ -149,6 +149,9 @@ private:
     /// The marker's room, with the gap after it: where the items' text starts.
     float marker_column() const { return marker_width_; }
     float marker_gap() const { return 0.3F * marker_width_; }
+    /// How far a wide marker may stand out before its room: enough for a number of three digits, and within
+    /// the margin before a list in the pane or in a theorem's box.
+    float marker_overhang() const { return 0.75F * marker_width_; }
 
     Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
                                  Element content) const {
@@ -159,18 +162,22 @@ private:
         } else if (!options_.in_task) {
             // The marker's room is as wide for every item, so that the text of each starts in one line, and
             // what continues it after an inner list under it: a marker wider than its room, as "10.", stands
-            // out before the room, as a typeset list sets it.
-            row.child(
-                div()
-                    .flex_none()
-                    .w(marker_width_)
-                    .flex_row_dir(direction)
-                    .justify_end()
-                    .pe(marker_gap(), direction)
-                    .text_color(style.muted_color)
-                    .refine_style(style.list_item)
-                    .child(div().flex_none().child(
-                        item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth))));
+            // out before the room, as a typeset list sets it. It stands out no further than the margin that
+            // the pane or the item around the list leaves blank: a marker wider than that, as a long label,
+            // widens the room and pushes the first line's text instead.
+            row.child(div()
+                          .flex_none()
+                          .min_w(marker_width_)
+                          .flex_row_dir(direction)
+                          .justify_end()
+                          .pe(marker_gap(), direction)
+                          .text_color(style.muted_color)
+                          .refine_style(style.list_item)
+                          .child(div()
+                                     .flex_none()
+                                     .ms(-marker_overhang(), direction)
+                                     .child(item.marker ? *item.marker
+                                                        : list_item_prefix(list_, ordinal, options_.depth))));
         }
         return std::move(row).child(
             div()

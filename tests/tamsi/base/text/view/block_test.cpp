@@ -145,6 +145,58 @@ TEST_F(BlockRendering, AWideMarkerLeavesTheItemsTextInLineWithTheOthers) {
     }
 }
 
+// A label too wide to stand out before the room into the pane's margin, as a long label given to an item,
+// widens the room and pushes the first line's text, so that it is drawn whole and not over the text; the
+// other items' text, and the label's item's later blocks, stay in line.
+TEST_F(BlockRendering, ALongLabelStaysInThePaneAndPushesItsFirstLine) {
+    const auto item = [](std::optional<std::string_view> marker, std::string_view first,
+                         std::optional<std::string_view> later = std::nullopt) {
+        ListItem result{.children = {Paragraph(SharedString(first))}};
+        if (marker)
+            result.marker = SharedString(*marker);
+        if (later)
+            result.children.push_back(Paragraph(SharedString(*later)));
+        return result;
+    };
+    for (const auto language : {LayoutDirection::LeftToRight, LayoutDirection::RightToLeft}) {
+        SCOPED_TRACE(language == LayoutDirection::RightToLeft ? "right to left" : "left to right");
+        set_global(GlobalLayoutDirection{language});
+        const bool rtl = language == LayoutDirection::RightToLeft;
+        ListBlock inner;
+        inner.children = {item("inner long label", "inner text")};
+        ListItem outer = item("outer long label", "outer text", "outer later");
+        outer.children.push_back(std::move(inner));
+        ListBlock list;
+        list.children = {item(std::nullopt, "plain"), std::move(outer), item("10.", "ten")};
+        document = {};
+        document.push(std::move(list));
+        show([this](Context& context) {
+            return div().text_size(16_px).line_height(20_px).px(20_px).child(
+                div().id("list").child(render_root_block(document, 0, nodes, context)));
+        });
+        for (const auto* text : {"plain", "outer long label", "outer text", "outer later", "inner long label",
+                                 "inner text", "10.", "ten"})
+            ASSERT_TRUE(find_text(text)) << text;
+        // Where a text starts and ends, from the list's start toward its end.
+        const Bounds edge = bounds_of("list");
+        const auto start = [&](std::string_view text) {
+            return rtl ? edge.right() - find_text(text)->right() : find_text(text)->left() - edge.left();
+        };
+        const auto end = [&](std::string_view text) {
+            return rtl ? edge.right() - find_text(text)->left() : find_text(text)->right() - edge.left();
+        };
+        const float pane = 20;
+        EXPECT_GE(start("outer long label"), -pane);
+        EXPECT_LT(end("outer long label"), start("outer text"));
+        EXPECT_GT(start("outer text"), start("plain"));
+        // A nested label stands out into the outer item's room no further, and stays before its own text.
+        EXPECT_GE(start("inner long label"), start("plain") - pane);
+        EXPECT_LT(end("inner long label"), start("inner text"));
+        for (const auto* text : {"ten", "outer later"})
+            EXPECT_NEAR(start(text), start("plain"), 1) << text;
+    }
+}
+
 TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     show_markdown("1. a\n   - b\n\n> c");
