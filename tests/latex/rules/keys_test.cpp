@@ -900,7 +900,8 @@ TEST(DeleteKey, WordKeysTakeChipsAndNotesWholeAndKeepArgumentsBraced) {
 }
 
 // Shown as source, a reference and the closing brace of the note around it run together: the brace is
-// still the note's, which no key at the end of the note's text takes alone.
+// still the note's, which no key at the end of the note's text, nor a selection from inside the note, takes
+// alone.
 TEST(DeleteKey, KeepsTheBraceOfANoteThatEndsWithAChipOrFormatting) {
     struct Case {
         const char* marked;
@@ -916,6 +917,9 @@ TEST(DeleteKey, KeepsTheBraceOfANoteThatEndsWithAChipOrFormatting) {
          "\\begin{itemize}\n\\item A\\footnote{See \\ref{c}}| b\n\\end{itemize}\n"},
         // The reference itself still goes whole from its edge.
         {"A\\footnote{Has \\ref{c}|} b", false, false, "A\\footnote{Has |} b"},
+        // A selection over the reference and on past the note keeps the brace as well.
+        {"A\\footnote{Has «\\ref{c}}» b", false, false, "A\\footnote{Has }| b"},
+        {"A\\footnote{Has «\\ref{c}} b»", true, false, "A\\footnote{Has }|"},
     };
     for (const auto& [marked, forward, by_word, expected] : cases)
         EXPECT_EQ(deleted(marked, forward, by_word), expected)
