@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <xcb/xcb.h>
 
@@ -96,6 +98,21 @@ TEST_F(HostTest, AShortcutThatAFilePanelHasNoUseForGoesToTheApplicationsOwnKeys)
         press(Qt::Key_Q, Qt::ControlModifier, QString(QChar(0x11)));
         EXPECT_THAT(offered, ElementsAre("ctrl-q"));
         EXPECT_FALSE(answered);
+        if (index == 0) {
+            // A part of a path typed into the field shows the folders it may stand for, in a list that takes
+            // the keys while it shows and hands them to the field.
+            const QTemporaryDir folder;
+            ASSERT_TRUE(QDir(folder.path()).mkdir("chapters"));
+            for (const QChar letter : folder.path() + "/chap")
+                press(letter.toUpper().unicode(), Qt::NoModifier, letter);
+            ASSERT_TRUE(runs_until([] { return QApplication::activePopupWidget() != nullptr; }));
+            QWidget* list = QApplication::activePopupWidget();
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QString(QChar(0x11)));
+            QApplication::sendEvent(list->focusWidget() ? list->focusWidget() : list, &key);
+            EXPECT_THAT(offered, ElementsAre("ctrl-q", "ctrl-q"));
+            list->close();
+            offered.pop_back();
+        }
         press(Qt::Key_Escape, Qt::NoModifier, "\x1b");
         EXPECT_TRUE(runs_until([&] { return answered && shown_file_panels().empty(); }));
         EXPECT_THAT(offered, ElementsAre("ctrl-q"));

@@ -6,6 +6,7 @@
 #include "platform/task/clock.h"
 #include "platform/window/window_options.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -52,8 +53,8 @@ public:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return false;
-        auto* widget = qobject_cast<QWidget*>(receiver);
-        if (!widget || (widget != this && !isAncestorOf(widget)))
+        QWidget* widget = key_target(qobject_cast<QWidget*>(receiver));
+        if (!widget)
             return false;
         auto& key = static_cast<QKeyEvent&>(*event);
         // Plain keys are the panel's: they type, move and answer it.
@@ -70,6 +71,14 @@ public:
     }
 
 private:
+    /// The part of the panel that a key sent to `receiver` is for. A list that a part pops up, as the field's
+    /// list of completions, takes the keys while it shows and hands them to the part, which keeps the focus.
+    QWidget* key_target(QWidget* receiver) const {
+        if (receiver && receiver->window()->windowType() == Qt::Popup)
+            receiver = QApplication::focusWidget();
+        return receiver && (receiver == this || isAncestorOf(receiver)) ? receiver : nullptr;
+    }
+
     bool files_and_folders_;
     UnusedKey unused_key_;
 };
