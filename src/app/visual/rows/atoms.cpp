@@ -267,6 +267,11 @@ std::size_t Builder::own_label_nodes(const std::vector<projection::Block>& item)
         }));
 }
 
+bool Builder::item_labelled(const std::vector<projection::Block>& item) {
+    const auto role = item_leaf(*view_, item).second;
+    return role && role->labelled;
+}
+
 std::optional<std::string> Builder::item_marker(const std::vector<projection::Block>& item,
                                                 std::uint32_t& counter) {
     const auto [leaf, role] = item_leaf(*view_, item);

@@ -456,8 +456,10 @@ BlockNode Builder::list(const projection::block::List& list) {
     std::uint32_t counter = 0;
     for (const auto& entry : list.items) {
         text::ListItem item;
-        if (auto marker = item_marker(entry, counter))
+        if (auto marker = item_marker(entry, counter)) {
             item.marker = SharedString(*marker);
+            item.marker_is_label = item_labelled(entry);
+        }
         item.label_nodes = own_label_nodes(entry);
         for (std::size_t i = 0; i < entry.size();) {
             std::size_t run = i;

@@ -36,6 +36,8 @@ public:
     /// The marker of a list item; steps `counter` for items without a label of their own.
     std::optional<std::string> item_marker(const std::vector<latex::projection::Block>& item,
                                            std::uint32_t& counter);
+    /// Whether a list item's marker is the label written for it, in place of its bullet or number.
+    bool item_labelled(const std::vector<latex::projection::Block>& item);
     /// How many inline nodes of a list item's first paragraph are the label it draws in its line; none for an
     /// item whose marker shows its label, or that has none.
     std::size_t own_label_nodes(const std::vector<latex::projection::Block>& item);

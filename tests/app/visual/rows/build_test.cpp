@@ -142,9 +142,14 @@ TEST_F(RowsTest, ListItemsGetMarkersByKindAndDepth) {
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->ordered);
     std::vector<std::string> markers;
-    for (const auto& item : list->children)
+    std::vector<bool> labels;
+    for (const auto& item : list->children) {
         markers.push_back(std::string(item.as<text::ListItem>()->marker.value_or("none")));
+        labels.push_back(item.as<text::ListItem>()->marker_is_label);
+    }
     EXPECT_EQ(markers, (std::vector<std::string>{"1.", "2.", "\u2014 x\u00A0y", "3."}));
+    // A label may be as wide as any text, which the list draws otherwise than its numbers.
+    EXPECT_EQ(labels, (std::vector<bool>{false, false, true, false}));
 
     // The nested list is lettered; the last item's three paragraphs are one container.
     const auto& second = *list->children[1].as<text::ListItem>();

@@ -61,6 +61,9 @@ struct ListItem {
     Blocks children;
     /// Shown in place of the bullet or number.
     std::optional<SharedString> marker;
+    /// Whether `marker` is a label written for the item, which may be as wide as any text, rather than its
+    /// bullet or number.
+    bool marker_is_label = false;
     /// Where the item draws its own label at the start of its first paragraph, in place of a marker: how many
     /// of that paragraph's inline nodes the label is. It stands in the marker's column.
     size_t label_nodes = 0;

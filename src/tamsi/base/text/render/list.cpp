@@ -3,6 +3,8 @@
 #include "tamsi/base/text/render/list_marker.h"
 #include "tamsi/base/text/render/parts.h"
 
+#include <algorithm>
+
 namespace quorbin::tamsi::base::text {
 
 namespace {
@@ -150,8 +152,13 @@ private:
     float marker_column() const { return marker_width_; }
     float marker_gap() const { return 0.3F * marker_width_; }
     /// How far a wide marker may stand out before its room: enough for a number of three digits, and within
-    /// the margin before a list in the pane or in a theorem's box.
-    float marker_overhang() const { return 0.75F * marker_width_; }
+    /// the margin before a list in the pane or in a theorem's box. A label may be as wide as any text, and
+    /// the box's margin is a rem, which larger text does not widen: a label stands out no further than that,
+    /// lest it reach under the box's edge, and widens its room beyond.
+    float marker_overhang(const ListItem& item) const {
+        const float overhang = 0.75F * marker_width_;
+        return item.marker_is_label ? std::min(overhang, 0.9F * context_.rem_size()) : overhang;
+    }
 
     Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
                                  Element content) const {
@@ -175,7 +182,7 @@ private:
                           .refine_style(style.list_item)
                           .child(div()
                                      .flex_none()
-                                     .ms(-marker_overhang(), direction)
+                                     .ms(-marker_overhang(item), direction)
                                      .child(item.marker ? *item.marker
                                                         : list_item_prefix(list_, ordinal, options_.depth))));
         }

@@ -152,15 +152,23 @@ TEST_F(BlockRendering, ALongLabelStaysInThePaneAndPushesItsFirstLine) {
     const auto item = [](std::optional<std::string_view> marker, std::string_view first,
                          std::optional<std::string_view> later = std::nullopt) {
         ListItem result{.children = {Paragraph(SharedString(first))}};
-        if (marker)
+        if (marker) {
             result.marker = SharedString(*marker);
+            result.marker_is_label = marker->find("label") != std::string_view::npos;
+        }
         if (later)
             result.children.push_back(Paragraph(SharedString(*later)));
         return result;
     };
-    for (const auto language : {LayoutDirection::LeftToRight, LayoutDirection::RightToLeft}) {
-        SCOPED_TRACE(language == LayoutDirection::RightToLeft ? "right to left" : "left to right");
+    // A theorem's box leaves a rem before a list, which larger text does not widen.
+    for (const auto [language, body] : {std::pair{LayoutDirection::LeftToRight, 16.0F},
+                                        {LayoutDirection::RightToLeft, 16.0F},
+                                        {LayoutDirection::LeftToRight, 28.0F}}) {
+        SCOPED_TRACE(
+            std::string(language == LayoutDirection::RightToLeft ? "right to left" : "left to right") +
+            ", text of " + std::to_string(static_cast<int>(body)) + " px");
         set_global(GlobalLayoutDirection{language});
+        nodes.text_size = body;
         const bool rtl = language == LayoutDirection::RightToLeft;
         ListBlock inner;
         inner.children = {item("inner long label", "inner text")};
@@ -170,9 +178,14 @@ TEST_F(BlockRendering, ALongLabelStaysInThePaneAndPushesItsFirstLine) {
         list.children = {item(std::nullopt, "plain"), std::move(outer), item("10.", "ten")};
         document = {};
         document.push(std::move(list));
-        show([this](Context& context) {
-            return div().text_size(16_px).line_height(20_px).px(20_px).child(
-                div().id("list").child(render_root_block(document, 0, nodes, context)));
+        float pane = 0;
+        show([&](Context& context) {
+            pane = context.rem_size();
+            return div()
+                .text_size(px(body))
+                .line_height(px(1.25F * body))
+                .px(px(pane))
+                .child(div().id("list").child(render_root_block(document, 0, nodes, context)));
         });
         for (const auto* text : {"plain", "outer long label", "outer text", "outer later", "inner long label",
                                  "inner text", "10.", "ten"})
@@ -185,7 +198,6 @@ TEST_F(BlockRendering, ALongLabelStaysInThePaneAndPushesItsFirstLine) {
         const auto end = [&](std::string_view text) {
             return rtl ? edge.right() - find_text(text)->left() : find_text(text)->right() - edge.left();
         };
-        const float pane = 20;
         EXPECT_GE(start("outer long label"), -pane);
         EXPECT_LT(end("outer long label"), start("outer text"));
         EXPECT_GT(start("outer text"), start("plain"));
