@@ -9,6 +9,11 @@ namespace quorbin {
 /// the next frame may copy: what the view read and kept while it was laid out is part of it.
 Element laid_out_as_cached(AnyView view);
 
+/// Whether the kept drawing whose content is being made around the present element last made it in `frame` or
+/// before, and lay in the frame before this one, drawn or copied: what that content showed in `frame` is
+/// still on screen as it was, though the frames since drew nothing inside it.
+bool unchanged_since(std::uint64_t frame, const Context& context);
+
 /// The id under which `cached(view, ...)` draws the view, as `Frame::drawn_afresh` lists it.
 ElementId cached_view_id(const AnyView& view);
 

@@ -24,6 +24,8 @@ struct Cache;
 /// Where a view's drawing lies in a frame.
 struct Drawing {
     std::uint64_t frame = 0;
+    /// The frame in which its content was last made; the frames since copied it.
+    std::uint64_t made = 0;
     Surroundings surroundings;
     Frame::Mark prepaint_from, prepaint_to, paint_from, paint_to;
     /// Hovered hitboxes of its own, outside the drawings inside it.
@@ -51,6 +53,8 @@ struct Cache {
 
 /// The list that a kept drawing being drawn afresh adds the kept drawings inside it to.
 std::vector<Cache*>* drawn_inside = nullptr;
+/// The last drawing of the kept drawing whose content is being made, while it is.
+const Drawing* made_around = nullptr;
 
 class KeptDrawing;
 std::unique_ptr<KeptDrawing> view_again(const Cache& cache);
@@ -132,8 +136,10 @@ private:
         taken_->redraw_token = &cache_->redraw_token;
         LayoutId laid_out;
         window.take_layout(taken_, [&] {
+            const Drawing* outer_made = std::exchange(made_around, &cache_->last);
             content_ = content(*cache_, context);
             laid_out = content_.request_layout(context);
+            made_around = outer_made;
         });
         return laid_out;
     }
@@ -152,6 +158,7 @@ private:
         const auto unrepeatable = window.unrepeatable_draws;
         if (can_reuse(window)) {
             copying_ = true;
+            now_.made = cache_->last.made;
             now_.inside = cache_->last.inside;
             now_.deferred = cache_->last.deferred;
             auto* outer_deferred = std::exchange(window.keeping_deferred, nullptr);
@@ -162,6 +169,7 @@ private:
             window.keeping_deferred = outer_deferred;
         } else {
             copying_ = false;
+            now_.made = now_.frame;
             inner_.clear();
             // Content made by the one who lays it out is not a drawing that might have been copied.
             if (window.inspected && !taken_)
@@ -176,8 +184,10 @@ private:
                     content_.prepaint(context);
                 } else {
                     const auto outer_size = std::exchange(window.root_size, bounds.size);
+                    const Drawing* outer_made = std::exchange(made_around, &cache_->last);
                     content_ = content(*cache_, context);
                     content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
+                    made_around = outer_made;
                     window.root_size = outer_size;
                 }
                 window.keeping_deferred = outer_deferred;
@@ -523,6 +533,11 @@ Element cached(AnyView view, const LayoutStyle& style) {
 Element detail::memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
                      std::function<Element(Context&)> render) {
     return Memo(id, std::move(inputs), style, std::move(render));
+}
+
+bool unchanged_since(std::uint64_t frame, const Context& context) {
+    return made_around && made_around->made != 0 && made_around->made <= frame &&
+           made_around->frame + 1 == context.frame_number();
 }
 
 Element laid_out_as_cached(AnyView view) {

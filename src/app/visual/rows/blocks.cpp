@@ -3,6 +3,7 @@
 #include "app/visual/assets.h"
 #include "app/visual/rows/atom.h"
 #include "app/visual/rows/drawing.h"
+#include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
 #include "platform/window/context.h"
@@ -379,7 +380,7 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
                                                               around, context);
     };
     const std::uint64_t frame = context.frame_number();
-    if (before && drawn->last.height && around.width > 0 && drawn_before(drawn->last.frame, frame)) {
+    if (before && drawn->last.height && around.width > 0 && drawn_before(drawn->last.frame, frame, context)) {
         const bool same = same_look();
         if ((same && drawn->state->inside->all_measured()) || (!same && items_redrawn())) {
             // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
@@ -431,7 +432,8 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
                                      const BlockSurroundings& around, Context& context) {
     const std::uint64_t frame = context.frame_number();
     const auto takes = [&](const BlockDrawing& drawn, LeafKey moved) {
-        if (!drawn.view || !drawn.last.height || around.width <= 0 || !drawn_before(drawn.last.frame, frame))
+        if (!drawn.view || !drawn.last.height || around.width <= 0 ||
+            !drawn_before(drawn.last.frame, frame, context))
             return false;
         // The drawings inside one moved to other leaves would tell of the leaves they drew.
         const BlockDrawings& inside = *drawn.state->inside;
@@ -533,7 +535,7 @@ bool BlockDrawings::redraw_in_place(std::span<const text::ItemBlockPair> pairs,
     std::vector<std::shared_ptr<const BlockNode>> kept(pairs.size());
     for (std::size_t index = 0; index < pairs.size(); ++index) {
         const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
-        if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame))
+        if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame, context))
             return false;
         const text::ItemBlockPair& pair = pairs[index];
         const ElementId item = item_block_id(id);
@@ -590,10 +592,17 @@ void BlockDrawings::taken_whole(std::uint64_t frame) {
     }
 }
 
-bool BlockDrawings::drawn_before(std::uint64_t last, std::uint64_t frame) const {
+bool BlockDrawings::drawn_before(std::uint64_t last, std::uint64_t frame, const Context& context) const {
+    if (last >= frame)
+        return false;
     // Drawn in the run or just before it, when the run goes on to the frame before: every frame since took
     // that drawing again. The run may reach this frame, when the row's view is drawn again inside it.
-    return last + 1 == frame || (last < frame && last + 1 >= whole_from_ && whole_to_ + 1 >= frame);
+    const std::uint64_t shown = last + 1 >= whole_from_ ? std::max(last, whole_to_) : last;
+    if (shown + 1 >= frame)
+        return true;
+    // Frames that drew only what lies around the editor, such as the header after a save, copied the drawing
+    // that holds it whole, without a word to the rows.
+    return unchanged_since(shown, context);
 }
 
 void BlockDrawings::keep(std::size_t count) {

@@ -117,8 +117,8 @@ private:
                       std::uint64_t stamp);
 
     /// Whether a block whose last drawing is `last` was drawn in the frame before `frame`, itself or inside
-    /// its row's drawing taken again.
-    bool drawn_before(std::uint64_t last, std::uint64_t frame) const;
+    /// its row's drawing taken again, or is shown as then by the drawing around it, copied since.
+    bool drawn_before(std::uint64_t last, std::uint64_t frame, const Context& context) const;
 
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
     /// While the blocks are drawn anew in order, their last drawings, each until a block takes it.

@@ -554,6 +554,56 @@ TEST_F(VisualRedraw, KeysInALongListOfCrLfLinesDrawAgainTheItemsTheyChange) {
     keys_in_a_long_list("\r\n");
 }
 
+TEST_F(VisualRedraw, AKeyAfterAFrameThatDrewOnlyWhatLiesAroundTheEditorDrawsItsItemAlone) {
+    // The editor under a label that a frame draws again on its own, as a save draws the header: that frame
+    // copies the editor's drawing whole, and the rows inside it hear nothing of it.
+    std::string list = "\\begin{itemize}\n";
+    for (int i = 0; i < 30; ++i)
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
+    list += "\\end{itemize}";
+    text = testing::article("Before the list.\n\n" + list + "\n\nAfter the list.");
+    int saves = 0;
+    const auto label = make_entity<test::FunctionView>(
+        [&saves](Context&) -> Element { return div().child(fmt::format("Saved {} times", saves)); });
+    show_in_root([&](Context& context) -> Element {
+        if (!editor) {
+            source = tamsi::base::input::make_editor(context, {"latex", text});
+            editor = make_entity<editor::VisualEditor>(source, untypeset_pictures());
+        }
+        return div()
+            .size_full()
+            .flex()
+            .flex_col()
+            .child(cached(label, Style().w_full().h(24_px).layout))
+            .child(cached(editor, Style().flex_1().w_full().layout));
+    });
+    update([&](Context& window) {
+        editor.update([&](editor::VisualEditor& self) {
+            self.file_opened(true, editor::SyncReason::Fresh);
+            self.focus.focus(window);
+        });
+    });
+    redraw();
+    caret_at("Case 12 holds", 5);
+    answered();
+    const auto items_drawn = [&] { return editor->row_cache->item_blocks_drawn(caret_chunk()).value_or(0); };
+    type("q");
+    for (const int frames_around : {0, 1, 2}) {
+        SCOPED_TRACE(fmt::format("{} frames drew the label alone before the key", frames_around));
+        for (int frame = 0; frame < frames_around; ++frame) {
+            update([&](Context&) {
+                ++saves;
+                label.notify();
+            });
+        }
+        const std::size_t before = items_drawn();
+        type("w");
+        EXPECT_EQ(items_drawn() - before, 1U);
+    }
+    EXPECT_TRUE(shows("Saved 3 times"));
+    EXPECT_NE(value().find("Case qwww12 holds"), std::string::npos);
+}
+
 /// Random Enters, joins, undos and redos in a long list, from a seed: QUORBIN_RANDOM_SEED runs that one in
 /// place of those a test run takes.
 class VisualRedrawOfAList : public VisualRedraw, public ::testing::WithParamInterface<std::uint32_t> {};
