@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QDropEvent>
@@ -112,6 +113,24 @@ TEST_F(HostTest, AShortcutThatAFilePanelHasNoUseForGoesToTheApplicationsOwnKeys)
             EXPECT_THAT(offered, ElementsAre("ctrl-q", "ctrl-q"));
             list->close();
             offered.pop_back();
+        }
+        // The lists of its drop-downs, "Look in:" and "Files of type:", take the focus while they show.
+        while (QWidget* list = QApplication::activePopupWidget())
+            list->close();
+        for (QComboBox* drop_down : panel->findChildren<QComboBox*>()) {
+            if (!drop_down->isVisible())
+                continue;
+            SCOPED_TRACE(drop_down->objectName().toStdString());
+            drop_down->showPopup();
+            ASSERT_TRUE(runs_until([] { return QApplication::activePopupWidget() != nullptr; }));
+            QWidget* list = QApplication::activePopupWidget();
+            ASSERT_TRUE(list->focusWidget());
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QString(QChar(0x11)));
+            QApplication::sendEvent(list->focusWidget(), &key);
+            EXPECT_THAT(offered, ElementsAre("ctrl-q", "ctrl-q"));
+            drop_down->hidePopup();
+            ASSERT_TRUE(runs_until([&] { return !list->isVisible(); }));
+            offered = {"ctrl-q"};
         }
         press(Qt::Key_Escape, Qt::NoModifier, "\x1b");
         EXPECT_TRUE(runs_until([&] { return answered && shown_file_panels().empty(); }));

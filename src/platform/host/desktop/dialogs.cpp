@@ -71,13 +71,23 @@ public:
     }
 
 private:
-    /// The part of the panel that a key sent to `receiver` is for. A list that a part pops up, as the field's
-    /// list of completions, takes the keys while it shows and hands them to the part, which keeps the focus.
+    /// The part of the panel that a key sent to `receiver` is for. A list that a part pops up lies in a
+    /// window of its own: the field's list of completions takes the keys while it shows and hands them to the
+    /// field, which keeps the focus, and the list that a drop-down such as "Look in:" opens takes the focus
+    /// itself, so that its part is the one it was popped up from.
     QWidget* key_target(QWidget* receiver) const {
-        if (receiver && receiver->window()->windowType() == Qt::Popup)
-            receiver = QApplication::focusWidget();
-        return receiver && (receiver == this || isAncestorOf(receiver)) ? receiver : nullptr;
+        if (!receiver)
+            return nullptr;
+        if (QWidget* popup = receiver->window(); popup->windowType() == Qt::Popup) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus->window() == popup)
+                return is_part(popup->parentWidget()) ? focus : nullptr;
+            receiver = focus;
+        }
+        return is_part(receiver) ? receiver : nullptr;
     }
+
+    bool is_part(const QWidget* widget) const { return widget && (widget == this || isAncestorOf(widget)); }
 
     bool files_and_folders_;
     UnusedKey unused_key_;
