@@ -438,8 +438,17 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels, size_t width) {
     Grounds grounds;
     const size_t end = pixels.size() - pixels.size() % pixel_size;
     size_t run = 0;
-    // How many long runs each colour has had; a rule under a heading has one.
-    std::vector<std::pair<std::uint32_t, size_t>> runs;
+    // How many rows each colour has had long runs in, and whether two of them were next to each other. A
+    // rule under a heading has one row, and the rules of a table a row or two each, which the crossing rules
+    // cut into a run for each cell; a ground lies over rows next to each other, at least above or below the
+    // letters on it.
+    struct Rows {
+        std::uint32_t colour = 0;
+        size_t count = 0;
+        size_t last = 0;
+        bool adjoining = false;
+    };
+    std::vector<Rows> runs;
     const auto take = [&](size_t run_end) {
         const size_t length = (run_end - run) / pixel_size;
         if (length < ground_run || grounds.size() == most_grounds)
@@ -450,11 +459,16 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels, size_t width) {
         if (colour == colour_bits || is_ink<order>(colour) ||
             std::ranges::find(grounds, colour, &Ground::light) != grounds.end())
             return;
-        auto counted = std::ranges::find(runs, colour, &decltype(runs)::value_type::first);
+        const size_t first_row = run / pixel_size / row;
+        auto counted = std::ranges::find(runs, colour, &Rows::colour);
         if (counted == runs.end())
-            counted = runs.insert(runs.end(), {colour, 0});
-        counted->second += length > row ? ground_rows : 1;
-        if (counted->second >= ground_rows)
+            counted = runs.insert(runs.end(), {colour, 0, first_row});
+        if (counted->count == 0 || first_row != counted->last) {
+            counted->adjoining = counted->adjoining || (counted->count > 0 && first_row == counted->last + 1);
+            ++counted->count;
+        }
+        counted->last = (run_end - pixel_size) / pixel_size / row;
+        if (length > row || (counted->count >= ground_rows && counted->adjoining))
             grounds.push_back(ground_of<order>(colour));
     };
     std::uint32_t run_colour = end > 0 ? colour_at(pixels, 0) : 0;

@@ -380,6 +380,64 @@ TEST_P(DarkSlides, TextOnEveryBoxStandsOutAsMuchAsReadableTextMust) {
     EXPECT_EQ(shown.size(), 7u);
 }
 
+/// A table ruled as most are, with \hline and vertical rules, and words set close to the rules.
+Bytes ruled_table_pdf() {
+    static const Bytes pdf = [] {
+        const test::TemporaryFolder folder;
+        folder.write("table.tex", R"(\documentclass{article}
+\usepackage[paperwidth=3in,paperheight=2in,margin=0.2in]{geometry}
+\pagestyle{empty}
+\begin{document}
+\begin{tabular}{|l|c|r|}
+\hline
+Name & Value & Note \\
+\hline
+First & $x_1$ & one \\
+Second & 42 & two \\
+\hline
+\end{tabular}
+\end{document}
+)");
+        must(os::run({"pdflatex", {"-interaction=batchmode", "table.tex"}, folder.path()}));
+        return std::make_shared<const std::string>(must(os::read_file(folder / "table.pdf")));
+    }();
+    return pdf;
+}
+
+class DarkTables : public testing::TestWithParam<float> {};
+
+// The zooms of the viewer, where the rules are a pixel or two of greys and black.
+INSTANTIATE_TEST_SUITE_P(Render, DarkTables, testing::Values(0.8f, 1.0f, 1.25f, 1.5f, 2.0f, 3.0f, 4.0f));
+
+TEST_P(DarkTables, RulesLeaveTheCellsAsThePaperAndTheText) {
+    const Bytes pdf = ruled_table_pdf();
+    const std::array<size_t, 1> first{0};
+    const PageImage light = must(render_page_subset(pdf, first, Shade::Light, GetParam())).at(0).image;
+    const PageImage dark = must(render_page_subset(pdf, first, Shade::Dark, GetParam())).at(0).image;
+    const Rgb paper{dark_paper_level, dark_paper_level, dark_paper_level};
+    size_t blank = 0;
+    size_t wrong = 0;
+    std::optional<std::pair<size_t, size_t>> first_wrong;
+    for (size_t y = 0; y < light.height; ++y) {
+        for (size_t x = 0; x < light.width; ++x) {
+            const Rgb before = pixel(light, x, y);
+            const Rgb after = pixel(dark, x, y);
+            const bool is_blank = before == Rgb{255, 255, 255};
+            const bool is_ink = std::ranges::all_of(before, [](int level) { return level < 32; });
+            blank += is_blank ? 1 : 0;
+            if ((is_blank && after != paper) || (is_ink && contrast(after, paper) < 7)) {
+                ++wrong;
+                first_wrong = first_wrong.value_or(std::pair(x, y));
+            }
+        }
+    }
+    EXPECT_GT(blank, light.width * light.height / 2);
+    EXPECT_EQ(wrong, 0u) << fmt::format("first at {},{}: {} on the light page, {} on the dark",
+                                        first_wrong->first, first_wrong->second,
+                                        fmt::join(pixel(light, first_wrong->first, first_wrong->second), ","),
+                                        fmt::join(pixel(dark, first_wrong->first, first_wrong->second), ","));
+}
+
 TEST(Render, DarkPagesSparePicturesWhereTheyShow) {
     const auto image = [](std::string_view entries, std::string_view hex) {
         return stream(fmt::format("/Subtype/Image /Height 1 /Filter/ASCIIHexDecode {}", entries), hex);
