@@ -242,10 +242,10 @@ public:
 
 private:
     bool add(const ListItem& before, const ListItem& now, const BlockRenderOptions& list) {
-        if (before.marker != now.marker || before.label_nodes != now.label_nodes ||
-            before.spread != now.spread || before.checked != now.checked ||
-            before.checkbox_span != now.checkbox_span || before.span != now.span ||
-            before.children.size() != now.children.size())
+        if (before.marker != now.marker || before.marker_is_label != now.marker_is_label ||
+            before.label_nodes != now.label_nodes || before.spread != now.spread ||
+            before.checked != now.checked || before.checkbox_span != now.checkbox_span ||
+            before.span != now.span || before.children.size() != now.children.size())
             return false;
         const LayoutDirection direction = nodes_.direction_of(now.children, list.direction);
         if (nodes_.direction_of(before.children, list.direction) != direction)

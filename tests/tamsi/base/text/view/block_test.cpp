@@ -209,6 +209,29 @@ TEST_F(BlockRendering, ALongLabelStaysInThePaneAndPushesItsFirstLine) {
     }
 }
 
+TEST_F(BlockRendering, AnItemWhoseNumberBecomesItsLabelIsNotRedrawnInPlace) {
+    // "100." written as the item's label stands out less than the number it reads as, and pushes the text.
+    const auto list_of = [](bool label) {
+        ListItem item{.children = {Paragraph(SharedString("text"))}};
+        item.marker = SharedString("100.");
+        item.marker_is_label = label;
+        ListBlock list;
+        list.children.emplace_back(std::move(item));
+        return BlockNode(std::move(list));
+    };
+    const BlockNode number = list_of(false);
+    const BlockNode label = list_of(true);
+    bool same = false;
+    bool changed = true;
+    show([&](Context& context) {
+        same = item_blocks_between(number, list_of(false), {}, nodes, context).has_value();
+        changed = item_blocks_between(number, label, {}, nodes, context).has_value();
+        return div();
+    });
+    EXPECT_TRUE(same);
+    EXPECT_FALSE(changed);
+}
+
 TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     show_markdown("1. a\n   - b\n\n> c");
