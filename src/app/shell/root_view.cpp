@@ -15,6 +15,7 @@
 #include "core/projects/listing.h"
 #include "core/projects/old_folders.h"
 #include "os/files.h"
+#include "platform/task/task.h"
 #include "platform/window/app.h"
 #include "platform/window/host_window.h"
 #include "support/log.h"
@@ -283,6 +284,23 @@ void remember_window(const Context& window) {
 void ask_quit_anyway(const Error& error, Context& window) {
     const std::string message =
         fmt::format("{}. Quitting now loses the edits made since the last save.", error.chain());
+    if (app().file_panel_open()) {
+        // A dialog drawn in the window would lie under the panel, which holds the keyboard and the pointer
+        // until it is answered; the desktop's own question stands above it.
+        auto answer = window.prompt({
+            .level = PromptLevel::Warning,
+            .message = "Couldn't save the open file",
+            .detail = message,
+            .answers = {"Keep editing", "Quit anyway"},
+            // Escape must not throw the unsaved edits away.
+            .escape_answer = 0,
+        });
+        return spawn([answer = std::move(answer)]() mutable -> Task<> {
+                   if (co_await std::move(answer) == 1)
+                       app().quit();
+               })
+            .detach();
+    }
     tamsi::open_alert_dialog(window, [message](tamsi::AlertDialog& dialog, Context&) {
         dialog.title("Couldn't save the open file")
             .description(message)

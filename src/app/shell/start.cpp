@@ -96,6 +96,8 @@ void handle_application_actions() {
     app().on_action<ToggleTheme>(appearance::toggle_mode);
     app().on_action<ShowLogs>(on_window(applog::show));
     app().on_action<Quit>(quit);
+    // Quitting is the one key that acts while a file panel waits for its answer.
+    app().run_over_panels<Quit>();
     app().on_action<BringAllToFront>([] { app().desktop().activate(); });
     app().on_action<Minimize>(on_window([](Context& window) { window.host_window().minimize(); }));
     app().on_action<Zoom>(on_window([](Context& window) { window.host_window().zoom(); }));

@@ -40,6 +40,9 @@ struct App::State {
     WindowId last_window = 0;
     Keymap keymap;
     std::vector<std::pair<TypeId, std::function<void(const AnyAction&)>>> action_handlers;
+    std::vector<TypeId> over_panels;
+    /// Shared with the panels' answers, which may come after the application has gone.
+    std::shared_ptr<int> open_panels = std::make_shared<int>(0);
     Subscribers hooks;
     Subscription notifications;
     DesktopSettings settings;
@@ -63,9 +66,12 @@ App::App(Host& host) : state_(std::make_unique<State>(host)) {
     host.callbacks.settings_changed = [this] { settings_changed(); };
     host.callbacks.quit_requested = [this] { quit(); };
     host.callbacks.key_in_panel = [this](const Keystroke& keystroke) {
-        // No window's key contexts apply, so only the bindings that hold everywhere match.
-        return std::ranges::any_of(keymap().actions_for(keystroke, {}),
-                                   [this](const AnyAction& action) { return run_action_handler(action); });
+        // No window's key contexts apply, so only the bindings that hold everywhere match, and of those only
+        // the ones that may act while the panel waits for its answer.
+        return std::ranges::any_of(keymap().actions_for(keystroke, {}), [this](const AnyAction& action) {
+            return std::ranges::find(state_->over_panels, action.type()) != state_->over_panels.end() &&
+                   run_action_handler(action);
+        });
     };
     settings_changed();
 }
@@ -216,6 +222,11 @@ void App::add_action_handler(TypeId type, std::function<void(const AnyAction&)> 
     state_->action_handlers.emplace(state_->action_handlers.begin(), type, std::move(handler));
 }
 
+void App::run_over_panels(TypeId type) {
+    if (std::ranges::find(state_->over_panels, type) == state_->over_panels.end())
+        state_->over_panels.push_back(type);
+}
+
 bool App::handles_action(const AnyAction& action) const {
     return std::ranges::any_of(state_->action_handlers,
                                [&](const auto& entry) { return entry.first == action.type(); });
@@ -241,18 +252,29 @@ void App::dispatch_action(AnyAction action) {
         defer([this, action] { run_action_handler(action); });
 }
 
+bool App::file_panel_open() const {
+    return *state_->open_panels > 0;
+}
+
 Task<Result<std::vector<Path>>> App::prompt_for_paths(PathPromptOptions options) {
     auto [sender, receiver] = channel<Result<std::vector<Path>>>();
+    ++*state_->open_panels;
     desktop().prompt_for_paths(std::move(options),
-                               [sender](Result<std::vector<Path>> paths) { sender.send(std::move(paths)); });
+                               [open = state_->open_panels, sender](Result<std::vector<Path>> paths) {
+                                   --*open;
+                                   sender.send(std::move(paths));
+                               });
     return answer_of(std::move(receiver), {});
 }
 
 Task<Result<std::optional<Path>>> App::prompt_for_new_path(Path folder, std::string suggested_name) {
     auto [sender, receiver] = channel<Result<std::optional<Path>>>();
-    desktop().prompt_for_new_path(
-        std::move(folder), std::move(suggested_name),
-        [sender](Result<std::optional<Path>> path) { sender.send(std::move(path)); });
+    ++*state_->open_panels;
+    desktop().prompt_for_new_path(std::move(folder), std::move(suggested_name),
+                                  [open = state_->open_panels, sender](Result<std::optional<Path>> path) {
+                                      --*open;
+                                      sender.send(std::move(path));
+                                  });
     return answer_of(std::move(receiver), {});
 }
 

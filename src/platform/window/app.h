@@ -46,6 +46,13 @@ public:
     const Keymap& keymap() const;
     void bind_keys(std::vector<KeyBinding> bindings);
 
+    /// A file panel of the desktop's is modal: the keys that it has no use for do nothing behind it, but
+    /// those bound to an action named here, with no key context, such as quitting.
+    template <Action A>
+    void run_over_panels() {
+        run_over_panels(type_id<A>());
+    }
+
     /// Shows `handler` every key press, in any window, before bindings and listeners. It may stop it.
     Subscription intercept_keystrokes(Handler<Keystroke> handler);
 
@@ -69,6 +76,8 @@ public:
     std::optional<ClipboardItem> read_clipboard() const { return desktop().read_clipboard(); }
     void write_clipboard(ClipboardItem item) const { desktop().write_clipboard(std::move(item)); }
 
+    /// Whether a file panel asked for below stands open and unanswered.
+    bool file_panel_open() const;
     /// The chosen paths; none if the user cancelled.
     Task<Result<std::vector<Path>>> prompt_for_paths(PathPromptOptions options);
     Task<Result<std::optional<Path>>> prompt_for_new_path(Path folder, std::string suggested_name);
@@ -80,6 +89,7 @@ private:
     struct State;
 
     void add_action_handler(TypeId type, std::function<void(const AnyAction&)> handler);
+    void run_over_panels(TypeId type);
     bool run_action_handler(const AnyAction& action);
     void run_interceptors(const Keystroke& keystroke, Context& context);
     Window* find_window(WindowId id) const;

@@ -27,8 +27,8 @@ struct HostCallbacks {
     std::function<void(SystemNotificationResponse)> notification_response;
     /// The session is ending. The process may be killed soon after this returns.
     std::function<void()> quit_requested;
-    /// A key typed into one of the desktop's own panels, which the panel had no use for. The application's
-    /// own keys, as Quit, work there as over any dialog of ours; the answer says whether one took it.
+    /// A key typed into one of the desktop's own panels, which the panel had no use for. Of the application's
+    /// own keys, those meant to act over a panel, as Quit, work there; the answer says whether one took it.
     std::function<bool(const Keystroke&)> key_in_panel;
 };
 

@@ -97,6 +97,33 @@ TEST_F(RootViewTest, QuittingAsksBeforeItLosesEdits) {
     EXPECT_TRUE(host.has_quit());
 }
 
+// The desktop's file panel holds the keyboard and the pointer until it is answered, so the question must be
+// one that stands above it rather than a dialog drawn in the window below.
+TEST_F(RootViewTest, QuittingOverAFilePanelAsksAboveThePanel) {
+    open_project();
+    make_unsaveable();
+    dispatch(OpenProject{});
+    settle();
+    ASSERT_EQ(desktop().open_panels.size(), 1u);
+    for (const std::size_t answer : {0u, 1u}) {
+        dispatch(Quit{});
+        // The question waits for a pause in the typing.
+        advance(std::chrono::seconds(1));
+        EXPECT_FALSE(shows("Quit anyway"));
+        ASSERT_EQ(window().prompts.size(), 1u);
+        auto prompt = std::move(window().prompts.front());
+        window().prompts.pop_front();
+        EXPECT_EQ(prompt.prompt.message, "Couldn't save the open file");
+        EXPECT_THAT(prompt.prompt.answers, testing::ElementsAre("Keep editing", "Quit anyway"));
+        EXPECT_EQ(prompt.prompt.escape_answer, 0u);
+        prompt.done(answer);
+        settle();
+        EXPECT_EQ(host.has_quit(), answer == 1);
+        if (answer == 0)
+            EXPECT_TRUE(text().starts_with("α"));
+    }
+}
+
 TEST_F(RootViewTest, AWindowDestroyedFromOutsideSavesAndQuitsWithoutAsking) {
     open_project();
     type("% kept\n");

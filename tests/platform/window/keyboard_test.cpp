@@ -7,6 +7,7 @@ namespace {
 
 QUORBIN_ACTION(keyboard_test, Inner);
 QUORBIN_ACTION(keyboard_test, Outer);
+QUORBIN_ACTION(keyboard_test, Elsewhere);
 
 /// Collects what is typed.
 struct Field : View, InputHandler {
@@ -228,9 +229,13 @@ TEST_F(Keyboard, ActionsGoAlongAnyHandleThroughDeferredDrawsAndThenToTheApplicat
 
 // A key typed into one of the desktop's file panels, which stands over the window, is for the application
 // alone: nothing in the window behind it, where the focus was, acts on it.
-TEST_F(Keyboard, AKeyFromADesktopPanelRunsOnlyTheApplicationsOwnHandlerOfABindingWithNoContext) {
-    app().bind_keys({{"cmd-k", Inner{}}, {"cmd-j", Inner{}, "Field"}, {"cmd-l", Outer{}}});
+TEST_F(Keyboard, AKeyFromADesktopPanelRunsOnlyTheApplicationsOwnHandlerOfABindingMeantToActOverIt) {
+    app().bind_keys(
+        {{"cmd-k", Inner{}}, {"cmd-j", Inner{}, "Field"}, {"cmd-l", Outer{}}, {"cmd-m", Elsewhere{}}});
     app().on_action<Inner>(note("application"));
+    app().run_over_panels<Inner>();
+    // The panel is modal: an application key that is not meant to act over it waits.
+    app().on_action<Elsewhere>(note("behind the panel"));
     show([&](Context&) {
         return div().on_action<Outer>(note("window")).on_action<Inner>(note("window")).child(field);
     });
@@ -240,6 +245,7 @@ TEST_F(Keyboard, AKeyFromADesktopPanelRunsOnlyTheApplicationsOwnHandlerOfABindin
     EXPECT_TRUE(key_in_panel(must(Keystroke::parse("cmd-k"))));
     EXPECT_FALSE(key_in_panel(must(Keystroke::parse("cmd-j"))));
     EXPECT_FALSE(key_in_panel(must(Keystroke::parse("cmd-l"))));
+    EXPECT_FALSE(key_in_panel(must(Keystroke::parse("cmd-m"))));
     EXPECT_FALSE(key_in_panel(must(Keystroke::parse("x"))));
     settle();
     EXPECT_THAT(noted(), ElementsAre("application"));

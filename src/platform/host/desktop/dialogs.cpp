@@ -287,9 +287,14 @@ void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallba
             prompt.escape_answer ? std::min(static_cast<qsizetype>(*prompt.escape_answer), last) : last;
         box->setEscapeButton(buttons[escape]);
     }
+    // A file panel over the window is modal: a question under it could be neither read nor answered. The
+    // keys under way were typed into the panel, and go back to it.
+    QWindow* over = &window;
+    if (QFileDialog* panel = pending_panel(); panel && panel->isVisible() && panel->windowHandle())
+        over = panel->windowHandle();
     if (prompt.amid_typing)
-        new KeysToWindow(*box, window);
-    show_dialog(box, window, &window, [box, buttons, done = std::move(done)]() mutable {
+        new KeysToWindow(*box, *over);
+    show_dialog(box, window, over, [box, buttons, done = std::move(done)]() mutable {
         const qsizetype index = buttons.indexOf(box->clickedButton());
         done(index < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
     });
