@@ -37,9 +37,11 @@ Task<> keep_redrawing(WeakEntity<Dashboard> dashboard) {
 void Dashboard::choose_folder(std::string prompt, Handler<Path> chosen) {
     auto deliver =
         callback_in(window_, [chosen](const Path& folder, Context& context) { chosen(folder, context); });
+    // Where the projects are kept: beside the one opened last.
+    const Path start = recent_.empty() ? Path() : recent_.front().path.parent_path();
     spawn([=]() mutable -> Task<> {
-        const auto folders =
-            co_await app().prompt_for_paths({.files = false, .directories = true, .prompt = prompt});
+        const auto folders = co_await app().prompt_for_paths(
+            {.files = false, .directories = true, .prompt = prompt, .folder = start});
         if (folders && !folders->empty())
             deliver(folders->front());
     }).detach();

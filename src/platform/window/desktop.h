@@ -28,6 +28,8 @@ struct PathPromptOptions {
     bool directories = false;
     bool multiple = false;
     std::string prompt;  ///< The label of the confirming button. Empty for the usual one.
+    /// The folder that the panel shows first. Empty for the one where the last panel was answered.
+    Path folder;
 };
 
 struct SystemNotification {

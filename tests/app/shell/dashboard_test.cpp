@@ -71,6 +71,15 @@ TEST_F(DashboardTest, ARowsMenuRenamesMovesAndTrashesWithoutOpening) {
     EXPECT_FALSE(os::exists(folder / "first"));
 }
 
+TEST_F(DashboardTest, TheFolderPanelStartsBesideTheProjectOpenedLast) {
+    launch_with({"2024/thesis", "letter"});
+    press("cmd-o");
+    settle();
+    ASSERT_EQ(desktop().open_panels.size(), 1u);
+    EXPECT_EQ(desktop().open_panels.front().options.folder, folder / "2024");
+    EXPECT_EQ(desktop().open_panels.front().options.prompt, "Open LaTeX project");
+}
+
 TEST_F(DashboardTest, CatchesUpWithMissingFoldersAndANewEngine) {
     const test::ScopedVariable path("PATH", (folder / "bin").string());
     launch_with({"gone"});

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -206,10 +207,29 @@ void defer_to_pending_panel(QObject& owner, Answer answer) {
     QTimer::singleShot(0, &owner, [answer = std::make_shared<Answer>(std::move(answer))] { (*answer)(); });
 }
 
+/// The folder that held what was chosen in the last panel answered, where the next one starts unless its
+/// caller names a folder: as the user left it, rather than the folder that the program was started in.
+QString& last_folder() {
+    static QString folder;
+    return folder;
+}
+
+/// A folder that is no longer there would show the folder that the program was started in.
+void start_in(QFileDialog& dialog, const Path& folder) {
+    for (const QString& start : {folder.empty() ? QString() : to_file_name(folder), last_folder()}) {
+        if (!start.isEmpty() && QFileInfo(start).isDir())
+            return dialog.setDirectory(start);
+    }
+}
+
 std::vector<Path> chosen_paths(const QFileDialog& dialog) {
     std::vector<Path> paths;
-    if (dialog.result() == QDialog::Accepted)
-        std::ranges::transform(dialog.selectedFiles(), std::back_inserter(paths), to_path);
+    if (dialog.result() != QDialog::Accepted)
+        return paths;
+    const QStringList chosen = dialog.selectedFiles();
+    std::ranges::transform(chosen, std::back_inserter(paths), to_path);
+    if (!chosen.empty())
+        last_folder() = QFileInfo(chosen.front()).absolutePath();
     return paths;
 }
 
@@ -244,6 +264,7 @@ void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::
         dialog->setWindowTitle(to_qt(options.prompt));
         dialog->setLabelText(QFileDialog::Accept, to_label(options.prompt));
     }
+    start_in(*dialog, options.folder);
     pending_panel() = dialog;
     show_dialog(dialog, owner, QGuiApplication::focusWindow(), [dialog, done = std::move(done)]() mutable {
         pending_panel() = nullptr;
@@ -257,8 +278,7 @@ void show_save_panel(QObject& owner, const Path& folder, std::string_view sugges
         return defer_to_pending_panel(owner, [done = std::move(done)]() mutable { done(std::nullopt); });
     auto* dialog = new FilePanel(false, std::move(unused_key));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    if (!folder.empty())
-        dialog->setDirectory(to_file_name(folder));
+    start_in(*dialog, folder);
     dialog->selectFile(to_qt(suggested_name));
     pending_panel() = dialog;
     show_dialog(dialog, owner, QGuiApplication::focusWindow(), [dialog, done = std::move(done)]() mutable {
