@@ -1,4 +1,5 @@
 #include "latex/editing/lists.h"
+#include "latex/projection/lexer.h"
 #include "latex/rules/brace.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/item.h"
@@ -381,6 +382,81 @@ TEST(DeleteKey, BackspaceJoinsAnItemToTheOneAboveThatEndsInAnEnvironment) {
                 "\\end{itemize}\n"),
         "\\begin{itemize}\n\\item A.\n\\begin{itemize}\n\\item In.\n\\end{itemize}\n\\item |x.\n"
         "\\end{itemize}\n");
+}
+
+/// `marked` after the keys are pressed at its caret in the visual editor, one by one: "\n" is Enter, any
+/// other character is typed. Each key reads the projection of the text that the keys before it left.
+Marked typed_in(std::string_view marked, std::string_view keys) {
+    Marked m(marked);
+    std::string text = m.text;
+    std::size_t caret = m.selection.start;
+    for (const char key : keys) {
+        const Marked now(text.substr(0, caret) + "|" + text.substr(caret));
+        caret = now.projection.stop(latex::projection::At{caret}, true).value();
+        const std::string letter(1, key);
+        const Edit edit =
+            key == '\n'
+                ? enter(now.projection, caret, caret, false)
+                : typed(now.projection, Range::at(caret), letter).value_or(insert(caret, caret, letter));
+        text = after(text, edit);
+        caret = edit.selection.end;
+    }
+    return Marked(text.substr(0, caret) + "|" + text.substr(caret));
+}
+
+// Text typed after an environment's end, on its line or below it, goes on with the item or the paragraph
+// around the environment, which stays drawn. Backspace at the start of that text never takes a piece of the
+// end's hidden markup: the environment would turn into source, and with it everything after it.
+TEST(DeleteKey, BackspaceAfterTypingBehindAnEnvironmentsEndKeepsItsMarkup) {
+    const char* inner[] = {
+        "\\begin{itemize}\n\\item In.\n\\end{itemize}", "\\begin{enumerate}\n\\item In.\n\\end{enumerate}",
+        "\\begin{equation}\nx = 1\n\\end{equation}", "\\begin{tabular}{ll}\na & b\n\\end{tabular}"};
+    for (const std::string eol : {"\n", "\r\n"})
+        for (const std::string environment : inner) {
+            const std::string shown = quorbin::replace_all(environment, "\n", eol);
+            const std::string end = shown.substr(shown.rfind("\\end{"));
+            for (const std::string& below : {std::string(), eol}) {
+                const std::string around[] = {"\\begin{itemize}" + eol + "\\item Out." + eol + shown + "|" +
+                                                  below + eol + "\\item Next." + eol + "\\end{itemize}" + eol,
+                                              "Before." + eol + shown + "|" + below + eol + eol + "After." +
+                                                  eol};
+                for (const std::string& document : around) {
+                    SCOPED_TRACE(document);
+                    const Marked typed = typed_in(document, below.empty() ? "abc\nde" : "\nabc\nde");
+                    const std::size_t home = typed.text.find("abc");
+                    ASSERT_NE(home, std::string::npos) << typed.text;
+                    const Marked at_home(typed.text.substr(0, home) + "|" + typed.text.substr(home));
+                    const auto edit = delete_at(at_home.projection, home, home, false, false);
+                    const std::string after_backspace = edit ? after(typed.text, *edit) : typed.text;
+                    EXPECT_TRUE(after_backspace.contains(end)) << after_backspace;
+                    EXPECT_TRUE(after_backspace.contains("abc")) << after_backspace;
+                    EXPECT_TRUE(projection::balanced(after_backspace)) << after_backspace;
+                }
+            }
+        }
+}
+
+// Backspace right after a display formula's closing markup keeps it, as it keeps an inline formula's closing
+// dollar, and steps the caret back before it: a display left open takes every paragraph after it.
+TEST(DeleteKey, BackspaceKeepsADisplaysClosingMarkup) {
+    const char* displays[] = {"\\[\nx = 1\n|\\]", "$$\nx = 1\n|$$",
+                              "\\begin{equation}\nx = 1\n|\\end{equation}",
+                              "\\begin{align*}\nx &= 1\n|\\end{align*}"};
+    for (const std::string eol : {"\n", "\r\n"})
+        for (const std::string display : displays) {
+            std::string closed = quorbin::replace_all(display, "\n", eol);
+            const std::size_t caret = closed.find('|');
+            closed.erase(caret, 1);
+            // Glued to the lines of a paragraph, or standing alone between paragraphs.
+            for (const std::string& gap : {std::string(), eol}) {
+                const std::string before = "Text before" + eol + gap;
+                const std::string after_it = eol + gap + "text after." + eol + eol + "More." + eol;
+                const std::string document = before + closed + "|" + after_it;
+                SCOPED_TRACE(document);
+                EXPECT_EQ(deleted(document),
+                          before + closed.substr(0, caret) + "|" + closed.substr(caret) + after_it);
+            }
+        }
 }
 
 // The blanks after an environment's end on its line open it as its source, as its end does: the caret
