@@ -288,6 +288,33 @@ std::optional<Edit> joining_after_environment(const projection::Projection& proj
     return Edit{"", {base + own, caret}, Range::at(base + own)};
 }
 
+std::optional<Edit> into_term(const projection::Projection& projection,
+                              const projection::leaf_role::Item& item, std::size_t caret) {
+    if (item.kind != 2)
+        return std::nullopt;
+    const auto around = projection.lists_around(projection::At{caret}, projection::At{caret}, 1);
+    const std::string_view text = around.text();
+    const std::size_t base = around.base();
+    if (caret <= base || caret - base > text.size())
+        return std::nullopt;
+    const std::size_t at = caret - base;
+    const std::size_t close = text.find_last_not_of(" \t", at - 1);
+    if (close == std::string_view::npos || close + 1 == at || text[close] != ']')
+        return std::nullopt;
+    // The bracket closes the label that follows the caret's own marker, on its line.
+    const std::size_t own = item_marker_before(text, close);
+    if (own == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t label = past_item_marker(text, own);
+    if (label >= close || text[label] != '[' ||
+        text.substr(label, close - label).find_first_of("\r\n") != std::string_view::npos)
+        return std::nullopt;
+    // An empty term shows nothing: Backspace there joins the item above.
+    if (close == label + 1)
+        return std::nullopt;
+    return Edit::select(Range::at(base + close));
+}
+
 /// Backspace in an empty label, as Enter at the end of a label, or over its end, leaves it: the item joins
 /// the one above, the inverse of that Enter. Its marker and brackets go, and its text goes on the item above:
 /// into that item's label where nothing follows the label, else after its text. A list that opens or closes

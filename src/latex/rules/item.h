@@ -47,6 +47,11 @@ std::optional<Edit> joining_after_environment(const projection::Projection& proj
 /// the item joins the one above.
 std::optional<Edit> joining_empty_label(const projection::Projection& projection,
                                         const projection::leaf_role::Item& item, std::size_t caret);
+/// Backspace at the start of the text of a description's item, behind its term and the blanks after it: the
+/// caret steps back to the term's end. The blanks keep the text apart from the term, which the view draws
+/// with a gap of its own, as it draws the hidden label of another list's item that Backspace steps into.
+std::optional<Edit> into_term(const projection::Projection& projection,
+                              const projection::leaf_role::Item& item, std::size_t caret);
 /// The first paragraph leaf of the list item whose last paragraph is `leaf`.
 std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Block> blocks,
                                                 std::uint32_t leaf);

@@ -768,6 +768,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         if (const auto* item = here ? std::get_if<projection::leaf_role::Item>(&here->role) : nullptr) {
             if (auto joined = item::joining_empty_label(projection, *item, caret))
                 return joined;
+            if (auto term = item::into_term(projection, *item, caret))
+                return term;
             if (auto left = item::leave_list(projection, caret))
                 return left;
             if (auto joined = item::joining_after_environment(projection, caret))

@@ -459,6 +459,27 @@ TEST(DeleteKey, BackspaceKeepsADisplaysClosingMarkup) {
         }
 }
 
+// A description's term is drawn apart from its text, by the blanks after it: Backspace at the start of the
+// text steps into the term, as it steps into another list's label, and keeps the blanks.
+TEST(DeleteKey, BackspaceAtADescriptionsTextStepsIntoItsTerm) {
+    const struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{description}\n\\item[Term] |Text.\n\\end{description}\n",
+         "\\begin{description}\n\\item[Term|] Text.\n\\end{description}\n"},
+        {"\\begin{description}\r\n  \\item[a] A.\r\n  \\item[b]\t |B.\r\n\\end{description}\r\n",
+         "\\begin{description}\r\n  \\item[a] A.\r\n  \\item[b|]\t B.\r\n\\end{description}\r\n"},
+        {"\\begin{description}\n\\item<2->[\\textbf{x}] |B.\n\\end{description}\n",
+         "\\begin{description}\n\\item<2->[\\textbf{x}|] B.\n\\end{description}\n"},
+        // An empty term shows nothing: the item joins the one above.
+        {"\\begin{description}\n\\item[a] A.\n\\item[] |B.\n\\end{description}\n",
+         "\\begin{description}\n\\item[a] A.| B.\n\\end{description}\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        EXPECT_EQ(deleted(marked), expected) << marked;
+}
+
 // The blanks after an environment's end on its line open it as its source, as its end does: the caret
 // typed there stays there, in a theorem or proof as in the text around them, where it went to the start of
 // the next line and what came after joined the word there.
