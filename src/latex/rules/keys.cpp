@@ -611,6 +611,25 @@ std::optional<Edit> into_open_chip(const projection::Projection& projection, std
     return std::nullopt;
 }
 
+/// A word key from the edge of an inline formula, into it: the formula is one word, taken whole as a chip is.
+/// Its source shows while the caret touches it, and a word of that source would leave the formula broken or
+/// changed where the user sees one formula.
+std::optional<Edit> whole_formula(const projection::Projection& projection, std::size_t chunk,
+                                  std::size_t caret, std::size_t target, bool forward) {
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || entry.construct->role != ConstructRole::InlineMath || !entry.group)
+            continue;
+        const Range formula{base + entry.start.value(), base + entry.end.value()};
+        const bool into = forward ? caret == formula.start && target > formula.start
+                                  : caret == formula.end && target < formula.end;
+        if (into)
+            return insert(formula.start, formula.end, "");
+    }
+    return std::nullopt;
+}
+
 /// A character removed over the closing brace, or the first character of the opening markup, of formatting
 /// that opens to its source as the caret touches it (`\emph`, `\underline`, a link): the formatting goes and
 /// its text stays, as it does over the markup of formatting shown as its marks. Taking the brace alone would
@@ -786,11 +805,13 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         if (from && to && *from != *to)
             target = single;
         // A chip or a note is one word, taken whole from its edge as the character keys take it, never a
-        // piece of its command; so is the command of formatting shown as its source, when the word would end
-        // in its markup. From inside an argument the word ends where its text does, and at that edge the word
-        // key is the character key.
+        // piece of its command; so is an inline formula; so is the command of formatting shown as its source,
+        // when the word would end in its markup. From inside an argument the word ends where its text does,
+        // and at that edge the word key is the character key.
         if (from && single && target != single) {
             auto whole = into_open_chip(projection, from->chunk, Range::between(caret, *single), forward);
+            if (!whole)
+                whole = whole_formula(projection, from->chunk, caret, *target, forward);
             if (!whole)
                 whole =
                     out_of_open_formatting(projection, from->chunk, Range::between(caret, *target), forward);

@@ -987,6 +987,11 @@ TEST(DeleteKey, WordKeysTakeChipsAndNotesWholeAndKeepArgumentsBraced) {
         // Bold's markup is hidden: the words of its text go as words.
         {"An |\\textbf{see x} c", true, true, "An |\\textbf{ x} c"},
         {"An \\textbf{see x}| c", false, true, "An \\textbf{see }| c"},
+        // An inline formula is one word, its source shown while the caret touches it.
+        {"An |$a^2+b^2=c^2$ c", true, true, "An | c"},
+        {"An $a^2+b^2=c^2$| c", false, true, "An | c"},
+        {"An |\\(x + y\\) c\r\n", true, true, "An | c\r\n"},
+        {"An $x$, $a^2+b^2$|.", false, true, "An $x$, |."},
         // A word's step out of a formula ends at its delimiter.
         {"An $|x+y$ c", false, true, "An |$x+y$ c"},
         {"An $x+y|$ c", true, true, "An $x+y$| c"},
