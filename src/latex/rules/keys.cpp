@@ -852,11 +852,15 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     if (!target || *target == caret)
         return std::nullopt;
     // Backspace onto the closing markup of an environment or a display formula keeps it, as it keeps a
-    // formula's closing dollar: the caret steps back before it. Text typed after a list's end on its line
+    // formula's closing dollar: the caret steps back before it, and so does Ctrl+Backspace, whose word would
+    // begin inside the markup or take it with the word before it. Text typed after a list's end on its line
     // goes on with the item around the list, and Backspace at its start has nothing left to join.
-    if (!forward && !by_word && *target < caret)
-        if (const auto closing = into_closing_markup(projection, *target, caret))
-            return Edit::select(Range::at(closing->start));
+    if (!forward && *target < caret) {
+        const auto step = by_word ? step_target(projection, caret, false, false) : target;
+        if (step && *step < caret)
+            if (const auto closing = into_closing_markup(projection, *step, caret))
+                return Edit::select(Range::at(closing->start));
+    }
     const Range range = Range::between(caret, *target);
     const auto from = projection.owner(projection::At{caret});
     const auto to = projection.owner(projection::At{*target});

@@ -405,8 +405,9 @@ Marked typed_in(std::string_view marked, std::string_view keys) {
 }
 
 // Text typed after an environment's end, on its line or below it, goes on with the item or the paragraph
-// around the environment, which stays drawn. Backspace at the start of that text never takes a piece of the
-// end's hidden markup: the environment would turn into source, and with it everything after it.
+// around the environment, which stays drawn. Backspace or Ctrl+Backspace at the start of that text never
+// takes a piece of the end's hidden markup: the environment would turn into source, and with it everything
+// after it.
 TEST(DeleteKey, BackspaceAfterTypingBehindAnEnvironmentsEndKeepsItsMarkup) {
     const char* inner[] = {
         "\\begin{itemize}\n\\item In.\n\\end{itemize}", "\\begin{enumerate}\n\\item In.\n\\end{enumerate}",
@@ -426,18 +427,21 @@ TEST(DeleteKey, BackspaceAfterTypingBehindAnEnvironmentsEndKeepsItsMarkup) {
                     const std::size_t home = typed.text.find("abc");
                     ASSERT_NE(home, std::string::npos) << typed.text;
                     const Marked at_home(typed.text.substr(0, home) + "|" + typed.text.substr(home));
-                    const auto edit = delete_at(at_home.projection, home, home, false, false);
-                    const std::string after_backspace = edit ? after(typed.text, *edit) : typed.text;
-                    EXPECT_TRUE(after_backspace.contains(end)) << after_backspace;
-                    EXPECT_TRUE(after_backspace.contains("abc")) << after_backspace;
-                    EXPECT_TRUE(projection::balanced(after_backspace)) << after_backspace;
+                    for (const bool by_word : {false, true}) {
+                        const auto edit = delete_at(at_home.projection, home, home, false, by_word);
+                        const std::string after_backspace = edit ? after(typed.text, *edit) : typed.text;
+                        EXPECT_TRUE(after_backspace.contains(end)) << by_word << after_backspace;
+                        EXPECT_TRUE(after_backspace.contains("abc")) << by_word << after_backspace;
+                        EXPECT_TRUE(projection::balanced(after_backspace)) << by_word << after_backspace;
+                    }
                 }
             }
         }
 }
 
-// Backspace right after a display formula's closing markup keeps it, as it keeps an inline formula's closing
-// dollar, and steps the caret back before it: a display left open takes every paragraph after it.
+// Backspace or Ctrl+Backspace right after a display formula's closing markup keeps it, as Backspace keeps an
+// inline formula's closing dollar, and steps the caret back before it: a display left open takes every
+// paragraph after it.
 TEST(DeleteKey, BackspaceKeepsADisplaysClosingMarkup) {
     const char* displays[] = {"\\[\nx = 1\n|\\]", "$$\nx = 1\n|$$",
                               "\\begin{equation}\nx = 1\n|\\end{equation}",
@@ -453,8 +457,10 @@ TEST(DeleteKey, BackspaceKeepsADisplaysClosingMarkup) {
                 const std::string after_it = eol + gap + "text after." + eol + eol + "More." + eol;
                 const std::string document = before + closed + "|" + after_it;
                 SCOPED_TRACE(document);
-                EXPECT_EQ(deleted(document),
-                          before + closed.substr(0, caret) + "|" + closed.substr(caret) + after_it);
+                const std::string kept =
+                    before + closed.substr(0, caret) + "|" + closed.substr(caret) + after_it;
+                EXPECT_EQ(deleted(document), kept);
+                EXPECT_EQ(deleted(document, false, true), kept);
             }
         }
 }
