@@ -392,7 +392,7 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
                 before->backgrounds = std::move(look.backgrounds);
                 drawn->state->nodes = nodes;
             }
-            drawn->state->inside->taken_whole(frame);
+            drawn->state->inside->taken_whole(frame, context);
             return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view));
         }
     }
@@ -458,7 +458,7 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
             state.nodes = nodes;
         }
         drawn.stamp = 0;
-        state.inside->taken_whole(frame);
+        state.inside->taken_whole(frame, context);
         std::shared_ptr<LastDrawing> last(slot, &drawn.last);
         // One that moved stands lower or higher than it was drawn, so its last frame cannot be copied: it is
         // laid out in the tree around it, with what it keeps, rather than as a root of its own.
@@ -581,14 +581,16 @@ bool BlockDrawings::all_measured() const {
     });
 }
 
-void BlockDrawings::taken_whole(std::uint64_t frame) {
-    if (whole_to_ + 1 != frame && whole_to_ != frame)
+void BlockDrawings::taken_whole(std::uint64_t frame, const Context& context) {
+    // The frames between, such as those of the autosave that draw only the header, copied the drawing around
+    // the row as it was when last taken: the run goes on through them.
+    if (whole_to_ + 1 != frame && whole_to_ != frame && !unchanged_since(whole_to_, context))
         whole_from_ = frame;
     whole_to_ = frame;
     // The blocks of the list items inside each block are taken again with it.
     for (const auto& block : blocks_) {
         if (block && block->view)
-            block->state->inside->taken_whole(frame);
+            block->state->inside->taken_whole(frame, context);
     }
 }
 

@@ -74,8 +74,9 @@ public:
     /// Whether every block's last drawing, and those of the blocks of list items inside it, kept its height.
     bool all_measured() const;
     /// In `frame`, the row's last drawing, with its blocks' inside it, is taken again whole: a block drawn
-    /// before a run of such frames, or in one of them, counts as drawn through the run.
-    void taken_whole(std::uint64_t frame);
+    /// before a run of such frames, or in one of them, counts as drawn through the run. Frames that copied
+    /// the drawing around the row unchanged since the last of them belong to the run.
+    void taken_whole(std::uint64_t frame, const Context& context);
     /// The blocks are drawn anew from the first, in order, for leaves of which those after the edit stand
     /// `moved` places on from where they stood: a block that draws what the last drawing of another block
     /// drew, but for leaves that many places on, takes that drawing, as the items after an Enter do. Until

@@ -324,7 +324,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     if ((!holds_caret || drawn->blocks) && drawn->view && drawn->last.height && look.around.width > 0 &&
         drawn->look == look && drawn->last.frame + 1 == context.frame_number()) {
         if (holds_caret)
-            drawn->blocks->taken_whole(context.frame_number());
+            drawn->blocks->taken_whole(context.frame_number(), context);
         return drawn_again(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
     }
 

@@ -587,8 +587,13 @@ TEST_F(VisualRedraw, AKeyAfterAFrameThatDrewOnlyWhatLiesAroundTheEditorDrawsItsI
     caret_at("Case 12 holds", 5);
     answered();
     const auto items_drawn = [&] { return editor->row_cache->item_blocks_drawn(caret_chunk()).value_or(0); };
+    // The list itself, drawn anew, would take its items' drawings again one by one in order: the count of the
+    // items drawn would not tell it.
+    const auto lists_drawn = [&] { return editor->row_cache->blocks_drawn(caret_chunk()).value_or(0); };
     type("q");
-    for (const int frames_around : {0, 1, 2}) {
+    // Label frames between the keys break the run of frames that took the row whole, again and again: the
+    // items that no key changed were last drawn before the run.
+    for (const int frames_around : {0, 1, 2, 2, 1}) {
         SCOPED_TRACE(fmt::format("{} frames drew the label alone before the key", frames_around));
         for (int frame = 0; frame < frames_around; ++frame) {
             update([&](Context&) {
@@ -596,12 +601,14 @@ TEST_F(VisualRedraw, AKeyAfterAFrameThatDrewOnlyWhatLiesAroundTheEditorDrawsItsI
                 label.notify();
             });
         }
-        const std::size_t before = items_drawn();
+        const std::size_t items_before = items_drawn();
+        const std::size_t lists_before = lists_drawn();
         type("w");
-        EXPECT_EQ(items_drawn() - before, 1U);
+        EXPECT_EQ(items_drawn() - items_before, 1U);
+        EXPECT_EQ(lists_drawn() - lists_before, 0U);
     }
-    EXPECT_TRUE(shows("Saved 3 times"));
-    EXPECT_NE(value().find("Case qwww12 holds"), std::string::npos);
+    EXPECT_TRUE(shows("Saved 6 times"));
+    EXPECT_NE(value().find("Case qwwwww12 holds"), std::string::npos);
 }
 
 /// Random Enters, joins, undos and redos in a long list, from a seed: QUORBIN_RANDOM_SEED runs that one in
