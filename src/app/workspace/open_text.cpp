@@ -62,7 +62,8 @@ Task<> read_text(Workspace& workspace) {
         std::uint64_t version;
     };
     const Snapshot snapshot{workspace.text_document()->path, workspace.source->text_generation()};
-    auto apply = workspace.callback([snapshot](Workspace& workspace, Reading reading) {
+    // The reading is taken as it comes, not copied: a book's outline is thousands of headings.
+    auto apply = workspace.callback([snapshot](Workspace& workspace, Reading& reading) {
         const disk_sync::Document* open = workspace.text_document();
         if (!open || !open->latex || open->path != snapshot.path ||
             workspace.source->text_generation() != snapshot.version)
