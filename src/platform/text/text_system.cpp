@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace quorbin {
 
@@ -186,17 +187,86 @@ std::size_t same_looks_from_end(std::span<const PlacedRun> a, std::size_t a_size
     return agreed;
 }
 
+/// Where a look of a kept text falls on it.
+struct KeptRun {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::uint32_t look = 0;  ///< In `KeptText::looks`.
+};
+
 /// The lines of a long text as last laid out, with what they were laid out from.
 struct KeptText {
     std::string text;
-    std::vector<TextRun> runs;
+    /// The runs' looks, each one once: a long code block has tens of thousands of runs in a dozen looks.
+    std::vector<TextRun> looks;
+    /// As `placed_runs` places the runs, a stretch of one look in one piece.
+    std::vector<KeptRun> placed;
     float font_size = 0;
     TextLimits limits;
+    /// A line shown as its text stands has no decorations here: they follow from the text and the runs of
+    /// the layout that takes it, which look the same wherever the line is taken.
     std::vector<WrappedLine> lines;
     std::vector<std::size_t> starts;  ///< Where each line begins in `text`.
     /// What it holds, in bytes.
     std::size_t memory = 0;
+
+    /// Keeps the looks of `runs` over `text`.
+    void keep_looks(std::span<const TextRun> runs) {
+        looks.clear();
+        placed.clear();
+        // Each look by the hash of its font and colour, which most looks differ in.
+        std::unordered_multimap<std::uint64_t, std::uint32_t> by_hash;
+        for (const PlacedRun& run : placed_runs(runs, text.size())) {
+            const std::uint64_t hash = quick_hash(run.run->font.hash(), run.run->color.h, run.run->color.s,
+                                                  run.run->color.l, run.run->color.a);
+            std::optional<std::uint32_t> found;
+            for (auto [each, end] = by_hash.equal_range(hash); each != end && !found; ++each) {
+                if (same_look(looks[each->second], *run.run))
+                    found = each->second;
+            }
+            if (!found) {
+                found = static_cast<std::uint32_t>(looks.size());
+                looks.push_back(*run.run);
+                by_hash.emplace(hash, *found);
+            }
+            const std::uint32_t index = *found;
+            // The empty first and last runs stay apart: an empty first or last line takes them.
+            if (!placed.empty() && run.start < run.end && placed.back().start < placed.back().end &&
+                placed.back().look == index && placed.back().end == run.start)
+                placed.back().end = run.end;
+            else
+                placed.push_back({run.start, run.end, index});
+        }
+    }
+
+    std::vector<PlacedRun> placed_looks() const {
+        std::vector<PlacedRun> runs;
+        runs.reserve(placed.size());
+        for (const KeptRun& run : placed)
+            runs.push_back({run.start, run.end, &looks[run.look]});
+        return runs;
+    }
+
+    /// Drops the decorations of the lines from `first` to `last` that show their text as it stands.
+    void drop_decorations(std::size_t first, std::size_t last) {
+        for (std::size_t line = first; line < last; ++line) {
+            const std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
+            if (lines[line].text() == std::string_view(text).substr(starts[line], end - starts[line]))
+                lines[line].decorations = std::vector<DecorationRun>();
+        }
+    }
 };
+
+/// Gives the lines of `text` that a kept text had no decorations for those that `runs` give them.
+void decorate(std::span<WrappedLine> lines, std::string_view text, std::span<const TextRun> runs) {
+    std::size_t index = 0;
+    for_each_line(text, Runs(runs), [&](std::string_view line, Runs line_runs) {
+        WrappedLine& each = lines[index++];
+        if (each.decorations.empty())
+            each.decorations = decorations_of(line, line_runs);
+        return index < lines.size();
+    });
+}
 
 std::size_t memory_of(const GlyphLayout& layout) {
     return cache_entry_overhead + layout.len() + layout.glyphs.size() * sizeof(ShapedGlyph);
@@ -310,7 +380,9 @@ struct TextSystem::State {
         }
         if (base && base->text.size() == text.size() && front == text.size()) {
             std::rotate(base, base + 1, kept.data() + kept.size());
-            return kept.back().lines;
+            std::vector<WrappedLine> lines = kept.back().lines;
+            decorate(lines, text, runs);
+            return lines;
         }
 
         if (base && front == 0 && back == 0)
@@ -344,9 +416,15 @@ struct TextSystem::State {
                           return true;
                       });
         if (!base) {
-            kept.push_back(
-                {std::string(text), {runs.begin(), runs.end()}, font_size, limits, lines, line_starts(text)});
-            kept.back().memory = memory_of(kept.back());
+            KeptText& added = kept.emplace_back();
+            added.text.assign(text);
+            added.keep_looks(runs);
+            added.font_size = font_size;
+            added.limits = limits;
+            added.lines = lines;
+            added.starts = line_starts(text);
+            added.drop_decorations(0, lines.size());
+            added.memory = memory_of(added);
             bound_kept();
             return lines;
         }
@@ -359,9 +437,11 @@ struct TextSystem::State {
                            lines.end());
         lines.insert(lines.end(), base->lines.end() - static_cast<std::ptrdiff_t>(back_lines),
                      base->lines.end());
+        decorate(lines, text, runs);
         base->text.assign(text);
-        base->runs.assign(runs.begin(), runs.end());
+        base->keep_looks(runs);
         base->starts = line_starts(text);
+        base->drop_decorations(front_lines, base->lines.size() - back_lines);
         base->memory = memory_of(*base);
         std::rotate(base, base + 1, kept.data() + kept.size());
         bound_kept();
@@ -374,7 +454,7 @@ struct TextSystem::State {
                                                            std::span<const PlacedRun> placed) {
         const std::string_view old = kept.text;
         const std::size_t shorter = std::min(old.size(), text.size());
-        const std::vector<PlacedRun> old_placed = placed_runs(kept.runs, old.size());
+        const std::vector<PlacedRun> old_placed = kept.placed_looks();
         std::size_t front = std::min(
             static_cast<std::size_t>(
                 std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin())
@@ -448,6 +528,22 @@ std::size_t TextSystem::lines_shaped() const {
 
 std::size_t TextSystem::kept_texts() const {
     return state_->kept.size();
+}
+
+std::size_t TextSystem::kept_looks() const {
+    std::size_t looks = 0;
+    for (const KeptText& each : state_->kept)
+        looks += each.looks.size();
+    return looks;
+}
+
+std::size_t TextSystem::kept_decorations() const {
+    std::size_t decorations = 0;
+    for (const KeptText& each : state_->kept) {
+        for (const WrappedLine& line : each.lines)
+            decorations += line.decorations.capacity();
+    }
+    return decorations;
 }
 
 std::vector<WrappedLine> TextSystem::shape_text(std::string_view text, float font_size,

@@ -70,6 +70,9 @@ public:
     std::size_t lines_shaped() const;
     /// How many long texts keep their lines for the next layout of an edit of them.
     std::size_t kept_texts() const;
+    /// How many looks, and how many decorations of their lines, the kept texts hold.
+    std::size_t kept_looks() const;
+    std::size_t kept_decorations() const;
 
     LineWrapper line_wrapper(const Font& font, float font_size) { return {font, font_size}; }
 

@@ -381,6 +381,42 @@ TEST(Wrapping, LongTextsKeepTheirLinesWithinWhatTheLinesHold) {
     }
 }
 
+TEST(Wrapping, ALongTextKeepsEachLookOnceAndOnlyTheDecorationsOfLinesCutShort) {
+    // The source of a long list, coloured word by word: tens of thousands of runs in four looks. Its lines
+    // take their decorations from the runs of each layout; only a line cut short to an ellipsis keeps its
+    // own, which follow the text shown.
+    std::string text;
+    for (int line = 0; line < 600; ++line)
+        text += "  \\item line " + std::to_string(line) +
+                (line % 7 == 0 ? " is a longer line than most" : "") + " with $x$ in it" +
+                (line % 2 == 0 ? "\r\n" : "\n");
+    const struct {
+        TextLimits limits;
+        bool cut;
+    } cases[] = {
+        {{}, false}, {{cells(30)}, false}, {{cells(45), WhiteSpace::Nowrap, TextOverflow::Ellipsis}, true}};
+    for (const auto& [limits, cut] : cases) {
+        TextSystem fresh;
+        for (int edit = 0; edit < 3; ++edit) {
+            SCOPED_TRACE("edit " + std::to_string(edit) + (cut ? ", cut short" : ""));
+            const std::vector<TextRun> runs = coloured_words(text);
+            ASSERT_GT(runs.size(), 10000U);
+            const std::vector<WrappedLine> lines = fresh.shape_text(text, font_size, runs, limits);
+            expect_same_lines(lines, TextSystem().shape_text(text, font_size, runs, limits));
+            EXPECT_EQ(fresh.kept_texts(), 1U);
+            EXPECT_EQ(fresh.kept_looks(), 4U);
+            std::size_t cut_short = 0;
+            for (const WrappedLine& line : lines)
+                cut_short += line.text().ends_with("…") ? line.decorations.size() : 0;
+            EXPECT_EQ(cut_short > 0, cut);
+            EXPECT_EQ(fresh.kept_decorations(), cut_short);
+            // An edit in the middle, and one that changes nothing.
+            if (edit == 0)
+                text.insert(text.find("line 300 "), "new ");
+        }
+    }
+}
+
 TEST(Wrapping, AnEmptyFirstLineTakesTheFirstRunInALongTextToo) {
     // An empty run at the start is what an empty first line takes, at any length of text.
     for (const std::size_t size : {100, 5000}) {
