@@ -78,9 +78,20 @@ ObjectState& Paragraph::object_state(std::size_t node) const {
 ObjectState* Paragraph::find_state(std::size_t node) const {
     ParagraphStates& states = *states_;
     using Entry = std::pair<std::size_t, ObjectState>;
-    if (const auto found = std::ranges::lower_bound(states.objects, node, {}, &Entry::first);
-        found != states.objects.end() && found->first == node)
+    auto& objects = states.objects;
+    // A paragraph of thousands of formulas is asked for its objects' states one after the other at each
+    // frame: the one asked for last, or the next, is found without a search.
+    for (const std::size_t at : {states.asked, states.asked + 1}) {
+        if (at < objects.size() && objects[at].first == node) {
+            states.asked = at;
+            return &objects[at].second;
+        }
+    }
+    if (const auto found = std::ranges::lower_bound(objects, node, {}, &Entry::first);
+        found != objects.end() && found->first == node) {
+        states.asked = static_cast<std::size_t>(found - objects.begin());
         return &found->second;
+    }
     for (const auto& entry : states.later) {
         if (entry->first == node)
             return &entry->second;

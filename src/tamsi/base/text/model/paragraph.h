@@ -91,6 +91,8 @@ struct ParagraphStates {
     std::vector<std::pair<std::size_t, ObjectState>> objects;
     /// Of objects pushed after that.
     std::vector<std::unique_ptr<std::pair<std::size_t, ObjectState>>> later;
+    /// The place in `objects` that was last asked for: a flow asks for each object twice, in order.
+    std::size_t asked = 0;
     bool made = false;
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace quorbin::tamsi::base::text {
 namespace {
 
@@ -37,6 +40,41 @@ ParsedDocument with_selection(std::string_view source, std::string_view from, st
             state->selection = part - range.start;
     }
     return document;
+}
+
+// Each object keeps one state, whatever order the frames ask for them in, and an object pushed after the
+// first was asked for gets its own.
+TEST(ParagraphStates, OneForEachObjectInAnyOrder) {
+    Paragraph paragraph;
+    for (int n = 0; n < 6; ++n) {
+        paragraph.push_str("ab");
+        paragraph.push_image(ImageNode{.url = SharedString("p.png")});
+    }
+    const std::vector<std::vector<std::size_t>> orders = {
+        {1, 1, 3, 3, 5, 7, 9, 11}, {11, 9, 7, 5, 3, 1}, {5, 1, 9, 3, 3, 11, 7, 1}, {3, 5, 3, 5, 1, 11, 9, 7}};
+    std::map<std::size_t, std::pair<InlineState*, bool*>> first;
+    for (const auto& order : orders) {
+        for (const std::size_t node : order) {
+            const std::pair handles{paragraph.run_state(node).get(), paragraph.selected(node).get()};
+            const auto [kept, made] = first.emplace(node, handles);
+            EXPECT_EQ(kept->second, handles) << "node " << node;
+        }
+        if (first.size() == 6) {
+            paragraph.push_image(ImageNode{.url = SharedString("later.png")});
+            const std::pair later{paragraph.run_state(12).get(), paragraph.selected(12).get()};
+            first.emplace(12, later);
+            EXPECT_EQ(paragraph.run_state(12).get(), later.first);
+        }
+    }
+    std::set<InlineState*> runs;
+    std::set<bool*> selected;
+    for (const auto& [node, handles] : first) {
+        runs.insert(handles.first);
+        selected.insert(handles.second);
+        EXPECT_EQ(paragraph.made_state(node) ? &paragraph.made_state(node)->run : nullptr, handles.first);
+    }
+    EXPECT_EQ(runs.size(), first.size());
+    EXPECT_EQ(selected.size(), first.size());
 }
 
 TEST(CopiedText, AsMarkdownAndPlain) {
