@@ -75,10 +75,19 @@ private:
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,
                     std::string_view shown) const;
+    /// What taking a node of the last build again notes, as building it would.
+    struct TakenAgain {
+        bool taken = false;
+        bool uses_assets = false;
+        /// Its formula's picture is still on its way.
+        bool waiting = false;
+    };
     /// Whether `last`, an atom that stands for `atom`, is the node that a build now makes: an inline formula
     /// that typesets the same source while the picture entity still gives it the same picture, or a chip or
-    /// note of the same source and construct. Notes what building it notes.
-    bool takes_again(const text::InlineNode& last, const latex::projection::AtomSegment& atom);
+    /// note of the same source and construct. It is told while the node is at hand, where the match with
+    /// the last build reads it; what it notes is noted once the node is taken (`take_again`).
+    TakenAgain takes_again(const text::InlineNode& last, const latex::projection::AtomSegment& atom);
+    void take_again(const TakenAgain& again, const text::InlineNode& last);
     Atom atom(const latex::projection::Occurrence& occurrence, std::string_view source);
     atom::Chip chip(const latex::projection::Occurrence& occurrence, std::string_view source,
                     std::string_view argument);

@@ -149,29 +149,28 @@ bool Builder::stands_for(const text::InlineNode& last, const projection::Segment
            last.marks.front().mark == *mark;
 }
 
-bool Builder::takes_again(const text::InlineNode& last, const projection::AtomSegment& atom) {
+Builder::TakenAgain Builder::takes_again(const text::InlineNode& last, const projection::AtomSegment& atom) {
     const auto* payload = last.custom->data<Atom>();
     if (!payload || atom.construct >= view_->constructs.size())
-        return false;
+        return {};
     const projection::Occurrence& occurrence = view_->constructs[atom.construct];
     if (!occurrence.construct)
-        return false;
+        return {};
     const ConstructRole role = occurrence.construct->role;
     if (const auto* chip = std::get_if<atom::Chip>(payload)) {
         // A bibliography's text reads the style and the preamble; the others, their source and the numbers
         // and keys that the last build was made with, as this one is.
         const projection::Chip kind = occurrence.construct->chip();
         if (role != ConstructRole::Chip || chip->chip != kind || kind == projection::Chip::Bibliography)
-            return false;
-        if (kind == projection::Chip::Citation || kind == projection::Chip::Reference)
-            built_.uses_assets = true;
-        return true;
+            return {};
+        return {.taken = true,
+                .uses_assets = kind == projection::Chip::Citation || kind == projection::Chip::Reference};
     }
     if (std::holds_alternative<atom::Note>(*payload))
-        return role == ConstructRole::Note;
+        return {.taken = role == ConstructRole::Note};
     const auto* math = std::get_if<atom::Math>(payload);
     if (!math || math->display || math->key == 0 || role != ConstructRole::InlineMath)
-        return false;
+        return {};
     // What it typesets, as `math_atom` has it, of the source that the node shows.
     const std::string_view source = last.text;
     const std::string_view formula = math->source;
@@ -180,14 +179,16 @@ bool Builder::takes_again(const text::InlineNode& last, const projection::AtomSe
                                   ? formula.size() == source.size() + 3 && formula.starts_with('$') &&
                                         formula.ends_with("\n$") && formula.substr(1, source.size()) == source
                                   : formula == trim(source);
-    if (!same_formula)
-        return false;
-    if (!assets_.still_gives(math->key, ink(), math->picture))
-        return false;
-    if (math->picture.is_pending() && assets_.waiting)
-        assets_.waiting->push_back(math->key);
-    built_.uses_assets = true;
-    return true;
+    if (!same_formula || !assets_.still_gives(math->key, ink(), math->picture))
+        return {};
+    return {.taken = true, .uses_assets = true, .waiting = math->picture.is_pending()};
+}
+
+void Builder::take_again(const TakenAgain& again, const text::InlineNode& last) {
+    if (again.uses_assets)
+        built_.uses_assets = true;
+    if (again.waiting && assets_.waiting)
+        assets_.waiting->push_back(std::get<atom::Math>(*last.custom->data<Atom>()).key);
 }
 
 text::Paragraph Builder::paragraph(std::uint32_t index) {
@@ -206,44 +207,69 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     std::size_t count = 0;
     for (const projection::Segment& segment : leaf->segments)
         count += segment.shown.empty() ? 0 : 1;
-    // How many of the segments, from the start and from the end, the nodes of `last` stand for.
-    const auto matched = [&](const text::Inlines& last) {
+    const auto whole_atom = [&](const projection::Segment& segment) -> const projection::AtomSegment* {
+        const auto* atom = segment.atom();
+        return atom && atom->role == projection::Role::Whole &&
+                       shown_of(segment) == unicode::object_replacement
+                   ? atom
+                   : nullptr;
+    };
+    // How many of the segments, from the start and from the end, the nodes of `last` stand for, and of the
+    // atoms among them, which are taken again: each node is read once, in a paragraph of thousands.
+    struct Matched {
         std::size_t head = 0;
         std::size_t tail = 0;
+        /// By the place of the segment among those with shown text.
+        std::vector<TakenAgain> again;
+    };
+    const auto matched = [&](const text::Inlines& last) {
+        Matched found;
+        const auto stands = [&](std::size_t node, const projection::Segment& segment, std::size_t at) {
+            if (!stands_for(last[node], segment, shown_of(segment)))
+                return false;
+            if (const auto* atom = whole_atom(segment)) {
+                if (found.again.empty())
+                    found.again.resize(count);
+                found.again[at] = takes_again(last[node], *atom);
+            }
+            return true;
+        };
         for (const projection::Segment& segment : leaf->segments) {
-            if (head == last.size())
+            if (found.head == last.size())
                 break;
             if (segment.shown.empty())
                 continue;
-            if (!stands_for(last[head], segment, shown_of(segment)))
+            if (!stands(found.head, segment, found.head))
                 break;
-            ++head;
+            ++found.head;
         }
-        const std::size_t most = std::min(count, last.size()) - head;
-        for (auto each = leaf->segments.rbegin(); each != leaf->segments.rend() && tail < most; ++each) {
+        const std::size_t most = std::min(count, last.size()) - found.head;
+        for (auto each = leaf->segments.rbegin(); each != leaf->segments.rend() && found.tail < most;
+             ++each) {
             if (each->shown.empty())
                 continue;
-            if (!stands_for(last[last.size() - 1 - tail], *each, shown_of(*each)))
+            if (!stands(last.size() - 1 - found.tail, *each, count - 1 - found.tail))
                 break;
-            ++tail;
+            ++found.tail;
         }
-        return std::pair(head, tail);
+        return found;
     };
     text::Inlines last = last_inlines(key);
-    auto [head, tail] = matched(last);
+    Matched match = matched(last);
     // An edit that made or took leaves, as an Enter that makes an item or a Backspace that joins two, moved
     // the leaves after it: their last nodes stand that many places before or after.
     const std::int64_t moved =
         before_.last ? static_cast<std::int64_t>(view_->leaves.size()) - before_.last->leaves : 0;
-    if (head + tail < count && moved != 0 && static_cast<std::int64_t>(index) - moved >= 0) {
+    if (match.head + match.tail < count && moved != 0 && static_cast<std::int64_t>(index) - moved >= 0) {
         const text::Inlines there =
             last_inlines(projection::leaf_key(chunk_.id, static_cast<std::uint32_t>(index - moved)));
-        if (const auto [from_start, from_end] = matched(there); from_start + from_end > head + tail) {
+        if (Matched from_there = matched(there);
+            from_there.head + from_there.tail > match.head + match.tail) {
             last = there;
-            head = from_start;
-            tail = from_end;
+            match = std::move(from_there);
         }
     }
+    const auto [head, tail] = std::pair(match.head, match.tail);
     paragraph.reserve(count + 1);
     text::ColorRanges colours;
     std::size_t at = 0;
@@ -256,13 +282,14 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             taken = &last.shared(at);
         else if (count - at <= tail)
             taken = &last.shared(last.size() - (count - at));
-        ++at;
-        if (const auto* atom = segment.atom();
-            atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement) {
-            if (taken && takes_again(**taken, *atom))
+        const std::size_t place = at++;
+        if (const auto* atom = whole_atom(segment)) {
+            if (taken && match.again[place].taken) {
+                take_again(match.again[place], **taken);
                 paragraph.push_shared(*taken);
-            else
+            } else {
                 paragraph.push(atom_node(segment, *atom));
+            }
             continue;
         }
         if (taken) {
