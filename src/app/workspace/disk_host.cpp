@@ -4,6 +4,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_events.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/header/header.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -54,7 +55,13 @@ std::uint64_t DiskHost::text_generation() {
 }
 
 void DiskHost::redraw() {
-    workspace_.notify();
+    // What the disk sync changes of the open file, its edited mark, its encoding and a failed save, the
+    // header shows alone: a save after each pause in typing draws the header again, not the whole workspace.
+    // It reads them once the update that changes them has ended.
+    workspace_.defer([](Workspace& workspace) {
+        workspace.chrome.header.update(
+            [&](header::Header& header) { header.show(header::HeaderState::of(workspace)); });
+    });
 }
 
 void DiskHost::alert(std::string message) {

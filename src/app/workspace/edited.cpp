@@ -21,12 +21,16 @@ void Workspace::edited() {
         return;
     const bool was_dirty = std::exchange(open->dirty, true);
     const bool first_edit = edited_files.insert(open->path.str()).second;
-    if (first_edit || !was_dirty)
+    DiskHost host(*this);
+    // The first edit of a file changes what the workspace shows of it; the first since a save only the
+    // header's edited mark.
+    if (first_edit)
         notify();
+    else if (!was_dirty)
+        host.redraw();
     open_scan->drop();
     text_task = debounce::after(text_reread_delay, *this, &Workspace::read_open_text);
     emit(Edited{open->path, first_edit});
-    DiskHost host(*this);
     disk_sync->edited(host);
 }
 

@@ -1,4 +1,5 @@
 #include "app/common/app_actions.h"
+#include "app/workspace/header/header.h"
 #include "core/history/store.h"
 #include "os/files.h"
 #include "os/path.h"
@@ -159,8 +160,9 @@ TEST_F(RootViewTest, WhatIsTypedWhileTheSaveBeforeLeavingRunsIsSavedToo) {
     open_project();
     type("a");
     bool typed = false;
-    // Once the save has taken the text, while its bytes are still on their way.
-    const Subscription typing = observe(workspace(), [&] {
+    // Once the save has taken the text, while its bytes are still on their way: the header's edited mark
+    // goes then.
+    const Subscription typing = observe(workspace()->chrome.header, [&] {
         if (!typed && !open_text().dirty) {
             typed = true;
             window().delegate.handle_event(KeyDownEvent{{.key = "b", .text = "b"}});

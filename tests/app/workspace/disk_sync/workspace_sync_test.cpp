@@ -127,6 +127,32 @@ TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
     EXPECT_FALSE(shows("changed outside"));
 }
 
+TEST_F(WorkspaceSyncTest, TheAutosaveAndTheEditAfterItRedrawTheHeaderAlone) {
+    const auto edit = [&](const char* typed) {
+        workspace()->source.update([&](InputBaseState& editor) {
+            editor.change_text(TextReplacement::selections(typed), ChangeOptions::program());
+        });
+        settle();
+    };
+    const auto saved = [&](const char* typed) {
+        advance(600ms);
+        ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").starts_with(typed); }));
+        settle();
+    };
+    // The first edit of the file changes what the workspace shows of it.
+    edit("% one\n");
+    saved("% one\n");
+    std::size_t redrawn = 0;
+    const Subscription counting = observe(workspace(), [&] { ++redrawn; });
+    EXPECT_TRUE(shows("main.tex"));
+    EXPECT_FALSE(shows("main.tex •"));
+    edit("% two\n");
+    EXPECT_TRUE(shows("main.tex •"));
+    saved("% one\n% two\n");
+    EXPECT_FALSE(shows("main.tex •"));
+    EXPECT_EQ(redrawn, 0U);
+}
+
 TEST_F(WorkspaceSyncTest, AnOpenFileDeletedOutsideIsBackInTheTreeOnceSaved) {
     const auto listed = [&] { return ws().files && std::ranges::count(*ws().files, "main.tex") == 1; };
     ASSERT_TRUE(wait_until(listed));
