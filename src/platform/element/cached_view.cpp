@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace quorbin {
 namespace {
@@ -13,6 +14,10 @@ namespace {
 /// What a view's drawing depends on, besides the entities that it reads.
 struct Surroundings {
     Bounds bounds;
+    /// Where its content is laid out on its own, as origin off `bounds`' origin. For a drawing made in the
+    /// tree around it, the fraction of a pixel by which its box lay off there before snapping, and the width
+    /// that its lines broke in; its height is `bounds`', which a box that takes its drawing again is given.
+    Bounds laid_out;
     Bounds content_mask;
     TextStyle text_style;
 
@@ -27,6 +32,10 @@ struct Drawing {
     /// The frame in which its content was last made; the frames since copied it.
     std::uint64_t made = 0;
     Surroundings surroundings;
+    /// Whether its content lies as the tree around it laid it out: made there, or laid out on its own since
+    /// as it lay there, so that it breaks its lines and snaps its edges alike. One made on its own from the
+    /// first lies in the box that its bounds snapped to.
+    bool as_in_the_tree = false;
     Frame::Mark prepaint_from, prepaint_to, paint_from, paint_to;
     /// Hovered hitboxes of its own, outside the drawings inside it.
     std::vector<HitboxId> hovered;
@@ -127,7 +136,7 @@ private:
 
     LayoutId request_layout(Context& context) override {
         if (!taken_)
-            return context.request_layout(style_);
+            return layout_ = context.request_layout(style_);
         Window& window = Window::of(context);
         // Its own state is kept with what its content keeps.
         const auto states = static_cast<std::ptrdiff_t>(window.next.states.size());
@@ -141,7 +150,7 @@ private:
             laid_out = content_.request_layout(context);
             made_around = outer_made;
         });
-        return laid_out;
+        return layout_ = laid_out;
     }
 
     void prepaint(Bounds bounds, Context& context) override {
@@ -151,8 +160,19 @@ private:
             cache_ = &context.element_state<Cache>();
         if (drawn_inside)
             drawn_inside->push_back(cache_);
+        const bool as_in_the_tree = taken_ || cache_->last.as_in_the_tree;
+        Bounds laid_out{{}, bounds.size};
+        if (again_laid_out_) {
+            // Drawn again in its place, it has no box in this frame's layout: it takes that of its last.
+            laid_out = *again_laid_out_;
+        } else if (as_in_the_tree) {
+            laid_out = context.layout_tree().laid_out_bounds(layout_);
+            laid_out.origin -= snap_to_device(laid_out.origin, context.scale_factor());
+            laid_out.size.height = bounds.size.height;
+        }
         now_ = {.frame = context.frame_number(),
-                .surroundings = {bounds, context.content_mask(), context.text_style()}};
+                .surroundings = {bounds, laid_out, context.content_mask(), context.text_style()},
+                .as_in_the_tree = as_in_the_tree};
         now_.prepaint_from = window.next.mark();
 
         const auto unrepeatable = window.unrepeatable_draws;
@@ -186,7 +206,7 @@ private:
                     const auto outer_size = std::exchange(window.root_size, bounds.size);
                     const Drawing* outer_made = std::exchange(made_around, &cache_->last);
                     content_ = content(*cache_, context);
-                    content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
+                    content_.prepaint_in_place(bounds.origin, laid_out, context);
                     made_around = outer_made;
                     window.root_size = outer_size;
                 }
@@ -268,6 +288,7 @@ private:
                 kept.again = std::make_unique<Again>(
                     Again{inner->last, inner->last.surroundings.text_style, view_again(*inner)});
                 kept.again->drawing->cache_ = inner;
+                kept.again->drawing->again_laid_out_ = inner->last.surroundings.laid_out;
             }
         }
         return outside == 0;
@@ -448,6 +469,9 @@ private:
     LayoutStyle style_;
     /// Set for content laid out in the tree around it.
     std::shared_ptr<TakenLayout> taken_;
+    LayoutId layout_{};
+    /// Set when it is drawn again in its place while the drawing around it is copied.
+    std::optional<Bounds> again_laid_out_;
     Element content_;
     Cache* cache_ = nullptr;
     Drawing now_;

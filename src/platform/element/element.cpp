@@ -100,6 +100,13 @@ Size Element::prepaint_as_root(Point origin, AvailableSize available, Context& c
     return size;
 }
 
+void Element::prepaint_in_place(Point origin, Bounds laid_out, Context& context) {
+    if (stage_ == Stage::New)
+        request_layout(context);
+    context.layout_tree().compute(layout_, AvailableSize::exactly(laid_out.size), laid_out.origin);
+    prepaint_at(origin, context);
+}
+
 LayoutId ElementWrapper::request_layout(Context& context) {
     content_ = build(context);
     return content_.request_layout(context);

@@ -109,6 +109,10 @@ public:
     void prepaint_at(Point origin, Context& context);
     /// Both of the above.
     Size prepaint_as_root(Point origin, AvailableSize available, Context& context);
+    /// Lays it out by itself in the place of a box of a larger layout, and prepaints it at `origin`, the
+    /// device pixel that the box snapped to: `laid_out` is the box before snapping, its origin the fraction
+    /// of a pixel by which it lay off `origin`. Its lines break and its edges snap as they did there.
+    void prepaint_in_place(Point origin, Bounds laid_out, Context& context);
 
     /// Once layout has been requested.
     LayoutId layout_id() const { return layout_; }

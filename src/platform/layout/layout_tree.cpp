@@ -78,7 +78,7 @@ LayoutId LayoutTree::add_measured(const LayoutStyle& style, float rem_size, Meas
     return id;
 }
 
-void LayoutTree::compute(LayoutId root, AvailableSize available) {
+void LayoutTree::compute(LayoutId root, AvailableSize available, Point origin) {
     Node& node = (*nodes_)[root];
     if (!node.is_displayed())
         return;
@@ -92,12 +92,16 @@ void LayoutTree::compute(LayoutId root, AvailableSize available) {
 
     if (!box.size.vertical && available.height.kind() == AvailableSpace::Kind::Exactly)
         box.size.vertical = available.height.definite();
-    box.place({{}, {width, box.preferred_height(width)}},
+    box.place({origin, {width, box.preferred_height(width)}},
               box.size.vertical ? HeightKind::Definite : HeightKind::FromContent);
 }
 
 Bounds LayoutTree::bounds(LayoutId id) const {
     return snap_to_device((*nodes_)[id].bounds, nodes_->scale_factor);
+}
+
+Bounds LayoutTree::laid_out_bounds(LayoutId id) const {
+    return (*nodes_)[id].bounds;
 }
 
 Size LayoutTree::scrollable_size(LayoutId id) const {

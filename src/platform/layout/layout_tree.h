@@ -101,12 +101,15 @@ public:
     /// Adds a leaf whose content size comes from `measure`.
     LayoutId add_measured(const LayoutStyle& style, float rem_size, MeasureFunction measure);
 
-    /// Lays out `root` at (0, 0), whatever its margins and insets, and everything below it. A root may be
-    /// computed again in other room.
-    void compute(LayoutId root, AvailableSize available);
+    /// Lays out `root` at `origin`, whatever its margins and insets, and everything below it. A root may be
+    /// computed again in other room. A box of a larger layout laid out again on its own lies at the fraction
+    /// of a pixel that it lay at there, so that its edges snap as they did.
+    void compute(LayoutId root, AvailableSize available, Point origin = {});
 
     /// The box with its border, relative to the root that was computed.
     Bounds bounds(LayoutId id) const;
+    /// The box as layout found it, before `bounds` snaps its edges to device pixels.
+    Bounds laid_out_bounds(LayoutId id) const;
     /// How far the children and their margins reach from the box's top left corner, plus the padding and
     /// border at the far sides: what scrolling has to show. It is never less than the box's own size.
     Size scrollable_size(LayoutId id) const;

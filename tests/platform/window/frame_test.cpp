@@ -768,6 +768,83 @@ TEST_F(Frames, AViewLaidOutAroundItsDrawingIsCopiedNextUntilWhatItsLayoutReadOrK
     }
 }
 
+/// Words that take 77.61 px on one line, and break onto a second in less, in lines of 10.2 px.
+class Words final : public ElementNode {
+    LayoutId request_layout(Context& context) override {
+        return context.request_measured_layout({}, [](const MeasureRequest& request) {
+            constexpr float line = 77.61F;
+            const float room = request.known_width ? *request.known_width
+                               : request.available.width.kind() == AvailableSpace::Kind::MinContent
+                                   ? 0
+                                   : request.available.width.definite().value_or(line);
+            return room < line ? Measurement(std::max(room, 40.0F), 20.4F) : Measurement(line, 10.2F);
+        });
+    }
+};
+
+TEST_F(Frames, AViewLaidOutOnItsOwnBreaksItsLinesAndSnapsItsEdgesAsTheTreeAroundItDid) {
+    // Beside a box of 22.4 px, the rest of a 100 px row is 77.6 px, which snaps to 78: less its padding, the
+    // words wrap in the one and not in the other, and their left edge, at 22.6, snaps to 23, not 22.
+    auto words = [] { return div().pl(px(0.2F)).child(div().id("words").child(Words())); };
+    const auto inner = view_of([&](Context&) {
+        (void)*number;
+        return words();
+    });
+    enum class Laid { InTheTree, Cached, Around };
+    Laid laid = Laid::InTheTree;
+    float beside = 0;
+    float height = 0;
+    const auto outer = view_of([&](Context&) {
+        auto rest = [&]() -> Element {
+            switch (laid) {
+            case Laid::InTheTree: return div().flex_1().child(words());
+            // As a list takes an item's last drawing again, at the height that it was laid out at.
+            case Laid::Cached: return cached(inner, Style().flex_1().h(px(height)).layout);
+            case Laid::Around: return div().flex_1().child(laid_out_as_cached(inner));
+            }
+            return div();
+        };
+        return div().child(h_flex().w(100_px).child(div().w(px(beside)).h(10_px)).child(rest()));
+    });
+    show([&](Context&) { return cached(outer, Style().size(200_px).layout); });
+    const auto drawn_afresh = [&] { return Window::of(context()).shown.drawn_afresh; };
+    const ElementId outer_id = cached_view_id(outer), inner_id = cached_view_id(inner);
+    auto lay_out = [&](Laid how, float width_beside, float its_height) {
+        laid = how;
+        beside = width_beside;
+        height = its_height;
+        outer.notify();
+        settle();
+    };
+    const struct {
+        float beside;
+        Bounds words;
+    } cases[] = {{22.4F, {{23, 0}, {77, 20}}}, {22, {{22, 0}, {78, 10}}}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(fmt::format("beside {}", each.beside));
+        lay_out(Laid::InTheTree, each.beside, 0);
+        EXPECT_EQ(bounds_of("words"), each.words);
+        lay_out(Laid::Around, each.beside, 0);
+        EXPECT_EQ(bounds_of("words"), each.words);
+        // Taken again where it lay, its drawing is copied.
+        lay_out(Laid::Cached, each.beside, each.words.height());
+        EXPECT_THAT(drawn_afresh(), ElementsAre(outer_id));
+        EXPECT_EQ(bounds_of("words"), each.words);
+        // Only the inner view is drawn again, in its place inside the copied row.
+        number.update(&Number::set, number->value + 1);
+        settle();
+        EXPECT_THAT(drawn_afresh(), ElementsAre(inner_id));
+        EXPECT_EQ(bounds_of("words"), each.words);
+    }
+    // Laid out on its own afresh in another place, it lies as the tree would lay it out there.
+    for (const auto& each : {cases[0], cases[1], cases[0]}) {
+        SCOPED_TRACE(fmt::format("on its own, beside {}", each.beside));
+        lay_out(Laid::Cached, each.beside, each.words.height());
+        EXPECT_THAT(drawn_afresh(), ElementsAre(outer_id, inner_id));
+        EXPECT_EQ(bounds_of("words"), each.words);
+    }
+}
+
 TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
     const Entity<Number> shown = make_entity<Number>();
     AnyWeakEntity token;

@@ -58,7 +58,9 @@ public:
                 last_->geometry.insert_or_assign(key, std::move(leaf));
         }
         const std::optional<float> was = std::exchange(last_->height, bounds.size.height);
-        last_->width = bounds.size.width;
+        // The width that its content was given, before snapping, so that laid out on its own at it, its lines
+        // break as they did here.
+        last_->width = context.layout_tree().laid_out_bounds(child_.layout_id()).width();
         last_->frame = context.frame_number();
         // Drawn again at the height of its last layout, for what its look does not hold, such as a picture
         // decoded meanwhile: if that changed its height, the next frame lays it out.

@@ -622,8 +622,10 @@ std::vector<std::uint32_t> list_seeds() {
     // them, took the drawing of its place where the item after it needed that one, and every later item was
     // drawn anew; 5 made an Enter near the foot of the view; 7 joined an item of a number wider than the
     // marker's least room, whose text the frame of the key laid out wider than the item and the frame after
-    // it, drawing the item's view on its own, to its width.
-    return {61, 3, 5, 7};
+    // it, drawing the item's view on its own, to its width; 26 drew again on its own an item whose line came
+    // within a pixel of its box's fractional width, at the width that box snapped to, and kept on one line
+    // what the tree broke onto two.
+    return {61, 3, 5, 7, 26};
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, VisualRedrawOfAList, ::testing::ValuesIn(list_seeds()));
