@@ -707,46 +707,53 @@ std::optional<std::size_t> argument_edge(const projection::Projection& projectio
     return base + (forward ? inner->end.value() : inner->start.value());
 }
 
-/// The closing markup of an environment or a display formula, `\end{name}`, `\]` or `$$`, that a character's
-/// step back from the caret to `target` lands inside of, the caret standing at or after its end. Taking that
-/// piece of it would leave the construct open, and what follows it would fall into it.
-std::optional<Range> into_closing_markup(const projection::Projection& projection, std::size_t target,
-                                         std::size_t caret) {
-    const auto near = projection.excerpt(projection::At{target}, projection::At{caret});
+/// The markup that opens or closes an environment or a display formula, `\begin{name}`, `\end{name}`, `\[`,
+/// `\]` or `$$`, that a character's step from the caret to `target` lands inside of, the caret standing
+/// outside it. Taking that piece of it would leave the construct unopened or open, and the text around it
+/// would fall out of it or into it.
+std::optional<Range> into_construct_markup(const projection::Projection& projection, std::size_t caret,
+                                           std::size_t target) {
+    const auto near =
+        projection.excerpt(projection::At{std::min(caret, target)}, projection::At{std::max(caret, target)});
     const std::string_view text = near.text();
     const std::size_t base = near.base();
-    if (target <= base || caret - base > text.size())
+    if (std::min(caret, target) < base || std::max(caret, target) - base > text.size())
         return std::nullopt;
     const std::size_t at = target - base;
+    if (at == 0 || at >= text.size())
+        return std::nullopt;
     const std::size_t line = quorbin::line_start(text, at);
     // Markup in a comment is the comment's text.
     if (at > line + editing::uncommented(text.substr(line, editing::line_end(text, at) - line)).size())
         return std::nullopt;
-    const auto closing = [&](std::size_t start, std::size_t end) -> std::optional<Range> {
-        if (base + end > caret)
+    const auto piece = [&](std::size_t start, std::size_t end) -> std::optional<Range> {
+        const Range markup{base + start, base + end};
+        if (caret > markup.start && caret < markup.end)
             return std::nullopt;
-        return Range{base + start, base + end};
+        return markup;
     };
-    constexpr std::string_view end_of = "\\end{";
-    if (const std::size_t end = text.rfind(end_of, at - 1); end != std::string_view::npos && end >= line) {
-        const std::size_t name = end + end_of.size();
+    for (const std::string_view side : {std::string_view("\\end{"), std::string_view("\\begin{")}) {
+        const std::size_t from = text.rfind(side, at - 1);
+        if (from == std::string_view::npos || from < line)
+            continue;
+        const std::size_t name = from + side.size();
         const std::size_t close = text.find('}', name);
         if (close != std::string_view::npos && close >= at &&
             projection::construct::environment(text.substr(name, close - name)))
-            return closing(end, close + 1);
+            return piece(from, close + 1);
     }
     const std::string_view pair = text.substr(at - 1, 2);
     const bool escaped = at >= 2 && text[at - 2] == '\\';
-    if (pair == "\\]" && !escaped)
-        return closing(at - 1, at + 1);
+    if ((pair == "\\]" || pair == "\\[") && !escaped)
+        return piece(at - 1, at + 1);
     if (pair == "$$" && !escaped) {
-        // Two dollars end a display shown as its source or as its picture; between two formulas in a
+        // Two dollars open or end a display shown as its source or as its picture; between two formulas in a
         // line they close one and open the next.
         const auto owner = projection.owner(projection::At{target});
         const auto view = owner ? projection.view(owner->chunk) : nullptr;
         const auto* leaf = view ? &view->leaves[owner->leaf] : nullptr;
         if (leaf && (leaf->is<projection::leaf_role::Source>() || leaf->is<projection::leaf_role::Picture>()))
-            return closing(at - 1, at + 1);
+            return piece(at - 1, at + 1);
     }
     return std::nullopt;
 }
@@ -851,16 +858,14 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     }
     if (!target || *target == caret)
         return std::nullopt;
-    // Backspace onto the closing markup of an environment or a display formula keeps it, as it keeps a
-    // formula's closing dollar: the caret steps back before it, and so does Ctrl+Backspace, whose word would
-    // begin inside the markup or take it with the word before it. Text typed after a list's end on its line
-    // goes on with the item around the list, and Backspace at its start has nothing left to join.
-    if (!forward && *target < caret) {
-        const auto step = by_word ? step_target(projection, caret, false, false) : target;
-        if (step && *step < caret)
-            if (const auto closing = into_closing_markup(projection, *step, caret))
-                return Edit::select(Range::at(closing->start));
-    }
+    // A key onto the markup that opens or closes an environment or a display formula keeps it, as Backspace
+    // keeps a formula's closing dollar: the caret steps over it, and so it does for a word key, whose word
+    // would begin inside the markup or take it with the word beside it. Text typed after a list's end on its
+    // line goes on with the item around the list, and Backspace at its start has nothing left to join.
+    if (const auto step = by_word ? step_target(projection, caret, forward, false) : target;
+        step && *step != caret)
+        if (const auto markup = into_construct_markup(projection, caret, *step))
+            return Edit::select(Range::at(forward ? markup->end : markup->start));
     const Range range = Range::between(caret, *target);
     const auto from = projection.owner(projection::At{caret});
     const auto to = projection.owner(projection::At{*target});

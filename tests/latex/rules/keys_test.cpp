@@ -486,6 +486,43 @@ TEST(DeleteKey, BackspaceAtADescriptionsTextStepsIntoItsTerm) {
         EXPECT_EQ(deleted(marked), expected) << marked;
 }
 
+// The other side of a display's markup holds as well: Backspace right after its opening markup and Delete
+// right before its closing markup, by character or by word, step the caret over the markup and take nothing.
+TEST(DeleteKey, TheDeleteKeysKeepADisplaysOpeningAndClosingMarkup) {
+    struct Case {
+        const char* marked;
+        bool forward;
+        bool by_word;
+        const char* expected;
+    } cases[] = {
+        {"Text \\[|x = 1\\] after.\n", false, false, "Text |\\[x = 1\\] after.\n"},
+        {"Text\n\\[|\ny = 2\n\\]\ntext.\n", false, false, "Text\n|\\[\ny = 2\n\\]\ntext.\n"},
+        {"Text\n\\begin{equation}|\nz = 3\n\\end{equation}\ntext.\n", false, false,
+         "Text\n|\\begin{equation}\nz = 3\n\\end{equation}\ntext.\n"},
+        {"Text\n\\begin{align*}|\nz &= 3\n\\end{align*}\ntext.\n", false, true,
+         "Text\n|\\begin{align*}\nz &= 3\n\\end{align*}\ntext.\n"},
+        {"Text \\[x = 1|\\] after.\n", true, false, "Text \\[x = 1\\]| after.\n"},
+        {"Text\n\\[\ny = 2\n|\\]\ntext.\n", true, false, "Text\n\\[\ny = 2\n\\]|\ntext.\n"},
+        {"Text\n$$\ny = 2\n|$$\ntext.\n", true, false, "Text\n$$\ny = 2\n$$|\ntext.\n"},
+        {"Text\n\\begin{equation}\nz = 3\n|\\end{equation}\ntext.\n", true, false,
+         "Text\n\\begin{equation}\nz = 3\n\\end{equation}|\ntext.\n"},
+        {"Text\n\\begin{equation}\nz = 3\n|\\end{equation}\ntext.\n", true, true,
+         "Text\n\\begin{equation}\nz = 3\n\\end{equation}|\ntext.\n"},
+        // Inside the markup, or at a line break beside it, the keys delete as in any source.
+        {"Text\n\\begin{equation}\nz = 3\n\\end{equ|ation}\ntext.\n", true, false,
+         "Text\n\\begin{equation}\nz = 3\n\\end{equ|tion}\ntext.\n"},
+        {"Text\n\\[\n|y = 2\n\\]\ntext.\n", false, false, "Text\n\\[|y = 2\n\\]\ntext.\n"},
+        // A line break with a length after it is not a display.
+        {"Text\\\\[|2pt]\nmore.\n", false, false, "Text\\\\|2pt]\nmore.\n"},
+    };
+    for (const std::string eol : {"\n", "\r\n"})
+        for (const auto& c : cases) {
+            const std::string marked = quorbin::replace_all(c.marked, "\n", eol);
+            SCOPED_TRACE(marked);
+            EXPECT_EQ(deleted(marked, c.forward, c.by_word), quorbin::replace_all(c.expected, "\n", eol));
+        }
+}
+
 // The blanks after an environment's end on its line open it as its source, as its end does: the caret
 // typed there stays there, in a theorem or proof as in the text around them, where it went to the start of
 // the next line and what came after joined the word there.
