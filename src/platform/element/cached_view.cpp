@@ -5,6 +5,7 @@
 #include "support/verify.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -255,9 +256,15 @@ private:
 
     bool can_reuse(const Window& window) {
         const Drawing& last = cache_->last;
+        offset_ = {};
         if (!window.may_reuse || last.frame == 0 || last.frame + 1 != now_.frame || !last.repeatable ||
-            last.surroundings != now_.surroundings || !same_inputs(*cache_))
+            !same_inputs(*cache_))
             return false;
+        if (last.surroundings != now_.surroundings) {
+            if (!can_move(window, last))
+                return false;
+            offset_ = now_.surroundings.bounds.origin - last.surroundings.bounds.origin;
+        }
         auto stale = [&](const Drawing& drawing) {
             auto count = [&](const Frame::Mark& from, const Frame::Mark& to) {
                 return std::ranges::count_if(window.shown.reads_between(from, to), &EntityRead::is_stale);
@@ -294,6 +301,68 @@ private:
         return outside == 0;
     }
 
+    /// Whether a drawing that only stands elsewhere now, as an item of a list does below a line added above
+    /// it, can be copied to its new place as it is: of its size, layout and text style, with no kept drawing
+    /// or deferred draw inside it, holding nothing that knows where it was drawn, and moved by whole device
+    /// pixels. What it painted was cut to its mask: the copy shows what a drawing afresh would if the mask
+    /// moved with it, as the box of an item's text does, or if, in a mask that stayed, it lay inside it with
+    /// room around it. One out of its mask both then and now, as an item far below the view, painted nothing
+    /// and would paint nothing, and its hitboxes cannot be hovered: the mouse listeners that hear only over
+    /// them stay unheard.
+    bool can_move(const Window& window, const Drawing& last) const {
+        const Surroundings& was = last.surroundings;
+        const Surroundings& now = now_.surroundings;
+        // Where it lay in the tree, its box stood off the pixels by the same fraction, but for the float's
+        // error at another place, and its lines broke at the same width.
+        const auto alike = [](const Bounds& one, const Bounds& other) {
+            constexpr float error = 1e-3F;
+            return std::abs(one.left() - other.left()) < error && std::abs(one.top() - other.top()) < error &&
+                   std::abs(one.width() - other.width()) < error &&
+                   std::abs(one.height() - other.height()) < error;
+        };
+        if (was.bounds.size != now.bounds.size || !alike(was.laid_out, now.laid_out) ||
+            was.text_style != now.text_style || !last.inside.empty() || !last.deferred.empty())
+            return false;
+        const Scene& shown = window.shown.scene;
+        const float scale = shown.scale_factor();
+        const Point moved = now.bounds.origin - was.bounds.origin;
+        const Point offset = moved * scale;
+        const auto x = static_cast<int>(std::lround(offset.x));
+        const auto y = static_cast<int>(std::lround(offset.y));
+        if (std::abs(offset.x - static_cast<float>(x)) > 1e-3F ||
+            std::abs(offset.y - static_cast<float>(y)) > 1e-3F || scale != window.next.scene.scale_factor())
+            return false;
+        // What a box paints may stand out of it a little, as a glyph's overhang does.
+        constexpr float overhang = 8;
+        const Range items{last.paint_from.scene_items, last.paint_to.scene_items};
+        const auto out_of = [&](const Bounds& mask, const Bounds& bounds) {
+            return mask.intersect(bounds.dilate(overhang)).is_empty();
+        };
+        const std::span<const Hitbox> hitboxes =
+            window.shown.hitboxes_between(last.prepaint_from, last.prepaint_to);
+        const bool unseen = items.empty() && out_of(was.content_mask, was.bounds) &&
+                            out_of(now.content_mask, now.bounds) &&
+                            std::ranges::none_of(hitboxes, [&](const Hitbox& hitbox) {
+                                const Bounds mask = (hitbox.content_mask + moved).intersect(now.content_mask);
+                                return !hitbox.bounds.intersect(hitbox.content_mask).is_empty() ||
+                                       !(hitbox.bounds + moved).intersect(mask).is_empty();
+                            });
+        const auto unheard = unseen ? std::optional(hitboxes) : std::nullopt;
+        if (!window.shown.can_move(last.prepaint_from, last.prepaint_to, unheard) ||
+            !window.shown.can_move(last.paint_from, last.paint_to, unheard))
+            return false;
+        if (unseen)
+            return true;
+        const PixelRect clip = PixelRect::nearest(was.content_mask * scale);
+        const PixelRect window_clip = shown.pixel_bounds();
+        if (was.content_mask != now.content_mask)
+            return PixelRect::nearest(now.content_mask * scale) == clip.moved(x, y) &&
+                   window_clip.contains(clip) && window_clip.contains(clip.moved(x, y)) &&
+                   shown.can_move(items);
+        return was.content_mask.contains(was.bounds.dilate(overhang)) &&
+               shown.can_move(items, clip.intersect(window_clip));
+    }
+
     /// Copies one phase of the last drawing but for the inner drawings drawn again, which `draw` draws in
     /// their places, in the scope that they were drawn in.
     void copy_around_inner(Window& window, Context& context, Frame::Mark Drawing::* from,
@@ -305,7 +374,11 @@ private:
         std::vector<Copied> copied;
         auto copy = [&](const Frame::Mark& start, const Frame::Mark& end) {
             copied.push_back({start, end, window.next.mark()});
-            window.next.copy_from(window.shown, start, end, shift_);
+            if (offset_ == Point{})
+                window.next.copy_from(window.shown, start, end, shift_);
+            else
+                window.next.copy_moved(window.shown, start, end, shift_, offset_,
+                                       now_.surroundings.content_mask);
         };
         Frame::Mark cursor = last.*from;
         std::vector<std::size_t> queued;
@@ -479,6 +552,8 @@ private:
     bool copying_ = false;
     std::vector<Inner> inner_;
     Frame::NodeShift shift_;
+    /// How far the copy stands from the last drawing.
+    Point offset_;
     /// Of the last prepaint that copied, made as it paints.
     std::vector<Move> moves_;
 };

@@ -41,7 +41,8 @@ void TooltipTrigger::paint(const Hitbox& hitbox, const TooltipBuilder& build, Co
     if (!hitbox.is_hovered(context))
         hide();
 
-    context.on_mouse_event<MouseMoveEvent>(
+    // They follow the hitbox and the pointer, wherever the trigger was drawn.
+    context.on_placeless_mouse_event<MouseMoveEvent>(
         [this, hitbox, build](const MouseMoveEvent& event, DispatchPhase phase, Context& context) {
             if (!hitbox.is_hovered(context) || event.pressed_button || context.active_drag()) {
                 hide();
@@ -53,9 +54,9 @@ void TooltipTrigger::paint(const Hitbox& hitbox, const TooltipBuilder& build, Co
                 show_soon(build, context);
             }
         });
-    context.on_mouse_event<MouseDownEvent>([this] { hide(); });
-    context.on_mouse_event<MouseExitEvent>([this] { hide(); });
-    context.on_mouse_event<ScrollWheelEvent>([this] { hide(); });
+    context.on_placeless_mouse_event<MouseDownEvent>([this] { hide(); });
+    context.on_placeless_mouse_event<MouseExitEvent>([this] { hide(); });
+    context.on_placeless_mouse_event<ScrollWheelEvent>([this] { hide(); });
 }
 
 void TooltipTrigger::show_soon(const TooltipBuilder& build, Context& context) {

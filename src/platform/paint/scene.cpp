@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 namespace quorbin {
 
@@ -241,6 +242,57 @@ void Scene::replay(const Scene& source, Range items) {
             run->first = static_cast<std::uint32_t>(list_->glyphs.size());
             list_->glyphs.insert(list_->glyphs.end(), first, first + run->count);
         }
+    }
+}
+
+bool Scene::can_move(Range items, std::optional<PixelRect> uncut) const {
+    const std::optional<PixelRect> inside = uncut ? std::optional(uncut->dilate(-1)) : std::nullopt;
+    for (std::size_t index = items.start; index < items.end; ++index) {
+        const DisplayItem& item = list_->items[index];
+        if ((inside && !inside->contains(item.area)) || std::holds_alternative<PathItem>(item.content))
+            return false;
+    }
+    return true;
+}
+
+void Scene::replay_moved(const Scene& source, Range items, int x, int y) {
+    VERIFY(&source != this && items.end <= source.size());
+    const auto move = [&](RoundedRect& shape) { shape.rect = shape.rect.moved(x, y); };
+    for (std::size_t index = items.start; index < items.end; ++index) {
+        const DisplayItem& from = source.list_->items[index];
+        const PixelRect area = from.area.moved(x, y).intersect(clip_);
+        if (area.is_empty())
+            continue;
+        DisplayItem& item = list_->items.emplace_back(from);
+        item.area = area;
+        item.hash = quick_hash(from.hash, x, y, area);
+        std::visit(
+            [&](auto& content) {
+                using Content = std::decay_t<decltype(content)>;
+                if constexpr (std::same_as<Content, QuadItem>) {
+                    move(content.shape);
+                    content.inside_border = content.inside_border.moved(x, y);
+                } else if constexpr (std::same_as<Content, ShadowItem>) {
+                    move(content.box);
+                    move(content.shape);
+                } else if constexpr (std::same_as<Content, ImageItem>) {
+                    move(content.shape);
+                } else if constexpr (std::same_as<Content, SvgItem>) {
+                    content.rect = content.rect.moved(x, y);
+                } else if constexpr (std::same_as<Content, WaveItem>) {
+                    content.start = content.start + Point{static_cast<float>(x), static_cast<float>(y)};
+                } else if constexpr (std::same_as<Content, GlyphsItem>) {
+                    const auto first = source.list_->glyphs.begin() + content.first;
+                    content.first = static_cast<std::uint32_t>(list_->glyphs.size());
+                    for (auto glyph = first; glyph != first + content.count; ++glyph)
+                        list_->glyphs.push_back(
+                            {glyph->id, glyph->subpixel_x + x * glyph_subpixel_steps, glyph->y + y});
+                } else {
+                    static_assert(std::same_as<Content, PathItem>);
+                    VERIFY(false);
+                }
+            },
+            item.content);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,13 @@ public:
     std::size_t size() const;
     /// Appends items of another frame at the same scale just as they were there, masks and opacity included.
     void replay(const Scene& source, Range items);
+    /// Whether `replay_moved` can move these items of this scene: none is a path, which keeps the place it
+    /// was laid out at; with `uncut`, all lie inside it, in device pixels, without touching its edges, so
+    /// that it cut none of them.
+    bool can_move(Range items, std::optional<PixelRect> uncut = std::nullopt) const;
+    /// Appends items of another frame as `replay` does, each `x` and `y` device pixels on, cut to the present
+    /// mask: for items that `can_move`.
+    void replay_moved(const Scene& source, Range items, int x, int y);
 
     /// Names the items of this scene as `source` names its own, but for those that touch one of `changed`:
     /// for a scene that has all the items of `source` at the same places.

@@ -217,6 +217,18 @@ public:
     void on_mouse_event(F f) {
         add_mouse_listener(type_id<Event>(), erased<Event>(std::move(f)));
     }
+    /// The same, but only while the pointer is over `hitbox`. It knows no place of its own: a drawing that
+    /// holds it and its hitbox can be copied to a place where the hitbox is not hovered either.
+    template <typename Event, typename F>
+    void on_mouse_event_over(const Hitbox& hitbox, F f) {
+        add_mouse_listener(type_id<Event>(), erased<Event>(std::move(f)), hitbox.id);
+    }
+    /// `on_mouse_event` for a listener that holds no place: what it does depends on no bounds that its
+    /// element was drawn at, so that a drawing that holds it can be copied to another place.
+    template <typename Event, typename F>
+    void on_placeless_mouse_event(F f) {
+        add_mouse_listener(type_id<Event>(), erased<Event>(std::move(f)), 0, true);
+    }
     /// The same for key events while the focus is in the present element.
     template <typename Event, typename F>
     void on_key_event(F f) {
@@ -341,7 +353,7 @@ private:
     }
 
     std::shared_ptr<void>& state_slot(ElementId id, TypeId type);
-    void add_mouse_listener(TypeId event, EventListener listener);
+    void add_mouse_listener(TypeId event, EventListener listener, HitboxId over = 0, bool placeless = false);
     void add_focus_path_listener(TypeId event, EventListener listener);
     void set_input_handler(const FocusHandle& focus, AnyWeakEntity entity, Bounds bounds,
                            InputHandler& (*cast)(Model&));

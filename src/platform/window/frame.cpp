@@ -1,6 +1,7 @@
 #include "platform/window/frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorbin {
 
@@ -60,6 +61,11 @@ Frame::Mark Frame::moved(const Mark& mark, const Mark& from, const Mark& to) {
 }
 
 void Frame::copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift) {
+    copy_lists(source, from, to, shift);
+    scene.replay(source.scene, {from.scene_items, to.scene_items});
+}
+
+void Frame::copy_lists(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift) {
     shift.pieces.push_back({from.first_node(), to.first_node(), static_cast<NodeIndex>(nodes.size())});
     const std::size_t first_item = scene.size();
     for_each_list([&](auto list, std::size_t index) {
@@ -74,7 +80,46 @@ void Frame::copy_from(const Frame& source, const Mark& from, const Mark& to, Nod
                 copy.parent = shift(copy.parent);
         }
     });
-    scene.replay(source.scene, {from.scene_items, to.scene_items});
+}
+
+bool Frame::can_move(const Mark& from, const Mark& to, std::optional<std::span<const Hitbox>> unseen) const {
+    if (!between(&Frame::key_listeners, from, to).empty() ||
+        !between(&Frame::action_listeners, from, to).empty() || !between(&Frame::in_motion, from, to).empty())
+        return false;
+    return std::ranges::all_of(
+        between(&Frame::mouse_listeners, from, to), [&](const EventListener& listener) {
+            return listener.placeless ||
+                   (unseen && listener.over != 0 && std::ranges::any_of(*unseen, [&](const Hitbox& hitbox) {
+                        return hitbox.id == listener.over;
+                    }));
+        });
+}
+
+void Frame::copy_moved(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift, Point offset,
+                       Bounds mask) {
+    const std::size_t first_hitbox = hitboxes.size();
+    const std::size_t first_accessible = accessible.size();
+    const std::size_t first_input = text_inputs.size();
+    const std::size_t first_sighting = sightings.size();
+    copy_lists(source, from, to, shift);
+    const auto move = [&](Bounds& bounds) { bounds.origin = bounds.origin + offset; };
+    for (std::size_t index = first_hitbox; index < hitboxes.size(); ++index) {
+        Hitbox& hitbox = hitboxes[index];
+        move(hitbox.bounds);
+        move(hitbox.content_mask);
+        hitbox.content_mask = hitbox.content_mask.intersect(mask);
+    }
+    for (std::size_t index = first_accessible; index < accessible.size(); ++index)
+        move(accessible[index].value.node.bounds);
+    for (std::size_t index = first_input; index < text_inputs.size(); ++index)
+        move(text_inputs[index].bounds);
+    for (std::size_t index = first_sighting; index < sightings.size(); ++index)
+        move(sightings[index].bounds);
+    // The scene's items are moved in device pixels, to which the stretch's drawing was snapped.
+    const float scale = scene.scale_factor();
+    scene.replay_moved(source.scene, {from.scene_items, to.scene_items},
+                       static_cast<int>(std::lround(offset.x * scale)),
+                       static_cast<int>(std::lround(offset.y * scale)));
 }
 
 template <typename T>

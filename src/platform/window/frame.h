@@ -29,6 +29,10 @@ struct AtNode {
 struct EventListener {
     TypeId event;
     Handler<const void*, DispatchPhase> call;
+    /// Set for a mouse listener that hears events only while the pointer is over this hitbox.
+    HitboxId over = 0;
+    /// Of a mouse listener that depends on no bounds that its element was drawn at.
+    bool placeless = false;
 };
 
 struct ActionListener {
@@ -130,6 +134,16 @@ public:
     void roll_back(const Mark& mark);
     /// Appends a stretch of `source`, adding its nodes to `shift` as one more piece first.
     void copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift);
+    /// Whether a stretch holds nothing that keeps where it was drawn out of sight of `copy_moved`, such as a
+    /// listener that may know its element's bounds or an animation that paints at them. With `unseen`, the
+    /// hitboxes of a drawing that lies where none of them can be hovered, before and after: a mouse listener
+    /// that hears only over one of them is never called there.
+    bool can_move(const Mark& from, const Mark& to,
+                  std::optional<std::span<const Hitbox>> unseen = std::nullopt) const;
+    /// As `copy_from`, for a stretch that `can_move`, drawn `offset` logical pixels on, in `mask`: the
+    /// scene's items are moved as `Scene::replay_moved` moves them.
+    void copy_moved(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift, Point offset,
+                    Bounds mask);
 
     std::span<const Hitbox> hitboxes_between(const Mark& from, const Mark& to) const;
     std::span<const EntityRead> reads_between(const Mark& from, const Mark& to) const;
@@ -161,6 +175,9 @@ public:
     std::vector<ElementId> drawn_afresh;
 
 private:
+    /// `copy_from` but for the scene.
+    void copy_lists(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift);
+
     /// Calls `visit(&Frame::list, index)` for each list.
     template <typename Visit>
     static void for_each_list(Visit visit);

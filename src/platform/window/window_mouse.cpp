@@ -55,12 +55,15 @@ void Window::dispatch_mouse(const Event& event) {
 
 void Window::dispatch_to_mouse_listeners(TypeId type, const void* event) {
     const auto& listeners = shown.mouse_listeners;
+    const auto hears = [&](const quorbin::EventListener& listener) {
+        return listener.event == type && (listener.over == 0 || under_mouse.is_hovered(listener.over));
+    };
     for (auto listener = listeners.begin(); propagating_ && listener != listeners.end(); ++listener) {
-        if (listener->event == type)
+        if (hears(*listener))
             listener->call(event, DispatchPhase::Capture, *this);
     }
     for (auto listener = listeners.rbegin(); propagating_ && listener != listeners.rend(); ++listener) {
-        if (listener->event == type)
+        if (hears(*listener))
             listener->call(event, DispatchPhase::Bubble, *this);
     }
 }
@@ -138,8 +141,8 @@ void Context::set_cursor_style(CursorStyle style, const Hitbox& hitbox, std::opt
         Window::of(*this).next.cursors.push_back({style, hitbox.id, alt});
 }
 
-void Context::add_mouse_listener(TypeId event, EventListener listener) {
-    Window::of(*this).next.mouse_listeners.push_back({event, std::move(listener)});
+void Context::add_mouse_listener(TypeId event, EventListener listener, HitboxId over, bool placeless) {
+    Window::of(*this).next.mouse_listeners.push_back({event, std::move(listener), over, placeless});
 }
 
 void Context::stop_propagation() {

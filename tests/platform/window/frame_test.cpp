@@ -1260,5 +1260,61 @@ TEST_F(Windows, TheVisiblePartEndsAtTheEdgeOfTheScreen) {
     EXPECT_EQ(context().fully_visible_bounds(), Bounds::from_edges(100, 0, 800, 300));
 }
 
+TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedToItsNewPlaceAndShowsWhatItWouldDrawThere) {
+    // Rows in a box that clips them, under a gap that grows: each row stands lower, and draws as it did.
+    constexpr int count = 12;
+    std::vector<Entity<FunctionView>> rows;
+    for (int row = 0; row < count; ++row) {
+        rows.push_back(view_of([this, row](Context&) -> Element {
+            auto line = div()
+                            .size_full()
+                            .bg(rgb(0x102030 * (row + 1) & 0xffffff))
+                            .child(div().w(px(8.0F + 6 * row)).h(10_px).bg(rgb(0xffffff)))
+                            .child("row " + std::to_string(row));
+            // A listener knows the bounds of its element, where it was drawn.
+            if (row == 2)
+                line.on_mouse_down(MouseButton::Left, note("row 2"));
+            return line;
+        }));
+    }
+    show([&](Context&) {
+        auto column = v_flex().w_full().h(300_px).pl(10_px).pr(10_px).overflow_hidden().bg(rgb(0xeeeeee));
+        column.child(div().w_full().h(px(static_cast<float>(number->value))).shrink(0));
+        for (const auto& row : rows)
+            column.child(cached(row, Style().w_full().h(30_px).shrink(0).layout));
+        return div().size_full().child(std::move(column));
+    });
+    number.update(&Number::set, 10);
+    settle();
+    const Bounds window_area{{0, 0}, {400, 400}};
+    for (const int gap : {40, 16, 25}) {
+        SCOPED_TRACE(gap);
+        number.update(&Number::set, gap);
+        settle();
+        const std::vector<ElementId> afresh = Window::of(context()).shown.drawn_afresh;
+        const auto moved = colors_in(window_area);
+        // Drawn afresh in the same place, every row shows the same.
+        update([&](Context&) {
+            for (const auto& row : rows)
+                row.notify();
+        });
+        settle();
+        EXPECT_EQ(Window::of(context()).shown.drawn_afresh.size(), count);
+        EXPECT_TRUE(moved == colors_in(window_area));
+        // Of those that moved, the one with a listener and the one that the box's edge cut are drawn again;
+        // those that lay wholly in view, or out of it before and after, are copied.
+        std::vector<int> drawn;
+        for (int row = 0; row < count; ++row) {
+            if (std::ranges::find(afresh, cached_view_id(rows[row])) != afresh.end())
+                drawn.push_back(row);
+        }
+        EXPECT_THAT(drawn, ElementsAre(2, 9));
+        click({50, static_cast<float>(gap) + 65});
+        EXPECT_THAT(noted(), ElementsAre("row 2"));
+        number.update(&Number::set, 10);
+        settle();
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::test

@@ -249,6 +249,9 @@ struct BlockState {
     /// Of a list drawn anew: how many places on its leaves after the edit stand from where they stood in its
     /// last drawing, where its items' drawings may be found.
     LeafKey moved = 0;
+    /// Of a block of a list's item: counts each frame in which its view makes its elements, to be laid out
+    /// and painted.
+    std::shared_ptr<std::size_t> items_rendered;
 };
 
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
@@ -259,6 +262,8 @@ public:
     Element render(Context& context) override {
         BlockState& state = *state_;
         const BlockLook& look = state.look;
+        if (look.options && state.items_rendered && state.drawing.rendered != context.frame_number())
+            ++*state.items_rendered;
         state.drawing.rendered = context.frame_number();
         Inside here{state.inside.get(), look.node, look.id, state.nodes, &look.backgrounds, &look.around};
         Inside* const outer = std::exchange(inside_now, &here);
@@ -414,6 +419,8 @@ Element BlockDrawings::draw_anew(const std::shared_ptr<BlockDrawing>& drawn, Blo
     if (!drawn->view) {
         drawn->state = std::make_shared<BlockState>();
         drawn->state->inside->items_drawn_ = items_drawn_;
+        drawn->state->inside->items_rendered_ = items_rendered_;
+        drawn->state->items_rendered = items_rendered_;
         drawn->view = make_entity<BlockView>(drawn->state);
     }
     drawn->stamp = stamp;
@@ -447,7 +454,7 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         BlockState& state = *drawn.state;
         BlockLook& look = state.look;
         // An equal node is as good as the one drawn; one of other leaves is drawn with what it is drawn with
-        // now. It is laid out and prepainted anew, which tells where its leaves lie by their present keys.
+        // now, and its leaves lie where they lay, under their present keys.
         look.node = std::move(node);
         if (moved != 0) {
             for (LeafKey& leaf : look.leaves)
@@ -455,16 +462,14 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
             for (auto& [leaf, colours] : look.foreground)
                 leaf += moved;
             look.backgrounds = moved_keys(std::move(look.backgrounds), moved);
+            drawn.last.geometry = moved_keys(std::move(drawn.last.geometry), moved);
             state.nodes = nodes;
         }
         drawn.stamp = 0;
         state.inside->taken_whole(frame, context);
-        std::shared_ptr<LastDrawing> last(slot, &drawn.last);
-        // One that moved stands lower or higher than it was drawn, so its last frame cannot be copied: it is
-        // laid out in the tree around it, with what it keeps, rather than as a root of its own.
-        if (moved != 0)
-            return drawn_anew(std::move(last), state.drawing, look.backgrounds, AnyView(drawn.view));
-        return drawn_again(std::move(last), state.drawing, look.backgrounds, AnyView(drawn.view));
+        // One that moved stands lower or higher than it was drawn: its last frame is copied there.
+        return drawn_again(std::shared_ptr<LastDrawing>(slot, &drawn.last), state.drawing, look.backgrounds,
+                           AnyView(drawn.view));
     };
     // Past an edit that moved leaves, the drawing that drew this block's leaves where they stood.
     std::optional<std::size_t> from;

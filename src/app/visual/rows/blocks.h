@@ -93,6 +93,10 @@ public:
     /// How many blocks of lists' items inside the row's blocks have been laid out and painted anew since the
     /// first.
     std::size_t item_blocks_drawn() const { return *items_drawn_; }
+    /// How many times the views of those blocks have made their elements since the first, to be laid out
+    /// and painted, at most once a frame each: those drawn anew, and those taken as drawn whose last drawing
+    /// could not be copied, as one that an edit above it moved to where the view's edge cuts it.
+    std::size_t item_blocks_rendered() const { return *items_rendered_; }
 
 private:
     /// As `render`; with `options`, the block lies in a list's item and is drawn with them.
@@ -138,6 +142,7 @@ private:
     std::size_t compared_ = 0;
     /// Shared with the drawings of the items inside the row's blocks.
     std::shared_ptr<std::size_t> items_drawn_ = std::make_shared<std::size_t>(0);
+    std::shared_ptr<std::size_t> items_rendered_ = std::make_shared<std::size_t>(0);
 };
 
 }  // namespace quorbin::application::visual::rows

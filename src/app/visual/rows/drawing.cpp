@@ -53,6 +53,11 @@ public:
         if (drawn_now) {
             last_->geometry = std::move(leaves);
         } else {
+            // A drawing copied to another place, as the items after a line added above them are, shows its
+            // leaves that far on.
+            if (bounds.origin != last_->origin)
+                text::move_leaf_geometry(last_->geometry, bounds.origin - last_->origin,
+                                         context.content_mask());
             // Only the views inside it that were drawn again in their places told of their leaves.
             for (auto& [key, leaf] : leaves)
                 last_->geometry.insert_or_assign(key, std::move(leaf));
@@ -61,6 +66,7 @@ public:
         // The width that its content was given, before snapping, so that laid out on its own at it, its lines
         // break as they did here.
         last_->width = context.layout_tree().laid_out_bounds(child_.layout_id()).width();
+        last_->origin = bounds.origin;
         last_->frame = context.frame_number();
         // Drawn again at the height of its last layout, for what its look does not hold, such as a picture
         // decoded meanwhile: if that changed its height, the next frame lays it out.

@@ -24,6 +24,8 @@ struct LastDrawing {
     /// As laid out in frame `frame`.
     std::optional<float> height;
     float width = 0;
+    /// Where it stood.
+    Point origin;
     std::uint64_t frame = 0;
     /// Where its leaves lay then.
     tamsi::base::text::LeafGeometries geometry;

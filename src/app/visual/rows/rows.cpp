@@ -242,6 +242,13 @@ std::optional<std::size_t> RowCache::item_blocks_drawn(ChunkId id) const {
     return cached->drawn->blocks->item_blocks_drawn();
 }
 
+std::optional<std::size_t> RowCache::item_blocks_rendered(ChunkId id) const {
+    const Cached* cached = find(id);
+    if (!cached || !cached->drawn || !cached->drawn->blocks)
+        return std::nullopt;
+    return cached->drawn->blocks->item_blocks_rendered();
+}
+
 std::shared_ptr<const Built> RowCache::built(const projection::Projection& projection, std::size_t index,
                                              const Entity<Assets>& assets, const Palette& palette) {
     const ChunkId id = projection.chunks()[index].id;

@@ -117,6 +117,8 @@ public:
     std::optional<std::size_t> blocks_compared(ChunkId id) const;
     /// Of the same row, how many blocks of its lists' items it has laid out and painted anew since then.
     std::optional<std::size_t> item_blocks_drawn(ChunkId id) const;
+    /// How many times the views of those blocks made their elements, to be laid out and painted.
+    std::optional<std::size_t> item_blocks_rendered(ChunkId id) const;
     /// How many builds and views that rows showed wait to be freed.
     std::size_t retired() const { return retired_.size(); }
 

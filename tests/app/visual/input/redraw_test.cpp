@@ -790,6 +790,47 @@ TEST_P(VisualRedrawOfAList, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawn
     }
 }
 
+TEST_F(VisualRedraw, AnEnterOrAJoinInAListLongerThanTheViewLaysOutAgainNoneOfTheItemsOutOfView) {
+    // The items after an Enter or a join stand a line lower or higher and show what they showed: those out
+    // of view, which painted nothing and paint nothing, are copied where they stand now, and tell where their
+    // leaves lie there as a frame drawn afresh does.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 120; ++i)
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$, see \\ref{{sec:a}}.\n", i);
+    list += "\\end{enumerate}";
+    open_paper(testing::article("Before the list.\n\n" + list + "\n\n\\section{A}\\label{sec:a}\nAfter."));
+    caret_at("Case 3 holds", 5);
+    answered();
+    // The first key in the list draws its items in views of their own.
+    type("a");
+    const auto rendered = [&] { return editor->row_cache->item_blocks_rendered(caret_chunk()).value_or(0); };
+    const auto leaves = [&] {
+        std::map<latex::projection::LeafKey, Bounds> all;
+        for (const auto& [leaf, geometry] : editor->geometry.leaves())
+            all.emplace(leaf, geometry.bounds());
+        return all;
+    };
+    const auto in_view = [&] {
+        const Bounds view = editor->rows.viewport_bounds();
+        return std::ranges::count_if(leaves(),
+                                     [&](const auto& leaf) { return view.intersects(leaf.second); });
+    };
+    for (const std::string_view key : {"enter", "backspace", "enter", "enter", "backspace"}) {
+        const std::string told = fmt::format("{} at {}", key, selection().start);
+        const std::size_t before = rendered();
+        press(key);
+        settle();
+        // Each item's text, formula and reference are leaves of their own: fewer items than those are in
+        // view.
+        EXPECT_LE(rendered() - before, static_cast<std::size_t>(in_view())) << told;
+        EXPECT_LT(rendered() - before, 40U) << told;
+        const auto kept = leaves();
+        drawn_again_alike(told, true);
+        EXPECT_TRUE(kept == leaves()) << told << ": where the leaves lie";
+    }
+    EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(text, '\n') + 1);
+}
+
 TEST_F(VisualRedraw, ASelectionOverItemsOfAListAndTheCaretThatEndsItShowWhatAFrameMadeAfreshShows) {
     std::string list = "\\begin{enumerate}\n";
     for (int i = 0; i < 8; ++i)

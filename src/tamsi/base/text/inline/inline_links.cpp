@@ -55,8 +55,14 @@ std::optional<Ranged<Hsla>> InlineLinks::paint_hover(InlineHost* host, Context& 
         if (links.hovered(context) != link)
             redraw.notify();
     };
-    context.on_mouse_event<MouseMoveEvent>(follow);
-    context.on_mouse_event<MouseExitEvent>(follow);
+    // Painted with no link hovered, it only has news once the pointer is over its text.
+    if (link) {
+        context.on_mouse_event<MouseMoveEvent>(follow);
+        context.on_mouse_event<MouseExitEvent>(follow);
+    } else {
+        context.on_mouse_event_over<MouseMoveEvent>(hitbox_, follow);
+        context.on_mouse_event_over<MouseExitEvent>(hitbox_, follow);
+    }
 
     if (!link || !host)
         return std::nullopt;
@@ -68,9 +74,9 @@ std::optional<Ranged<Hsla>> InlineLinks::paint_hover(InlineHost* host, Context& 
 
 void InlineLinks::listen_for_clicks(std::shared_ptr<InlineHost> host, LinkClickHandler handler,
                                     Context& context) const {
-    context.on_mouse_event<MouseUpEvent>(
-        [links = *this, host = std::move(host),
-         handler = std::move(handler)](const MouseUpEvent& event, DispatchPhase phase, Context& context) {
+    context.on_mouse_event_over<MouseUpEvent>(
+        hitbox_, [links = *this, host = std::move(host), handler = std::move(handler)](
+                     const MouseUpEvent& event, DispatchPhase phase, Context& context) {
             if (const auto* link = phase == DispatchPhase::Bubble ? links.hovered(context) : nullptr)
                 follow_link(link->value, event, links.hitbox_.bounds, host.get(), handler, context);
         });

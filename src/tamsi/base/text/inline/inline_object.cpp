@@ -276,9 +276,9 @@ void InlineObject::paint_selection(const std::shared_ptr<InlineHost>& host, Cont
     if (const Bounds visible = bounds_.intersect(context.content_mask()); !visible.is_empty())
         host->painted.line_boxes.push_back(visible);
 
-    context.on_mouse_event<MouseDownEvent>(
-        [host, hitbox = hitbox_, slot = slot_, paragraph = paragraph_, text = item_.selection_text,
-         flag = item_.selected](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
+    context.on_mouse_event_over<MouseDownEvent>(
+        hitbox_, [host, hitbox = hitbox_, slot = slot_, paragraph = paragraph_, text = item_.selection_text,
+                  flag = item_.selected](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
             if (!is_multi_click(event, phase) || !hitbox.is_hovered(context))
                 return;
             if (flag)
@@ -294,9 +294,9 @@ void InlineObject::paint_selection(const std::shared_ptr<InlineHost>& host, Cont
 void InlineObject::paint_link(const std::shared_ptr<InlineHost>& host, const LinkClickHandler& handler,
                               Context& context) const {
     context.set_cursor_style(CursorStyle::PointingHand, hitbox_);
-    context.on_mouse_event<MouseUpEvent>(
-        [host, handler, hitbox = hitbox_, link = *item_.link](const MouseUpEvent& event, DispatchPhase phase,
-                                                              Context& context) {
+    context.on_mouse_event_over<MouseUpEvent>(
+        hitbox_, [host, handler, hitbox = hitbox_,
+                  link = *item_.link](const MouseUpEvent& event, DispatchPhase phase, Context& context) {
             if (phase == DispatchPhase::Bubble && hitbox.is_hovered(context))
                 follow_link(link, event, hitbox.bounds, host.get(), handler, context);
         });

@@ -320,6 +320,29 @@ LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, Functio
     return collector.take();
 }
 
+void move_leaf_geometry(LeafGeometries& leaves, Point offset, Bounds mask) {
+    const auto moved = [&](Bounds bounds) { return bounds + offset; };
+    const auto masked = [&](Bounds bounds) { return moved(bounds).intersect(mask); };
+    for (auto& [key, leaf] : leaves) {
+        std::vector<LeafPiece> pieces(leaf.pieces.begin(), leaf.pieces.end());
+        for (LeafPiece& piece : pieces) {
+            piece.bounds = moved(piece.bounds);
+            piece.line = moved(piece.line);
+            if (piece.text)
+                piece.text->bounds = moved(piece.text->bounds);
+            if (piece.fragment)
+                piece.fragment = moved(*piece.fragment);
+            if (piece.mask)
+                piece.mask = masked(*piece.mask);
+        }
+        leaf.pieces = LeafPieces(std::move(pieces));
+        if (leaf.cell)
+            leaf.cell = moved(*leaf.cell);
+        if (leaf.cell_mask)
+            leaf.cell_mask = masked(*leaf.cell_mask);
+    }
+}
+
 void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink) {
     for (const auto& [key, leaf] : leaves)
         sink.report_again(key, leaf);

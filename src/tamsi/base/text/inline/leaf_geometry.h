@@ -96,6 +96,10 @@ LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, Functio
                                      const Context* context = nullptr,
                                      const LeafGeometries* earlier = nullptr);
 
+/// `leaves` as a drawing copied `offset` on from where they were told of tells of them, in `mask`: what their
+/// paint was clipped to moves with them, within the mask.
+void move_leaf_geometry(LeafGeometries& leaves, Point offset, Bounds mask);
+
 /// Tells `sink` of `leaves` as their prepaint did, for what a cached view drew in an earlier frame.
 void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink);
 

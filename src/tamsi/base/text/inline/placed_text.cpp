@@ -208,23 +208,24 @@ void PlacedText::register_projection(InlineHost& host) const {
 }
 
 void PlacedText::listen_for_multi_clicks(std::shared_ptr<InlineHost> host, Context& context) const {
-    context.on_mouse_event<MouseDownEvent>([host = std::move(host), hitbox = hitbox_, text = layout,
-                                            flow = flow](const MouseDownEvent& event, DispatchPhase phase,
-                                                         Context& context) {
-        if (!is_multi_click(event, phase) || !hitbox.is_hovered(context))
-            return;
-        const bool is_double = event.click_count == 2;
-        if (is_double && GlobalState::is_touch_press())
-            return GlobalState::suppress_text_selection();
-        if (!is_double && flow)
-            return select_paragraph(*host, flow->paragraph);
-        const MultiClick click{is_double ? MultiClick::Unit::Word : MultiClick::Unit::Text, event.position};
-        if (const auto range = selection_for_multi_click(text, click)) {
-            GlobalState::suppress_text_selection();
-            const TextSelectionRun run{text, flow ? std::optional(flow->line) : std::nullopt};
-            host->set_multi_click_selection(click, slice(text.text, *range), run.carets_of(*range));
-        }
-    });
+    context.on_mouse_event_over<MouseDownEvent>(
+        hitbox_, [host = std::move(host), hitbox = hitbox_, text = layout,
+                  flow = flow](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
+            if (!is_multi_click(event, phase) || !hitbox.is_hovered(context))
+                return;
+            const bool is_double = event.click_count == 2;
+            if (is_double && GlobalState::is_touch_press())
+                return GlobalState::suppress_text_selection();
+            if (!is_double && flow)
+                return select_paragraph(*host, flow->paragraph);
+            const MultiClick click{is_double ? MultiClick::Unit::Word : MultiClick::Unit::Text,
+                                   event.position};
+            if (const auto range = selection_for_multi_click(text, click)) {
+                GlobalState::suppress_text_selection();
+                const TextSelectionRun run{text, flow ? std::optional(flow->line) : std::nullopt};
+                host->set_multi_click_selection(click, slice(text.text, *range), run.carets_of(*range));
+            }
+        });
 }
 
 bool is_multi_click(const MouseDownEvent& event, DispatchPhase phase) {
