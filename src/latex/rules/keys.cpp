@@ -866,6 +866,10 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         step && *step != caret)
         if (const auto markup = into_construct_markup(projection, caret, *step))
             return Edit::select(Range::at(forward ? markup->end : markup->start));
+    // A word that reaches into such markup past a blank ends at its edge.
+    if (by_word)
+        if (const auto markup = into_construct_markup(projection, caret, *target))
+            target = forward ? markup->start : markup->end;
     const Range range = Range::between(caret, *target);
     const auto from = projection.owner(projection::At{caret});
     const auto to = projection.owner(projection::At{*target});

@@ -487,7 +487,8 @@ TEST(DeleteKey, BackspaceAtADescriptionsTextStepsIntoItsTerm) {
 }
 
 // The other side of a display's markup holds as well: Backspace right after its opening markup and Delete
-// right before its closing markup, by character or by word, step the caret over the markup and take nothing.
+// right before its closing markup, by character or by word, step the caret over the markup and take nothing;
+// a word key a blank away from the markup takes the blank and stops there.
 TEST(DeleteKey, TheDeleteKeysKeepADisplaysOpeningAndClosingMarkup) {
     struct Case {
         const char* marked;
@@ -508,6 +509,13 @@ TEST(DeleteKey, TheDeleteKeysKeepADisplaysOpeningAndClosingMarkup) {
          "Text\n\\begin{equation}\nz = 3\n\\end{equation}|\ntext.\n"},
         {"Text\n\\begin{equation}\nz = 3\n|\\end{equation}\ntext.\n", true, true,
          "Text\n\\begin{equation}\nz = 3\n\\end{equation}|\ntext.\n"},
+        // A word that reaches into the markup past a blank ends at its edge.
+        {"Text\n\\begin{equation} |z = 3\n\\end{equation}\ntext.\n", false, true,
+         "Text\n\\begin{equation}|z = 3\n\\end{equation}\ntext.\n"},
+        {"Text\n\\begin{equation}\nz = 3| \\end{equation}\ntext.\n", true, true,
+         "Text\n\\begin{equation}\nz = 3|\\end{equation}\ntext.\n"},
+        {"\\begin{itemize}\n\\item One.\n\\end{itemize} |and the text.\n", false, true,
+         "\\begin{itemize}\n\\item One.\n\\end{itemize}|and the text.\n"},
         // Inside the markup, or at a line break beside it, the keys delete as in any source.
         {"Text\n\\begin{equation}\nz = 3\n\\end{equ|ation}\ntext.\n", true, false,
          "Text\n\\begin{equation}\nz = 3\n\\end{equ|tion}\ntext.\n"},
