@@ -1,4 +1,5 @@
 #include "platform/element/svg_element.h"
+#include "platform/text/text_system.h"
 #include "tamsi/base/selection/text_selection.h"
 #include "tamsi/base/text/render/list_marker.h"
 #include "tamsi/base/text/render/parts.h"
@@ -88,7 +89,8 @@ public:
           nodes_(nodes),
           context_(context),
           body_(body_font_size(nodes, context)),
-          marker_width_(marker_width(body_)) {}
+          marker_width_(marker_width(body_)),
+          number_room_(number_room()) {}
 
     Element render() const {
         Div box = div().w_full().min_w(0_px).pb(block_gap(options_, nodes_));
@@ -134,14 +136,14 @@ private:
                               .overflow_hidden()
                               .child(std::move(content)));
             else if (child.is<ListBlock>())
-                box.child(div().ms(marker_width_, direction).child(std::move(content)));
+                box.child(div().ms(number_room_, direction).child(std::move(content)));
             else if (options.index == 0)
                 box.child(render_list_item_row(item, ordinal, direction, std::move(content)));
             else
                 box.child(div()
                               .w_full()
                               .min_w(0_px)
-                              .ps(marker_width_, direction)
+                              .ps(number_room_, direction)
                               .overflow_hidden()
                               .child(std::move(content)));
         }
@@ -157,7 +159,59 @@ private:
     /// lest it reach under the box's edge, and widens its room beyond.
     float marker_overhang(const ListItem& item) const {
         const float overhang = 0.75F * marker_width_;
-        return item.marker_is_label ? std::min(overhang, 0.9F * context_.rem_size()) : overhang;
+        return item.marker_is_label || number_room_ > marker_width_ ? std::min(overhang, label_overhang())
+                                                                    : overhang;
+    }
+    float label_overhang() const { return 0.9F * context_.rem_size(); }
+
+    /// The markers' room of a list whose numbers have three digits or more: the room that holds its widest
+    /// number, which stands out before it no further than a label does, so that every item's lines start in
+    /// one line and no number reaches under the edge of a theorem's box. Shorter numbers keep the room as it
+    /// is.
+    float number_room() const {
+        if (options_.in_task)
+            return marker_width_;
+        const auto digits = [](std::string_view marker) {
+            return std::ranges::count_if(marker, [](char c) { return c >= '0' && c <= '9'; });
+        };
+        // The number with the most digits, the widest but for the digits' own widths.
+        std::string longest;
+        const auto take = [&](std::string_view marker) {
+            if (digits(marker) > digits(longest))
+                longest = marker;
+        };
+        size_t count = 0;
+        for (const auto& child : list_.children) {
+            const auto* item = child.as<ListItem>();
+            if (!item)
+                continue;
+            ++count;
+            if (item->marker && !item->marker_is_label && !item->checked)
+                take(*item->marker);
+        }
+        if (list_.ordered && count > 0)
+            take(list_item_prefix(list_, count - 1, options_.depth));
+        if (digits(longest) < 3)
+            return marker_width_;
+        float widest = 0;
+        const TextStyleRefinement& marker = nodes_.style->list_item.text;
+        const float size = marker.font_size ? marker.font_size->to_pixels(context_.rem_size(), body_) : body_;
+        context_.with_text_style(marker, [&] {
+            const TextStyle& text = context_.text_style();
+            // Every digit as wide as the widest of the font, which holds each number of as many digits.
+            char32_t wide = '0';
+            float advance = 0;
+            for (char32_t digit = '0'; digit <= '9'; ++digit) {
+                if (const float of = text_system().advance(text.font(), size, digit); of > advance) {
+                    advance = of;
+                    wide = digit;
+                }
+            }
+            std::ranges::replace_if(
+                longest, [](char c) { return c >= '0' && c <= '9'; }, static_cast<char>(wide));
+            widest = text_system().shape_line(longest, size, text.to_run(longest.size())).width();
+        });
+        return std::max(marker_width_, std::ceil(widest + marker_gap() - label_overhang()));
     }
 
     Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
@@ -174,7 +228,7 @@ private:
             // widens the room and pushes the first line's text instead.
             row.child(div()
                           .flex_none()
-                          .min_w(marker_width_)
+                          .min_w(number_room_)
                           .flex_row_dir(direction)
                           .justify_end()
                           .pe(marker_gap(), direction)
@@ -201,6 +255,7 @@ private:
     Context& context_;
     float body_;
     float marker_width_;
+    float number_room_;
 };
 
 }  // namespace

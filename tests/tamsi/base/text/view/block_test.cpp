@@ -209,6 +209,61 @@ TEST_F(BlockRendering, ALongLabelStaysInThePaneAndPushesItsFirstLine) {
     }
 }
 
+// Numbers of three digits widen the room of every item of their list, so that each item's lines, and what
+// continues it, start in one line with the others', and the numbers stay within the margin of a theorem's
+// box, a rem that larger text does not widen.
+TEST_F(BlockRendering, ThreeDigitNumbersWidenTheRoomOfTheirList) {
+    for (const auto [language, body] : {std::pair{LayoutDirection::LeftToRight, 16.0F},
+                                        {LayoutDirection::RightToLeft, 16.0F},
+                                        {LayoutDirection::LeftToRight, 20.0F},
+                                        {LayoutDirection::LeftToRight, 28.0F}}) {
+        SCOPED_TRACE(
+            std::string(language == LayoutDirection::RightToLeft ? "right to left" : "left to right") +
+            ", text of " + std::to_string(static_cast<int>(body)) + " px");
+        set_global(GlobalLayoutDirection{language});
+        nodes.text_size = body;
+        const bool rtl = language == LayoutDirection::RightToLeft;
+        ListBlock list;
+        list.ordered = true;
+        list.start = 95;
+        for (int number = 95; number <= 105; ++number) {
+            const std::string text = number == 95    ? "first"
+                                     : number == 100 ? "hundred"
+                                                     : "n" + std::to_string(number);
+            ListItem item{.children = {Paragraph(SharedString(text))}};
+            if (number == 100)
+                item.children.push_back(Paragraph(SharedString("continues")));
+            list.children.push_back(std::move(item));
+        }
+        document = {};
+        document.push(std::move(list));
+        float pane = 0;
+        show([&](Context& context) {
+            pane = context.rem_size();
+            return div()
+                .text_size(px(body))
+                .line_height(px(1.25F * body))
+                .px(px(pane))
+                .child(div().id("list").child(render_root_block(document, 0, nodes, context)));
+        });
+        for (const auto* text : {"95.", "first", "100.", "hundred", "continues", "105.", "n105"})
+            ASSERT_TRUE(find_text(text)) << text;
+        const Bounds edge = bounds_of("list");
+        const auto start = [&](std::string_view text) {
+            return rtl ? edge.right() - find_text(text)->right() : find_text(text)->left() - edge.left();
+        };
+        const auto end = [&](std::string_view text) {
+            return rtl ? edge.right() - find_text(text)->left() : find_text(text)->right() - edge.left();
+        };
+        for (const auto* text : {"hundred", "continues", "n105"})
+            EXPECT_NEAR(start(text), start("first"), 1) << text;
+        for (const auto* number : {"100.", "105."}) {
+            EXPECT_GT(start(number), -0.95F * pane) << number;
+            EXPECT_LT(end(number), start("first")) << number;
+        }
+    }
+}
+
 TEST_F(BlockRendering, AnItemWhoseNumberBecomesItsLabelIsNotRedrawnInPlace) {
     // "100." written as the item's label stands out less than the number it reads as, and pushes the text.
     const auto list_of = [](bool label) {
