@@ -758,6 +758,34 @@ std::optional<Range> into_construct_markup(const projection::Projection& project
     return std::nullopt;
 }
 
+/// The edge of the construct markup that the blanks beside the caret on its line run up to, if any: `\[ |y`
+/// or `y| \]`. A word's step from the caret stops there rather than run on over the markup.
+std::optional<std::size_t> construct_markup_past_blanks(const projection::Projection& projection,
+                                                        std::size_t caret, bool forward) {
+    const auto near = projection.excerpt(projection::At{caret});
+    const std::string_view text = near.text();
+    if (!near.holds(caret))
+        return std::nullopt;
+    std::size_t at = caret - near.base();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (forward) {
+        while (at < text.size() && blank(text[at]))
+            ++at;
+        if (at == caret - near.base() || at + 1 >= text.size())
+            return std::nullopt;
+        const std::size_t edge = near.base() + at;
+        const auto markup = into_construct_markup(projection, caret, edge + 1);
+        return markup && markup->start == edge ? std::optional(edge) : std::nullopt;
+    }
+    while (at > 0 && blank(text[at - 1]))
+        --at;
+    if (at == caret - near.base() || at < 2)
+        return std::nullopt;
+    const std::size_t edge = near.base() + at;
+    const auto markup = into_construct_markup(projection, caret, edge - 1);
+    return markup && markup->end == edge ? std::optional(edge) : std::nullopt;
+}
+
 }  // namespace
 
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
@@ -866,10 +894,14 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         step && *step != caret)
         if (const auto markup = into_construct_markup(projection, caret, *step))
             return Edit::select(Range::at(forward ? markup->end : markup->start));
-    // A word that reaches into such markup past a blank ends at its edge.
-    if (by_word)
+    // A word that reaches into such markup past a blank, or over it, ends at its edge.
+    if (by_word) {
         if (const auto markup = into_construct_markup(projection, caret, *target))
             target = forward ? markup->start : markup->end;
+        else if (const auto edge = construct_markup_past_blanks(projection, caret, forward);
+                 edge && (forward ? *target > *edge : *target < *edge))
+            target = edge;
+    }
     const Range range = Range::between(caret, *target);
     const auto from = projection.owner(projection::At{caret});
     const auto to = projection.owner(projection::At{*target});

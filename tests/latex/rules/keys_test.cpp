@@ -516,6 +516,12 @@ TEST(DeleteKey, TheDeleteKeysKeepADisplaysOpeningAndClosingMarkup) {
          "Text\n\\begin{equation}\nz = 3|\\end{equation}\ntext.\n"},
         {"\\begin{itemize}\n\\item One.\n\\end{itemize} |and the text.\n", false, true,
          "\\begin{itemize}\n\\item One.\n\\end{itemize}|and the text.\n"},
+        {"Text\n\\[ |y = 2\n\\]\ntext.\n", false, true, "Text\n\\[|y = 2\n\\]\ntext.\n"},
+        {"Text\n\\[\ny = 2| \\]\ntext.\n", true, true, "Text\n\\[\ny = 2|\\]\ntext.\n"},
+        {"Text\n$$ |y = 2\n$$\ntext.\n", false, true, "Text\n$$|y = 2\n$$\ntext.\n"},
+        {"Text\n$$\ny = 2| $$\ntext.\n", true, true, "Text\n$$\ny = 2|$$\ntext.\n"},
+        {"Text \\[ |x = 1 \\] after.\n", false, true, "Text \\[|x = 1 \\] after.\n"},
+        {"Text \\[ x = 1| \\] after.\n", true, true, "Text \\[ x = 1|\\] after.\n"},
         // Inside the markup, or at a line break beside it, the keys delete as in any source.
         {"Text\n\\begin{equation}\nz = 3\n\\end{equ|ation}\ntext.\n", true, false,
          "Text\n\\begin{equation}\nz = 3\n\\end{equ|tion}\ntext.\n"},
