@@ -68,9 +68,8 @@ App::App(Host& host) : state_(std::make_unique<State>(host)) {
     host.callbacks.key_in_panel = [this](const Keystroke& keystroke) {
         // No window's key contexts apply, so only the bindings that hold everywhere match, and of those only
         // the ones that may act while the panel waits for its answer.
-        return std::ranges::any_of(keymap().actions_for(keystroke, {}), [this](const AnyAction& action) {
-            return std::ranges::find(state_->over_panels, action.type()) != state_->over_panels.end() &&
-                   run_action_handler(action);
+        return std::ranges::any_of(keymap().actions_for(keystroke, {}), [&](const AnyAction& action) {
+            return acts_over_panels(action) && run_action_handler(action);
         });
     };
     settings_changed();
@@ -225,6 +224,19 @@ void App::add_action_handler(TypeId type, std::function<void(const AnyAction&)> 
 void App::run_over_panels(TypeId type) {
     if (std::ranges::find(state_->over_panels, type) == state_->over_panels.end())
         state_->over_panels.push_back(type);
+}
+
+bool App::acts_over_panels(const AnyAction& action) const {
+    return std::ranges::find(state_->over_panels, action.type()) != state_->over_panels.end();
+}
+
+bool App::held_by_panel(const AnyAction& action, const Keystroke& keystroke) const {
+    if (!file_panel_open() || acts_over_panels(action))
+        return false;
+    // A binding of a key context belongs to what has the focus, as the keys that page through a document,
+    // and acts where it is typed; one that holds everywhere is the application's.
+    return std::ranges::any_of(keymap().actions_for(keystroke, {}),
+                               [&](const AnyAction& bound) { return bound.type() == action.type(); });
 }
 
 bool App::handles_action(const AnyAction& action) const {

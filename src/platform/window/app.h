@@ -46,8 +46,9 @@ public:
     const Keymap& keymap() const;
     void bind_keys(std::vector<KeyBinding> bindings);
 
-    /// A file panel of the desktop's is modal: the keys that it has no use for do nothing behind it, but
-    /// those bound to an action named here, with no key context, such as quitting.
+    /// A file panel of the desktop's is modal to the whole program: the keys that it has no use for do
+    /// nothing behind it, nor those bound with no key context in the program's other windows, but the ones
+    /// bound to an action named here, such as quitting.
     template <Action A>
     void run_over_panels() {
         run_over_panels(type_id<A>());
@@ -90,6 +91,9 @@ private:
 
     void add_action_handler(TypeId type, std::function<void(const AnyAction&)> handler);
     void run_over_panels(TypeId type);
+    bool acts_over_panels(const AnyAction& action) const;
+    /// Whether a file panel waits for its answer and keeps `action`, bound to `keystroke`, from acting.
+    bool held_by_panel(const AnyAction& action, const Keystroke& keystroke) const;
     bool run_action_handler(const AnyAction& action);
     void run_interceptors(const Keystroke& keystroke, Context& context);
     Window* find_window(WindowId id) const;

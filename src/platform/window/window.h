@@ -196,6 +196,8 @@ private:
     Subscription add_observer(TypeId topic, Handler<> handler);
     void announce(TypeId topic, const void* payload = nullptr);
     void note_input_device(bool keyboard);
+    /// Whether `event` is a press, or what follows one, that waits for a file panel's answer and is dropped.
+    bool held_by_panel(const HostEvent& event);
     /// Opens the prompts that wait, once the keys have paused for `prompt_typing_pause`.
     void open_prompts_after_typing();
 
@@ -237,6 +239,8 @@ private:
     Task<> prompt_timer_ = Task<>::ready();
     CursorStyle cursor_ = CursorStyle::Arrow;
     std::optional<ActiveDrag> drag_;
+    /// A press was dropped while a file panel waited; what follows it until the release goes with it.
+    bool press_held_ = false;
     bool propagating_ = true;
     bool default_prevented_ = false;
     EntityId gesture_owner_ = 0;

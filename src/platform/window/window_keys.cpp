@@ -54,6 +54,9 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
 
     const NodeIndex target = dispatch_target({});
     for (const AnyAction& action : app().keymap().actions_for(event.keystroke, key_context_path())) {
+        // The key is the application's, which waits with the rest of the program for a file panel's answer.
+        if (app().held_by_panel(action, event.keystroke))
+            return;
         if (dispatch_along(target, action))
             return;
     }

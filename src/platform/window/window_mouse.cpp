@@ -1,9 +1,12 @@
+#include "platform/window/app.h"
 #include "platform/window/window.h"
 #include "support/overloaded.h"
 
 namespace quorbin {
 
 bool Window::handle_event(const HostEvent& event) {
+    if (held_by_panel(event))
+        return false;
     // Keys go where the focus is, which only a frame can tell. A press goes to what is under the pointer once
     // the window has caught up, as its release will, so that content that moved meanwhile takes the click.
     if (std::holds_alternative<KeyDownEvent>(event) || std::holds_alternative<KeyUpEvent>(event) ||
@@ -28,6 +31,28 @@ bool Window::handle_event(const HostEvent& event) {
                },
                event);
     return !propagating_ || default_prevented_;
+}
+
+bool Window::held_by_panel(const HostEvent& event) {
+    // While a file panel waits over one of the program's windows, a press in another must not start what the
+    // panel's answer would then run into, as docking the document back or jumping to the source. The pointer
+    // still hovers and the wheel still scrolls.
+    if (std::holds_alternative<MouseDownEvent>(event)) {
+        press_held_ = app().file_panel_open();
+        return press_held_;
+    }
+    if (!press_held_)
+        return false;
+    if (std::holds_alternative<MouseUpEvent>(event)) {
+        press_held_ = false;
+        return true;
+    }
+    if (const auto* move = std::get_if<MouseMoveEvent>(&event)) {
+        // The release may have come outside every window.
+        press_held_ = move->pressed_button.has_value();
+        return press_held_;
+    }
+    return false;
 }
 
 template <typename Event>

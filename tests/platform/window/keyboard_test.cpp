@@ -1,4 +1,5 @@
 #include "platform/input/input_handler.h"
+#include "platform/task/task.h"
 #include "platform/window/window_test.h"
 #include "testing/results.h"
 
@@ -250,6 +251,38 @@ TEST_F(Keyboard, AKeyFromADesktopPanelRunsOnlyTheApplicationsOwnHandlerOfABindin
     settle();
     EXPECT_THAT(noted(), ElementsAre("application"));
     EXPECT_EQ(field->text, "");
+}
+
+// While a file panel waits over one window, the program's other windows hold the application's keys too, but
+// those meant to act over it; a key of what has the focus there, bound in its key context, still acts.
+TEST_F(Keyboard, WhileAFilePanelWaitsAnotherWindowHoldsTheApplicationsKeysButThoseMeantToActOverIt) {
+    app().bind_keys(
+        {{"cmd-k", Inner{}}, {"cmd-j", Inner{}, "Field"}, {"cmd-l", Outer{}}, {"cmd-m", Elsewhere{}}});
+    app().on_action<Inner>(note("over the panel"));
+    app().run_over_panels<Inner>();
+    app().on_action<Elsewhere>(note("application"));
+    show([&](Context&) { return div().on_action<Outer>(note("window")).child(field); });
+    focus(field->focus);
+
+    auto answered =
+        spawn([]() -> Task<bool> { co_return (co_await app().prompt_for_paths({})).has_value(); });
+    settle();
+    ASSERT_EQ(desktop().open_panels.size(), 1u);
+    ASSERT_TRUE(app().file_panel_open());
+    press("cmd-l cmd-m cmd-k cmd-j");
+    type("x");
+    EXPECT_THAT(noted(), ElementsAre("over the panel", "over the panel"));
+    // Typing into the window's own field is not the application's.
+    EXPECT_EQ(field->text, "x");
+
+    desktop().open_panels.front().done(std::vector<Path>{});
+    desktop().open_panels.pop_front();
+    settle();
+    ASSERT_FALSE(answered.is_pending());
+    EXPECT_FALSE(app().file_panel_open());
+    // Held, not kept for later: only the keys pressed after the answer act.
+    press("cmd-l cmd-m");
+    EXPECT_THAT(noted(), ElementsAre("window", "application"));
 }
 
 TEST_F(Keyboard, TabGoesByIndexThenByDrawingOrderAndRound) {

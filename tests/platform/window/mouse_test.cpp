@@ -1,3 +1,4 @@
+#include "platform/task/task.h"
 #include "platform/window/window_test.h"
 
 namespace quorbin::test {
@@ -130,6 +131,33 @@ TEST_F(Mouse, ASyntheticScrollGoesWhereItIsAimedAndLeavesTheMouseAlone) {
     EXPECT_THAT(noted(), ElementsAre("wheel"));
     EXPECT_EQ(context().mouse_position(), (Point{300, 300}));
     EXPECT_EQ(names_where(&Hitbox::is_hovered), "a");
+}
+
+// A click into a window while a file panel waits over another would start what the panel's answer then runs
+// into; the press and what follows it are dropped, while the wheel still scrolls.
+TEST_F(Mouse, WhileAFilePanelWaitsAPressStartsNothingButTheWheelStillScrolls) {
+    show([&](Context&) {
+        return div()
+            .size(200_px)
+            .on_mouse_down(MouseButton::Left, note("down"))
+            .on_mouse_up(MouseButton::Left, note("up"))
+            .on_mouse_move(note("move"))
+            .on_scroll_wheel(note("wheel"));
+    });
+    auto answered = spawn(
+        []() -> Task<bool> { co_return (co_await app().prompt_for_new_path({}, "a.pdf")).has_value(); });
+    settle();
+    ASSERT_EQ(desktop().save_panels.size(), 1u);
+    drag({10, 10}, {50, 50});
+    scroll({50, 50}, ScrollDelta::pixels(0, -5));
+    move_mouse({60, 60});
+    // The pointer comes to the press, and hovers after the release.
+    EXPECT_THAT(noted(), ElementsAre("move", "wheel", "move"));
+
+    desktop().save_panels.front().done(std::nullopt);
+    settle();
+    click({60, 60});
+    EXPECT_THAT(noted(), ElementsAre("down", "up"));
 }
 
 TEST_F(Mouse, AClaimedGestureIsOwnedToItsEnd) {
