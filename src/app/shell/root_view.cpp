@@ -282,6 +282,10 @@ void remember_window(const Context& window) {
 }
 
 void ask_quit_anyway(const Error& error, Context& window) {
+    // The one question, whether the window draws it or, over a file panel, the desktop asks it.
+    constexpr const char* title = "Couldn't save the open file";
+    constexpr const char* keep_editing = "Keep editing";
+    constexpr const char* quit_anyway = "Quit anyway";
     const std::string message =
         fmt::format("{}. Quitting now loses the edits made since the last save.", error.chain());
     if (app().file_panel_open()) {
@@ -289,9 +293,9 @@ void ask_quit_anyway(const Error& error, Context& window) {
         // until it is answered; the desktop's own question stands above it.
         auto answer = window.prompt({
             .level = PromptLevel::Warning,
-            .message = "Couldn't save the open file",
+            .message = title,
             .detail = message,
-            .answers = {"Keep editing", "Quit anyway"},
+            .answers = {keep_editing, quit_anyway},
             // Escape must not throw the unsaved edits away.
             .escape_answer = 0,
         });
@@ -302,12 +306,12 @@ void ask_quit_anyway(const Error& error, Context& window) {
             .detach();
     }
     tamsi::open_alert_dialog(window, [message](tamsi::AlertDialog& dialog, Context&) {
-        dialog.title("Couldn't save the open file")
+        dialog.title(title)
             .description(message)
-            .ok_text("Quit anyway")
+            .ok_text(quit_anyway)
             .ok_variant(tamsi::ButtonVariant::Danger)
             .show_cancel()
-            .cancel_text("Keep editing")
+            .cancel_text(keep_editing)
             .on_ok([](Context&) {
                 app().quit();
                 return true;
