@@ -59,8 +59,10 @@ void VisualEditor::remember_left_in_blanks(const latex::editing::Edit& edit) {
 void VisualEditor::go(std::size_t target, bool side, bool extend, motion::Goal column) {
     std::size_t anchor = target;
     if (extend) {
-        anchor = source->selections().active().anchor();
-        target = motion::selection_end(projection, target);
+        const auto& active = source->selections().active();
+        const bool forward = target >= active.head();
+        std::tie(anchor, target) = rules::keys::selection_keeping_markup(
+            projection, active.anchor(), motion::selection_end(projection, target), forward);
     }
     select(anchor, target, CaretIntent::moved(column, side));
 }
