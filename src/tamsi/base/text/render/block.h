@@ -92,8 +92,7 @@ struct ItemBlockPair {
 /// `NodeContext::item_block`: those of the lists inside the items too, whose boxes it draws itself.
 std::optional<std::vector<ItemBlockPair>> item_blocks_between(const BlockNode& before, const BlockNode& now,
                                                               const BlockRenderOptions& options,
-                                                              const NodeContext& nodes,
-                                                              const Context& context);
+                                                              const NodeContext& nodes, Context& context);
 
 /// The top-level block at `index`.
 Element render_root_block(const ParsedDocument& document, size_t index, const NodeContext& nodes,

@@ -80,6 +80,69 @@ float marker_width(float body) {
     return 1.4F * body;
 }
 
+/// The gap between a marker and its item's text, in a room of `room`.
+float marker_gap(float room) {
+    return 0.3F * room;
+}
+
+/// How far a label stands out before the markers' room at most: within the margin of a rem before a list in a
+/// theorem's box, which larger text does not widen.
+float label_overhang(const Context& context) {
+    return 0.9F * context.rem_size();
+}
+
+/// The markers' room of a list whose numbers have three digits or more: the room that holds its widest
+/// number, which stands out before it no further than a label does (`label_overhang`), so that every item's
+/// lines start in one line and no number reaches under the edge of a theorem's box. Shorter numbers keep the
+/// room as it is.
+float number_room(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
+                  Context& context, float body) {
+    const float room = marker_width(body);
+    if (options.in_task)
+        return room;
+    const auto digits = [](std::string_view marker) {
+        return std::ranges::count_if(marker, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // The number with the most digits, the widest but for the digits' own widths.
+    std::string longest;
+    const auto take = [&](std::string_view marker) {
+        if (digits(marker) > digits(longest))
+            longest = marker;
+    };
+    size_t count = 0;
+    for (const auto& child : list.children) {
+        const auto* item = child.as<ListItem>();
+        if (!item)
+            continue;
+        ++count;
+        if (item->marker && !item->marker_is_label && !item->checked)
+            take(*item->marker);
+    }
+    if (list.ordered && count > 0)
+        take(list_item_prefix(list, count - 1, options.depth));
+    if (digits(longest) < 3)
+        return room;
+    float widest = 0;
+    const TextStyleRefinement& marker = nodes.style->list_item.text;
+    const float size = marker.font_size ? marker.font_size->to_pixels(context.rem_size(), body) : body;
+    context.with_text_style(marker, [&] {
+        const TextStyle& text = context.text_style();
+        // Every digit as wide as the widest of the font, which holds each number of as many digits.
+        char32_t wide = '0';
+        float advance = 0;
+        for (char32_t digit = '0'; digit <= '9'; ++digit) {
+            if (const float of = text_system().advance(text.font(), size, digit); of > advance) {
+                advance = of;
+                wide = digit;
+            }
+        }
+        std::ranges::replace_if(
+            longest, [](char c) { return c >= '0' && c <= '9'; }, static_cast<char>(wide));
+        widest = text_system().shape_line(longest, size, text.to_run(longest.size())).width();
+    });
+    return std::max(room, std::ceil(widest + marker_gap(room) - label_overhang(context)));
+}
+
 class ListRenderer {
 public:
     ListRenderer(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
@@ -90,7 +153,7 @@ public:
           context_(context),
           body_(body_font_size(nodes, context)),
           marker_width_(marker_width(body_)),
-          number_room_(number_room()) {}
+          number_room_(number_room(list, options, nodes, context, body_)) {}
 
     Element render() const {
         Div box = div().w_full().min_w(0_px).pb(block_gap(options_, nodes_));
@@ -151,8 +214,8 @@ private:
     }
 
     /// The marker's room, with the gap after it: where the items' text starts.
-    float marker_column() const { return marker_width_; }
-    float marker_gap() const { return 0.3F * marker_width_; }
+    float marker_column() const { return number_room_; }
+    float marker_gap() const { return text::marker_gap(marker_width_); }
     /// How far a wide marker may stand out before its room: enough for a number of three digits, and within
     /// the margin before a list in the pane or in a theorem's box. A label may be as wide as any text, and
     /// the box's margin is a rem, which larger text does not widen: a label stands out no further than that,
@@ -162,57 +225,7 @@ private:
         return item.marker_is_label || number_room_ > marker_width_ ? std::min(overhang, label_overhang())
                                                                     : overhang;
     }
-    float label_overhang() const { return 0.9F * context_.rem_size(); }
-
-    /// The markers' room of a list whose numbers have three digits or more: the room that holds its widest
-    /// number, which stands out before it no further than a label does, so that every item's lines start in
-    /// one line and no number reaches under the edge of a theorem's box. Shorter numbers keep the room as it
-    /// is.
-    float number_room() const {
-        if (options_.in_task)
-            return marker_width_;
-        const auto digits = [](std::string_view marker) {
-            return std::ranges::count_if(marker, [](char c) { return c >= '0' && c <= '9'; });
-        };
-        // The number with the most digits, the widest but for the digits' own widths.
-        std::string longest;
-        const auto take = [&](std::string_view marker) {
-            if (digits(marker) > digits(longest))
-                longest = marker;
-        };
-        size_t count = 0;
-        for (const auto& child : list_.children) {
-            const auto* item = child.as<ListItem>();
-            if (!item)
-                continue;
-            ++count;
-            if (item->marker && !item->marker_is_label && !item->checked)
-                take(*item->marker);
-        }
-        if (list_.ordered && count > 0)
-            take(list_item_prefix(list_, count - 1, options_.depth));
-        if (digits(longest) < 3)
-            return marker_width_;
-        float widest = 0;
-        const TextStyleRefinement& marker = nodes_.style->list_item.text;
-        const float size = marker.font_size ? marker.font_size->to_pixels(context_.rem_size(), body_) : body_;
-        context_.with_text_style(marker, [&] {
-            const TextStyle& text = context_.text_style();
-            // Every digit as wide as the widest of the font, which holds each number of as many digits.
-            char32_t wide = '0';
-            float advance = 0;
-            for (char32_t digit = '0'; digit <= '9'; ++digit) {
-                if (const float of = text_system().advance(text.font(), size, digit); of > advance) {
-                    advance = of;
-                    wide = digit;
-                }
-            }
-            std::ranges::replace_if(
-                longest, [](char c) { return c >= '0' && c <= '9'; }, static_cast<char>(wide));
-            widest = text_system().shape_line(longest, size, text.to_run(longest.size())).width();
-        });
-        return std::max(marker_width_, std::ceil(widest + marker_gap() - label_overhang()));
-    }
+    float label_overhang() const { return text::label_overhang(context_); }
 
     Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
                                  Element content) const {
@@ -271,13 +284,15 @@ namespace {
 /// two draw alike around them.
 class ItemPairs {
 public:
-    ItemPairs(const NodeContext& nodes, float body) : nodes_(nodes), marker_column_(marker_width(body)) {}
+    ItemPairs(const NodeContext& nodes, Context& context, float body)
+        : nodes_(nodes), context_(context), body_(body) {}
 
     bool add(const ListBlock& before, const ListBlock& now, const BlockRenderOptions& was,
              const BlockRenderOptions& is) {
         if (was != is || before.ordered != now.ordered || before.start != now.start ||
             before.span != now.span || before.children.size() != now.children.size())
             return false;
+        const float column = number_room(now, is, nodes_, context_, body_);
         for (std::size_t at = 0; at < now.children.size(); ++at) {
             const ListItem* one = before.children[at].as<ListItem>();
             const ListItem* other = now.children[at].as<ListItem>();
@@ -287,7 +302,7 @@ public:
                     return false;
                 continue;
             }
-            if (!add(*one, *other, was))
+            if (!add(*one, *other, was, column))
                 return false;
         }
         return true;
@@ -296,7 +311,7 @@ public:
     std::vector<ItemBlockPair> take() && { return std::move(pairs_); }
 
 private:
-    bool add(const ListItem& before, const ListItem& now, const BlockRenderOptions& list) {
+    bool add(const ListItem& before, const ListItem& now, const BlockRenderOptions& list, float column) {
         if (before.marker != now.marker || before.marker_is_label != now.marker_is_label ||
             before.label_nodes != now.label_nodes || before.spread != now.spread ||
             before.checked != now.checked || before.checkbox_span != now.checkbox_span ||
@@ -316,7 +331,7 @@ private:
                 continue;
             if (options.index == 0 && sets_out_own_label(now, list, direction)) {
                 options.position.label_nodes = now.label_nodes;
-                options.position.label_column = marker_column_;
+                options.position.label_column = column;
             }
             if (const auto* inner = other.as<ListBlock>()) {
                 if (!add(*one.as<ListBlock>(), *inner, list_options(one, options, nodes_),
@@ -331,7 +346,8 @@ private:
     }
 
     const NodeContext& nodes_;
-    float marker_column_;
+    Context& context_;
+    float body_;
     std::vector<ItemBlockPair> pairs_;
 };
 
@@ -339,13 +355,12 @@ private:
 
 std::optional<std::vector<ItemBlockPair>> item_blocks_between(const BlockNode& before, const BlockNode& now,
                                                               const BlockRenderOptions& options,
-                                                              const NodeContext& nodes,
-                                                              const Context& context) {
+                                                              const NodeContext& nodes, Context& context) {
     const auto* was = before.as<ListBlock>();
     const auto* is = now.as<ListBlock>();
     if (!was || !is)
         return std::nullopt;
-    ItemPairs pairs(nodes, body_font_size(nodes, context));
+    ItemPairs pairs(nodes, context, body_font_size(nodes, context));
     if (!pairs.add(*was, *is, list_options(before, options, nodes), list_options(now, options, nodes)))
         return std::nullopt;
     return std::move(pairs).take();

@@ -264,6 +264,37 @@ TEST_F(BlockRendering, ThreeDigitNumbersWidenTheRoomOfTheirList) {
     }
 }
 
+// An item's own label stands in the room that its list's three-digit numbers widened, so that its text starts
+// with the numbered items' text.
+TEST_F(BlockRendering, AnOwnLabelStandsInTheRoomOfThreeDigitNumbers) {
+    nodes.image_resolver = [](const SharedString&) {
+        return Image::from_rgba(1, 1, std::vector<std::uint8_t>(4));
+    };
+    ListBlock list{.ordered = true, .start = 98};
+    for (const auto* text : {"first", "second", "third"})
+        list.children.push_back(ListItem{.children = {Paragraph(SharedString(text))}});
+    Paragraph opening;
+    opening.push_image({.width = 12_px, .height = 10_px});
+    opening.push_str(" labelled\nnext");
+    ListItem labelled{.children = {std::move(opening), Paragraph(SharedString("later"))},
+                      .marker = SharedString()};
+    labelled.label_nodes = 1;
+    list.children.push_back(std::move(labelled));
+    document = {};
+    document.push(std::move(list));
+    show([this](Context& context) {
+        return div().text_size(16_px).line_height(20_px).px(16_px).child(
+            div().id("list").child(render_root_block(document, 0, nodes, context)));
+    });
+    for (const auto* text : {"first", "third", " labelled", "next", "later"})
+        ASSERT_TRUE(find_text(text)) << text;
+    const float column = find_text("first")->left();
+    EXPECT_NEAR(find_text("third")->left(), column, 1);
+    EXPECT_LT(find_text(" labelled")->left(), column);
+    for (const auto* text : {"next", "later"})
+        EXPECT_NEAR(find_text(text)->left(), column, 1) << text;
+}
+
 TEST_F(BlockRendering, AnItemWhoseNumberBecomesItsLabelIsNotRedrawnInPlace) {
     // "100." written as the item's label stands out less than the number it reads as, and pushes the text.
     const auto list_of = [](bool label) {
