@@ -53,13 +53,6 @@ bool enter_only_takes_out(const projection::Projection& projection, std::size_t 
 /// before them, which becomes a space when text follows, or the one after at the leaf's first line and
 /// below a line that a comment ends.
 Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end);
-/// The selection from `anchor` to `head`, widened where it would cut the markup of a chip, a note, a link,
-/// formatting or an inline formula shown as its source: an end inside that markup, or inside its text with
-/// markup between it and the other end, goes to the construct's edge, the head the way it moved
-/// (`forward`) and the anchor away from the head. Taken away, it leaves no command without its braces.
-std::pair<std::size_t, std::size_t> selection_keeping_markup(const projection::Projection& projection,
-                                                             std::size_t anchor, std::size_t head,
-                                                             bool forward);
 /// Backspace, or Delete with `forward`; nothing where the key does nothing.
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
                               bool forward, bool by_word);

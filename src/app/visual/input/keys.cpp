@@ -9,6 +9,7 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/brace.h"
 #include "latex/rules/item.h"
+#include "latex/rules/selection.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "support/ascii.h"
@@ -61,7 +62,7 @@ void VisualEditor::go(std::size_t target, bool side, bool extend, motion::Goal c
     if (extend) {
         const auto& active = source->selections().active();
         const bool forward = target >= active.head();
-        std::tie(anchor, target) = rules::keys::selection_keeping_markup(
+        std::tie(anchor, target) = rules::selection::keeping_markup(
             projection, active.anchor(), motion::selection_end(projection, target), forward);
     }
     select(anchor, target, CaretIntent::moved(column, side));

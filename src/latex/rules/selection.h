@@ -1,0 +1,19 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+
+#include <cstddef>
+#include <utility>
+
+// What a selection made with the keys may end in, for the visual editor.
+
+namespace quorbin::latex::rules::selection {
+
+/// The selection from `anchor` to `head`, widened where it would cut the markup of a chip, a note, a link,
+/// formatting or an inline formula shown as its source: an end inside that markup, or inside its text with
+/// markup between it and the other end, goes to the construct's edge, the head the way it moved
+/// (`forward`) and the anchor away from the head. Taken away, it leaves no command without its braces.
+std::pair<std::size_t, std::size_t> keeping_markup(const projection::Projection& projection,
+                                                   std::size_t anchor, std::size_t head, bool forward);
+
+}  // namespace quorbin::latex::rules::selection
