@@ -8,6 +8,7 @@
 #include "latex/rules/cell.h"
 #include "latex/rules/cut.h"
 #include "latex/rules/item.h"
+#include "latex/rules/selection.h"
 #include "latex/rules/special.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
@@ -630,6 +631,13 @@ std::optional<Edit> whole_formula(const projection::Projection& projection, std:
     return std::nullopt;
 }
 
+/// The text of formatting that goes and leaves it: a URL's address stays as text that prints it.
+std::string formatting_text(const projection::Occurrence& entry, std::string_view text) {
+    std::string kept(
+        text.substr(entry.group->start.value(), entry.group->end.value() - entry.group->start.value()));
+    return projection::is_url(entry, text) ? escape(kept) : kept;
+}
+
 /// A character removed over the closing brace, or the first character of the opening markup, of formatting
 /// that opens to its source as the caret touches it (`\emph`, `\underline`, a link): the formatting goes and
 /// its text stays, as it does over the markup of formatting shown as its marks. Taking the brace alone would
@@ -649,9 +657,7 @@ std::optional<Edit> out_of_open_formatting(const projection::Projection& project
         const bool over_opening = forward && range.start == whole.start && range.end <= content.start;
         if (!over_closing && !over_opening)
             continue;
-        std::string kept(text.substr(entry.group->start.value(), content.size()));
-        if (projection::is_url(entry, text))
-            kept = escape(kept);
+        std::string kept = formatting_text(entry, text);
         const std::size_t caret = over_closing ? whole.start + kept.size() : whole.start;
         return Edit{std::move(kept), whole, Range::at(caret)};
     }
@@ -676,6 +682,51 @@ std::optional<Edit> out_of_open_text(const projection::Projection& projection, s
         const std::size_t content = entry.group->start.value();
         if (content > 0 && text[content - 1] == '{' && range == Range{base + content - 1, base + content})
             return Edit::select(Range::at(base + entry.start.value()));
+    }
+    return std::nullopt;
+}
+
+/// A key that takes the backslash of the command that opens a chip, a note or formatting shown as its source,
+/// or every letter of its name, as Backspace at `\|cite{knuth}` or Ctrl+Backspace at `\cite|{knuth}`: the
+/// markup left would be no command, its braces text or an escaped brace that the other no longer closes. A
+/// chip goes whole, as over its braces; formatting goes and its text stays, as Delete takes it from before
+/// its command; a note's text is too long to go with it, so the caret steps out before the command and
+/// nothing is taken. Letters of the name short of all of them are edited as such.
+std::optional<Edit> keeping_command(const projection::Projection& projection, std::size_t chunk, Range range,
+                                    bool forward) {
+    if (range.empty())
+        return std::nullopt;
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    const std::string_view text = projection.text(chunk);
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || !entry.group)
+            continue;
+        const ConstructRole role = entry.construct->role;
+        const bool formatting = reopened_across_breaks(entry);
+        if (role != ConstructRole::Chip && role != ConstructRole::Note && !formatting)
+            continue;
+        const std::size_t start = entry.start.value();
+        if (start >= text.size() || text[start] != '\\')
+            continue;
+        std::size_t name_end = start + 1;
+        while (name_end < text.size() && ascii::is_alpha(text[name_end]))
+            ++name_end;
+        const Range whole{base + start, base + entry.end.value()};
+        const Range name{base + start + 1, base + name_end};
+        const Range opening{whole.start, base + entry.group->start.value()};
+        if (!opening.contains(range) || !selection::shown_as_source(projection, name.start))
+            continue;
+        const bool takes_backslash = range.start == whole.start;
+        const bool takes_name = !name.empty() && range.start <= name.start && name.end <= range.end;
+        if (!takes_backslash && !takes_name)
+            continue;
+        if (role == ConstructRole::Chip)
+            return insert(whole.start, whole.end, "");
+        if (role == ConstructRole::Note)
+            return Edit::select(Range::at(forward ? range.start : whole.start));
+        std::string kept = formatting_text(entry, text);
+        return Edit{std::move(kept), whole, Range::at(whole.start)};
     }
     return std::nullopt;
 }
@@ -857,6 +908,12 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                     return delete_at(projection, caret, caret, forward, false);
                 target = edge;
             }
+            // A word that would take a command's name, or run on over its backslash, as its character would.
+            auto kept = keeping_command(projection, from->chunk, Range::between(caret, *target), forward);
+            if (!kept)
+                kept = keeping_command(projection, from->chunk, Range::between(caret, *single), forward);
+            if (kept)
+                return keeping_control_word_apart(projection, *std::move(kept), forward);
         }
     }
     // The start of the caret's paragraph, when Backspace steps out of it from behind its formatting's markup.
@@ -918,6 +975,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);
             if (!edit)
                 edit = into_open_chip(projection, from->chunk, range, forward);
+            if (!edit)
+                edit = keeping_command(projection, from->chunk, range, forward);
             if (!edit)
                 edit = out_of_open_text(projection, from->chunk, range, forward);
             if (!edit)

@@ -11,8 +11,14 @@ using projection::ConstructRole;
 
 namespace {
 
-/// Whether the view shows the source at `at` as LaTeX, as it shows a chip's while the caret touches it.
-bool source_shown_at(const projection::Projection& projection, std::size_t at) {
+bool keeps_markup_whole(ConstructRole role) {
+    return role == ConstructRole::Chip || role == ConstructRole::Note || role == ConstructRole::Link ||
+           role == ConstructRole::TextStyle || role == ConstructRole::InlineMath;
+}
+
+}  // namespace
+
+bool shown_as_source(const projection::Projection& projection, std::size_t at) {
     const auto owner = projection.owner(projection::At{at});
     if (!owner)
         return false;
@@ -28,13 +34,6 @@ bool source_shown_at(const projection::Projection& projection, std::size_t at) {
                segment.style.has(projection::Style::Source);
     });
 }
-
-bool keeps_markup_whole(ConstructRole role) {
-    return role == ConstructRole::Chip || role == ConstructRole::Note || role == ConstructRole::Link ||
-           role == ConstructRole::TextStyle || role == ConstructRole::InlineMath;
-}
-
-}  // namespace
 
 std::pair<std::size_t, std::size_t> keeping_markup(const projection::Projection& projection,
                                                    std::size_t anchor, std::size_t head, bool forward) {
@@ -73,8 +72,8 @@ std::pair<std::size_t, std::size_t> keeping_markup(const projection::Projection&
                 if (covers || within || selected.end <= whole.start || selected.start >= whole.end)
                     continue;
                 const auto inside = [&](std::size_t at) { return whole.start < at && at < whole.end; };
-                if (!(inside(head) && source_shown_at(projection, head)) &&
-                    !(inside(anchor) && source_shown_at(projection, anchor)))
+                if (!(inside(head) && shown_as_source(projection, head)) &&
+                    !(inside(anchor) && shown_as_source(projection, anchor)))
                     continue;
                 if (inside(head))
                     head = forward ? whole.end : whole.start;

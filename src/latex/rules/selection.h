@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <utility>
 
-// What a selection made with the keys may end in, for the visual editor.
+// Where the visual editor shows a construct's markup as its source, and what a selection made with the keys
+// may end in there.
 
 namespace quorbin::latex::rules::selection {
+
+/// Whether the view shows the source at `at` as LaTeX, as it shows a chip's while the caret touches it.
+bool shown_as_source(const projection::Projection& projection, std::size_t at);
 
 /// The selection from `anchor` to `head`, widened where it would cut the markup of a chip, a note, a link,
 /// formatting or an inline formula shown as its source: an end inside that markup, or inside its text with

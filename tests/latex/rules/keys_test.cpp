@@ -1085,6 +1085,39 @@ TEST(DeleteKey, KeepsTheBraceOfANoteThatEndsWithAChipOrFormatting) {
             << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
 }
 
+// A key never leaves the command of a chip, a note or formatting shown as its source without its backslash or
+// its name: after an undo, Right from before a chip and Backspace took the backslash and left "cite{knuth}"
+// as text. Letters of the name short of all of them are edited as such.
+TEST(DeleteKey, KeepsTheCommandOfMarkupShownAsSource) {
+    struct Case {
+        const char* marked;
+        bool forward;
+        bool by_word;
+        const char* expected;
+    } cases[] = {
+        {"See \\|cite{knuth} b", false, false, "See | b"},
+        {"See \\|ref{d:x} b\r\n", false, false, "See | b\r\n"},
+        {"\\begin{enumerate}\r\n\\item exists $\\qls$ \\|cite{ref44}.\r\n\\end{enumerate}\r\n", false, false,
+         "\\begin{enumerate}\r\n\\item exists $\\qls$ |.\r\n\\end{enumerate}\r\n"},
+        {"See \\cite|{knuth} b", false, true, "See | b"},
+        {"See \\|cite{knuth} b", true, true, "See | b"},
+        {"See \\r|ef{d:x} b", false, false, "See \\|ef{d:x} b"},
+        {"See \\|ref{d:x} b", true, false, "See \\|ef{d:x} b"},
+        // A note keeps its text: the caret steps out before it.
+        {"goes on.\\|footnote{Alpha.} x", false, false, "goes on.|\\footnote{Alpha.} x"},
+        {"goes on.\\footnote|{Alpha.} x", false, true, "goes on.|\\footnote{Alpha.} x"},
+        {"A\\footnote{See \\|ref{c} b} x", false, false, "A\\footnote{See | b} x"},
+        // Formatting goes and its text stays.
+        {"An \\|emph{see x} c", false, false, "An |see x c"},
+        {"An \\emph|{see x} c", false, true, "An |see x c"},
+        {"An \\|href{u}{ab} c", false, false, "An |ab c"},
+        {"See \\|url{a_b} d", false, false, "See |a\\_b d"},
+    };
+    for (const auto& [marked, forward, by_word, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward, by_word), expected)
+            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+}
+
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
     struct Case {
         const char* marked;
