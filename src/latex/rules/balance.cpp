@@ -140,17 +140,18 @@ void each_markup(const projection::Projection& projection, std::size_t start, st
 }
 
 /// A selection that runs out of a piece of markup from inside it, as from a chip's command shown as its
-/// source, holds that piece whole: taking part of it would leave the rest as text before the partner kept.
-/// A selection inside one piece edits its source as such.
+/// source, or that takes the piece's first or last character, as `\fo` of `\footnote{`, holds that piece
+/// whole: taking part of it would leave the rest as text before the partner kept, or a command without its
+/// backslash or its brace. A selection inside one piece, short of both its ends, edits its source as such.
 Range over_whole_markup(const projection::Projection& projection, Range range) {
     if (range.empty() || projection.chunks().empty())
         return range;
     Range whole = range;
     each_markup(projection, range.start, range.end,
                 [&](std::size_t, const projection::ChunkView&, std::uint32_t, Role, Range piece) {
-                    if (piece.start < range.start && range.start < piece.end && piece.end < range.end)
+                    if (piece.start < range.start && range.start < piece.end && piece.end <= range.end)
                         whole.start = std::min(whole.start, piece.start);
-                    if (piece.start < range.end && range.end < piece.end && range.start < piece.start)
+                    if (piece.start < range.end && range.end < piece.end && range.start <= piece.start)
                         whole.end = std::max(whole.end, piece.end);
                 });
     return whole;
@@ -457,7 +458,8 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
             }
         }
     }
-    const bool balanced = unpaired(projection, selection.start, selection.end).empty();
+    const bool balanced = unpaired(projection, selection.start, selection.end).empty() &&
+                          over_whole_markup(projection, selection) == selection;
     if (balanced &&
         (!keys::in_table_cell(projection, selection.start) ||
          !keys::in_table_cell(projection, selection.end) || cell::cell_safe(projection, selection, text)))

@@ -65,6 +65,29 @@ TEST(Balance, TypingDeclinesWhereThePlainEditKeepsTheLatexWhole) {
     EXPECT_EQ(typed_over("See \\verb|a«»b| here", "|"), "See \\verb+a||b+ here");
 }
 
+// A selection that takes the backslash or the brace of a command shown as its source, as a drag over "\fo" of
+// a footnote, keeps the command whole: taken away or typed over, it left "otnote{...}" as text. Inside the
+// command's name, short of both its ends, the source is edited as such.
+TEST(Balance, ASelectionThatTakesACommandsEdgeKeepsTheCommand) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"goes on.«\\fo»otnote{Alpha.} x", "", "goes on.|\\footnote{Alpha.} x"},
+        {"goes on.«\\fo»otnote{Alpha.} x", "X", "goes on.X|\\footnote{Alpha.} x"},
+        {"goes on.\\foot«note{»Alpha.} x", "X", "goes on.X|\\footnote{Alpha.} x"},
+        {"See «\\re»f{d:x} b", "X", "See X|\\ref{d:x} b"},
+        {"An «\\emph»{see x} c\r\n", "", "An |\\emph{see x} c\r\n"},
+        {"See \\r«e»f{d:x} b", "X", "nothing"},
+    };
+    for (const auto& [marked, text, expected] : cases) {
+        EXPECT_EQ(typed_over(marked, text), expected) << marked;
+        if (std::string_view(expected) != "nothing")
+            EXPECT_EQ(replaced(marked, text), expected) << marked;
+    }
+}
+
 TEST(Balance, UnpairedPiecesOfASelection) {
     Marked m("A \\textbf{bo«ld} and \\textbf{it»al} end");
     const auto cuts = unpaired(m.projection, m.selection.start, m.selection.end);
