@@ -182,9 +182,7 @@ bool VisualEditor::carry_out_page_move() {
     }
     if (!target)
         return false;
-    const std::size_t anchor = move->extend ? source->selections().active().anchor() : target->offset;
-    const std::size_t to = move->extend ? motion::selection_end(projection, target->offset) : target->offset;
-    select(anchor, to, CaretIntent::moved(motion::Goal::column(move->target.x), target->after));
+    go(target->offset, target->after, move->extend, motion::Goal::column(move->target.x));
     if (move->steps != 0) {
         const int sign = move->steps > 0 ? 1 : -1;
         const float delta = page_share * rows.viewport_bounds().height() * static_cast<float>(sign);

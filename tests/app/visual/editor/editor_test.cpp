@@ -787,6 +787,31 @@ TEST_F(MixedDocument, APageUpAfterAFarJumpKeepsTheCaretsPlaceOnScreen) {
     }
 }
 
+/// A reference in the first paragraph, and enough paragraphs below it for a page.
+class ChipDocument : public LongDocument {
+protected:
+    std::string document() const override {
+        std::string text = "\\documentclass{article}\n\\begin{document}\nSee \\ref{d:x} here.\n\n";
+        for (int index = 0; index < 60; ++index)
+            text += "Paragraph number " + std::to_string(index) + ".\n\n";
+        return text + "\\end{document}\n";
+    }
+};
+
+// Shift+Page Down from inside a reference's key, shown as its source, takes the reference whole, as Shift
+// with an arrow does: the selection began inside its markup, and taken away it left "\ref{d:" behind.
+TEST_F(ChipDocument, ShiftPageDownFromInsideAChipTakesItWhole) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const std::size_t chip = long_text.find("\\ref{d:x}");
+    set_caret(chip + std::string_view("\\ref{d:").size());
+    ASSERT_TRUE(editor->caret_bounds());
+    update([&](Context&) { editor.update([&](VisualEditor& self) { self.page(true, true); }); });
+    update([&](Context&) {});
+    EXPECT_EQ(selection().start, chip);
+    EXPECT_GT(selection().end, long_text.find("Paragraph number 5"));
+}
+
 TEST_F(LongDocument, ARevealedCaretEndsTwentyFourPixelsInsideTheView) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
