@@ -799,7 +799,7 @@ protected:
 };
 
 // Shift+Page Down from inside a reference's key, shown as its source, takes the reference whole, as Shift
-// with an arrow does: the selection began inside its markup, and taken away it left "\ref{d:" behind.
+// with an arrow does: the selection began inside its key, and taken away it left "\ref{d:}" behind.
 TEST_F(ChipDocument, ShiftPageDownFromInsideAChipTakesItWhole) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
