@@ -44,6 +44,12 @@ void install() {
                      tex_manager::OpenTexManager, visual::paste::PastePlainText>();
     pdf_view::register_pdf_actions();
     app().bind_keys(pdf_view::bindings());
+    // Reading on through the PDF, or copying from it, changes nothing that a file panel's answer acts on.
+    app().run_over_panels<pdf_view::PrevPage>();
+    app().run_over_panels<pdf_view::NextPage>();
+    app().run_over_panels<pdf_view::FirstPage>();
+    app().run_over_panels<pdf_view::LastPage>();
+    app().run_over_panels<pdf_view::CopySelection>();
     app().bind_keys({
         {"cmd-n", NewFile{}},
         {"cmd-shift-n", NewProject{}},

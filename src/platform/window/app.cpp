@@ -230,13 +230,8 @@ bool App::acts_over_panels(const AnyAction& action) const {
     return std::ranges::find(state_->over_panels, action.type()) != state_->over_panels.end();
 }
 
-bool App::held_by_panel(const AnyAction& action, const Keystroke& keystroke) const {
-    if (!file_panel_open() || acts_over_panels(action))
-        return false;
-    // A binding of a key context belongs to what has the focus, as the keys that page through a document,
-    // and acts where it is typed; one that holds everywhere is the application's.
-    return std::ranges::any_of(keymap().actions_for(keystroke, {}),
-                               [&](const AnyAction& bound) { return bound.type() == action.type(); });
+bool App::held_by_panel(const AnyAction& action) const {
+    return file_panel_open() && !acts_over_panels(action);
 }
 
 bool App::handles_action(const AnyAction& action) const {

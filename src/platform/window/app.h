@@ -47,8 +47,9 @@ public:
     void bind_keys(std::vector<KeyBinding> bindings);
 
     /// A file panel of the desktop's is modal to the whole program: the keys that it has no use for do
-    /// nothing behind it, nor those bound with no key context in the program's other windows, but the ones
-    /// bound to an action named here, such as quitting.
+    /// nothing behind it, nor do keys typed into the program's other windows, but those bound to an action
+    /// named here, such as quitting, or paging through a document, which changes nothing that the panel's
+    /// answer acts on.
     template <Action A>
     void run_over_panels() {
         run_over_panels(type_id<A>());
@@ -92,8 +93,8 @@ private:
     void add_action_handler(TypeId type, std::function<void(const AnyAction&)> handler);
     void run_over_panels(TypeId type);
     bool acts_over_panels(const AnyAction& action) const;
-    /// Whether a file panel waits for its answer and keeps `action`, bound to `keystroke`, from acting.
-    bool held_by_panel(const AnyAction& action, const Keystroke& keystroke) const;
+    /// Whether a file panel waits for its answer and keeps `action` from acting.
+    bool held_by_panel(const AnyAction& action) const;
     bool run_action_handler(const AnyAction& action);
     void run_interceptors(const Keystroke& keystroke, Context& context);
     Window* find_window(WindowId id) const;

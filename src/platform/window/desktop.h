@@ -69,6 +69,8 @@ public:
     virtual void prompt_for_paths(PathPromptOptions options, PathsCallback done) = 0;
     /// Shows the save panel, which itself asks before a file is replaced. `folder` may be empty.
     virtual void prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) = 0;
+    /// Brings the panel that waits for its answer in front of our windows and gives it the keyboard.
+    virtual void raise_panel() = 0;
 
     /// Hands an address, or a file, to the program that the user has for it. Does not wait for that program,
     /// but fails if it cannot be started; `failed`, which may be empty, hears of it if it ends in failure.

@@ -85,6 +85,10 @@ void Window::activation_changed(bool active) {
 
 void Window::close_requested() {
     UpdateScope update;
+    // The panel was asked for by one of the program's windows, and its answer will act on it: closing a
+    // window under it would leave the panel to no window, or its answer to one that has gone.
+    if (!closed && app().file_panel_open())
+        return app().desktop().raise_panel();
     if (auto should_close = should_close_; !closed && (!should_close || should_close(*this)))
         remove_window();
 }

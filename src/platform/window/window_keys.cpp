@@ -54,12 +54,15 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
 
     const NodeIndex target = dispatch_target({});
     for (const AnyAction& action : app().keymap().actions_for(event.keystroke, key_context_path())) {
-        // The key is the application's, which waits with the rest of the program for a file panel's answer.
-        if (app().held_by_panel(action, event.keystroke))
-            return;
+        if (app().held_by_panel(action))
+            continue;
         if (dispatch_along(target, action))
             return;
     }
+    // While a file panel waits for its answer, the whole program waits with it: what is typed into another
+    // window would change what the panel's answer then acts on, as the document that is being saved.
+    if (app().file_panel_open())
+        return;
     dispatch_to_key_listeners(type_id<KeyDownEvent>(), &event);
     if (!propagating_ || default_prevented_ || event.keystroke.text.empty())
         return;
@@ -102,6 +105,9 @@ bool Window::dispatch_along(NodeIndex target, const AnyAction& action) {
 }
 
 bool Window::with_input_handler(const std::function<void(const ActiveInput&)>& use) {
+    // Nor does an input method's text go in behind a file panel.
+    if (app().file_panel_open())
+        return false;
     auto find_target = [&] {
         return std::ranges::find(shown.text_inputs, focused().id(), &TextInputTarget::focus);
     };

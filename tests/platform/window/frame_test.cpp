@@ -1,6 +1,7 @@
 #include "platform/element/autoscroll.h"
 #include "platform/element/cached_scope.h"
 #include "platform/element/deferred.h"
+#include "platform/task/task.h"
 #include "platform/window/window.h"
 #include "platform/window/window_test.h"
 #include "ui_testing/prepainted_twice.h"
@@ -1243,6 +1244,33 @@ TEST_F(Windows, AWindowDestroyedFromOutsideClosesWithoutAsking) {
     EXPECT_FALSE(handle.update([](Context&) {}));
     settle();
     EXPECT_THAT(noted(), ElementsAre("lost", "closed"));
+}
+
+// The panel's answer acts on a window of the program: none closes under it, and the panel comes forward.
+TEST_F(Windows, NoWindowClosesWhileAFilePanelWaitsForItsAnswer) {
+    show([](Context&) { return div(); });
+    const WindowHandle handle = context();
+    context().on_should_close([&](Context&) {
+        note("asked")();
+        return true;
+    });
+    auto answered = spawn(
+        []() -> Task<bool> { co_return (co_await app().prompt_for_new_path({}, "a.pdf")).has_value(); });
+    settle();
+    ASSERT_EQ(desktop().save_panels.size(), 1u);
+
+    window().delegate.close_requested();
+    settle();
+    EXPECT_TRUE(handle);
+    EXPECT_EQ(desktop().panel_raises, 1u);
+    EXPECT_THAT(noted(), IsEmpty());
+
+    desktop().save_panels.front().done(std::nullopt);
+    settle();
+    ASSERT_FALSE(answered.is_pending());
+    window().delegate.close_requested();
+    EXPECT_FALSE(handle.update([](Context&) {}));
+    EXPECT_THAT(noted(), ElementsAre("asked"));
 }
 
 TEST_F(Windows, QuittingRunsTheHooksOnceAndOpensNoMore) {

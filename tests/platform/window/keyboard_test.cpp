@@ -253,15 +253,21 @@ TEST_F(Keyboard, AKeyFromADesktopPanelRunsOnlyTheApplicationsOwnHandlerOfABindin
     EXPECT_EQ(field->text, "");
 }
 
-// While a file panel waits over one window, the program's other windows hold the application's keys too, but
-// those meant to act over it; a key of what has the focus there, bound in its key context, still acts.
-TEST_F(Keyboard, WhileAFilePanelWaitsAnotherWindowHoldsTheApplicationsKeysButThoseMeantToActOverIt) {
-    app().bind_keys(
-        {{"cmd-k", Inner{}}, {"cmd-j", Inner{}, "Field"}, {"cmd-l", Outer{}}, {"cmd-m", Elsewhere{}}});
+// While a file panel waits over one window, the program's other windows wait with it: neither the
+// application's keys nor those bound in a key context there act, nor a key listener, nor typing, but the keys
+// of the actions meant to act over a panel, bound with a key context or without.
+TEST_F(Keyboard, WhileAFilePanelWaitsAnotherWindowTakesOnlyTheKeysMeantToActOverIt) {
+    app().bind_keys({{"cmd-k", Inner{}},
+                     {"cmd-j", Inner{}, "Field"},
+                     {"cmd-l", Outer{}},
+                     {"cmd-h", Outer{}, "Field"},
+                     {"cmd-m", Elsewhere{}}});
     app().on_action<Inner>(note("over the panel"));
     app().run_over_panels<Inner>();
     app().on_action<Elsewhere>(note("application"));
-    show([&](Context&) { return div().on_action<Outer>(note("window")).child(field); });
+    show([&](Context&) {
+        return div().on_action<Outer>(note("window")).on_key_down(note("listener")).child(field);
+    });
     focus(field->focus);
 
     auto answered =
@@ -269,11 +275,10 @@ TEST_F(Keyboard, WhileAFilePanelWaitsAnotherWindowHoldsTheApplicationsKeysButTho
     settle();
     ASSERT_EQ(desktop().open_panels.size(), 1u);
     ASSERT_TRUE(app().file_panel_open());
-    press("cmd-l cmd-m cmd-k cmd-j");
+    press("cmd-l cmd-h cmd-m cmd-k cmd-j");
     type("x");
     EXPECT_THAT(noted(), ElementsAre("over the panel", "over the panel"));
-    // Typing into the window's own field is not the application's.
-    EXPECT_EQ(field->text, "x");
+    EXPECT_EQ(field->text, "");
 
     desktop().open_panels.front().done(std::vector<Path>{});
     desktop().open_panels.pop_front();
@@ -281,8 +286,10 @@ TEST_F(Keyboard, WhileAFilePanelWaitsAnotherWindowHoldsTheApplicationsKeysButTho
     ASSERT_FALSE(answered.is_pending());
     EXPECT_FALSE(app().file_panel_open());
     // Held, not kept for later: only the keys pressed after the answer act.
-    press("cmd-l cmd-m");
-    EXPECT_THAT(noted(), ElementsAre("window", "application"));
+    press("cmd-l cmd-h cmd-m");
+    type("y");
+    EXPECT_THAT(noted(), ElementsAre("window", "window", "application", "listener"));
+    EXPECT_EQ(field->text, "y");
 }
 
 TEST_F(Keyboard, TabGoesByIndexThenByDrawingOrderAndRound) {

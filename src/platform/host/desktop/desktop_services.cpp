@@ -75,6 +75,10 @@ void DesktopServices::prompt_for_new_path(Path folder, std::string suggested_nam
                     [this](const Keystroke& keystroke) { return key_in_panel(keystroke); });
 }
 
+void DesktopServices::raise_panel() {
+    raise_pending_panel();
+}
+
 Result<void> DesktopServices::open_url(const std::string& url) {
     // Addresses come from documents. Without a scheme, one would be taken for an option or for a file.
     if (url.starts_with('-') || QUrl(to_qt(url)).scheme().isEmpty())

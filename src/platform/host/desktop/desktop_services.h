@@ -26,6 +26,7 @@ public:
 
     void prompt_for_paths(PathPromptOptions options, PathsCallback done) override;
     void prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) override;
+    void raise_panel() override;
 
     Result<void> open_url(const std::string& url) override;
     Result<void> open_path(const Path& path, FailedCallback failed) override;

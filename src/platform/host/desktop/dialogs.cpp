@@ -202,8 +202,7 @@ QPointer<QFileDialog>& pending_panel() {
 /// once the caller's update has ended.
 template <typename Answer>
 void defer_to_pending_panel(QObject& owner, Answer answer) {
-    pending_panel()->raise();
-    pending_panel()->activateWindow();
+    raise_pending_panel();
     QTimer::singleShot(0, &owner, [answer = std::make_shared<Answer>(std::move(answer))] { (*answer)(); });
 }
 
@@ -242,6 +241,13 @@ QMessageBox::Icon to_icon(PromptLevel level) {
 }
 
 }  // namespace
+
+void raise_pending_panel() {
+    if (QFileDialog* panel = pending_panel()) {
+        panel->raise();
+        panel->activateWindow();
+    }
+}
 
 std::function<std::optional<std::uint32_t>()>& window_system_clock() {
     static std::function<std::optional<std::uint32_t>()> clock = x11::server_time;

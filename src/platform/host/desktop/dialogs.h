@@ -22,6 +22,8 @@ void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::
                      UnusedKey unused_key = {});
 void show_save_panel(QObject& owner, const Path& folder, std::string_view suggested_name,
                      Desktop::PathCallback done, UnusedKey unused_key = {});
+/// Brings the file panel that waits for its answer, if one does, in front and gives it the keyboard.
+void raise_pending_panel();
 
 /// A question that opens amid typing judges the keys by when the window system stamped them, against its time
 /// when the question came on screen, so that a stall of ours in between changes nothing.

@@ -32,6 +32,7 @@ public:
 
     void prompt_for_paths(PathPromptOptions options, PathsCallback done) override;
     void prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) override;
+    void raise_panel() override { ++panel_raises; }
 
     Result<void> open_url(const std::string& url) override;
     Result<void> open_path(const Path& path, FailedCallback failed) override;
@@ -49,6 +50,7 @@ public:
     /// The panels that wait for an answer, the oldest first.
     std::deque<OpenPanel> open_panels;
     std::deque<SavePanel> save_panels;
+    std::size_t panel_raises = 0;
     std::vector<std::string> opened_urls;
     std::vector<Path> opened_paths;
     std::vector<Path> revealed_paths;
