@@ -687,8 +687,9 @@ std::optional<Edit> out_of_open_text(const projection::Projection& projection, s
 }
 
 /// A key that takes the backslash of the command that opens a chip, a note or formatting shown as its source,
-/// or every letter of its name, as Backspace at `\|cite{knuth}` or Ctrl+Backspace at `\cite|{knuth}`: the
-/// markup left would be no command, its braces text or an escaped brace that the other no longer closes. A
+/// every letter of its name, or a brace or bracket of the arguments before its text, as Backspace at
+/// `\|cite{knuth}`, `\href{|u}{text}` or Ctrl+Backspace at `\cite|{knuth}`: the markup left would be no
+/// command, its braces text or an escaped brace that the other no longer closes. A
 /// chip goes whole, as over its braces; formatting goes and its text stays, as Delete takes it from before
 /// its command; a note's text is too long to go with it, so the caret steps out before the command and
 /// nothing is taken. Letters of the name short of all of them are edited as such.
@@ -719,7 +720,14 @@ std::optional<Edit> keeping_command(const projection::Projection& projection, st
             continue;
         const bool takes_backslash = range.start == whole.start;
         const bool takes_name = !name.empty() && range.start <= name.start && name.end <= range.end;
-        if (!takes_backslash && !takes_name)
+        // The brace that opens the text is the text's edge, which the rules for its edges keep.
+        const std::size_t before_text = opening.end - 1;
+        const std::string_view taken =
+            range.start < before_text
+                ? text.substr(range.start - base, std::min(range.end, before_text) - range.start)
+                : std::string_view();
+        const bool takes_delimiter = taken.find_first_of("{}[]") != std::string_view::npos;
+        if (!takes_backslash && !takes_name && !takes_delimiter)
             continue;
         if (role == ConstructRole::Chip)
             return insert(whole.start, whole.end, "");

@@ -1112,6 +1112,12 @@ TEST(DeleteKey, KeepsTheCommandOfMarkupShownAsSource) {
         {"An \\emph|{see x} c", false, true, "An |see x c"},
         {"An \\|href{u}{ab} c", false, false, "An |ab c"},
         {"See \\|url{a_b} d", false, false, "See |a\\_b d"},
+        // So do the braces and brackets of the arguments before the text; what stands between them is edited.
+        {"An \\href{|u}{ab} c", false, false, "An |ab c"},
+        {"See \\cite[|p.~3]{knuth} b", false, false, "See | b"},
+        {"See \\cite[p.~3|]{knuth} b", true, false, "See | b"},
+        {"See \\cite[p.~|3]{knuth} b", false, false, "See \\cite[p.|3]{knuth} b"},
+        {"An \\href{u|}{ab} c", false, false, "An \\href{|}{ab} c"},
     };
     for (const auto& [marked, forward, by_word, expected] : cases)
         EXPECT_EQ(deleted(marked, forward, by_word), expected)
