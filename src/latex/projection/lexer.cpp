@@ -2,6 +2,7 @@
 
 #include "latex/scanner/commands.h"
 #include "support/ascii.h"
+#include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -80,6 +81,12 @@ std::size_t verb_end(std::string_view text, std::size_t at) {
 }
 
 std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const Token&)> next) {
+    DollarState dollars;
+    return lex(text, start, next, dollars);
+}
+
+std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const Token&)> next,
+                DollarState& dollars) {
     std::size_t at = start;
     while (at < text.size()) {
         const auto c = static_cast<unsigned char>(text[at]);
@@ -90,13 +97,22 @@ std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const
         Token token;
         token.start = at;
         switch (c) {
-        case '{': token.kind = TokenKind::Open, token.end = at + 1; break;
-        case '}': token.kind = TokenKind::Close, token.end = at + 1; break;
+        case '{':
+            token.kind = TokenKind::Open, token.end = at + 1;
+            dollars.open_group();
+            break;
+        case '}':
+            token.kind = TokenKind::Close, token.end = at + 1;
+            dollars.close_group();
+            break;
         case '&': token.kind = TokenKind::Ampersand, token.end = at + 1; break;
         case '$':
-            token.kind =
-                at + 1 < text.size() && text[at + 1] == '$' ? TokenKind::DoubleDollar : TokenKind::Dollar;
-            token.end = at + (token.kind == TokenKind::DoubleDollar ? 2 : 1);
+            if (at + 1 < text.size() && text[at + 1] == '$' && !dollars.inline_open()) {
+                token.kind = TokenKind::DoubleDollar, token.end = at + 2;
+            } else {
+                token.kind = TokenKind::Dollar, token.end = at + 1;
+                dollars.toggle();
+            }
             break;
         case '%':
             token.kind = TokenKind::Comment, token.end = text.size();
@@ -148,6 +164,7 @@ std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const
 std::vector<Token> tokens(std::string_view text) {
     std::vector<Token> found;
     std::string pending;  // The end tag of a verbatim environment whose body is being skipped.
+    DollarState dollars;
     std::size_t line_start = 0;
     while (line_start <= text.size()) {
         const std::size_t feed = text.find('\n', line_start);
@@ -155,6 +172,8 @@ std::vector<Token> tokens(std::string_view text) {
         if (line_end > line_start && text[line_end - 1] == '\r')
             --line_end;
         const std::string_view line = text.substr(0, line_end);
+        if (pending.empty() && is_blank(line.substr(line_start)))
+            dollars = {};
         std::size_t at = line_start;
         while (at < line_end) {
             if (!pending.empty()) {
@@ -164,15 +183,18 @@ std::vector<Token> tokens(std::string_view text) {
                 at = found_end;
                 pending.clear();
             }
-            at = lex(line, at, [&](const Token& token) {
-                if (is_structural(token.kind))
-                    found.push_back(token);
-                if (skips_body(token)) {
-                    pending = "\\end{" + std::string(token.name) + "}";
-                    return false;
-                }
-                return true;
-            });
+            at = lex(
+                line, at,
+                [&](const Token& token) {
+                    if (is_structural(token.kind))
+                        found.push_back(token);
+                    if (skips_body(token)) {
+                        pending = "\\end{" + std::string(token.name) + "}";
+                        return false;
+                    }
+                    return true;
+                },
+                dollars);
         }
         if (feed == std::string_view::npos)
             break;

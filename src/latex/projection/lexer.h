@@ -21,8 +21,8 @@ enum class TokenKind : std::uint8_t {
     DisplayOpen,   ///< `\[`
     DisplayClose,  ///< `\]`
     Paren,         ///< `\(` (opening) or `\)`.
-    DoubleDollar,  ///< `$$`
-    Dollar,        ///< `$` not followed by `$`.
+    DoubleDollar,  ///< `$$` where no `$` formula is open.
+    Dollar,        ///< `$` not followed by `$`, or the first of `$$` that ends an open `$` formula.
     Ampersand,     ///< `&`
     Newline,       ///< `\\`
     Command,       ///< A control word; for `\verb` and `\lstinline` through their verbatim argument.
@@ -44,11 +44,41 @@ struct Token {
     }
 };
 
+/// Which brace levels have a `$` formula open. TeX ends an open `$` formula at the first `$` of `$$`, so
+/// `$a$$b$` is two formulas side by side, and `$$` opens a display only where no `$` formula is open; a
+/// formula inside `\text{...}` is one of the group's own. Carried over the lines of one text.
+class DollarState {
+public:
+    bool inline_open() const { return depth_ < levels && ((open_ >> depth_) & 1) != 0; }
+    void toggle() {
+        if (depth_ < levels)
+            open_ ^= std::uint64_t{1} << depth_;
+    }
+    void open_group() {
+        ++depth_;
+        if (depth_ < levels)
+            open_ &= ~(std::uint64_t{1} << depth_);
+    }
+    void close_group() { depth_ -= depth_ > 0 ? 1 : 0; }
+
+private:
+    /// Deeper levels are not followed: a `$$` there reads as a display.
+    static constexpr std::uint32_t levels = 64;
+
+    std::uint64_t open_ = 0;
+    std::uint32_t depth_ = 0;
+};
+
 /// Lexes `text` from `start`, handing each token to `next`, which answers whether to go on. Returns where it
 /// stopped: the end of the token refused, or the text's length (after a comment, whatever the answer).
+/// `dollars` says which formulas are open at `start`, and is left as they are where it stopped.
+std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const Token&)> next,
+                DollarState& dollars);
+/// The same from a place where no formula is open.
 std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const Token&)> next);
 
 /// The structural tokens (`Begin` through `Dollar`) line by line, with verbatim environments' bodies skipped.
+/// A `$` formula stays open from one line to the next, up to a blank line, where TeX ends it.
 std::vector<Token> tokens(std::string_view text);
 
 /// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.

@@ -93,12 +93,52 @@ TEST(Lexer, TokensSkipVerbatimBodiesAcrossLines) {
     EXPECT_EQ(described(tokens("\\textbf{a} % {\r\n$x$")), "Open Close Dollar Dollar");
 }
 
+TEST(Lexer, DoubleDollarsOpenADisplayOnlyWhereNoFormulaIsOpen) {
+    struct Case {
+        std::string_view text;
+        std::string_view tokens;
+    };
+    const Case cases[] = {
+        // TeX ends the first formula at the first dollar of the pair: two formulas side by side.
+        {"$a$$b$", "Dollar Dollar Dollar Dollar"},
+        {"$a$$$b$$", "Dollar Dollar DoubleDollar DoubleDollar"},
+        {"$a$ $$b$$ $c$$d$", "Dollar Dollar DoubleDollar DoubleDollar Dollar Dollar Dollar Dollar"},
+        {"\\$$a$$b$", "Dollar Dollar Dollar Dollar"},
+        // A formula in a group of text is the group's own, inside a formula or a display.
+        {"$a \\text{$b$$c$} d$", "Dollar Open Dollar Dollar Dollar Dollar Close Dollar"},
+        {"$$ a \\text{ if $b$$c$} $$", "DoubleDollar Open Dollar Dollar Dollar Dollar Close DoubleDollar"},
+        {"\\textbf{$a$}$$b$$", "Open Dollar Dollar Close DoubleDollar DoubleDollar"},
+        {"$\\frac{a}{b}$$c$", "Dollar Open Close Open Close Dollar Dollar Dollar"},
+        // A formula stays open over a line's end, but not over a blank line, where TeX ends it.
+        {"$a +\n b$$c$", "Dollar Dollar Dollar Dollar"},
+        {"$a\n\n$$b$$", "Dollar DoubleDollar DoubleDollar"},
+        {"\\verb|$| $$b$$", "DoubleDollar DoubleDollar"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(described(tokens(test.text)), test.tokens) << test.text;
+    // The formula that a line leaves open is carried to the next call.
+    DollarState dollars;
+    std::vector<Token> found;
+    for (const std::string_view line : {"$a", "$$b$"}) {
+        lex(
+            line, 0,
+            [&](const Token& token) {
+                found.push_back(token);
+                return true;
+            },
+            dollars);
+    }
+    EXPECT_EQ(described(found), "Dollar Dollar Dollar Dollar");
+    EXPECT_FALSE(dollars.inline_open());
+}
+
 TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {
-    for (const std::string_view text : {"", "$x$", "\\begin{verbatim}{\\end{verbatim}", "\\verb|}|",
-                                        "\\begin{a}{[}\\end{a}", "\\(x\\) \\[y\\] $$z$$", "a ] b ["})
+    for (const std::string_view text :
+         {"", "$x$", "\\begin{verbatim}{\\end{verbatim}", "\\verb|}|", "\\begin{a}{[}\\end{a}",
+          "\\(x\\) \\[y\\] $$z$$", "a ] b [", "$a$$b$", "$a$$$b$$", "$x \\text{$y$$z$}$"})
         EXPECT_TRUE(balanced(text)) << text;
     for (const std::string_view text :
-         {"{", "}{", "\\end{a}", "\\begin{a}\\end{b}", "$", "\\[", "$$", "\\)\\("})
+         {"{", "}{", "\\end{a}", "\\begin{a}\\end{b}", "$", "\\[", "$$", "\\)\\(", "$a$$b", "$a$$$b$"})
         EXPECT_FALSE(balanced(text)) << text;
     EXPECT_EQ(open_groups("{{}"), 1);
     EXPECT_EQ(open_groups("}"), -1);
