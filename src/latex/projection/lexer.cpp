@@ -161,8 +161,11 @@ std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const
     return text.size();
 }
 
-std::vector<Token> tokens(std::string_view text) {
-    std::vector<Token> found;
+namespace {
+
+/// Lexes `text` line by line, handing `next` each token with the formulas open after it. A verbatim
+/// environment's body is passed over, up to its end tag, and a blank line ends the formulas open.
+void lex_lines(std::string_view text, FunctionRef<void(const Token&, const DollarState&)> next) {
     std::string pending;  // The end tag of a verbatim environment whose body is being skipped.
     DollarState dollars;
     std::size_t line_start = 0;
@@ -186,8 +189,7 @@ std::vector<Token> tokens(std::string_view text) {
             at = lex(
                 line, at,
                 [&](const Token& token) {
-                    if (is_structural(token.kind))
-                        found.push_back(token);
+                    next(token, dollars);
                     if (skips_body(token)) {
                         pending = "\\end{" + std::string(token.name) + "}";
                         return false;
@@ -200,7 +202,87 @@ std::vector<Token> tokens(std::string_view text) {
             break;
         line_start = feed + 1;
     }
+}
+
+}  // namespace
+
+std::vector<Token> tokens(std::string_view text) {
+    std::vector<Token> found;
+    lex_lines(text, [&](const Token& token, const DollarState&) {
+        if (is_structural(token.kind))
+            found.push_back(token);
+    });
     return found;
+}
+
+DollarFormulas dollar_formulas(std::string_view text) {
+    DollarFormulas formulas;
+    struct Opened {
+        std::size_t start = 0;
+        std::uint32_t depth = 0;
+    };
+    // The formula open at the outermost level; those inside its groups come in pairs of their own.
+    std::optional<Opened> outer;
+    lex_lines(text, [&](const Token& token, const DollarState& dollars) {
+        if (token.kind == TokenKind::Close && outer && dollars.depth() < outer->depth) {
+            outer.reset();
+        } else if (token.kind == TokenKind::Dollar) {
+            const bool opens = dollars.inline_open();
+            if (!opens && token.end < text.size() && text[token.end] == '$')
+                formulas.side_by_side = true;
+            if (opens && (!outer || outer->depth >= dollars.depth())) {
+                // An opening at the outer formula's own level means a blank line ended that one.
+                outer = Opened{token.start, dollars.depth()};
+            } else if (!opens && outer && outer->depth == dollars.depth()) {
+                formulas.outermost.push_back({outer->start, token.end});
+                outer.reset();
+            }
+        }
+    });
+    return formulas;
+}
+
+std::optional<std::string> formulas_apart(std::string_view text) {
+    if (text.find("$$") == std::string_view::npos)
+        return std::nullopt;
+    std::optional<std::string> apart;
+    const auto write = [&](std::size_t at, std::string_view bytes) {
+        if (!apart)
+            apart.emplace(text);
+        apart->replace(at, bytes.size(), bytes);
+    };
+    struct Follower {
+        std::size_t start = 0;
+        std::uint32_t depth = 0;
+        bool display = false;
+    };
+    // The formulas begun right after a closing dollar that are still open, innermost last.
+    std::vector<Follower> open;
+    std::optional<std::size_t> closed_at;  // Just past the last closing dollar.
+    bool in_display = false;
+    lex_lines(text, [&](const Token& token, const DollarState& dollars) {
+        const std::uint32_t depth = dollars.depth();
+        if (token.kind == TokenKind::Close) {
+            std::erase_if(open, [&](const Follower& follower) { return follower.depth > depth; });
+            return;
+        }
+        if (token.kind != TokenKind::Dollar && token.kind != TokenKind::DoubleDollar)
+            return;
+        const bool display = token.kind == TokenKind::DoubleDollar;
+        const bool opens = display ? !std::exchange(in_display, !in_display) : dollars.inline_open();
+        if (opens) {
+            // One still open at the same level was ended by a blank line.
+            std::erase_if(open, [&](const Follower& follower) { return follower.depth >= depth; });
+            if (closed_at == token.start)
+                open.push_back({token.start, depth, display});
+        } else if (!open.empty() && open.back().depth == depth && open.back().display == display) {
+            write(open.back().start, display ? "\\[" : " ");
+            write(token.start, display ? "\\]" : " ");
+            open.pop_back();
+        }
+        closed_at = !opens && !display ? std::optional(token.end) : std::nullopt;
+    });
+    return apart;
 }
 
 bool balanced(std::string_view text) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "support/function_ref.h"
+#include "support/range.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +62,8 @@ public:
             open_ &= ~(std::uint64_t{1} << depth_);
     }
     void close_group() { depth_ -= depth_ > 0 ? 1 : 0; }
+    /// How many groups are open.
+    std::uint32_t depth() const { return depth_; }
 
 private:
     /// Deeper levels are not followed: a `$$` there reads as a display.
@@ -80,6 +84,25 @@ std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const
 /// The structural tokens (`Begin` through `Dollar`) line by line, with verbatim environments' bodies skipped.
 /// A `$` formula stays open from one line to the next, up to a blank line, where TeX ends it.
 std::vector<Token> tokens(std::string_view text);
+
+struct DollarFormulas {
+    /// The `$` formulas that no other formula holds, from their opening dollar through their closing one, in
+    /// order.
+    std::vector<Range> outermost;
+    /// Whether a formula, one inside another's `\text{...}` too, ends right before a dollar, as in `$a$$b$`
+    /// or `$a$$$b$$`: the syntax tree takes that pair for a display's delimiter.
+    bool side_by_side = false;
+};
+
+/// The `$` formulas of `text`, read as `tokens` reads it. One that a blank line or its group's brace ends
+/// before its closing dollar is none.
+DollarFormulas dollar_formulas(std::string_view text);
+
+/// A copy of `text` in which the syntax tree reads two formulas side by side as TeX does: where a formula
+/// starts right after another's closing dollar, as `$b$` in `$a$$b$` or `$$b$$` in `$a$$$b$$`, the grammar
+/// takes the pair of dollars for a display's delimiter, so the second formula's dollars become blanks, or
+/// `\[` and `\]` for a display, byte for byte in place. None where no formula starts so.
+std::optional<std::string> formulas_apart(std::string_view text);
 
 /// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.
 /// Plain brackets do not count.

@@ -132,6 +132,45 @@ TEST(Lexer, DoubleDollarsOpenADisplayOnlyWhereNoFormulaIsOpen) {
     EXPECT_FALSE(dollars.inline_open());
 }
 
+TEST(Lexer, DollarFormulasAreTheOutermostOnesAsTeXReadsThem) {
+    struct Case {
+        std::string_view text;
+        std::vector<Range> outermost;
+        bool side_by_side = false;
+    };
+    const Case cases[] = {
+        {"$a$$b$", {{0, 3}, {3, 6}}, true},
+        {"$a$$$b$$ $c$", {{0, 3}, {9, 12}}, true},
+        {"x $a$ $$b$$ \\$ $c$", {{2, 5}, {15, 18}}},
+        {"$a \\text{$b$$c$} d$", {{0, 19}}, true},
+        {"\\textbf{$a$}$b$", {{8, 11}, {12, 15}}},
+        // A blank line ends a formula, and so does the brace of its group.
+        {"$a\n\n$b$", {{4, 7}}},
+        {"{$a}$b$", {{4, 7}}},
+        {"$a % $\n$", {{0, 8}}},
+    };
+    for (const Case& test : cases) {
+        const auto formulas = dollar_formulas(test.text);
+        EXPECT_EQ(formulas.outermost, test.outermost) << test.text;
+        EXPECT_EQ(formulas.side_by_side, test.side_by_side) << test.text;
+    }
+}
+
+TEST(Lexer, FormulasSideBySideAreWrittenApartForTheGrammar) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"$a$$b$", "$a$ b "},
+        {"$a$$b$$c$ $d$", "$a$ b  c  $d$"},
+        {"$a$$$b$$", "$a$\\[b\\]"},
+        {"$a \\text{$b$$c$} d$", "$a \\text{$b$ c } d$"},
+        {"$a$ $b$ $$c$$", std::nullopt},
+        // One that nothing closes stays as it is.
+        {"$a$$b", std::nullopt},
+        {"$a$$b\n\n$", std::nullopt},
+    };
+    for (const auto& [text, apart] : cases)
+        EXPECT_EQ(formulas_apart(text), apart) << text;
+}
+
 TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {
     for (const std::string_view text :
          {"", "$x$", "\\begin{verbatim}{\\end{verbatim}", "\\verb|}|", "\\begin{a}{[}\\end{a}",

@@ -2119,6 +2119,37 @@ TEST(RandomEdits, KeysInALongParagraphGiveTheViewsThatBuildingItAfreshGives) {
     }
 }
 
+// Dollars typed and taken away beside and between formulas of a paragraph, some side by side as `$a$$b$`,
+// which the grammar reads as a formula that holds a display: each key gives the views that building the text
+// afresh gives, as the caret stands in a formula, at the dollars two share, or in the words between.
+TEST(RandomEdits, DollarsTypedBetweenFormulasSideBySideGiveTheViewsThatBuildingItAfreshGives) {
+    constexpr std::string_view typed[] = {"$", "$", "x", " ", "$$", "}", "{"};
+    std::mt19937 random(6101);
+    std::string text = "\\begin{document}\nLet $f$$g$ be \\textbf{$x$$y$} and $h$, with\n"
+                       "$a \\text{ if $b$$c$} d$ and $p$ $q$$$r$$ so\n$u$$v$$w$ end.\n\n\\end{document}\n";
+    const std::size_t first = text.find("Let");
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{first}, At{first}, false);
+    Typing typing{projection, text, version};
+    for (int n = 0; n < 200; ++n) {
+        const auto told = fmt::format("key {}", n);
+        const std::size_t last = text.find("\n\n");
+        std::vector<std::size_t> dollars;
+        for (std::size_t at = text.find('$', first); at < last; at = text.find('$', at + 1))
+            dollars.push_back(at);
+        if (dollars.empty())
+            break;
+        const std::size_t caret = dollars[random() % dollars.size()] + random() % 2;
+        if (random() % 3 == 0 && text[caret - 1] != '\n') {
+            ASSERT_NO_FATAL_FAILURE(typing.checked(caret - 1, 1, "", told));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(typing.checked(caret, 0, typed[random() % std::size(typed)], told));
+        }
+        ASSERT_NO_FATAL_FAILURE(expect_views_as_fresh(projection, told));
+    }
+}
+
 // Keys typed into the words of a list whose items' labels the grammar reads with an error, `\item[(a)]` and
 // `\item[$\bullet$]`, nested in a theorem and followed by prose in the same chunk, in LF and in CRLF: letters
 // within and at the ends of words before, among and past the errors, with Backspace, undo, and now and then a

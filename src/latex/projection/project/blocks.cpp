@@ -74,12 +74,23 @@ Block Builder::heading_leaf(syntax::Node node, const HeadingParts& parts) {
 std::optional<std::optional<Builder::HeadingParts>> Builder::nested_kind(syntax::Node node) const {
     const auto kind = node.kind();
     if (kind.ends_with("_environment") || kind == "displayed_equation") {
-        return std::optional<HeadingParts>();
+        // One inside a formula that the tree reads as text is the formula's.
+        return in_formula_read_apart(node) ? std::nullopt : std::optional(std::optional<HeadingParts>());
     }
     if (auto parts = heading_parts(node); parts && starts_line(start_of(node))) {
         return parts;
     }
     return std::nullopt;
+}
+
+bool Builder::in_formula_read_apart(syntax::Node node) const {
+    const auto* formulas = misread_formulas();
+    if (!formulas) {
+        return false;
+    }
+    const auto start = start_of(node).value();
+    const auto holder = std::ranges::upper_bound(*formulas, start, {}, &Range::start);
+    return holder != formulas->begin() && std::prev(holder)->contains(start);
 }
 
 void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherited) {

@@ -366,6 +366,9 @@ void Builder::children(syntax::Node node, Local end, Style style) {
 }
 
 void Builder::sibling(syntax::Node child, Local end, Style style) {
+    if (formulas_from_text(child, end, style)) {
+        return;
+    }
     const auto child_start = start_of(child);
     const auto child_end = end_of(child);
     if (cursor < child_end && (child_start < cursor || child.kind() == "text")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/projection/declared.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/project/nodes.h"
 #include "latex/projection/project/project.h"
 #include "latex/projection/table/layout.h"
@@ -112,7 +113,18 @@ public:
     void wrap(const Construct& construct, Local start, Group group, Content&& content);
     bool command_chip(const Construct& construct, Chip kind, syntax::Node node, std::string_view name,
                       Style style);
-    void open_formula(std::uint32_t index, syntax::Node opening, syntax::Node closing, Style style);
+    void open_formula(std::uint32_t index, LocalRange opening, LocalRange closing, Style style);
+    /// The chunk's `$` formulas as TeX reads them, from the opening dollar through the closing one, where
+    /// two stand side by side, as in `$a$$b$`: the tree reads the second as text (`formulas_apart`), or
+    /// one that holds a display where it could not be read so. None where there are no such two.
+    const std::vector<Range>* misread_formulas() const;
+    /// Where the tree misreads the formulas: places those that start from the cursor up to `child`, and
+    /// walks into a formula or an error of the tree in which one starts. Whether that placed `child` whole.
+    bool formulas_from_text(syntax::Node child, Local end, Style style);
+    /// Whether `node` starts inside one of `misread_formulas`.
+    bool in_formula_read_apart(syntax::Node node) const;
+    /// A formula of `misread_formulas`, shown as the formula step shows one of the tree.
+    void text_formula(Range formula, Style style);
     bool verb(const Construct& construct, syntax::Node node, Local start, Local name_end, Style style);
     bool color(syntax::Node node, Local start, Style style);
     void glyph(const Construct& construct, Local end, Style style);
@@ -390,6 +402,8 @@ private:
     std::optional<std::size_t> rejoin(std::size_t child, std::size_t end);
 
     std::optional<PlacedAfterMark> placed;
+    /// The chunk's `$` formulas, read when the walk first asks for them.
+    mutable std::optional<DollarFormulas> dollar_formulas_;
     /// The paragraph's nodes after the edit are those of the last build's tree, moved with the text, and
     /// how many more of them it has.
     bool nodes_moved = false;

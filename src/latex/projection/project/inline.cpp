@@ -232,7 +232,8 @@ bool Builder::formula(syntax::Node node, Style style) {
     const Group inner{end_of(*opening), start_of(*closing), start_of(node), end_of(node)};
     const auto atom = inline_atom(*construct, end_of(node), inner, style);
     if (atom.inside) {
-        open_formula(atom.index, *opening, *closing, with(style, Style::Source));
+        open_formula(atom.index, {start_of(*opening), end_of(*opening)},
+                     {start_of(*closing), end_of(*closing)}, with(style, Style::Source));
     }
     return true;
 }
@@ -464,10 +465,65 @@ bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node n
     return true;
 }
 
-void Builder::open_formula(std::uint32_t index, syntax::Node opening, syntax::Node closing, Style style) {
-    push(end_of(opening), opening.text(text), AtomSegment{Role::Begin, index}, style);
-    source(start_of(closing), style);
-    push(end_of(closing), closing.text(text), AtomSegment{Role::End, index}, style);
+void Builder::open_formula(std::uint32_t index, LocalRange opening, LocalRange closing, Style style) {
+    push(opening.end, local_slice(text, opening), AtomSegment{Role::Begin, index}, style);
+    source(closing.start, style);
+    push(closing.end, local_slice(text, closing), AtomSegment{Role::End, index}, style);
+}
+
+const std::vector<Range>* Builder::misread_formulas() const {
+    if (!dollar_formulas_) {
+        // Only a pair of dollars can be misread.
+        dollar_formulas_ =
+            text.find("$$") == std::string_view::npos ? DollarFormulas{} : projection::dollar_formulas(text);
+    }
+    return dollar_formulas_->side_by_side ? &dollar_formulas_->outermost : nullptr;
+}
+
+bool Builder::formulas_from_text(syntax::Node child, Local end, Style style) {
+    const auto* formulas = misread_formulas();
+    if (!formulas) {
+        return false;
+    }
+    const auto child_start = start_of(child);
+    const auto child_end = std::min(end_of(child), end);
+    const auto next = [&]() -> const Range* {
+        const auto found = std::ranges::lower_bound(*formulas, cursor.value(), {}, &Range::start);
+        return found == formulas->end() ? nullptr : &*found;
+    };
+    // The tree's nodes may begin before a formula that TeX reads, end inside one, or hold a formula's
+    // closing dollar and the next one's opening: the formulas go by the text, and the nodes only fill the
+    // stretches between them.
+    for (const Range* formula = next(); formula && Local{formula->start} < child_end &&
+                                        Local{formula->start} <= std::max(cursor, child_start);
+         formula = next()) {
+        plain(Local{formula->start}, style);
+        text_formula(*formula, style);
+    }
+    if (cursor >= child_end) {
+        return true;
+    }
+    const auto kind = child.kind();
+    const Range* inside = next();
+    if ((kind == "inline_formula" || kind == "displayed_equation" || kind == "ERROR") && inside &&
+        Local{inside->start} < child_end) {
+        plain(child_start, style);
+        children(child, child_end, style);
+        return true;
+    }
+    return false;
+}
+
+void Builder::text_formula(Range formula, Style style) {
+    const Local start{formula.start};
+    const Local end{formula.end};
+    const LocalRange opening{start, start + Local{1}};
+    const LocalRange closing{end - Local{1}, end};
+    const Group inner{opening.end, closing.start, start, end};
+    const auto atom = inline_atom(*construct::node("inline_formula"), end, inner, style);
+    if (atom.inside) {
+        open_formula(atom.index, opening, closing, with(style, Style::Source));
+    }
 }
 
 bool Builder::verb(const Construct& construct, syntax::Node node, Local start, Local name_end, Style style) {

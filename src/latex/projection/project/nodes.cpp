@@ -1,5 +1,6 @@
 #include "latex/projection/project/nodes.h"
 
+#include "latex/projection/lexer.h"
 #include "latex/projection/project/tabular.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
@@ -426,8 +427,20 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
     if (!tree || !tree->root().has_error()) {
         return tree;
     }
-    // Each pass reads whole the keys that the last one found cut; a pass that changes nothing ends it.
     std::string keyed;
+    // The grammar reads two formulas side by side, as `$a$$b$`, as a formula that holds a display.
+    if (auto apart = formulas_apart(text)) {
+        auto again = read(*apart);
+        if (!again) {
+            return tree;
+        }
+        tree = std::move(again);
+        if (!tree->root().has_error()) {
+            return tree;
+        }
+        keyed = std::move(*apart);
+    }
+    // Each pass reads whole the keys that the last one found cut; a pass that changes nothing ends it.
     for (;;) {
         bool changed = false;
         for (const auto rest : cut_key_rests(tree->root(), text)) {

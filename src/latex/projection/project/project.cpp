@@ -1,5 +1,6 @@
 #include "latex/projection/project/project.h"
 
+#include "latex/projection/lexer.h"
 #include "latex/projection/project/builder.h"
 #include "latex/syntax/parse.h"
 #include "support/range.h"
@@ -27,35 +28,38 @@ bool nothing_after(std::string_view rest) {
     return true;
 }
 
-/// Where the first `closer` ends that is neither escaped nor in a comment, from `from`.
-std::optional<std::size_t> closer_end(std::string_view text, std::size_t from, std::string_view closer) {
-    for (auto i = from; i < text.size(); ++i) {
-        if (text.substr(i).starts_with(closer)) {
-            return i + closer.size();
-        }
-        if (text[i] == '%') {
-            const auto feed = text.find('\n', i);
-            if (feed == std::string_view::npos) {
-                return std::nullopt;
-            }
-            i = feed;
-        } else if (text[i] == '\\') {
-            ++i;
-        }
+/// Where the first `closer` token ends that is neither escaped nor in a comment, from `from`. A `$$` that
+/// ends a formula inside `\text{...}` and begins the next, as in `\text{$a$$b$}`, closes nothing.
+std::optional<std::size_t> closer_end(std::string_view text, std::size_t from, TokenKind closer) {
+    DollarState dollars;
+    std::optional<std::size_t> end;
+    for (auto start = from; start < text.size() && !end;) {
+        const auto feed = text.find('\n', start);
+        const auto line_end = feed == std::string_view::npos ? text.size() : feed;
+        lex(
+            text.substr(0, line_end), start,
+            [&](const Token& token) {
+                if (token.kind == closer) {
+                    end = token.end;
+                }
+                return !end;
+            },
+            dollars);
+        start = line_end + 1;
     }
-    return std::nullopt;
+    return end;
 }
 
 /// Whether a display `\[...\]` or `$$...$$` chunk is one formula and nothing else.
 bool is_one_display(std::string_view content) {
     const auto trimmed = trim(content);
     const auto offset = static_cast<std::size_t>(trimmed.data() - content.data());
-    std::string_view closer;
+    TokenKind closer{};
     // A comment may follow the closer; anything else there would vanish behind the picture.
     if (trimmed.size() >= 4 && trimmed.starts_with("\\[")) {
-        closer = "\\]";
+        closer = TokenKind::DisplayClose;
     } else if (trimmed.size() >= 4 && trimmed.starts_with("$$")) {
-        closer = "$$";
+        closer = TokenKind::DoubleDollar;
     } else {
         return false;
     }

@@ -274,6 +274,51 @@ TEST(View, TheCaretOpensWhatItTouches) {
     EXPECT_FALSE(is_current(built, input, Caret::at(Local{3}), true));
 }
 
+/// The ranges of the view's inline formulas: "2-5 5-8".
+std::string formulas(const ChunkView& view) {
+    std::string out;
+    for (const auto& entry : view.constructs) {
+        if (entry.construct && entry.construct->role == ConstructRole::InlineMath) {
+            out += fmt::format("{}{}-{}", out.empty() ? "" : " ", entry.start.value(), entry.end.value());
+        }
+    }
+    return out;
+}
+
+// TeX reads `$a$$b$` as two formulas, where the grammar reads a formula that holds a display.
+TEST(View, FormulasSideBySideAreTwoFormulas) {
+    const struct {
+        std::string_view source;
+        std::optional<std::size_t> caret;
+        std::string_view shown;
+        std::string_view formulas;
+    } cases[] = {
+        {"x $a$$b$ y and $c$ here.", {}, "x \uFFFC\uFFFC y and \uFFFC here.", "2-5 5-8 15-18"},
+        {"$a$$b$\nand $c$", {}, "\uFFFC\uFFFC and \uFFFC", "0-3 3-6 11-14"},
+        {"\\$ $a$$b$$c$", {}, "$ \uFFFC\uFFFC\uFFFC", "3-6 6-9 9-12"},
+        {"a \\textbf{$x$$y$} b \\emph{c}", {}, "a \uFFFC\uFFFC b c", "10-13 13-16"},
+        {"x $a \\text{$b$$c$} d$ e", {}, "x \uFFFC e", "2-21"},
+        {"a $x$$\\begin{cases} y \\end{cases}$ b", {}, "a \uFFFC\uFFFC b", "2-5 5-34"},
+        // A display after a formula shows as one begun inside a line does.
+        {"x $a$$$b$$ y", {}, "x \uFFFC$$b$$ y", "2-5"},
+        {"$a$ $$b$$ c", {}, "\uFFFC $$b$$ c", "0-3"},
+        // The caret opens the formula it stands in, both at the dollars they share.
+        {"x $a$$b$ y", 3, "x $a$\uFFFC y", "2-5 5-8"},
+        {"x $a$$b$ y", 6, "x \uFFFC$b$ y", "2-5 5-8"},
+        {"x $a$$b$ y", 5, "x $a$$b$ y", "2-5 5-8"},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source, one.caret);
+        EXPECT_EQ(kinds(built), "Paragraph") << one.source;
+        EXPECT_EQ(shown(built), one.shown) << one.source;
+        EXPECT_EQ(formulas(built), one.formulas) << one.source;
+    }
+    EXPECT_EQ(flags_of(view("a \\textbf{$x$$y$} b"), "\uFFFC"), Style::Bold);
+    // A display that holds two side by side in its text is one picture.
+    EXPECT_EQ(kinds(view("$$ a \\text{ if $b$$c$} $$")), "Picture");
+    EXPECT_EQ(kinds(view("\\[ a \\text{ if $b$$c$} \\]")), "Picture");
+}
+
 TEST(View, TextThatAPictureWouldHideShowsAsSource) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"\\[x\\]", "Picture"},
