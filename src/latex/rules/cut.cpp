@@ -89,21 +89,26 @@ bool uncuttable(ConstructRole role) {
 
 std::vector<projection::Token> tokens(std::string_view text) {
     std::vector<projection::Token> result;
+    // A formula open at a line's end is open on the next, where `$$` may end it and begin another.
+    projection::DollarState dollars;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = line_end(text, start);
         const std::string_view line = text.substr(start, end - start);
-        projection::lex(line, 0, [&](const projection::Token& token) {
-            projection::Token shifted = token;
-            shifted.start += start;
-            shifted.end += start;
-            shifted.name =
-                token.name.empty()
-                    ? token.name
-                    : text.substr(start + static_cast<std::size_t>(token.name.data() - line.data()),
-                                  token.name.size());
-            result.push_back(shifted);
-            return true;
-        });
+        projection::lex(
+            line, 0,
+            [&](const projection::Token& token) {
+                projection::Token shifted = token;
+                shifted.start += start;
+                shifted.end += start;
+                shifted.name =
+                    token.name.empty()
+                        ? token.name
+                        : text.substr(start + static_cast<std::size_t>(token.name.data() - line.data()),
+                                      token.name.size());
+                result.push_back(shifted);
+                return true;
+            },
+            dollars);
         if (end == text.size())
             break;
         start = end + 1;
@@ -238,11 +243,18 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
     const std::string_view text = projection.text(chunk);
     const std::string_view selected = text.substr(selection.start - span.start.value(), selection.size());
     const auto scanned = scan(selected);
-    const bool structural = std::ranges::any_of(scanned, [](const Token& token) {
-        return token.kind == TokenKind::Begin || token.kind == TokenKind::End ||
-               token.kind == TokenKind::DoubleDollar || token.kind == TokenKind::OpenBracket ||
-               token.kind == TokenKind::CloseBracket || token.kind == TokenKind::BlankLine;
-    });
+    // The pair between two formulas side by side, as in `$a$$b$`, ends one and starts the next: no display.
+    const bool structural =
+        std::ranges::any_of(scanned,
+                            [](const Token& token) {
+                                return token.kind == TokenKind::Begin || token.kind == TokenKind::End ||
+                                       token.kind == TokenKind::OpenBracket ||
+                                       token.kind == TokenKind::CloseBracket ||
+                                       token.kind == TokenKind::BlankLine;
+                            }) ||
+        std::ranges::any_of(projection::tokens(selected), [](const projection::Token& token) {
+            return token.kind == projection::TokenKind::DoubleDollar;
+        });
     if (structural) {
         if (mode == 6 ||
             std::ranges::any_of(scanned, [](const Token& t) { return t.kind == TokenKind::BlankLine; }) ||

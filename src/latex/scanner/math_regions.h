@@ -56,7 +56,7 @@ private:
     void open(MathDelimiter delimiter, Range span);
     void close(MathDelimiter delimiter, Range span);
     void toggle(MathDelimiter delimiter, Range span);
-    void double_dollar(Range span);
+    void double_dollar(Range span, std::string_view text);
 
     std::vector<Math> found_;
     State state_;

@@ -278,6 +278,12 @@ TEST(CutVerdict, ListItemsCellsAndMath) {
         {"A $\\frac{«a»}{b}$ c", 4, cut::allowed},
         {"A $\\operatorname{«a»}$ c", 4, cut::cuts_markup},
         {"A $x«$ y» z", 6, cut::cuts_markup},
+        // Two formulas side by side are two, and the dollars between them no display's.
+        {"A «$a$$b$» c", 3, cut::allowed},
+        {"A «$a$$b$» c", 6, cut::allowed},
+        {"A $a$«$b$» c", 3, cut::allowed},
+        {"A $a«$$b»$ c", 3, cut::cuts_markup},
+        {"A «$$b$$» c", 6, cut::cuts_markup},
     };
     for (const auto& [marked, mode, verdict] : cases) {
         Marked m(marked);

@@ -116,6 +116,9 @@ TEST(Scanner, APiecesTokensLieInsideIt) {
 TEST(MathOf, PairsDelimitersWithinParagraphs) {
     const Cases cases = {
         {"$a$$b$", "0-3 3-6"},
+        {"$a$$$b$$ $c$", "0-3 3-8 9-12"},
+        {"$a$$b$$c$", "0-3 3-6 6-9"},
+        {"$a$$", "0-3 unclosed:3-4"},
         {R"($$a$b$$\(\]\)\[$\])", "0-7 7-13 13-18"},
         {"$x\n\n\\[y", "unclosed:0-1 unclosed:4-6"},
         {R"(a\))", "unmatched:1-3"},
@@ -129,6 +132,13 @@ TEST(MathOf, PairsDelimitersWithinParagraphs) {
         };
         EXPECT_EQ(join(math_of(text, scan(text)), " ", show), expected) << text;
     }
+}
+
+TEST(MathOf, DoubleDollarsAfterAFormulaOpenADisplayOnlyWithTheNextDollar) {
+    for (const std::string_view text : {"$$a", "$a$$$b", "$a$ $$b", "$$a$$ $b$$$c"})
+        EXPECT_TRUE(ends_in_double_dollars(text)) << text;
+    for (const std::string_view text : {"$a$$b$", "$a$$$b$$", "$a$$b", "$$a$$", "$a$$b$$c$"})
+        EXPECT_FALSE(ends_in_double_dollars(text)) << text;
 }
 
 TEST(Environments, FindsTheDocumentBody) {
