@@ -1,6 +1,7 @@
 #include "math/equation.h"
 
 #include "latex/labels/displays.h"
+#include "latex/projection/lexer.h"
 #include "latex/syntax/parse.h"
 #include "math/source_text.h"
 #include "support/scope_exit.h"
@@ -193,10 +194,28 @@ std::vector<Equation> collect_in(Node root, std::string_view text,
     return found;
 }
 
+/// The syntax tree of `text`, in which two formulas side by side, as `$a$$b$`, are two: the grammar takes the
+/// pair of dollars between them for a display's. Its nodes are read in `text` itself.
+std::optional<syntax::Tree> parse_apart(std::string_view text, const syntax::Budget& budget = {}) {
+    const auto apart = latex::projection::formulas_apart(text);
+    return latex::parse(apart ? std::string_view(*apart) : text, budget);
+}
+
+/// `parse_apart` of a text that the grammar misreads so, `apart` being the text as it reads it right: a long
+/// one in its turn (`latex::LongTreeTurn`), which `turn` then holds as long as the tree lives.
+std::optional<syntax::Tree> parse_apart_in_turn(const std::string& apart, const std::stop_token& stop,
+                                                std::optional<latex::LongTreeTurn>& turn) {
+    auto taken = latex::LongTreeTurn::take(apart.size(), stop);
+    if (!taken)
+        return std::nullopt;
+    turn.emplace(std::move(*taken));
+    return latex::parse(apart, {.stop = stop});
+}
+
 /// The outermost nodes that `read` makes a picture of.
 std::vector<Equation> collect(std::string_view text,
                               std::optional<Equation> (*read)(Node, std::string_view)) {
-    const auto tree = latex::parse(text);
+    const auto tree = parse_apart(text);
     return tree ? collect_in(tree->root(), text, read, {0, text.size()}) : std::vector<Equation>();
 }
 
@@ -221,12 +240,19 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
-        const auto tree = latex::WholeTree::of(shared, stop);
+        // Where formulas stand side by side, the tree that the other readings share misreads them.
+        std::optional<latex::WholeTree> whole;
+        std::optional<latex::LongTreeTurn> turn;
+        std::optional<syntax::Tree> apart_tree;
+        if (const auto apart = latex::projection::formulas_apart(text))
+            apart_tree = parse_apart_in_turn(*apart, stop, turn);
+        else
+            whole = latex::WholeTree::of(shared, stop);
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
-        last_read_ = tree ? text.size() : 0;
-        if (!tree)
+        last_read_ = whole || apart_tree ? text.size() : 0;
+        if (!whole && !apart_tree)
             return std::nullopt;
-        return collect_in(tree->root(), text, math_at, {0, text.size()});
+        return collect_in(whole ? whole->root() : apart_tree->root(), text, math_at, {0, text.size()});
     };
     if (cuts.empty())
         return read_whole();
@@ -301,11 +327,15 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                     // share its tree.
                     std::optional<latex::WholeTree> rest;
                     std::optional<syntax::Tree> alone;
+                    std::optional<latex::LongTreeTurn> turn;
                     if (cut.rest) {
-                        rest = latex::WholeTree::of_rest(shared, start, cut.before, stop);
+                        if (const auto apart = latex::projection::formulas_apart(read_as))
+                            alone = parse_apart_in_turn(*apart, stop, turn);
+                        else
+                            rest = latex::WholeTree::of_rest(shared, start, cut.before, stop);
                         last_read_whole_ = true;
                     } else
-                        alone = latex::parse(read_as, {.stop = stop});
+                        alone = parse_apart(read_as, {.stop = stop});
                     if (!rest && !alone) {
                         keep(std::move(kept), cuts.size());
                         return std::nullopt;
@@ -388,7 +418,7 @@ FormulaFinder::around_edit(std::string_view text, Range range,
     pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, pictures);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
-        const auto tree = latex::parse(bytes, {.stop = stop});
+        const auto tree = parse_apart(bytes, {.stop = stop});
         if (!tree || !latex::reads_alone(tree->root(), bytes))
             return std::nullopt;
         read += bytes.size();
@@ -439,7 +469,7 @@ std::optional<InlineBody> inline_body(std::string_view snippet) {
     // The grammar takes an empty formula for the start of a display.
     if (snippet == "$$")
         return InlineBody{0, slice(snippet, Range::at(1))};
-    const auto tree = latex::parse(snippet);
+    const auto tree = parse_apart(snippet);
     if (!tree)
         return std::nullopt;
     for (std::optional node = tree->root().descendant_for(Range::at(1)); node; node = node->parent()) {

@@ -154,6 +154,25 @@ TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
     }
 }
 
+// Formulas side by side, as `$a$$b$`, which the grammar reads as a formula that holds a display, are read
+// in the parts that hold them, as TeX reads them.
+TEST(FormulaFinder, ReadsFormulasSideBySideInPartsAsTeXReadsThem) {
+    std::string text = long_document();
+    const std::string_view chunk = "Side by side $a$$b$, then $c$$$d$$ and\n$$ u \\text{ if $v$$w$} $$\n";
+    for (std::size_t at = text.find("\\begin{proof}"); at != std::string::npos;
+         at = text.find("\\begin{proof}", at + chunk.size() + 1))
+        text.insert(at, chunk);
+    const auto whole = described(find(text));
+    EXPECT_THAT(whole, testing::Contains("15: $\\displaystyle d$"));
+    EXPECT_THAT(whole, testing::Contains("16: $\\displaystyle  u \\text{ if $v$$w$} $"));
+    FormulaFinder finder;
+    EXPECT_EQ(described(finder.find(shared(text))), whole);
+    const std::size_t at = text.find("and so", text.size() / 2);
+    text.insert(at, "x");
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+    EXPECT_FALSE(finder.last_read_whole());
+}
+
 TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
     // Whole pieces, and pieces that break the structure until the next step takes them out again.
     const std::string_view whole[] = {"word\n",

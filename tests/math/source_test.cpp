@@ -69,6 +69,9 @@ TEST(Equations, AreNotFoundInDefinitions) {
 TEST(Equations, InlineBodies) {
     EXPECT_EQ(inline_body("$a+b$ and $c$").value().body, "a+b");
     EXPECT_EQ(inline_body("\\(a\nb\\)").value().line, 1u);
+    // Two side by side are two, also in a formula's text.
+    EXPECT_EQ(inline_body("$a$$b$").value().body, "a");
+    EXPECT_EQ(inline_body("$a \\text{ if $b$$c$} d$").value().body, "a \\text{ if $b$$c$} d");
     for (const char* blank : {"$$", "$ $", "\\(\\)"})
         EXPECT_TRUE(inline_is_blank(blank)) << blank;
     EXPECT_FALSE(inline_is_blank("text"));
