@@ -41,6 +41,14 @@ public:
         return (entries_[key] = {std::move(value), cost, age_}).value;
     }
 
+    /// Forgets at once, whatever their age, the entries that nobody else holds and that `picks` picks.
+    template <typename Picks>
+    void forget_unheld(Picks picks) {
+        std::erase_if(entries_, [&](const auto& keyed) {
+            return keyed.second.value.use_count() == 1 && picks(*keyed.second.value);
+        });
+    }
+
 private:
     struct Entry {
         Shared value;

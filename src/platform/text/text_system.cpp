@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorbin {
 
@@ -209,6 +210,10 @@ struct KeptText {
     std::vector<std::size_t> starts;  ///< Where each line begins in `text`.
     /// What it holds, in bytes.
     std::size_t memory = 0;
+    /// Lives while a layout holds the lines last handed out: their first line's layout is lent through it.
+    std::weak_ptr<const void> shown;
+    /// Since when no layout has held them, as far as anyone has looked.
+    std::optional<Instant> unshown_since;
 
     /// Keeps the looks of `runs` over `text`.
     void keep_looks(std::span<const TextRun> runs) {
@@ -283,6 +288,9 @@ std::size_t memory_of(const KeptText& kept) {
 }  // namespace
 
 struct TextSystem::State {
+    explicit State(Duration unshown_grace) : unshown_grace(unshown_grace) {}
+
+    Duration unshown_grace;
     FontLibrary fonts;
     Shaper shaper{fonts};
     std::size_t lines_shaped = 0;
@@ -382,6 +390,7 @@ struct TextSystem::State {
             std::rotate(base, base + 1, kept.data() + kept.size());
             std::vector<WrappedLine> lines = kept.back().lines;
             decorate(lines, text, runs);
+            lend(lines, kept.back());
             return lines;
         }
 
@@ -425,6 +434,7 @@ struct TextSystem::State {
             added.starts = line_starts(text);
             added.drop_decorations(0, lines.size());
             added.memory = memory_of(added);
+            lend(lines, added);
             bound_kept();
             return lines;
         }
@@ -443,6 +453,7 @@ struct TextSystem::State {
         base->starts = line_starts(text);
         base->drop_decorations(front_lines, base->lines.size() - back_lines);
         base->memory = memory_of(*base);
+        lend(lines, *base);
         std::rotate(base, base + 1, kept.data() + kept.size());
         bound_kept();
         return lines;
@@ -480,6 +491,67 @@ struct TextSystem::State {
         return starts;
     }
 
+    /// Hands `lines`, a copy of those of `kept`, out with their first line's layout lent through an owner
+    /// that `kept` watches, so that it knows when no layout holds them any more.
+    static void lend(std::vector<WrappedLine>& lines, KeptText& kept) {
+        auto lent = std::make_shared<const std::shared_ptr<const WrappedLayout>>(lines.front().layout);
+        lines.front().layout = std::shared_ptr<const WrappedLayout>(lent, lent->get());
+        kept.shown = lent;
+        kept.unshown_since.reset();
+    }
+
+    /// Whether a layout holds the lines of `kept`, or those of another kept text of the same text, which
+    /// a layout measured at another width keeps for the next edit too.
+    bool shown(const KeptText& kept) const {
+        if (!kept.shown.expired())
+            return true;
+        return std::ranges::any_of(this->kept, [&](const KeptText& other) {
+            return &other != &kept && !other.shown.expired() && other.text == kept.text;
+        });
+    }
+
+    /// Forgets the kept texts that no layout has held for the grace, with the lines that only they held.
+    void forget_unshown() {
+        if (kept.empty())
+            return;
+        std::optional<Instant> time;
+        std::vector<std::size_t> forgotten;
+        for (std::size_t index = 0; index < kept.size(); ++index) {
+            KeptText& each = kept[index];
+            if (!each.shown.expired()) {
+                each.unshown_since.reset();
+                continue;
+            }
+            if (!time)
+                time = now();
+            if (!each.unshown_since)
+                each.unshown_since = *time;
+            if (*time - *each.unshown_since < unshown_grace)
+                continue;
+            if (shown(each))
+                each.unshown_since = *time;
+            else
+                forgotten.push_back(index);
+        }
+        if (forgotten.empty())
+            return;
+        std::unordered_set<const WrappedLayout*> gone;
+        for (auto index = forgotten.rbegin(); index != forgotten.rend(); ++index) {
+            for (const WrappedLine& line : kept[*index].lines)
+                gone.insert(line.layout.get());
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(*index));
+        }
+        // Their glyphs would otherwise wait in the caches until a few screens of other text had been shaped.
+        std::unordered_set<const GlyphLayout*> glyphs;
+        wraps.forget_unheld([&](const CachedWrap& wrap) {
+            if (!gone.contains(&wrap.layout))
+                return false;
+            glyphs.insert(wrap.line.get());
+            return true;
+        });
+        lines.forget_unheld([&](const CachedLine& line) { return glyphs.contains(&line.layout); });
+    }
+
     /// Forgets the oldest kept texts beyond the bounds, but never the latest.
     void bound_kept() {
         std::size_t bytes = 0;
@@ -503,7 +575,7 @@ struct TextSystem::State {
     }
 };
 
-TextSystem::TextSystem() : state_(std::make_unique<State>()) {}
+TextSystem::TextSystem(Duration unshown_grace) : state_(std::make_unique<State>(unshown_grace)) {}
 TextSystem::~TextSystem() = default;
 
 ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::span<const TextRun> runs,
@@ -514,6 +586,7 @@ ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::s
 std::shared_ptr<const GlyphLayout> TextSystem::layout_line(std::string_view text, float font_size,
                                                            std::span<const TextRun> runs,
                                                            std::optional<bidi::Direction> base) {
+    state_->forget_unshown();
     return state_->layout(text, font_size, Runs(runs), base);
 }
 
@@ -548,6 +621,7 @@ std::size_t TextSystem::kept_decorations() const {
 
 std::vector<WrappedLine> TextSystem::shape_text(std::string_view text, float font_size,
                                                 std::span<const TextRun> runs, const TextLimits& limits) {
+    state_->forget_unshown();
     if (!limits.line_clamp && text.size() >= kept_text_minimum)
         return state_->shape_kept(text, font_size, runs, limits);
     std::vector<WrappedLine> lines;

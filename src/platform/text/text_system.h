@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/task/clock.h"
 #include "platform/text/line_wrapper.h"
 #include "platform/text/shaped_line.h"
 #include "platform/text/text_style.h"
@@ -38,7 +39,11 @@ struct TextLimits {
 /// character is a blank as wide as a space. Widths are exact: they depend on no scale factor.
 class TextSystem {
 public:
-    TextSystem();
+    /// How long a long text that no layout holds any more keeps its lines: a layout of an edit of it may
+    /// come a frame after the one it replaces has gone, even under load.
+    static constexpr Duration unshown_text_grace = std::chrono::milliseconds(500);
+
+    explicit TextSystem(Duration unshown_grace = unshown_text_grace);
     ~TextSystem();
 
     /// Shapes `text` as one line, through the cache. While a layout is held, shaping the same text in the
@@ -68,7 +73,9 @@ public:
 
     /// How many lines the cache has lacked so far.
     std::size_t lines_shaped() const;
-    /// How many long texts keep their lines for the next layout of an edit of them.
+    /// How many long texts keep their lines for the next layout of an edit of them. One that no layout has
+    /// held for the grace, as a code block gone from the screen, gives them back at the next call: the
+    /// glyphs of a long list's source held megabytes after it was shown as code for a moment.
     std::size_t kept_texts() const;
     /// How many looks, and how many decorations of their lines, the kept texts hold.
     std::size_t kept_looks() const;

@@ -381,6 +381,48 @@ TEST(Wrapping, LongTextsKeepTheirLinesWithinWhatTheLinesHold) {
     }
 }
 
+TEST(Wrapping, ALongTextThatNoLayoutHoldsGivesItsLinesBack) {
+    std::string text;
+    for (int line = 0; line < 400; ++line)
+        text += "  \\item line " + std::to_string(line) + " of the list with $x_{1}$ in it\n";
+    // As a text element lays a block out: measured without a width, then laid out at the column's, and only
+    // the last lines held.
+    const auto lay_out = [&](TextSystem& system) {
+        const std::vector<WrappedLine> measured = system.shape_text(text, font_size, {&mono, 1}, {});
+        return system.shape_text(text, font_size, {&mono, 1}, {cells(30)});
+    };
+    const auto look_again = [](TextSystem& system) { (void)system.layout_line("x", font_size, {&mono, 1}); };
+
+    TextSystem at_once{Duration::zero()};
+    std::optional<std::vector<WrappedLine>> held = lay_out(at_once);
+    look_again(at_once);
+    EXPECT_EQ(at_once.kept_texts(), 2U) << "the measure without a width goes with the lines held";
+    // A copy of the lines holds them as well as the layout that took them.
+    std::vector<WrappedLine> copy = *held;
+    held.reset();
+    look_again(at_once);
+    EXPECT_EQ(at_once.kept_texts(), 2U);
+    copy.clear();
+    look_again(at_once);
+    EXPECT_EQ(at_once.kept_texts(), 0U);
+    // Their glyphs went too: laying the text out again shapes every line afresh.
+    const std::size_t shaped = at_once.lines_shaped();
+    held = lay_out(at_once);
+    EXPECT_GE(at_once.lines_shaped() - shaped, 400U);
+
+    // Within the grace, an edit laid out after the layout it replaces has gone still takes the kept lines.
+    TextSystem in_time;
+    held = lay_out(in_time);
+    held.reset();
+    look_again(in_time);
+    EXPECT_EQ(in_time.kept_texts(), 2U);
+    text.insert(text.find("line 300 "), "new ");
+    const std::size_t before_edit = in_time.lines_shaped();
+    held = lay_out(in_time);
+    EXPECT_LE(in_time.lines_shaped() - before_edit, 4U);
+    expect_same_lines(*held, TextSystem().shape_text(text, font_size, {&mono, 1}, {cells(30)}));
+}
+
 TEST(Wrapping, ALongTextKeepsEachLookOnceAndOnlyTheDecorationsOfLinesCutShort) {
     // The source of a long list, coloured word by word: tens of thousands of runs in four looks. Its lines
     // take their decorations from the runs of each layout; only a line cut short to an ellipsis keeps its
