@@ -167,8 +167,13 @@ void List::within_box(Bounds bounds, Context& context, FunctionRef<void()> body)
 void List::prepaint(Bounds bounds, Context& context) {
     detail::ListModel& model = *state_.model_;
     const Bounds content = style().layout.content_bounds(bounds, context.rem_size(), context.scale_factor());
-    if (content.width() != model.content.width())
+    if (content.width() != model.content.width()) {
         state_.remeasure();
+        // Every item has to be laid out again at the new width, and while the window is being resized that
+        // is so at each step: the ones in view go first, and those about them follow in the next frame.
+        if (model.overdraw > 0 && !model.measures_all && model.first_shown_in)
+            model.shown_afresh_in = context.frame_number();
+    }
     model.viewport = bounds;
     model.content = content;
 

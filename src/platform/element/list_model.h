@@ -41,8 +41,8 @@ public:
     /// The frame that first showed the list, which leaves the items around the view to the next one; none
     /// until one has.
     std::optional<std::uint64_t> first_shown_in;
-    /// The last frame that showed items none of which the layout before it had in view, which leaves the
-    /// items around them to the next one too.
+    /// The last frame that showed items none of which the layout before it had in view, or showed them at
+    /// another width, which leaves the items around them to the next one too.
     std::optional<std::uint64_t> shown_afresh_in;
     ListOffset top;
     std::optional<std::size_t> item_to_reveal;

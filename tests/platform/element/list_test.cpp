@@ -131,6 +131,27 @@ TEST_F(ListTest, AJumpToItemsOutOfViewBuildsOnlyThoseInViewAndMeasuresAroundThem
     EXPECT_EQ(bounds_of(502).top(), 15);
 }
 
+// At a new width every item is outdated, and a window resized step by step meets one at each step.
+TEST_F(ListTest, AtANewWidthTheItemsInViewAreLaidOutFirstAndThoseAboutThemInTheNextFrame) {
+    show_items(ListState(1000, 60));
+    state.scroll_to({500, 0});
+    redraw();
+    for (const float width : {150.0F, 180.0F}) {
+        frames.clear();
+        resize({width, 100});
+        ASSERT_EQ(frames.size(), 2U) << width;
+        EXPECT_EQ(frames[0], (std::set<std::size_t>{500, 501, 502, 503})) << width;
+        EXPECT_TRUE(frames[1].contains(498)) << width;
+        EXPECT_TRUE(frames[1].contains(505)) << width;
+        EXPECT_EQ(state.bounds_for_item(505), (Bounds{{0, 150}, {width, 30}})) << width;
+    }
+    // Another height alone leaves the items about the view as they were measured.
+    frames.clear();
+    resize({180, 120});
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(frames[0], (std::set<std::size_t>{500, 501, 502, 503}));
+}
+
 TEST_F(ListTest, ItemsAskedToBeMeasuredAreMeasuredInAFrameThatOtherwiseBuildsOnlyWhatItShows) {
     show_items(ListState(1000, 60));
     frames.clear();
