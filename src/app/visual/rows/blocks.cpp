@@ -11,6 +11,7 @@
 #include "support/scope_exit.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -61,14 +62,31 @@ bool draws_leaves(const BlockNode& node, std::span<const LeafKey> leaves, LeafKe
     return same && at == leaves.size();
 }
 
-/// `map` with each key `moved` places on.
+/// Moves each key of `map` `moved` places on, keeping its entries: every item after an Enter in a long list
+/// has its leaves' keys moved at that key, and a map made anew for each was an allocation per leaf.
 template <typename Value>
-std::unordered_map<LeafKey, Value> moved_keys(std::unordered_map<LeafKey, Value> map, LeafKey moved) {
-    std::unordered_map<LeafKey, Value> keyed;
-    keyed.reserve(map.size());
-    for (auto& [leaf, value] : map)
-        keyed.emplace(leaf + moved, std::move(value));
-    return keyed;
+void move_keys(std::unordered_map<LeafKey, Value>& map, LeafKey moved) {
+    if (moved == 0 || map.empty())
+        return;
+    using Node = typename std::unordered_map<LeafKey, Value>::node_type;
+    // An item's block draws one leaf or a few.
+    constexpr std::size_t few = 8;
+    std::array<Node, few> some;
+    std::vector<Node> more;
+    std::size_t count = 0;
+    while (!map.empty()) {
+        Node node = map.extract(map.begin());
+        node.key() += moved;
+        if (count < few)
+            some[count] = std::move(node);
+        else
+            more.push_back(std::move(node));
+        ++count;
+    }
+    for (std::size_t at = 0; at < std::min(count, few); ++at)
+        map.insert(std::move(some[at]));
+    for (Node& node : more)
+        map.insert(std::move(node));
 }
 
 /// What a formula, a reference or a picture of the block draws, which comparing its nodes leaves out: the
@@ -461,8 +479,8 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
                 leaf += moved;
             for (auto& [leaf, colours] : look.foreground)
                 leaf += moved;
-            look.backgrounds = moved_keys(std::move(look.backgrounds), moved);
-            drawn.last.geometry = moved_keys(std::move(drawn.last.geometry), moved);
+            move_keys(look.backgrounds, moved);
+            move_keys(drawn.last.geometry, moved);
             state.nodes = nodes;
         }
         drawn.stamp = 0;
@@ -475,13 +493,21 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
     std::optional<std::size_t> from;
     if (moved_ != 0) {
         if (const std::optional<LeafKey> first = first_leaf(*node)) {
-            if (first_leaves_.empty()) {
+            if (!first_leaves_made_) {
                 for (std::size_t at = 0; at < last_.size(); ++at) {
                     if (last_[at] && last_[at]->view && !last_[at]->state->look.leaves.empty())
-                        first_leaves_.emplace(last_[at]->state->look.leaves.front(), at);
+                        first_leaves_.emplace_back(last_[at]->state->look.leaves.front(), at);
                 }
+                // The blocks draw their leaves in reading order, so this is sorted already but for an edit
+                // that drew some anew; of two drawings of one first leaf the earlier is found.
+                if (!std::ranges::is_sorted(first_leaves_))
+                    std::ranges::sort(first_leaves_);
+                first_leaves_made_ = true;
             }
-            if (const auto found = first_leaves_.find(*first - moved_); found != first_leaves_.end())
+            const LeafKey was = *first - moved_;
+            if (const auto found =
+                    std::ranges::lower_bound(first_leaves_, was, {}, &std::pair<LeafKey, std::size_t>::first);
+                found != first_leaves_.end() && found->first == was)
                 from = found->second;
         }
     }
@@ -518,6 +544,7 @@ void BlockDrawings::begin(LeafKey moved) {
     last_ = std::exchange(blocks_, {});
     blocks_.reserve(last_.size());
     first_leaves_.clear();
+    first_leaves_made_ = false;
     moved_ = moved;
     anew_since_moved_ = 0;
     in_order_ = true;
@@ -617,6 +644,7 @@ void BlockDrawings::keep(std::size_t count) {
         blocks_.resize(count);
     last_.clear();
     first_leaves_.clear();
+    first_leaves_made_ = false;
     moved_ = 0;
     in_order_ = false;
 }

@@ -128,8 +128,10 @@ private:
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
     /// While the blocks are drawn anew in order, their last drawings, each until a block takes it.
     std::vector<std::shared_ptr<BlockDrawing>> last_;
-    /// Of `last_` that drew leaves, by their first leaf.
-    std::unordered_map<LeafKey, std::size_t> first_leaves_;
+    /// Of `last_` that drew leaves: their first leaf and their place, by leaf, made when first asked for. Its
+    /// room is kept from key to key, as a long list's items have one each.
+    std::vector<std::pair<LeafKey, std::size_t>> first_leaves_;
+    bool first_leaves_made_ = false;
     /// How many places on the leaves after the edit stand now.
     LeafKey moved_ = 0;
     /// How many blocks have been drawn anew since, with `moved_` set.
