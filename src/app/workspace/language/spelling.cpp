@@ -588,10 +588,17 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 // a version since edited would stand in the wrong places.
                 auto checked =
                     std::make_shared<CheckedWords>(CheckedWords{std::move(text), generation, {}, prose.cut});
-                checked->parts = parts_checked(prose, taken, misspelled, whole->size());
+                // A book's parts are tens of thousands, and so are the allocations that put them together and
+                // let go of the check they replace: a worker makes them, and the drop thread frees them.
+                checked->parts = co_await in_background(
+                    [prose = std::move(prose), taken = std::move(taken), misspelled = std::move(misspelled),
+                     size = whole->size()] { return parts_checked(prose, taken, misspelled, size); });
+                if (!on_ || path_ != path)
+                    co_return;
+                std::shared_ptr<const CheckedWords> was_shown = shown_;
                 if (editor->text_generation() == generation)
                     show(*editor, checked);
-                checked_ = std::move(checked);
+                os::drop_in_background(std::move(was_shown), std::exchange(checked_, std::move(checked)));
                 co_return;
             }
             worked = true;
