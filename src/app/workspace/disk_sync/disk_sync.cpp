@@ -2,6 +2,7 @@
 
 #include "app/workspace/disk_sync/document.h"
 #include "os/files.h"
+#include "os/worker_pool.h"
 
 #include <fmt/format.h>
 
@@ -181,9 +182,12 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     });
     const std::optional<std::string>& on_disk = read.on_disk;
     std::optional<Turn> turn;
-    if (!reach([&](Host& host) {
-            turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead));
-        })) {
+    const bool decided = reach(
+        [&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead)); });
+    // A book's bytes as they were on disk are megabytes, which the main thread would give back to the system
+    // between two keys.
+    os::drop_in_background(std::move(read));
+    if (!decided) {
         job->arrival->settle({});
         co_return Result<>();
     }
@@ -205,6 +209,8 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     if (turn->kind != Turn::Kind::Write)
         job->arrival->settle(outcome);
     reach([&](Host& host) { host.disk_sync().record(host, *job, turn->bytes, outcome, in_place); });
+    // The record the save was asked with may be the last to hold the file's bytes from before it.
+    os::drop_in_background(std::move(job));
     co_return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/disk_sync/document.h"
 #include "os/files.h"
+#include "os/worker_pool.h"
 #include "platform/task/channel.h"
 #include "platform/window/context.h"
 
@@ -144,6 +145,8 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin
     // The file that comes back as it was is in the tree again, and may be the main document again.
     const bool came_back = unreadable_ == document->path;
     if (document->disk.recognize(*read->bytes)) {
+        // Most often our own save comes back: its megabytes are freed off the main thread.
+        os::drop_in_background(std::move(*read->bytes));
         unreadable_.reset();
         host.file_readable();
         return !came_back;
