@@ -494,7 +494,7 @@ void refresh_math(Workspace& workspace) {
     const bool main_open = main_is_open(workspace);
     if (visual_mode(workspace) && !main_open)
         return;
-    refresh_preamble(workspace, main_open ? head_of(workspace.source->text()) : "");
+    refresh_preamble(workspace, main_open ? open_head(workspace) : "");
     if (!visual_mode(workspace))
         find_math(workspace);
 }

@@ -156,6 +156,14 @@ struct KeptPlaces {
 std::uint64_t text_digest(const Rope& text);
 std::uint64_t text_digest(std::string_view text);
 
+/// The open text's head before its `\begin{document}`, as read from a version of the text.
+struct HeadRead {
+    std::uint64_t generation = 0;
+    /// How far into the text the reading looked: an edit past there leaves the head as it was.
+    size_t reach = 0;
+    std::string head;
+};
+
 /// The preview's share of the workspace.
 struct MathState {
     /// Its own pictures, apart from the visual editor's.
@@ -188,6 +196,8 @@ struct MathState {
     PreambleFiles files;
     math::Preamble preamble;
     std::string preamble_head;
+    /// The last reading of the open text's head, which the wait after typing reuses.
+    std::optional<HeadRead> head_read;
     std::optional<std::string> preamble_from_head;
     std::vector<Subscription> kept;
     /// The version of the text that `equations` were found in; edits since move them, but a formula typed

@@ -38,14 +38,41 @@ constexpr size_t head_probe = 64 << 10;
 
 }  // namespace
 
-std::string head_of(const Rope& text) {
+namespace {
+
+/// The head, and how far into the text finding it looked.
+HeadRead read_head(const Rope& text, std::uint64_t generation) {
     std::string scratch;
     for (size_t length = std::min(text.size(), head_probe);; length = std::min(text.size(), length * 4)) {
         const std::string_view prefix = text.view({0, length}, scratch);
         const auto begin = latex::begin_document(prefix);
         if ((begin && begin->end < length) || length == text.size())
-            return std::string(begin ? prefix.substr(0, begin->start) : prefix);
+            return {.generation = generation,
+                    .reach = begin ? begin->end : text.size(),
+                    .head = std::string(begin ? prefix.substr(0, begin->start) : prefix)};
     }
+}
+
+}  // namespace
+
+std::string head_of(const Rope& text) {
+    return read_head(text, 0).head;
+}
+
+const std::string& open_head(Workspace& workspace) {
+    auto& last = state(workspace).head_read;
+    const auto& source = *workspace.source;
+    const std::uint64_t generation = source.text_generation();
+    if (last) {
+        const auto edited = source.buffer().changed_since(last->generation);
+        const bool unchanged = edited && edited->range.empty() && edited->new_length == 0;
+        if (edited && (unchanged || edited->range.start > last->reach)) {
+            last->generation = generation;
+            return last->head;
+        }
+    }
+    last = read_head(source.text(), generation);
+    return last->head;
 }
 
 MainPreamble MainPreamble::from_source(std::string_view text) {

@@ -22,4 +22,8 @@ MathState& state(Workspace& workspace);
 /// from its first pages, not from a copy of the whole on each pause in typing.
 std::string head_of(const Rope& text);
 
+/// The head of `workspace`'s open text as `head_of` finds it, read again only when an edit since the last
+/// reading reached as far as that reading looked: a pause in typing in a book's body copies nothing.
+const std::string& open_head(Workspace& workspace);
+
 }  // namespace quorbin::application::math_preview

@@ -231,6 +231,27 @@ TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) 
     EXPECT_NE(typeset_preambles().back().find("\\newcommand{\\R}"), std::string::npos);
 }
 
+// The head of the text is read once for the keys in its body, and again for a key that reaches into it.
+TEST_F(MathPreviewTest, APreambleEditedAfterTypingInTheBodyIsTypesetWithTheEdit) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    const auto now = [&] { return ws().source->text().to_string(); };
+    const auto edit = [&](size_t at, std::string_view text) {
+        select(Range::at(at));
+        type_into_source(text);
+    };
+    edit(now().find("a + b") + 5, " + c");
+    ASSERT_TRUE(shown(2));
+    edit(now().find("More."), "More text. ");
+    advance(700ms);
+    edit(now().find("\\begin{document}"), "\\newcommand{\\Z}{\\mathbb{Z}}\n");
+    edit(now().find("a + b"), "\\Z + ");
+    ASSERT_TRUE(shown(2));
+    ASSERT_TRUE(wait_until([&] { return typeset_preambles().back().contains("\\newcommand{\\Z}"); }));
+    EXPECT_TRUE(typeset_preambles().back().contains("\\newcommand{\\R}"));
+}
+
 // A chapter opened straight into the visual editor, before the main document's preamble and the macros that
 // it inputs are read: its formulas wait for them, and are typeset only with them.
 TEST_F(MathPreviewTest, AChapterOpenedIntoTheVisualEditorIsTypesetOnlyWithTheMainDocumentsPreamble) {
