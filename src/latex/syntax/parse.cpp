@@ -602,11 +602,18 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
         last.reset();
     } else if (last) {
         // The nodes stand as they stood, or moved with the text, outside the bytes whose structure changed.
-        std::size_t before = edit->start;
-        std::size_t after = edit->new_end;
-        for (const auto changed : old->changed_ranges(*tree)) {
-            before = std::min(before, changed.start);
-            after = std::max(after, changed.end);
+        // Only a tree without errors is read by where its nodes stand: one with errors is read whole, and
+        // comparing it with the last one would take a good part of what the reading itself took, for a
+        // paragraph of many lines in which a brace or a dollar was just typed.
+        std::optional<std::size_t> before;
+        std::size_t after = 0;
+        if (!tree->root().has_error()) {
+            before = edit->start;
+            after = edit->new_end;
+            for (const auto changed : old->changed_ranges(*tree)) {
+                before = std::min(*before, changed.start);
+                after = std::max(after, changed.end);
+            }
         }
         // In place, rather than a new copy of the whole text at every key.
         last->bytes.replace(edit->start, edit->old_end - edit->start,

@@ -31,7 +31,7 @@ struct Parsed {
     /// Where the last reading, read from the tree before it or that tree edited, as for an equal text, a word
     /// or blanks resized, kept that tree's nodes: those that end before `kept_before` are those of the tree
     /// before, unchanged, and those that start at `kept_after` or later those after the edit, moved with the
-    /// text. None when it read the text whole.
+    /// text. None when it read the text whole, or read it again into a tree that holds an error.
     std::optional<std::size_t> kept_before;
     std::size_t kept_after = 0;
 };

@@ -3,6 +3,7 @@
 #include "latex/syntax/queries.h"
 #include "support/ascii.h"
 #include "support/strings.h"
+#include "syntax/cursor.h"
 #include "syntax/query.h"
 #include "testing/results.h"
 
@@ -137,6 +138,36 @@ std::string shape(syntax::Node node) {
     for (const syntax::Node child : node.children())
         shown += " " + shape(child);
     return shown + ")";
+}
+
+/// The kind and bytes of every node of `root` that ends before `before` or starts after `after`, the latter
+/// told as bytes from the text's end, in document order.
+std::vector<std::string> outside(syntax::Node root, std::size_t size, std::size_t before, std::size_t after) {
+    std::vector<std::string> found;
+    syntax::walk(root, [&](syntax::Node node) {
+        if (node.end() < before)
+            found.push_back(fmt::format("{} {}-{}", node.kind(), node.start(), node.end()));
+        else if (node.start() > after)
+            found.push_back(fmt::format("{} end-{}-{}", node.kind(), size - node.start(), size - node.end()));
+        return syntax::Visit::Descend;
+    });
+    return found;
+}
+
+/// The nodes that a reading read again from the last tree says it kept are that tree's, in place before the
+/// edit or moved with the text after it.
+void expect_kept(const std::optional<syntax::Tree>& before, std::string_view before_text,
+                 const syntax::Tree& again, const Parsed& last, int step) {
+    if (!before || !last.kept_before)
+        return;
+    const std::string_view text = last.bytes;
+    const std::size_t kept = *last.kept_before;
+    const std::size_t from_end = text.size() - std::min(last.kept_after, text.size());
+    ASSERT_LE(from_end, before_text.size()) << step;
+    EXPECT_EQ(outside(before->root(), before_text.size(), kept, before_text.size() - from_end),
+              outside(again.root(), text.size(), kept, text.size() - from_end))
+        << "step " << step << ":\n"
+        << text;
 }
 
 TEST(LatexParse, ReadingAnEditedTextAgainGivesTheTreeOfReadingItAfresh) {
@@ -315,11 +346,16 @@ TEST(LatexParse, KeysAmongBlanksReadAsAFreshReading) {
                 text = undo[undo.size() - 1 - back];
                 undo.resize(undo.size() - back);
             }
+            std::optional<syntax::Tree> before;
+            if (last)
+                before = last->tree.clone();
+            const std::string before_text = last ? last->bytes : std::string();
             const auto again = parse(text, last);
             ASSERT_TRUE(again && last) << step;
             const auto fresh = parse(text);
             ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
             ASSERT_EQ(last->bytes, text);
+            expect_kept(before, before_text, *again, *last, step);
             if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
                 text = undo[undo.size() / 2];
                 undo.resize(undo.size() / 2);
@@ -382,11 +418,16 @@ TEST(LatexParse, KeysInALongParagraphReadAsAFreshReading) {
                 text = undo[undo.size() - 1 - back];
                 undo.resize(undo.size() - back);
             }
+            std::optional<syntax::Tree> before;
+            if (last)
+                before = last->tree.clone();
+            const std::string before_text = last ? last->bytes : std::string();
             const auto again = parse(text, last);
             ASSERT_TRUE(again && last) << step;
             const auto fresh = parse(text);
             ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
             ASSERT_EQ(last->bytes, text);
+            expect_kept(before, before_text, *again, *last, step);
             // A broken text is mended now and then, so that most keys fall in a text without errors.
             if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
                 text = undo[undo.size() / 2];
@@ -460,11 +501,16 @@ TEST(LatexParse, KeysAfterALetterOfABooksChunkReadAsAFreshReading) {
                     text.erase(at - 1 - std::min(at - 1, below(3) == 0 ? size_t{1} : size_t{0}),
                                kind < 22 ? 1 : 2);
             }
+            std::optional<syntax::Tree> before;
+            if (last)
+                before = last->tree.clone();
+            const std::string before_text = last ? last->bytes : std::string();
             const auto again = parse(text, last);
             ASSERT_TRUE(again && last) << step;
             const auto fresh = parse(text);
             ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
             ASSERT_EQ(last->bytes, text);
+            expect_kept(before, before_text, *again, *last, step);
             // A chunk left broken is mended now and then by going back to where it read without error.
             if (fresh->root().has_error() && below(4) == 0 && !undo.empty()) {
                 const size_t back = undo.size() / 2;
