@@ -6,6 +6,7 @@
 #include "app/visual/rows/builder.h"
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/commands.h"
+#include "latex/rules/selection.h"
 #include "latex/scanner/live_text.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
@@ -32,6 +33,16 @@ std::size_t offset_of(const motion::HitPlace& place) {
 bool after_of(const motion::HitPlace& place) {
     const auto* caret = std::get_if<motion::Caret>(&place);
     return !caret || caret->after;
+}
+
+/// The selection that the pointer extends from `anchor` to `head`: an end in the markup of a chip, a note or
+/// formatting shown as its source goes to its edge, as it does with the keys, so that what is drawn selected
+/// is what a key takes away.
+std::pair<std::size_t, std::size_t> extended(const latex::projection::Projection& projection,
+                                             std::size_t anchor, std::size_t head) {
+    if (head == anchor)
+        return {anchor, head};
+    return latex::rules::selection::keeping_markup(projection, anchor, head, head > anchor);
 }
 
 }  // namespace
@@ -126,7 +137,8 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
         last_press = LastPress{motion::Caret{offset, side}};
         const std::size_t anchor = source->selections().active().anchor();
         drag = std::pair{anchor, anchor};
-        select(anchor, motion::selection_end(projection, offset), CaretIntent::pointer(side));
+        const auto [tail, head_at] = extended(projection, anchor, motion::selection_end(projection, offset));
+        select(tail, head_at, CaretIntent::pointer(side));
         return;
     }
     if (const auto key = motion::chip_key(projection, geometry, event.position)) {
@@ -204,6 +216,7 @@ void VisualEditor::drag_to(Point point) {
         tail = b;
     else if (head_at < b)
         head_at = b;
+    std::tie(tail, head_at) = extended(projection, tail, head_at);
     const auto& active = source->selections().active();
     if (active.anchor() == tail && active.head() == head_at)
         return;

@@ -1,6 +1,7 @@
 #include "app/visual/input/pointer.h"
 #include "app/visual/toolbar/toolbar.h"
 #include "editor_fixture.h"
+#include "tamsi/base/input/actions.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,51 @@ TEST_F(VisualPointer, DraggingBackFromADoubleClickKeepsTheWord) {
     EXPECT_EQ(selection().range(), (Range{worry, worry + 5}));
     mouse_up(word);
     EXPECT_FALSE(editor->drag);
+}
+
+// A drag or a shift-click that ends in the markup of a reference or formatting shown as its source, as over
+// "\re" of "\ref{sec:a}", selects it whole, as Shift with an arrow does: drawn cut, the selection showed
+// less than what a key takes away with it.
+TEST_F(VisualPointer, ADragOrShiftClickEndingInMarkupShownAsSourceTakesItWhole) {
+    struct Case {
+        const char* command;  // Its source is shown: the caret was put inside it.
+        const char* from;     // Where the drag starts.
+        bool forward;
+    } cases[] = {
+        {"\\ref{sec:a}", "See", true},
+        {"\\ref{sec:a}", "here", false},
+        {"\\emph{light}", "Then", true},
+    };
+    open_paper(
+        testing::article("See \\ref{sec:a} here. Then \\emph{light} ends.\n\n\\section{A}\\label{sec:a}"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " from " + c.from);
+        const std::string command = c.command;
+        const std::size_t start = value().find(command);
+        caret_at(command, command.find('{') + 2);
+        const auto inside = editor->caret_place(start + 3, true);
+        ASSERT_TRUE(inside);
+        const Point pointer = inside->first + Point{1, 5};
+
+        mouse_down(on(c.from));
+        const std::size_t anchor = selection().head();
+        move_mouse(pointer);
+        EXPECT_EQ(selection().range(),
+                  (c.forward ? Range{anchor, start + command.size()} : Range{start, anchor}));
+        EXPECT_EQ(selection().reversed, !c.forward);
+        mouse_up(pointer);
+
+        // Taken away, nothing of the command stays behind, and an undo gives it back.
+        dispatch(tamsi::base::input::Backspace{});
+        EXPECT_EQ(value().find(command.substr(1, 3)), std::string::npos) << value();
+        undo();
+        EXPECT_EQ(value(), text);
+    }
+
+    // A shift-click from inside the reference's key takes the reference with the rest.
+    caret_at("sec:a}", 2);
+    click(on("here"), MouseButton::Left, {.shift = true});
+    EXPECT_EQ(selection().range(), (Range{value().find("\\ref"), value().find("here") + 1}));
 }
 
 TEST_F(VisualPointer, APointerHeldBelowTheViewKeepsScrollingAndSelecting) {
