@@ -287,6 +287,10 @@ void VisualEditor::body_edge(bool end, bool extend) {
         go(target, true, true, {});
     else
         select(target, target, CaretIntent::moved({}, true));
+    // The body's first stop lies below the preamble's row: the start shows the document from its top. The
+    // caret is still scrolled into view should it lie lower.
+    if (!end)
+        rows.scroll_to({0, 0});
 }
 
 Div VisualEditor::on_keys(Div element) {

@@ -45,6 +45,28 @@ TEST_F(VisualKeys, TheDocumentsStartIsTheBodysFirstStop) {
     EXPECT_EQ(editor->goal, motion::Goal::column(12));
 }
 
+// The preamble's row stands above the body's first stop: going to the start from far below shows that row
+// whole, not cut by the top of the view, with Shift too.
+TEST_F(VisualKeys, GoingToTheStartShowsTheTopAndThePreamble) {
+    std::string body;
+    for (int paragraph = 0; paragraph < 80; ++paragraph)
+        body += "Paragraph " + std::to_string(paragraph) + " of the long paper.\n\n";
+    open_paper(
+        "\\documentclass{article}\n\\usepackage{amsmath}\n\\usepackage{graphicx}\n\\begin{document}\n" +
+        body + "\\end{document}\n");
+    const ListOffset top{0, 0};
+    for (const AnyAction& to_start :
+         std::initializer_list<AnyAction>{input::MoveToStart{}, input::SelectToStart{}}) {
+        dispatch(input::MoveToEnd{});
+        redraw();
+        ASSERT_NE(editor->rows.logical_scroll_top(), top);
+        dispatch(to_start);
+        redraw();
+        EXPECT_EQ(editor->rows.logical_scroll_top(), top) << to_start.action_name();
+        EXPECT_EQ(selection().start, value().find("Paragraph 0")) << to_start.action_name();
+    }
+}
+
 TEST_F(VisualKeys, EnterSplitsAParagraph) {
     open_paper(testing::article("Hello world."));
     caret_at("world");
