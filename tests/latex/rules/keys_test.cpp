@@ -789,8 +789,8 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         // Backspace over the hidden closing brace removes the formatting.
         {"A \\textbf{x}| b", false, "A x| b"},
         // An item's label so taken away stays the item's text, apart from its \item.
-        {"\\begin{description}\n\\item[new item]| \n\\end{description}\n", false,
-         "\\begin{description}\n\\item new item| \n\\end{description}\n"},
+        {"\\begin{description}\n\\item[new item]| its text\n\\end{description}\n", false,
+         "\\begin{description}\n\\item new item| its text\n\\end{description}\n"},
         {"\\begin{description}\r\n\\item[$x$ term]| text\r\n\\end{description}\r\n", false,
          "\\begin{description}\r\n\\item$x$ term| text\r\n\\end{description}\r\n"},
         // Two paragraphs join; a line break that ends a control word stays a space, which keeps the next

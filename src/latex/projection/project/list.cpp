@@ -1,4 +1,5 @@
 #include "latex/projection/project/builder.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/scope_exit.h"
 #include "support/strings.h"
@@ -145,6 +146,11 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
     // The item's own children up to the "]": the label's group, or the pieces the grammar split it into.
     const auto walk_label = [&](Style style) { scoped([&] { walk(item, brackets.content_end, style); }); };
     const bool in_line = !description && leaf_role::label_in_line(local_slice(text, brackets.content()));
+    // A term with no text after it yet leaves the caret past the blank that parts them, where that text goes.
+    const Local after_blank = past_indent(text, brackets.end);
+    const bool no_text =
+        after_blank.value() == text.size() || ascii::is_blank_or_break(text[after_blank.value()]);
+    const Local term_end = description && no_text ? after_blank : brackets.end;
     if (registered.touched && in_line) {
         // Edited, a label of formulas and commands reads as it is written, not as half its markup.
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
@@ -157,7 +163,7 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         const bool outer = std::exchange(keep_braces, true);
         walk_label(description ? bold : no_style);
         keep_braces = outer;
-        push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
+        push(term_end, "]", AtomSegment{Role::End, registered.index}, mark_style);
     } else if (!description && !in_line) {
         // Hidden, the label leaves the caret no stop before its "[" or inside it: what is typed at the start
         // of the line goes after it, into the item's text, not between \item and its label.
@@ -175,7 +181,7 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         in_term = false;
         // An empty term sets the item's text at the start of its line, with no space before it.
         const bool empty = brackets.content_start == brackets.content_end;
-        push(empty ? past_indent(text, brackets.end) : brackets.end, "",
+        push(empty ? after_blank : term_end, "",
              HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     }
     out.push_back(Block{block::Paragraph{leaf}});

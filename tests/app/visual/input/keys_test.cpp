@@ -204,6 +204,30 @@ TEST_F(VisualKeys, WordsTypedAfterEnterAtTheEndOfAnItemsParagraphLandWhereEnterP
     }
 }
 
+// The term of a description item that Enter made, typed between its brackets: Right leaves it for where the
+// item's text goes, after the blank that parts them, so that the text typed next is not run into the term.
+TEST_F(VisualKeys, TextTypedAfterTheTermOfANewDescriptionItemGoesAfterItsBlank) {
+    for (const std::string eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol == "\n" ? "LF" : "CR LF");
+        const std::string list =
+            "\\begin{description}" + eol + "\\item[One] First." + eol + "\\end{description}";
+        editor = {};
+        open_paper(testing::article(list));
+        caret_at("First.", 6);
+        dispatch(input::Enter{});
+        type("Term");
+        dispatch(input::MoveRight{});
+        type("Body");
+        std::string expected = testing::article(list);
+        expected.insert(expected.find("First.") + 6, eol + "\\item[Term] Body");
+        EXPECT_EQ(value(), expected);
+        const auto caret = editor->caret_place(value().find("Body"), true);
+        const auto term = editor->caret_place(value().find("Term]") + 4, false);
+        ASSERT_TRUE(caret && term);
+        EXPECT_GT(caret->first.x, term->first.x + 1) << "a space between the term and the text";
+    }
+}
+
 // After Enter at the end of an item's first paragraph, the caret stays where the new item's text begins,
 // above the blank line, and shows before the paragraph that follows: the keys that act forward act on what
 // shows after it, at once, and those that act back on what shows before it.
