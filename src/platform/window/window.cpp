@@ -79,6 +79,10 @@ void Window::activation_changed(bool active) {
     // Their release goes to whichever window has the keyboard by then.
     if (!active)
         modifiers_ = {};
+    // A window that takes the keyboard while a file panel waits would keep what is typed, Escape too, from
+    // the panel, which alone can take it: the panel comes forward in its place.
+    if (active && !closed && app().file_panel_open())
+        app().desktop().raise_panel();
     refresh();
     announce(type_id<ActivationChanged>());
 }

@@ -1247,7 +1247,7 @@ TEST_F(Windows, AWindowDestroyedFromOutsideClosesWithoutAsking) {
 }
 
 // The panel's answer acts on a window of the program: none closes under it, and the panel comes forward.
-TEST_F(Windows, NoWindowClosesWhileAFilePanelWaitsForItsAnswer) {
+TEST_F(Windows, NoWindowClosesOrKeepsTheKeyboardWhileAFilePanelWaitsForItsAnswer) {
     show([](Context&) { return div(); });
     const WindowHandle handle = context();
     context().on_should_close([&](Context&) {
@@ -1264,10 +1264,20 @@ TEST_F(Windows, NoWindowClosesWhileAFilePanelWaitsForItsAnswer) {
     EXPECT_TRUE(handle);
     EXPECT_EQ(desktop().panel_raises, 1u);
     EXPECT_THAT(noted(), IsEmpty());
+    // A click on the window under the panel gives it the keyboard, which Escape and typing would then reach
+    // in vain: the panel comes forward instead.
+    host.set_active(nullptr);
+    host.set_active(&window());
+    settle();
+    EXPECT_EQ(desktop().panel_raises, 2u);
 
     desktop().save_panels.front().done(std::nullopt);
     settle();
     ASSERT_FALSE(answered.is_pending());
+    host.set_active(nullptr);
+    host.set_active(&window());
+    settle();
+    EXPECT_EQ(desktop().panel_raises, 2u) << "the window takes the keyboard back once the panel is answered";
     window().delegate.close_requested();
     EXPECT_FALSE(handle.update([](Context&) {}));
     EXPECT_THAT(noted(), ElementsAre("asked"));

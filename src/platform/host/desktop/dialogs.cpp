@@ -243,7 +243,8 @@ QMessageBox::Icon to_icon(PromptLevel level) {
 }  // namespace
 
 void raise_pending_panel() {
-    if (QFileDialog* panel = pending_panel()) {
+    // One already answered is on its way out: raised, it would take the keyboard from the window it was over.
+    if (QFileDialog* panel = pending_panel(); panel && panel->isVisible()) {
         panel->raise();
         panel->activateWindow();
     }
