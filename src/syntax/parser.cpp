@@ -54,6 +54,26 @@ const char* read_shortened(void* source, std::uint32_t offset, TSPoint, std::uin
     return static_cast<ShortenedSource*>(source)->read(offset, size);
 }
 
+/// Whether `marker` lies in `text`, also across the pieces it is read in.
+bool holds(Source& text, std::string_view marker) {
+    std::string tail;
+    for (size_t offset = 0; offset < text.size();) {
+        const std::string_view bytes = text.read(offset);
+        if (bytes.empty())
+            break;
+        if (bytes.find(marker) != std::string_view::npos)
+            return true;
+        if (!tail.empty()) {
+            tail.append(slice_to(bytes, marker.size() - 1));
+            if (tail.find(marker) != std::string::npos)
+                return true;
+        }
+        tail.assign(bytes.substr(bytes.size() - std::min(bytes.size(), marker.size() - 1)));
+        offset += bytes.size();
+    }
+    return false;
+}
+
 bool should_stop(TSParseState* state) {
     return static_cast<const Budget*>(state->payload)->is_spent();
 }
@@ -67,6 +87,19 @@ Parser::Parser(Language language, std::optional<Shorthand> shorthand)
 }
 
 std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budget& budget) {
+    read_apart_ = false;
+    std::optional<std::string> apart;
+    if (shorthand_ && shorthand_->apart && !shorthand_->apart_marker.empty() &&
+        holds(text, shorthand_->apart_marker)) {
+        std::string scratch;
+        apart = shorthand_->apart(text.read(Range{0, text.size()}, scratch));
+    }
+    if (apart) {
+        text = Source(*apart);
+        // Its nodes were read from other bytes than the text's, at places that no edit needs to reach.
+        old_tree = nullptr;
+        read_apart_ = true;
+    }
     std::optional<ShortenedSource> shortened;
     if (shorthand_)
         shortened.emplace(text, *shorthand_);

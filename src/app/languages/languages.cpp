@@ -1,6 +1,7 @@
 #include "app/languages/languages.h"
 
 #include "app/languages/bibtex.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 
@@ -41,13 +42,23 @@ private:
     latex::projection::TextParts parts_;
 };
 
+/// The grammar takes the pair of dollars between two formulas side by side, as in `$a$$b$`, for a display's
+/// delimiter, and would colour the rest of the paragraph as mathematics: where such a pair may be, the text
+/// is read as TeX reads it.
+syntax::Shorthand latex_shorthand() {
+    syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
+    shorthand.apart = latex::projection::formulas_apart;
+    shorthand.apart_marker = "$$";
+    return shorthand;
+}
+
 }  // namespace
 
 void register_languages() {
     auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
     registry.register_language("latex", {.name = "latex",
                                          .grammar = syntax::Language::latex(),
-                                         .shorthand = syntax::Shorthand::latex_highlighting(),
+                                         .shorthand = latex_shorthand(),
                                          .cutter = [] { return std::make_unique<LatexCutter>(); },
                                          .highlights = std::string(latex::highlight_query())});
     registry.register_fold_query("latex", std::string(latex::fold_query()));

@@ -1,4 +1,5 @@
 #include "app/languages/languages.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 #include "support/strings.h"
@@ -219,13 +220,21 @@ std::string book_text() {
     return text + "\\end{document}\n";
 }
 
-/// LaTeX as the editor highlights it, but parsed from the text's own bytes.
+/// LaTeX as the editor highlights it, but parsed from the text's own bytes, save those of formulas side by
+/// side, which it reads apart as the editor does.
 void register_latex_as_it_stands() {
     static const bool registered = [] {
         auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
+        const syntax::Shorthand apart{
+            .write = [](std::string_view text, Range range,
+                        char* out) { std::ranges::copy(text.substr(range.start, range.size()), out); },
+            .reach = 0,
+            .apart = latex::projection::formulas_apart,
+            .apart_marker = "$$"};
         registry.register_language("latex as it stands",
                                    {.name = "latex as it stands",
                                     .grammar = syntax::Language::latex(),
+                                    .shorthand = apart,
                                     .highlights = std::string(latex::highlight_query())});
         registry.register_fold_query("latex as it stands", std::string(latex::fold_query()));
         return true;
@@ -362,6 +371,66 @@ TEST_F(Languages, LatexReparsedAfterAnEditReadsTheWordsAndScriptsBesideItAnew) {
         replace_and_parse(highlighter, Range::sized(whole.find(find), find.size()), replacement);
         expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, text);
     }
+}
+
+TEST_F(Languages, TwoFormulasSideBySideLeaveTheTextAfterThemColouredAsText) {
+    const std::string line = "let $f$$g$ be maps, and \\textbf{$x$$y$} in bold\n";
+    const std::string after = "The next $z$ line.\n";
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(line + after));
+    const auto tail = [&](std::string_view from) {
+        const std::string text = highlighter.text().to_string();
+        const size_t at = text.find(from);
+        return named_pieces(highlighter, {at, text.find('\n', at)});
+    };
+    EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$>$y$} in bold");
+    EXPECT_EQ(tail("The next"), "The next <string.special.symbol|$z$> line.");
+
+    // Keys that make and unmake such a pair, one whose second formula is longer than the shorthand reads
+    // around an edit among them, leave the colours a fresh reading gives.
+    const std::string longer = "then $a$$" + repeat("b + ", 12) + "c$ and $d$ hold.\n\n";
+    highlighter.replace_text(Rope(longer + line + after));
+    const size_t pair = longer.find("$$") + 1;
+    const std::pair<Range, std::string_view> keys[] = {
+        {Range::sized(pair, 1), ""},
+        {Range::at(pair), "$"},
+        {Range::sized(pair - 1, 1), ""},
+        {Range::at(pair - 1), "$"},
+        {Range::at(0), "$"},
+        {Range::sized(0, 1), ""},
+        {Range::at(pair + 1), "\n\n"},
+        {Range::sized(pair + 1, 2), ""},
+    };
+    for (const auto& [replaced, replacement] : keys) {
+        replace_and_parse(highlighter, replaced, replacement);
+        expect_as_parsed_afresh(
+            highlighter, {0, highlighter.text().size()},
+            fmt::format("{}..{} became \"{}\"", replaced.start, replaced.end, replacement));
+    }
+    EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$>$y$} in bold");
+}
+
+TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsLeaveTheTextAfterThemColouredAsText) {
+    std::string text = book_text();
+    while (text.size() < 300'000)
+        text.insert(text.rfind("\\end{document}"), book_text().substr(book_text().find("\\section")));
+    const size_t deep = text.find("\\section", text.size() / 2);
+    text.insert(deep, "Let $f$$g$ be maps.\n\n");
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(text));
+    ASSERT_TRUE(highlighter.is_read_in_parts());
+    const auto line_at = [&](size_t at) {
+        return named_pieces(highlighter, {at, highlighter.text().to_string().find('\n', at)});
+    };
+    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$>$g$ be maps.");
+    EXPECT_EQ(line_at(deep + 21),
+              "<keyword|\\section><title|{The 0 spaces of Hölder}><keyword|\\label><constant|{sec:s0}>");
+
+    // The grammar reads the second formula as text, as it reads the pair taken apart by a space.
+    replace_and_parse(highlighter, Range::at(deep + 7), " ");
+    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$> <string.special.symbol|$g$> be maps.");
+    replace_and_parse(highlighter, Range::sized(deep + 7, 1), "");
+    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$>$g$ be maps.");
 }
 
 TEST_F(Languages, LatexReparsedAfterRandomEditsOfProseAndScriptsIsColouredAsIfParsedAfresh) {
