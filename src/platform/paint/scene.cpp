@@ -119,6 +119,12 @@ void Scene::paint_quad(const Quad& quad) {
            item);
 }
 
+void Scene::hold_place(Bounds bounds) {
+    const PixelRect rect = snap_box(bounds * scale_factor_);
+    if (rect.intersects(clip_))
+        append(*list_, rect.intersect(clip_), quick_hash(rect), QuadItem{rounded(rect, {}), rect, {}});
+}
+
 void Scene::paint_drop_shadows(Bounds bounds, Corners corner_radii, std::span<const BoxShadow> shadows) {
     for (const BoxShadow& shadow : shadows) {
         if (!shadow.inset)

@@ -42,6 +42,9 @@ public:
     void set_opacity(float opacity) { opacity_ = Hsla::unit(opacity); }
 
     void paint_quad(const Quad& quad);
+    /// An item that shows nothing, where a box at `bounds` would be: for painting that shows a box only at
+    /// times, such as a blinking caret, and must paint as many items when it does not.
+    void hold_place(Bounds bounds);
     /// The shadows that are not inset, as cast by a box. Paint them before the box; they stay outside it.
     void paint_drop_shadows(Bounds bounds, Corners corner_radii, std::span<const BoxShadow> shadows);
     /// The shadows that are inset. Paint them after the box's background.

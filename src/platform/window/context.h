@@ -106,6 +106,10 @@ public:
     /// paints nothing else. `paint` only paints, under the content mask and opacity that it was called under;
     /// a frame in which it paints another number of items is drawn whole.
     void paint_in_motion(std::function<bool(Context&)> paint);
+    /// As `paint_in_motion`, for what changes only now and then, such as a caret that blinks: `paint` returns
+    /// when the items will look different, if ever, and they are repainted alone then, with no frame drawn in
+    /// between. `Scene::hold_place` stands for an item that shows nothing, so that each phase paints as many.
+    void paint_in_time(std::function<std::optional<Instant>(Context&)> paint);
     /// Calls `handler` just before the next frame is drawn.
     void on_next_frame(Handler<> handler);
     /// Calls `handler` after each frame of elements, with the effects that drawing it queued, ahead of them.

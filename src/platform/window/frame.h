@@ -82,9 +82,12 @@ struct PaintInMotion {
     Range items;
     Bounds content_mask;
     float opacity = 1;
-    /// Paints the items as they look now, and returns whether they will look different later.
-    std::function<bool(Context&)> paint;
-    bool moving = false;
+    /// Paints the items as they look now, and returns when they will look different: `Instant{}` for the next
+    /// display frame, none for never.
+    std::function<std::optional<Instant>(Context&)> paint;
+    std::optional<Instant> changes_at;
+
+    bool is_due(Instant at) const { return changes_at && *changes_at <= at; }
 };
 
 /// The hitboxes at a point, topmost first.

@@ -269,15 +269,23 @@ void Context::request_animation_frame() {
 }
 
 void Context::paint_in_motion(std::function<bool(Context&)> paint) {
+    paint_in_time([paint = std::move(paint)](Context& context) -> std::optional<Instant> {
+        if (paint(context))
+            return Instant{};
+        return std::nullopt;
+    });
+}
+
+void Context::paint_in_time(std::function<std::optional<Instant>(Context&)> paint) {
     Window& window = Window::of(*this);
     VERIFY(window.drawing);
     const std::size_t first = scene().size();
-    const bool moving = paint(*this);
+    const std::optional<Instant> changes_at = paint(*this);
     window.next.in_motion.push_back({.items = {first, scene().size()},
                                      .content_mask = content_mask(),
                                      .opacity = scene().opacity(),
                                      .paint = std::move(paint),
-                                     .moving = moving});
+                                     .changes_at = changes_at});
 }
 
 Subscription Context::observe_frames(Handler<> handler) {

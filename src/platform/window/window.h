@@ -164,7 +164,7 @@ private:
     /// Repaints what moves in the frame on screen. Returns false, having presented nothing, if that painted
     /// another number of items somewhere.
     bool repaint_motion();
-    /// Asks for the next frame of what still moves.
+    /// Asks for the next frame of what still moves, or for one when what changes now and then is due.
     void keep_moving();
     void prepaint_deferred(std::vector<DeferredDraw>& done);
     void paint_deferred(DeferredDraw& overlay);
@@ -237,6 +237,9 @@ private:
     /// Prompts asked for while the user typed, in order.
     std::deque<std::move_only_function<void()>> waiting_prompts_;
     Task<> prompt_timer_ = Task<>::ready();
+    /// Asks for a frame when painting in time is due, at `motion_due_`.
+    Task<> motion_timer_ = Task<>::ready();
+    Instant motion_due_;
     CursorStyle cursor_ = CursorStyle::Arrow;
     std::optional<ActiveDrag> drag_;
     /// A press was dropped while a file panel waited; what follows it until the release goes with it.

@@ -141,51 +141,74 @@ void Window::draw() {
 }
 
 bool Window::only_motion_is_due() const {
+    const Instant at = now();
     return !whole_frame_due_ && !accessibility_active() && shown.scene.scale_factor() == scale_factor() &&
            shown.scene.pixel_bounds() == PixelRect::nearest({{}, viewport_size() * scale_factor()}) &&
-           std::ranges::any_of(shown.in_motion, &PaintInMotion::moving) &&
+           std::ranges::any_of(shown.in_motion,
+                               [at](const PaintInMotion& motion) { return motion.is_due(at); }) &&
            std::ranges::none_of(shown.reads, &EntityRead::is_stale);
 }
 
 bool Window::repaint_motion() {
     Scene& scene = next.scene;
     scene.reset(viewport_size(), scale_factor());
+    const Instant at = now();
     std::vector<Range> repainted;
-    std::vector<bool> still_moving;
+    std::vector<std::optional<Instant>> changes;
     std::size_t copied_to = 0;
     drawing = true;
     for (const PaintInMotion& motion : shown.in_motion) {
-        if (!motion.moving)
+        if (!motion.is_due(at))
             continue;
         scene.replay(shown.scene, {copied_to, motion.items.start});
         scene.set_content_mask(motion.content_mask);
         scene.set_opacity(motion.opacity);
         const std::size_t first = scene.size();
-        still_moving.push_back(motion.paint(*this));
+        changes.push_back(motion.paint(*this));
         if (scene.size() - first != motion.items.size())
             break;
         repainted.push_back(motion.items);
         copied_to = motion.items.end;
     }
     drawing = false;
-    if (repainted.size() != still_moving.size())
+    if (repainted.size() != changes.size())
         return false;
     scene.replay(shown.scene, {copied_to, shown.scene.size()});
     scene.recall(shown.scene, repainted);
 
     std::swap(shown.scene, scene);
-    auto moving = still_moving.begin();
+    auto change = changes.begin();
     for (PaintInMotion& motion : shown.in_motion) {
-        if (motion.moving)
-            motion.moving = *moving++;
+        if (motion.is_due(at))
+            motion.changes_at = *change++;
     }
     host->present(shown.scene, scene);
     return true;
 }
 
 void Window::keep_moving() {
-    if (std::ranges::any_of(shown.in_motion, &PaintInMotion::moving))
-        request_frame();
+    std::optional<Instant> due;
+    for (const PaintInMotion& motion : shown.in_motion) {
+        if (motion.changes_at && (!due || *motion.changes_at < *due))
+            due = motion.changes_at;
+    }
+    if (!due) {
+        motion_timer_ = Task<>::ready();
+        return;
+    }
+    const Instant at = now();
+    if (*due <= at) {
+        motion_timer_ = Task<>::ready();
+        return request_frame();
+    }
+    // A wait of its own, not one per display frame: a caret that blinks draws twice a second.
+    if (motion_timer_.is_pending() && motion_due_ == *due)
+        return;
+    motion_due_ = *due;
+    motion_timer_ = [](Window& window, Duration wait) -> Task<> {
+        co_await sleep(wait);
+        window.request_frame();
+    }(*this, *due - at);
 }
 
 void Window::draw_elements() {

@@ -1132,6 +1132,60 @@ TEST_F(Frames, WhatOnlyTimeChangesIsRepaintedAloneAndFollowsTheWindowDrawnAround
     EXPECT_EQ(grey_at("own"), 0U);
 }
 
+TEST_F(Frames, WhatChangesNowAndThenIsRepaintedAloneWhenDueAndNotAtEachDisplayFrame) {
+    // A caret-like bar in a cached view that shows for 500 ms and hides for 500 ms, from its first frame.
+    std::optional<Instant> start;
+    const auto panel = view_of([&](Context&) -> Element {
+        note("blinking")();
+        return canvas([&](Bounds bounds, Context& context) {
+                   const Bounds bar{bounds.origin, {2, bounds.size.height}};
+                   context.paint_in_time([&, bar](Context& context) {
+                       const auto halves = (now() - *start) / 500ms;
+                       if (halves % 2 == 0)
+                           context.scene().paint_quad({bar, colors::black});
+                       else
+                           context.scene().hold_place(bar);
+                       return std::optional(*start + (halves + 1) * 500ms);
+                   });
+               })
+            .size(40_px);
+    });
+    show([&](Context&) {
+        note("root")();
+        start = start.value_or(now());
+        return v_flex()
+            .size_full()
+            .bg(colors::white)
+            .child(div().child(number_text()))
+            .child(div().id("panel").child(boxed(panel)));
+    });
+    EXPECT_THAT(noted(), ElementsAre("root", "blinking"));
+    const Point on_bar = bounds_of("panel").origin + Point{1, 20};
+    EXPECT_EQ(color_at(on_bar) & 0xff, 0U);
+
+    // Nothing is drawn until the bar's phase ends; then it alone is painted again, in each phase.
+    for (int phase = 1; phase <= 4; ++phase) {
+        const auto frames = window().frames_presented;
+        advance(480ms);
+        EXPECT_EQ(window().frames_presented, frames) << phase;
+        advance(20ms);
+        ASSERT_EQ(window().frames_presented, frames + 1) << phase;
+        ASSERT_FALSE(window().last_damage.empty());
+        for (const PixelRect rect : window().last_damage)
+            EXPECT_TRUE(bounds_of("panel").contains(rect.to_bounds())) << phase;
+        EXPECT_EQ(color_at(on_bar) & 0xff, phase % 2 == 1 ? 0xffU : 0U) << phase;
+    }
+    EXPECT_THAT(noted(), IsEmpty());
+
+    // A frame drawn whole keeps the bar's phase and the wait for the next one.
+    number.update(&Number::set, 2);
+    settle();
+    EXPECT_THAT(texts(), ElementsAre("2"));
+    EXPECT_EQ(color_at(on_bar) & 0xff, 0U);
+    advance(500ms);
+    EXPECT_EQ(color_at(on_bar) & 0xff, 0xffU);
+}
+
 TEST_F(Frames, AFadeThatEndsTransparentInACachedViewLeavesNothingBehindAndRests) {
     // A box in a cached view that fades out over 160 ms, as a scroll bar hides: its last step paints nothing,
     // so that frame is drawn whole.

@@ -31,7 +31,6 @@ using tamsi::base::input::InputBaseState;
 
 namespace {
 
-constexpr auto blink_phase = std::chrono::milliseconds(500);
 /// How long the formula preview waits after the last change to a formula before typesetting it.
 constexpr auto math_tip_pause = std::chrono::milliseconds(150);
 /// How long the source rests before the hidden view catches up with it.
@@ -53,11 +52,6 @@ constexpr auto ahead_turn = std::chrono::milliseconds(2);
 /// How long a caret moved in the source alone rests before the rows about it are built ahead: longer than a
 /// held key's repeat, so that those built go between keys, never in the frame of one that moves it on.
 constexpr auto caret_rest = std::chrono::milliseconds(150);
-
-bool phase_visible(Instant epoch) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
-    return (elapsed / blink_phase.count()) % 2 == 0;
-}
 
 /// What changed in the source since the projection last saw it; the whole text when the source can no longer
 /// tell, or when its account does not fit the projection's text.
@@ -252,23 +246,10 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
             follow_hidden();
     }));
     subscriptions.push_back(observe(assets, [this] { notify(); }));
-    blink_task = blink(weak_from(this));
     focus = source->focus_handle();
 }
 
 VisualEditor::~VisualEditor() = default;
-
-Task<> VisualEditor::blink(WeakEntity<VisualEditor> editor) {
-    while (true) {
-        co_await sleep(blink_phase);
-        const bool alive = editor.update([](VisualEditor& self) {
-            if (self.shown && self.focused && phase_visible(self.blink_epoch) != self.caret_on)
-                self.notify();
-        });
-        if (!alive)
-            co_return;
-    }
-}
 
 void VisualEditor::follow_hidden() {
     // A projection on its way is taken, and what changed meanwhile is followed from there: the wait must

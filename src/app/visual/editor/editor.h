@@ -322,8 +322,14 @@ public:
     };
     /// The work that needs the fresh geometry.
     Prepainted finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated);
-    /// The caret to paint, if any, after the blink and focus bookkeeping.
-    std::optional<Bounds> caret_step(bool focused);
+    /// The caret to paint while focused, after the focus bookkeeping, and when its blinking started.
+    struct Caret {
+        Bounds bounds;
+        Instant blinks_from;
+    };
+    std::optional<Caret> caret_step(bool focused);
+    /// Whether a caret that started blinking at `from` shows at `at`, and until when.
+    static std::pair<bool, Instant> blink_phase(Instant from, Instant at);
 
     /// The element of one row. Reuses the chunk's cached row when nothing that it shows changed.
     Element render_chunk(std::size_t index, Context& context);
@@ -472,7 +478,6 @@ public:
     /// The cards over references, citations, labels, links and files.
     std::unique_ptr<tips::Tips> tips;
     std::vector<Subscription> subscriptions;
-    Task<> blink_task;
     /// While the view is hidden: the wait for the source to rest and the projection then built for it on a
     /// worker, and the text version it was started for.
     Task<> ahead;
@@ -529,7 +534,6 @@ public:
     float text_size = 16;
     bool shown = false;
     bool focused = false;
-    bool caret_on = true;
     /// Repaints follow the focus coming and going.
     bool follows_focus = false;
     bool syncing = false;
@@ -605,7 +609,6 @@ private:
     void select_unit(std::size_t offset, bool side, int clicks);
     void step_past_brace(std::size_t caret, bool edited);
 
-    static Task<> blink(WeakEntity<VisualEditor> editor);
     /// While the view is hidden, keeps the projection close to the source, so that a switch to it chunks and
     /// numbers only what changed since: small changes are followed here once the typing rests, and a first
     /// text, a new file or a change too wide for that is projected anew on a worker.

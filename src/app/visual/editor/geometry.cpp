@@ -19,14 +19,9 @@ constexpr float caret_width = 1.5f;
 constexpr float reveal_margin = 24;
 /// Of the viewport's height, one page step.
 constexpr float page_share = 0.9f;
-constexpr auto blink_phase_ms = 500;
+constexpr auto blink_half = std::chrono::milliseconds(500);
 /// Of the moves towards a switch's place between two typesetting runs, the most.
 constexpr std::uint8_t max_switch_moves = 6;
-
-bool caret_visible(Instant epoch) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
-    return (elapsed / blink_phase_ms) % 2 == 0;
-}
 
 /// Scrolls the table that holds the caret sideways until the caret stands as far inside the table's frame as
 /// the rows keep it from their edges, or as the table goes, so that what is typed in a cell out of view is
@@ -468,16 +463,20 @@ VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bound
     return {.again = again};
 }
 
-std::optional<Bounds> VisualEditor::caret_step(bool focused_now) {
+std::optional<VisualEditor::Caret> VisualEditor::caret_step(bool focused_now) {
     if (focused_now && !focused)
         restart_blink();
     focused = focused_now;
     if (const auto key = std::exchange(last_key_at, std::nullopt))
         log_latency("paint", *key);
-    caret_on = caret_visible(blink_epoch);
-    if (!focused || !caret_on)
+    if (!focused)
         return std::nullopt;
-    return shown_caret();
+    return shown_caret().transform([&](Bounds bounds) { return Caret{bounds, blink_epoch}; });
+}
+
+std::pair<bool, Instant> VisualEditor::blink_phase(Instant from, Instant at) {
+    const auto halves = at < from ? 0 : (at - from) / blink_half;
+    return {halves % 2 == 0, from + (halves + 1) * blink_half};
 }
 
 }  // namespace quorbin::application::visual::editor

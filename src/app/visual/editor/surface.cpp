@@ -274,8 +274,19 @@ void Surface::paint(Bounds bounds, Context& context) {
 
     const bool focused = focus_.is_focused(context) && context.is_window_active();
     const auto caret = editor_.update([&](VisualEditor& self) { return self.caret_step(focused); });
-    if (caret)
-        context.with_content_mask(bounds, [&] { fill(context, *caret, colors.caret); });
+    if (!caret)
+        return;
+    // Its blinks repaint the caret alone over the frame on screen: the rows are neither laid out nor painted.
+    context.with_content_mask(bounds, [&] {
+        context.paint_in_time([caret = *caret, color = colors.caret](Context& context) {
+            const auto [on, until] = VisualEditor::blink_phase(caret.blinks_from, now());
+            if (on)
+                fill(context, caret.bounds, color);
+            else
+                context.scene().hold_place(caret.bounds);
+            return std::optional(until);
+        });
+    });
 }
 
 }  // namespace quorbin::application::visual::surface
