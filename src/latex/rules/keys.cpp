@@ -889,6 +889,10 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
                 return joined;
         }
     }
+    // In the chunk edited as LaTeX the keys take characters and words of its source as they stand: the
+    // rules below that keep a construct's markup whole, or step over it, are for markup the view shows in
+    // place of what it makes.
+    const bool as_latex = selection::edited_as_latex(projection, caret);
     auto target = step_target(projection, caret, forward, by_word);
     // From the edge of a paragraph's or an item's text, the word beyond the break is another leaf's: a word's
     // step takes the break alone, as a character's does, where it would take nothing and only move the caret.
@@ -902,7 +906,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         // piece of its command; so is an inline formula; so is the command of formatting shown as its source,
         // when the word would end in its markup. From inside an argument the word ends where its text does,
         // and at that edge the word key is the character key.
-        if (from && single && target != single) {
+        if (from && single && target != single && !as_latex) {
             auto whole = into_open_chip(projection, from->chunk, Range::between(caret, *single), forward);
             if (!whole)
                 whole = whole_formula(projection, from->chunk, caret, *target, forward);
@@ -956,11 +960,11 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     // would begin inside the markup or take it with the word beside it. Text typed after a list's end on its
     // line goes on with the item around the list, and Backspace at its start has nothing left to join.
     if (const auto step = by_word ? step_target(projection, caret, forward, false) : target;
-        step && *step != caret)
+        step && *step != caret && !as_latex)
         if (const auto markup = into_construct_markup(projection, caret, *step))
             return Edit::select(Range::at(forward ? markup->end : markup->start));
     // A word that reaches into such markup past a blank, or over it, ends at its edge.
-    if (by_word) {
+    if (by_word && !as_latex) {
         if (const auto markup = into_construct_markup(projection, caret, *target))
             target = forward ? markup->start : markup->end;
         else if (const auto edge = construct_markup_past_blanks(projection, caret, forward);
@@ -981,14 +985,15 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             edit = verb::delimiter(projection, from->chunk, from->leaf, range.start, range.end, *target);
             if (!edit)
                 edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);
-            if (!edit)
+            if (!edit && !as_latex) {
                 edit = into_open_chip(projection, from->chunk, range, forward);
-            if (!edit)
-                edit = keeping_command(projection, from->chunk, range, forward);
-            if (!edit)
-                edit = out_of_open_text(projection, from->chunk, range, forward);
-            if (!edit)
-                edit = out_of_open_formatting(projection, from->chunk, range, forward);
+                if (!edit)
+                    edit = keeping_command(projection, from->chunk, range, forward);
+                if (!edit)
+                    edit = out_of_open_text(projection, from->chunk, range, forward);
+                if (!edit)
+                    edit = out_of_open_formatting(projection, from->chunk, range, forward);
+            }
             if (!edit && balance::unpaired(projection, range.start, range.end).empty())
                 edit = balance::cell::char_in_cell(projection, range.start, range.end);
         }

@@ -18,9 +18,16 @@ bool keeps_markup_whole(ConstructRole role) {
 
 }  // namespace
 
+bool edited_as_latex(const projection::Projection& projection, std::size_t at) {
+    const auto raw = projection.raw_chunk();
+    if (!raw || projection.chunks().empty())
+        return false;
+    return projection.chunks()[projection.chunk_at(projection::At{at})].id == *raw;
+}
+
 bool shown_as_source(const projection::Projection& projection, std::size_t at) {
     const auto owner = projection.owner(projection::At{at});
-    if (!owner)
+    if (!owner || edited_as_latex(projection, at))
         return false;
     const auto view = projection.view(owner->chunk);
     const projection::Leaf* leaf = view ? view->leaf(owner->leaf) : nullptr;

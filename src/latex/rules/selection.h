@@ -10,7 +10,12 @@
 
 namespace quorbin::latex::rules::selection {
 
-/// Whether the view shows the source at `at` as LaTeX, as it shows a chip's while the caret touches it.
+/// Whether `at` lies in the chunk that the user edits as LaTeX ("Edit as LaTeX"): there the keys and the
+/// pointer act on its characters, as in the source editor, and no construct's markup is kept whole.
+bool edited_as_latex(const projection::Projection& projection, std::size_t at);
+
+/// Whether the view shows the source at `at` as a construct's LaTeX, as it shows a chip's while the caret
+/// touches it, where the keys keep that markup whole; never in the chunk `edited_as_latex`.
 bool shown_as_source(const projection::Projection& projection, std::size_t at);
 
 /// The selection from `anchor` to `head`, widened where it would cut the markup of a chip, a note, a link,

@@ -5,6 +5,7 @@
 #include "latex/rules/item.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/quotes.h"
+#include "latex/rules/selection.h"
 #include "latex/rules/special.h"
 #include "latex/rules/typing.h"
 #include "rules_fixture.h"
@@ -1122,6 +1123,61 @@ TEST(DeleteKey, KeepsTheCommandOfMarkupShownAsSource) {
     for (const auto& [marked, forward, by_word, expected] : cases)
         EXPECT_EQ(deleted(marked, forward, by_word), expected)
             << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+}
+
+// In the chunk the user switched to LaTeX ("Edit as LaTeX") the keys edit its source as the source editor
+// does, character by character: after the backslash of a citation Backspace takes the backslash alone, and a
+// selection made with Shift or the pointer ends where it was made. Rendered, the same chunk keeps each
+// construct's markup whole.
+TEST(DeleteKey, EditsTheChunkShownAsLatexByCharacter) {
+    enum class Key { Backspace, Delete, WordBackspace, ShiftRight, Drag };
+    struct Case {
+        const char* marked;
+        Key key;
+        int step = 0;  // Shift+Right or a drag: where the head goes from the caret.
+        const char* rendered;
+        const char* raw;
+    } cases[] = {
+        {"See \\|cite{knuth} b", Key::Backspace, 0, "See | b", "See |cite{knuth} b"},
+        {"See \\cite{knuth}| b", Key::Backspace, 0, "See | b", "See \\cite{knuth| b"},
+        {"See \\cite[|p.~3]{knuth} b", Key::Backspace, 0, "See | b", "See \\cite |p.~3]{knuth} b"},
+        {"An \\|emph{see x} c", Key::Backspace, 0, "An |see x c", "An |emph{see x} c"},
+        {"goes on.|\\footnote{Alpha.} x", Key::Delete, 0, "goes on.| x", "goes on.|footnote{Alpha.} x"},
+        {"An \\emph{see x|} c", Key::Delete, 0, "An \\emph{see x}| c", "An \\emph{see x| c"},
+        {"\\[ y = 2 |\\]", Key::Delete, 0, "\\[ y = 2 \\]|", "\\[ y = 2 |]"},
+        {"See \\cite|{knuth} b", Key::WordBackspace, 0, "See | b", "See \\|{knuth} b"},
+        {"and $x+y$| end", Key::WordBackspace, 0, "and | end", "and $x+| end"},
+        {"See |\\cite{knuth} b", Key::ShiftRight, 2, "See «\\cite{knuth}» b", "See «\\c»ite{knuth} b"},
+        {"An |\\href{u}{ab cd} c", Key::ShiftRight, 3, "An «\\href{u}{ab cd}» c", "An «\\hr»ef{u}{ab cd} c"},
+        {"See |\\footnote{Alpha.} x", Key::Drag, 3, "See «\\footnote{Alpha.}» x",
+         "See «\\fo»otnote{Alpha.} x"},
+        {"See \\cite{knuth}| b", Key::Drag, -3, "See «\\cite{knuth}» b", "See \\cite{knu«th}» b"},
+    };
+    for (const auto& c : cases) {
+        for (const bool raw : {false, true}) {
+            SCOPED_TRACE(std::string(c.marked) + (raw ? " as LaTeX" : " rendered"));
+            Marked m(c.marked);
+            const std::size_t caret = m.selection.start;
+            if (raw) {
+                auto& projection = m.projection;
+                projection.set_raw_chunk(projection.chunks()[projection.chunk_at(projection::At{caret})].id);
+                projection.sync(
+                    1, [&] { return m.text; }, projection::At{caret}, projection::At{caret}, false);
+                ASSERT_TRUE(selection::edited_as_latex(projection, caret));
+            }
+            std::string result;
+            if (c.key == Key::ShiftRight || c.key == Key::Drag) {
+                const std::size_t head = caret + static_cast<std::ptrdiff_t>(c.step);
+                const bool forward = c.key == Key::Drag ? head > caret : true;
+                const auto [anchor, to] = selection::keeping_markup(m.projection, caret, head, forward);
+                result = outcome(m.text, Edit::select(Range::between(anchor, to)));
+            } else {
+                result = outcome(m.text, delete_at(m.projection, caret, caret, c.key == Key::Delete,
+                                                   c.key == Key::WordBackspace));
+            }
+            EXPECT_EQ(result, raw ? c.raw : c.rendered);
+        }
+    }
 }
 
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
