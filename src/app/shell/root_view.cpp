@@ -162,7 +162,8 @@ void Quorbin::show_project(core::Project project, std::optional<std::string> fil
 
 void Quorbin::show_file(const std::optional<std::string>& file, Context& context) {
     if (workspace_ && file)
-        workspace_.update(&Workspace::open_at, SharedString(*file), std::nullopt, true, context);
+        workspace_.update(
+            [&](Workspace& open) { open.open_at(SharedString(*file), std::nullopt, true, context); });
 }
 
 void Quorbin::show_projects(Context& context) {

@@ -1,5 +1,6 @@
 #include "app/workspace/jump.h"
 
+#include "app/visual/editor/editor.h"
 #include "app/workspace/language/completions.h"
 #include "app/workspace/language/navigation.h"
 #include "app/workspace/review/review.h"
@@ -68,10 +69,18 @@ void Workspace::install_navigation() {
 void Workspace::show_location(const lsp::ShowDocumentParams& request, Context& window) {
     // The language features name a project file as if the project were the root of the file system.
     if (auto path = latex::navigate::uri_path(request.uri))
-        open_at(SharedString(std::move(*path)), JumpTarget(request.selection), false, window);
+        // A definition is gone to for what follows it, which shows below it.
+        open_at(SharedString(std::move(*path)), JumpTarget(request.selection), false, window,
+                jump::Landing::NearTop);
 }
 
 void Workspace::reveal(const JumpTarget& place, jump::Landing landing) {
+    // The visual editor follows the caret as it moves, and lands it as the source editor does.
+    if (visual && latex_open()) {
+        visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.land_next_near_top = landing == jump::Landing::NearTop;
+        });
+    }
     source.update([&](InputBaseState& editor) {
         const Range range = jump::range_in(editor.text(), place);
         const auto first = offset_to_position(editor.text(), range.start).line;

@@ -59,6 +59,7 @@ struct Load {
     Result<Path> resolved;
     std::optional<Path> main_document;
     std::optional<JumpTarget> place;
+    jump::Landing landing = jump::Landing::LeastScroll;
     bool keep_focus = false;
     /// Where the file opens in the visual editor, the projection's settings, which the reading worker
     /// projects the text with: the first frame shows it whole, and the main thread makes none of it.
@@ -135,14 +136,16 @@ Task<> load(Task<Result<>> save, Load load, Task<Result<open_file::Read>> readin
         }
         if (!saved_before_replacing(workspace, load.path, *window))
             return stop_opening(workspace, load.path);
-        open_file::show(workspace, load.path, std::move(*read), load.place, load.keep_focus, *window);
+        open_file::show(workspace, load.path, std::move(*read), load.place, load.landing, load.keep_focus,
+                        *window);
     });
 }
 
 }  // namespace
 
 void open_file::show(Workspace& workspace, SharedString path, Read read,
-                     const std::optional<JumpTarget>& place, bool keep_focus, Context& window) {
+                     const std::optional<JumpTarget>& place, jump::Landing landing, bool keep_focus,
+                     Context& window) {
     workspace.opening.reset();
     workspace.source.update([&](InputBaseState& source) {
         source.set_highlighter(std::string(language_for(path)));
@@ -159,7 +162,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     workspace.text_reading.cancel();
     workspace.read_open_text();
     if (place)
-        workspace.reveal(*place);
+        workspace.reveal(*place, landing);
     const bool visual = workspace.visual && latex;
     workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.file_opened(visual,
@@ -175,8 +178,8 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     workspace.notify();
 }
 
-void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus,
-                        Context& window) {
+void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window,
+                        jump::Landing landing) {
     set_main_view(MainView::Editor, window);
     // Beside the PDF alone the editor is hidden, and could not use the keys.
     keep_focus = keep_focus || view_.layout == ViewLayout::Pdf;
@@ -184,7 +187,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
         // A load of another file that is still under way would otherwise replace this one.
         opening.reset();
         if (place)
-            reveal(*place);
+            reveal(*place, landing);
         if (!keep_focus)
             source.update(&InputBaseState::focus);
         announce(fmt::format("showing {}", path));
@@ -204,6 +207,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
         .resolved = project->resolve(path),
         .main_document = std::move(main),
         .place = std::move(place),
+        .landing = landing,
         .keep_focus = keep_focus,
     };
     if (visual && core::files::is_tex(path))

@@ -40,8 +40,9 @@ std::string_view language_for(std::string_view path);
 /// `main_document` declares. Refuses what is too large or not text. Blocks.
 Result<Read> read(const Result<Path>& resolved, const std::optional<Path>& main_document);
 
-/// Puts `read` into the source editor as the open file at `path`, replacing the open one unsaved.
+/// Puts `read` into the source editor as the open file at `path`, replacing the open one unsaved, with
+/// `place` shown as `landing` says.
 void show(Workspace& workspace, SharedString path, Read read, const std::optional<JumpTarget>& place,
-          bool keep_focus, Context& window);
+          jump::Landing landing, bool keep_focus, Context& window);
 
 }  // namespace quorbin::application::open_file

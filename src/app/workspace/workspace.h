@@ -154,9 +154,11 @@ public:
 
     // open_file.cpp
 
-    /// Shows the project file `path`, after saving the open one; `place` is then selected. The previous file
-    /// stays open if it cannot be saved or `path` cannot be read, and the user is told why.
-    void open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window);
+    /// Shows the project file `path`, after saving the open one; `place` is then selected and shown as
+    /// `landing` says. The previous file stays open if it cannot be saved or `path` cannot be read, and the
+    /// user is told why.
+    void open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window,
+                 jump::Landing landing = jump::Landing::LeastScroll);
     /// Closes the open file without saving it. Callers that must not lose edits save first.
     void close_without_saving(Context& window);
     /// Saves the open file at once and closes it; keeps it open and says so when the save fails.

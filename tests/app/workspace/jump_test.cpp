@@ -183,6 +183,39 @@ TEST_F(JumpTest, AHeadingChosenInTheOutlineStandsNearTheTopWithItsTextBelow) {
     }
 }
 
+TEST_F(JumpTest, ADefinitionStandsNearTheTopWithWhatFollowsIt) {
+    using namespace tamsi::base::input;
+    std::string chapter;
+    for (int line = 1; line <= 600; ++line)
+        chapter += line % 100 ? fmt::format("line {} of the chapter\r\n", line)
+                              : fmt::format("\\begin{{lemma}}\\label{{lem:{}}}\r\n", line / 100);
+    folder.write("paper/chapters/ch05.tex", chapter);
+    folder.write("paper/chapters/ch07.tex", "By \\ref{lem:4}.\n");
+    open_project();
+    resize({1600, 1000});
+    open_file("chapters/ch07.tex", jump::Line{1});
+    redraw();
+    const auto rows_from_top = [&] {
+        const InputBaseState& editor = *ws().source;
+        const InputDisplay& display = editor.display();
+        const double height = display.last_layout->line_height;
+        return (display.scroll.offset().y +
+                double(display.display_map.offset_to_display_row(editor.cursor())) * height) /
+               height;
+    };
+    // In a file not yet open, then in the open one below the view and above it.
+    for (const std::uint32_t line : {399u, 499u, 199u}) {
+        SCOPED_TRACE(line);
+        lsp::ShowDocumentParams request{.uri = "file://localhost/chapters/ch05.tex",
+                                        .selection = {{line, 0}, {line, 13}}};
+        run(&Workspace::show_location, request);
+        redraw();
+        ASSERT_EQ(open_path(), "chapters/ch05.tex");
+        ASSERT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row, line);
+        EXPECT_NEAR(rows_from_top(), 3, 0.01);
+    }
+}
+
 TEST_F(JumpTest, APlaceAlreadyInViewLeavesTheViewWhereItIs) {
     using namespace tamsi::base::input;
     std::string chapter;

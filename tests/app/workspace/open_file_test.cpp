@@ -138,7 +138,8 @@ TEST_F(OpenFileTest, SavesTheOpenFileFirstAndKeepsItWhenThatFails) {
 
 TEST_F(OpenFileTest, TextTypedWhileTheNextFileLoadsIsSavedBeforeItIsReplaced) {
     update([&](Context& window) {
-        workspace().update(&Workspace::open_at, SharedString("intro.tex"), std::nullopt, false, window);
+        workspace().update(
+            [&](Workspace& open) { open.open_at(SharedString("intro.tex"), std::nullopt, false, window); });
         workspace()->source.update([](tamsi::base::input::InputBaseState& editor) {
             editor.change_text(TextReplacement::selections("late "), ChangeOptions::program());
         });

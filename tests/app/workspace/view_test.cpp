@@ -15,6 +15,7 @@
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/completion.h"
+#include "tamsi/base/input/features/protocol.h"
 #include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
@@ -177,6 +178,50 @@ TEST_F(ViewTest, TheVisualEditorOpensAtTheSourcesTopLineAndEditsTheSameText) {
     workspace()->source.update([](InputBaseState& editor) { editor.replay_history(HistoryDirection::Undo); });
     settle();
     EXPECT_EQ(ws().source->value(), text);
+}
+
+TEST_F(ViewTest, AJumpToADefinitionLandsNearTheTopOfTheVisualEditorAndASearchHitMovesTheLeast) {
+    std::string text = "\\documentclass{article}\n\\begin{document}\n";
+    for (int paragraph = 1; paragraph < 160; ++paragraph)
+        text += fmt::format("Paragraph {}.\n\n", paragraph);
+    text += "\\end{document}\n";
+    folder.write("paper/doc.tex", text);
+    open_file("doc.tex");
+    toggle();
+    settle();
+    ASSERT_TRUE(ws().visual);
+    const auto caret_from_top = [&] {
+        const auto& visual = *ws().visual_editor;
+        const auto caret = visual.caret_bounds();
+        return caret ? caret->top() - visual.viewport.top() : -1.0f;
+    };
+    const auto line_of = [&](int paragraph) { return std::uint32_t(2 + 2 * (paragraph - 1)); };
+    const auto go_to_definition = [&](int paragraph) {
+        const std::uint32_t line = line_of(paragraph);
+        tamsi::base::input::lsp::ShowDocumentParams request{.uri = "file://localhost/doc.tex",
+                                                            .selection = {{line, 0}, {line, 9}}};
+        run(&Workspace::show_location, request);
+        settle();
+    };
+    const auto go_to_hit = [&](int paragraph) {
+        const size_t hit = text.find(fmt::format("Paragraph {}.", paragraph));
+        run([&](Workspace& open, Context& window) {
+            open.open_at(SharedString("doc.tex"), JumpTarget(Range{hit, hit + 9}), false, window);
+        });
+        settle();
+    };
+    // Far below the view, far above it, and on its last rows.
+    for (const int paragraph : {120, 40, 60}) {
+        SCOPED_TRACE(paragraph);
+        go_to_definition(paragraph);
+        const float top = caret_from_top();
+        EXPECT_GE(top, 0);
+        EXPECT_LT(top, 60);
+    }
+    // A search hit on the last rows stays where it is.
+    go_to_definition(40);
+    go_to_hit(60);
+    EXPECT_GT(caret_from_top(), ws().visual_editor->viewport.height() * 3 / 4);
 }
 
 TEST_F(ViewTest, LeavingTheVisualEditorClosesItsCompletionList) {
@@ -378,7 +423,8 @@ TEST_F(ViewTest, WhatIsDoneWhileAFileIsReadForTheVisualEditorKeepsItsPlace) {
     toggle();
     const auto& editor = *ws().visual_editor;
     const auto opening = [&](Context& window) {
-        workspace().update(&Workspace::open_at, SharedString("book.tex"), std::nullopt, false, window);
+        workspace().update(
+            [&](Workspace& open) { open.open_at(SharedString("book.tex"), std::nullopt, false, window); });
         ASSERT_TRUE(ws().opening);
     };
 

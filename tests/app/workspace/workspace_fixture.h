@@ -39,7 +39,9 @@ protected:
     }
 
     void open_file(std::string_view path, std::optional<JumpTarget> place = {}, bool keep_focus = false) {
-        run(&Workspace::open_at, SharedString(path), place, keep_focus);
+        run([&](Workspace& open, Context& window) {
+            open.open_at(SharedString(path), place, keep_focus, window);
+        });
         EXPECT_TRUE(loaded());
     }
 

@@ -567,6 +567,7 @@ void VisualEditor::sync(SyncReason reason) {
         after = true;
         goal = {};
         reveal = reveal_steps;
+        reveal_near_top = std::exchange(land_next_near_top, false);
     }
 
     // The projection shows the selection where it can, and settles it there; the source is told the

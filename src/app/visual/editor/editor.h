@@ -542,6 +542,11 @@ public:
     /// Layout steps in which a moved caret is still scrolled into view.
     static constexpr std::uint8_t reveal_steps = 3;
     std::uint8_t reveal = 0;
+    /// Whether the next move of the caret from outside, such as a jump to a definition, lands it near the
+    /// top with what follows it below, rather than with the least scroll that shows it.
+    bool land_next_near_top = false;
+    /// Whether the caret being scrolled into view is put near the top.
+    bool reveal_near_top = false;
     std::optional<input::Composing> composing;
     /// The fragment of the last copy made here, which pastes back as the source it was.
     std::optional<std::string> copied;

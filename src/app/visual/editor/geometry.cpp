@@ -342,15 +342,20 @@ bool VisualEditor::bring_caret_into_view() {
         const auto place = caret_place(head(), after);
         const bool sideways = place && reveal_in_cell(*place->second, *caret);
         float by = 0;
-        if (caret->top() < viewport.top() + reveal_margin)
+        if (reveal_near_top) {
+            if (const float off = caret->top() - viewport.top() - reveal_margin; std::abs(off) >= 0.5f)
+                by = off;
+        } else if (caret->top() < viewport.top() + reveal_margin) {
             by = caret->top() - viewport.top() - reveal_margin;
-        else if (caret->bottom() > viewport.bottom() - reveal_margin)
+        } else if (caret->bottom() > viewport.bottom() - reveal_margin) {
             by = caret->bottom() - viewport.bottom() + reveal_margin;
+        }
         // Rows at the document's top or end go no further: a caret on its first or last line may stay
         // nearer the edge than the margin, and every frame asked for would find it there again.
         const float position = -rows.scroll_px_offset_for_scrollbar().y;
         if (by == 0 || (by < 0 ? position <= 0 : position >= rows.max_offset_for_scrollbar().height)) {
             reveal = 0;
+            reveal_near_top = false;
             return sideways;
         }
         rows.scroll_by(by);

@@ -58,7 +58,8 @@ void pdf_event(Workspace& workspace, const pdf_view::PdfEvent& event, Context& w
             std::string relative = workspace.project->relative(*canonical);
             if (!core::files::is_project_path(relative))
                 return;
-            workspace.open_at(SharedString(std::move(relative)), jump::TexLine{place.line}, false, window);
+            workspace.open_at(SharedString(std::move(relative)), jump::TexLine{place.line}, false, window,
+                              jump::Landing::NearTop);
         });
 }
 

@@ -276,13 +276,13 @@ void select_thread(Workspace& workspace, const ThreadId& id, Context& window) {
     focus_composer(review, window);
     if (const Tracked* thread = review.live.placed(id)) {
         review.at_caret = id;
-        workspace.reveal(JumpTarget(thread->range));
+        workspace.reveal(JumpTarget(thread->range), jump::Landing::NearTop);
     } else if (const Listed* entry = listed(review, id);
                entry && comment_file(workspace) != entry->thread.file) {
         std::optional<JumpTarget> place;
         if (entry->line)
             place = jump::Line{*entry->line};
-        workspace.open_at(SharedString(entry->thread.file), place, true, window);
+        workspace.open_at(SharedString(entry->thread.file), place, true, window, jump::Landing::NearTop);
     }
     repaint(workspace);
 }
