@@ -50,6 +50,10 @@ struct Line {
     /// It holds only commands that end the paragraph before it, as `\par` or `\medskip`, with at most a
     /// `\noindent` for the next one and a comment: the paragraph's chunk ends with it.
     bool ends_paragraph = false;
+    /// It lies in a merge conflict, from its `<<<<<<<` line through its `>>>>>>>` line.
+    bool in_conflict = false;
+    /// On a conflict's first line, the conflict's last line; the line's own index otherwise.
+    std::size_t conflict_through = 0;
 };
 
 constexpr std::size_t bytes_per_reserved_line = 40;
@@ -69,6 +73,7 @@ std::vector<Line> cut_lines(std::string_view text) {
             --line.end;
         line.close = lines.size();
         line.hidden_through = lines.size();
+        line.conflict_through = lines.size();
         line.blank = is_blank(text.substr(start, line.end - start));
         lines.push_back(line);
         start = line.next;
@@ -139,6 +144,68 @@ bool ends_tex_paragraph(std::string_view content) {
     return ends;
 }
 
+/// The lines that git writes about the two sides of a merge conflict, at a line's start.
+enum class ConflictMarker : std::uint8_t { None, Ours, Base, Between, Theirs };
+
+ConflictMarker conflict_marker(std::string_view content) {
+    const auto marks = [&](char c) {
+        return content.size() >= 7 && content.find_first_not_of(c) >= 7 &&
+               (content.size() == 7 || content[7] == ' ');
+    };
+    if (marks('<'))
+        return ConflictMarker::Ours;
+    if (marks('|'))
+        return ConflictMarker::Base;
+    if (content == "=======")
+        return ConflictMarker::Between;
+    if (marks('>'))
+        return ConflictMarker::Theirs;
+    return ConflictMarker::None;
+}
+
+/// Marks the merge conflicts among the lines from `first`: a `<<<<<<<` line, then a `=======` line, through
+/// the next `>>>>>>>` line, with at most a `|||||||` line of the common base before the `=======`. Their
+/// lines are shown as source, whatever LaTeX they hold, as both sides together are no document. Tells
+/// whether a marker line stands outside any such conflict.
+bool mark_conflicts(std::string_view text, std::vector<Line>& lines, std::size_t first) {
+    const auto marker = [&](std::size_t i) {
+        return conflict_marker(text.substr(lines[i].start, lines[i].end - lines[i].start));
+    };
+    bool lone = false;
+    std::optional<std::size_t> ours;
+    bool between = false;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        switch (marker(i)) {
+        case ConflictMarker::None: break;
+        case ConflictMarker::Ours:
+            lone = lone || ours.has_value();
+            ours = i;
+            between = false;
+            break;
+        case ConflictMarker::Base: lone = lone || !ours || between; break;
+        case ConflictMarker::Between:
+            lone = lone || !ours || between;
+            between = ours.has_value();
+            break;
+        case ConflictMarker::Theirs:
+            if (!ours || !between) {
+                lone = true;
+                ours.reset();
+                break;
+            }
+            lines[*ours].conflict_through = i;
+            for (std::size_t j = *ours; j <= i; ++j) {
+                lines[j].in_conflict = true;
+                lines[j].blank = false;
+            }
+            ours.reset();
+            between = false;
+            break;
+        }
+    }
+    return lone || ours.has_value();
+}
+
 /// Reads the body's lines token by token: their depths, their environments and where the body ends. What TeX
 /// passes over it passes over as the scanner does: verbatim bodies, what `\iffalse` skips, and definitions.
 class BodyScan {
@@ -150,6 +217,11 @@ public:
         std::optional<std::size_t> resume;  // Where line `i` goes on after what the scan passed over.
         for (std::size_t i = first; i < lines_.size(); ++i) {
             Line& line = lines_[i];
+            // Of a conflict, neither side is read: the two together would open and close what neither does.
+            if (!resume && line.conflict_through > i) {
+                i = line.conflict_through;
+                continue;
+            }
             std::size_t at = resume.value_or(line.start);
             if (!resume) {
                 const std::string_view own = text_.substr(line.start, line.end - line.start);
@@ -312,7 +384,13 @@ public:
             i = groups.back().end;
         }
         while (i < lines_.size()) {
-            groups.push_back(next(i));
+            Group group = next(i);
+            // An environment or a formula that a conflict lies in shows as source with it, both sides whole.
+            if (group.kind != ChunkKind::DocumentEnd && group.kind != ChunkKind::Raw &&
+                std::any_of(lines_.begin() + group.first, lines_.begin() + group.content_end,
+                            [](const Line& line) { return line.in_conflict; }))
+                group.kind = ChunkKind::Raw;
+            groups.push_back(group);
             i = groups.back().end;
         }
         if (lines_.empty())
@@ -372,6 +450,8 @@ private:
         }
         if (line.blank)
             return {i, i, i + blank_run(i), ChunkKind::Paragraph};
+        if (line.conflict_through > i)
+            return through(i, line.conflict_through, ChunkKind::Raw);
         if (line.unclosed || line.stray_end)
             return through(i, i, ChunkKind::Raw);
         if (line.close > i) {
@@ -477,7 +557,7 @@ private:
     bool continues_paragraph(std::size_t j) const {
         const Line& line = lines_[j];
         return !line.blank && !line.doc_end && !line.unclosed && !line.stray_end && line.close == j &&
-               (line.kind == LineKind::Begin || line.kind == LineKind::Other);
+               !line.in_conflict && (line.kind == LineKind::Begin || line.kind == LineKind::Other);
     }
 
     std::string_view text_;
@@ -562,6 +642,21 @@ bool opens_display(std::string_view line) {
     return kind == LineKind::DisplayBracket || kind == LineKind::DisplayDollars;
 }
 
+bool holds_conflict_marker(std::string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t feed = text.find('\n', start);
+        if (feed == std::string_view::npos)
+            feed = text.size();
+        std::size_t end = feed;
+        while (end > start && text[end - 1] == '\r')
+            --end;
+        if (conflict_marker(text.substr(start, end - start)) != ConflictMarker::None)
+            return true;
+        start = feed + 1;
+    }
+    return false;
+}
+
 bool ChunkSpan::same_as(const ChunkSpan& other) const {
     return kind == other.kind && hash == other.hash && size() == other.size() &&
            content_len == other.content_len;
@@ -591,6 +686,7 @@ Chunked Chunked::of(std::string_view text) {
         }
     }
     Chunked chunked;
+    chunked.lone_conflict_marker = mark_conflicts(text, lines, doc_begin ? *doc_begin + 1 : 0);
     BodyScan(text, lines, chunked).run(doc_begin ? *doc_begin + 1 : 0);
     Grouping grouping(text, lines);
     const std::vector<Group> groups = grouping.run(doc_begin);

@@ -91,10 +91,16 @@ struct Chunked {
     /// Likewise a definition's body, which the brace that closes it ends, over headings and environments, up
     /// to a blank line.
     bool definition_runs_on = false;
+    /// A line of a merge conflict's markers stands outside a whole conflict: the text before or after it
+    /// may hold the rest of one, which the chunks of a part of the text do not see.
+    bool lone_conflict_marker = false;
 
     /// Never empty: the empty text is one empty `Paragraph`.
     static Chunked of(std::string_view text);
 };
+
+/// Whether a line of `text` is one of the markers that git writes about a merge conflict's sides.
+bool holds_conflict_marker(std::string_view text);
 
 /// Whether `line` begins a display formula as the first line of a chunk: with `\[` or `$$`.
 bool opens_display(std::string_view line);

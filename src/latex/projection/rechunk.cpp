@@ -437,7 +437,9 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
         text.append(end_line);
         Chunked chunked = Chunked::of(text);
         text.resize(window_size);
-        if (chunked.tangled || chunked.preamble_reach > 0)
+        // A conflict's marker alone in the window may belong with the rest of one outside it.
+        if (chunked.tangled || chunked.preamble_reach > 0 || chunked.lone_conflict_marker ||
+            (holds_conflict_marker(old_window()) && old_chunks().lone_conflict_marker))
             return std::nullopt;
         // A display formula or a definition's body that seeks its close past the window's end may find it
         // after the window.

@@ -122,6 +122,41 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         EXPECT_EQ(shape(test.text), test.shape) << test.text;
 }
 
+TEST(Chunker, AMergeConflictShowsAsSourceInAChunkOfItsOwn) {
+    struct Case {
+        std::string_view text;
+        std::string_view shape;
+    };
+    const Case cases[] = {
+        // In a paragraph, with both sides, and with the common base between them.
+        {"A $\\beta^4$.\n<<<<<<< HEAD\nclosed one\n=======\nclosed two\n>>>>>>> a08f5d5\nsuppose\n",
+         "G0R1G6"},
+        {"<<<<<<< HEAD\r\nclosed one\r\n||||||| base\r\nclosed\r\n=======\r\n\r\nclosed two\r\n"
+         ">>>>>>> theirs\r\n\r\nB\r\n",
+         "R0G9"},
+        // Neither side is read for its structure: an environment begun on each closes after the conflict.
+        {"<<<<<<< HEAD\n\\begin{lemma}[A]\n=======\n\\begin{lemma}[B]\n>>>>>>> x\nText.\n\\end{lemma}\nC\n",
+         "R0G5R6G7 crossing"},
+        {"<<<<<<< HEAD\n\\[ x\n=======\n\\] y\n>>>>>>> x\n", "R0"},
+        // In a list or a proof, the environment shows as source with it.
+        {"\\begin{itemize}\r\n\\item a\r\n<<<<<<< HEAD\r\n\\item b\r\n=======\r\n\\item c\r\n>>>>>>> x\r\n"
+         "\\end{itemize}\r\nD\r\n",
+         "R0G8"},
+        {"\\begin{proof}\nA\n<<<<<<< HEAD\nB\n=======\nC\n>>>>>>> x\n\\end{proof}\n\\section{D}\n", "R0H8"},
+        {"\\[\nx\n<<<<<<< HEAD\ny\n=======\nz\n>>>>>>> x\n\\]\n", "R0"},
+        // Lines that only look like markers, or markers that make no whole conflict, are ordinary text.
+        {"A\n=======\nB\n", "G0"},
+        {"A\n<<<<<<< HEAD\nB\n>>>>>>> x\nC\n", "G0"},
+        {"A\n <<<<<<< HEAD\n=======\n>>>>>>> x\n", "G0"},
+        {"A\n<<<<<<<< HEAD\n=======\n>>>>>>>x\n", "G0"},
+        {"A\n=======\n<<<<<<< HEAD\nB\n=======\nC\n>>>>>>> x\n", "G0R2"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(shape(test.text), test.shape) << test.text;
+    EXPECT_FALSE(Chunked::of(cases[0].text).lone_conflict_marker);
+    EXPECT_TRUE(Chunked::of("A\n=======\nB\n").lone_conflict_marker);
+}
+
 TEST(Chunker, TheDocumentEndRunsToTheLastNonBlankLine) {
     const std::string_view text = "A\n\n\\end{document}\nafter\n\n\n";
     const ChunkSpan end = Chunked::of(text).spans.back();
@@ -439,6 +474,69 @@ TEST(Rechunk, AnEditThatJoinsChunksReachesTheChunkAfterThem) {
             EXPECT_EQ(spans, Chunked::of(text).spans);
         }
     }
+}
+
+// A conflict's markers typed or taken away one at a time make or unmake a whole conflict with markers in
+// chunks far from the edit: the chunks about the edit stand for the whole text's only where they hold none.
+TEST(Rechunk, AConflictMarkerTypedOrTakenAwayIsReadWithTheRestOfItsConflict) {
+    std::string base = "\\documentclass{book}\n\\begin{document}\n";
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        base += fmt::format("Paragraph {} of prose.\n\n", paragraph);
+    base += "\\end{document}\n";
+    const auto line_of = [&](const std::string& text, int paragraph) {
+        return text.find(fmt::format("Paragraph {} ", paragraph));
+    };
+    std::string open = base;
+    open.insert(line_of(open, 2), "<<<<<<< HEAD\n");
+    open.insert(line_of(open, 6), "=======\n");
+    std::string whole = open;
+    whole.insert(line_of(whole, 9), ">>>>>>> theirs\n");
+    const struct {
+        const char* what;
+        const std::string& before;
+        std::string after;
+    } edits[] = {
+        {"the last marker typed", open, whole},
+        {"the first marker taken away", whole,
+         [&] {
+             std::string text = whole;
+             return text.erase(text.find("<<<<<<<"), std::string_view("<<<<<<< HEAD\n").size());
+         }()},
+        {"the marker between taken away", whole,
+         [&] {
+             std::string text = whole;
+             return text.erase(text.find("======="), std::string_view("=======\n").size());
+         }()},
+        {"a lone marker's line joined to prose", open,
+         [&] {
+             std::string text = open;
+             return text.erase(text.find("=======") + 7, 1);
+         }()},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const Chunked old = Chunked::of(edit.before);
+        const auto [prefix, suffix] = rechunk::common_ends(edit.before, edit.after);
+        const rechunk::Change change{
+            prefix, suffix, std::string_view(edit.after).substr(prefix, edit.after.size() - prefix - suffix)};
+        const auto window = rechunk::local([&](std::size_t index) { return old.spans[index]; },
+                                           old.spans.size(), edit.before, change);
+        if (!window)
+            continue;
+        std::vector<ChunkSpan> spans = old.spans;
+        for (std::size_t i = window->end; i < spans.size(); ++i) {
+            spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+            spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+            spans[i].first_line += window->lines;
+        }
+        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(window->first),
+                    spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+        spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
+                     window->spans.end());
+        EXPECT_EQ(spans, Chunked::of(edit.after).spans);
+    }
+    EXPECT_TRUE(std::ranges::any_of(Chunked::of(whole).spans,
+                                    [](const ChunkSpan& span) { return span.kind == ChunkKind::Raw; }));
 }
 
 /// A chapter of `sections` sections written without a blank line, each with a lemma, a proof holding a
