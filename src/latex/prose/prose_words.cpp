@@ -4,7 +4,6 @@
 #include "latex/projection/rechunk.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
-#include "support/ascii.h"
 #include "support/saturating.h"
 #include "support/scope_exit.h"
 #include "support/strings.h"
@@ -175,15 +174,12 @@ Range whole_token(std::string_view text, Range word) {
     return {utf8::skip_back_while(text, word.start, belongs), utf8::skip_while(text, word.end, belongs)};
 }
 
-/// The prose tokens of the tree at `root`, of those of its nodes only that reach into `within`.
-std::vector<Range> collect(Node root, std::string_view text, Range within) {
+std::vector<Range> collect(Node root, std::string_view text) {
     std::vector<Range> tokens;
     std::vector<Node> pending = {root};
     while (!pending.empty()) {
         const Node node = pending.back();
         pending.pop_back();
-        if (node.end() <= within.start || node.start() >= within.end)
-            continue;
         if (node.kind() == "word") {
             if (tokens.empty() || !tokens.back().contains(node.range()))
                 tokens.push_back(whole_token(text, node.range()));
@@ -193,10 +189,6 @@ std::vector<Range> collect(Node root, std::string_view text, Range within) {
         }
     }
     return tokens;
-}
-
-std::vector<Range> collect(Node root, std::string_view text) {
-    return collect(root, text, Range{0, text.size()});
 }
 
 bool is_accent_command(std::string_view text, size_t offset) {
@@ -323,26 +315,14 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         else
             parts_.merge(kept);
         last_looked_at_ = 0;
-        // Typing goes on in a text that stays broken, as after a "$" left open in a long list: the tree of
-        // the last whole reading is read again about the edit, where a fresh tree of a book takes the best
-        // part of a second at every pause.
-        const std::size_t size_before = whole_ ? whole_->bytes.size() : 0;
-        std::optional<syntax::Tree> tree;
-        if (const auto turn = LongTreeTurn::take(text.size(), stop))
-            tree = parse(text, whole_, {.stop = stop});
+        const auto tree = WholeTree::of(shared, stop);
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
         last_read_ = read + (tree ? text.size() : 0);
-        if (!tree || stop.stop_requested()) {
-            whole_words_.reset();
+        std::vector<Range> words =
+            tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
+        if (stop.stop_requested())
             return ProseParts{};
-        }
-        std::optional<std::vector<Range>> words;
-        if (whole_words_ && whole_->kept_before)
-            words = words_about_edit(tree->root(), text, size_before);
-        if (!words)
-            words = checkable_words(text, collect(tree->root(), text));
-        whole_words_ = std::make_shared<const std::vector<Range>>(std::move(*words));
-        return ProseParts{{{0, whole_words_}}, false};
+        return ProseParts{{{0, std::make_shared<const std::vector<Range>>(std::move(words))}}, false};
     };
     if (cuts.empty())
         return read_whole(0);
@@ -462,9 +442,6 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     }
     read_in_parts = true;
     last_read_ = read;
-    // Read in parts again, the text no longer needs the tree of its whole.
-    whole_.reset();
-    whole_words_.reset();
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are
         // kept for then, as while the text is read whole. The rests of other versions are not: each holds
@@ -479,39 +456,6 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     parts_ = std::move(kept);
     last_count_ = result.parts.size();
     return result;
-}
-
-std::optional<std::vector<Range>> ProseReader::words_about_edit(Node root, std::string_view text,
-                                                                std::size_t size_before) const {
-    // The nodes before the edited bytes are those of the tree before, and so are those after, moved. A
-    // token holds no blank, so that about the edit the words are found again from the blank before the
-    // first node that changed to that after the last one.
-    if (*whole_->kept_before > whole_->kept_after)
-        return *whole_words_;
-    std::size_t from = std::min(*whole_->kept_before, text.size());
-    while (from > 0 && !ascii::is_whitespace(text[from - 1]))
-        --from;
-    std::size_t to = std::min(whole_->kept_after, text.size());
-    while (to < text.size() && !ascii::is_whitespace(text[to]))
-        ++to;
-    const std::vector<Range> tokens = collect(root, text, Range{from, to});
-    if (!tokens.empty() && (tokens.front().start < from || tokens.back().end > to))
-        return std::nullopt;
-    const auto moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(size_before);
-    const auto to_before = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(to) - moved);
-    const std::vector<Range>& before = *whole_words_;
-    const auto kept_end = std::ranges::partition_point(before, [&](Range word) { return word.end <= from; });
-    const auto moved_start =
-        std::ranges::partition_point(before, [&](Range word) { return word.start < to_before; });
-    std::vector<Range> words(before.begin(), kept_end);
-    words.reserve(before.size() + tokens.size());
-    for (const Range token : tokens) {
-        if (const auto core = checkable(text, token))
-            words.push_back(*core);
-    }
-    for (auto word = moved_start; word != before.end(); ++word)
-        words.push_back(word->shifted(moved));
-    return words;
 }
 
 std::size_t ProseReader::last_read() const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "latex/projection/parts.h"
-#include "latex/syntax/parse.h"
 #include "support/range.h"
 
 #include <cstdint>
@@ -57,8 +56,7 @@ public:
     /// found it gives the list that it gave then. No parts if `stop` ends it.
     ProseParts parts(std::shared_ptr<const std::string> text, std::stop_token stop = {});
 
-    /// How many bytes the last call read afresh, up to where `stop` ended it. A text read whole counts whole,
-    /// also where its tree was read again about an edit from that of the last whole reading.
+    /// How many bytes the last call read afresh, up to where `stop` ended it.
     std::size_t last_read() const;
     /// How many bytes of its parts the last call hashed to find them among those read before: the parts that
     /// lie where the text stands as it stood since the call before are taken over without.
@@ -89,11 +87,6 @@ private:
     std::optional<std::vector<Range>> words_around_edit(std::string_view text, Range range,
                                                         const std::unordered_map<std::uint64_t, Part>& kept,
                                                         std::size_t& read, const std::stop_token& stop) const;
-    /// The words of the text whose tree `root` was just read again from `whole_`, of `size_before` bytes
-    /// before: those of the last whole reading, but about the nodes that the edit changed. None where a
-    /// token there reaches past the bytes read again.
-    std::optional<std::vector<Range>> words_about_edit(syntax::Node root, std::string_view text,
-                                                       std::size_t size_before) const;
     /// The words of the parts of the last text within `range` of it, relative to `to`, appended to `words`.
     void words_between(Range range, std::ptrdiff_t to, const std::unordered_map<std::uint64_t, Part>& kept,
                        std::vector<Range>& words) const;
@@ -107,11 +100,6 @@ private:
     std::size_t last_looked_at_ = 0;
     /// How many parts the last call that cut the text found.
     std::size_t last_count_ = 0;
-    /// The tree of the text's last whole reading, while the text cannot be read in parts, for the next one
-    /// to be read again from.
-    std::optional<Parsed> whole_;
-    /// The words that it gave.
-    PartWords whole_words_;
 };
 
 }  // namespace quorbin::latex::spelling

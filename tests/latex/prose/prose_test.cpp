@@ -396,35 +396,5 @@ TEST(ProseReader, ReadsATextWithAProofLeftOpenAndThenEndedAsAFreshReadingDoes) {
     EXPECT_GT(reused, 20) << "once the proof is ended, the text is read in parts";
 }
 
-// A "$" left open in a long list keeps the text from being read in parts while typing goes on around it: each
-// reading of the whole is read again from the last one about the edit, and its words are a fresh reading's,
-// after random insertions and deletions here and there, some of which break the text further.
-TEST(ProseReader, ReadsATextLeftBrokenWholeAgainAsAFreshReadingDoes) {
-    constexpr std::string_view pieces[] = {
-        "wrods ",    "Typed", "-known ",   "\\'e",       "$x$ ",
-        "$",         "{",     "}",         "\\emph{b} ", "\\textcolor{red}{hued} ",
-        "% wrods\n", "\n\n",  "\n\\item ", " "};
-    std::string text = long_document();
-    std::string list = "\\begin{itemize}\n";
-    for (int item = 0; item < 300; ++item)
-        list += "\\item An item with wrds $x_" + std::to_string(item) + "$ in it.\n";
-    const std::size_t at_list = text.find("Another paragraph", text.size() / 2);
-    text.insert(at_list, list + "\\end{itemize}\n");
-    text.insert(text.find("with wrds", at_list + list.size() / 2), "$");
-    spelling::ProseReader reader;
-    ASSERT_FALSE(reader.parts(shared(text)).cut);
-    std::mt19937 random(64);
-    for (int step = 0; step < 120; ++step) {
-        // Most keys near the last one, as typing goes.
-        const std::size_t near = at_list + list.size() / 2;
-        const std::size_t at = random() % 4 == 0 ? random() % text.size() : near + random() % 400;
-        if (random() % 3 == 0)
-            text.erase(at, random() % 12);
-        else
-            text.insert(at, pieces[random() % std::size(pieces)]);
-        ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "at step " << step;
-    }
-}
-
 }  // namespace
 }  // namespace quorbin::latex
