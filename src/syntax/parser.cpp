@@ -4,6 +4,7 @@
 #include "syntax/raw.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,86 @@ bool holds(Source& text, std::string_view marker) {
     return false;
 }
 
+/// Where `apart`, a copy of `text` with some bytes written otherwise in place, differs from it.
+std::vector<Tree::Apart> differences(Source& text, std::string_view apart) {
+    std::vector<Tree::Apart> found;
+    for (size_t offset = 0; offset < text.size();) {
+        const std::string_view bytes = text.read(offset);
+        if (bytes.empty())
+            break;
+        for (size_t at = 0; at < bytes.size();) {
+            const auto [ours, theirs] =
+                std::mismatch(bytes.begin() + at, bytes.end(), apart.begin() + offset + at);
+            at = static_cast<size_t>(ours - bytes.begin());
+            if (at == bytes.size())
+                break;
+            const size_t start = offset + at;
+            while (at < bytes.size() && bytes[at] != apart[offset + at])
+                ++at;
+            if (!found.empty() && found.back().range.end == start) {
+                found.back().range.end = offset + at;
+                found.back().bytes.append(apart.substr(start, offset + at - start));
+            } else {
+                found.push_back(
+                    {{start, offset + at}, std::string(apart.substr(start, offset + at - start))});
+            }
+        }
+        offset += bytes.size();
+    }
+    return found;
+}
+
+/// Marks for reading again, in `tree`, what lies within `reach` of each stretch read otherwise now than when
+/// it was parsed: written apart then or now, but not both alike. `apart` is the text as read now.
+void touch_changed(Tree& tree, const std::vector<Tree::Apart>& before, const std::vector<Tree::Apart>& now,
+                   std::string_view apart, size_t reach) {
+    std::vector<Range> changed;
+    auto one = before.begin();
+    auto other = now.begin();
+    while (one != before.end() || other != now.end()) {
+        if (other == now.end() || (one != before.end() && one->range.start < other->range.start)) {
+            changed.push_back((one++)->range);
+        } else if (one == before.end() || other->range.start < one->range.start) {
+            changed.push_back((other++)->range);
+        } else {
+            if (*one != *other)
+                changed.push_back({one->range.start, std::max(one->range.end, other->range.end)});
+            ++one;
+            ++other;
+        }
+    }
+    std::ranges::sort(changed, {}, &Range::start);
+    TextPoint point;
+    size_t counted = 0;
+    const auto point_at = [&](size_t offset) {
+        for (; counted < offset; ++counted) {
+            if (apart[counted] == '\n') {
+                ++point.row;
+                point.column = 0;
+            } else {
+                ++point.column;
+            }
+        }
+        return point;
+    };
+    size_t done = 0;
+    for (const Range range : changed) {
+        const size_t start = std::max(done, range.start - std::min(range.start, reach));
+        const size_t end = std::min(apart.size(), range.end + reach);
+        if (start >= end)
+            continue;
+        const TextPoint start_point = point_at(start);
+        const TextPoint end_point = point_at(end);
+        tree.edit({.start = start,
+                   .old_end = end,
+                   .new_end = end,
+                   .start_point = start_point,
+                   .old_end_point = end_point,
+                   .new_end_point = end_point});
+        done = end;
+    }
+}
+
 bool should_stop(TSParseState* state) {
     return static_cast<const Budget*>(state->payload)->is_spent();
 }
@@ -87,19 +168,26 @@ Parser::Parser(Language language, std::optional<Shorthand> shorthand)
 }
 
 std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budget& budget) {
-    read_apart_ = false;
     std::optional<std::string> apart;
     if (shorthand_ && shorthand_->apart && !shorthand_->apart_marker.empty() &&
         holds(text, shorthand_->apart_marker)) {
         std::string scratch;
         apart = shorthand_->apart(text.read(Range{0, text.size()}, scratch));
     }
-    if (apart) {
-        text = Source(*apart);
-        // Its nodes were read from other bytes than the text's, at places that no edit needs to reach.
-        old_tree = nullptr;
-        read_apart_ = true;
+    std::vector<Tree::Apart> written = apart ? differences(text, *apart) : std::vector<Tree::Apart>();
+    // How bytes read may have changed far from any edit: the old tree is read again about each that did.
+    std::optional<Tree> touched;
+    if (shorthand_ && old_tree && (!old_tree->apart_.empty() || !written.empty())) {
+        touched = old_tree->clone();
+        std::string scratch;
+        const std::string_view now =
+            apart ? std::string_view(*apart) : text.read(Range{0, text.size()}, scratch);
+        touch_changed(*touched, old_tree->apart_, written, now, shorthand_->reach);
+        // Its own list of stretches no longer applies: those it had are compared with the new ones above.
+        old_tree = &*touched;
     }
+    if (apart)
+        text = Source(*apart);
     std::optional<ShortenedSource> shortened;
     if (shorthand_)
         shortened.emplace(text, *shorthand_);
@@ -109,7 +197,7 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
     const TSParseOptions options{.payload = const_cast<Budget*>(&budget), .progress_callback = should_stop};
     if (TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
                                                     input, options))
-        return Tree(tree);
+        return Tree(tree, std::move(written));
     // Left alone, the runtime would resume this parse on whatever text comes next.
     ts_parser_reset(raw_.get());
     return std::nullopt;

@@ -21,12 +21,10 @@ public:
     explicit Parser(Language language, std::optional<Shorthand> shorthand = {});
 
     /// The tree of `text`, with error nodes where it is malformed. `old_tree`, if given, has been edited to
-    /// match the text, and its unchanged parts are reused, unless the shorthand reads the text `apart`.
-    /// Nothing if `budget` runs out; the next call starts afresh.
+    /// match the text, and its unchanged parts are reused; where the shorthand reads the text `apart`, also
+    /// about the bytes it now writes otherwise than for the old tree. Nothing if `budget` runs out; the next
+    /// call starts afresh.
     std::optional<Tree> parse(Source text, const Tree* old_tree = nullptr, const Budget& budget = {});
-    /// Whether the last parse read its text as the shorthand's `apart` wrote it, in which case its tree is
-    /// not to be given as the `old_tree` of the next.
-    bool read_apart() const { return read_apart_; }
 
     /// Makes later parses read only `spans` of their text; with none, all of it. False, with nothing changed,
     /// unless the spans are in order and disjoint.
@@ -35,7 +33,6 @@ public:
 private:
     std::unique_ptr<TSParser, void (*)(TSParser*)> raw_;
     std::optional<Shorthand> shorthand_;
-    bool read_apart_ = false;
 };
 
 }  // namespace quorbin::syntax

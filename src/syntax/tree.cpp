@@ -3,23 +3,34 @@
 #include "syntax/raw.h"
 
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace quorbin::syntax {
 
-Tree::Tree(TSTree* raw) : raw_(raw, ts_tree_delete) {}
+Tree::Tree(TSTree* raw, std::vector<Apart> apart) : raw_(raw, ts_tree_delete), apart_(std::move(apart)) {}
 
 Node Tree::root() const {
     return from_raw(ts_tree_root_node(raw_.get()));
 }
 
 Tree Tree::clone() const {
-    return Tree(ts_tree_copy(raw_.get()));
+    return Tree(ts_tree_copy(raw_.get()), apart_);
 }
 
 void Tree::edit(const Edit& edit) {
     const TSInputEdit raw{narrow(edit.start),       narrow(edit.old_end),       narrow(edit.new_end),
                           to_raw(edit.start_point), to_raw(edit.old_end_point), to_raw(edit.new_end_point)};
     ts_tree_edit(raw_.get(), &raw);
+    std::erase_if(apart_, [&](const Apart& apart) {
+        return apart.range.end >= edit.start && apart.range.start <= edit.old_end;
+    });
+    for (Apart& apart : apart_) {
+        if (apart.range.start > edit.old_end) {
+            apart.range.start = apart.range.start - edit.old_end + edit.new_end;
+            apart.range.end = apart.range.end - edit.old_end + edit.new_end;
+        }
+    }
 }
 
 std::vector<Range> Tree::changed_ranges(const Tree& reparsed) const {

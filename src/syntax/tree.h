@@ -4,6 +4,7 @@
 #include "syntax/span.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct TSTree;
@@ -14,6 +15,14 @@ namespace quorbin::syntax {
 /// Destroying the last clone of a large tree takes long enough to drop a frame.
 class Tree {
 public:
+    /// Bytes that the parser read otherwise than the text has them, as its shorthand wrote them apart.
+    struct Apart {
+        Range range;
+        std::string bytes;
+
+        bool operator==(const Apart&) const = default;
+    };
+
     /// Nodes stay valid when the tree is moved.
     Node root() const;
 
@@ -30,9 +39,11 @@ public:
 private:
     friend class Parser;
 
-    explicit Tree(TSTree* raw);
+    explicit Tree(TSTree* raw, std::vector<Apart> apart = {});
 
     std::unique_ptr<TSTree, void (*)(TSTree*)> raw_;
+    /// Sorted, and moved along with edits; those an edit reaches are let go, the edit being read again.
+    std::vector<Apart> apart_;
 };
 
 }  // namespace quorbin::syntax

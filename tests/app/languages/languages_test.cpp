@@ -410,6 +410,33 @@ TEST_F(Languages, TwoFormulasSideBySideLeaveTheTextAfterThemColouredAsText) {
     EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$>$y$} in bold");
 }
 
+TEST_F(Languages, KeysAboutFormulasSideBySideLeaveTheColoursAFreshReadingGives) {
+    // The tree of a text with such a pair is read again from the last one: dollars typed or taken away, near
+    // a pair or far from it, change which dollars read apart, and every reading must match a fresh one.
+    std::string text = book_text();
+    for (size_t at = text.find("$E$"); at != std::string::npos; at = text.find("$E$", at + 12))
+        text.replace(at, 3, "$E$$F_{1}$");
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(text));
+    const std::string_view pieces[] = {"$", "$", "$$", " ", "x", "\\[", "}", "\n\n"};
+    std::mt19937 random(7);
+    for (int step = 0; step < 80; ++step) {
+        const std::string now = highlighter.text().to_string();
+        // Mostly about a dollar, sometimes at a blank anywhere.
+        const size_t from = random() % now.size();
+        const size_t found = now.find(random() % 4 ? '$' : ' ', from);
+        const size_t at = found == std::string::npos ? now.rfind('$') : found + random() % 2;
+        const Range replaced{at, std::min(now.size(), at + random() % 2)};
+        const std::string_view replacement = random() % 3 ? pieces[random() % std::size(pieces)] : "";
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(highlighter, replaced, replacement));
+        expect_as_parsed_afresh(
+            highlighter, {0, highlighter.text().size()},
+            fmt::format("step {}: {}..{} became \"{}\"", step, replaced.start, replaced.end, replacement));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsLeaveTheTextAfterThemColouredAsText) {
     std::string text = book_text();
     while (text.size() < 300'000)

@@ -108,7 +108,6 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     copy->text_ = text_;
     if (tree_)
         copy->tree_ = tree_->clone();
-    copy->tree_read_apart_ = tree_read_apart_;
     if (parts_)
         copy->parts_ = parts_->clone();
     copy->cutter_ = cutter_;
@@ -236,10 +235,9 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
             touch_around(*tree_, text_, edited, config_->shorthand->reach);
     }
     trees_parsed.fetch_add(1, std::memory_order_relaxed);
-    auto parsed = parser_->parse(text_, tree_ && !tree_read_apart_ ? &*tree_ : nullptr, budget);
+    auto parsed = parser_->parse(text_, tree_ ? &*tree_ : nullptr, budget);
     if (!parsed)
         return false;
-    tree_read_apart_ = parser_->read_apart();
     syntax_changes_.reset();
     if (tree_) {
         syntax_changes_ = tree_->changed_ranges(*parsed);

@@ -102,8 +102,6 @@ private:
 
     Rope text_;
     std::optional<syntax::Tree> tree_;
-    /// Whether `tree_` was read from the text as the shorthand writes it apart, and so is not reused.
-    bool tree_read_apart_ = false;
     /// In place of `tree_`, for a long text of a language with a cutter. A text that grows long, or one read
     /// in parts that grows short, keeps the syntax it had until the other reading is complete, so that its
     /// colours and folds do not go while a parse on a budget gives up on reading it afresh.

@@ -111,14 +111,13 @@ SyntaxParts SyntaxParts::clone() const {
     for (const Part& part : parts_) {
         Part& kept = copy.parts_.emplace_back(Part{part.id, part.range, part.before, part.after, part.syntax,
                                                    std::nullopt, part.edited, part.shown, part.joined,
-                                                   part.rest, part.start_point, part.read_apart});
+                                                   part.rest, part.start_point});
         if (part.tree)
             kept.tree = part.tree->clone();
     }
     if (whole_) {
         copy.whole_.emplace(Part{
             whole_->id, whole_->range, {}, {}, whole_->syntax, std::nullopt, whole_->edited, whole_->shown});
-        copy.whole_->read_apart = whole_->read_apart;
         if (whole_->tree)
             copy.whole_->tree = whole_->tree->clone();
     }
@@ -242,8 +241,7 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     const size_t base = part.before.size();
     const TextPoint frame = point_in(part.before, base);
     const syntax::Tree* from = nullptr;
-    if (old && old->tree && !old->read_apart && old->range == range && old->before == part.before &&
-        old->after == part.after) {
+    if (old && old->tree && old->range == range && old->before == part.before && old->after == part.after) {
         // The shorthand reads what lies around an edit otherwise now, as far as its reach.
         const TextPoint part_start = text.offset_to_point(range.start);
         for (const Range written : edited) {
@@ -266,7 +264,6 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     auto tree = reading.parser.parse(read, from, budget);
     if (!tree)
         return part;
-    part.read_apart = reading.parser.read_apart();
     part.rest = cut.rest;
     Syntax syntax;
     if (cut.rest) {
@@ -477,18 +474,11 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
             parts.push_back(std::move(part));
         };
         const auto kept = [](const Part& same, Range range) {
-            return Part{same.id,
-                        range,
-                        same.before,
-                        same.after,
-                        same.syntax,
-                        same.tree ? std::optional(same.tree->clone()) : std::nullopt,
-                        false,
-                        same.shown,
-                        same.joined,
-                        same.rest,
-                        same.start_point,
-                        same.read_apart};
+            return Part{
+                same.id,    range,           same.before,
+                same.after, same.syntax,     same.tree ? std::optional(same.tree->clone()) : std::nullopt,
+                false,      same.shown,      same.joined,
+                same.rest,  same.start_point};
         };
         auto old = parts_.begin();
         for (size_t index = 0; index < cuts.size(); ++index) {
@@ -656,7 +646,7 @@ std::optional<std::vector<Range>> SyntaxParts::read_whole(const Rope& text, cons
     const auto shared = flat_text(text);
     const std::string_view flat = *shared;
     const syntax::Tree* from = nullptr;
-    if (whole_ && whole_->tree && !whole_->read_apart) {
+    if (whole_ && whole_->tree) {
         for (const Range written : edited) {
             const size_t start = saturating_sub(written.start, reading.reach);
             const size_t end = std::min(text.size(), written.end + reading.reach);
@@ -681,7 +671,6 @@ std::optional<std::vector<Range>> SyntaxParts::read_whole(const Rope& text, cons
     Part whole{reading_id(), {0, text.size()}, {}, {}, nullptr, std::nullopt, false, 0};
     whole.syntax = std::make_shared<const Syntax>(std::move(syntax));
     whole.tree = std::move(tree);
-    whole.read_apart = reading.parser.read_apart();
     os::drop_in_background(std::exchange(whole_, std::move(whole)));
     return changed;
 }

@@ -163,8 +163,6 @@ private:
         /// Of the rest, where it begins in the text, moved along with edits before it: an edit of several
         /// replacements then moves its tree too.
         TextPoint start_point;
-        /// Whether its tree was read from the text as the shorthand writes it apart, and so is read afresh.
-        bool read_apart = false;
     };
 
     /// Without syntax if the budget ran out. From `old`'s tree, when it was edited along with the text.
