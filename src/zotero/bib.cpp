@@ -65,6 +65,16 @@ std::string bib_target(std::string_view main_text, const latex::Index& index) {
                                 : fmt::format("{}/references.bib", index.folder);
 }
 
+bool lists_own_references(std::string_view main_text) {
+    const auto tokens = latex::scan(main_text);
+    const bool names_file = std::ranges::any_of(tokens, [&](const latex::Token& token) {
+        return token.kind == latex::TokenKind::Command && names_bibliography(slice(main_text, token.name));
+    });
+    return !names_file && std::ranges::any_of(tokens, [&](const latex::Token& token) {
+        return token.kind == latex::TokenKind::Begin && slice(main_text, token.name) == "thebibliography";
+    });
+}
+
 std::optional<std::string> appended(std::string_view text, std::string_view key, std::string_view entry) {
     const auto entries = latex::bibtex::entries(text, "");
     if (std::ranges::any_of(entries, [&](const auto& existing) { return existing.key == key; }))
@@ -112,7 +122,9 @@ Added add_to_project(const core::Project& project, std::optional<std::string_vie
     }
     std::string target = bib_target(main_text, index);
     const auto file = project.resolve(target);
-    return {std::move(target), file ? add_to_bib(*file, key, entry) : fail(file.error())};
+    return {.target = std::move(target),
+            .present = file ? add_to_bib(*file, key, entry) : fail(file.error()),
+            .unread = lists_own_references(main_text)};
 }
 
 }  // namespace quorbin::zotero::bib

@@ -22,6 +22,10 @@ namespace quorbin::zotero::bib {
 /// first .bib file, else references.bib beside the main document. `main_text` is empty without one.
 std::string bib_target(std::string_view main_text, const latex::Index& index);
 
+/// Whether the main document lists its references itself, in `thebibliography`, and names no bibliography
+/// file: the entries of a .bib file then reach none of its citations.
+bool lists_own_references(std::string_view main_text);
+
 /// `text` with `entry` after one empty line, in the text's own line ends; none if it holds `key` already.
 std::optional<std::string> appended(std::string_view text, std::string_view key, std::string_view entry);
 
@@ -34,6 +38,8 @@ struct Added {
     std::string target;
     /// Whether the key was there already; or why nothing could be added.
     Result<bool> present;
+    /// Whether the main document lists its references itself, so that nothing reads the bibliography.
+    bool unread = false;
 };
 
 /// Adds `entry` to the main document's bibliography through the project, which keeps it out of .git and of

@@ -41,6 +41,19 @@ TEST(BibTarget, PrefersANamedFileThatExists) {
         EXPECT_EQ(bib_target(main, index_of(std::string(folder), files)), target) << main;
 }
 
+TEST(ListsOwnReferences, OnlyAThebibliographyWithNoBibliographyFileNamed) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {R"(\begin{document}\cite{a}\begin{thebibliography}{9}\bibitem{a} A.\end{thebibliography})", true},
+        {R"(\bibliography{refs}\begin{thebibliography}{9}\end{thebibliography})", false},
+        {R"(\addbibresource{https://x.org/r.bib}\begin{thebibliography}{9}\end{thebibliography})", false},
+        {"% \\begin{thebibliography}{9}\n\\cite{a}", false},
+        {R"(\begin{thebibliographies}\end{thebibliographies})", false},
+        {"", false},
+    };
+    for (const auto& [main, expected] : cases)
+        EXPECT_EQ(lists_own_references(main), expected) << main;
+}
+
 TEST(Appended, KeepsTheTextAndItsLineEndsAndSkipsAKeyThatIsThere) {
     const std::pair<std::string_view, std::optional<std::string>> cases[] = {
         {"", std::string(entry)},

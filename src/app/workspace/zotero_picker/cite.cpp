@@ -24,6 +24,17 @@ bool opens_citation(std::optional<char32_t> before) {
     return !before || unicode::is_whitespace(*before) || *before == '(' || *before == '[' || *before == '~';
 }
 
+/// What the user is told of an entry appended to the bibliography, and why the citation stays undefined when
+/// the document reads no such file.
+std::string added_text(std::string_view key, const zotero::bib::Added& outcome,
+                       const std::optional<SharedString>& main) {
+    if (!outcome.unread)
+        return fmt::format("Added {} from Zotero to {}.", key, outcome.target);
+    return fmt::format("Added {} from Zotero to {}, which {} does not read: it lists its references in "
+                       "thebibliography, so \\cite{{{}}} stays undefined there.",
+                       key, outcome.target, main ? std::string_view(*main) : "the document", key);
+}
+
 }  // namespace
 
 latex::editing::Edit cite_edit(std::string_view text, Range selection, std::string_view key) {
@@ -51,7 +62,7 @@ void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::strin
         return zotero::bib::add_to_project(*project, main, index ? *index : no_index, key, entry);
     });
     spawn([added = std::move(added), workspace = weak_from(&workspace), window = window.handle(),
-           key = std::move(key)]() mutable -> Task<> {
+           key = std::move(key), main]() mutable -> Task<> {
         const zotero::bib::Added outcome = co_await std::move(added);
         Context* context = window.get();
         if (!context)
@@ -62,8 +73,7 @@ void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::strin
                                          fmt::format("Couldn't add {} to {}: {}", key, outcome.target,
                                                      outcome.present.error().chain()));
             } else if (!*outcome.present) {
-                tamsi::push_notification(*context,
-                                         fmt::format("Added {} from Zotero to {}.", key, outcome.target));
+                tamsi::push_notification(*context, added_text(key, outcome, main));
                 sidebar::reload_tree(self);
             }
         });

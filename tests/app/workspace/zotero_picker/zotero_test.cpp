@@ -111,11 +111,14 @@ protected:
         EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(handle);
         sqlite3_close(handle);
-        folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\nSee the word\n"
-                                       "\\bibliography{refs}\n\\end{document}\n");
+        folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\nSee the word\n" +
+                                           references() + "\\end{document}\n");
         folder.write("paper/refs.bib", old_entries);
         open_project();
     }
+
+    /// How the document gives its references.
+    virtual std::string references() const { return "\\bibliography{refs}\n"; }
 
     void cite(std::string_view query) {
         const size_t at = text().find("word") + 4;
@@ -151,6 +154,24 @@ TEST_F(ZoteroPickerTest, APickCitesTheItemAndAddsItsEntryOnce) {
     EXPECT_THAT(text(), testing::HasSubstr("See the word \\cite{dedade2019small} \\cite{dedade2019small}\n"));
     settle();
     EXPECT_EQ(on_disk("refs.bib"), added);
+}
+
+/// The same project, its references listed in the main document.
+class ListedReferencesTest : public ZoteroPickerTest {
+protected:
+    std::string references() const override {
+        return "\\begin{thebibliography}{9}\n\\bibitem{old} Old.\n\\end{thebibliography}\n";
+    }
+};
+
+TEST_F(ListedReferencesTest, AddingAnEntryThatNothingReadsSaysWhyTheCitationStaysUndefined) {
+    cite("dedade small");
+    ASSERT_TRUE(wait_until([&] {
+        return shows(
+            "Added dedade2019small from Zotero to refs.bib, which main.tex does not read: it lists its "
+            "references in thebibliography, so \\cite{dedade2019small} stays undefined there.");
+    }));
+    EXPECT_THAT(on_disk("refs.bib"), testing::HasSubstr("@book{dedade2019small,"));
 }
 
 TEST_F(ZoteroPickerTest, KeysMoveRoundTheRowsAndNothingIsCitedOutsideTheEditor) {
