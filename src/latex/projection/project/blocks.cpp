@@ -74,8 +74,13 @@ Block Builder::heading_leaf(syntax::Node node, const HeadingParts& parts) {
 std::optional<std::optional<Builder::HeadingParts>> Builder::nested_kind(syntax::Node node) const {
     const auto kind = node.kind();
     if (kind.ends_with("_environment") || kind == "displayed_equation") {
-        // One inside a formula that the tree reads as text is the formula's.
-        return in_formula_read_apart(node) ? std::nullopt : std::optional(std::optional<HeadingParts>());
+        // One inside a formula that the tree reads as text is the formula's. A display begun after text on
+        // its line is no picture: it stays in that line as its source, in an item or a proof as in a
+        // paragraph, where a block of its own would cut the line in three.
+        if ((kind == "displayed_equation" && !starts_line(start_of(node))) || in_formula_read_apart(node)) {
+            return std::nullopt;
+        }
+        return std::optional<HeadingParts>();
     }
     if (auto parts = heading_parts(node); parts && starts_line(start_of(node))) {
         return parts;

@@ -619,6 +619,30 @@ TEST(View, ADisplayInsideAParagraphIsSetBetweenItsLines) {
     EXPECT_EQ(kinds(view(lines, lines.find("follows"))), "Paragraph Picture Paragraph");
 }
 
+TEST(View, ADisplayBegunInsideALineOfAnItemOrAProofShowsItsSourceThere) {
+    const struct {
+        std::string_view source, body, shown;
+    } cases[] = {
+        {"\\begin{enumerate}\n\\item strong $$w$$ more $x$\n\\item b\n\\end{enumerate}", "Paragraph",
+         "strong $$w$$ more \uFFFC|b"},
+        {"\\begin{itemize}\n\\item a \\[ w \\] b\n\\end{itemize}", "Paragraph", "a \\[ w \\] b"},
+        {"\\begin{proof}\nIt holds $$w$$ so.\n\\end{proof}", "Paragraph", "It holds $$w$$ so."},
+        // Nor is an environment in a formula that the grammar reads apart.
+        {"\\begin{itemize}\n\\item a $x$$\\begin{cases} y \\end{cases}$ b\n\\end{itemize}", "Paragraph",
+         "a \uFFFC\uFFFC b"},
+        // On lines of its own it is still a picture between the prose.
+        {"\\begin{itemize}\n\\item a\n$$w$$\nb\n\\end{itemize}", "Paragraph Picture Paragraph", "a|\uFFFC|b"},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source);
+        const auto& first = built.blocks.at(0).value;
+        const auto* list = std::get_if<block::List>(&first);
+        const auto& body = list ? list->items.at(0) : std::get<block::Callout>(first).body;
+        EXPECT_EQ(kinds(body), one.body) << one.source;
+        EXPECT_EQ(shown(built), one.shown) << one.source;
+    }
+}
+
 TEST(View, CalloutsTakeTheirTitles) {
     const auto declared = Declared::read("", "\\newtheorem{conj}{Conjecture}");
     const struct {
