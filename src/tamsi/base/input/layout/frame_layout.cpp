@@ -23,7 +23,11 @@ constexpr float window_reveal_padding = 8;
 /// What one turn of the main thread spends on the rows of a long text that a new width left for later, and
 /// how many lines it wraps between looks at the clock.
 constexpr auto stale_rows_budget = std::chrono::microseconds(3000);
-constexpr size_t stale_lines_per_step = 512;
+constexpr size_t stale_lines_per_step = 256;
+/// How long the main thread is left idle between two such turns. Turns run back to back kept it busy for as
+/// long as the whole text took to wrap: input and frames were seen to between them, but a loaded machine gave
+/// the X server, which draws our frames, no processor meanwhile.
+constexpr auto stale_rows_gap = std::chrono::milliseconds(4);
 /// How long a width holds before those rows are wrapped: past the frames that draw the window at its new size
 /// and the widths that a drag passes through. Also how often a held thumb is looked at again.
 constexpr auto width_hold = std::chrono::milliseconds(50);
@@ -106,7 +110,7 @@ std::optional<Duration> wrap_rows_left_for_later(InputBaseState& state) {
     if (top && !keeps_offset(map))
         keep_top_line(display, *top, display.last_layout->line_height);
     if (map.has_stale_rows())
-        return Duration::zero();
+        return stale_rows_gap;
     state.notify();
     return std::nullopt;
 }
@@ -114,7 +118,6 @@ std::optional<Duration> wrap_rows_left_for_later(InputBaseState& state) {
 Task<> wrap_when_width_holds(WeakEntity<InputBaseState> input) {
     std::optional<Duration> wait = width_hold;
     while (wait) {
-        // A zero wait still lets input and drawing have their turn.
         co_await sleep(*wait);
         if (!input.update([&](InputBaseState& state) { wait = wrap_rows_left_for_later(state); }))
             co_return;

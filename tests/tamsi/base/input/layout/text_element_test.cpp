@@ -1015,7 +1015,16 @@ TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
     advance(30ms);
     EXPECT_EQ(map.wrapper().lines_wrapped(), held);
 
-    // The width holds: the rest is wrapped, and settles on a fresh wrapping's rows.
+    // The width holds: the rest is wrapped a few milliseconds at a time, and the main thread is left idle
+    // between two turns, so that none follows another without time passing.
+    advance(20ms);
+    const size_t first_turn = map.wrapper().lines_wrapped();
+    EXPECT_GT(first_turn, held);
+    settle();
+    EXPECT_EQ(map.wrapper().lines_wrapped(), first_turn);
+    EXPECT_TRUE(map.has_stale_rows());
+
+    // Then it settles on a fresh wrapping's rows.
     for (int turns = 0; turns < 1000 && map.has_stale_rows(); ++turns)
         advance(16ms);
     ASSERT_FALSE(map.has_stale_rows());
