@@ -153,6 +153,25 @@ TEST_F(ResizableTest, PanelsThatAreNotFixedShareAChangeOfTheWindowInProportion) 
     EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), {200, 600, 1000}));
 }
 
+/// The first frame at a new size lays the panels out where they stay, so that a window being resized draws
+/// each size once, not once with the panels where the old size had them and then again where they fit.
+TEST_F(ResizableTest, TheFirstFrameAtANewWindowSizeShowsThePanelsWhereTheyStay) {
+    panels = {{200, {140, 400}, true}, {std::nullopt, {300, 2000}}, {520, {240, 2000}}};
+    show_group();
+    for (const float width : {1600.0F, 1300.0F, 1900.0F, 1100.0F}) {
+        window().placement.bounds.size = {width, 500};
+        window().delegate.bounds_changed();
+        window().delegate.draw_frame();
+        const std::vector<float> first = on_screen();
+        const std::size_t frames = window().frames_presented;
+        settle();
+        EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), first)) << width;
+        // A frame that the fitting asks for paints nothing.
+        if (window().frames_presented > frames)
+            EXPECT_THAT(window().last_damage, testing::IsEmpty()) << width;
+    }
+}
+
 TEST_F(ResizableTest, PanelsGiveWayToAWindowNarrowerThanTheirDefaultsWhileAnotherIsHidden) {
     panels = {{200, {140, 400}}, {std::nullopt, {300, 2000}}, {300, {}, false, false}, {520, {240, 2000}}};
     show_group();

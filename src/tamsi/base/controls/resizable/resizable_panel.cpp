@@ -41,10 +41,17 @@ Style ResizablePanel::box_style(Axis axis, const ResizablePanelState& record, co
         box.layout.max_size[axis] = size_range_.max;
 
     const auto basis = record.basis();
-    if (basis)
+    if (basis) {
         box.flex_basis(std::max(size_range_.min, std::min(*basis, size_range_.max)));
-    else if (size_)
+        // A group that grows shares the room among its panels in proportion to their sizes, as the group
+        // fits them to it once laid out, so that the first frame at a new size lays them out where the
+        // next one keeps them, not once more. A group that shrinks does so already. The room of a hidden
+        // panel is shared out evenly.
+        if (*basis > 0 && !others.hidden)
+            box.grow(*basis);
+    } else if (size_) {
         box.flex_basis(*size_);
+    }
 
     if (is_fixed()) {
         box.grow(0).shrink(0);
@@ -97,6 +104,7 @@ ResizablePanel::Others ResizablePanelGroup::others_than(std::size_t index) const
     ResizablePanel::Others others;
     float least = 0;
     for (std::size_t other = 0; other < panels_.size(); ++other) {
+        others.hidden |= !panels_[other].visible_;
         if (other == index || !panels_[other].visible_)
             continue;
         others.grow |= panels_[other].grows(records[other]);

@@ -35,6 +35,8 @@ private:
         bool grow = false;
         /// The room that they leave at their least sizes, once the group has been laid out.
         std::optional<float> leave;
+        /// Whether one of them is hidden, and lends its room to those beside it.
+        bool hidden = false;
     };
     Style box_style(Axis axis, const ResizablePanelState& record, const Others& others) const;
 
