@@ -201,17 +201,6 @@ std::optional<syntax::Tree> parse_apart(std::string_view text, const syntax::Bud
     return latex::parse(apart ? std::string_view(*apart) : text, budget);
 }
 
-/// `parse_apart` of a text that the grammar misreads so, `apart` being the text as it reads it right: a long
-/// one in its turn (`latex::LongTreeTurn`), which `turn` then holds as long as the tree lives.
-std::optional<syntax::Tree> parse_apart_in_turn(const std::string& apart, const std::stop_token& stop,
-                                                std::optional<latex::LongTreeTurn>& turn) {
-    auto taken = latex::LongTreeTurn::take(apart.size(), stop);
-    if (!taken)
-        return std::nullopt;
-    turn.emplace(std::move(*taken));
-    return latex::parse(apart, {.stop = stop});
-}
-
 /// The outermost nodes that `read` makes a picture of.
 std::vector<Equation> collect(std::string_view text,
                               std::optional<Equation> (*read)(Node, std::string_view)) {
@@ -240,19 +229,13 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
-        // Where formulas stand side by side, the tree that the other readings share misreads them.
-        std::optional<latex::WholeTree> whole;
-        std::optional<latex::LongTreeTurn> turn;
-        std::optional<syntax::Tree> apart_tree;
-        if (const auto apart = latex::projection::formulas_apart(text))
-            apart_tree = parse_apart_in_turn(*apart, stop, turn);
-        else
-            whole = latex::WholeTree::of(shared, stop);
+        // Read with formulas side by side apart, as the spelling reads the same version, which shares it.
+        const auto whole = latex::WholeTree::of(shared, stop, latex::projection::formulas_apart);
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
-        last_read_ = whole || apart_tree ? text.size() : 0;
-        if (!whole && !apart_tree)
+        last_read_ = whole ? text.size() : 0;
+        if (!whole)
             return std::nullopt;
-        return collect_in(whole ? whole->root() : apart_tree->root(), text, math_at, {0, text.size()});
+        return collect_in(whole->root(), text, math_at, {0, text.size()});
     };
     if (cuts.empty())
         return read_whole();
@@ -327,12 +310,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                     // share its tree.
                     std::optional<latex::WholeTree> rest;
                     std::optional<syntax::Tree> alone;
-                    std::optional<latex::LongTreeTurn> turn;
                     if (cut.rest) {
-                        if (const auto apart = latex::projection::formulas_apart(read_as))
-                            alone = parse_apart_in_turn(*apart, stop, turn);
-                        else
-                            rest = latex::WholeTree::of_rest(shared, start, cut.before, stop);
+                        rest = latex::WholeTree::of_rest(shared, start, cut.before, stop,
+                                                         latex::projection::formulas_apart);
                         last_read_whole_ = true;
                     } else
                         alone = parse_apart(read_as, {.stop = stop});

@@ -179,6 +179,7 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
                                       "\n",
                                       "\\section{Title}\n",
                                       "$x$\n",
+                                      "$a$$b$\n",
                                       "% \\[ a\n",
                                       "\\begin{align}\na &= b\n\\end{align}\n",
                                       "\\noindent \\begin{equation}\nn = o\n\\end{equation}\n"};

@@ -465,9 +465,10 @@ struct LongTrees {
     bool held = false;
     /// The tree being held, once it is made, while a reading still uses it.
     std::weak_ptr<const WholeTree::Shared> shared;
-    /// The text that it was read from, and where its reading began.
+    /// The text that it was read from, where its reading began and how its bytes were written apart.
     std::weak_ptr<const std::string> shared_text;
     std::size_t shared_from = 0;
+    WholeTree::Apart shared_apart = nullptr;
 };
 
 LongTrees& long_trees() {
@@ -505,27 +506,36 @@ struct WholeTree::Shared {
     LongTreeTurn turn;
     std::weak_ptr<const std::string> text;
     syntax::Tree tree;
+    bool read_apart = false;
 };
 
 std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
-                                       const std::stop_token& stop) {
-    return of_rest(text, 0, {}, stop);
+                                       const std::stop_token& stop, Apart apart) {
+    return of_rest(text, 0, {}, stop, apart);
 }
 
 std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
-                                            std::string_view before, const std::stop_token& stop) {
+                                            std::string_view before, const std::stop_token& stop,
+                                            Apart apart) {
     const std::string_view rest = std::string_view(*text).substr(std::min(from, text->size()));
-    // Only a rest read behind its frame is copied.
+    bool read_apart = false;
+    // Only a rest read behind its frame, or written apart, is copied.
     const auto read = [&] {
-        if (before.empty())
-            return parse(rest, {.stop = stop});
-        return parse(std::string(before).append(rest), {.stop = stop});
+        std::string framed;
+        std::string_view bytes = rest;
+        if (!before.empty()) {
+            framed = std::string(before).append(rest);
+            bytes = framed;
+        }
+        const std::optional<std::string> written = apart ? apart(bytes) : std::nullopt;
+        read_apart = written.has_value();
+        return parse(written ? std::string_view(*written) : bytes, {.stop = stop});
     };
     if (before.size() + rest.size() < LongTreeTurn::long_text) {
         auto tree = read();
         if (!tree)
             return std::nullopt;
-        return WholeTree(nullptr, std::move(*tree));
+        return WholeTree(nullptr, std::move(*tree), read_apart);
     }
     LongTrees& trees = long_trees();
     std::unique_lock lock(trees.mutex);
@@ -534,7 +544,8 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     // back under the lock.
     const auto free_or_shared = [&] {
         const bool same_text = !trees.shared_text.owner_before(text) &&
-                               !text.owner_before(trees.shared_text) && trees.shared_from == from;
+                               !text.owner_before(trees.shared_text) && trees.shared_from == from &&
+                               trees.shared_apart == apart;
         if (same_text)
             shared = trees.shared.lock();
         return shared || !trees.held;
@@ -544,7 +555,8 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     if (shared) {
         // The clone shares the nodes; the tree goes when its last reading lets go of it.
         auto tree = shared->tree.clone();
-        return WholeTree(std::move(shared), std::move(tree));
+        const bool shared_apart = shared->read_apart;
+        return WholeTree(std::move(shared), std::move(tree), shared_apart);
     }
     trees.held = true;
     lock.unlock();
@@ -553,14 +565,15 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     if (!tree)
         return std::nullopt;
     auto own = tree->clone();
-    shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree));
+    shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree), read_apart);
     lock.lock();
     trees.shared = shared;
     trees.shared_text = text;
     trees.shared_from = from;
+    trees.shared_apart = apart;
     lock.unlock();
     trees.freed.notify_all();
-    return WholeTree(std::move(shared), std::move(own));
+    return WholeTree(std::move(shared), std::move(own), read_apart);
 }
 
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {

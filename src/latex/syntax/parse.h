@@ -76,27 +76,37 @@ private:
 /// time until both have read it.
 class WholeTree {
 public:
-    /// None if `stop` ends the wait or the parse.
+    /// Where some bytes of a text must be written otherwise for the grammar to read them as TeX does, as two
+    /// formulas side by side: a copy of the whole text so written, byte for byte in place, or none where it
+    /// reads the text as it stands.
+    using Apart = std::optional<std::string> (*)(std::string_view text);
+
+    /// None if `stop` ends the wait or the parse. With `apart`, the tree is read from the copy that it gives,
+    /// and shared only with the readings that ask for the same.
     static std::optional<WholeTree> of(const std::shared_ptr<const std::string>& text,
-                                       const std::stop_token& stop);
+                                       const std::stop_token& stop, Apart apart = nullptr);
     /// The same, of the rest of `text` from `from` read behind `before`, as the part of a book from a proof
     /// begun and not yet ended on: the tree of `before` and those bytes, shared with the readings of the same
     /// rest of the same version.
     static std::optional<WholeTree> of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
-                                            std::string_view before, const std::stop_token& stop);
+                                            std::string_view before, const std::stop_token& stop,
+                                            Apart apart = nullptr);
 
     /// Of this reading's own clone, which one thread at a time may use.
     syntax::Node root() const { return tree_.root(); }
+    /// Whether the tree was read from the copy that `apart` gave.
+    bool read_apart() const { return read_apart_; }
 
     /// The tree and the turn that the readings of one long text share.
     struct Shared;
 
 private:
-    WholeTree(std::shared_ptr<const Shared> shared, syntax::Tree tree)
-        : shared_(std::move(shared)), tree_(std::move(tree)) {}
+    WholeTree(std::shared_ptr<const Shared> shared, syntax::Tree tree, bool read_apart)
+        : shared_(std::move(shared)), tree_(std::move(tree)), read_apart_(read_apart) {}
 
     std::shared_ptr<const Shared> shared_;
     syntax::Tree tree_;
+    bool read_apart_ = false;
 };
 
 /// `text` trimmed and without one pair of surrounding braces.

@@ -1,4 +1,5 @@
 #include "latex/labels/side.h"
+#include "latex/projection/lexer.h"
 #include "latex/syntax/parse.h"
 #include "latex/syntax/queries.h"
 #include "support/ascii.h"
@@ -705,6 +706,35 @@ TEST(WholeTree, SharesTheTreeOfOneLongTextAndMakesAnothersInItsTurn) {
     other.join();
     EXPECT_TRUE(other_read);
     timer.request_stop();
+}
+
+// A long text in which two formulas stand side by side is read from the copy that writes them apart, and
+// that tree is shared only with the readings that ask for it so.
+TEST(WholeTree, ReadsALongTextApartWhenAsked) {
+    std::string text = "\\documentclass{book}\n\\begin{document}\n";
+    while (text.size() < LongTreeTurn::long_text)
+        text += "Some wrods and $x$$y$ in \\emph{a} paragraph.\n\n";
+    text += "\\end{document}\n";
+    const auto version = std::make_shared<const std::string>(text);
+    std::optional<WholeTree> apart = WholeTree::of(version, {}, projection::formulas_apart);
+    ASSERT_TRUE(apart);
+    EXPECT_TRUE(apart->read_apart());
+    EXPECT_FALSE(apart->root().has_error());
+    const std::string read_apart = apart->root().to_string();
+    EXPECT_EQ(read_apart, parse(*projection::formulas_apart(text))->root().to_string());
+
+    const std::string read = parse(text)->root().to_string();
+    ASSERT_NE(read, read_apart);
+    std::atomic<bool> as_it_stands = false;
+    std::jthread other([&] {
+        const auto tree = WholeTree::of(version, {});
+        as_it_stands = tree && !tree->read_apart() && tree->root().to_string() == read;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(as_it_stands);
+    apart.reset();
+    other.join();
+    EXPECT_TRUE(as_it_stands);
 }
 
 }  // namespace
