@@ -1,6 +1,7 @@
 #include "latex/prose/prose_words.h"
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/rechunk.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 namespace quorbin::latex::spelling {
@@ -218,14 +220,47 @@ std::optional<Range> checkable(std::string_view text, Range token) {
     return core;
 }
 
-/// The checkable words of `tokens`.
-std::vector<Range> checkable_words(std::string_view text, const std::vector<Range>& tokens) {
+/// The `$` formulas of `text` that a tree read with formulas apart (`projection::formulas_apart`) reads as
+/// text, among others: where two stand side by side, as in `$a$$b$`, the grammar takes the pair of dollars
+/// between them for a display's, and the copy that it reads has the second one's dollars blanked. None where
+/// the tree was read from the text as it stands, in which no formula reads as text.
+std::vector<Range> formulas_read_as_text(std::string_view text, bool read_apart) {
+    return read_apart ? projection::dollar_formulas(text).outermost : std::vector<Range>{};
+}
+
+/// The checkable words of the prose that the tree `root` of `text` holds, none of which lies in `formulas`,
+/// those that it reads as text.
+std::vector<Range> words_of(Node root, std::string_view text, std::span<const Range> formulas) {
     std::vector<Range> words;
-    for (const Range token : tokens) {
+    auto formula = formulas.begin();
+    for (const Range token : collect(root, text)) {
+        while (formula != formulas.end() && formula->end <= token.start)
+            ++formula;
+        if (formula != formulas.end() && formula->start < token.end)
+            continue;
         if (const auto core = checkable(text, token))
             words.push_back(*core);
     }
     return words;
+}
+
+/// A tree of a text as TeX reads it, with two formulas side by side read as two.
+struct Reading {
+    syntax::Tree tree;
+    /// Those formulas of the text that the tree reads as text, whose words are no prose.
+    std::vector<Range> formulas;
+
+    syntax::Node root() const { return tree.root(); }
+    std::vector<Range> words(std::string_view text) const { return words_of(root(), text, formulas); }
+};
+
+/// None if `stop` ends the parse.
+std::optional<Reading> read_as_tex(std::string_view text, const std::stop_token& stop) {
+    const std::optional<std::string> apart = projection::formulas_apart(text);
+    auto tree = parse(apart ? std::string_view(*apart) : text, {.stop = stop});
+    if (!tree)
+        return std::nullopt;
+    return Reading{std::move(*tree), formulas_read_as_text(text, apart.has_value())};
 }
 
 }  // namespace
@@ -234,8 +269,8 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
     const auto turn = LongTreeTurn::take(text.size(), stop);
     if (!turn)
         return {};
-    const auto tree = parse(text, {.stop = std::move(stop)});
-    return tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
+    const auto reading = read_as_tex(text, stop);
+    return reading ? reading->words(text) : std::vector<Range>{};
 }
 
 void ProseReader::words_between(Range range, std::ptrdiff_t to,
@@ -264,11 +299,11 @@ ProseReader::words_around_edit(std::string_view text, Range range,
     words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, words);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
-        const auto tree = parse(bytes, {.stop = stop});
-        if (!tree || !reads_alone(tree->root(), bytes))
+        const auto reading = read_as_tex(bytes, stop);
+        if (!reading || !reads_alone(reading->root(), bytes))
             return std::nullopt;
         read += bytes.size();
-        for (const Range word : checkable_words(bytes, collect(tree->root(), bytes)))
+        for (const Range word : reading->words(bytes))
             words.push_back(word.shifted(static_cast<std::ptrdiff_t>(fresh.start - range.start)));
     }
     // After the edit, the text stands as it stood, moved by what the edit added or took out.
@@ -315,11 +350,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         else
             parts_.merge(kept);
         last_looked_at_ = 0;
-        const auto tree = WholeTree::of(shared, stop);
+        const auto tree = WholeTree::of(shared, stop, projection::formulas_apart);
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
         last_read_ = read + (tree ? text.size() : 0);
         std::vector<Range> words =
-            tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
+            tree ? words_of(tree->root(), text, formulas_read_as_text(text, tree->read_apart()))
+                 : std::vector<Range>{};
         if (stop.stop_requested())
             return ProseParts{};
         return ProseParts{{{0, std::make_shared<const std::vector<Range>>(std::move(words))}}, false};
@@ -402,19 +438,21 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 // The rest of a book from a proof left open is long: the other readings of this version
                 // share its tree.
                 std::optional<WholeTree> rest;
-                std::optional<syntax::Tree> alone;
+                std::optional<Reading> alone;
                 if (cut.rest)
-                    rest = WholeTree::of_rest(shared, start, cut.before, stop);
+                    rest = WholeTree::of_rest(shared, start, cut.before, stop, projection::formulas_apart);
                 else
-                    alone = parse(read_as, {.stop = stop});
+                    alone = read_as_tex(read_as, stop);
                 if (!rest && !alone) {
                     parts_.merge(kept);
                     last_read_ = read;
                     return {};
                 }
                 const syntax::Node root = rest ? rest->root() : alone->root();
+                const std::vector<Range> formulas =
+                    rest ? formulas_read_as_text(read_as, rest->read_apart()) : std::move(alone->formulas);
                 std::vector<Range> words;
-                for (const Range word : checkable_words(read_as, collect(root, read_as))) {
+                for (const Range word : words_of(root, read_as, formulas)) {
                     if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                         words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
                 }

@@ -44,6 +44,21 @@ TEST(ProseWords, AreOnlyWhatADictionaryCouldHave) {
                   expected);
 }
 
+// The grammar takes the pair of dollars between two formulas side by side for a display's delimiter, which
+// would read the second formula as prose and what follows it as mathematics.
+TEST(ProseWords, ReadTwoFormulasSideBySideAsTeXDoes) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Let $a + wrnog$$b + speling$ be maps, then plain wurds here.", "Let be maps then plain wurds here"},
+        {"Then $a$$$b \\text{wrnog}$$ and wurds after.", "Then and wurds after"},
+        {"\\emph{$f$$g\\text{$h$$speling$}$ inside} and \\textbf{wurds}.", "inside and wurds"},
+        {"Lines $a$$b$\n\nend with wurds, as $c$ does.", "Lines end with wurds as does"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }),
+                  expected)
+            << text;
+}
+
 WordCount count_files(const std::map<std::string_view, std::string>& files, std::string_view main) {
     return count(main, [&](std::string_view path) -> Result<std::string> {
         if (!files.contains(path))
@@ -186,6 +201,27 @@ TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
     EXPECT_LE(reader.last_read(), chunk_at(at).size());
 }
 
+// A paragraph with two formulas side by side reads alone as TeX reads it, so that the text is read in parts
+// and a key reads again only the chunk that it touched, there or elsewhere.
+TEST(ProseReader, ReadsAPartWithFormulasSideBySideAlone) {
+    std::string text = long_document();
+    for (std::size_t at = text.find("$x^2 + y$"); at != std::string::npos;
+         at = text.find("$x^2 + y$", at + 1))
+        text.replace(at, 9, "$x$$y + wrnog$");
+    spelling::ProseReader reader;
+    const spelling::ProseParts parts = reader.parts(shared(text));
+    EXPECT_TRUE(parts.cut);
+    EXPECT_EQ(parts.words(), spelling::prose_words(text));
+    for (const Range word : parts.words())
+        EXPECT_NE(slice(text, word), "wrnog");
+    for (const std::string_view before : {"Recall that", "converges", "Another paragraph"}) {
+        const std::size_t at = text.find(before, text.size() / 2);
+        text.insert(at + 3, "w");
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << before;
+        EXPECT_LT(reader.last_read(), text.size() / 50) << before;
+    }
+}
+
 TEST(ProseReader, GivesThePartsThatAnEditLeftAsTheyWereTheSameListsAgain) {
     std::string text = long_document();
     spelling::ProseReader reader;
@@ -279,6 +315,7 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
                                       "\n\n",
                                       "\n\\section{Title}\n",
                                       "$x$ ",
+                                      "$a$$b$ ",
                                       "{a} ",
                                       "\\emph{b} ",
                                       "% wrods\n",
@@ -369,14 +406,10 @@ TEST(ProseReader, ReadsABookKeptByHandInPartsAsAFreshReadingDoes) {
 // While a proof is begun and not yet ended, the text is read whole, its chunks followed about each edit; once
 // it is ended, it is read in parts again from those chunks. At each step the words are a fresh reading's.
 TEST(ProseReader, ReadsATextWithAProofLeftOpenAndThenEndedAsAFreshReadingDoes) {
-    constexpr std::string_view pieces[] = {"wrods ",
-                                           "\n\n",
-                                           "$x$ ",
-                                           "\\[ a \\]\n",
-                                           "\\emph{b} ",
-                                           "% wrods\n",
-                                           "\\begin{remark}\nR.\n\\end{remark}\n",
-                                           "\r\n"};
+    constexpr std::string_view pieces[] = {
+        "wrods ",      "\n\n",       "$x$ ",      "$a$$b wrods$ ",
+        "\\[ a \\]\n", "\\emph{b} ", "% wrods\n", "\\begin{remark}\nR.\n\\end{remark}\n",
+        "\r\n"};
     std::string text = testing::book_shape(50);
     const std::size_t begun = text.find("\n\n", text.size() / 2) + 2;
     text.insert(begun, "\\begin{proof}\nBy the lemma above.\n\n");
