@@ -166,9 +166,7 @@ TEST_F(ResizableTest, TheFirstFrameAtANewWindowSizeShowsThePanelsWhereTheyStay) 
         const std::size_t frames = window().frames_presented;
         settle();
         EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), first)) << width;
-        // A frame that the fitting asks for paints nothing.
-        if (window().frames_presented > frames)
-            EXPECT_THAT(window().last_damage, testing::IsEmpty()) << width;
+        EXPECT_EQ(window().frames_presented, frames) << width;
     }
 }
 

@@ -4,6 +4,13 @@
 #include <cmath>
 
 namespace quorbin::tamsi::base {
+namespace {
+
+/// How far a panel may lie from its fitted size, in logical pixels, for the layout to count as fitted: each
+/// of its edges snaps to a device pixel.
+constexpr float fitted_slack = 1;
+
+}  // namespace
 
 std::optional<float> ResizablePanelState::basis() const {
     return dragged && dragged->size == size ? dragged->display_size : size;
@@ -180,15 +187,21 @@ void ResizableState::fit_to_container(Fit fit) {
         return;
 
     const bool some_hidden = any_hidden();
-    for (ResizablePanelState& panel : panels_) {
+    // A group laid out anew at a new size already shares its room in proportion (see `ResizablePanel`), and
+    // drawing it again with the fitted sizes would lay it out where it lies.
+    bool lies_elsewhere = false;
+    for (std::size_t index = 0; index < panels_.size(); ++index) {
+        ResizablePanelState& panel = panels_[index];
         if (!takes_part(panel))
             continue;
         if (!panel.fixed)
             panel.working_size = room * (panel.working_size / total);
         if (!some_hidden)
             panel.size = panel.working_size;
+        lies_elsewhere |= !(std::abs(panel.working_size - measured_size(index)) <= fitted_slack);
     }
-    notify();
+    if (lies_elsewhere)
+        notify();
 }
 
 }  // namespace quorbin::tamsi::base
