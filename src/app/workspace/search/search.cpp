@@ -125,14 +125,16 @@ std::string status_text(const Panel& panel) {
                        counted(panel.match_count, "result"), counted(panel.file_count, "file"));
 }
 
+float text_room(float width) {
+    // The list's inner spacing of 4 pixels and a row's of 0.75 rem on either side.
+    constexpr float room_around = 32;
+    return std::max(0.0F, width - room_around);
+}
+
 size_t fitting_chars(float width) {
-    // The list's and row's inner spacing, and the line number in front.
-    constexpr float room_around = 24;
     constexpr float char_width = 8.4F;
     constexpr size_t fewest = 6;
-    if (width - room_around <= 0)
-        return fewest;
-    return std::max(fewest, static_cast<size_t>(std::floor((width - room_around) / char_width)));
+    return std::max(fewest, static_cast<size_t>(std::floor(text_room(width) / char_width)));
 }
 
 void register_search_actions() {

@@ -98,7 +98,10 @@ std::vector<ResultRow> rows_of(std::vector<latex::search::FileHits> files);
 /// What the status line says.
 std::string status_text(const Panel& panel);
 
-/// How many characters of a snippet a row of a panel this wide shows, at least.
+/// How many pixels wide the text of a row of a panel this wide may be.
+float text_room(float width);
+
+/// How many characters of a snippet a row of a panel this wide shows, at least, by an average letter.
 size_t fitting_chars(float width);
 
 }  // namespace quorbin::application::search

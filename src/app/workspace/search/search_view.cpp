@@ -6,6 +6,7 @@
 #include "platform/element/canvas.h"
 #include "platform/element/text_element.h"
 #include "platform/element/uniform_list.h"
+#include "platform/text/text_system.h"
 #include "platform/window/context.h"
 #include "support/range.h"
 #include "support/saturating.h"
@@ -17,6 +18,10 @@
 #include "tamsi/component/theme/theme.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace quorbin::application::search {
 
@@ -33,6 +38,7 @@ constexpr float row_height = text_line_height * hit_lines + 4;
 // could otherwise follow only on the second.
 constexpr std::string_view number_gap = "\u00a0\u00a0";
 constexpr float match_opacity = 0.4F;
+constexpr float hit_text_size = 14;
 
 struct Toggle {
     std::string_view id;
@@ -71,34 +77,54 @@ Element file_row(const FileRow& row) {
         .child(div().min_w(0_px).truncate().text_xs().text_color(colors.muted_foreground).child(row.folder));
 }
 
-/// The characters from the match's start to the end of the word it ends in, which the rows keep together.
-size_t match_word_chars(std::string_view snippet, Range match) {
+/// The bytes from the match's start to the end of the word it ends in, which the rows keep together.
+size_t match_word_bytes(std::string_view snippet, Range match) {
     const std::string_view after = slice_from(snippet, match.end);
-    const size_t word_end = std::min(after.find_first_of(" \t"), after.size());
-    return utf8::char_count(snippet.substr(match.start, match.size() + word_end));
+    return match.size() + std::min(after.find_first_of(" \t"), after.size());
 }
 
-/// `row` fitted so that the word of its match ends in the first row, which holds `first_row` characters:
-/// with words before it, the rows would otherwise break in front of a match too long for what is left.
-latex::search::Preview fit_to_first_row(const MatchRow& row, size_t first_row) {
+/// How wide the first row of a hit is with `shown` after its line number, up to the end of the match's word.
+using FirstRowWidth = std::function<float(const latex::search::Preview& shown)>;
+
+/// `row` fitted so that the word of its match ends in the first row: with words before it, the rows would
+/// otherwise break in front of a match too long for what is left. `first_row` is how many characters the
+/// row holds by an average letter; the words before are cut further while the row's letters are wider.
+latex::search::Preview fit_to_first_row(const MatchRow& row, size_t first_row, float room,
+                                        const FirstRowWidth& width_of) {
     const size_t match_chars = utf8::char_count(slice(row.snippet, row.highlight));
-    const size_t word = match_word_chars(row.snippet, row.highlight);
-    const size_t before = std::min(first_row / 2, saturating_sub(first_row, word));
+    const size_t word = utf8::char_count(
+        row.snippet.substr(row.highlight.start, match_word_bytes(row.snippet, row.highlight)));
     const size_t total = utf8::char_count(row.snippet);
-    if (utf8::char_count(slice_to(row.snippet, row.highlight.start)) <= before)
-        return {row.snippet, row.highlight};
-    // Never more than the snippet holds, which `fit` would keep whole.
-    return latex::search::fit(row.snippet, row.highlight, std::min(2 * before + match_chars, total - 1));
+    size_t before = std::min(first_row / 2, saturating_sub(first_row, word));
+    const latex::search::Preview whole{row.snippet, row.highlight};
+    if (utf8::char_count(slice_to(row.snippet, row.highlight.start)) <= before && width_of(whole) <= room)
+        return whole;
+    for (;; --before) {
+        // Never more than the snippet holds, which `fit` would keep whole.
+        latex::search::Preview shown =
+            latex::search::fit(row.snippet, row.highlight, std::min(2 * before + match_chars, total - 1));
+        if (before == 0 || width_of(shown) <= room)
+            return shown;
+    }
 }
 
-Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace) {
+Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace,
+                  Context& context) {
     const ThemeColor& colors = theme().colors;
     // The line number leads the text, whose second row runs on below it, so that the narrow column keeps
     // its whole width for the words around the match.
     std::string text = fmt::format("{}{}", row.line + 1, number_gap);
     latex::search::Preview shown{row.snippet, row.highlight};
-    if (width > 0)
-        shown = fit_to_first_row(row, saturating_sub(fitting_chars(width), utf8::char_count(text)));
+    if (width > 0) {
+        const Font font = context.text_style().font();
+        const size_t word = match_word_bytes(row.snippet, row.highlight);
+        const auto width_of = [&](const latex::search::Preview& preview) {
+            const std::string first = text + preview.text.substr(0, preview.range.start + word);
+            return text_system().layout_uncached(first, hit_text_size, font).width;
+        };
+        shown = fit_to_first_row(row, saturating_sub(fitting_chars(width), utf8::char_count(text)),
+                                 text_room(width), width_of);
+    }
     const size_t number = text.size() - number_gap.size();
     const Range match = shown.range + text.size();
     text += shown.text;
@@ -106,8 +132,10 @@ Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Wor
     muted.color = colors.muted_foreground;
     HighlightStyle marked;
     marked.background_color = colors.warning_background.opacity(match_opacity);
+    // The list's text size, which a list item would otherwise set to its own.
     return ListItem(ElementId("hit", index))
         .h(px(row_height))
+        .text_size(px(hit_text_size))
         .on_click([workspace, path = row.path, range = row.range](const ClickEvent&, Context& window) {
             workspace.update(
                 [&](Workspace& self) { self.open_at(SharedString(path), JumpTarget(range), false, window); });
@@ -124,21 +152,21 @@ Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Wor
 
 Element results(const Panel& panel, WeakEntity<Workspace> workspace) {
     return uniform_list("search-results", panel.rows->size(),
-                        [rows = panel.rows, width = panel.width, workspace](Range range, Context&) {
+                        [rows = panel.rows, width = panel.width, workspace](Range range, Context& context) {
                             Elements built;
                             for (size_t index = range.start; index < range.end; ++index) {
                                 const ResultRow& row = (*rows)[index];
                                 if (const auto* file = std::get_if<FileRow>(&row))
                                     built.push_back(file_row(*file));
                                 else
-                                    built.push_back(
-                                        match_row(std::get<MatchRow>(row), index, *width, workspace));
+                                    built.push_back(match_row(std::get<MatchRow>(row), index, *width,
+                                                              workspace, context));
                             }
                             return built;
                         })
         .size_full()
         .px(4_px)
-        .text_size(14_px);
+        .text_size(px(hit_text_size));
 }
 
 Div options_row(const Panel& panel, Workspace& workspace, Context& context) {

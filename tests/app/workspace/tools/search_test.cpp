@@ -134,11 +134,13 @@ TEST_F(SearchTest, AMatchStartsInTheFirstRowOfItsHitAndEndsThereIfItFits) {
     add_file(
         "spectra.tex",
         "  The bound follows once we argue as in Theorem~\\ref{thm:spectralbound} and pass to the limit.\n"
-        "  The same estimate, now with the constant of \\eqref{eq:spectralradiusbound} in place of one.\n");
+        "  The same estimate, now with the constant of \\eqref{eq:spectralradiusbound} in place of one.\n" +
+            std::string(235, '\n') +
+            "  so that the functional is lower semicontinuous on every ball of the space.\n");
     dispatch(search::FindInProject{});
     flip(&latex::search::Query::regular_expression);
-    search_for("Theorem~\\\\ref\\{thm:s|radiusbound");
-    ASSERT_EQ(status(), "2 results in 1 file");
+    search_for("Theorem~\\\\ref\\{thm:s|radiusbound|semicontinuous");
+    ASSERT_EQ(status(), "3 results in 1 file");
 
     const auto marked_rows = [&](size_t hit) {
         // Below the row's padding of 2 pixels, each of its two rows of text is 18 high.
@@ -155,6 +157,10 @@ TEST_F(SearchTest, AMatchStartsInTheFirstRowOfItsHitAndEndsThereIfItFits) {
     const auto [short_first, short_second] = marked_rows(2);
     EXPECT_GT(short_first, 5 * 7 * 12);
     EXPECT_EQ(short_second, 0);
+    // So does a long word beside a line number of three digits, which leave the row little room.
+    const auto [wide_first, wide_second] = marked_rows(3);
+    EXPECT_GT(wide_first, 10 * 7 * 12);
+    EXPECT_EQ(wide_second, 0);
 }
 
 TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
