@@ -620,6 +620,50 @@ TEST(KeptBlocks, KeysAmongTheWordsOfALongParagraphTakeWhatFollowsTheEditAndGiveT
     }
 }
 
+// A dollar typed right after a formula of a long paragraph opens another beside it, as `$a$$b$`, and turns
+// every formula after it into text and the text into formulas, up to the paragraph's end; Backspace turns
+// them back. Typed and taken back again, at formulas near the start, the middle and the end, in LF and CRLF,
+// each view is the fresh one, and once each reading of the paragraph has been made, neither key reads the
+// paragraph again: each kind of reading goes on from the last of its kind, which holds that very text.
+TEST(KeptBlocks, ADollarTypedAfterAFormulaAndTakenBackAgainReadsNothingAfresh) {
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 8132 : 8131);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = long_paragraph(random, 40, feed), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        const auto readings = [&] {
+            std::vector<std::string> bytes;
+            for (const auto& reading : chunk.trees.readings)
+                bytes.push_back(reading ? reading->bytes : "-");
+            return bytes;
+        };
+        constexpr std::string_view formula = "$\\mu(E)$";
+        // The last one that another formula follows: after the last, the dollar would stand open.
+        const std::size_t last = text.rfind(formula, text.rfind('$') - formula.size());
+        for (const std::size_t open : {text.find(formula), text.find(formula, text.size() / 2), last}) {
+            ASSERT_NE(open, std::string::npos);
+            // Just past its closing dollar.
+            const std::size_t caret = open + formula.size();
+            const auto told = fmt::format("{} at {}", crlf ? "CRLF" : "LF", caret);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            std::vector<std::string> kept;
+            for (int round = 0; round < 3; ++round) {
+                text.insert(caret, "$");
+                ASSERT_NO_FATAL_FAILURE(
+                    chunk.view(caret + 1, fmt::format("{} typed, round {}", told, round)));
+                if (round > 0)
+                    EXPECT_EQ(readings(), kept) << told << " typed, round " << round;
+                text.erase(caret, 1);
+                ASSERT_NO_FATAL_FAILURE(
+                    chunk.view(caret, fmt::format("{} taken back, round {}", told, round)));
+                if (round > 0)
+                    EXPECT_EQ(readings(), kept) << told << " taken back, round " << round;
+                kept = readings();
+            }
+        }
+    }
+}
+
 // Letters typed into a word of a long paragraph, and taken away, leave its tree the last one edited: the walk
 // lists only the paragraph's nodes from the mark it goes on at, after most of them, up to a mark past the
 // word, takes what the last build placed from there, moved, up to its last mark, and each view is the fresh

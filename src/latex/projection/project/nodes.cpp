@@ -408,7 +408,17 @@ std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) 
 }  // namespace
 
 std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
-    std::size_t reading = 0;
+    // The grammar reads two formulas side by side, as `$a$$b$`, as a formula that holds a display: a text
+    // with such a pair is read only with them apart. Each kind of reading is read again from the last one of
+    // its kind, so a dollar typed after a formula and taken back again is read from the trees that stood
+    // before, not afresh over all that it turns into a formula and back.
+    std::optional<std::string> apart = formulas_apart(text);
+    // Where each kind keeps its tree: the text as written, the text with formulas apart, and the copies with
+    // keys read whole, one a pass.
+    constexpr std::size_t as_written = 0;
+    constexpr std::size_t with_formulas_apart = 1;
+    constexpr std::size_t with_keys_whole = 2;
+    std::size_t reading = apart ? with_formulas_apart : as_written;
     const auto read = [&](std::string_view bytes) {
         if (!trees) {
             return latex::parse(bytes);
@@ -416,32 +426,21 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
         if (trees->readings.size() <= reading) {
             trees->readings.resize(reading + 1);
         }
-        return latex::parse(bytes, trees->readings[reading++]);
+        return latex::parse(bytes, trees->readings[reading]);
     };
-    auto tree = read(text);
+    auto tree = read(apart ? std::string_view(*apart) : text);
     if (trees) {
-        trees->first_reading = tree && !tree->root().has_error();
-        trees->kept_before = trees->first_reading ? trees->readings[0]->kept_before : std::nullopt;
-        trees->kept_after = trees->kept_before ? trees->readings[0]->kept_after : 0;
+        trees->first_reading = !apart && tree && !tree->root().has_error();
+        trees->kept_before = trees->first_reading ? trees->readings[as_written]->kept_before : std::nullopt;
+        trees->kept_after = trees->kept_before ? trees->readings[as_written]->kept_after : 0;
     }
     if (!tree || !tree->root().has_error()) {
         return tree;
     }
-    std::string keyed;
-    // The grammar reads two formulas side by side, as `$a$$b$`, as a formula that holds a display.
-    if (auto apart = formulas_apart(text)) {
-        auto again = read(*apart);
-        if (!again) {
-            return tree;
-        }
-        tree = std::move(again);
-        if (!tree->root().has_error()) {
-            return tree;
-        }
-        keyed = std::move(*apart);
-    }
+    std::string keyed = apart ? std::move(*apart) : std::string();
+    reading = with_keys_whole;
     // Each pass reads whole the keys that the last one found cut; a pass that changes nothing ends it.
-    for (;;) {
+    for (;; ++reading) {
         bool changed = false;
         for (const auto rest : cut_key_rests(tree->root(), text)) {
             if (keyed.empty()) {

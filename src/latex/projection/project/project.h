@@ -59,8 +59,9 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text);
 /// around a key ends at its own brace too. Where the grammar cut a key short, the tree is that of a copy of
 /// the text in which the rest of the key is written in letters, byte for byte in place: every offset is the
 /// text's own, and nodes are read in the text itself. A key that runs past its line or holds a brace, a
-/// space or a command stays as the grammar reads it. With `trees`, each reading is parsed again from the
-/// last one's tree, which it then replaces.
+/// space or a command stays as the grammar reads it. A text that holds two formulas side by side, as
+/// `$a$$b$`, is read with them apart (`formulas_apart`). With `trees`, each reading is parsed again from the
+/// last tree of its kind, which it then replaces.
 std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees = nullptr);
 /// The name of a "generic_command" without its leading backslashes.
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text);
