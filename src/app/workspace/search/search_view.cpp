@@ -120,7 +120,9 @@ Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Wor
         const size_t word = match_word_bytes(row.snippet, row.highlight);
         const auto width_of = [&](const latex::search::Preview& preview) {
             const std::string first = text + preview.text.substr(0, preview.range.start + word);
-            return text_system().layout_uncached(first, hit_text_size, font).width;
+            const TextRun run{.len = first.size(), .font = font};
+            // Through the cache: each frame measures the rows in view again.
+            return text_system().layout_line(first, hit_text_size, {&run, 1})->width;
         };
         shown = fit_to_first_row(row, saturating_sub(fitting_chars(width), utf8::char_count(text)),
                                  text_room(width), width_of);
