@@ -87,18 +87,19 @@ size_t match_word_bytes(std::string_view snippet, Range match) {
 using FirstRowWidth = std::function<float(const latex::search::Preview& shown)>;
 
 /// `row` fitted so that the word of its match ends in the first row: with words before it, the rows would
-/// otherwise break in front of a match too long for what is left. `first_row` is how many characters the
-/// row holds by an average letter; the words before are cut further while the row's letters are wider.
+/// otherwise break in front of a match too long for what is left. The line is shown from its start when the
+/// match's word ends in the first row; else `first_row`, how many characters the row holds by an average
+/// letter, gives the words kept before the match, which are cut further while the row's letters are wider.
 latex::search::Preview fit_to_first_row(const MatchRow& row, size_t first_row, float room,
                                         const FirstRowWidth& width_of) {
     const size_t match_chars = utf8::char_count(slice(row.snippet, row.highlight));
     const size_t word = utf8::char_count(
         row.snippet.substr(row.highlight.start, match_word_bytes(row.snippet, row.highlight)));
     const size_t total = utf8::char_count(row.snippet);
-    size_t before = std::min(first_row / 2, saturating_sub(first_row, word));
     const latex::search::Preview whole{row.snippet, row.highlight};
-    if (utf8::char_count(slice_to(row.snippet, row.highlight.start)) <= before && width_of(whole) <= room)
+    if (width_of(whole) <= room)
         return whole;
+    size_t before = std::min(first_row / 2, saturating_sub(first_row, word));
     for (;; --before) {
         // Never more than the snippet holds, which `fit` would keep whole.
         latex::search::Preview shown =

@@ -130,6 +130,17 @@ TEST_F(SearchTest, AMatchAfterLongWordsShowsBesideALongLineNumber) {
     EXPECT_GT(marked_pixels(bounds_of(ElementId("hit", 1))), 5 * 7 * 12);
 }
 
+TEST_F(SearchTest, AHitShowsItsLineFromTheStartWhenItsMatchFitsBesideTheNumber) {
+    add_file("short.tex", "See \\ref{lem:a} and \\ref{lem:b} for the proof.\n");
+    dispatch(search::FindInProject{});
+    search_for("lem:a");
+    ASSERT_EQ(status(), "1 result in 1 file");
+
+    const std::vector<std::string> shown = texts();
+    EXPECT_NE(std::ranges::find(shown, "1\u00a0\u00a0See \\ref{lem:a} and \\ref{lem:b} for the proof."),
+              shown.end());
+}
+
 TEST_F(SearchTest, AMatchStartsInTheFirstRowOfItsHitAndEndsThereIfItFits) {
     add_file(
         "spectra.tex",
