@@ -73,9 +73,10 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
     return columns;
 }
 
-/// The lines that a new width wraps at once: those in view, and a page more each way, or in a text that keeps
-/// its offset, every line from its start. Below the first line in view they are counted among the lines
-/// shown, which folds can put thousands of lines apart.
+/// The lines that a new width wraps at once: those in view, and one more, or in a text that keeps its offset,
+/// every line from its start. They are counted among the lines shown, which folds can put thousands of lines
+/// apart. Lines scrolled into view before the rest is wrapped are wrapped as they come, a few at a frame, so
+/// that a window being resized wraps no more than it shows at each size.
 std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top) {
     if (!top)
         return std::nullopt;
@@ -83,9 +84,9 @@ std::optional<Range> lines_about_view(const InputDisplay& display, const std::op
     const auto page =
         saturating_cast<size_t>(display.input_bounds.height() / display.last_layout->line_height) + 1;
     size_t end = top->line;
-    for (size_t shown = 0; shown < 2 * page && end < map.wrapper().line_count(); ++shown)
+    for (size_t shown = 0; shown <= page && end < map.wrapper().line_count(); ++shown)
         end = map.next_visible_line(end);
-    return Range{keeps_offset(map) ? 0 : saturating_sub(top->line, page), end};
+    return Range{keeps_offset(map) ? 0 : top->line, end};
 }
 
 /// Wraps some of the rows that a new width left for later, while the view keeps its first line, or in a short

@@ -986,8 +986,8 @@ TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
     const DisplayMap& map = input->display().display_map;
     const size_t top = layout().buffer_line_range().start;
     const float top_before = layout().lines.front().top;
-    // The lines that a new width wraps at once: those in view and a page each way.
-    const size_t about_view = 3 * (600 / size_t(line_height) + 2);
+    // The lines that a new width wraps at once: those in view.
+    const size_t about_view = 600 / size_t(line_height) + 3;
     const auto frame = [&] {
         context().refresh();
         window().delegate.draw_frame();
@@ -999,13 +999,13 @@ TEST_F(TextElementTest, TheRowsLeftForLaterWaitUntilTheWidthHolds) {
     };
 
     // A drag: each width holds for two frames.
-    const size_t wrapped_before = map.wrapper().lines_wrapped();
     for (const float width : {380.0F, 350.0F, 320.0F, 300.0F, 280.0F, 250.0F}) {
+        const size_t wrapped = map.wrapper().lines_wrapped();
         to_width(width);
         frame();
         frame();
+        EXPECT_LE(map.wrapper().lines_wrapped() - wrapped, about_view) << width;
     }
-    EXPECT_LE(map.wrapper().lines_wrapped() - wrapped_before, 6 * about_view);
     EXPECT_TRUE(map.has_stale_rows());
     EXPECT_EQ(layout().buffer_line_range().start, top);
     EXPECT_FLOAT_EQ(layout().lines.front().top, top_before);
