@@ -373,6 +373,20 @@ void RowCache::retire(std::shared_ptr<const void> old) {
 }
 
 void RowCache::evict(projection::Projection& projection) {
+    // The rows of chunks that edits replaced go, however few rows there are: their ids never come back, and
+    // Enter and Backspace in a long paragraph, which part it and join it again, leave one such row of
+    // hundreds of lines at each pair of keys.
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (projection.index_of(entry->first)) {
+            ++entry;
+            continue;
+        }
+        retire(std::move(entry->second.built));
+        retire(std::move(entry->second.view));
+        if (entry->second.drawn)
+            retire(std::move(entry->second.drawn->look.built));
+        entry = entries_.erase(entry);
+    }
     if (rendered_ && rendered_->first < rendered_->second)
         evict_outside(projection, *rendered_);
 }

@@ -95,9 +95,9 @@ public:
     /// The rows asked for since `begin_pass`, as [first, end).
     std::optional<std::pair<std::size_t, std::size_t>> rendered() const { return rendered_; }
 
-    /// After the rows of a pass are laid out: with more than 160 rows or views, drops the views of the chunks
-    /// more than 64 rows away from those laid out (but the preamble's and those that hold the caret), and the
-    /// rows of every chunk that has no view.
+    /// After the rows of a pass are laid out: drops the rows of the chunks that are gone; with more than 160
+    /// rows or views, also the views of the chunks more than 64 rows away from those laid out (but the
+    /// preamble's and those that hold the caret), and the rows of every chunk that has no view.
     void evict(latex::projection::Projection& projection);
 
     /// While the list lays nothing out: drops the rows of the chunks before `first` and from `end` on, and

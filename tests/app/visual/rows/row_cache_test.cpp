@@ -272,6 +272,33 @@ TEST_F(RowCacheTest, RowsFarFromThoseLaidOutLoseTheirViewsAndEntries) {
     EXPECT_NE(row(36), nullptr);
 }
 
+TEST_F(RowCacheTest, RowsOfChunksThatEditsReplacedGoAtTheNextPass) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nFirst line of prose\nsecond line of it.\n"
+         "\n\\end{document}\n");
+    const auto sync_at = [&](std::size_t caret) {
+        doc.sync(++version, [&] { return source; }, At{caret}, At{caret}, false);
+    };
+    pass(0, doc.chunks().size());
+    ASSERT_EQ(rows_.size(), doc.chunks().size());
+    // As Enter and Backspace in a long paragraph do: the paragraph parts in two, each with a row of its own,
+    // and joins again, the second half's chunk gone for good.
+    const std::size_t cut = source.find("second");
+    for (int pair = 0; pair < 4; ++pair) {
+        source.insert(cut, "\n");
+        sync_at(cut + 1);
+        pass(0, doc.chunks().size());
+        rows_.evict(doc);
+        source.erase(cut, 1);
+        sync_at(cut);
+        pass(0, doc.chunks().size());
+        rows_.evict(doc);
+        EXPECT_EQ(rows_.size(), doc.chunks().size()) << pair;
+    }
+    for (std::size_t i = 0; i < doc.chunks().size(); ++i)
+        EXPECT_NE(row(i), nullptr) << i;
+}
+
 TEST(CommentRanges, EqualRangesAndColourChangeNothing) {
     CommentRanges comments;
     EXPECT_TRUE(comments.set({{At{1}, At{4}}, {At{8}, At{9}}}, rgb(0xffcc00).opacity(0.28F)));
