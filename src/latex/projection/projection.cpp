@@ -17,6 +17,7 @@
 #include <iterator>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace quorbin::latex::projection {
 
@@ -564,7 +565,7 @@ void Projection::sync_preamble(SyncResult& result) {
 void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     if (chunks_.empty()) {
         caret_chunks_.clear();
-        caches_->trees.clear();
+        os::drop_in_background(std::exchange(caches_->trees, {}));
         return;
     }
     const std::size_t start_chunk = chunk_at(from);
@@ -616,9 +617,20 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
         if (holds_position(chunk.caret) || chunk.raw)
             caret_chunks_.push_back(chunk.id);
     }
-    std::erase_if(caches_->trees, [&](const auto& entry) {
-        return std::ranges::find(caret_chunks_, entry.first) == caret_chunks_.end();
-    });
+    // The trees of a chunk that the caret left are let go of on the drop thread: that of a long paragraph is
+    // tens of thousands of nodes, and Enter or Backspace in one leaves the caret in another chunk at every
+    // key.
+    std::vector<ChunkTrees> left;
+    for (auto entry = caches_->trees.begin(); entry != caches_->trees.end();) {
+        if (std::ranges::find(caret_chunks_, entry->first) != caret_chunks_.end()) {
+            ++entry;
+            continue;
+        }
+        left.push_back(std::move(entry->second));
+        entry = caches_->trees.erase(entry);
+    }
+    if (!left.empty())
+        os::drop_in_background(std::move(left));
 }
 
 }  // namespace quorbin::latex::projection
