@@ -7,6 +7,7 @@
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "syntax/cursor.h"
 
 #include <algorithm>
 
@@ -376,33 +377,40 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text) {
 
 namespace {
 
-/// Where a key that the grammar cut short goes on to its "}", for each such key of the tree.
+/// Where a key that the grammar cut short goes on to its "}", for each such key of the tree. Only the nodes
+/// that hold an error are gone into: the thousands of nodes of a long paragraph with a dollar left open are
+/// stepped over one by one, and no list of them is made.
 std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) {
     std::vector<LocalRange> rests;
-    std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{root, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (!node.has_error() || depth >= max_nesting) {
-            continue;
-        }
-        const auto kind = node.kind();
-        const auto close = node.last_child();
-        if ((kind == "curly_group_label" || kind == "curly_group_label_list") && close &&
-            close->is_missing() && close->start() == close->end()) {
-            const auto from = end_of(node);
-            const auto brace = text.find('}', from.value());
-            if (brace != std::string_view::npos && brace != from.value() &&
-                slice(text, {from.value(), brace}).find_first_of("{\\%$#&[] \t\r\n") ==
-                    std::string_view::npos) {
-                rests.push_back({from, static_cast<Local>(brace)});
+    syntax::Cursor cursor(root);
+    std::uint32_t depth = 0;
+    for (;;) {
+        const auto node = cursor.node();
+        if (node.has_error()) {
+            const auto kind = node.kind();
+            const auto close = node.last_child();
+            if ((kind == "curly_group_label" || kind == "curly_group_label_list") && close &&
+                close->is_missing() && close->start() == close->end()) {
+                const auto from = end_of(node);
+                const auto brace = text.find('}', from.value());
+                if (brace != std::string_view::npos && brace != from.value() &&
+                    slice(text, {from.value(), brace}).find_first_of("{\\%$#&[] \t\r\n") ==
+                        std::string_view::npos) {
+                    rests.push_back({from, static_cast<Local>(brace)});
+                }
+            }
+            if (depth + 1 < max_nesting && cursor.to_first_child()) {
+                ++depth;
+                continue;
             }
         }
-        for (const auto child : node.children()) {
-            pending.emplace_back(child, depth + 1);
+        while (depth == 0 || !cursor.to_next_sibling()) {
+            if (depth == 0 || !cursor.to_parent()) {
+                return rests;
+            }
+            --depth;
         }
     }
-    return rests;
 }
 
 }  // namespace
