@@ -350,6 +350,10 @@ public:
     void escape(Context& window);
     void enter(bool secondary, bool line_break, Context& window);
     void cut(Context& window);
+    void select_all();
+    /// What typing, deleting, cutting or pasting replaces: the whole file while the selection is still the
+    /// one Select All left, else the active selection.
+    Range edited_range() const;
     void delete_at(bool forward, bool by_word, Context& window);
     /// After a deletion: remembers where `edit` left the caret, when that was in blanks that the caret was
     /// then shown past.
@@ -586,6 +590,14 @@ public:
         std::size_t from = 0;
     };
     std::vector<Entered> entered;
+    /// The selection that Select All left, at the source's generation then. Its ends lie on the first and
+    /// the last letter shown, but it stands for the whole file that was asked for, which what replaces it
+    /// takes: the markup hidden before and after the text shown goes too.
+    struct AllSelected {
+        std::uint64_t generation = 0;
+        Range shown;
+    };
+    std::optional<AllSelected> all_selected;
     /// Where a deletion left the caret, in blanks hidden before the text that follows, as a first word taken
     /// from an item or a paragraph leaves its blank: the caret shows at `shown`, the start of that text, and
     /// what is typed there with the source's generation still `generation` goes in at `left`, before the

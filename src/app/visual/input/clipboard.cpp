@@ -116,7 +116,7 @@ std::optional<latex::editing::Edit> pasted_html(const latex::projection::Project
 namespace quorbin::application::visual::editor {
 
 bool VisualEditor::copy() {
-    const Range selection = source->selections().active_range();
+    const Range selection = edited_range();
     if (selection.empty())
         return false;
     std::string fragment = latex::rules::balance::fragment(projection, selection.start, selection.end);
@@ -138,7 +138,7 @@ void VisualEditor::paste_item(const ClipboardItem& item, bool plain, Context& wi
     if (!item.text)
         return;
     sync(SyncReason::Internal);
-    const Range selection = source->selections().active_range();
+    const Range selection = edited_range();
     // A fragment copied here goes back in as the source it was.
     const bool as_source = plain || copied == item.text;
     apply(latex::rules::pasted_text(projection, selection, *item.text, as_source), window);
@@ -148,7 +148,7 @@ void VisualEditor::rich_paste(Context& window) {
     last_key_at = now();
     hover.close();
     sync(SyncReason::Internal);
-    const Range selection = source->selections().active_range();
+    const Range selection = edited_range();
     // Its fallbacks to the plain paste take this item rather than reading the clipboard again.
     const auto item = app().read_clipboard();
     if (!item)

@@ -149,9 +149,9 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
         return;
     }
     key_activity();
-    const auto& active = source->selections().active();
-    const std::size_t start = active.start;
-    const std::size_t end = active.end;
+    const Range chosen = edited_range();
+    const std::size_t start = chosen.start;
+    const std::size_t end = chosen.end;
     // Over a selection that cuts a construct in two, Enter only takes the selection out.
     const bool cuts = rules::keys::enter_only_takes_out(projection, start, end);
     const auto edit = cuts ? rules::balance::replace_balanced(projection, start, end, "")
@@ -183,8 +183,21 @@ void VisualEditor::cut(Context& window) {
     key_activity();
     if (!copy())
         return;
-    const auto& active = source->selections().active();
-    apply(rules::keys::taken_away(projection, active.start, active.end), window);
+    const Range taken = edited_range();
+    apply(rules::keys::taken_away(projection, taken.start, taken.end), window);
+}
+
+void VisualEditor::select_all() {
+    select(0, source->text().size(), CaretIntent::keep());
+    all_selected = AllSelected{source->text_generation(), source->selections().active_range()};
+}
+
+Range VisualEditor::edited_range() const {
+    const Range active = source->selections().active_range();
+    if (all_selected && !active.empty() && all_selected->shown == active &&
+        all_selected->generation == source->text_generation())
+        return {0, source->text().size()};
+    return active;
 }
 
 void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
@@ -223,10 +236,11 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
     }
     // A caret that no leaf owns, as one kept where an item's text begins above a blank line, shows at the
     // stop after it: Delete takes what follows there, and not only the hidden markup up to it.
+    const Range chosen = edited_range();
     const std::size_t caret =
-        forward && active.empty() ? projection.stop(At{active.start}, true).value() : active.start;
+        forward && chosen.empty() ? projection.stop(At{chosen.start}, true).value() : chosen.start;
     const auto edit =
-        rules::keys::delete_at(projection, caret, std::max(caret, active.end), forward, by_word);
+        rules::keys::delete_at(projection, caret, std::max(caret, chosen.end), forward, by_word);
     if (!edit)
         return;
     // What only takes away the character at the caret, or the chip or break that stands there, joins the
@@ -320,8 +334,7 @@ Div VisualEditor::on_keys(Div element) {
     listen<input::MovePageDown>(element, this, [](E& e) { e.page(true, false); });
     listen<ui::SelectPageUp>(element, this, [](E& e) { e.page(false, true); });
     listen<ui::SelectPageDown>(element, this, [](E& e) { e.page(true, true); });
-    listen<input::SelectAll>(element, this,
-                             [](E& e) { e.select(0, e.source->text().size(), CaretIntent::keep()); });
+    listen<input::SelectAll>(element, this, [](E& e) { e.select_all(); });
     listen<input::Escape>(element, this, [](E& e, Context& window) { e.escape(window); });
     // Editing.
     listen<input::Backspace>(element, this, [](E& e, Context& window) { e.delete_at(false, false, window); });

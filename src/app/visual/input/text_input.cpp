@@ -192,7 +192,7 @@ void VisualEditor::take_left_in_blanks() {
 void VisualEditor::type_text(std::string_view typed, Context& window) {
     take_left_in_blanks();
     const auto marked = source->marked_range();
-    const Range selection = source->selections().active_range();
+    const Range selection = edited_range();
     const auto in_prose = rules::special::in_prose(projection, marked.value_or(selection), typed);
     const std::string_view text = in_prose ? std::string_view(*in_prose) : typed;
 
@@ -206,6 +206,8 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
             over = rules::types_over(*edit, text);
             if (!over)
                 return apply_typed(*edit, window);
+        } else if (selection != source->selections().active_range()) {
+            over = selection;
         } else {
             auto_close = rules::brace::pairs_brace(projection, selection, text);
         }

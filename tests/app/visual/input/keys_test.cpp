@@ -45,6 +45,31 @@ TEST_F(VisualKeys, TheDocumentsStartIsTheBodysFirstStop) {
     EXPECT_EQ(editor->goal, motion::Goal::column(12));
 }
 
+// Select All asks for the whole file; its ends then lie on the first and the last letter shown, inside a
+// chapter's title and before the end of the proof that closes the file. What replaces it takes the whole
+// file, where it kept the title's braces and the proof around the new text; a selection moved since, even
+// one key's worth, keeps the markup it cuts.
+TEST_F(VisualKeys, SelectAllThenTypingOrDeletingReplacesTheWholeFile) {
+    const std::string chapter =
+        "\\chapter{Weak}\\label{ch:1}\r\n\r\nText $x$.\r\n\\begin{proof}\r\nBy \\ref{a}.\r\n\\end{proof}\r\n";
+    open_paper(chapter);
+    dispatch(input::SelectAll{});
+    ASSERT_LT(0u, selection().start);
+    act([](VisualEditor& self, Context& window) { self.type_text("x", window); });
+    EXPECT_EQ(value(), "x");
+    undo();
+    EXPECT_EQ(value(), chapter);
+    dispatch(input::SelectAll{});
+    dispatch(input::Backspace{});
+    EXPECT_EQ(value(), "");
+    undo();
+    EXPECT_EQ(value(), chapter);
+    dispatch(input::SelectAll{});
+    dispatch(tamsi::base::SelectLeft{});
+    act([](VisualEditor& self, Context& window) { self.type_text("x", window); });
+    EXPECT_EQ(value(), "\\chapter{}x\r\n\\begin{proof}\r\n.\r\n\\end{proof}\r\n");
+}
+
 // The preamble's row stands above the body's first stop: going to the start from far below shows that row
 // whole, not cut by the top of the view, with Shift too.
 TEST_F(VisualKeys, GoingToTheStartShowsTheTopAndThePreamble) {
