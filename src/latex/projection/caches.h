@@ -43,6 +43,10 @@ struct Projection::Caches {
     std::optional<DisplayNumbers> display_numbers;
     /// Of the chunks that hold the caret, which are those typed into: the trees of their last views.
     std::unordered_map<ChunkId, ChunkTrees> trees;
+    /// The trees of the chunks that the caret left at the last sync, let go of once the views that the sync
+    /// asked for are built: freeing one on the drop thread while the view of the chunk that the caret came
+    /// into is being parsed has the two threads take turns at the parsers' heap.
+    std::vector<ChunkTrees> left_trees;
     /// The preamble chunk last read for a bibliography resource, and whether it names one.
     std::optional<std::pair<ChunkSpan, bool>> own_bibliography;
 };

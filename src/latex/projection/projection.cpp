@@ -94,6 +94,8 @@ ChunkInput Projection::input(const Chunk& chunk) const {
 SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to,
                             bool hold) {
     SyncResult result;
+    // Those that a sync outside of `settle` left.
+    drop_left_trees();
     if (synced_ != version) {
         // Asked before the version moves, so that it can tell what changed since the last one. An account
         // that does not fit the text last synced is asked for again with no version synced, as for the whole
@@ -157,6 +159,7 @@ Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit
         shown = place(shown.first, shown.second);
     }
     std::tie(settled.from, settled.to) = shown;
+    drop_left_trees();
     return settled;
 }
 
@@ -617,20 +620,22 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
         if (holds_position(chunk.caret) || chunk.raw)
             caret_chunks_.push_back(chunk.id);
     }
-    // The trees of a chunk that the caret left are let go of on the drop thread: that of a long paragraph is
-    // tens of thousands of nodes, and Enter or Backspace in one leaves the caret in another chunk at every
-    // key.
-    std::vector<ChunkTrees> left;
+    // The trees of a chunk that the caret left are let go of on the drop thread once the views are built:
+    // that of a long paragraph is tens of thousands of nodes, and Enter or Backspace in one leaves the caret
+    // in another chunk at every key.
     for (auto entry = caches_->trees.begin(); entry != caches_->trees.end();) {
         if (std::ranges::find(caret_chunks_, entry->first) != caret_chunks_.end()) {
             ++entry;
             continue;
         }
-        left.push_back(std::move(entry->second));
+        caches_->left_trees.push_back(std::move(entry->second));
         entry = caches_->trees.erase(entry);
     }
-    if (!left.empty())
-        os::drop_in_background(std::move(left));
+}
+
+void Projection::drop_left_trees() {
+    if (!caches_->left_trees.empty())
+        os::drop_in_background(std::exchange(caches_->left_trees, {}));
 }
 
 }  // namespace quorbin::latex::projection

@@ -425,6 +425,8 @@ private:
     follow_displays(const SyncResult& result, std::span<const ChunkSpan> added, std::ptrdiff_t shift) const;
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);
+    /// Hands the trees that `sync_caret` let go of to the drop thread.
+    void drop_left_trees();
     void scan_bibliography(SyncResult& result);
     /// Keeps the theorem numbers over an edit that `result` tells: those `followed` in place of the replaced
     /// chunks' own, or none there until the chunks from there on are counted again.
