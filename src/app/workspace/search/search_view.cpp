@@ -37,6 +37,8 @@ constexpr float row_height = text_line_height * hit_lines + 4;
 // No-break spaces: the text is never parted from its line number, which a match too long for the first row
 // could otherwise follow only on the second.
 constexpr std::string_view number_gap = "\u00a0\u00a0";
+constexpr std::string_view ellipsis = "\u2026";
+constexpr std::string_view word_joiner = "\u2060";
 constexpr float match_opacity = 0.4F;
 constexpr float hit_text_size = 14;
 
@@ -99,12 +101,24 @@ latex::search::Preview fit_to_first_row(const MatchRow& row, size_t first_row, f
     const latex::search::Preview whole{row.snippet, row.highlight};
     if (width_of(whole) <= room)
         return whole;
-    size_t before = std::min(first_row / 2, saturating_sub(first_row, word));
-    for (;; --before) {
+    const auto kept_before = [&](size_t before) {
         // Never more than the snippet holds, which `fit` would keep whole.
         latex::search::Preview shown =
             latex::search::fit(row.snippet, row.highlight, std::min(2 * before + match_chars, total - 1));
-        if (before == 0 || width_of(shown) <= room)
+        // An ellipsis right before the match stays with it: the rows would break after it and send a match
+        // that does not fit beside it to the second row.
+        if (shown.range.start == ellipsis.size() && shown.text.starts_with(ellipsis)) {
+            shown.text.insert(ellipsis.size(), word_joiner);
+            shown.range = shown.range + word_joiner.size();
+        }
+        return shown;
+    };
+    // The ellipsis that says the line was cut before the match always stays, also beside a word that runs
+    // past the first row whatever stands before it, as the rest of a line with no blank.
+    for (size_t before = std::max<size_t>(1, std::min(first_row / 2, saturating_sub(first_row, word)));;
+         --before) {
+        latex::search::Preview shown = kept_before(before);
+        if (before == 1 || width_of(shown) <= room)
             return shown;
     }
 }

@@ -141,6 +141,26 @@ TEST_F(SearchTest, AHitShowsItsLineFromTheStartWhenItsMatchFitsBesideTheNumber) 
               shown.end());
 }
 
+// A match whose word is the rest of a long line, with no blank after it, cannot end in the first row with
+// its word: the words cut before it still leave the ellipsis that says so, where the line read as though
+// it began with the match.
+TEST_F(SearchTest, AHitCutBeforeItsMatchBeginsWithAnEllipsis) {
+    add_file("styles.tex", std::string(162, '\n') + "\\newtheorem{theorem}{Theorem}[section]\n");
+    dispatch(search::FindInProject{});
+    search_for("theorem");
+    ASSERT_EQ(status(), "3 results in 1 file");
+    size_t hits = 0;
+    for (const std::string& text : texts()) {
+        if (!text.starts_with("163\u00a0\u00a0"))
+            continue;
+        ++hits;
+        EXPECT_TRUE(text.starts_with("163\u00a0\u00a0\\newtheorem") ||
+                    text.starts_with("163\u00a0\u00a0\u2026"))
+            << text;
+    }
+    EXPECT_EQ(hits, 3u);
+}
+
 TEST_F(SearchTest, AMatchStartsInTheFirstRowOfItsHitAndEndsThereIfItFits) {
     add_file(
         "spectra.tex",
