@@ -9,7 +9,11 @@
 // Prints one JSON object: the processor time (all threads, and the main thread alone) of the window in which
 // the first letters were typed, per key, and that of the letters typed once idle, alone and with what they
 // cost until the program is idle again; when the background work
-// after the open went quiet, and the processor time until then; and the resident memory over time.
+// after the open went quiet, and the processor time until then; and the resident memory over time. With
+// PROBE_VISUAL set, the keys are typed in the visual editor, which it switches to once at the line. The keys
+// are counted apart from PROBE_COUNT_FROM ms after the first paint (or, with none, from when this open went
+// quiet): the processor time from the first key up to then and from then until idle, and how many keys came
+// before it.
 #include <X11/Xlib.h>
 #include <X11/XWDFile.h>
 #include <X11/extensions/XTest.h>
@@ -137,6 +141,22 @@ struct Probe {
     }
     return -1;
   }
+  // The same, found afterwards among the samples taken: the start of the first three seconds, from `from`,
+  // in which the program spent almost no processor time; or -1.
+  double quiet_since(double from) const {
+    for (auto start = samples.begin(); start != samples.end(); ++start) {
+      if (start->at < from) continue;
+      const auto end = std::find_if(start, samples.end(), [&](const Sample& s) { return s.at >= start->at + idle_window_ms; });
+      if (end == samples.end()) break;
+      if (end->process - start->process < idle_cpu_ms) return start->at;
+    }
+    return -1;
+  }
+  // The first sample at or after `at`, or the last.
+  const Sample& at(double at) const {
+    const auto found = std::ranges::find_if(samples, [&](const Sample& s) { return s.at >= at; });
+    return found == samples.end() ? samples.back() : *found;
+  }
 };
 
 }  // namespace
@@ -190,8 +210,10 @@ int main(int argc, char** argv) {
   const auto go_to = [](int line) {
     return "xdotool key ctrl+l sleep 0.1 type " + std::to_string(line) + " && xdotool sleep 0.1 key Return";
   };
-  const std::string to_line =
+  std::string to_line =
       line > 0 ? go_to(line + 15) + " && " + go_to(line) + " sleep 0.1 key End" : "xdotool key ctrl+End Up Up Up End";
+  // With PROBE_VISUAL, the keys go to the visual editor, which the caret's place is taken to.
+  if (const char* visual = std::getenv("PROBE_VISUAL"); visual && *visual) to_line += " && xdotool key ctrl+alt+v sleep 0.2";
   if (std::system(to_line.c_str()) != 0) std::fputs("xdotool failed\n", stderr);
   // With no keys, the window is measured all the same, for what the open costs in it. The keys start once
   // the caret is in place, one every 150 ms from then, never in a burst to catch up.
@@ -200,12 +222,25 @@ int main(int argc, char** argv) {
   if (keys > 0) type(from);
   else probe.until(from + window_keys * key_gap_ms);
   const Sample typed = probe.sample();
-  const double idle = probe.idle_after(typed.at, 180'000);
+  const double settled = probe.idle_after(typed.at, 180'000);
   const Sample quiet = probe.sample();
   // What the program spends while idle (the caret blinks), per ms, over the quiet window that ended the open.
-  const Sample& at_idle = *std::ranges::find_if(probe.samples, [&](const Sample& s) { return s.at >= idle; });
-  const double idle_rate = quiet.at > at_idle.at ? (quiet.process - at_idle.process) / (quiet.at - at_idle.at) : 0;
+  const Sample at_settled = probe.at(settled);
+  const double idle_rate = quiet.at > at_settled.at ? (quiet.process - at_settled.process) / (quiet.at - at_settled.at) : 0;
+  // Typed into, the program is idle once the follow-ups of the last key are done; left alone, once the work of
+  // the open is, which on a book is long before the window of the keys ends.
+  const double idle = keys > 0 ? settled : probe.quiet_since(before.at);
+  // The keys are counted from the moment that the open of the pair left alone went quiet (COUNT_FROM, or this
+  // open's own when it is the one left alone). Before it, the work of the open itself, seconds of processor
+  // time over many threads, varied by more from open to open than all the keys cost; after it, the two opens
+  // differ by what the keys brought, the follow-ups of those typed before it included.
+  const char* count_from_text = std::getenv("PROBE_COUNT_FROM");
+  const double count_from = count_from_text && *count_from_text ? std::atof(count_from_text) : std::max(idle, before.at);
+  const Sample at_count = probe.at(std::max(count_from, before.at));
+  int keys_before_count = 0;
+  while (keys_before_count < keys && from + keys_before_count * key_gap_ms < at_count.at) ++keys_before_count;
   Sample quiet_typed = quiet, quiet_settled = quiet;
+  double quiet_settle = 0;
   if (keys > 0) {
     type(quiet.at + 200);
     quiet_typed = probe.sample();
@@ -213,7 +248,8 @@ int main(int argc, char** argv) {
     // checks, the save and the rest, which the letters of the first seconds are measured with too. The time
     // after the typing, up to the end of the next quiet window, counts less what the program spends idle in as
     // long (the caret blinks), as the quiet window before the typing measured it.
-    if (probe.idle_after(quiet_typed.at, quiet_typed.at + 180'000) >= 0) {
+    if (const double again = probe.idle_after(quiet_typed.at, quiet_typed.at + 180'000); again >= 0) {
+      quiet_settle = again - quiet_typed.at;
       const Sample settled = probe.samples.back();
       quiet_settled = settled;
       quiet_settled.process -= idle_rate * (settled.at - quiet_typed.at);
@@ -239,14 +275,16 @@ int main(int argc, char** argv) {
               R"("idle_ms":%.0f,"cpu_to_idle_ms":%.0f,"quiet_cpu_ms_per_key":%.1f,"quiet_main_cpu_ms_per_key":%.1f,)"
               R"("quiet_cpu_to_idle_ms_per_key":%.1f,"idle_cpu_ms_per_s":%.2f,"quiet_at_ms":%.0f,)"
               R"("window_main_faults_per_key":%.1f,"quiet_main_faults_per_key":%.1f,)"
-              R"("rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_high_water_mb":%.0f,)"
+              R"("count_from_ms":%.0f,"keys_before_count":%d,"cpu_first_key_to_count_ms":%.0f,"cpu_count_to_idle_ms":%.0f,)"
+              R"("quiet_settle_ms":%.0f,"rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_high_water_mb":%.0f,)"
               R"("rss_each_second_mb":[%s]})" "\n",
               probe.painted - start, keys, (typed.process - before.process) / per, (typed.main - before.main) / per, idle,
               quiet.process - probe.samples.front().process,
               keys > 0 ? (quiet_typed.process - quiet.process) / keys : 0.0,
               keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0,
               keys > 0 ? (quiet_settled.process - quiet.process) / keys : 0.0, idle_rate * 1000, quiet.at,
-              (typed.faults - before.faults) / per, keys > 0 ? (quiet_typed.faults - quiet.faults) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
+              (typed.faults - before.faults) / per, keys > 0 ? (quiet_typed.faults - quiet.faults) / keys : 0.0,
+              at_count.at, keys_before_count, at_count.process - before.process, quiet.process - at_count.process, quiet_settle, typed.rss, quiet.rss, quiet_typed.rss, peak,
               high_water, memory.c_str());
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   end_program(pid, argv[5]);
