@@ -298,17 +298,23 @@ private:
                 kept.again->drawing->again_laid_out_ = inner->last.surroundings.laid_out;
             }
         }
+        // A drawing copied to another place is copied whole: one inside it drawn again would stand where it
+        // last stood.
+        if (offset_ != Point{} &&
+            std::ranges::any_of(inner_, [](const Inner& inner) { return inner.again != nullptr; }))
+            return false;
         return outside == 0;
     }
 
     /// Whether a drawing that only stands elsewhere now, as an item of a list does below a line added above
-    /// it, can be copied to its new place as it is: of its size, layout and text style, with no kept drawing
-    /// or deferred draw inside it, holding nothing that knows where it was drawn, and moved by whole device
-    /// pixels. What it painted was cut to its mask: the copy shows what a drawing afresh would if the mask
-    /// moved with it, as the box of an item's text does, or if, in a mask that stayed, it lay inside it with
-    /// room around it. One out of its mask both then and now, as an item far below the view, painted nothing
-    /// and would paint nothing, and its hitboxes cannot be hovered: the mouse listeners that hear only over
-    /// them stay unheard.
+    /// it, can be copied to its new place as it is: of its size, layout and text style, with no deferred draw
+    /// inside it, holding nothing that knows where it was drawn, and moved by whole device pixels. The kept
+    /// drawings inside it, as those of a list inside the item, move with it when none is drawn again. What it
+    /// painted was cut to its mask: the copy shows what a drawing afresh would if the mask moved with it, as
+    /// the box of an item's text does, or if, in a mask that stayed, it lay inside it with room around it.
+    /// One out of its mask both then and now, as an item far below the view, painted nothing and would paint
+    /// nothing, and its hitboxes cannot be hovered: the mouse listeners that hear only over them stay
+    /// unheard.
     bool can_move(const Window& window, const Drawing& last) const {
         const Surroundings& was = last.surroundings;
         const Surroundings& now = now_.surroundings;
@@ -321,7 +327,11 @@ private:
                    std::abs(one.height() - other.height()) < error;
         };
         if (was.bounds.size != now.bounds.size || !alike(was.laid_out, now.laid_out) ||
-            was.text_style != now.text_style || !last.inside.empty() || !last.deferred.empty())
+            was.text_style != now.text_style)
+            return false;
+        bool deferred = false;
+        for_each_deferred(last, [&](const KeptDeferred&) { deferred = true; });
+        if (deferred)
             return false;
         const Scene& shown = window.shown.scene;
         const float scale = shown.scale_factor();
@@ -492,10 +502,20 @@ private:
     }
 
     /// Readies a kept drawing copied with this one for the next frame, as if it had drawn itself: it and
-    /// those inside it are drawn again if what they show hovered changed.
+    /// those inside it are drawn again if what they show hovered changed. Copied to another place, it stands
+    /// there, as far on as this one, in the mask that it is copied into: that of this one where it lay in
+    /// this one's, else its own moved with it. It is drawn again there while the copy around it is copied.
     void follow_copy(const Window& window, Cache& cache) const {
         Drawing& drawing = cache.last;
         drawing.frame = now_.frame;
+        if (offset_ != Point{}) {
+            const Bounds& was = cache_->last.surroundings.content_mask;
+            const Bounds& now = now_.surroundings.content_mask;
+            Surroundings& moved = drawing.surroundings;
+            moved.bounds.origin = moved.bounds.origin + offset_;
+            moved.content_mask =
+                moved.content_mask == was ? now : (moved.content_mask + offset_).intersect(now);
+        }
         if (hovered_hitboxes(window, drawing) != drawing.hovered)
             cache.redraw_token.notify();
         for (Cache* inner : drawing.inside)

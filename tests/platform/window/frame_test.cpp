@@ -1408,5 +1408,76 @@ TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedToItsNewPlaceAndShowsWhatItWouldD
     }
 }
 
+TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedWithTheCachedViewsInsideItWhichDrawAgainWhereTheyStandNow) {
+    // Rows of two cells each, every one a cached view, under a gap that grows: each row stands lower and is
+    // copied there whole; a cell drawn again afterwards, while its row is copied, draws in its new place.
+    constexpr int count = 6;
+    std::vector<int> tones(2 * count, 1);
+    std::vector<Entity<FunctionView>> cells;
+    for (int cell = 0; cell < 2 * count; ++cell) {
+        cells.push_back(view_of([&tones, cell](Context&) -> Element {
+            return div().size_full().bg(rgb(0x203040 * tones[cell] + 0x10 * cell & 0xffffff));
+        }));
+    }
+    std::vector<Entity<FunctionView>> rows;
+    for (int row = 0; row < count; ++row) {
+        rows.push_back(view_of([&cells, row](Context&) -> Element {
+            return h_flex()
+                .size_full()
+                .bg(rgb(0xffffff))
+                .child(cached(cells[2 * row], Style().w(40_px).h(20_px).layout))
+                .child(div().w(px(4.0F + 3 * row)).h(20_px))
+                .child(cached(cells[2 * row + 1], Style().w(40_px).h(20_px).layout));
+        }));
+    }
+    show([&](Context&) {
+        auto column = v_flex().w_full().h(300_px).pl(10_px).pr(10_px).overflow_hidden().bg(rgb(0xeeeeee));
+        column.child(div().w_full().h(px(static_cast<float>(number->value))).shrink(0));
+        for (const auto& row : rows)
+            column.child(cached(row, Style().w_full().h(30_px).shrink(0).layout));
+        return div().size_full().child(std::move(column));
+    });
+    number.update(&Number::set, 10);
+    settle();
+    const Bounds window_area{{0, 0}, {400, 400}};
+    const auto afresh = [&] {
+        update([&](Context&) {
+            for (const auto& row : rows)
+                row.notify();
+            for (const auto& cell : cells)
+                cell.notify();
+        });
+        settle();
+        return colors_in(window_area);
+    };
+    const auto drawn_of = [&](const std::vector<Entity<FunctionView>>& views) {
+        const std::vector<ElementId>& afresh = Window::of(context()).shown.drawn_afresh;
+        return std::ranges::count_if(views, [&](const Entity<FunctionView>& view) {
+            return std::ranges::find(afresh, cached_view_id(view)) != afresh.end();
+        });
+    };
+    int tone = 1;
+    for (const int gap : {40, 70, 25}) {
+        SCOPED_TRACE(gap);
+        number.update(&Number::set, gap);
+        settle();
+        // Each row lay wholly in the box and lies there again: none of them, and none of their cells, is
+        // drawn again.
+        EXPECT_EQ(drawn_of(rows) + drawn_of(cells), 0);
+        const auto moved = colors_in(window_area);
+        EXPECT_TRUE(moved == afresh());
+        // A cell of a row that moved, drawn again while the drawing around it is copied.
+        number.update(&Number::set, gap + 5);
+        settle();
+        tones[7] = ++tone;
+        update([&](Context&) { cells[7].notify(); });
+        settle();
+        EXPECT_EQ(drawn_of(rows), 0);
+        EXPECT_EQ(drawn_of(cells), 1);
+        const auto drawn_again = colors_in(window_area);
+        EXPECT_TRUE(drawn_again == afresh());
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::test
