@@ -427,6 +427,45 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
     return draw_anew(drawn, std::move(look), nodes, moved, stamp);
 }
 
+void BlockDrawings::move_leaves(BlockDrawing& drawn, LeafKey moved) {
+    BlockLook& look = drawn.state->look;
+    for (LeafKey& leaf : look.leaves)
+        leaf += moved;
+    for (auto& [leaf, colours] : look.foreground)
+        leaf += moved;
+    move_keys(look.backgrounds, moved);
+    move_keys(drawn.last.geometry, moved);
+}
+
+void BlockDrawings::move_leaves(const std::shared_ptr<const BlockNode>& list, LeafKey moved,
+                                const std::shared_ptr<const text::NodeContext>& nodes) {
+    // The blocks of the list's items, in the order in which `render_list` hands them to be drawn: the list
+    // is equal to the one drawn, and so are they, one by one.
+    const auto* blocks = list->as<text::ListBlock>();
+    if (!blocks)
+        return;
+    std::size_t index = 0;
+    for (const BlockNode& child : blocks->children) {
+        const auto* item = child.as<text::ListItem>();
+        if (!item)
+            continue;
+        for (const BlockNode& block : item->children) {
+            if (block.is_invisible())
+                continue;
+            if (index < blocks_.size() && blocks_[index] && blocks_[index]->view) {
+                BlockDrawing& drawn = *blocks_[index];
+                move_leaves(drawn, moved);
+                // The node of the present build, not of the one it was drawn from.
+                drawn.state->look.node = std::shared_ptr<const BlockNode>(list, &block);
+                drawn.state->nodes = nodes;
+                if (!drawn.state->inside->empty())
+                    drawn.state->inside->move_leaves(drawn.state->look.node, moved, nodes);
+            }
+            ++index;
+        }
+    }
+}
+
 Element BlockDrawings::draw_anew(const std::shared_ptr<BlockDrawing>& drawn, BlockLook look,
                                  const std::shared_ptr<const text::NodeContext>& nodes, LeafKey moved,
                                  std::uint64_t stamp) {
@@ -460,9 +499,10 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         if (!drawn.view || !drawn.last.height || around.width <= 0 ||
             !drawn_before(drawn.last.frame, frame, context))
             return false;
-        // The drawings inside one moved to other leaves would tell of the leaves they drew.
+        // The drawings inside it are taken with it. Those of the items of a list, as one in a list's item,
+        // are moved to its leaves with it; those inside another block would tell of the leaves they drew.
         const BlockDrawings& inside = *drawn.state->inside;
-        if (moved != 0 ? !inside.empty() : !inside.all_measured())
+        if (!inside.all_measured() || (moved != 0 && !inside.moves_with(*node)))
             return false;
         ++compared_;
         return looks_as(drawn.state->look, id, *node, position, options, *nodes, backgrounds, around, moved);
@@ -475,12 +515,9 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         // now, and its leaves lie where they lay, under their present keys.
         look.node = std::move(node);
         if (moved != 0) {
-            for (LeafKey& leaf : look.leaves)
-                leaf += moved;
-            for (auto& [leaf, colours] : look.foreground)
-                leaf += moved;
-            move_keys(look.backgrounds, moved);
-            move_keys(drawn.last.geometry, moved);
+            move_leaves(drawn, moved);
+            if (!state.inside->empty())
+                state.inside->move_leaves(look.node, moved, nodes);
             state.nodes = nodes;
         }
         drawn.stamp = 0;
@@ -528,16 +565,46 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         return again(moved_);
     std::shared_ptr<BlockDrawing>* const here =
         index < last_.size() && last_[index] ? &last_[index] : nullptr;
+    std::vector<LeafKey> leaves = leaves_of(*node);
+    const auto was = [&]() -> const std::vector<LeafKey>* {
+        return here && (*here)->view && !(*here)->state->look.leaves.empty() && !leaves.empty()
+                   ? &(*here)->state->look.leaves
+                   : nullptr;
+    };
+    // A list edited inside, which starts where it started, is the one drawn in the drawing of its place: no
+    // block after it draws that one's leaves.
+    const bool same_list = was() && node->is<text::ListBlock>() &&
+                           (*here)->state->look.node->is<text::ListBlock>() &&
+                           was()->front() == leaves.front();
     // Drawn anew in the drawing of its place, which keeps what its elements keep, unless the edit moved
     // leaves: that one may be what a block after it draws. An edit makes or takes one or two blocks; past
-    // those, a block that finds no drawing of its leaves is drawn in that of its place again.
-    if (here && (moved_ == 0 || ++anew_since_moved_ > 2))
+    // those, a block that finds no drawing of its leaves is drawn in that of its place again. The items of a
+    // list drawn so find their drawings where their leaves stood before the edit, as `draw` has them.
+    LeafKey moved = 0;
+    if (here && (same_list || moved_ == 0 || ++anew_since_moved_ > 2)) {
+        if (was())
+            moved = leaves.back() - was()->back();
         slot = std::move(*here);
-    else
+    } else {
         slot = std::make_shared<BlockDrawing>();
+    }
     return draw_anew(slot,
-                     look_of(id, node, leaves_of(*node), position, options, *nodes, backgrounds, around),
-                     nodes, 0, 0);
+                     look_of(id, node, std::move(leaves), position, options, *nodes, backgrounds, around),
+                     nodes, moved, 0);
+}
+
+bool BlockDrawings::empty() const {
+    return std::ranges::none_of(
+        blocks_, [](const std::shared_ptr<BlockDrawing>& block) { return block && block->view; });
+}
+
+bool BlockDrawings::moves_with(const BlockNode& owner) const {
+    if (empty())
+        return true;
+    return owner.is<text::ListBlock>() &&
+           std::ranges::all_of(blocks_, [](const std::shared_ptr<BlockDrawing>& block) {
+               return !block || !block->view || block->state->inside->moves_with(*block->state->look.node);
+           });
 }
 
 void BlockDrawings::begin(LeafKey moved) {
@@ -550,59 +617,112 @@ void BlockDrawings::begin(LeafKey moved) {
     in_order_ = true;
 }
 
-bool BlockDrawings::empty() const {
-    return std::ranges::none_of(
-        blocks_, [](const std::shared_ptr<BlockDrawing>& block) { return block && block->view; });
-}
+/// What drawing the blocks that changed again in their places does, all found before any of it is done.
+struct BlockDrawings::InPlace {
+    struct Kept {
+        std::shared_ptr<BlockDrawing> drawn;
+        std::shared_ptr<const BlockNode> node;
+    };
+    struct Changed {
+        BlockDrawings* drawings = nullptr;
+        std::shared_ptr<BlockDrawing> drawn;
+        BlockLook look;
+    };
+    /// Taken as they were, with the equal node of the present build.
+    std::vector<Kept> kept;
+    /// Lists inside items taken as they were but for blocks of their own items, drawn again inside them.
+    std::vector<Kept> around;
+    std::vector<Changed> changed;
+};
 
 bool BlockDrawings::redraw_in_place(std::span<const text::ItemBlockPair> pairs,
                                     const std::shared_ptr<const BlockNode>& owner, ElementId id,
                                     const std::shared_ptr<const text::NodeContext>& nodes,
                                     const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                                     Context& context) {
-    const std::uint64_t frame = context.frame_number();
-    if (pairs.size() != blocks_.size())
+    InPlace plan;
+    if (!plan_in_place(pairs, owner, id, nodes, backgrounds, around, context, plan))
         return false;
-    std::vector<std::pair<std::size_t, BlockLook>> changed;
-    std::vector<std::shared_ptr<const BlockNode>> kept(pairs.size());
-    for (std::size_t index = 0; index < pairs.size(); ++index) {
-        const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
-        if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame, context))
-            return false;
-        const text::ItemBlockPair& pair = pairs[index];
-        const ElementId item = item_block_id(id);
-        std::shared_ptr<const BlockNode> node(owner, pair.now);
-        ++compared_;
-        if (looks_as(drawn->state->look, item, *pair.now, pair.options.position, pair.options, *nodes,
-                     backgrounds, around))
-            kept[index] = std::move(node);
-        else
-            changed.emplace_back(index, look_of(item, node, leaves_of(*pair.now), pair.options.position,
-                                                pair.options, *nodes, backgrounds, around));
-    }
     // Drawn again where it stood, a block must keep its height: one that takes another is laid out with the
     // list around it.
-    for (const auto& [index, look] : changed) {
-        const BlockDrawing& drawn = *blocks_[index];
+    for (const InPlace::Changed& each : plan.changed) {
+        const BlockDrawing& drawn = *each.drawn;
         const float height = *drawn.state->drawing.content_height;
-        if (*drawn.last.height != height || content_height(look, *nodes, drawn.last.width, context) != height)
+        if (*drawn.last.height != height ||
+            content_height(each.look, *nodes, drawn.last.width, context) != height)
             return false;
     }
-    for (std::size_t index = 0; index < kept.size(); ++index) {
-        if (kept[index])
-            blocks_[index]->state->look.node = std::move(kept[index]);
+    for (InPlace::Kept& each : plan.kept) {
+        BlockState& state = *each.drawn->state;
+        state.look.node = std::move(each.node);
+        // Those inside it hold their blocks of the present build too.
+        if (!state.inside->empty())
+            state.inside->move_leaves(state.look.node, 0, state.nodes);
     }
-    for (auto& [index, look] : changed) {
-        const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
-        ++drawn_;
+    for (InPlace::Kept& each : plan.around) {
+        each.drawn->state->look.node = std::move(each.node);
+        each.drawn->state->nodes = nodes;
+    }
+    const std::uint64_t frame = context.frame_number();
+    for (InPlace::Changed& each : plan.changed) {
+        const std::shared_ptr<BlockDrawing>& drawn = each.drawn;
+        ++each.drawings->drawn_;
         ++*items_drawn_;
         BlockState& state = *drawn->state;
-        state.look = std::move(look);
+        state.look = std::move(each.look);
         state.nodes = nodes;
         state.in_place = std::shared_ptr<LastDrawing>(drawn, &drawn->last);
         state.in_place_frame = frame;
         // The drawing around it, taken again, draws it again.
         drawn->view.notify();
+    }
+    return true;
+}
+
+bool BlockDrawings::plan_in_place(std::span<const text::ItemBlockPair> pairs,
+                                  const std::shared_ptr<const BlockNode>& owner, ElementId id,
+                                  const std::shared_ptr<const text::NodeContext>& nodes,
+                                  const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
+                                  Context& context, InPlace& plan) {
+    const std::uint64_t frame = context.frame_number();
+    if (pairs.size() != blocks_.size())
+        return false;
+    const ElementId item = item_block_id(id);
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+        const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
+        if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame, context))
+            return false;
+        const text::ItemBlockPair& pair = pairs[index];
+        std::shared_ptr<const BlockNode> node(owner, pair.now);
+        BlockState& state = *drawn->state;
+        ++compared_;
+        if (looks_as(state.look, item, *pair.now, pair.options.position, pair.options, *nodes, backgrounds,
+                     around)) {
+            plan.kept.push_back({drawn, std::move(node)});
+            continue;
+        }
+        BlockLook look = look_of(item, node, leaves_of(*pair.now), pair.options.position, pair.options,
+                                 *nodes, backgrounds, around);
+        // A list inside the item whose own items' blocks alone changed is taken as it was, with those drawn
+        // again inside it, as the list around it is: a key in an item of an inner list draws that item.
+        if (pair.now->is<text::ListBlock>() && !state.inside->empty() && look.leaves == state.look.leaves &&
+            look.same_surroundings(state.look)) {
+            const std::size_t kept = plan.kept.size();
+            const std::size_t taken = plan.around.size();
+            const std::size_t changed = plan.changed.size();
+            const auto inner =
+                text::item_blocks_between(*state.look.node, *pair.now, pair.options, *nodes, context);
+            if (inner && state.inside->plan_in_place(*inner, node, look.id, nodes, state.look.backgrounds,
+                                                     around, context, plan)) {
+                plan.around.push_back({drawn, std::move(node)});
+                continue;
+            }
+            plan.kept.resize(kept);
+            plan.around.resize(taken);
+            plan.changed.erase(plan.changed.begin() + static_cast<std::ptrdiff_t>(changed),
+                               plan.changed.end());
+        }
+        plan.changed.push_back({this, drawn, std::move(look)});
     }
     return true;
 }

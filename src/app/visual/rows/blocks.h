@@ -84,8 +84,6 @@ public:
     void begin(LeafKey moved);
     /// Forgets the blocks from `count` on, once a row has drawn `count` of them.
     void keep(std::size_t count);
-    /// Whether no block has been drawn.
-    bool empty() const;
     /// How many blocks have been laid out and painted anew since the first.
     std::size_t drawn() const { return drawn_; }
     /// How many blocks' nodes have been compared with their last drawing's since the first.
@@ -107,6 +105,16 @@ private:
                  const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                  Context& context, std::uint64_t stamp);
 
+    struct InPlace;
+    /// Finds, for `redraw_in_place`, which blocks are taken as they were and which are drawn again, those of
+    /// the lists inside items too, and adds them to `plan`; false where one of them was not drawn just
+    /// before.
+    bool plan_in_place(std::span<const tamsi::base::text::ItemBlockPair> pairs,
+                       const std::shared_ptr<const BlockNode>& owner, ElementId id,
+                       const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                       const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
+                       Context& context, InPlace& plan);
+
     /// As `draw`, while the blocks are drawn anew in order: a block's last drawing is the one at its place,
     /// or, past an edit that moved leaves, the one that drew its leaves where they stood.
     Element draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::uint32_t index, ElementId id,
@@ -120,6 +128,20 @@ private:
     Element draw_anew(const std::shared_ptr<BlockDrawing>& drawn, BlockLook look,
                       const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes, LeafKey moved,
                       std::uint64_t stamp);
+
+    /// `drawn`, taken where its leaves stand `moved` places on: its look and where its leaves lay, under
+    /// their present keys.
+    static void move_leaves(BlockDrawing& drawn, LeafKey moved);
+    /// These being the drawings of the blocks of the items of `list`, a list equal to the one they were drawn
+    /// in, taken where its leaves stand `moved` places on: each, and those inside it, moved so, drawn now
+    /// with `nodes` and holding its block of `list`.
+    void move_leaves(const std::shared_ptr<const BlockNode>& list, LeafKey moved,
+                     const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes);
+    /// Whether no block has been drawn.
+    bool empty() const;
+    /// Whether, as the drawings inside the drawing of `owner`, these can be moved with it (`move_leaves`):
+    /// none was drawn, or they are those of the items of a list, and so are those inside each of them.
+    bool moves_with(const BlockNode& owner) const;
 
     /// Whether a block whose last drawing is `last` was drawn in the frame before `frame`, itself or inside
     /// its row's drawing taken again, or is shown as then by the drawing around it, copied since.

@@ -65,7 +65,9 @@ public:
         const std::optional<float> was = std::exchange(last_->height, bounds.size.height);
         // The width that its content was given, before snapping, so that laid out on its own at it, its lines
         // break as they did here.
-        last_->width = context.layout_tree().laid_out_bounds(child_.layout_id()).width();
+        const Bounds laid_out = context.layout_tree().laid_out_bounds(child_.layout_id());
+        last_->width = laid_out.width();
+        last_->laid_out_height = laid_out.height();
         last_->origin = bounds.origin;
         last_->frame = context.frame_number();
         // Drawn again at the height of its last layout, for what its look does not hold, such as a picture
@@ -101,7 +103,7 @@ Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawin
                     const text::LeafColorRanges& backgrounds, AnyView view) {
     LayoutStyle style;
     style.size.width = full_length;
-    style.size.height = px(*last->height);
+    style.size.height = px(last->laid_out_height);
     style.flex_grow = 0;
     style.flex_shrink = 0;
     return DrawingFrame(std::move(last), drawing, backgrounds, quorbin::cached(std::move(view), style), true);

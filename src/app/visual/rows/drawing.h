@@ -23,6 +23,10 @@ struct ViewDrawing {
 struct LastDrawing {
     /// As laid out in frame `frame`.
     std::optional<float> height;
+    /// That height before it was snapped to the pixels: taken again, the drawing is given this one, so that
+    /// what follows it in the tree stands where it stood, as a list inside an item whose lines lie a
+    /// fraction of a pixel off does.
+    float laid_out_height = 0;
     float width = 0;
     /// Where it stood.
     Point origin;

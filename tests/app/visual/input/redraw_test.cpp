@@ -831,6 +831,50 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInAListLongerThanTheViewLaysOutAgainNoneOfThe
     EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(text, '\n') + 1);
 }
 
+TEST_F(VisualRedraw, KeysInANestedListAtASizeWhoseGapsFallBetweenPixelsDrawTheItemsAboutTheEditAlone) {
+    // At this text size a quarter of the body's size, the room between two items, falls between pixels.
+    // Each list inside an item, taken again at a key, keeps the height it was laid out at, not that of the
+    // pixels it covers, and the items after it stand where a frame drawn afresh sets them.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 30; ++i) {
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
+        list += "\\begin{itemize}\n\\item Inner $a$ one.\n\\item Inner two.\n\\item Inner three.\n"
+                "\\end{itemize}\n";
+    }
+    list += "\\end{enumerate}";
+    open_paper(testing::article("Before the list.\n\n" + list + "\n\nAfter the list."));
+    act([](editor::VisualEditor& self, Context&) { self.set_text_size(15); });
+    caret_at("Inner two", 5);
+    answered();
+    // The first key draws the list's items in views of their own.
+    type("q");
+    settle();
+    drawn_again_alike("a letter", true);
+    // The items stand on whole pixels: those after an Enter or a join move by whole pixels, and their
+    // drawings are shown again where they stand. The few about the edit are drawn again, and those that the
+    // view's edge cuts, for each key.
+    const auto rendered = [&] { return editor->row_cache->item_blocks_rendered(caret_chunk()).value_or(0); };
+    const std::vector<std::tuple<std::string_view, std::size_t, std::function<void()>>> keys{
+        {"an Enter", 1, [&] { press("enter"); }},
+        {"a Backspace that joins", 1, [&] { press("backspace"); }},
+        {"two Enters", 2,
+         [&] {
+             press("enter");
+             press("enter");
+         }},
+        {"an undo", 1, [&] { undo(); }},
+        {"a redo", 1,
+         [&] { act([](editor::VisualEditor& self, Context& window) { self.history(false, window); }); }},
+    };
+    for (const auto& [told, presses, key] : keys) {
+        const std::size_t before = rendered();
+        key();
+        settle();
+        EXPECT_LE(rendered() - before, 6 * presses) << told;
+        drawn_again_alike(told, true);
+    }
+}
+
 TEST_F(VisualRedraw, ASelectionOverItemsOfAListAndTheCaretThatEndsItShowWhatAFrameMadeAfreshShows) {
     std::string list = "\\begin{enumerate}\n";
     for (int i = 0; i < 8; ++i)

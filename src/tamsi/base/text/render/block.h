@@ -89,7 +89,7 @@ struct ItemBlockPair {
 /// Where `now`, a list drawn with `options`, draws what `before` drew but for what the blocks of its items
 /// hold (the same items, markers, labels, numbers and lists inside them, each block drawn with the same
 /// options), those blocks of the two, paired in the order that `render_list` hands them to
-/// `NodeContext::item_block`: those of the lists inside the items too, whose boxes it draws itself.
+/// `NodeContext::item_block`: a list inside an item is one of them.
 std::optional<std::vector<ItemBlockPair>> item_blocks_between(const BlockNode& before, const BlockNode& now,
                                                               const BlockRenderOptions& options,
                                                               const NodeContext& nodes, Context& context);

@@ -5,6 +5,7 @@
 #include "tamsi/base/text/render/parts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorbin::tamsi::base::text {
 
@@ -167,7 +168,7 @@ public:
 
 private:
     Element render_item(const ListItem& item, size_t ordinal) const {
-        Div box = div().w_full().min_w(0_px).pt(ordinal > 0 ? 0.25F * body_ : 0);
+        Div box = div().w_full().min_w(0_px).pt(gap_before(ordinal));
         // An item of no place in the source is told apart by its place in the list, unless the one who draws
         // it draws its blocks itself and tells them apart, as views of their own do: what they keep from
         // frame to frame, such as the lines of their text, must stay with them when an item before them comes
@@ -187,9 +188,10 @@ private:
                 options.position.label_nodes = item.label_nodes;
                 options.position.label_column = marker_column();
             }
-            Element content = nodes_.item_block && !child.is<ListBlock>()
-                                  ? nodes_.item_block(child, options, nodes_, context_)
-                                  : render_block(child, options, nodes_, context_);
+            // A list inside the item is handed over whole, as its other blocks are: one that an edit before
+            // it only moved is drawn as it was, not item by item.
+            Element content = nodes_.item_block ? nodes_.item_block(child, options, nodes_, context_)
+                                                : render_block(child, options, nodes_, context_);
             options.position.label_nodes = 0;
             if (own_label)
                 box.child(div()
@@ -213,6 +215,18 @@ private:
         return box;
     }
 
+    /// The room above the item at `ordinal`, a quarter of the body's size, in whole device pixels: the gaps
+    /// above it add up to the nearest pixel of as many quarters. Items of whole lines then start on pixels,
+    /// within half a pixel of where quarters would set them, and one added or taken above others moves
+    /// them by whole pixels, where what they drew can be shown again as it was.
+    float gap_before(size_t ordinal) const {
+        if (ordinal == 0)
+            return 0;
+        const float scale = context_.scale_factor();
+        const float quarter = 0.25F * body_ * scale;
+        const auto up_to = [&](size_t count) { return std::round(quarter * static_cast<float>(count)); };
+        return (up_to(ordinal) - up_to(ordinal - 1)) / scale;
+    }
     /// The marker's room, with the gap after it: where the items' text starts.
     float marker_column() const { return number_room_; }
     float marker_gap() const { return text::marker_gap(marker_width_); }
@@ -333,13 +347,7 @@ private:
                 options.position.label_nodes = now.label_nodes;
                 options.position.label_column = column;
             }
-            if (const auto* inner = other.as<ListBlock>()) {
-                if (!add(*one.as<ListBlock>(), *inner, list_options(one, options, nodes_),
-                         list_options(other, options, nodes_)))
-                    return false;
-            } else {
-                pairs_.push_back({&one, &other, options});
-            }
+            pairs_.push_back({&one, &other, options});
             options.position.label_nodes = 0;
         }
         return true;
