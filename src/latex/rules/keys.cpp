@@ -3,6 +3,7 @@
 #include "latex/editing/lines.h"
 #include "latex/editing/lists.h"
 #include "latex/projection/construct.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/link.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
@@ -233,6 +234,36 @@ std::optional<Edit> emptying_dollar_formula(const projection::Projection& projec
         return Edit{"", {base + opening, base + entry.end.value()}, Range::at(base + opening)};
     }
     return std::nullopt;
+}
+
+/// A character key over a single dollar of a paragraph or item whose dollars do not pair, as one typed beside
+/// a formula leaves, takes it away: that dollar pairs with the next formula's opening one and turns the rest
+/// inside out, and without it the rest reads as before. Where the dollars pair, the rules below keep them.
+std::optional<Edit> unpaired_dollar(const projection::Projection& projection, std::size_t chunk,
+                                    std::uint32_t leaf_index, Range range) {
+    const projection::Leaf* leaf = projection.view(chunk)->leaf(leaf_index);
+    if (!leaf || range.size() != 1)
+        return std::nullopt;
+    const std::size_t start = projection.chunks()[chunk].start().value() + leaf->source.start.value();
+    if (range.start < start)
+        return std::nullopt;
+    const std::string_view text = projection.text(chunk).substr(
+        leaf->source.start.value(), leaf->source.end.value() - leaf->source.start.value());
+    const std::size_t at = range.start - start;
+    // Most keys take no dollar: the leaf, a paragraph of thousands of lines perhaps, is read only for one.
+    if (at >= text.size() || text[at] != '$')
+        return std::nullopt;
+    bool taken = false;
+    bool open = false;
+    for (const auto& token : projection::tokens(text)) {
+        if (token.kind == projection::TokenKind::Dollar) {
+            open = !open;
+            taken = taken || token.start == at;
+        }
+    }
+    if (!taken || !open)
+        return std::nullopt;
+    return Edit{"", range, Range::at(range.start)};
 }
 
 }  // namespace
@@ -955,6 +986,13 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     }
     if (!target || *target == caret)
         return std::nullopt;
+    if (!by_word) {
+        const auto from = projection.owner(projection::At{caret});
+        if (from && from == projection.owner(projection::At{*target}))
+            if (auto taken =
+                    unpaired_dollar(projection, from->chunk, from->leaf, Range::between(caret, *target)))
+                return taken;
+    }
     // A key onto the markup that opens or closes an environment or a display formula keeps it, as Backspace
     // keeps a formula's closing dollar: the caret steps over it, and so it does for a word key, whose word
     // would begin inside the markup or take it with the word beside it. Text typed after a list's end on its

@@ -870,6 +870,38 @@ TEST(DeleteKey, BackspacesTakeBackATypedFormula) {
     }
 }
 
+// A dollar typed beside a formula pairs with the next one's opening dollar and turns the rest of the
+// paragraph inside out; Backspace takes it away again, as it takes any dollar that no other pairs with, where
+// it steps over one that pairs: the formulas of a paragraph whose dollars all pair stay whole.
+TEST(DeleteKey, BackspaceTakesADollarThatNoOtherPairsWith) {
+    const char* typed_and_taken_back[] = {
+        "A $x$| regular $y$ more.",
+        "A $x$| regular text.\n\nNext $z$.\n",
+        "A $x$|\r\nregular $y$\r\nmore $z$.\r\n",
+        "A | b $y$ c.",
+        "$f$$g$ and $x$| then $y$.",
+        "\\begin{itemize}\n\\item $x$| regular $y$\n\\item $z$ ok\n\\end{itemize}\n",
+        "A \\textbf{$x$| bold $y$} b.",
+    };
+    for (const char* marked : typed_and_taken_back) {
+        const Marked typed = typed_in(marked, "$");
+        ASSERT_EQ(std::ranges::count(typed.text, '$') % 2, 1) << marked;
+        EXPECT_EQ(deleted(outcome(typed.text, Edit::select(typed.selection))), marked);
+    }
+    struct Case {
+        const char* marked;
+        bool forward;
+        const char* expected;
+    } cases[] = {
+        {"A $x$|$ regular $y$ more.", true, "A $x$| regular $y$ more."},
+        // Dollars that pair keep their formulas: the caret steps out of the one it stands at.
+        {"A $f$$|g$ b", false, "A $f$|$g$ b"},
+        {"A $|x$ b", false, "A |$x$ b"},
+    };
+    for (const auto& [marked, forward, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward), expected) << marked;
+}
+
 // A paragraph is shown as one, however many source lines it has: deleting whole lines of it must not leave
 // the empty line that TeX reads as a paragraph break.
 TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
