@@ -156,17 +156,25 @@ TEST_F(ResizableTest, PanelsThatAreNotFixedShareAChangeOfTheWindowInProportion) 
 /// The first frame at a new size lays the panels out where they stay, so that a window being resized draws
 /// each size once, not once with the panels where the old size had them and then again where they fit.
 TEST_F(ResizableTest, TheFirstFrameAtANewWindowSizeShowsThePanelsWhereTheyStay) {
-    panels = {{200, {140, 400}, true}, {std::nullopt, {300, 2000}}, {520, {240, 2000}}};
-    show_group();
-    for (const float width : {1600.0F, 1300.0F, 1900.0F, 1100.0F}) {
-        window().placement.bounds.size = {width, 500};
-        window().delegate.bounds_changed();
-        window().delegate.draw_frame();
-        const std::vector<float> first = on_screen();
-        const std::size_t frames = window().frames_presented;
-        settle();
-        EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), first)) << width;
-        EXPECT_EQ(window().frames_presented, frames) << width;
+    // As the workspace's side column, the editor and the PDF; then with the side column hidden once their
+    // sizes are known, beside which the room is shared out evenly.
+    for (const bool side : {true, false}) {
+        panels = {{200, {140, 400}, true}, {std::nullopt, {300, 2000}}, {520, {240, 2000}}};
+        show_group();
+        if (!side)
+            set_visible(0, false);
+        for (const float width : {1600.0F, 1300.0F, 1900.0F, 1100.0F}) {
+            window().placement.bounds.size = {width, 500};
+            window().delegate.bounds_changed();
+            window().delegate.draw_frame();
+            const std::vector<float> first = on_screen();
+            const std::size_t frames = window().frames_presented;
+            settle();
+            EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), first))
+                << width << (side ? "" : ", side hidden");
+            EXPECT_EQ(window().frames_presented, frames) << width << (side ? "" : ", side hidden");
+        }
+        context().remove_window();
     }
 }
 
@@ -190,6 +198,16 @@ TEST_F(ResizableTest, AFixedPanelGivesWayOnlyToAWindowNarrowerThanTheLeastOfAll)
     EXPECT_THAT(on_screen(), ElementsAre(140, 300, 240));
     resize({1000, 500});
     EXPECT_EQ(on_screen()[0], 200);
+
+    // Beside a hidden panel too, whose neighbours keep the sizes they have with it shown, the fixed one is
+    // cut to the room that each new width leaves, not the last.
+    set_visible(2, false);
+    resize({450, 500});
+    EXPECT_THAT(on_screen(), ElementsAre(150, 300, 0));
+    resize({480, 500});
+    EXPECT_THAT(on_screen(), ElementsAre(180, 300, 0));
+    resize({1000, 500});
+    EXPECT_THAT(on_screen(), ElementsAre(200, 800, 0));
 }
 
 TEST_F(ResizableTest, APanelWaitingForItsFirstMeasurementTakesTheRoomThatNoOtherTakes) {

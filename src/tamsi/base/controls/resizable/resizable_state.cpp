@@ -186,10 +186,14 @@ void ResizableState::fit_to_container(Fit fit) {
     if (!(room > 0 && total > 0 && std::isfinite(total)) || (fit == Fit::ShrinkOnly && total <= room))
         return;
 
-    const bool some_hidden = any_hidden();
     // A group laid out anew at a new size already shares its room in proportion (see `ResizablePanel`), and
-    // drawing it again with the fitted sizes would lay it out where it lies.
+    // drawing it again with the fitted sizes would lay it out where it lies. While a panel is hidden the
+    // others are laid out from the sizes they have with it shown, which fitting leaves alone: they lie
+    // elsewhere only where a fixed panel, cut to the room that the group's last size left, was cut wrongly.
+    const bool some_hidden = any_hidden();
+    const auto off = [](float size, float fitted) { return !(std::abs(size - fitted) <= fitted_slack); };
     bool lies_elsewhere = false;
+    float laid_out = 0;
     for (std::size_t index = 0; index < panels_.size(); ++index) {
         ResizablePanelState& panel = panels_[index];
         if (!takes_part(panel))
@@ -198,8 +202,10 @@ void ResizableState::fit_to_container(Fit fit) {
             panel.working_size = room * (panel.working_size / total);
         if (!some_hidden)
             panel.size = panel.working_size;
-        lies_elsewhere |= !(std::abs(panel.working_size - measured_size(index)) <= fitted_slack);
+        lies_elsewhere |= (panel.fixed || !some_hidden) && off(measured_size(index), panel.working_size);
+        laid_out += measured_size(index);
     }
+    lies_elsewhere |= off(laid_out, bounds_.size[axis_]);
     if (lies_elsewhere)
         notify();
 }
