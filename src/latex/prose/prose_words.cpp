@@ -176,15 +176,36 @@ Range whole_token(std::string_view text, Range word) {
     return {utf8::skip_back_while(text, word.start, belongs), utf8::skip_while(text, word.end, belongs)};
 }
 
+/// Where the argument of a `\verb` or `\lstinline` command ends, closed on its line, which the grammar reads
+/// as words after the command.
+std::optional<std::size_t> verbatim_argument_end(Node command, std::string_view text) {
+    const std::optional<Node> name = command.child(0);
+    if (!name || name->kind() != "command_name")
+        return std::nullopt;
+    const std::string_view written = without_suffix(name->text(text), "*");
+    if (written != "\\verb" && written != "\\lstinline")
+        return std::nullopt;
+    const auto body = projection::verb_body(text, name->range().end);
+    if (!body)
+        return std::nullopt;
+    return body->end + utf8::encoded_size(body->delimiter);
+}
+
 std::vector<Range> collect(Node root, std::string_view text) {
     std::vector<Range> tokens;
+    // The end of the last verbatim argument read: the words that begin before it are the argument's.
+    std::size_t verbatim_end = 0;
     std::vector<Node> pending = {root};
     while (!pending.empty()) {
         const Node node = pending.back();
         pending.pop_back();
         if (node.kind() == "word") {
-            if (tokens.empty() || !tokens.back().contains(node.range()))
+            if (node.range().start >= verbatim_end &&
+                (tokens.empty() || !tokens.back().contains(node.range())))
                 tokens.push_back(whole_token(text, node.range()));
+        } else if (const auto argument_end =
+                       node.kind() == "generic_command" ? verbatim_argument_end(node, text) : std::nullopt) {
+            verbatim_end = *argument_end;
         } else if (!holds_no_prose(node.kind())) {
             const std::vector<Node> children = prose_children(node, text);
             pending.insert(pending.end(), children.rbegin(), children.rend());

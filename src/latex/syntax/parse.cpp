@@ -308,11 +308,51 @@ void disguise_unpaired_definitions(std::string_view text, std::optional<std::str
         });
 }
 
+/// The grammar does not know that `\verb` and `\lstinline` take their argument as it stands, between two like
+/// characters on one line: a dollar, brace, percent sign or backslash there, as in `\verb|$|`, opens a
+/// formula, a group, a comment or a command that runs on past the argument, and the prose after it is read as
+/// mathematics or not at all. Such a byte reads as a letter inside the argument, as a full stop in place of a
+/// delimiter, so that the name stays the command's own.
+void disguise_verbatim_arguments(std::string_view text, std::optional<std::string>& copy) {
+    static constexpr std::string_view special = "\\{}$%&#^_~";
+    const auto write = [&](size_t at, char byte) {
+        if (!special.contains(text[at]))
+            return;
+        if (!copy)
+            copy.emplace(text);
+        (*copy)[at] = byte;
+    };
+    for (const std::string_view command : {"\\verb", "\\lstinline"}) {
+        for (size_t at = text.find(command); at != std::string_view::npos; at = text.find(command, at + 1)) {
+            size_t open = at + command.size();
+            if (open < text.size() && text[open] == '*' && command == "\\verb")
+                ++open;
+            if (open >= text.size() || is_escaped_at(text, at))
+                continue;
+            // A letter goes on with the name; a braced argument, a blank or a line's end is no delimiter.
+            const char delimiter = text[open];
+            if (ascii::is_alpha(delimiter) || std::string_view("{ \t\r\n").contains(delimiter) ||
+                static_cast<unsigned char>(delimiter) >= 0x80)
+                continue;
+            const size_t close = text.find(delimiter, open + 1);
+            if (close == std::string_view::npos ||
+                text.substr(open, close - open).find_first_of("\r\n") != std::string_view::npos)
+                continue;
+            write(open, '.');
+            for (size_t i = open + 1; i < close; ++i)
+                write(i, 'x');
+            write(close, '.');
+        }
+    }
+}
+
 /// `text` as the grammar can read it, if it must be changed for that: the same length, and the same bytes
-/// but for a misspelled command name here and there and an environment's default argument blanked.
+/// but for a misspelled command name here and there, an environment's default argument blanked and the
+/// special characters of a verbatim argument written as letters and full stops.
 std::optional<std::string> disguised(std::string_view text) {
     auto copy = with_empty_links_disguised(text);
     disguise_unpaired_definitions(text, copy);
+    disguise_verbatim_arguments(text, copy);
     return copy;
 }
 

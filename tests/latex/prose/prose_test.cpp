@@ -59,6 +59,25 @@ TEST(ProseWords, ReadTwoFormulasSideBySideAsTeXDoes) {
             << text;
 }
 
+// The argument of `\verb` is taken as it stands: a dollar, brace or percent sign in it starts nothing, and
+// its words are no prose.
+TEST(ProseWords, GoOnAfterAVerbatimArgument) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Type \\verb|$| then wurds, as $x$ does.", "Type then wurds as does"},
+        {"Type \\verb+{+ or \\verb*|% a| then wurds.", "Type or then wurds"},
+        {"Type \\lstinline!\\begin{x}! then wurds.", "Type then wurds"},
+        {"Type \\verb|a wrnog| then wurds.", "Type then wurds"},
+        {"Type $a$$b$ and \\verb|$| then wurds $c$ end.", "Type and then wurds end"},
+        // Not verbatim arguments: a dollar escaped, another command, an argument not closed on its line.
+        {"Costs \\$5 and \\verbatimword{$x$} then wurds.", "Costs and then wurds"},
+        {"Type \\verb|$ open\nnext $ line wurds.", "Type line wurds"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }),
+                  expected)
+            << text;
+}
+
 WordCount count_files(const std::map<std::string_view, std::string>& files, std::string_view main) {
     return count(main, [&](std::string_view path) -> Result<std::string> {
         if (!files.contains(path))

@@ -508,9 +508,12 @@ TEST(LatexParse, KeysAfterALetterOfABooksChunkReadAsAFreshReading) {
             const std::string before_text = last ? last->bytes : std::string();
             const auto again = parse(text, last);
             ASSERT_TRUE(again && last) << step;
-            const auto fresh = parse(text);
+            // A fresh reading of its own, whose bytes are the text as the grammar reads it, a verbatim
+            // argument written otherwise.
+            std::optional<Parsed> read_fresh;
+            const auto fresh = parse(text, read_fresh);
             ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
-            ASSERT_EQ(last->bytes, text);
+            ASSERT_EQ(last->bytes, read_fresh->bytes);
             expect_kept(before, before_text, *again, *last, step);
             // A chunk left broken is mended now and then by going back to where it read without error.
             if (fresh->root().has_error() && below(4) == 0 && !undo.empty()) {
