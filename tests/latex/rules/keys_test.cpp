@@ -882,10 +882,11 @@ TEST(DeleteKey, BackspaceTakesADollarThatNoOtherPairsWith) {
         "$f$$g$ and $x$| then $y$.",
         "\\begin{itemize}\n\\item $x$| regular $y$\n\\item $z$ ok\n\\end{itemize}\n",
         "A \\textbf{$x$| bold $y$} b.",
+        "It costs \\$5 and $x$| then $y$.",
     };
     for (const char* marked : typed_and_taken_back) {
         const Marked typed = typed_in(marked, "$");
-        ASSERT_EQ(std::ranges::count(typed.text, '$') % 2, 1) << marked;
+        ASSERT_EQ(typed.text.size(), Marked(marked).text.size() + 1) << marked;
         EXPECT_EQ(deleted(outcome(typed.text, Edit::select(typed.selection))), marked);
     }
     struct Case {
@@ -897,6 +898,7 @@ TEST(DeleteKey, BackspaceTakesADollarThatNoOtherPairsWith) {
         // Dollars that pair keep their formulas: the caret steps out of the one it stands at.
         {"A $f$$|g$ b", false, "A $f$|$g$ b"},
         {"A $|x$ b", false, "A |$x$ b"},
+        {"It costs \\$5 and $|x$ b", false, "It costs \\$5 and |$x$ b"},
     };
     for (const auto& [marked, forward, expected] : cases)
         EXPECT_EQ(deleted(marked, forward), expected) << marked;
