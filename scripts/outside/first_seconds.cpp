@@ -152,6 +152,18 @@ struct Probe {
     }
     return -1;
   }
+  // When the work in hand after `from` ended, keys or none: the first sample after which the program spent
+  // less than a tenth of a processor for half a second, which keys typed one every 150 ms stay well under;
+  // or -1.
+  double work_ended(double from) const {
+    for (auto start = samples.begin(); start != samples.end(); ++start) {
+      if (start->at < from) continue;
+      const auto end = std::find_if(start, samples.end(), [&](const Sample& s) { return s.at >= start->at + 500; });
+      if (end == samples.end()) break;
+      if (end->process - start->process < 50) return start->at;
+    }
+    return -1;
+  }
   // The first sample at or after `at`, or the last.
   const Sample& at(double at) const {
     const auto found = std::ranges::find_if(samples, [&](const Sample& s) { return s.at >= at; });
@@ -231,11 +243,14 @@ int main(int argc, char** argv) {
   // the open is, which on a book is long before the window of the keys ends.
   const double idle = keys > 0 ? settled : probe.quiet_since(before.at);
   // The keys are counted from the moment that the open of the pair left alone went quiet (COUNT_FROM, or this
-  // open's own when it is the one left alone). Before it, the work of the open itself, seconds of processor
-  // time over many threads, varied by more from open to open than all the keys cost; after it, the two opens
-  // differ by what the keys brought, the follow-ups of those typed before it included.
+  // open's own when it is the one left alone), or from when the work of this one ended, if later: on a loaded
+  // machine the same work took longer in one open than in the other. Before it, the work of the open itself,
+  // seconds of processor time over many threads, varied by more from open to open than all the keys cost;
+  // after it, the two opens differ by what the keys brought, the follow-ups of those typed before it included.
   const char* count_from_text = std::getenv("PROBE_COUNT_FROM");
-  const double count_from = count_from_text && *count_from_text ? std::atof(count_from_text) : std::max(idle, before.at);
+  const double count_from = count_from_text && *count_from_text
+                                ? std::max(std::atof(count_from_text), keys > 0 ? probe.work_ended(before.at) : 0.0)
+                                : std::max(idle, before.at);
   const Sample at_count = probe.at(std::max(count_from, before.at));
   int keys_before_count = 0;
   while (keys_before_count < keys && from + keys_before_count * key_gap_ms < at_count.at) ++keys_before_count;
