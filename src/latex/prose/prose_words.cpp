@@ -177,7 +177,7 @@ Range whole_token(std::string_view text, Range word) {
 }
 
 /// Where the argument of a `\verb` or `\lstinline` command ends, closed on its line, which the grammar reads
-/// as words after the command.
+/// as words after the command, as it does the options of `\lstinline` in brackets before it.
 std::optional<std::size_t> verbatim_argument_end(Node command, std::string_view text) {
     const std::optional<Node> name = command.child(0);
     if (!name || name->kind() != "command_name")
@@ -185,7 +185,14 @@ std::optional<std::size_t> verbatim_argument_end(Node command, std::string_view 
     const std::string_view written = without_suffix(name->text(text), "*");
     if (written != "\\verb" && written != "\\lstinline")
         return std::nullopt;
-    const auto body = projection::verb_body(text, name->range().end);
+    std::size_t open = name->range().end;
+    if (written == "\\lstinline" && open < text.size() && text[open] == '[') {
+        const std::size_t options_end = text.find_first_of("]\r\n", open);
+        if (options_end == std::string_view::npos || text[options_end] != ']')
+            return std::nullopt;
+        open = options_end + 1;
+    }
+    const auto body = projection::verb_body(text, open);
     if (!body)
         return std::nullopt;
     return body->end + utf8::encoded_size(body->delimiter);

@@ -312,7 +312,8 @@ void disguise_unpaired_definitions(std::string_view text, std::optional<std::str
 /// characters on one line: a dollar, brace, percent sign or backslash there, as in `\verb|$|`, opens a
 /// formula, a group, a comment or a command that runs on past the argument, and the prose after it is read as
 /// mathematics or not at all. Such a byte reads as a letter inside the argument, as a full stop in place of a
-/// delimiter, so that the name stays the command's own.
+/// delimiter, so that the name stays the command's own. `\lstinline` may take its options in brackets first,
+/// and its argument in braces, which stay as they are.
 void disguise_verbatim_arguments(std::string_view text, std::optional<std::string>& copy) {
     static constexpr std::string_view special = "\\{}$%&#^_~";
     const auto write = [&](size_t at, char byte) {
@@ -322,27 +323,53 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
             copy.emplace(text);
         (*copy)[at] = byte;
     };
-    for (const std::string_view command : {"\\verb", "\\lstinline"}) {
-        for (size_t at = text.find(command); at != std::string_view::npos; at = text.find(command, at + 1)) {
-            size_t open = at + command.size();
-            if (open < text.size() && text[open] == '*' && command == "\\verb")
-                ++open;
-            if (open >= text.size() || is_escaped_at(text, at))
-                continue;
-            // A letter goes on with the name; a braced argument, a blank or a line's end is no delimiter.
-            const char delimiter = text[open];
-            if (ascii::is_alpha(delimiter) || std::string_view("{ \t\r\n").contains(delimiter) ||
-                static_cast<unsigned char>(delimiter) >= 0x80)
-                continue;
-            const size_t close = text.find(delimiter, open + 1);
-            if (close == std::string_view::npos ||
-                text.substr(open, close - open).find_first_of("\r\n") != std::string_view::npos)
-                continue;
+    // The offset of `mark` after `from` on the same line.
+    const auto on_line = [&](std::string_view mark, size_t from) {
+        const size_t line_end = std::min(text.find_first_of("\r\n", from), text.size());
+        return text.substr(0, line_end).find(mark, from);
+    };
+    // One pass from left to right, as TeX reads: a comment holds no command, and an argument read is passed
+    // over whole, so that a `\verb` written inside another is not taken for one.
+    size_t at = 0;
+    while ((at = text.find_first_of("\\%", at)) != std::string_view::npos) {
+        if (text[at] == '%') {
+            at = text.find_first_of("\r\n", at);
+            continue;
+        }
+        size_t open = at + 1;
+        while (open < text.size() && ascii::is_alpha(text[open]))
+            ++open;
+        const std::string_view name = text.substr(at + 1, open - at - 1);
+        // A backslash that is no command's, as in `\\` or `\%`, takes the byte after it along.
+        at = name.empty() ? open + 1 : open;
+        const bool verb = name == "verb";
+        if (!verb && name != "lstinline")
+            continue;
+        if (verb && open < text.size() && text[open] == '*')
+            ++open;
+        else if (!verb && open < text.size() && text[open] == '[') {
+            const size_t options_end = on_line("]", open);
+            open = options_end == std::string_view::npos ? options_end : options_end + 1;
+        }
+        if (open >= text.size())
+            continue;
+        // A blank or a line's end is no delimiter; nor is a brace after `\verb`.
+        const char delimiter = text[open];
+        if (std::string_view(" \t\r\n").contains(delimiter) || (verb && delimiter == '{'))
+            continue;
+        const std::string_view mark =
+            delimiter == '{' ? std::string_view("}") : text.substr(open, utf8::decode(text, open).size);
+        const size_t start = delimiter == '{' ? open + 1 : open + mark.size();
+        const size_t close = on_line(mark, start);
+        if (close == std::string_view::npos)
+            continue;
+        if (delimiter != '{') {
             write(open, '.');
-            for (size_t i = open + 1; i < close; ++i)
-                write(i, 'x');
             write(close, '.');
         }
+        for (size_t i = start; i < close; ++i)
+            write(i, 'x');
+        at = close + mark.size();
     }
 }
 

@@ -68,6 +68,18 @@ TEST(ProseWords, GoOnAfterAVerbatimArgument) {
         {"Type \\lstinline!\\begin{x}! then wurds.", "Type then wurds"},
         {"Type \\verb|a wrnog| then wurds.", "Type then wurds"},
         {"Type $a$$b$ and \\verb|$| then wurds $c$ end.", "Type and then wurds end"},
+        // An argument is passed over whole: a command written in it is none.
+        {"Type \\verb|\\verb| then $x$ wurds \\verb|y| end.", "Type then wurds end"},
+        {"Type \\verb!\\lstinline! then $x$ wurds \\lstinline|y| end.", "Type then wurds end"},
+        // Options in brackets, an argument in braces, a delimiter of more than one byte.
+        {"Type \\lstinline[language=C]|x%y wrnog| then wurds $x$.", "Type then wurds"},
+        {"Type \\lstinline{a$b} then wurds $x$ end.", "Type then wurds end"},
+        {"Type \\verb§a$b§ then wurds $x$ end.", "Type then wurds end"},
+        // In a formula, in a comment, and beside commands whose names only begin alike.
+        {"Type $a \\verb|$| b$ then wurds.", "Type then wurds"},
+        {"Type % \\verb|x\nthen $x$ wurds.", "Type then wurds"},
+        {"Type \\verbx|$| wurds $ then.", "Type then"},
+        {"Type \\verb|$|\r\nthen wurds $x$.\r\n", "Type then wurds"},
         // Not verbatim arguments: a dollar escaped, another command, an argument not closed on its line.
         {"Costs \\$5 and \\verbatimword{$x$} then wurds.", "Costs and then wurds"},
         {"Type \\verb|$ open\nnext $ line wurds.", "Type line wurds"},

@@ -51,6 +51,27 @@ TEST(LatexParse, ReadsEmptyLinksAsOrdinaryCommands) {
               R"(g<\href{}{x}> h<\url{a}> )");
 }
 
+// The argument of `\verb` or `\lstinline` holds no formula, group or command of its own, and the formulas
+// beside it read as formulas.
+TEST(LatexParse, ReadsVerbatimArgumentsAsTheyStand) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\\verb|$| a $x$", "f<$x$> "},
+        {"\\verb|\\verb| a $x$ b \\verb|y|", "f<$x$> "},
+        {"\\verb!\\lstinline! a $x$ b \\lstinline|y|", "f<$x$> "},
+        {"\\lstinline[language=C]|x%y| a $x$", "f<$x$> "},
+        {"\\lstinline{a$b} c $x$", "f<$x$> "},
+        {"\\verb§a$b§ c $x$", "f<$x$> "},
+        {"$a \\verb|$| b$ c", "f<$a \\verb|$| b$> "},
+        {"\\verb|$|\r\n$x$\r\n", "f<$x$> "},
+        // Not verbatim arguments: another command, an argument not closed on its line, a comment.
+        {"\\verbx|$| a $x", "f<$| a $> "},
+        {"\\verb|$ a\n$x", "f<$ a\n$> "},
+        {"% \\verb|\n$x$ \\verb|", "f<$x$> "},
+    };
+    for (const auto& [text, formulas] : cases)
+        EXPECT_EQ(captures("(inline_formula) @f", text), formulas) << text;
+}
+
 // A definition whose body begins an environment and does not end it, as a book's `\be` for
 // `\begin{equation}`, reads as a definition, and the text after it as it reads without it; one whose body
 // pairs its own beginnings and ends keeps its environment.
