@@ -566,24 +566,23 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
     std::shared_ptr<BlockDrawing>* const here =
         index < last_.size() && last_[index] ? &last_[index] : nullptr;
     std::vector<LeafKey> leaves = leaves_of(*node);
-    const auto was = [&]() -> const std::vector<LeafKey>* {
-        return here && (*here)->view && !(*here)->state->look.leaves.empty() && !leaves.empty()
-                   ? &(*here)->state->look.leaves
-                   : nullptr;
-    };
+    // The leaves that the drawing of its place drew.
+    const std::vector<LeafKey>* const was =
+        here && (*here)->view && !(*here)->state->look.leaves.empty() && !leaves.empty()
+            ? &(*here)->state->look.leaves
+            : nullptr;
     // A list edited inside, which starts where it started, is the one drawn in the drawing of its place: no
     // block after it draws that one's leaves.
-    const bool same_list = was() && node->is<text::ListBlock>() &&
-                           (*here)->state->look.node->is<text::ListBlock>() &&
-                           was()->front() == leaves.front();
+    const bool same_list = was && node->is<text::ListBlock>() &&
+                           (*here)->state->look.node->is<text::ListBlock>() && was->front() == leaves.front();
     // Drawn anew in the drawing of its place, which keeps what its elements keep, unless the edit moved
     // leaves: that one may be what a block after it draws. An edit makes or takes one or two blocks; past
     // those, a block that finds no drawing of its leaves is drawn in that of its place again. The items of a
     // list drawn so find their drawings where their leaves stood before the edit, as `draw` has them.
     LeafKey moved = 0;
     if (here && (same_list || moved_ == 0 || ++anew_since_moved_ > 2)) {
-        if (was())
-            moved = leaves.back() - was()->back();
+        if (was)
+            moved = leaves.back() - was->back();
         slot = std::move(*here);
     } else {
         slot = std::make_shared<BlockDrawing>();
