@@ -123,6 +123,7 @@ std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseSt
     const std::optional<size_t> typing = typing_at(editor);
     const HighlightStyle style = misspelling_style();
     std::vector<input::TextDecoration> underlines;
+    underlines.reserve(misspelled.size());
     for (const Range word : misspelled) {
         if (word.end != typing)
             underlines.push_back({word, style});
@@ -525,12 +526,14 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     size_t asked = 0;
     size_t gathered = 0;
     std::vector<Range> parts;
-    bool sorted = false;
+    // What this check found misspelled, apart from the misspellings carried over: a book's carried list is
+    // thousands long, and grown or sorted here it would be copied and sorted between two keys.
+    std::vector<Range> found;
     // A book's words are a hundred thousand blocks and more: a check that ends or is cancelled lets go of
     // them on the drop thread, not between two keys.
     const ScopeExit drop([&] {
         os::drop_in_background(std::move(whole), std::move(vocabulary), std::move(unseen), std::move(prose),
-                               std::move(taken), std::move(misspelled));
+                               std::move(taken), std::move(misspelled), std::move(found));
     });
     spell_->bound();
     while (true) {
@@ -569,14 +572,11 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                     spell_->recall(*whole, std::span(places).first(1), parts);
                     for (const Range place : places) {
                         for (const Range part : parts)
-                            misspelled.push_back(
+                            found.push_back(
                                 part.shifted(ptrdiff_t(place.start) - ptrdiff_t(places.front().start)));
                     }
                 }
-            } else if (!sorted) {
-                std::ranges::sort(misspelled, {}, &Range::start);
-                sorted = true;
-            } else if (worked && misspelled.size() > underlines_at_once) {
+            } else if (worked && misspelled.size() + found.size() > underlines_at_once) {
                 // Setting a book's underlines takes a few milliseconds: they wait for a step of their own
                 // rather than lengthen this one past its budget. A few are set in the step that found them,
                 // so that a check after a key takes the main thread once, not once more as the next key
@@ -589,10 +589,15 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 auto checked =
                     std::make_shared<CheckedWords>(CheckedWords{std::move(text), generation, {}, prose.cut});
                 // A book's parts are tens of thousands, and so are the allocations that put them together and
-                // let go of the check they replace: a worker makes them, and the drop thread frees them.
+                // let go of the check they replace: a worker makes them, with the misspellings found put in
+                // order among those carried over, and the drop thread frees them.
                 checked->parts = co_await in_background(
                     [prose = std::move(prose), taken = std::move(taken), misspelled = std::move(misspelled),
-                     size = whole->size()] { return parts_checked(prose, taken, misspelled, size); });
+                     found = std::move(found), size = whole->size()] mutable {
+                        misspelled.insert(misspelled.end(), found.begin(), found.end());
+                        std::ranges::sort(misspelled, {}, &Range::start);
+                        return parts_checked(prose, taken, misspelled, size);
+                    });
                 if (!on_ || path_ != path)
                     co_return;
                 std::shared_ptr<const CheckedWords> was_shown = shown_;
