@@ -2,6 +2,7 @@
 
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/commands/editing.h"
 #include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
@@ -9,8 +10,12 @@ namespace quorbin::application {
 using tamsi::base::input::InputBaseState;
 using tamsi::base::input::TextReplacement;
 
+latex::editing::Edit fitted_to(const InputBaseState& editor, const latex::editing::Edit& edit) {
+    return edit.with_line_ends_of(editor.text(), tamsi::base::input::line_break_at(editor, edit.range.start));
+}
+
 void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
-    const latex::editing::Edit fitted = edit.with_line_ends_of(editor.text());
+    const latex::editing::Edit fitted = fitted_to(editor, edit);
     // An edit never lands inside a composition: what was composed so far is kept first.
     if (editor.marked_range())
         editor.unmark_text();

@@ -12,6 +12,10 @@ class InputBaseState;
 
 namespace quorbin::application {
 
+/// `edit` in the line ends of the editor's text where it lands, or in those the text last held when it holds
+/// none any more.
+latex::editing::Edit fitted_to(const tamsi::base::input::InputBaseState& editor,
+                               const latex::editing::Edit& edit);
 /// Applies `edit` in the line ends of the editor's text, as an undo step of its own that no typing joins,
 /// and selects what it says.
 void apply_to_editor(tamsi::base::input::InputBaseState& editor, const latex::editing::Edit& edit);

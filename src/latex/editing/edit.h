@@ -26,14 +26,15 @@ struct Edit {
     static Edit around(Range range, std::string_view before, std::string_view selected,
                        std::string_view after);
 
-    /// This edit with CR LF for its line breaks, if that is what `document` uses where the edit lands.
-    Edit with_line_ends_of(std::string_view document) const;
+    /// This edit with CR LF for its line breaks, if that is what `document` uses where the edit lands, or
+    /// what `unbroken` says when the document holds no line break, as one emptied of its lines.
+    Edit with_line_ends_of(std::string_view document, std::string_view unbroken = "\n") const;
     /// The same, reading only the lines around the edit rather than a copy of the whole document.
-    Edit with_line_ends_of(const Rope& document) const;
+    Edit with_line_ends_of(const Rope& document, std::string_view unbroken = "\n") const;
     /// The same, for a stretch of the document from `at` that holds the edit's line, the line break before it
     /// and the first one at or after the edit's start.
     Edit with_line_ends_of(std::string_view stretch, std::size_t at) const {
-        return with_line_ends_around(stretch, at);
+        return with_line_ends_around(stretch, at, "\n");
     }
     /// This edit, made on a stretch of the document from `at`, as an edit of the document.
     Edit from(std::size_t at) const;
@@ -41,7 +42,7 @@ struct Edit {
     bool operator==(const Edit&) const = default;
 
 private:
-    Edit with_line_ends_around(std::string_view around, std::size_t at) const;
+    Edit with_line_ends_around(std::string_view around, std::size_t at, std::string_view unbroken) const;
 };
 
 }  // namespace quorbin::latex::editing

@@ -25,5 +25,27 @@ TEST(Edit, ReadsTheLineEndsOfARopeAsOfTheWholeText) {
     }
 }
 
+TEST(Edit, WritesTheLineEndsItIsGivenInATextWithoutAny) {
+    const Edit pasted{"a\nb", {0, 0}, Range::at(3)};
+    struct Case {
+        std::string_view document;
+        std::string_view unbroken;
+        Edit fitted;
+    };
+    const Case cases[] = {
+        {"", "\r\n", {"a\r\nb", {0, 0}, Range::at(4)}},
+        {"word", "\r\n", {"a\r\nb", {0, 0}, Range::at(4)}},
+        {"", "\n", pasted},
+        // A text that holds a line break writes its own.
+        {"x\ny", "\r\n", pasted},
+        {"x\r\ny", "\n", {"a\r\nb", {0, 0}, Range::at(4)}},
+    };
+    for (const auto& [document, unbroken, fitted] : cases) {
+        EXPECT_EQ(pasted.with_line_ends_of(Rope(document), unbroken), fitted)
+            << testing::PrintToString(document);
+        EXPECT_EQ(pasted.with_line_ends_of(document, unbroken), fitted) << testing::PrintToString(document);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::editing

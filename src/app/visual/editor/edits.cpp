@@ -41,7 +41,7 @@ void VisualEditor::apply_as(const latex::editing::Edit& edit, EditKind kind) {
     typing_started();
     write_source([&](InputBaseState& state) {
         state.unmark_text();
-        const latex::editing::Edit fitted = edit.with_line_ends_of(state.text());
+        const latex::editing::Edit fitted = fitted_to(state, edit);
         state.change_text(TextReplacement::ranges({{fitted.range, fitted.text}}),
                           {.edit = {.origin = EditOrigin::Typed, .kind = kind}});
         if (state.selections().active_range() != fitted.selection)

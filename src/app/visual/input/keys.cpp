@@ -1,5 +1,6 @@
 #include "latex/rules/keys.h"
 
+#include "app/common/edit_in_editor.h"
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
@@ -157,7 +158,7 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
     const auto edit = cuts ? rules::balance::replace_balanced(projection, start, end, "")
                            : rules::keys::enter(projection, start, end, line_break);
     const std::uint64_t generation = source->text_generation();
-    const latex::editing::Edit fitted = edit.with_line_ends_of(source->text());
+    const latex::editing::Edit fitted = fitted_to(*source, edit);
     std::string replaced = source->text().slice(fitted.range);
     apply(edit, window);
     const auto& now = source->selections().active();

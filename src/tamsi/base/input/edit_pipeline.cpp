@@ -7,9 +7,36 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
+
+namespace {
+
+/// The line break that ends the first line, when the text holds one.
+std::optional<std::string_view> first_line_break(const Rope& text) {
+    if (text.lines_len() == 1)
+        return std::nullopt;
+    const size_t line_feed = text.line_end_offset(0);
+    return line_feed > 0 && text.byte_at(line_feed - 1) == '\r' ? "\r\n" : "\n";
+}
+
+/// What an editor that keeps line breaks should remember of its text's before a change: the line break of
+/// a text that holds one.
+std::optional<std::string_view> line_break_to_keep(const InputBaseState& state) {
+    const auto* editor = state.layout_mode.code_editor();
+    return editor && editor->keeps_line_breaks ? first_line_break(state.text()) : std::nullopt;
+}
+
+/// A change that took the text's last line break leaves the editor writing the one the text had.
+void keep_line_break(InputBaseState& state, std::optional<std::string_view> before) {
+    if (before && state.text().lines_len() == 1)
+        state.layout_mode.code_editor()->line_break = *before;
+}
+
+}  // namespace
 
 void InputBaseState::change_text(TextReplacement replacement, ChangeOptions options) {
     if (options.check_editable && !is_editable())
@@ -53,6 +80,9 @@ void InputBaseState::start_over(InputContent content) {
     reset_highlighter();
     text_before_change_.reset();
     follow(buffer_.reset(std::move(content)));
+    // A new text, as a file read, is written in its own line breaks; one that holds none in line feeds.
+    if (auto* editor = layout_mode.code_editor())
+        editor->line_break = first_line_break(text()).value_or("\n");
     start_document();
     if (!is_multi_line()) {
         buffer_.selections().active_mut().set_range(Range::at(text().size()));
@@ -109,16 +139,21 @@ void InputBaseState::apply_edits(std::vector<TextEdit> edits, EditOptions option
             return buffer_.selections().replace_all(std::move(options.selections_before));
         edits.front() = std::move(*fitted);
     }
-    finish_edit(buffer_.apply(std::move(edits), std::move(options)));
+    const auto line_break = line_break_to_keep(*this);
+    auto change = buffer_.apply(std::move(edits), std::move(options));
+    keep_line_break(*this, line_break);
+    finish_edit(std::move(change));
 }
 
 bool InputBaseState::replay_history(HistoryDirection direction) {
     if (!is_editable())
         return false;
     unmark_text();
+    const auto line_break = line_break_to_keep(*this);
     auto change = buffer_.replay(direction);
     if (change.empty())
         return false;
+    keep_line_break(*this, line_break);
     finish_edit(std::move(change));
     return true;
 }

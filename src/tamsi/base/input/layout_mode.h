@@ -5,6 +5,7 @@
 #include "tamsi/base/input/language/tab_size.h"
 
 #include <memory>
+#include <string_view>
 #include <variant>
 
 namespace quorbin::tamsi::base::input {
@@ -37,6 +38,10 @@ struct CodeEditorLayout {
     /// Whether Enter and a paste write the line break of the line they are on, so that a text of CR LF lines
     /// gets no bare line feeds; else they write line feeds.
     bool keeps_line_breaks = false;
+    /// With `keeps_line_breaks`, the line break of the text as it was set or as it last held one: Enter and a
+    /// paste write it once the text holds none, so that a text of CR LF lines emptied and filled again keeps
+    /// them.
+    std::string_view line_break = "\n";
 };
 
 /// How an input lays its text out, and for a code editor all that is tied to its language.

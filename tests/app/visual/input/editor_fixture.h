@@ -16,7 +16,9 @@ protected:
         text = std::move(paper);
         show_in_root([this](Context& context) -> Element {
             if (!editor) {
-                source = tamsi::base::input::make_editor(context, {"latex", text});
+                // As the workspace makes it.
+                source = tamsi::base::input::make_editor(
+                    context, {.language = "latex", .default_value = text, .keeps_line_breaks = true});
                 editor = make_entity<editor::VisualEditor>(source, untypeset_pictures());
             }
             return editor;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace quorbin::application::visual {
 namespace {
@@ -68,6 +69,77 @@ TEST_F(VisualKeys, SelectAllThenTypingOrDeletingReplacesTheWholeFile) {
     dispatch(tamsi::base::SelectLeft{});
     act([](VisualEditor& self, Context& window) { self.type_text("x", window); });
     EXPECT_EQ(value(), "\\chapter{}x\r\n\\begin{proof}\r\n.\r\n\\end{proof}\r\n");
+}
+
+// Emptied, a file keeps the line ends it was read with: what is pasted or typed into it takes those, where it
+// took line feeds for want of a line end around it. The user who cuts all and pastes it back changed no line.
+TEST_F(VisualKeys, AFileEmptiedKeepsItsLineEnds) {
+    const std::string chapter =
+        "\\chapter{Weak}\r\n\r\nText $x$.\r\n\\begin{proof}\r\nBy it.\r\n\\end{proof}\r\n";
+    // As a file is opened in the source editor that the visual editor shows.
+    const auto open = [&](const std::string& paper) {
+        update([&](Context&) {
+            source.update([&](input::InputBaseState& state) {
+                state.change_text(input::TextReplacement::whole(paper), input::ChangeOptions::start_over());
+            });
+            editor.update([](VisualEditor& self) { self.file_opened(true, editor::SyncReason::Fresh); });
+        });
+        redraw();
+    };
+    const auto paste = [&](std::string_view text) {
+        desktop().clipboard = ClipboardItem::from_text(std::string(text));
+        dispatch(input::Paste{});
+    };
+    const auto history = [&](bool undo) {
+        act([&](VisualEditor& self, Context& window) { self.history(undo, window); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> refill;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cut and pasted back", [&] { dispatch(input::Paste{}); }, chapter},
+        {"lines from elsewhere", [&] { paste("One.\n\nTwo."); }, "One.\r\n\r\nTwo."},
+        {"typed with Enter",
+         [&] {
+             act([](VisualEditor& self, Context& window) {
+                 self.type_text("x", window);
+                 self.enter(false, false, window);
+                 self.type_text("y", window);
+             });
+         },
+         "x\r\n\r\ny"},
+        {"undone and done again",
+         [&] {
+             history(true);
+             ASSERT_EQ(value(), chapter);
+             history(false);
+             ASSERT_EQ(value(), "");
+             paste("One.\nTwo.");
+         },
+         "One.\r\nTwo."},
+    };
+    open_paper(chapter);
+    for (const auto& [name, refill, expected] : cases) {
+        SCOPED_TRACE(name);
+        open(chapter);
+        dispatch(input::SelectAll{});
+        dispatch(input::Cut{});
+        ASSERT_EQ(value(), "");
+        refill();
+        EXPECT_EQ(value(), expected);
+    }
+
+    // A file read with line feeds, or with no line end, takes line feeds.
+    for (const std::string paper : {"One.\nTwo.\n", "One."}) {
+        SCOPED_TRACE(paper);
+        open(paper);
+        dispatch(input::SelectAll{});
+        dispatch(input::Cut{});
+        paste("A.\nB.");
+        EXPECT_EQ(value(), "A.\nB.");
+    }
 }
 
 // The preamble's row stands above the body's first stop: going to the start from far below shows that row

@@ -100,6 +100,8 @@ std::string_view line_break_at(const InputBaseState& state, size_t offset) {
     if (!editor || !editor->keeps_line_breaks)
         return "\n";
     const Rope& text = state.text();
+    if (text.lines_len() == 1)
+        return editor->line_break;
     const size_t row = text.offset_to_row(offset);
     // The last line has no break of its own.
     const size_t line_feed = text.line_end_offset(row) < text.size() ? text.line_end_offset(row)

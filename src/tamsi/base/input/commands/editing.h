@@ -28,7 +28,8 @@ void delete_next_word(InputBaseState& state);
 Outcome enter(InputBaseState& state, const Enter& action);
 
 /// The line break that Enter writes at `offset`: a line feed, or in an editor that keeps the text's line
-/// breaks the one that ends the line there, or for the last line the one before it.
+/// breaks the one that ends the line there, or for the last line the one before it, or in a text that holds
+/// none the one it last held.
 std::string_view line_break_at(const InputBaseState& state, size_t offset);
 /// `text` with its line feeds written as the line break at `offset`.
 std::string with_line_break_at(const InputBaseState& state, size_t offset, std::string_view text);

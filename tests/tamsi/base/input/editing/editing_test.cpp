@@ -86,6 +86,21 @@ TEST_F(Editing, AnEditorThatKeepsLineBreaksWritesThoseOfTheText) {
     });
 }
 
+TEST_F(Editing, ATextEmptiedOfItsLineBreaksWritesThoseItHad) {
+    show(make_editor(context(), {.keeps_line_breaks = true}));
+    check({
+        {"^x\ny|", "ctrl-c", "^x\ny|"},
+        {"^a\r\nb|", "backspace ctrl-v", "x\r\ny|"},
+        {"^a\r\nb|", "backspace enter", "\r\n|"},
+        {"^a\r\nb|", "backspace ctrl-z ctrl-shift-z enter", "\r\n|"},
+        {"^a\r\nb\nc|", "backspace enter", "\r\n|"},
+        {"a\r\n^b\r\nc|", "backspace backspace backspace enter", "\r\n|"},
+        // A text set afresh, as another file, brings its own; one with no line break, line feeds.
+        {"a|", "enter", "a\n|"},
+        {"^a\nb|", "backspace enter", "\n|"},
+    });
+}
+
 TEST_F(Editing, ATextAreaIndentsUnlessItGrowsWithItsText) {
     show(make_textarea(context()));
     check({
