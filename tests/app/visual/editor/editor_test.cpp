@@ -306,9 +306,8 @@ TEST_F(VisualEditorTest, WhileItShowsOnlyItsOwnCaretBlinks) {
         editor.update([](VisualEditor& self) { self.activate(false, SyncReason::Outside); });
     });
     EXPECT_TRUE(source->interaction().blink_cursor.visible());
-    notified = 0;
-    advance(std::chrono::seconds(3));
-    EXPECT_GT(notified, 0);
+    advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(source->interaction().blink_cursor.visible());
 }
 
 TEST_F(VisualEditorTest, MarksOnTheSourceRedrawNothingWhileItShows) {

@@ -2,7 +2,12 @@
 
 #include "platform/element/element.h"
 #include "platform/input/hitbox.h"
+#include "platform/task/clock.h"
 #include "support/range.h"
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace quorbin::tamsi::base::input {
 
@@ -12,8 +17,11 @@ class InputBaseState;
 struct FrameInteraction {
     /// Whether selections are drawn.
     bool has_selection_focus = false;
-    /// Whether the caret is in the shown phase of its blinking.
+    /// Whether the carets are drawn, in whichever phase of their blinking.
     bool caret_shown = true;
+    /// Whether the carets show at a moment, and when that changes next; none for carets that show solid.
+    /// Read as they are painted, and again at each change, which repaints the carets alone.
+    std::function<std::pair<bool, std::optional<Instant>>(Instant)> caret_blink;
     /// A drag at the edge is scrolling, so the caret is not to be revealed.
     bool auto_scrolling = false;
     /// Something is rendered at the caret, so a frame that moves it needs another after it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quorbin::tamsi::base::input {
 
@@ -138,8 +139,30 @@ private:
         if (!state_.is_focused() || state_.disabled() || !frame_.interaction.caret_shown ||
             !context_.is_window_active())
             return;
+        if (colors_.caret.is_transparent())
+            return;
+        std::vector<Bounds> carets;
+        carets.reserve(frame_.cursors.size());
         for (const Bounds caret : frame_.cursors)
-            scene_.paint_quad({snap_caret_to_device_pixels(caret, context_.scale_factor()), colors_.caret});
+            carets.push_back(snap_caret_to_device_pixels(caret, context_.scale_factor()));
+        if (!frame_.interaction.caret_blink) {
+            for (const Bounds caret : carets)
+                scene_.paint_quad({caret, colors_.caret});
+            return;
+        }
+        // Its blinks repaint the carets alone over the frame on screen: the input is neither laid out nor
+        // painted again for them.
+        context_.paint_in_time([carets = std::move(carets), color = colors_.caret,
+                                blink = frame_.interaction.caret_blink](Context& context) {
+            const auto [on, changes_at] = blink(now());
+            for (const Bounds caret : carets) {
+                if (on)
+                    context.scene().paint_quad({caret, color});
+                else
+                    context.scene().hold_place(caret);
+            }
+            return changes_at;
+        });
     }
 
     void paint_line_numbers(Bounds gutter) {

@@ -4,7 +4,6 @@
 #include "tamsi/base/theme.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace quorbin::tamsi::base::input {
 
@@ -19,58 +18,56 @@ BlinkCursor::Rhythm BlinkCursor::Rhythm::of_theme() {
     return {theme.cursor_blink_interval, theme.cursor_blink_limit};
 }
 
-BlinkCursor::BlinkCursor(AnyWeakEntity owner, std::function<bool()> is_wanted)
-    : owner_(std::move(owner)), is_wanted_(std::move(is_wanted)) {
+BlinkCursor::Phase BlinkCursor::Blink::at(Instant time) const {
+    const auto solid_from = rhythm.limit.transform([&](Duration limit) { return from + limit; });
+    if (rhythm.interval <= Duration() || (solid_from && time >= *solid_from))
+        return {.on = true};
+    const Instant hidden_from = from + shown_first;
+    const auto turns = time < hidden_from ? -1 : (time - hidden_from) / rhythm.interval;
+    const Instant changes_at = hidden_from + (turns + 1) * rhythm.interval;
+    return {.on = turns % 2 != 0, .changes_at = solid_from ? std::min(changes_at, *solid_from) : changes_at};
+}
+
+BlinkCursor::BlinkCursor(AnyWeakEntity owner) : owner_(std::move(owner)) {
     theme_subscription_ = observe_global<Theme>([this] {
-        if (std::exchange(rhythm_, Rhythm::of_theme()) != Rhythm::of_theme() && started_at_)
+        const Rhythm rhythm = Rhythm::of_theme();
+        if (std::exchange(rhythm_, rhythm) != rhythm && is_started())
             show_for(rhythm_.interval);
     });
 }
 
+BlinkCursor::Clock BlinkCursor::clock() const {
+    return [blink = std::shared_ptr<const std::optional<Blink>>(blink_)](Instant time) {
+        const Phase phase = *blink ? (*blink)->at(time) : Phase{};
+        return std::pair(phase.on, phase.changes_at);
+    };
+}
+
+BlinkCursor::Phase BlinkCursor::phase_at(Instant time) const {
+    return *blink_ ? (*blink_)->at(time) : Phase{};
+}
+
 void BlinkCursor::start() {
-    started_at_ = now();
     show_for(rhythm_.interval);
 }
 
 void BlinkCursor::pause() {
-    if (!started_at_)
-        return;
-    started_at_ = now();
-    show_for(solid_period);
+    if (is_started())
+        show_for(solid_period);
 }
 
 void BlinkCursor::stop() {
-    started_at_.reset();
-    timer_.cancel();
-    set_visible(false);
+    if (std::exchange(*blink_, std::nullopt))
+        owner_.notify();
 }
 
 void BlinkCursor::show_for(Duration time) {
-    set_visible(true);
-    schedule(time);
-}
-
-void BlinkCursor::schedule(Duration delay) {
-    if (has_run_out())
-        return timer_.cancel();
-    if (rhythm_.limit)
-        delay = std::min(delay, *started_at_ + *rhythm_.limit - now());
-    timer_ = after(delay, [this] { toggle(); });
-}
-
-void BlinkCursor::toggle() {
-    if (!is_wanted_())
-        return stop();
-    set_visible(!visible_ || has_run_out());
-    schedule(rhythm_.interval);
-}
-
-bool BlinkCursor::has_run_out() const {
-    return rhythm_.interval == Duration() || (rhythm_.limit && now() >= *started_at_ + *rhythm_.limit);
-}
-
-void BlinkCursor::set_visible(bool visible) {
-    if (std::exchange(visible_, visible) != visible)
+    const Instant at = now();
+    const Phase before = phase_at(at);
+    *blink_ = Blink{.from = at, .shown_first = time, .rhythm = rhythm_};
+    // Shown already, the carets on screen stay as they are, and their painter reads the new rhythm when the
+    // phase it last saw ends. Hidden, or shown for good, they are drawn again now.
+    if (!before.on || (!before.changes_at && phase_at(at).changes_at))
         owner_.notify();
 }
 

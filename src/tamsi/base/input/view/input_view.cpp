@@ -53,11 +53,6 @@ void on_blur(InputBaseState& state, Context& context) {
     state.notify();
 }
 
-bool can_show_caret(const InputBaseState& state) {
-    return !state.interaction().drawn_elsewhere && state.is_focused() &&
-           state.window().get()->is_window_active();
-}
-
 void on_keystroke(InputBaseState& state) {
     if (state.is_focused())
         pause_blink_cursor(state);
@@ -80,7 +75,7 @@ void add_pointer_listeners(Div& root, const InputBaseState& state, Context& cont
 }  // namespace
 
 InputInteraction::InputInteraction(InputBaseState& state, Context& context)
-    : blink_cursor(weak_from(&state), [&state] { return can_show_caret(state); }) {
+    : blink_cursor(weak_from(&state)) {
     state.keep(app().intercept_keystrokes(context.listener(&state, on_keystroke)));
     state.keep(context.on_focus(state.focus_handle(), context.listener(&state, on_focus)));
     state.keep(context.on_blur(state.focus_handle(), context.listener(&state, on_blur)));

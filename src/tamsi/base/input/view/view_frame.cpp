@@ -39,7 +39,8 @@ public:
         const auto& interaction = state.interaction();
         return {
             .has_selection_focus = has_selection_focus(state, context),
-            .caret_shown = interaction.blink_cursor.visible(),
+            .caret_shown = interaction.blink_cursor.is_started(),
+            .caret_blink = interaction.blink_cursor.clock(),
             .auto_scrolling = interaction.drag.auto_scroll.is_active(),
             .follows_caret = has_attachments(state),
             .overscroll = step_overscroll(state, context),
