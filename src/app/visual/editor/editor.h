@@ -155,6 +155,8 @@ struct CaretAnchor {
     std::size_t row = 0;
     /// The caret's top below its row's, for a row that is measured but not laid out.
     float in_row = 0;
+    /// The view's width then.
+    float width = 0;
 };
 
 /// Where a switch from the source editor puts the rows: the line that the source editor had at its top at the

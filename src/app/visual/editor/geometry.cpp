@@ -378,7 +378,10 @@ bool VisualEditor::keep_caret_in_place() {
     const std::size_t row = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
     const auto row_bounds = rows.bounds_for_item(row);
     const bool held = anchor && anchor->selection == selection() && anchor->head == head() &&
-                      anchor->after == after && rows.stands_at(anchor->top) && anchor->row == row;
+                      anchor->after == after && anchor->row == row &&
+                      // A new width lays every row out again, and a top row made shorter than the distance
+                      // into it hands the rest to the rows after it: that moves the top, and is no scroll.
+                      (rows.stands_at(anchor->top) || anchor->width != viewport.width());
     // A caret pushed out of what was laid out is found by its row, which was measured.
     std::optional<float> y;
     float in_row = 0;
@@ -387,8 +390,12 @@ bool VisualEditor::keep_caret_in_place() {
         if (row_bounds)
             in_row = caret->top() - row_bounds->top();
     } else if (held && row_bounds) {
-        y = row_bounds->top() + anchor->in_row - viewport.top();
-        in_row = anchor->in_row;
+        // The distance into the row was measured at the row's old width: a row made shorter since, by a
+        // wider window, may no longer reach it, and the caret's place under it would lie among the rows
+        // after it, where the caret is never laid out to be found. Its row is brought into view at least,
+        // and the caret's own place taken in the next layout.
+        in_row = std::min(anchor->in_row, std::max(0.0F, row_bounds->size.height - 1));
+        y = row_bounds->top() + in_row - viewport.top();
     }
     if (!y)
         return false;
@@ -403,7 +410,8 @@ bool VisualEditor::keep_caret_in_place() {
     }
     const float height = caret_bounds() ? caret_bounds()->size.height : 0;
     if (*y >= 0 && *y + height <= viewport.height())
-        caret_anchor = CaretAnchor{selection(), head(), after, rows.logical_scroll_top(), *y, row, in_row};
+        caret_anchor = CaretAnchor{selection(), head(), after,  rows.logical_scroll_top(),
+                                   *y,          row,    in_row, viewport.width()};
     return scrolled;
 }
 

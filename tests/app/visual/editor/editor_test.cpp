@@ -891,6 +891,40 @@ TEST_F(LongChapter, AWindowMadeTallerShowsItsNewRowsInOneFrame) {
     }
 }
 
+/// A paragraph much taller than the view at a narrow width, with short ones after it.
+class TallParagraph : public LongDocument {
+protected:
+    std::string document() const override {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int index = 0; index < 200; ++index)
+            text += "Sentence number " + std::to_string(index) + " of the tall paragraph. ";
+        text += "\n\n";
+        for (int index = 0; index < 60; ++index)
+            text += "Paragraph number " + std::to_string(index) + ".\n\n";
+        return text + "\\end{document}\n";
+    }
+};
+
+// Widened, the tall paragraph becomes shorter than the distance from its top to the view's: the caret near
+// its end stays where it was on screen, and is not left above a view of the paragraphs after it.
+TEST_F(TallParagraph, AWiderWindowKeepsTheCaretDeepInATallRowWhereItWas) {
+    resize({360, 400});
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    set_caret(long_text.find("Sentence number 190"));
+    settle();
+    const auto before = editor->caret_bounds();
+    ASSERT_TRUE(before);
+    for (const float width : {600.0F, 1000.0F}) {
+        SCOPED_TRACE(width);
+        resize({width, 400});
+        settle();
+        const auto caret = editor->caret_bounds();
+        ASSERT_TRUE(caret);
+        EXPECT_NEAR(caret->top() - editor->viewport.top(), before->top() - editor->viewport.top(), 1);
+    }
+}
+
 TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDropped) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
