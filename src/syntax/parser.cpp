@@ -169,8 +169,10 @@ Parser::Parser(Language language, std::optional<Shorthand> shorthand)
 
 std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budget& budget) {
     std::optional<std::string> apart;
-    if (shorthand_ && shorthand_->apart && !shorthand_->apart_marker.empty() &&
-        holds(text, shorthand_->apart_marker)) {
+    if (shorthand_ && shorthand_->apart &&
+        std::ranges::any_of(shorthand_->apart_markers, [&](std::string_view marker) {
+            return !marker.empty() && holds(text, marker);
+        })) {
         std::string scratch;
         apart = shorthand_->apart(text.read(Range{0, text.size()}, scratch));
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorbin::syntax {
 
@@ -21,11 +22,11 @@ struct Shorthand {
     size_t reach;
     /// Where how some bytes should read depends on more of the text than `reach`: a copy of a whole text in
     /// which they are written as the grammar should read them, byte for byte in place and never a line break,
-    /// or none where it reads the text as it stands. Asked only of a text that holds `apart_marker`, before
-    /// `write` is, and of all of it. A tree read so is not to be reused: an edit may change how such bytes
-    /// read far from it.
+    /// or none where it reads the text as it stands. Asked only of a text that holds one of `apart_markers`,
+    /// before `write` is, and of all of it. A tree read so is not to be reused: an edit may change how such
+    /// bytes read far from it.
     std::optional<std::string> (*apart)(std::string_view text) = nullptr;
-    std::string_view apart_marker;
+    std::vector<std::string_view> apart_markers;
 
     /// For highlighting LaTeX: the spaces between the words of prose and formulas (and relations such as
     /// `<`), and subscripts and superscripts of letters and digits, read as letters of one word.

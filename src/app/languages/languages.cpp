@@ -3,10 +3,12 @@
 #include "app/languages/bibtex.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
+#include "latex/syntax/parse.h"
 #include "latex/syntax/queries.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace quorbin::application {
 namespace {
@@ -42,17 +44,22 @@ private:
     latex::projection::TextParts parts_;
 };
 
-/// The grammar takes the pair of dollars between two formulas side by side, as in `$a$$b$`, for a display's
-/// delimiter, and would colour the rest of the paragraph as mathematics: where such a pair may be, the text
-/// is read as TeX reads it.
 syntax::Shorthand latex_shorthand() {
     syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
-    shorthand.apart = latex::projection::formulas_apart;
-    shorthand.apart_marker = "$$";
+    shorthand.apart = latex_read_apart;
+    shorthand.apart_markers = {"$$", "\\verb", "\\lstinline"};
     return shorthand;
 }
 
 }  // namespace
+
+std::optional<std::string> latex_read_apart(std::string_view text) {
+    // The dollars of a verbatim argument open no formula, so formulas are read apart in the text with its
+    // verbatim arguments already written as code.
+    std::optional<std::string> verbatim = latex::verbatim_apart(text);
+    std::optional<std::string> formulas = latex::projection::formulas_apart(verbatim ? *verbatim : text);
+    return formulas ? std::move(formulas) : std::move(verbatim);
+}
 
 void register_languages() {
     auto& registry = tamsi::highlighter::LanguageRegistry::singleton();

@@ -643,6 +643,12 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     return WholeTree(std::move(shared), std::move(own), read_apart);
 }
 
+std::optional<std::string> verbatim_apart(std::string_view text) {
+    std::optional<std::string> copy;
+    disguise_verbatim_arguments(text, copy);
+    return copy;
+}
+
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {
     const auto copy = disguised(text);
     return parser().parse(copy ? *copy : text, nullptr, budget);

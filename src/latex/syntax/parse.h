@@ -18,6 +18,12 @@ namespace quorbin::latex {
 /// Any thread may call it. A tree takes some fifty times the text's size: prefer the scanner for whole files.
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget = {});
 
+/// A copy of `text` in which the argument of each `\verb` or `\lstinline` closed on its line, as in
+/// `\verb|$|`, reads as `parse` reads it: its dollars, braces, percent signs, backslashes and other special
+/// characters written as letters, and its delimiters as full stops, byte for byte in place. None where no
+/// argument holds such a character.
+std::optional<std::string> verbatim_apart(std::string_view text);
+
 /// Whether a text whose tree is `root` reads the same within a longer one, from a place where nothing is
 /// open: it holds no error, or only those that the text closes itself. The grammar reads an item's label of
 /// words only, and leaves the `[` of one as `\item[(a)]` an error that the item reads on past and the label's

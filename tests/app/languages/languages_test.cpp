@@ -220,8 +220,8 @@ std::string book_text() {
     return text + "\\end{document}\n";
 }
 
-/// LaTeX as the editor highlights it, but parsed from the text's own bytes, save those of formulas side by
-/// side, which it reads apart as the editor does.
+/// LaTeX as the editor highlights it, but parsed from the text's own bytes, save those of verbatim arguments
+/// and formulas side by side, which it reads apart as the editor does.
 void register_latex_as_it_stands() {
     static const bool registered = [] {
         auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
@@ -229,8 +229,8 @@ void register_latex_as_it_stands() {
             .write = [](std::string_view text, Range range,
                         char* out) { std::ranges::copy(text.substr(range.start, range.size()), out); },
             .reach = 0,
-            .apart = latex::projection::formulas_apart,
-            .apart_marker = "$$"};
+            .apart = application::latex_read_apart,
+            .apart_markers = {"$$", "\\verb", "\\lstinline"}};
         registry.register_language("latex as it stands",
                                    {.name = "latex as it stands",
                                     .grammar = syntax::Language::latex(),
@@ -435,6 +435,47 @@ TEST_F(Languages, KeysAboutFormulasSideBySideLeaveTheColoursAFreshReadingGives) 
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST_F(Languages, AVerbatimArgumentIsColouredAsCodeAndTheTextAfterItAsText) {
+    const std::string after = " then wurds, as $x$ does.\n";
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    const auto tail = [&] {
+        const std::string text = highlighter.text().to_string();
+        const size_t at = text.find(" then wurds");
+        return named_pieces(highlighter, {at, text.find('\n', at)});
+    };
+    const std::string plain = " then wurds, as <string.special.symbol|$x$> does.";
+    const std::string_view arguments[] = {"\\verb|$|",          "\\verb+{+",      "\\verb*|%|",
+                                          "\\verb|a\\b#^_~&}|", "\\lstinline|$|", "\\lstinline{a$b}"};
+    for (const std::string_view argument : arguments) {
+        highlighter.replace_text(Rope("Type " + std::string(argument) + after + "Next $y$.\n"));
+        EXPECT_EQ(tail(), plain) << argument;
+        expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, std::string(argument));
+    }
+
+    // Keys that open, close and take away such an argument leave the colours a fresh reading gives; one left
+    // open on its line is read as the text stands.
+    const std::string text = "Type \\verb|$|" + after + "Next $y$.\n";
+    highlighter.replace_text(Rope(text));
+    const size_t close = text.find("$|") + 1;
+    const std::pair<Range, std::string_view> keys[] = {
+        {Range::sized(close, 1), ""},      // \verb|$ then wurds: open to the line's end
+        {Range::at(close), "|"},           // the closing delimiter typed again
+        {Range::sized(close - 1, 1), ""},  // \verb||, empty
+        {Range::at(close - 1), "%"},       // \verb|%|
+        {Range::sized(5, 5), ""},          // the \verb taken away: |%| then ...
+        {Range::at(5), "\\verb"},          // and typed back
+        {Range::at(5 + 5), "*"},           // \verb*|%|
+    };
+    for (const auto& [replaced, replacement] : keys) {
+        replace_and_parse(highlighter, replaced, replacement);
+        expect_as_parsed_afresh(
+            highlighter, {0, highlighter.text().size()},
+            fmt::format("{}..{} became \"{}\"", replaced.start, replaced.end, replacement));
+    }
+    EXPECT_EQ(highlighter.text().to_string(), "Type \\verb*|%|" + after + "Next $y$.\n");
+    EXPECT_EQ(tail(), plain);
 }
 
 TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsLeaveTheTextAfterThemColouredAsText) {
