@@ -93,6 +93,8 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\textcolor{red}{hot}", "hot"},
         {"\\foo{bar}", "\\foo{bar}"},
         {"\\verb|a b| c", "a b c"},
+        // A verbatim argument may hold a brace: it is the argument's, and the group around it keeps its own.
+        {"{\\verb|}|}", "{}}"},
         {"line\n  next", "line next"},
         {"a \\\\[4pt] b", "a \u21B5[4pt] b"},
         {"\\keywords{graphs}", "Keywords: graphs"},
@@ -116,7 +118,6 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\textbf\n{x}", "\\textbf {x}"},
         {"$x", "$x"},
         {"\\href{target}", "\\href{target}"},
-        {"{\\verb|}|}", "{\\verb|}|}"},
         {"\\verb||", "\\verb||"},
         {"\\textcolor{red}{}", "{}"},
         {"\\color{red} x", "\\color{red} x"},
