@@ -9,6 +9,7 @@
 #include "os/system.h"
 #include "os/worker_pool.h"
 #include "platform/entity/global.h"
+#include "platform/entity/model.h"
 #include "support/scope_exit.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -110,17 +111,22 @@ private:
     Misspellings::Tell tell_;
 };
 
-/// Where the caret stands while nothing is selected: a word that ends there is still being typed.
-std::optional<size_t> typing_at(const input::InputBaseState& editor) {
+/// Where the caret stands while nothing is selected.
+std::optional<size_t> caret_of(const input::InputBaseState& editor) {
     if (!editor.selections().active().empty())
         return std::nullopt;
     return editor.marked_range() ? editor.marked_range()->end : editor.cursor();
 }
 
-/// Wavy lines under the `misspelled` parts of words, but for the word being typed.
-std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseState& editor,
+/// Where a word is still being typed: the caret, while it stands where the last edit left it (`typed_to`).
+std::optional<size_t> typing_at(const input::InputBaseState& editor, std::optional<size_t> typed_to) {
+    const std::optional<size_t> caret = caret_of(editor);
+    return caret == typed_to ? caret : std::nullopt;
+}
+
+/// Wavy lines under the `misspelled` parts of words, but for one that ends at `typing`.
+std::vector<input::TextDecoration> underlines_for_words(std::optional<size_t> typing,
                                                         std::span<const Range> misspelled) {
-    const std::optional<size_t> typing = typing_at(editor);
     const HighlightStyle style = misspelling_style();
     std::vector<input::TextDecoration> underlines;
     underlines.reserve(misspelled.size());
@@ -411,11 +417,14 @@ Misspellings::Misspellings(const Entity<input::InputBaseState>& editor, Path roo
         [&](input::InputBaseState& state) { underlines_ = input::create_decorations_collection(state, {}); });
     hook_ = std::make_shared<ProseHook>(spell_, underlines_, tell_);
     changes_ = observe_global<LastSpellingChange>([this] { follow(global<LastSpellingChange>()); });
+    caret_moves_ = observe(editor, [this] { follow_caret(); });
 }
 
 Misspellings::~Misspellings() = default;
 
 void Misspellings::configure(std::optional<std::string> path, bool switched_on) {
+    if (path != path_)
+        text_read();
     path_ = std::move(path);
     switched_on_ = switched_on;
     // The answers may have changed with the words learned or the language.
@@ -445,6 +454,36 @@ void Misspellings::schedule() {
         co_await sleep(pause);
         start_check();
     });
+}
+
+void Misspellings::text_read() {
+    typed_to_.reset();
+    if (const auto editor = editor_.upgrade())
+        seen_generation_ = editor->text_generation();
+}
+
+void Misspellings::reloaded() {
+    text_read();
+    schedule();
+}
+
+void Misspellings::follow_caret() {
+    const auto editor = editor_.upgrade();
+    if (!editor)
+        return;
+    const std::optional<size_t> caret = caret_of(*editor);
+    if (editor->text_generation() != seen_generation_) {
+        seen_generation_ = editor->text_generation();
+        typed_to_ = caret;
+        return;
+    }
+    if (caret == typed_to_)
+        return;
+    typed_to_.reset();
+    // The word left out as the one being typed is typed no longer: the check shown, when the text is still
+    // its own, underlines it now. After an edit the check that it asked for does.
+    if (on_ && shown_ && shown_caret_ && shown_->generation == editor->text_generation())
+        show(*editor, shown_);
 }
 
 void Misspellings::start_check() {
@@ -615,12 +654,11 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
 }
 
 void Misspellings::show(const input::InputBaseState& editor, std::shared_ptr<const CheckedWords> checked) {
-    const std::optional<size_t> caret = typing_at(editor);
+    const std::optional<size_t> caret = typing_at(editor, typed_to_);
     const std::optional<input::EditShift> edited =
         shown_ ? editor.buffer().changed_since(shown_->generation) : std::nullopt;
     if (!edited) {
-        (void)underlines_.set(
-            underlines_for_words(editor, checked->in_text(&CheckedWords::Part::misspelled)));
+        (void)underlines_.set(underlines_for_words(caret, checked->in_text(&CheckedWords::Part::misspelled)));
     } else if (const Range changed = changed_parts(*shown_, *checked, *edited, shown_caret_, caret);
                !changed.empty()) {
         std::vector<Range> misspelled;
@@ -631,7 +669,7 @@ void Misspellings::show(const input::InputBaseState& editor, std::shared_ptr<con
             for (const Range range : *part->misspelled)
                 misspelled.push_back(range.shifted(ptrdiff_t(part->start)));
         }
-        (void)underlines_.set_within(changed, underlines_for_words(editor, misspelled));
+        (void)underlines_.set_within(changed, underlines_for_words(caret, misspelled));
     }
     shown_ = std::move(checked);
     shown_caret_ = caret;

@@ -65,6 +65,8 @@ public:
     void configure(std::optional<std::string> path, bool switched_on);
     /// Checks again once nothing has been typed for a while.
     void schedule();
+    /// The text was read from disk again: no word of it is being typed. Checks it once typing pauses.
+    void reloaded();
 
     /// The project's language, or none for the checker's own choice.
     std::optional<std::string> language();
@@ -91,6 +93,12 @@ private:
     void show(const tamsi::base::input::InputBaseState& editor, std::shared_ptr<const CheckedWords> checked);
     void load_language();
     void follow(const LastSpellingChange& change);
+    /// The editor's text stands as it was read: no word of it is being typed.
+    void text_read();
+    /// Keeps track of the word being typed, the one that ends where the caret stood after the last edit, for
+    /// as long as the caret stays there; a word left out of the underlines as that one gets its underline
+    /// once the caret leaves it.
+    void follow_caret();
 
     WeakEntity<tamsi::base::input::InputBaseState> editor_;
     Path root_;
@@ -106,6 +114,10 @@ private:
     /// stood in its text then: a word that ended there was left out, as the one being typed.
     std::shared_ptr<const CheckedWords> shown_;
     std::optional<size_t> shown_caret_;
+    /// Where the caret stood after the last edit, while it stands there still, and the editor's generation
+    /// of the text when that was last looked at.
+    std::optional<size_t> typed_to_;
+    uint64_t seen_generation_ = 0;
     std::optional<std::string> path_;
     bool switched_on_ = false;
     bool on_ = false;
@@ -115,6 +127,7 @@ private:
     /// Whether a pause ended while a check was under way.
     bool again_ = false;
     Subscription changes_;
+    Subscription caret_moves_;
 };
 
 }  // namespace quorbin::application::language

@@ -163,7 +163,8 @@ void join(Workspace& workspace) {
         sync_marks(self);
     }));
     // Text read from disk is no edit, which would have asked for it.
-    workspace.keep(workspace.subscribe<Reloaded>(entity_from(&workspace), &schedule_spelling));
+    workspace.keep(workspace.subscribe<Reloaded>(entity_from(&workspace),
+                                                 [](Workspace& self) { self.misspellings->reloaded(); }));
 }
 
 void schedule_code_check(Workspace& workspace) {

@@ -74,6 +74,35 @@ TEST_F(SpellingTest, ChecksOnceTypingPauses) {
     EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
 }
 
+TEST_F(SpellingTest, TheWordBeingTypedIsUnderlinedOnceTheCaretLeavesIt) {
+    select(Range::at(input->text().size()));
+    type("Wordzz");
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
+    // A move without an edit ends the typing of it, with no check to wait for.
+    select(Range::at(0));
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
+    // Coming back to it is no typing either.
+    select(Range::at(input->text().size()));
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
+}
+
+TEST_F(SpellingTest, AFileOpenedWithItsCaretAfterAWordUnderlinesIt) {
+    change([](input::InputBaseState& state) {
+        state.change_text(input::TextReplacement::whole("The hoose"), input::ChangeOptions::start_over());
+    });
+    select(Range::at(input->text().size()));
+    settle();
+    misspellings->configure("other.tex", true);
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
+}
+
 TEST_F(SpellingTest, AWordUsedAgainIsUnderlinedAtEachPlaceInTheOrderOfTheText) {
     change([](input::InputBaseState& state) {
         state.change_text(input::TextReplacement::whole("The hoose, a wordzz and the hoose.\n"),
