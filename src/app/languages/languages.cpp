@@ -54,10 +54,10 @@ syntax::Shorthand latex_shorthand() {
 }  // namespace
 
 std::optional<std::string> latex_read_apart(std::string_view text) {
-    // The dollars of a verbatim argument open no formula, so formulas are read apart in the text with its
-    // verbatim arguments already written as code.
+    // The dollars of a verbatim argument open no formula, so formulas side by side are found in the text with
+    // its verbatim arguments already written as code.
     std::optional<std::string> verbatim = latex::verbatim_apart(text);
-    std::optional<std::string> formulas = latex::projection::formulas_apart(verbatim ? *verbatim : text);
+    std::optional<std::string> formulas = latex::projection::formulas_joined(verbatim ? *verbatim : text);
     return formulas ? std::move(formulas) : std::move(verbatim);
 }
 

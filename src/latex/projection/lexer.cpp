@@ -242,7 +242,16 @@ DollarFormulas dollar_formulas(std::string_view text) {
     return formulas;
 }
 
-std::optional<std::string> formulas_apart(std::string_view text) {
+namespace {
+
+/// How `side_by_side_written` writes an inline formula that starts right after another's closing dollar, and
+/// the formula before it.
+enum class Pair : std::uint8_t {
+    Apart,   ///< Its dollars as blanks: the grammar reads it as text.
+    Joined,  ///< The pair of dollars between the two as blanks: the grammar reads the two as one formula.
+};
+
+std::optional<std::string> side_by_side_written(std::string_view text, Pair inline_pair) {
     if (text.find("$$") == std::string_view::npos)
         return std::nullopt;
     std::optional<std::string> apart;
@@ -276,13 +285,31 @@ std::optional<std::string> formulas_apart(std::string_view text) {
             if (closed_at == token.start)
                 open.push_back({token.start, depth, display});
         } else if (!open.empty() && open.back().depth == depth && open.back().display == display) {
-            write(open.back().start, display ? "\\[" : " ");
-            write(token.start, display ? "\\]" : " ");
+            if (display) {
+                write(open.back().start, "\\[");
+                write(token.start, "\\]");
+            } else if (inline_pair == Pair::Joined) {
+                // The closing dollar of the formula before stands right before the opening one.
+                write(open.back().start - 1, "  ");
+            } else {
+                write(open.back().start, " ");
+                write(token.start, " ");
+            }
             open.pop_back();
         }
         closed_at = !opens && !display ? std::optional(token.end) : std::nullopt;
     });
     return apart;
+}
+
+}  // namespace
+
+std::optional<std::string> formulas_apart(std::string_view text) {
+    return side_by_side_written(text, Pair::Apart);
+}
+
+std::optional<std::string> formulas_joined(std::string_view text) {
+    return side_by_side_written(text, Pair::Joined);
 }
 
 bool balanced(std::string_view text) {

@@ -103,6 +103,10 @@ DollarFormulas dollar_formulas(std::string_view text);
 /// takes the pair of dollars for a display's delimiter, so the second formula's dollars become blanks, or
 /// `\[` and `\]` for a display, byte for byte in place. None where no formula starts so.
 std::optional<std::string> formulas_apart(std::string_view text);
+/// The same, but for colouring: two inline formulas side by side read as one, as `$a  b$` for `$a$$b$`, with
+/// the pair of dollars between them written as blanks, so that both are coloured as formulas whole. A display
+/// after a formula is written as `formulas_apart` writes it.
+std::optional<std::string> formulas_joined(std::string_view text);
 
 /// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.
 /// Plain brackets do not count.

@@ -373,7 +373,7 @@ TEST_F(Languages, LatexReparsedAfterAnEditReadsTheWordsAndScriptsBesideItAnew) {
     }
 }
 
-TEST_F(Languages, TwoFormulasSideBySideLeaveTheTextAfterThemColouredAsText) {
+TEST_F(Languages, TwoFormulasSideBySideAreColouredAsFormulasAndTheTextAfterThemAsText) {
     const std::string line = "let $f$$g$ be maps, and \\textbf{$x$$y$} in bold\n";
     const std::string after = "The next $z$ line.\n";
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
@@ -383,8 +383,10 @@ TEST_F(Languages, TwoFormulasSideBySideLeaveTheTextAfterThemColouredAsText) {
         const size_t at = text.find(from);
         return named_pieces(highlighter, {at, text.find('\n', at)});
     };
-    EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$>$y$} in bold");
+    EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$$y$>} in bold");
     EXPECT_EQ(tail("The next"), "The next <string.special.symbol|$z$> line.");
+    EXPECT_EQ(tail("let"), "let <string.special.symbol|$f$$g$> be maps, and <function|\\textbf>"
+                           "{<string.special.symbol|$x$$y$>} in bold");
 
     // Keys that make and unmake such a pair, one whose second formula is longer than the shorthand reads
     // around an edit among them, leave the colours a fresh reading gives.
@@ -407,7 +409,7 @@ TEST_F(Languages, TwoFormulasSideBySideLeaveTheTextAfterThemColouredAsText) {
             highlighter, {0, highlighter.text().size()},
             fmt::format("{}..{} became \"{}\"", replaced.start, replaced.end, replacement));
     }
-    EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$>$y$} in bold");
+    EXPECT_EQ(tail(" be maps"), " be maps, and <function|\\textbf>{<string.special.symbol|$x$$y$>} in bold");
 }
 
 TEST_F(Languages, KeysAboutFormulasSideBySideLeaveTheColoursAFreshReadingGives) {
@@ -478,7 +480,7 @@ TEST_F(Languages, AVerbatimArgumentIsColouredAsCodeAndTheTextAfterItAsText) {
     EXPECT_EQ(tail(), plain);
 }
 
-TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsLeaveTheTextAfterThemColouredAsText) {
+TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsAreColouredAsFormulasAndTheTextAfterAsText) {
     std::string text = book_text();
     while (text.size() < 300'000)
         text.insert(text.rfind("\\end{document}"), book_text().substr(book_text().find("\\section")));
@@ -490,15 +492,15 @@ TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsLeaveTheTextAfterTh
     const auto line_at = [&](size_t at) {
         return named_pieces(highlighter, {at, highlighter.text().to_string().find('\n', at)});
     };
-    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$>$g$ be maps.");
+    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$$g$> be maps.");
     EXPECT_EQ(line_at(deep + 21),
               "<keyword|\\section><title|{The 0 spaces of Hölder}><keyword|\\label><constant|{sec:s0}>");
 
-    // The grammar reads the second formula as text, as it reads the pair taken apart by a space.
+    // Both are formulas, as they are when a space takes the pair apart.
     replace_and_parse(highlighter, Range::at(deep + 7), " ");
     EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$> <string.special.symbol|$g$> be maps.");
     replace_and_parse(highlighter, Range::sized(deep + 7, 1), "");
-    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$>$g$ be maps.");
+    EXPECT_EQ(line_at(deep), "Let <string.special.symbol|$f$$g$> be maps.");
 }
 
 TEST_F(Languages, LatexReparsedAfterRandomEditsOfProseAndScriptsIsColouredAsIfParsedAfresh) {

@@ -171,6 +171,19 @@ TEST(Lexer, FormulasSideBySideAreWrittenApartForTheGrammar) {
         EXPECT_EQ(formulas_apart(text), apart) << text;
 }
 
+TEST(Lexer, FormulasSideBySideAreJoinedForColouring) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"$a$$b$", "$a  b$"},
+        {"$a$$b$$c$ $d$", "$a  b  c$ $d$"},
+        {"$a$$$b$$", "$a$\\[b\\]"},
+        {"$a \\text{$b$$c$} d$", "$a \\text{$b  c$} d$"},
+        {"$a$ $b$ $$c$$", std::nullopt},
+        {"$a$$b", std::nullopt},
+    };
+    for (const auto& [text, joined] : cases)
+        EXPECT_EQ(formulas_joined(text), joined) << text;
+}
+
 TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {
     for (const std::string_view text :
          {"", "$x$", "\\begin{verbatim}{\\end{verbatim}", "\\verb|}|", "\\begin{a}{[}\\end{a}",
