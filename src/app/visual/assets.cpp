@@ -20,7 +20,13 @@ using math::mask::Mask;
 
 namespace {
 
-constexpr size_t drawn_limit = 512;
+/// The bytes of typeset formulas kept, at one device pixel a logical one. A count of 512 of them was fewer
+/// than one long paragraph asks for in the two readings that a "$" typed and taken back before its formulas
+/// gives, some 1,300 of about 2.6 KB each: every key dropped the other reading's, which the rows asked for
+/// again, and each key ran again to read them back and built the paragraph once more when they came.
+constexpr size_t drawn_bytes = 8 << 20;
+/// What a kept formula costs beyond its mask: the entry, its slot and the mask's own fields.
+constexpr size_t drawn_entry_bytes = 256;
 /// The bytes of tinted pictures kept, at one device pixel a logical one: about the visual editor's column of
 /// a large window wholly covered with formulas, while a book's screen shows a few hundred kilobytes of them,
 /// some 7 KB each inline and 25 KB displayed. A count of them kept the pictures of every formula that a caret
@@ -48,6 +54,10 @@ constexpr std::string_view inline_prefix = "$\\vphantom{(}";
 bool drawn_pending(const Slot<Drawn>& slot) {
     return slot.is_pending();
 }
+size_t drawn_weight(const Slot<Drawn>& slot) {
+    return drawn_entry_bytes + (slot.value ? slot.value->mask.held_bytes() : 0) +
+           (slot.why ? slot.why->size() : 0);
+}
 bool picture_pending(const Slot<Picture>& slot) {
     return slot.is_pending();
 }
@@ -72,8 +82,15 @@ bool picture_held(const Picture& picture) {
     return picture.image.use_count() > 1;
 }
 
+/// A mask's pixels, like a picture's, grow with the square of the scale.
+size_t at_scale(size_t bytes, float scale) {
+    return static_cast<size_t>(static_cast<float>(bytes) * scale * scale);
+}
+size_t drawn_limit(float scale) {
+    return at_scale(drawn_bytes, scale);
+}
 size_t tinted_limit(float scale) {
-    return static_cast<size_t>(static_cast<float>(tinted_bytes) * scale * scale);
+    return at_scale(tinted_bytes, scale);
 }
 
 TintedKey tinted_key(std::uint64_t formula, math::mask::Rgb colour) {
@@ -119,7 +136,7 @@ Assets::Assets(Path cache_folder, float device_scale)
                     float at,
                     std::stop_token stop) { return math::render_each(where, text, equations, at, stop); }),
       tex_program(math::engine_program),
-      drawn(drawn_limit, drawn_pending),
+      drawn(drawn_limit(device_scale), drawn_weight, drawn_pending),
       tinted(tinted_limit(device_scale), picture_bytes, picture_held),
       chunk_masks(chunk_mask_limit),
       figures(figure_limit, picture_pending),
@@ -281,10 +298,13 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
     // A text's formulas are asked for all at once, a book's thousand and more of them. A cache smaller than
     // that, or one that the first new formula among them finds full, dropped half of those just typeset: the
     // next ask typeset them again, in a run of TeX as long as the first for those that failed, which no file
-    // keeps. The cache holds twice as many, and they are the last used when one is asked for anew.
-    drawn.set_limit(std::max(drawn_limit, 2 * keys.size()));
-    for (const std::uint64_t key : keys)
-        (void)drawn.find(key);
+    // keeps. The cache holds twice what they weigh, and they are the last used when one is asked for anew.
+    size_t asked_bytes = 0;
+    for (const std::uint64_t key : keys) {
+        const auto* found = drawn.find(key);
+        asked_bytes += found ? drawn_weight(*found) : drawn_entry_bytes;
+    }
+    drawn.set_limit(std::max(drawn_limit(scale), 2 * asked_bytes));
 
     std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {
@@ -420,7 +440,7 @@ void Assets::set_scale(float device_scale) {
     forget_pending(queued);
     if (running)
         running->cancel.request_stop();
-    drawn.clear();
+    drawn = {drawn_limit(device_scale), drawn_weight, drawn_pending};
     tinted = {tinted_limit(device_scale), picture_bytes, picture_held};
     chunk_masks.clear();
     ++generation;

@@ -706,6 +706,40 @@ TEST_F(AssetsTest, ANewFormulaAmongABooksManyTypesetsItAloneAndKeepsTheOthers) {
     EXPECT_EQ(tex.sizes(), (std::vector<size_t>{700, 1, 1}));
 }
 
+// A "$" typed before a long paragraph's formulas reads what lay between them as formulas, and taken back
+// reads them as before: the rows ask for both readings in turn, more formulas in all than a count of 512
+// kept. Each key dropped the other reading's, asked for them again and waited for a run to read them back.
+TEST_F(AssetsTest, BothReadingsOfALongParagraphStayTypesetAsTheyAreAskedForInTurn) {
+    auto assets = make();
+    const auto reading = [](std::string_view letter) {
+        std::vector<std::string> formulas;
+        for (int i = 0; i < 400; ++i)
+            formulas.push_back(fmt::format("${}_{{{}}}$", letter, i));
+        return formulas;
+    };
+    const std::vector readings{reading("a"), reading("b")};
+    const auto ready = [&](const std::vector<std::string>& formulas) {
+        return assets.update([&](Assets& self) {
+            const auto count = std::ranges::count_if(formulas, [&](const std::string& formula) {
+                return self.ask_source(formula, false, black, std::nullopt).is_ready();
+            });
+            self.flush();
+            return count;
+        });
+    };
+    for (const auto& formulas : readings) {
+        EXPECT_EQ(ready(formulas), 0);
+        finish(assets);
+    }
+    for (int turn = 0; turn < 3; ++turn) {
+        for (const auto& formulas : readings) {
+            EXPECT_EQ(ready(formulas), 400) << "turn " << turn;
+            EXPECT_FALSE(assets->running);
+        }
+    }
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{400, 400}));
+}
+
 TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {
     auto assets = make();
     assets.update([&](Assets& self) {
