@@ -103,8 +103,18 @@ private:
     }
 
     /// Brings the scroll position inside its item, and back so far that no room is left below the last item.
+    /// At a new width a place inside the top item keeps its share of the item's height: the same distance
+    /// from its top would show another part of it, or, in an item made shorter, the items after it.
     void settle_top() {
-        ListOffset top = backed_up({std::min(model_.top.item, model_.count()), model_.top.offset_in_item});
+        model_.rescaled_top.reset();
+        const ListOffset from = model_.top;
+        if (std::exchange(model_.width_changed, false) && from.item < model_.count() &&
+            from.offset_in_item > 0 && model_.was_measured(from.item) && !model_.is_current(from.item)) {
+            const float height = model_.height(from.item);
+            model_.rescaled_top = detail::ListModel::Rescaled{from.item, height, built(from.item).height};
+        }
+        const ListOffset rescaled = model_.rescaled(from);
+        ListOffset top = backed_up({std::min(rescaled.item, model_.count()), rescaled.offset_in_item});
         while (top.item < model_.count() && top.offset_in_item > 0 &&
                top.offset_in_item >= built(top.item).height)
             top.offset_in_item -= built(top.item++).height;
@@ -169,6 +179,7 @@ void List::prepaint(Bounds bounds, Context& context) {
     const Bounds content = style().layout.content_bounds(bounds, context.rem_size(), context.scale_factor());
     if (content.width() != model.content.width()) {
         state_.remeasure();
+        model.width_changed = true;
         // Every item has to be laid out again at the new width, and while the window is being resized that
         // is so at each step: the ones in view go first, and those about them follow in the next frame.
         if (model.overdraw > 0 && !model.measures_all && model.first_shown_in)

@@ -46,7 +46,8 @@ public:
     ListOffset logical_scroll_top() const;
     /// Whether the list stands where `top` left it, under the items' present heights: a top item that has
     /// since become shorter than the distance into it hands the rest on to the items after it, which moves
-    /// the top without anything having scrolled.
+    /// the top without anything having scrolled, and at a new width the distance into the top item keeps
+    /// its share of the item's height.
     bool stands_at(ListOffset top) const;
     void scroll_to(ListOffset top) const;
     /// A positive distance goes further down. Returns how far the top moved: less than asked only above the

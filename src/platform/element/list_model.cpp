@@ -76,6 +76,12 @@ float ListModel::scroll_within_range(float distance) {
     return distance;
 }
 
+ListOffset ListModel::rescaled(ListOffset top) const {
+    if (rescaled_top && top.item == rescaled_top->item && top.offset_in_item > 0 && rescaled_top->from > 0)
+        top.offset_in_item *= rescaled_top->to / rescaled_top->from;
+    return top;
+}
+
 }  // namespace detail
 
 ListState::ListState(std::size_t count, float overdraw) : model_(std::make_shared<detail::ListModel>()) {
@@ -114,7 +120,7 @@ ListOffset ListState::logical_scroll_top() const {
 }
 
 bool ListState::stands_at(ListOffset top) const {
-    return model_->moved(top, 0) == model_->top;
+    return model_->moved(model_->rescaled(top), 0) == model_->top;
 }
 
 void ListState::scroll_to(ListOffset top) const {

@@ -35,6 +35,9 @@ public:
     ListOffset moved(ListOffset from, float distance) const;
     /// Scrolls as far as there is room to, and returns how far that was.
     float scroll_within_range(float distance);
+    /// `top` with the distance into its item in proportion to the item's height at the last layout, where
+    /// that was at a new width.
+    ListOffset rescaled(ListOffset top) const;
 
     float overdraw = 0;
     bool measures_all = false;
@@ -50,6 +53,16 @@ public:
     std::optional<Range> to_measure;
     /// While a scrollbar's thumb is dragged: what `max_scroll_position` was when that began.
     std::optional<float> frozen_max_position;
+    /// Set at a new width, until the next layout.
+    bool width_changed = false;
+    /// The top item's height before and after the last layout, when that was at a new width: a place inside
+    /// it keeps its share of the item's height, not its distance from the item's top.
+    struct Rescaled {
+        std::size_t item = 0;
+        float from = 0;
+        float to = 0;
+    };
+    std::optional<Rescaled> rescaled_top;
 
     // As of the last layout.
 

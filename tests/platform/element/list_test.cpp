@@ -237,6 +237,32 @@ TEST_F(ListTest, ATopItemGrownShorterThanTheDistanceIntoItMovesTheTopWithoutScro
     EXPECT_EQ(bounds_of(20).top(), 15);
 }
 
+// A window made wider or narrower lays the top item out at another height: the view shows the same part
+// of it.
+TEST_F(ListTest, AtANewWidthAPlaceInsideTheTopItemKeepsItsShareOfTheItem) {
+    show_items(ListState(100));
+    state.scroll_to({5, 20});
+    redraw();
+    heights[5] = 60;
+    state.remeasure_items({5, 6});
+    redraw();
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{5, 20}));
+
+    const ListOffset before = state.logical_scroll_top();
+    heights[5] = 15;
+    resize({150, 100});
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{5, 5}));
+    EXPECT_EQ(bounds_of(5).top(), -5);
+    EXPECT_TRUE(state.stands_at(before));
+    heights[5] = 45;
+    resize({200, 100});
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{5, 15}));
+    // Laid out again at the same width, the place holds, and it is no longer taken for another.
+    redraw();
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{5, 15}));
+    EXPECT_TRUE(state.stands_at({5, 15}));
+}
+
 TEST_F(ListTest, FarDownALongListASmallScrollMovesTheItemsByJustThat) {
     show_items(ListState(3000));
     heights.assign(3000, 24000);
