@@ -353,6 +353,39 @@ TEST(Damage, OfMarksScatteredOverEveryLineIsLittleMoreThanTheMarks) {
     }
 }
 
+TEST(Damage, OfAWindowResizedIsFewRectanglesThatLeaveAlonePanesThatStoodStill) {
+    // A wider window wraps the text of its editor anew, paragraph by paragraph, beside a panel that stays.
+    constexpr float panel = 150;
+    const auto window = [&](float width, int words) {
+        Scene scene;
+        scene.reset({width, 600}, 1);
+        scene.paint_quad({{{}, {width, 600}}, colors::white});
+        scene.paint_quad({{{}, {panel, 600}}, hsla(0, 0, 0.95F)});
+        for (int line = 0; line < 20; ++line)
+            paint_text(scene, "file " + std::to_string(line), {10, 30.0F * static_cast<float>(line)});
+        for (int line = 0; line < 21; ++line) {
+            std::string text;
+            for (int word = 0; word < words; ++word)
+                text += (line + word) % 3 == 0 ? "wrapped " : "anew ";
+            // Paragraphs of three lines, a little apart.
+            paint_text(scene, text,
+                       {panel + 10, 22.0F * static_cast<float>(line) + 12.0F * static_cast<float>(line / 3)});
+        }
+        return scene;
+    };
+    const Damage damage = damage_between(window(800, 12), window(1000, 15));
+    EXPECT_LE(damage.size(), 3U);
+    for (const PixelRect rect : damage)
+        EXPECT_GE(rect.left, panel) << rect.left;
+    // Every line that changed is painted.
+    for (int line = 0; line < 21; ++line) {
+        const int top = 22 * line + 12 * (line / 3);
+        const PixelRect start{static_cast<int>(panel) + 10, top + 5, static_cast<int>(panel) + 20, top + 15};
+        EXPECT_TRUE(std::ranges::any_of(damage, [&](PixelRect rect) { return rect.intersects(start); }))
+            << line;
+    }
+}
+
 TEST(Damage, OfAPopupMovedOverTheLineTypedIntoLeavesTheRestOfTheirBoxAlone) {
     // A key in a formula lengthens its line, and the preview hung by the caret follows it and widens, its
     // shadow reaching down into the line: the rectangle around the two would take in the line above as far
