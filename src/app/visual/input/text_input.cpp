@@ -246,8 +246,14 @@ void VisualEditor::replace_and_mark_text_in_range(std::optional<Utf16Range> rang
                                                   std::optional<Utf16Range> selection, Context& window) {
     typing_started();
     if (!source->marked_range()) {
-        if (!range)
+        if (!range) {
             take_left_in_blanks();
+            // What Select All left stands for the whole file, which a composition replaces as a key does.
+            if (const Range edited = edited_range(); edited != source->selections().active_range())
+                write_source([&](InputBaseState& state) {
+                    tamsi::base::input::set_selected_range_with_direction(state, edited);
+                });
+        }
         const Range active = source->selections().active_range();
         const Range began = range ? input::bytes(*source, *range) : active;
         composing = input::Composing{source->text(), began,

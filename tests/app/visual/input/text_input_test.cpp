@@ -294,6 +294,23 @@ TEST_F(VisualTextInput, ALongerCommitReplacesTheMarkedText) {
     EXPECT_FALSE(editor->composing);
 }
 
+// A composition after Select All replaces the whole file, as a key typed there does, and not the selection
+// between the first and the last letter shown, which keeps the markup around it.
+TEST_F(VisualTextInput, ACompositionAfterSelectAllReplacesTheWholeFile) {
+    const std::string chapter =
+        "\\chapter{Weak}\\label{ch:1}\n\nText.\n\\begin{proof}\nBy it.\n\\end{proof}\n";
+    open_paper(chapter);
+    for (const auto& [composed, committed] : {std::pair{"nihon", "日本"}, std::pair{"´", "é"}}) {
+        dispatch(tamsi::base::input::SelectAll{});
+        ASSERT_LT(0u, selection().start);
+        compose(composed);
+        commit(committed);
+        EXPECT_EQ(value(), committed);
+        undo();
+        EXPECT_EQ(value(), chapter);
+    }
+}
+
 TEST_F(VisualTextInput, ACompositionInATableCellKeepsTheGrid) {
     open_paper(testing::article("\\begin{tabular}{ll}\na & b \\\\\nc & d\n\\end{tabular}"));
     caret_at("a &", 1);
