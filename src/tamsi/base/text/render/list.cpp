@@ -168,16 +168,30 @@ public:
 
 private:
     Element render_item(const ListItem& item, size_t ordinal) const {
-        Div box = div().w_full().min_w(0_px).pt(gap_before(ordinal));
-        // An item of no place in the source is told apart by its place in the list, unless the one who draws
-        // it draws its blocks itself and tells them apart, as views of their own do: what they keep from
-        // frame to frame, such as the lines of their text, must stay with them when an item before them comes
-        // or goes.
-        if (!item.span && !nodes_.item_block)
-            box.id({"item", ordinal});
+        // The box of the item's blocks, with the room above it. An item of no place in the source is told
+        // apart by its place in the list, unless the one who draws it draws its blocks itself and tells them
+        // apart, as views of their own do: what they keep from frame to frame, such as the lines of their
+        // text, must stay with them when an item before them comes or goes.
+        const auto item_box = [&](Div box) {
+            box.w_full().min_w(0_px).pt(gap_before(ordinal));
+            if (!item.span && !nodes_.item_block)
+                box.id({"item", ordinal});
+            return box;
+        };
         // The marker stands at the side where the item's text starts, and what follows it is indented from
         // there.
         const LayoutDirection direction = nodes_.direction_of(item.children, options_.direction);
+        // An item of one paragraph after its marker, as most are, is that row alone: a long list lays out a
+        // box less for each.
+        if (one_row(item, direction)) {
+            BlockRenderOptions options = item_options(item, options_, direction);
+            options.index = 0;
+            const BlockNode& only = item.children.front();
+            Element content = nodes_.item_block ? nodes_.item_block(only, options, nodes_, context_)
+                                                : render_block(only, options, nodes_, context_);
+            return item_box(render_list_item_row(item, ordinal, direction, std::move(content)));
+        }
+        Div box = item_box(div());
         BlockRenderOptions options = item_options(item, options_, direction);
         for (options.index = 0; options.index < item.children.size(); ++options.index) {
             const BlockNode& child = item.children[options.index];
@@ -241,8 +255,18 @@ private:
     }
     float label_overhang() const { return text::label_overhang(context_); }
 
-    Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
-                                 Element content) const {
+    /// Whether the item shows one block, its first, drawn after its marker: neither a list nor a paragraph
+    /// that sets out the item's own label. The row of the two is then the whole item.
+    bool one_row(const ListItem& item, LayoutDirection direction) const {
+        const auto shown = std::ranges::count_if(
+            item.children, [](const BlockNode& child) { return !child.is_invisible(); });
+        const BlockNode* first = item.children.empty() ? nullptr : &item.children.front();
+        return shown == 1 && !first->is_invisible() && !first->is<ListBlock>() &&
+               !sets_out_own_label(item, options_, direction);
+    }
+
+    Div render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
+                             Element content) const {
         const TextViewStyle& style = *nodes_.style;
         Div row = div().flex_row_dir(direction).items_start().w_full().min_w(0_px);
         if (item.checked) {
@@ -267,13 +291,13 @@ private:
                                      .child(item.marker ? *item.marker
                                                         : list_item_prefix(list_, ordinal, options_.depth))));
         }
-        return std::move(row).child(
-            div()
-                .flex_auto()
-                .min_w(0_px)
-                .overflow_hidden()
-                .when(item.checked == true, [&](Div& done) { done.text_color(style.muted_color); })
-                .child(std::move(content)));
+        row.child(div()
+                      .flex_auto()
+                      .min_w(0_px)
+                      .overflow_hidden()
+                      .when(item.checked == true, [&](Div& done) { done.text_color(style.muted_color); })
+                      .child(std::move(content)));
+        return row;
     }
 
     const ListBlock& list_;
