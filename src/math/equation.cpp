@@ -258,6 +258,27 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     std::size_t read = 0;
     std::size_t start = 0;
     size_t line = 0;
+    // All before `from`, which ends line `at`, reads alone, and so as it reads in the whole text: the rest is
+    // read in one piece from there, behind `before`, as the whole text reads it, rather than with all before
+    // it, which would make a tree of the whole book for a brace typed near its end.
+    const auto read_rest = [&](std::size_t from, std::string_view before,
+                               size_t at) -> std::optional<std::vector<Equation>> {
+        keep(std::move(kept), cuts.size());
+        last_read_whole_ = true;
+        const auto rest =
+            latex::WholeTree::of_rest(shared, from, before, stop, latex::projection::formulas_apart);
+        last_read_ = read + (rest ? text.size() - from : 0);
+        if (!rest)
+            return std::nullopt;
+        const std::string read_as = std::string(before).append(text.substr(from));
+        const auto before_lines = static_cast<size_t>(std::ranges::count(before, '\n'));
+        for (Equation& equation :
+             collect_in(rest->root(), read_as, math_at, Range::sized(before.size(), text.size() - from))) {
+            equation.line = equation.line - before_lines + at;
+            found.push_back(std::move(equation));
+        }
+        return std::move(found);
+    };
     for (const latex::projection::Cut& cut : cuts) {
         if (stop.stop_requested()) {
             keep(std::move(kept), cuts.size());
@@ -323,8 +344,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                     const Node root = rest ? rest->root() : alone->root();
                     // Read alone it is broken, and so what follows it may read differently in the whole text.
                     if (!cut.rest && !latex::reads_alone(root, read_as)) {
-                        keep(std::move(kept), cuts.size());
-                        return read_whole();
+                        alone.reset();
+                        return read_rest(start, start == 0 ? cut.before : latex::projection::rest_frame,
+                                         line);
                     }
                     std::vector<Range> places;
                     std::vector<Equation> equations = collect_in(

@@ -40,10 +40,10 @@ std::vector<Equation> find(std::string_view text);
 
 /// `find` of the versions of one text as it is edited, reading again only the parts that changed: a book's
 /// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
-/// are those of `latex::projection::TextParts`; where one does not read alone without a syntax error, the
-/// text is read whole, and where an environment is begun and not yet ended, the rest of the text from there
-/// is read in one piece. The parts that stand where they stood since the last call, outside what changed, are
-/// taken over without looking at their bytes. Any thread may call it; a call waits for one in progress.
+/// are those of `latex::projection::TextParts`; where one does not read alone without a syntax error, or an
+/// environment is begun and not yet ended, the rest of the text from there is read in one piece. The parts
+/// that stand where they stood since the last call, outside what changed, are taken over without looking at
+/// their bytes. Any thread may call it; a call waits for one in progress.
 class FormulaFinder {
 public:
     /// None if `stop` ends it. The parts read are kept with the text that they lie in, which is not copied.

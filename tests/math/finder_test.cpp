@@ -257,7 +257,8 @@ TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds
         }
         ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
             << "search " << search << " after " << told;
-        if (finder.last_read() < text.size()) {
+        // A part broken alone has the rest read from it, and is left for the chains after.
+        if (!finder.last_read_whole()) {
             ++in_parts;
             continue;
         }
@@ -426,6 +427,36 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
                 EXPECT_EQ(finder.last_read(), text.size())
                     << "read first in parts and the rest: " << inserted;
         }
+    }
+}
+
+// A part that reads with an error alone, as a key that holds a formula or a group not yet closed, may
+// change how all after it reads: the rest is read from it, not the whole book, and the parts before stand.
+TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo) {
+    std::string book;
+    for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        book = latex::testing::book_shape(chapters);
+    for (const std::string_view inserted : {"so $x$ ", "{so ", "so $x "}) {
+        std::string text = book;
+        latex::spelling::ProseReader reader;
+        FormulaFinder finder;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+        reader.words(shared(text));
+        const std::size_t label = text.find("\\label{lem:", text.size() * 3 / 4) + 11;
+        text.insert(label, inserted);
+        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
+        EXPECT_GT(reader.last_read(), text.size() / 8) << inserted;
+        EXPECT_LT(reader.last_read(), text.size() / 2) << inserted;
+        EXPECT_GT(finder.last_read(), text.size() / 8) << inserted;
+        EXPECT_LT(finder.last_read(), text.size() / 2) << inserted;
+        EXPECT_TRUE(finder.last_read_whole()) << inserted;
+        // Mended, the text is read in parts again.
+        text.erase(label, inserted.size());
+        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
+        EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
+        EXPECT_FALSE(finder.last_read_whole()) << inserted;
     }
 }
 

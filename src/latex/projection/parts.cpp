@@ -16,7 +16,6 @@ constexpr std::uint64_t cut_mask = 0xF;
 /// Below this, a text is read whole: cutting it saves nothing.
 constexpr std::size_t least_cut_text = 16 * 1024;
 
-constexpr std::string_view document_begin = "\\begin{document}\n";
 constexpr std::string_view document_end = "\n\\end{document}\n";
 
 /// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole. A
@@ -43,7 +42,7 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
         if (span.kind == ChunkKind::Preamble)
             cuts.push_back({span.end.value(), {}, document_end});
         else if (last && span.kind == ChunkKind::DocumentEnd)
-            cuts.push_back({span.end.value(), document_begin, {}});
+            cuts.push_back({span.end.value(), rest_frame, {}});
         else if (last || before_end || (span.hash & cut_mask) == 0)
             cuts.push_back({span.end.value()});
     }
@@ -81,7 +80,7 @@ std::vector<Cut> cuts_to_rest(const Chunked& chunked, std::size_t open) {
         else if ((span.hash & cut_mask) == 0)
             cuts.push_back({span.end.value()});
     }
-    cuts.push_back({chunked.spans.back().end.value(), document_begin, {}, true});
+    cuts.push_back({chunked.spans.back().end.value(), rest_frame, {}, true});
     return cuts;
 }
 

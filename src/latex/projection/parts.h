@@ -19,6 +19,10 @@
 
 namespace quorbin::latex::projection {
 
+/// What a reading of the text from within its body on to its end, as of its document's end or of all from a
+/// part of the body on, is read behind, so that it reads as it does in the whole text.
+inline constexpr std::string_view rest_frame = "\\begin{document}\n";
+
 /// The end of a part of a text, and what its reading puts around it so that it reads alone as it does in
 /// the whole.
 struct Cut {

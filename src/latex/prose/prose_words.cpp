@@ -390,6 +390,29 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     };
     if (cuts.empty())
         return read_whole(0);
+    // All before `from` reads alone, and so as it reads in the whole text: the rest is read in one piece from
+    // there, behind `before`, as the whole text reads it, rather than with all before it, which would make a
+    // tree of the whole book for a brace typed near its end. Kept as after a whole reading.
+    const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read,
+                               ProseParts result) {
+        if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
+            parts_ = std::move(kept);
+        else
+            parts_.merge(kept);
+        const auto tree = WholeTree::of_rest(shared, from, before, stop, projection::formulas_apart);
+        last_read_ = read + (tree ? text.size() - from : 0);
+        if (!tree || stop.stop_requested())
+            return ProseParts{};
+        const std::string read_as = std::string(before).append(text.substr(from));
+        std::vector<Range> words;
+        for (const Range word :
+             words_of(tree->root(), read_as, formulas_read_as_text(read_as, tree->read_apart()))) {
+            if (word.start >= before.size())
+                words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(before.size())));
+        }
+        result.parts.push_back({from, std::make_shared<const std::vector<Range>>(std::move(words))});
+        return result;
+    };
 
     ProseParts result{.cut = true};
     result.parts.reserve(last_count_);
@@ -500,7 +523,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         if (!found->second.whole) {
             // Read alone it is broken, and so the reading of what follows it may depend on what it holds.
             kept.erase(found);
-            return read_whole(read);
+            return read_rest(start, start == 0 ? cut.before : projection::rest_frame, read,
+                             std::move(result));
         }
         result.parts.push_back({start, found->second.words});
         placed.push_back({Range::sized(start, bytes.size()), key});

@@ -42,10 +42,11 @@ struct ProseParts {
 ///
 /// The text is cut between the chunks of its body, where the chunks' environments and groups close, at places
 /// that its own content decides, so that an edit moves no cut but those around it. A part that was read
-/// before, byte for byte, gives its words again. Where a part does not read alone without a syntax error, or
-/// the chunks find the structure broken, what follows may read differently in the whole text, and the text
-/// is read whole; but a text with an environment begun and not yet ended, as a proof whose end is still to be
-/// typed, is read in parts up to it and from there to its end in one piece. The chunks themselves are found
+/// before, byte for byte, gives its words again. Where the chunks find the structure broken, the text is read
+/// whole; where a part does not read alone without a syntax error, what follows it may read differently in
+/// the whole text, and so does the rest of a text with an environment begun and not yet ended, as a proof
+/// whose end is still to be typed: such a text is read in parts up to that part and from there to its end in
+/// one piece. The chunks themselves are found
 /// again only around what changed since the last call. Any thread may call it; a call waits for one in
 /// progress. Empty if `stop` ends it. The parts read are kept with the text that they lie in, which is not
 /// copied.

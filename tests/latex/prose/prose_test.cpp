@@ -271,10 +271,16 @@ TEST(ProseReader, GivesThePartsThatAnEditLeftAsTheyWereTheSameListsAgain) {
     EXPECT_GE(fresh, 1);
     EXPECT_LE(fresh, 2);
     EXPECT_GT(after.parts.size(), 5u);
-    // A text read whole is one part.
+    // A part broken alone is read with all after it in one piece; the parts before it stand.
+    for (const auto& part : after.parts)
+        lists.insert(part.words.get());
     const spelling::ProseParts broken = reader.parts(shared(text.insert(text.size() / 2, "{")));
-    EXPECT_FALSE(broken.cut);
     EXPECT_EQ(broken.words(), spelling::prose_words(text));
+    ASSERT_GT(broken.parts.size(), 2u);
+    EXPECT_FALSE(lists.contains(broken.parts.back().words.get()));
+    EXPECT_TRUE(std::ranges::all_of(broken.parts.begin(), broken.parts.end() - 1,
+                                    [&](const auto& part) { return lists.contains(part.words.get()); }));
+    EXPECT_LT(broken.parts.back().start, text.size() / 2);
 }
 
 TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
