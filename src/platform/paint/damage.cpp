@@ -117,6 +117,48 @@ Damage without_overlaps(const Damage& damage) {
 /// itself in dozens of pieces around what stood still, which one rectangle paints in much less time.
 constexpr std::int64_t least_changed_quarters = 3;
 
+/// `apart`, which do not overlap, with those that lie close together painted as one: pairs are merged while
+/// the rectangle around two holds few pixels that neither of them changes.
+Damage gathered(Damage apart) {
+    if (apart.size() < 2)
+        return apart;
+    // The pixels that changed within each rectangle: its own area until it holds several.
+    std::vector<std::int64_t> changed;
+    changed.reserve(apart.size());
+    PixelRect around_all = apart.front();
+    for (const PixelRect rect : apart) {
+        changed.push_back(rect.area());
+        around_all = around_all.united(rect);
+    }
+    // As after a resize, most often: all in one.
+    if (std::reduce(changed.begin(), changed.end(), std::int64_t{0}) * 4 >=
+        around_all.area() * least_changed_quarters)
+        return {around_all};
+    while (apart.size() > 1) {
+        std::pair<std::size_t, std::size_t> pair{none, none};
+        std::int64_t least = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t one = 0; one < apart.size(); ++one) {
+            for (std::size_t other = one + 1; other < apart.size(); ++other) {
+                const std::int64_t area = apart[one].united(apart[other]).area();
+                const std::int64_t both = changed[one] + changed[other];
+                if (both * 4 >= area * least_changed_quarters && area - both < least) {
+                    least = area - both;
+                    pair = {one, other};
+                }
+            }
+        }
+        if (pair.first == none)
+            break;
+        apart[pair.first] = apart[pair.first].united(apart[pair.second]);
+        changed[pair.first] += changed[pair.second];
+        apart.erase(apart.begin() + static_cast<std::ptrdiff_t>(pair.second));
+        changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(pair.second));
+    }
+    // The largest kept whole, and what the others add to them cut around them.
+    std::ranges::sort(apart, std::ranges::greater{}, &PixelRect::area);
+    return without_overlaps(apart);
+}
+
 /// The colour of a quad that fills its whole area with it, which it paints the same however large it is: the
 /// backgrounds of the window and of its panes, which a resize stretches.
 std::optional<Pixel> plain_fill(const DisplayItem& item) {
@@ -253,47 +295,7 @@ Damage damage_between(const Scene& previous, const Scene& next) {
     }
     add_areas(old_items);
     add_areas(new_items);
-    return without_overlaps(damage);
-}
-
-Damage painted_together(Damage apart) {
-    if (apart.size() < 2)
-        return apart;
-    // The pixels that changed within each rectangle: its own area until it holds several.
-    std::vector<std::int64_t> changed;
-    changed.reserve(apart.size());
-    PixelRect around_all = apart.front();
-    for (const PixelRect rect : apart) {
-        changed.push_back(rect.area());
-        around_all = around_all.united(rect);
-    }
-    // As after a resize, most often: all in one.
-    if (std::reduce(changed.begin(), changed.end(), std::int64_t{0}) * 4 >=
-        around_all.area() * least_changed_quarters)
-        return {around_all};
-    while (apart.size() > 1) {
-        std::pair<std::size_t, std::size_t> pair{none, none};
-        std::int64_t least = std::numeric_limits<std::int64_t>::max();
-        for (std::size_t one = 0; one < apart.size(); ++one) {
-            for (std::size_t other = one + 1; other < apart.size(); ++other) {
-                const std::int64_t area = apart[one].united(apart[other]).area();
-                const std::int64_t both = changed[one] + changed[other];
-                if (both * 4 >= area * least_changed_quarters && area - both < least) {
-                    least = area - both;
-                    pair = {one, other};
-                }
-            }
-        }
-        if (pair.first == none)
-            break;
-        apart[pair.first] = apart[pair.first].united(apart[pair.second]);
-        changed[pair.first] += changed[pair.second];
-        apart.erase(apart.begin() + static_cast<std::ptrdiff_t>(pair.second));
-        changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(pair.second));
-    }
-    // The largest kept whole, and what the others add to them cut around them.
-    std::ranges::sort(apart, std::ranges::greater{}, &PixelRect::area);
-    return without_overlaps(apart);
+    return gathered(without_overlaps(damage));
 }
 
 }  // namespace quorbin

@@ -118,9 +118,5 @@ using Damage = std::vector<PixelRect>;
 /// Where `next` may look different from `previous`: nowhere for equal frames, everywhere after a change of
 /// scale. After a change of size, what `next` gained besides, for a store that keeps the pixels in place.
 Damage damage_between(const Scene& previous, const Scene& next);
-/// The rectangles in which to paint `damage`, which do not overlap: pieces that lie close together are
-/// painted as the one around them where few of its pixels are unchanged. A store that keeps its pixels may
-/// paint those and still send the screen only `damage`.
-Damage painted_together(Damage damage);
 
 }  // namespace quorbin

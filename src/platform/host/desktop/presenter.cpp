@@ -52,11 +52,8 @@ bool store_fits(QSize store, QSize window) {
 }
 
 bool Presenter::present(const Scene& scene, const Scene& previous) {
-    const bool whole = fit_store();
-    const Damage damage = whole ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
-    // Painted in few rectangles, of which the server is sent only the pixels that changed: it holds the
-    // others.
-    if (paint(scene, whole ? damage : painted_together(damage)).isEmpty() || !flush(logical_region(damage)))
+    const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
+    if (!flush(paint(scene, damage)))
         return false;
     if (!settles_)
         return true;
@@ -95,28 +92,18 @@ bool Presenter::fit_store() {
     return anew;
 }
 
-QRect Presenter::logical_rect(PixelRect rect) const {
+QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
     // Qt counts in whole logical pixels, and may clear all that it is told of. So the damage is widened to
     // those, and, where they do not fall on device pixels, by enough to cover Qt's rounding.
     const auto scale = static_cast<float>(scale_);
-    return to_qt(rect.dilate(margin()).to_bounds() * (1 / scale)).toAlignedRect();
-}
-
-QRegion Presenter::logical_region(const Damage& damage) const {
+    const int margin = scale == std::floor(scale) ? 0 : 1;
     QRegion region;
-    for (const PixelRect rect : damage)
-        region += logical_rect(rect).intersected(QRect({}, store_.size()));
-    return region;
-}
-
-QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
-    const auto scale = static_cast<float>(scale_);
-    const QRegion region = logical_region(damage);
     Damage widened;
     for (const PixelRect rect : damage) {
-        widened.push_back(PixelRect::around(to_bounds(logical_rect(rect)) * scale)
-                              .dilate(margin())
-                              .intersect(scene.pixel_bounds()));
+        const QRect logical = to_qt(rect.dilate(margin).to_bounds() * (1 / scale)).toAlignedRect();
+        region += logical.intersected(QRect({}, store_.size()));
+        widened.push_back(
+            PixelRect::around(to_bounds(logical) * scale).dilate(margin).intersect(scene.pixel_bounds()));
     }
     if (region.isEmpty())
         return region;

@@ -4,7 +4,6 @@
 
 #include <QBackingStore>
 
-#include <cmath>
 #include <vector>
 
 namespace quorbin::desktop {
@@ -52,12 +51,6 @@ private:
     bool fit_store();
     /// Returns the area painted, in logical pixels.
     QRegion paint(const Scene& scene, const Damage& damage);
-    /// Where the scale is not whole, how far a rectangle is widened to cover the toolkit's rounding.
-    int margin() const { return scale_ == std::floor(scale_) ? 0 : 1; }
-    /// `rect` in whole logical pixels, as the toolkit counts.
-    QRect logical_rect(PixelRect rect) const;
-    /// `damage` in whole logical pixels, within the store.
-    QRegion logical_region(const Damage& damage) const;
     /// Returns whether the server was sent anything.
     bool flush(const QRegion& region);
 
