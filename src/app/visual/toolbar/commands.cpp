@@ -16,6 +16,23 @@ using editor::SyncReason;
 using editor::VisualEditor;
 namespace commands = latex::rules::balance::commands;
 
+/// The start of the line below an environment's `\end` when `spot` stands at that line and a float may go
+/// there. Such a spot, as the end of a proof whose one paragraph stands on its title's line, is judged by
+/// that line or by the heading after it, which take no block, though a float may stand below the environment.
+std::optional<size_t> below_environment_end(std::string_view text, const latex::figures::Places& places,
+                                            Range spot) {
+    if (!spot.empty() || spot.start > text.size())
+        return std::nullopt;
+    const size_t at = text.find_first_not_of(" \t", spot.start);
+    if (at == std::string_view::npos || !text.substr(at).starts_with("\\end{"))
+        return std::nullopt;
+    const size_t line_feed = text.find('\n', at);
+    const size_t below = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+    if (!places.takes(Range::at(below)))
+        return std::nullopt;
+    return below;
+}
+
 }  // namespace
 
 ToolbarState toolbar_state(const VisualEditor& editor) {
@@ -54,18 +71,25 @@ std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
     // A float put in at a bare caret would cut its paragraph, or a word, in two: a caret only offers the
     // edges of its paragraph, as in the source editor. A selection may still be replaced where it stands.
     const bool offer_selection = !place && !selection.empty();
+    const auto restore = [&] {
+        editor.projection.set_raw_chunk(saved.raw);
+        editor.goal = saved.goal;
+        editor.after = saved.after;
+        editor.select(saved.anchor, saved.head, editor::CaretIntent::keep());
+    };
     for (const auto& spot : places.spots(selection.start, selection.end, offer_selection)) {
         editor.select(spot.range.start, spot.range.end, editor::CaretIntent::reset());
         const Range landed = editor.selection();
         auto refused = commands::block_refusal(editor.projection, landed);
         if (!refused)
             return FloatPlace{landed, spot.multicols, false};
+        if (const auto below = below_environment_end(text, places, spot.range)) {
+            restore();
+            return FloatPlace{Range::at(*below), places.is_in_multicols(*below), true};
+        }
         refusal = std::move(refused);
     }
-    editor.projection.set_raw_chunk(saved.raw);
-    editor.goal = saved.goal;
-    editor.after = saved.after;
-    editor.select(saved.anchor, saved.head, editor::CaretIntent::keep());
+    restore();
     if (refusal)
         show_refused(editor, true, *std::move(refusal), context);
     return std::nullopt;

@@ -29,7 +29,8 @@ struct FloatPlace {
     Range range;
     /// It lies inside a multicols environment.
     bool multicols = false;
-    /// The selection stands in LaTeX shown as source: the spot was found in the text and the caret stayed.
+    /// The spot was found in the text and the caret stayed: the selection stands in LaTeX shown as source, or
+    /// the spot lies below an environment, where no caret stands.
     bool in_source = false;
 
     friend bool operator==(const FloatPlace&, const FloatPlace&) = default;

@@ -110,6 +110,22 @@ TEST_F(ToolbarView, TablesGoWhereTheCaretTakesOne) {
     EXPECT_LT(after.find("{cc}"), after.find("\\begin{itemize}"));
 }
 
+TEST_F(ToolbarView, ATableAtTheEndOfAProofGoesBelowIt) {
+    // The proof's one paragraph stands on its title's line, which takes no block, nor does the heading after
+    // it: the table goes below the proof, not to the beginning of the document.
+    start("\\begin{document}\nFirst.\n\n\\begin{proof}\nThe claim follows.\n\\end{proof}\n"
+          "\\section{Next}\nMore.\n\\end{document}\n");
+    select(text().find(" follows.") + 9, text().find(" follows.") + 9);
+    on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 2, context); });
+    const std::string now = text();
+    const auto table = now.find("\\begin{table}");
+    ASSERT_NE(table, std::string::npos) << now;
+    EXPECT_LT(now.find("The claim follows."), table) << now;
+    EXPECT_LT(now.find("\\end{proof}"), table) << now;
+    EXPECT_LT(now.find("\\end{table}"), now.find("\\section{Next}")) << now;
+    EXPECT_NE(now.find("\\begin{tabular}{cc}"), std::string::npos) << now;
+}
+
 TEST_F(ToolbarView, FigureAndLinkRequestsNeedTheWorkspace) {
     start(paper);
     use(Tool::Figure);
