@@ -75,6 +75,7 @@ struct Job {
     const Path& folder;
     float scale;
     std::stop_token stop;
+    Pictured pictured = Pictured::AsImages;
 
     /// One run of the engine. With `retried`, the pictures in error are typeset again, so they are not drawn
     /// here: they come back empty.
@@ -93,28 +94,49 @@ struct Job {
         const auto gap_for = [&, gap = saturating_cast<size_t>(tag_gap_points * scale)](size_t page) {
             return page < equations.size() && equations[page].centred ? std::optional(gap) : std::nullopt;
         };
+        // The numbers are read before the pages are drawn, so that each page is finished, and made into its
+        // mask when asked for, as soon as it is drawn.
+        std::vector<std::vector<float>> marks(equations.size());
+        for (size_t i = 0; i < std::min(equations.size(), file.page_count()); ++i) {
+            if (has_numbers(equations[i]) && wanted(i))
+                marks[i] = number_marks(file.text(i), scale);
+        }
+        std::vector<std::optional<mask::Mask>> masks(equations.size());
+        // A display's page also holds the space TeX leaves above and below it, which the editor does not
+        // show; an inline formula keeps its whole height, by which it sits on the line.
+        const auto finish = [&](size_t page, pdf::PageImage& image) {
+            const size_t cut_above =
+                equations[page].whole_height
+                    ? 0
+                    : crop_to_ink(image, margin, {.rows = true, .columns = !equations[page].centred});
+            for (float& mark : marks[page])
+                mark =
+                    std::clamp(mark - static_cast<float>(cut_above), 0.0f, static_cast<float>(image.height));
+            if (pictured == Pictured::AsMasks) {
+                masks[page] = mask::Mask::of(image);
+                image = {};
+            }
+        };
         size_t drawn = 0;
         const auto drawing = [&](size_t page) { return wanted(drawn = page); };
+        std::vector<bool> finished(equations.size());
         auto images = TRY(pdf::render_pages(file, scale, drawing, [&](pdf::PageImage& image) {
             crop_to_ink(image, margin, {.centred_with_gap = gap_for(drawn)});
+            if (drawn < equations.size()) {
+                finish(drawn, image);
+                finished[drawn] = true;
+            }
         }));
         if (images.size() != equations.size())
             return fail("{} equations gave {} pages", equations.size(), images.size());
 
-        // A display's page also holds the space TeX leaves above and below it, which the editor does not
-        // show; an inline formula keeps its whole height, by which it sits on the line.
         Pictures pictures;
         for (size_t i = 0; i < images.size(); ++i) {
-            auto marks = has_numbers(equations[i]) && wanted(i) ? number_marks(file.text(i), scale)
-                                                                : std::vector<float>();
-            const size_t cut_above =
-                equations[i].whole_height
-                    ? 0
-                    : crop_to_ink(images[i], margin, {.rows = true, .columns = !equations[i].centred});
-            for (float& mark : marks)
-                mark = std::clamp(mark - static_cast<float>(cut_above), 0.0f,
-                                  static_cast<float>(images[i].height));
-            pictures.push_back({std::move(images[i]), std::move(marks), std::move(errors[i])});
+            // A page that was not drawn is finished as an empty one.
+            if (!finished[i])
+                finish(i, images[i]);
+            pictures.push_back(
+                {std::move(images[i]), std::move(marks[i]), std::move(errors[i]), std::move(masks[i])});
         }
         return pictures;
     }
@@ -170,11 +192,12 @@ std::optional<Ink> inked(const pdf::PageImage& image) {
 }  // namespace
 
 Result<Pictures> render_each(const Path& folder, std::string_view preamble,
-                             std::span<const Equation> equations, float scale, std::stop_token stop) {
+                             std::span<const Equation> equations, float scale, std::stop_token stop,
+                             Pictured pictured) {
     if (equations.empty())
         return {};
     const std::lock_guard lock(folder_mutex(folder));
-    Pictures pictures = TRY(Job{folder, scale, std::move(stop)}.with_fallback(preamble, equations));
+    Pictures pictures = TRY(Job{folder, scale, std::move(stop), pictured}.with_fallback(preamble, equations));
     for (Typeset& picture : pictures) {
         if (picture.error && !picture.error->line)
             picture.error.reset();

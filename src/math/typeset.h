@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/equation.h"
+#include "math/mask.h"
 #include "os/path.h"
 #include "pdf/page_image.h"
 #include "support/result.h"
@@ -23,6 +24,16 @@ struct Typeset {
     /// The baselines of its equation numbers, in pixels from the top, ascending.
     std::vector<float> marks;
     std::optional<PageError> error;
+    /// `mask::Mask::of` the picture, in place of `image`, which is then empty, when it was asked for so.
+    std::optional<mask::Mask> mask;
+};
+
+/// How `render_each` gives back its pictures.
+enum class Pictured : std::uint8_t {
+    AsImages,  ///< In `Typeset::image`.
+    /// In `Typeset::mask`, each made as soon as its page is drawn and cropped, and its page let go: a book's
+    /// formulas, a batch of thousands, are never held at once in full colour.
+    AsMasks,
 };
 
 /// One picture for each equation, cropped to its ink (an inline formula sideways only), at `scale` pixels a
@@ -30,7 +41,7 @@ struct Typeset {
 /// for one `folder` take turns.
 Result<std::vector<Typeset>> render_each(const Path& folder, std::string_view preamble,
                                          std::span<const Equation> equations, float scale,
-                                         std::stop_token stop = {});
+                                         std::stop_token stop = {}, Pictured pictured = Pictured::AsImages);
 
 /// The first of an engine's `errors` for each picture, given the lines that they start on. An error that lies
 /// in none of them counts for all.

@@ -96,6 +96,34 @@ TEST_F(Typesetting, DisplaysAreCroppedToTheirInkAndInlineFormulasKeepTheirHeight
     EXPECT_GT(blank_rows_above(pictures[3].image), 4u);
 }
 
+// Made into masks as they are drawn, so that a batch's pages are not all held at once, the pictures are those
+// that their images make, with the same marks and errors, the retried ones too.
+TEST_F(Typesetting, PicturesAskedForAsMasksAreTheMasksOfTheirImages) {
+    install("pdflatex", R"(exec pdflatex "$@")");
+    auto equations =
+        std::vector{display(R"(\begin{align}a&=b\label{a}\\c&=d\end{align})").value(),
+                    display(R"(\[\rotatebox{90}{x}\])").value(), display("\\[a\n\\nosuch\\]").value(),
+                    display(R"(\[x = {\color{red} y}\])").value(), Equation{R"($\vphantom{(}x$)"}};
+    equations[4].whole_height = true;
+    const std::string preamble = "\\usepackage{graphicx}";
+    const auto images = must(render_each(folder / "work", preamble, equations, 2));
+    const auto masks = must(render_each(folder / "work", preamble, equations, 2, {}, Pictured::AsMasks));
+    ASSERT_EQ(images.size(), equations.size());
+    ASSERT_EQ(masks.size(), equations.size());
+    for (size_t i = 0; i < equations.size(); ++i) {
+        EXPECT_FALSE(images[i].mask) << i;
+        ASSERT_TRUE(masks[i].mask) << i;
+        EXPECT_TRUE(masks[i].image.pixels.empty()) << i;
+        EXPECT_GT(masks[i].mask->width, 0u) << i;
+        EXPECT_EQ(*masks[i].mask, mask::Mask::of(images[i].image)) << i;
+        EXPECT_EQ(masks[i].marks, images[i].marks) << i;
+        EXPECT_EQ(masks[i].error, images[i].error) << i;
+    }
+    EXPECT_EQ(masks[3].mask->paint, mask::Paint::Colour);
+    EXPECT_EQ(masks[0].marks.size(), 2u);
+    EXPECT_TRUE(masks[2].error);
+}
+
 TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
     install("pdflatex", R"(exec pdflatex "$@")");
     const size_t rasterised = pdf::Document::rasterised();

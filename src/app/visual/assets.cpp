@@ -133,8 +133,9 @@ Assets::Assets(Path cache_folder, float device_scale)
     : folder(std::move(cache_folder)),
       scale(device_scale),
       typesetter([](const Path& where, std::string_view text, std::span<const math::Equation> equations,
-                    float at,
-                    std::stop_token stop) { return math::render_each(where, text, equations, at, stop); }),
+                    float at, std::stop_token stop) {
+          return math::render_each(where, text, equations, at, stop, math::Pictured::AsMasks);
+      }),
       tex_program(math::engine_program),
       drawn(drawn_limit(device_scale), drawn_weight, drawn_pending),
       tinted(tinted_limit(device_scale), picture_bytes, picture_held),
@@ -478,7 +479,8 @@ std::vector<Slot<Drawn>> typeset(const Typesetter& typesetter, const Path& folde
                     fmt::format("line {}: {}", page.error->line.value_or(0), page.error->message))));
                 continue;
             }
-            auto mask = Mask::of(page.image);
+            // A batch's pages are made into their masks as they are drawn, by the typesetter that can.
+            auto mask = page.mask ? std::move(*page.mask) : Mask::of(page.image);
             mask.marks = std::make_shared<const std::vector<float>>(std::move(page.marks));
             slots.push_back(Slot<Drawn>::ready({std::move(mask), std::move(page.error)}));
         }
