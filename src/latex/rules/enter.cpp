@@ -262,9 +262,12 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
             return Edit::select(Range::at(pos));
         const std::size_t above_start = static_cast<std::size_t>(above->data() - lines.data());
         const std::string_view content = trim(*above);
-        const std::size_t last =
-            above_start + static_cast<std::size_t>(content.data() - above->data()) + content.size() - 1;
-        if (!here || projection.owner(projection::At{base + last}) != here)
+        const std::size_t content_end =
+            above_start + static_cast<std::size_t>(content.data() - above->data()) + content.size();
+        const std::size_t last = content_end - 1;
+        // The line above goes on this paragraph when its end is a place of the caret's leaf: its last byte
+        // may be hidden markup, as the closing dollar of a formula or the brace of a citation.
+        if (!here || projection.owner(projection::At{base + content_end}) != here)
             return Edit::select(Range::at(pos));
         return split_before(start, editing::line_end_at(lines, last));
     }

@@ -55,6 +55,10 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
         {"One two|\nthree four.\n", true, "One two\\\\\n|three four.\n"},
         {"  One two|\r\n  three four.\r\n", true, "  One two\\\\\r\n  |three four.\r\n"},
         {"One two|\n\nThree.\n", true, "One two\\\\\n|\n\nThree.\n"},
+        // At the start of a source line the paragraph breaks there, also when the line above ends in markup.
+        {"One x\n|two.\n", false, "One x\n\n|two.\n"},
+        {"One $x$\n|two.\n", false, "One $x$\n\n|two.\n"},
+        {"See \\cite{k}\r\n|two.\r\n", false, "See \\cite{k}\r\n\r\n|two.\r\n"},
         // So in a list item whose text goes on below; at its last line the break is written at the caret.
         {"\\begin{itemize}\n\\item a|\n  b\n\\end{itemize}\n", true,
          "\\begin{itemize}\n\\item a\\\\\n  |b\n\\end{itemize}\n"},
