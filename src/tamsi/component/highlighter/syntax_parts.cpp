@@ -501,6 +501,18 @@ std::optional<std::vector<Range>> SyntaxParts::parse(const Rope& text, TextCutte
                         index = last;
                         continue;
                     }
+                    // Its first part holds the error that they were read together for: once an edit there
+                    // takes it away, the parts read alone again, as a fresh reading reads them, though one
+                    // after it has an error of its own that they would still read with.
+                    Part first =
+                        read_part(range, cuts[index], text, reading, cutter, edited, nullptr, budget);
+                    if (!first.syntax)
+                        return std::nullopt;
+                    if (!first.syntax->has_error) {
+                        add_read(std::move(first), nullptr);
+                        continue;
+                    }
+                    os::drop_in_background(std::move(first.tree));
                     Part part = read_part(old->range, cut, text, reading, cutter, edited, &*old, budget);
                     if (!part.syntax)
                         return std::nullopt;
