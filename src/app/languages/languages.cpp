@@ -47,7 +47,7 @@ private:
 syntax::Shorthand latex_shorthand() {
     syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
     shorthand.apart = latex_read_apart;
-    shorthand.apart_markers = {"$$", "\\verb", "\\lstinline"};
+    shorthand.apart_markers = {"$", "\\verb", "\\lstinline"};
     return shorthand;
 }
 

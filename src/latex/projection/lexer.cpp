@@ -1,5 +1,6 @@
 #include "latex/projection/lexer.h"
 
+#include "latex/projection/chunk.h"
 #include "latex/scanner/commands.h"
 #include "support/ascii.h"
 #include "support/strings.h"
@@ -163,11 +164,81 @@ std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const
 
 namespace {
 
-/// Lexes `text` line by line, handing `next` each token with the formulas open after it. A verbatim
-/// environment's body is passed over, up to its end tag, and a blank line ends the formulas open.
-void lex_lines(std::string_view text, FunctionRef<void(const Token&, const DollarState&)> next) {
+/// Where the argument of the `\verb` or `\lstinline` whose name ends at `name_end` ends as the syntax tree
+/// reads it: closed on its line, after a star or options in brackets, between two like characters or, for
+/// `\lstinline`, in braces. None where it is no verbatim argument there, and what follows is read as LaTeX.
+std::optional<std::size_t> argument_end_as_read(std::string_view line, std::size_t name_end, bool verb) {
+    std::size_t open = name_end;
+    if (verb && open < line.size() && line[open] == '*') {
+        ++open;
+    } else if (!verb && open < line.size() && line[open] == '[') {
+        const std::size_t options_end = line.find(']', open);
+        if (options_end == std::string_view::npos)
+            return std::nullopt;
+        open = options_end + 1;
+    }
+    if (open >= line.size() || line[open] == ' ' || line[open] == '\t' || (verb && line[open] == '{'))
+        return std::nullopt;
+    const std::string_view mark =
+        line[open] == '{' ? std::string_view("}") : line.substr(open, utf8::decode(line, open).size);
+    const std::size_t close = line.find(mark, open + (line[open] == '{' ? 1 : mark.size()));
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return close + mark.size();
+}
+
+/// Whether TeX ends the paragraph at this command, as it does at a heading or an item, and with it a formula
+/// left open there.
+bool ends_paragraphs(std::string_view command) {
+    static constexpr auto commands =
+        std::to_array<std::string_view>({"chapter", "item", "par", "paragraph", "part", "section",
+                                         "subparagraph", "subsection", "subsubsection"});
+    static_assert(std::ranges::is_sorted(commands));
+    return std::ranges::binary_search(commands, command);
+}
+
+/// How `lex_lines` reads a text.
+enum class Reading : std::uint8_t {
+    /// As `lex` does, line by line: a `\verb` or `\lstinline` argument not closed runs to its line's end, and
+    /// a blank line ends the formulas open.
+    Lexed,
+    /// As the syntax tree reads the formulas, read apart where it must be: such an argument not closed on its
+    /// line is none, and a paragraph's end ends the formulas left open in it, as TeX ends them with
+    /// "Missing $ inserted": a blank line, a `\par`, an `\item` or a heading, a `\[`, an `\end` but that
+    /// of an environment begun inside the formula, and the start of a chunk (`Chunked`), where the parts
+    /// that the text is read in begin, so that a part reads alone as it reads within the text.
+    AsTeX,
+};
+
+/// Lexes `text` line by line, handing `next` each token with the formulas open after it, read as `reading`
+/// says. A verbatim environment's body is passed over, up to its end tag. `ended` learns where formulas
+/// left open were ended, and from which level of groups on.
+void lex_lines(
+    std::string_view text, FunctionRef<void(const Token&, const DollarState&)> next,
+    Reading reading = Reading::Lexed,
+    FunctionRef<void(std::size_t at, std::uint32_t depth)> ended = [](std::size_t, std::uint32_t) {}) {
+    const bool as_tex = reading == Reading::AsTeX;
+    std::vector<ChunkSpan> chunks;
+    if (as_tex)
+        chunks = Chunked::of(text).spans;
+    auto next_chunk = chunks.begin();
     std::string pending;  // The end tag of a verbatim environment whose body is being skipped.
     DollarState dollars;
+    // Counts the formulas opened, naming the one open.
+    std::uint64_t formulas = 0;
+    std::uint64_t formula = 0;
+    struct Begun {
+        std::string_view name;
+        /// The formula open where it began, or 0.
+        std::uint64_t formula = 0;
+    };
+    std::vector<Begun> begun;
+    const auto end_formula = [&](std::size_t at) {
+        dollars.toggle();
+        ended(at, dollars.depth());
+    };
+    // Where to go on after a verbatim argument read otherwise than `lex` reads it.
+    std::optional<std::size_t> resume;
     std::size_t line_start = 0;
     while (line_start <= text.size()) {
         const std::size_t feed = text.find('\n', line_start);
@@ -175,8 +246,19 @@ void lex_lines(std::string_view text, FunctionRef<void(const Token&, const Dolla
         if (line_end > line_start && text[line_end - 1] == '\r')
             --line_end;
         const std::string_view line = text.substr(0, line_end);
-        if (pending.empty() && is_blank(line.substr(line_start)))
+        bool chunk_starts = false;
+        while (next_chunk != chunks.end() && next_chunk->start.value() <= line_start)
+            chunk_starts |= (next_chunk++)->start.value() == line_start;
+        if (pending.empty() && is_blank(line.substr(line_start))) {
+            if (dollars.any_inline_open())
+                ended(line_start, 0);
             dollars = {};
+            begun.clear();
+        } else if (chunk_starts && dollars.any_inline_open()) {
+            ended(line_start, 0);
+            dollars.end_formulas();
+            begun.clear();
+        }
         std::size_t at = line_start;
         while (at < line_end) {
             if (!pending.empty()) {
@@ -189,7 +271,37 @@ void lex_lines(std::string_view text, FunctionRef<void(const Token&, const Dolla
             at = lex(
                 line, at,
                 [&](const Token& token) {
+                    if (as_tex) {
+                        const bool inner = token.kind == TokenKind::End && !begun.empty() &&
+                                           begun.back().name == token.name && begun.back().formula != 0 &&
+                                           begun.back().formula == formula;
+                        if (token.kind == TokenKind::End && !begun.empty() && begun.back().name == token.name)
+                            begun.pop_back();
+                        const bool ends_paragraph =
+                            (token.kind == TokenKind::End && !inner) ||
+                            token.kind == TokenKind::DisplayOpen ||
+                            (token.kind == TokenKind::Command && ends_paragraphs(token.name));
+                        if (ends_paragraph && dollars.inline_open())
+                            end_formula(token.start);
+                    }
+                    if (as_tex && token.kind == TokenKind::Command &&
+                        (token.name == "verb" || token.name == "lstinline")) {
+                        const std::size_t name_end = token.start + 1 + token.name.size();
+                        Token command = token;
+                        command.end =
+                            argument_end_as_read(line, name_end, token.name == "verb").value_or(name_end);
+                        next(command, dollars);
+                        if (command.end != token.end) {
+                            resume = command.end;
+                            return false;
+                        }
+                        return true;
+                    }
+                    if (token.kind == TokenKind::Dollar && dollars.inline_open())
+                        formula = ++formulas;
                     next(token, dollars);
+                    if (token.kind == TokenKind::Begin)
+                        begun.push_back({token.name, dollars.inline_open() ? formula : 0});
                     if (skips_body(token)) {
                         pending = "\\end{" + std::string(token.name) + "}";
                         return false;
@@ -197,11 +309,15 @@ void lex_lines(std::string_view text, FunctionRef<void(const Token&, const Dolla
                     return true;
                 },
                 dollars);
+            if (resume)
+                at = *std::exchange(resume, std::nullopt);
         }
         if (feed == std::string_view::npos)
             break;
         line_start = feed + 1;
     }
+    if (dollars.any_inline_open())
+        ended(text.size(), 0);
 }
 
 }  // namespace
@@ -223,22 +339,30 @@ DollarFormulas dollar_formulas(std::string_view text) {
     };
     // The formula open at the outermost level; those inside its groups come in pairs of their own.
     std::optional<Opened> outer;
-    lex_lines(text, [&](const Token& token, const DollarState& dollars) {
-        if (token.kind == TokenKind::Close && outer && dollars.depth() < outer->depth) {
-            outer.reset();
-        } else if (token.kind == TokenKind::Dollar) {
-            const bool opens = dollars.inline_open();
-            if (!opens && token.end < text.size() && text[token.end] == '$')
-                formulas.side_by_side = true;
-            if (opens && (!outer || outer->depth >= dollars.depth())) {
-                // An opening at the outer formula's own level means a blank line ended that one.
-                outer = Opened{token.start, dollars.depth()};
-            } else if (!opens && outer && outer->depth == dollars.depth()) {
-                formulas.outermost.push_back({outer->start, token.end});
+    lex_lines(
+        text,
+        [&](const Token& token, const DollarState& dollars) {
+            if (token.kind == TokenKind::Close && outer && dollars.depth() < outer->depth) {
+                outer.reset();
+            } else if (token.kind == TokenKind::Dollar) {
+                const bool opens = dollars.inline_open();
+                if (!opens && token.end < text.size() && text[token.end] == '$')
+                    formulas.side_by_side = true;
+                if (opens && (!outer || outer->depth >= dollars.depth())) {
+                    outer = Opened{token.start, dollars.depth()};
+                } else if (!opens && outer && outer->depth == dollars.depth()) {
+                    formulas.outermost.push_back({outer->start, token.end});
+                    outer.reset();
+                }
+            }
+        },
+        Reading::AsTeX,
+        [&](std::size_t at, std::uint32_t depth) {
+            if (outer && outer->depth >= depth) {
+                formulas.left_open.push_back({outer->start, at});
                 outer.reset();
             }
-        }
-    });
+        });
     return formulas;
 }
 
@@ -252,7 +376,7 @@ enum class Pair : std::uint8_t {
 };
 
 std::optional<std::string> side_by_side_written(std::string_view text, Pair inline_pair) {
-    if (text.find("$$") == std::string_view::npos)
+    if (text.find('$') == std::string_view::npos)
         return std::nullopt;
     std::optional<std::string> apart;
     const auto write = [&](std::size_t at, std::string_view bytes) {
@@ -260,45 +384,74 @@ std::optional<std::string> side_by_side_written(std::string_view text, Pair inli
             apart.emplace(text);
         apart->replace(at, bytes.size(), bytes);
     };
-    struct Follower {
+    struct Opened {
         std::size_t start = 0;
         std::uint32_t depth = 0;
         bool display = false;
     };
     // The formulas begun right after a closing dollar that are still open, innermost last.
-    std::vector<Follower> open;
+    std::vector<Opened> followers;
+    // Every `$` formula still open, innermost last.
+    std::vector<Opened> open;
     std::optional<std::size_t> closed_at;  // Just past the last closing dollar.
     bool in_display = false;
-    lex_lines(text, [&](const Token& token, const DollarState& dollars) {
-        const std::uint32_t depth = dollars.depth();
-        if (token.kind == TokenKind::Close) {
-            std::erase_if(open, [&](const Follower& follower) { return follower.depth > depth; });
-            return;
-        }
-        if (token.kind != TokenKind::Dollar && token.kind != TokenKind::DoubleDollar)
-            return;
-        const bool display = token.kind == TokenKind::DoubleDollar;
-        const bool opens = display ? !std::exchange(in_display, !in_display) : dollars.inline_open();
-        if (opens) {
-            // One still open at the same level was ended by a blank line.
-            std::erase_if(open, [&](const Follower& follower) { return follower.depth >= depth; });
-            if (closed_at == token.start)
-                open.push_back({token.start, depth, display});
-        } else if (!open.empty() && open.back().depth == depth && open.back().display == display) {
-            if (display) {
-                write(open.back().start, "\\[");
-                write(token.start, "\\]");
-            } else if (inline_pair == Pair::Joined) {
-                // The closing dollar of the formula before stands right before the opening one.
-                write(open.back().start - 1, "  ");
-            } else {
-                write(open.back().start, " ");
-                write(token.start, " ");
+    const auto close_deeper = [](std::vector<Opened>& formulas, std::uint32_t depth) {
+        std::erase_if(formulas, [&](const Opened& formula) { return formula.depth > depth; });
+    };
+    lex_lines(
+        text,
+        [&](const Token& token, const DollarState& dollars) {
+            const std::uint32_t depth = dollars.depth();
+            if (token.kind == TokenKind::Close) {
+                // The group's brace ended them: the grammar reads them alike.
+                close_deeper(followers, depth);
+                close_deeper(open, depth);
+                return;
             }
-            open.pop_back();
-        }
-        closed_at = !opens && !display ? std::optional(token.end) : std::nullopt;
-    });
+            if (token.kind != TokenKind::Dollar && token.kind != TokenKind::DoubleDollar)
+                return;
+            const bool display = token.kind == TokenKind::DoubleDollar;
+            const bool opens = display ? !std::exchange(in_display, !in_display) : dollars.inline_open();
+            if (!display) {
+                if (opens)
+                    open.push_back({token.start, depth});
+                else if (!open.empty() && open.back().depth == depth)
+                    open.pop_back();
+            }
+            if (opens) {
+                // One still open at the same level was ended by a blank line.
+                std::erase_if(followers, [&](const Opened& follower) { return follower.depth >= depth; });
+                if (closed_at == token.start)
+                    followers.push_back({token.start, depth, display});
+            } else if (!followers.empty() && followers.back().depth == depth &&
+                       followers.back().display == display) {
+                if (display) {
+                    write(followers.back().start, "\\[");
+                    write(token.start, "\\]");
+                } else if (inline_pair == Pair::Joined) {
+                    // The closing dollar of the formula before stands right before the opening one.
+                    write(followers.back().start - 1, "  ");
+                } else {
+                    write(followers.back().start, " ");
+                    write(token.start, " ");
+                }
+                followers.pop_back();
+            }
+            closed_at = !opens && !display ? std::optional(token.end) : std::nullopt;
+        },
+        Reading::AsTeX,
+        [&](std::size_t, std::uint32_t depth) {
+            // The grammar would read such a formula on past its paragraph, to the next dollar anywhere: its
+            // opening dollar reads as a blank, and what follows it as text.
+            while (!open.empty() && open.back().depth >= depth) {
+                write(open.back().start, " ");
+                open.pop_back();
+            }
+            std::erase_if(followers, [&](const Opened& follower) {
+                return !follower.display && follower.depth >= depth;
+            });
+            closed_at.reset();
+        });
     return apart;
 }
 

@@ -52,6 +52,14 @@ struct Token {
 class DollarState {
 public:
     bool inline_open() const { return depth_ < levels && ((open_ >> depth_) & 1) != 0; }
+    /// Ends the formulas open at every level.
+    void end_formulas() { open_ = 0; }
+    /// Whether a formula is open at this level or one around it.
+    bool any_inline_open() const {
+        const std::uint64_t around =
+            depth_ + 1 < levels ? (std::uint64_t{2} << depth_) - 1 : ~std::uint64_t{0};
+        return (open_ & around) != 0;
+    }
     void toggle() {
         if (depth_ < levels)
             open_ ^= std::uint64_t{1} << depth_;
@@ -92,20 +100,28 @@ struct DollarFormulas {
     /// Whether a formula, one inside another's `\text{...}` too, ends right before a dollar, as in `$a$$b$`
     /// or `$a$$$b$$`: the syntax tree takes that pair for a display's delimiter.
     bool side_by_side = false;
+    /// The outermost `$` formulas that their paragraph's end ends before any closing dollar, as TeX ends
+    /// them: from their opening dollar to that end (a blank line's start, a `\par`, `\item` or heading, a
+    /// `\[`, an `\end` of an environment begun outside the formula, a chunk's start or the text's end), in
+    /// order.
+    std::vector<Range> left_open;
 };
 
-/// The `$` formulas of `text`, read as `tokens` reads it. One that a blank line or its group's brace ends
-/// before its closing dollar is none.
+/// The `$` formulas of `text`, read as `tokens` reads it but for the ends of paragraphs, and `\verb` and
+/// `\lstinline` arguments not closed on their line, which the syntax tree reads as LaTeX. One that its
+/// group's brace ends before its closing dollar is none.
 DollarFormulas dollar_formulas(std::string_view text);
 
-/// A copy of `text` in which the syntax tree reads two formulas side by side as TeX does: where a formula
-/// starts right after another's closing dollar, as `$b$` in `$a$$b$` or `$$b$$` in `$a$$$b$$`, the grammar
-/// takes the pair of dollars for a display's delimiter, so the second formula's dollars become blanks, or
-/// `\[` and `\]` for a display, byte for byte in place. None where no formula starts so.
+/// A copy of `text` in which the syntax tree reads its `$` formulas as TeX does, byte for byte in place, or
+/// none where it reads them so as the text stands. Where a formula starts right after another's closing
+/// dollar, as `$b$` in `$a$$b$` or `$$b$$` in `$a$$$b$$`, the grammar takes the pair of dollars for a
+/// display's delimiter, so the second formula's dollars become blanks, or `\[` and `\]` for a display. The
+/// opening dollar of a formula that its paragraph ends (`DollarFormulas::left_open`) becomes a blank: the
+/// grammar would read it on to the next dollar of the text, and the prose after it as mathematics.
 std::optional<std::string> formulas_apart(std::string_view text);
 /// The same, but for colouring: two inline formulas side by side read as one, as `$a  b$` for `$a$$b$`, with
 /// the pair of dollars between them written as blanks, so that both are coloured as formulas whole. A display
-/// after a formula is written as `formulas_apart` writes it.
+/// after a formula, and a formula that its paragraph ends, are written as `formulas_apart` writes them.
 std::optional<std::string> formulas_joined(std::string_view text);
 
 /// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.

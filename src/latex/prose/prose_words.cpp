@@ -12,6 +12,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -250,10 +251,20 @@ std::optional<Range> checkable(std::string_view text, Range token) {
 
 /// The `$` formulas of `text` that a tree read with formulas apart (`projection::formulas_apart`) reads as
 /// text, among others: where two stand side by side, as in `$a$$b$`, the grammar takes the pair of dollars
-/// between them for a display's, and the copy that it reads has the second one's dollars blanked. None where
-/// the tree was read from the text as it stands, in which no formula reads as text.
+/// between them for a display's, and the copy that it reads has the second one's dollars blanked; and a
+/// formula left open up to its paragraph's end has its opening dollar blanked. In order. None where the tree
+/// was read from the text as it stands, in which no formula reads as text.
 std::vector<Range> formulas_read_as_text(std::string_view text, bool read_apart) {
-    return read_apart ? projection::dollar_formulas(text).outermost : std::vector<Range>{};
+    if (!read_apart)
+        return {};
+    auto formulas = projection::dollar_formulas(text);
+    if (formulas.left_open.empty())
+        return std::move(formulas.outermost);
+    std::vector<Range> all;
+    all.reserve(formulas.outermost.size() + formulas.left_open.size());
+    std::ranges::merge(formulas.outermost, formulas.left_open, std::back_inserter(all), {}, &Range::start,
+                       &Range::start);
+    return all;
 }
 
 /// The checkable words of the prose that the tree `root` of `text` holds, none of which lies in `formulas`,

@@ -230,7 +230,7 @@ void register_latex_as_it_stands() {
                         char* out) { std::ranges::copy(text.substr(range.start, range.size()), out); },
             .reach = 0,
             .apart = application::latex_read_apart,
-            .apart_markers = {"$$", "\\verb", "\\lstinline"}};
+            .apart_markers = {"$", "\\verb", "\\lstinline"}};
         registry.register_language("latex as it stands",
                                    {.name = "latex as it stands",
                                     .grammar = syntax::Language::latex(),
@@ -776,9 +776,13 @@ std::string long_book(bool rich, bool crlf, bool labelled = false) {
 void register_latex_read_whole() {
     static const bool registered = [] {
         auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
+        // With the formulas, and the verbatim arguments, read apart as the editor reads them.
+        syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
+        shorthand.apart = application::latex_read_apart;
+        shorthand.apart_markers = {"$", "\\verb", "\\lstinline"};
         registry.register_language("latex read whole", {.name = "latex read whole",
                                                         .grammar = syntax::Language::latex(),
-                                                        .shorthand = syntax::Shorthand::latex_highlighting(),
+                                                        .shorthand = shorthand,
                                                         .highlights = std::string(latex::highlight_query())});
         registry.register_fold_query("latex read whole", std::string(latex::fold_query()));
         return true;
@@ -1601,6 +1605,31 @@ TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
     EXPECT_EQ(line("\\section[Short]"), "<keyword|\\section>[Short]<title|{Intro}>");
     EXPECT_EQ(line("\\section{Next}"), "<keyword|\\section><title|{Next}>");
     EXPECT_EQ(line("\\begin"), "<keyword|\\begin>{<type|document>}");
+}
+
+// A dollar left open reads as TeX reads it, ended with its paragraph: the formulas after that are coloured
+// as formulas and the prose as prose, where the grammar would read on to the next dollar and colour them
+// inside out, and the dollar itself is no formula.
+TEST_F(Languages, AFormulaLeftOpenEndsWithItsParagraph) {
+    for (const std::string_view end : {"\n", "\r\n"}) {
+        for (const std::string_view close :
+             {"\n\n", "\\par ", "\n\\item ", "\n\\end{itemize}\n", "\n\\section{Next}\n"}) {
+            const std::string text = replace_all(
+                fmt::format(
+                    "\\begin{{itemize}}\n\\item Let $a$ and $b be{}Then $c$ holds.\n\\end{{itemize}}\n",
+                    close),
+                "\n", end);
+            tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+            highlighter.replace_text(Rope(text));
+            const auto line = [&](std::string_view start) {
+                const size_t at = text.find(start);
+                return named_pieces(highlighter, {at, text.find_first_of("\r\n", at)});
+            };
+            EXPECT_EQ(line("Then"), "Then <string.special.symbol|$c$> holds.") << text;
+            EXPECT_THAT(line("Let"), testing::StartsWith("Let <string.special.symbol|$a$> and $b be"))
+                << text;
+        }
+    }
 }
 
 TEST_F(Languages, ABookWithAnEnvironmentBegunAndNotEndedIsColouredAndFoldedAsReadWholeThroughKeys) {

@@ -163,9 +163,9 @@ TEST(Lexer, FormulasSideBySideAreWrittenApartForTheGrammar) {
         {"$a$$$b$$", "$a$\\[b\\]"},
         {"$a \\text{$b$$c$} d$", "$a \\text{$b$ c } d$"},
         {"$a$ $b$ $$c$$", std::nullopt},
-        // One that nothing closes stays as it is.
-        {"$a$$b", std::nullopt},
-        {"$a$$b\n\n$", std::nullopt},
+        // One that its paragraph ends is no formula.
+        {"$a$$b", "$a$ b"},
+        {"$a$$b\n\n$", "$a$ b\n\n "},
     };
     for (const auto& [text, apart] : cases)
         EXPECT_EQ(formulas_apart(text), apart) << text;
@@ -178,10 +178,55 @@ TEST(Lexer, FormulasSideBySideAreJoinedForColouring) {
         {"$a$$$b$$", "$a$\\[b\\]"},
         {"$a \\text{$b$$c$} d$", "$a \\text{$b  c$} d$"},
         {"$a$ $b$ $$c$$", std::nullopt},
-        {"$a$$b", std::nullopt},
+        // One that its paragraph ends is no formula.
+        {"$a$$b", "$a$ b"},
     };
     for (const auto& [text, joined] : cases)
         EXPECT_EQ(formulas_joined(text), joined) << text;
+}
+
+// TeX ends a formula left open at its paragraph's end ("Missing $ inserted"); the grammar would read it on to
+// the next dollar anywhere, and every formula after it inside out. Its opening dollar reads as a blank.
+TEST(Lexer, AFormulaLeftOpenEndsAtItsParagraphsEnd) {
+    struct Case {
+        std::string_view text;
+        std::vector<Range> left_open;
+        std::vector<Range> outermost;
+        std::optional<std::string> apart;
+    };
+    const Case cases[] = {
+        {"Let $x be.\n\nThen $y$ is.", {{4, 11}}, {{17, 20}}, "Let  x be.\n\nThen $y$ is."},
+        {"Let $x be.\r\n\r\nThen $y$.", {{4, 12}}, {{19, 22}}, "Let  x be.\r\n\r\nThen $y$."},
+        {"Let $x be.\n  \t\nThen $y$.", {{4, 11}}, {{20, 23}}, "Let  x be.\n  \t\nThen $y$."},
+        {"Let $x be.\\par Then $y$.", {{4, 10}}, {{20, 23}}, "Let  x be.\\par Then $y$."},
+        {"Let $x be \\[ y \\] and $z$.", {{4, 10}}, {{22, 25}}, "Let  x be \\[ y \\] and $z$."},
+        {"\\begin{enumerate}\n\\item $a$ and $b\n\\item $c$\n\\end{enumerate}\n",
+         {{32, 35}},
+         {{24, 27}, {41, 44}},
+         "\\begin{enumerate}\n\\item $a$ and  b\n\\item $c$\n\\end{enumerate}\n"},
+        {"\\item $a$ and $b\n\\end{enumerate} $c$",
+         {{14, 17}},
+         {{6, 9}, {33, 36}},
+         "\\item $a$ and  b\n\\end{enumerate} $c$"},
+        {"\\begin{theorem}\nLet $x be.\n\\end{theorem}\nThen $y$.",
+         {{20, 27}},
+         {{46, 49}},
+         "\\begin{theorem}\nLet  x be.\n\\end{theorem}\nThen $y$."},
+        {"Let $x be.", {{4, 10}}, {}, "Let  x be."},
+        // A display opened in it closes it, as its first dollar does; the dollar after the display's opens
+        // one more.
+        {"$a $$b$$", {{7, 8}}, {{0, 4}, {4, 7}}, "$a $ b  "},
+        // Nor does a formula end where what it opened ends: its environments, its groups, a line.
+        {"$\\begin{pmatrix} a \\end{pmatrix}$ $b$", {}, {{0, 33}, {34, 37}}, std::nullopt},
+        {"$a \\text{b \\par c} d$", {}, {{0, 21}}, std::nullopt},
+        {"$a\nb$ $$c$$", {}, {{0, 5}}, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        const auto formulas = dollar_formulas(test.text);
+        EXPECT_EQ(formulas.left_open, test.left_open) << test.text;
+        EXPECT_EQ(formulas.outermost, test.outermost) << test.text;
+        EXPECT_EQ(formulas_apart(test.text), test.apart) << test.text;
+    }
 }
 
 TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {

@@ -59,6 +59,30 @@ TEST(ProseWords, ReadTwoFormulasSideBySideAsTeXDoes) {
             << text;
 }
 
+// TeX ends a formula left open at its paragraph's end: the prose after it is prose, and every formula after
+// it a formula, where the grammar alone would read on to the next dollar and turn them inside out.
+TEST(ProseWords, EndAFormulaLeftOpenAtItsParagraphsEnd) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Let $x wrnog be.\n\nThen wurds $y$ here.", "Let Then wurds here"},
+        {"Let $x wrnog be.\r\n\r\nThen wurds $y$ here.\r\n", "Let Then wurds here"},
+        {"Let $x wrnog\\par Then wurds $y$ here.", "Let Then wurds here"},
+        {"Let $x wrnog \\[ y \\] then wurds $z$ here.", "Let then wurds here"},
+        // The first dollar of a display closes it, and the second opens another, as TeX reads them.
+        {"Let $x wrnog $$y$$ then wurds $z$ here.", "Let"},
+        {"\\begin{itemize}\n\\item One $a$ and $b wrnog\n\\item Two wurds $c$ here.\n\\end{itemize}\nAfter "
+         "wurds $d$.",
+         "One and Two wurds here After wurds"},
+        {"\\begin{theorem}\nLet $x wrnog.\n\\end{theorem}\nThen wurds $y$ here.", "Let Then wurds here"},
+        {"Let $x be \\emph{wrnog}.", "Let"},
+        // What the formula opens it holds: an environment, a group, a line.
+        {"Let $\\begin{pmatrix} a \\end{pmatrix} \\text{b \\par c}\nd$ then wurds $e$.", "Let then wurds"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }),
+                  expected)
+            << text;
+}
+
 // The argument of `\verb` is taken as it stands: a dollar, brace or percent sign in it starts nothing, and
 // its words are no prose.
 TEST(ProseWords, GoOnAfterAVerbatimArgument) {
@@ -250,6 +274,34 @@ TEST(ProseReader, ReadsAPartWithFormulasSideBySideAlone) {
         text.insert(at + 3, "w");
         EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << before;
         EXPECT_LT(reader.last_read(), text.size() / 50) << before;
+    }
+}
+
+// A dollar typed and not yet closed leaves the text read in parts: a key reads again the chunk that it
+// touched, as the formula's paragraph ends it, and the words are those of a fresh reading as it is typed,
+// closed and taken away.
+TEST(ProseReader, ReadsAPartWithAFormulaLeftOpenAlone) {
+    std::string text = long_document();
+    spelling::ProseReader reader;
+    reader.words(shared(text));
+    const std::size_t at = text.find("converges", text.size() / 2);
+    const std::size_t list = text.find("\\begin{verbatim}", at);
+    text.insert(list, "\\begin{enumerate}\n\\item One $a$ and two.\n\\item Three.\n\\end{enumerate}\n\n");
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+    const std::size_t item = text.find(" two.", at);
+    // Typed, then closed further on, then its opening dollar deleted; each in a paragraph and in an item.
+    for (const std::size_t place : {at, item}) {
+        text.insert(place, " $x");
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << place;
+        EXPECT_LT(reader.last_read(), text.size() / 50) << place;
+        text.insert(place + 1, "w");
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << place;
+        EXPECT_LT(reader.last_read(), text.size() / 50) << place;
+        text.insert(place + 5, "$");
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << place;
+        text.erase(place + 2, 1);
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << place;
+        EXPECT_LT(reader.last_read(), text.size() / 50) << place;
     }
 }
 

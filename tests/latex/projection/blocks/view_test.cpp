@@ -320,6 +320,31 @@ TEST(View, FormulasSideBySideAreTwoFormulas) {
     EXPECT_EQ(kinds(view("\\[ a \\text{ if $b$$c$} \\]")), "Picture");
 }
 
+// A dollar left open ends with its paragraph, as TeX ends it: the item, statement or paragraph that holds it
+// shows it as written and its words as text, and what follows, the rest of its list too, shows as it did.
+TEST(View, AFormulaLeftOpenEndsWithItsParagraph) {
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+        std::string_view shown;
+    } cases[] = {
+        {"\\begin{enumerate}\n\\item One $a$ and $b two\n\\item Three $c$.\n\\end{enumerate}", "List",
+         "One \uFFFC and $b two|Three \uFFFC."},
+        {"\\begin{enumerate}\r\n\\item One $a$ and $b two\r\n\\item Three $c$.\r\n\\end{enumerate}", "List",
+         "One \uFFFC and $b two|Three \uFFFC."},
+        {"\\begin{itemize}\n\\item One $b two\n\\end{itemize}", "List", "One $b two"},
+        {"Let $a$ and $b be\\par Then $c$ holds.", "Paragraph",
+         "Let \uFFFC and $b be\\par Then \uFFFC holds."},
+        {"Let $b be \\[ x \\] then $c$.", "Paragraph", ""},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source);
+        EXPECT_EQ(kinds(built), one.kinds) << one.source;
+        if (!one.shown.empty())
+            EXPECT_EQ(shown(built), one.shown) << one.source;
+    }
+}
+
 TEST(View, TextThatAPictureWouldHideShowsAsSource) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"\\[x\\]", "Picture"},
