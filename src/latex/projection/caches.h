@@ -47,6 +47,9 @@ struct Projection::Caches {
     /// asked for are built: freeing one on the drop thread while the view of the chunk that the caret came
     /// into is being parsed has the two threads take turns at the parsers' heap.
     std::vector<ChunkTrees> left_trees;
+    /// The pieces of the long paragraphs read lately, kept a sync longer than the trees of the chunks that
+    /// read them: the chunks that Enter parts a paragraph into, and that Backspace joins, take them.
+    PiecePool pieces;
     /// The preamble chunk last read for a bibliography resource, and whether it names one.
     std::optional<std::pair<ChunkSpan, bool>> own_bibliography;
 };

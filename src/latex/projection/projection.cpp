@@ -88,7 +88,8 @@ ChunkInput Projection::input(const Chunk& chunk) const {
             chunk.span.kind,
             chunk.end() == At{text_.size()},
             bibliography_,
-            trees};
+            trees,
+            &caches_->pieces};
 }
 
 SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to,
@@ -636,6 +637,7 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
 void Projection::drop_left_trees() {
     if (!caches_->left_trees.empty())
         os::drop_in_background(std::exchange(caches_->left_trees, {}));
+    caches_->pieces.trim();
 }
 
 }  // namespace quorbin::latex::projection

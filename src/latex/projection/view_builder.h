@@ -3,10 +3,14 @@
 #include "latex/projection/chunk.h"
 #include "latex/projection/view.h"
 #include "latex/syntax/parse.h"
+#include "support/string_map.h"
+#include "support/text_point.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +28,17 @@ struct LastBuild;
 /// and the blocks of its body, so that it builds again only those that the keys could have changed.
 struct ChunkTrees {
     std::vector<std::optional<Parsed>> readings;
+    /// A piece of a long paragraph, cut where nothing is open, and its tree, whose nodes stand where they
+    /// stand in the paragraph.
+    struct Piece {
+        Range range;
+        syntax::Tree tree;
+    };
+    /// Of a long paragraph read in pieces: the text that they were read from, and the pieces in order.
+    std::string pieces_text;
+    std::vector<Piece> pieces;
+    /// The last reading was that of the pieces, not one of the whole text.
+    bool read_in_pieces = false;
     std::shared_ptr<project::LastBuild> last;
     /// How many blocks of the body the last view took from the one before, and how many it built.
     struct Blocks {
@@ -38,11 +53,46 @@ struct ChunkTrees {
     /// How many of them after the edit it took as the view before had placed them, moved with the text.
     std::size_t nodes_rejoined = 0;
     /// Of the tree that the last parse gave: whether it is the first reading's, not that of a copy with keys
-    /// read whole, and then where that reading kept the nodes of the tree before it (`Parsed::kept_before`,
-    /// `Parsed::kept_after`).
+    /// read whole, or the pieces', and then where that reading kept the nodes of the tree before it
+    /// (`Parsed::kept_before`, `Parsed::kept_after`).
     bool first_reading = false;
     std::optional<std::size_t> kept_before;
     std::size_t kept_after = 0;
+};
+
+/// The pieces of long paragraphs read lately, by their bytes, for a reading of any chunk to take where it
+/// holds the same bytes, wherever they now stand: Enter in a long paragraph parts it into two chunks, and
+/// Backspace joins them again, and each of them reads again only the pieces about the edit.
+class PiecePool {
+public:
+    /// The tree of a piece of these bytes, its nodes moved to stand at `start`, which lies at `point` of
+    /// the text; none if no reading holds one.
+    std::optional<syntax::Tree> take(std::string_view bytes, std::size_t start, TextPoint point);
+    /// Keeps the tree of the piece `bytes` standing at `start`, at `point`.
+    void keep(std::string_view bytes, const syntax::Tree& tree, std::size_t start, TextPoint point);
+    /// Notes a reading of a text of `bytes`, whose pieces it is to keep.
+    void reading(std::size_t bytes) { longest_ = std::max(longest_, bytes); }
+    /// Lets go of the pieces least lately taken or kept past twice the bytes of the longest text read since
+    /// the last call that followed a reading, and of all of them once none has been read for a while.
+    void trim();
+    std::size_t size() const { return entries_.size(); }
+    /// How many pieces readings took from it.
+    std::size_t taken = 0;
+
+private:
+    struct Entry {
+        syntax::Tree tree;
+        std::size_t start = 0;
+        TextPoint point;
+        std::uint64_t used = 0;
+    };
+    StringMap<Entry> entries_;
+    std::uint64_t uses_ = 0;
+    /// The bytes of the longest text read since the last trim; what the pieces kept may hold; how many trims
+    /// found no reading since the one before.
+    std::size_t longest_ = 0;
+    std::size_t budget_ = 0;
+    std::size_t idle_trims_ = 0;
 };
 
 /// What the view builder reads of one chunk.
@@ -59,6 +109,8 @@ struct ChunkInput {
     bool bibliography = false;
     /// Where the chunk's trees are kept from one view to the next; none to parse it afresh.
     ChunkTrees* trees = nullptr;
+    /// Where the pieces of long paragraphs are kept, for this chunk to take those of its own bytes.
+    PiecePool* pieces = nullptr;
 
     /// The text without its trailing blank lines.
     std::string_view body() const { return slice_to(text, content_len.value()); }

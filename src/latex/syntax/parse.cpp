@@ -6,6 +6,7 @@
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/utf8.h"
+#include "support/verify.h"
 #include "syntax/cursor.h"
 #include "syntax/parser.h"
 
@@ -419,18 +420,6 @@ TextPoint point_at(std::string_view text, size_t offset) {
             feed == std::string_view::npos ? offset : offset - feed - 1};
 }
 
-/// The one replacement that turns `before` into `after`: the bytes between what they share at their ends.
-syntax::Edit edit_between(std::string_view before, std::string_view after) {
-    const size_t front = common_prefix_size(before, after);
-    const size_t back = common_suffix_size(before.substr(front), after.substr(front));
-    return {.start = front,
-            .old_end = before.size() - back,
-            .new_end = after.size() - back,
-            .start_point = point_at(before, front),
-            .old_end_point = point_at(before, before.size() - back),
-            .new_end_point = point_at(after, after.size() - back)};
-}
-
 /// Whether `c` may stand in a word of prose or of a formula as the grammar reads one: anything but an ASCII
 /// space, a line's end and the characters that begin or end another token. Other control characters are
 /// taken for ends too, and bytes that are not UTF-8.
@@ -652,6 +641,36 @@ std::optional<std::string> verbatim_apart(std::string_view text) {
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {
     const auto copy = disguised(text);
     return parser().parse(copy ? *copy : text, nullptr, budget);
+}
+
+std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Budget& budget) {
+    // What `parse` writes otherwise it writes in place, so the piece alone is written so within the text.
+    std::string copy;
+    if (const auto piece = disguised(text.substr(span.start, span.size()))) {
+        copy.assign(text);
+        copy.replace(span.start, span.size(), *piece);
+        text = copy;
+    }
+    syntax::Parser& reader = parser();
+    const syntax::Span spans[] = {{span, point_at(text, span.start), point_at(text, span.end)}};
+    if (!reader.restrict_to(spans))
+        return std::nullopt;
+    auto tree = reader.parse(text, nullptr, budget);
+    // The parser is the thread's own, and the next reading reads its text whole.
+    const bool whole = reader.restrict_to({});
+    VERIFY(whole && "a parser reads its text whole again");
+    return tree;
+}
+
+syntax::Edit edit_between(std::string_view before, std::string_view after) {
+    const size_t front = common_prefix_size(before, after);
+    const size_t back = common_suffix_size(before.substr(front), after.substr(front));
+    return {.start = front,
+            .old_end = before.size() - back,
+            .new_end = after.size() - back,
+            .start_point = point_at(before, front),
+            .old_end_point = point_at(before, before.size() - back),
+            .new_end_point = point_at(after, after.size() - back)};
 }
 
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/range.h"
 #include "syntax/budget.h"
 #include "syntax/tree.h"
 
@@ -49,6 +50,14 @@ struct Parsed {
 /// this one; nothing if `budget` runs out.
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
                                   const syntax::Budget& budget = {});
+
+/// The syntax tree of `span` of `text`, as `parse` reads those bytes alone, its nodes standing where they
+/// stand in `text`: a long text cut where nothing is open reads as the trees of its pieces, each read again
+/// only when the piece changes. Nothing if `budget` runs out.
+std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Budget& budget = {});
+
+/// The one replacement that turns `before` into `after`: the bytes between what they share at their ends.
+syntax::Edit edit_between(std::string_view before, std::string_view after);
 
 /// A turn at holding the syntax tree of a long text, for the readings that make one of a whole book in the
 /// background, as the spelling's and the formulas' when the book cannot be read in parts: each tree takes

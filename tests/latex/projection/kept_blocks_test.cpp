@@ -1,5 +1,6 @@
 #include "../book_shape.h"
 #include "latex/projection/declared.h"
+#include "latex/projection/project/project.h"
 #include "latex/projection/projection.h"
 
 #include <fmt/format.h>
@@ -428,6 +429,63 @@ TEST(KeptBlocks, TypingInTheBooksProofsGivesTheFreshViews) {
         }
     }
     EXPECT_GT(taken, 0U);
+}
+
+std::string long_paragraph(std::mt19937& random, int lines, std::string_view feed);
+
+// Enter in a long paragraph after a heading parts its chunk into two, and Backspace joins them again, as in
+// a book: each chunk takes the pieces that the other read, wherever they now stand, and reads again only
+// those about the edit. Each view is the one that the whole tree gives.
+TEST(KeptBlocks, EnterAndBackspaceInALongParagraphReadOnlyThePiecesAboutTheEdit) {
+    std::mt19937 random(6603);
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        std::string text = fmt::format("\\section{{Long}}\\label{{sec:long}}{}", feed) +
+                           long_paragraph(random, 600, feed) + std::string(feed) + "After." +
+                           std::string(feed);
+        Projection projection;
+        std::uint64_t version = 1;
+        const auto same = [](At from, At to) { return std::pair{from, to}; };
+        const auto check = [&](std::size_t at, std::string_view told) {
+            for (std::size_t index = 0; index < projection.chunks().size(); ++index) {
+                const Chunk& chunk = projection.chunks()[index];
+                ChunkInput afresh = projection.input(chunk);
+                afresh.trees = nullptr;
+                afresh.pieces = nullptr;
+                ASSERT_EQ(dump(*projection.view(index)),
+                          dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
+                    << told << " at " << at << ", chunk " << index;
+            }
+        };
+        std::size_t at = text.find(' ', text.size() / 2) + 1;
+        projection.settle(version, [&] { return text; }, At{at}, At{at}, false, same);
+        check(at, "opened");
+        const PiecePool* pieces = projection.input(projection.chunks()[0]).pieces;
+        ASSERT_NE(pieces, nullptr);
+        std::size_t before = pieces->taken;
+        const std::string blank = std::string(feed) + std::string(feed);
+        for (int key = 0; key < 12; ++key) {
+            const bool enter = key % 2 == 0;
+            if (enter) {
+                text.insert(at, blank);
+                projection.settle(
+                    ++version, [&] { return SourceEdit(At{at}, At{at}, blank); }, At{at + blank.size()},
+                    At{at + blank.size()}, false, same);
+                at += blank.size();
+            } else {
+                text.erase(at - blank.size(), blank.size());
+                projection.settle(
+                    ++version, [&] { return SourceEdit(At{at - blank.size()}, At{at}, ""); },
+                    At{at - blank.size()}, At{at - blank.size()}, false, same);
+                at -= blank.size();
+            }
+            ASSERT_NO_FATAL_FAILURE(check(at, enter ? "Enter" : "Backspace"));
+            // All but the pieces about the edit are taken, in both chunks.
+            const auto all = project::piece_cuts(text.substr(0, text.find("After."))).size() + 1;
+            EXPECT_GE(pieces->taken - before + 3, all) << key;
+            EXPECT_GT(all, 8U);
+            before = pieces->taken;
+        }
+    }
 }
 
 /// A paragraph of `lines` source lines and no blank one, as a mathematical book writes them: formulas,
@@ -881,6 +939,134 @@ TEST(KeptBlocks, KeysInAParagraphOfABooksShapesGiveTheFreshViews) {
         // Most keys go on from a mark.
         EXPECT_GT(taken, 400U * 8U);
     }
+}
+
+// A paragraph of a book's length is read in pieces, and each key reads again only the piece it falls in:
+// Enter and Backspace as in a book, letters, formulas and groups typed whole, and what opens a group, a
+// formula, an environment, a comment or a command's options over the lines after it, taken back at the next
+// key. Each view is the one that the whole tree gives.
+TEST(KeptBlocks, KeysInAParagraphReadInPiecesGiveTheViewsOfItsWholeTree) {
+    constexpr std::string_view pieces[] = {
+        "the",
+        "weakly",
+        "bounded",
+        "$\\frac{a_k}{k^2}$",
+        "Lemma~\\ref{lem:rk-3}",
+        "\\cite[p.~4]{ref12}",
+        "\\footnote{See $p<q$.}",
+        "\\verb|x|",
+        "$a$$b$",
+        "\\ref{eq_under}",
+        "% a remark\n",
+        "\\emph{t}",
+    };
+    constexpr std::string_view whole[] = {"a",
+                                          " ",
+                                          "$x$",
+                                          "{a}",
+                                          "\\cite[see]{k}",
+                                          "\\emph{b}",
+                                          "$a$$b$",
+                                          "\\begin{x}y\\end{x}",
+                                          "\\[ z \\]",
+                                          "\\ref{a_b}"};
+    constexpr std::string_view opening[] = {"{",          "$",   "%",   "\\cite[see",
+                                            "\\begin{x}", "\\[", "\\(", "\\emph"};
+    // A paragraph of its own, and one that follows a heading, whose chunk it shares.
+    for (const auto& [kind, crlf] :
+         {std::pair{ChunkKind::Paragraph, false}, std::pair{ChunkKind::Heading, true}}) {
+        std::mt19937 random(crlf ? 6602 : 6601);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        const std::string heading =
+            kind == ChunkKind::Heading ? fmt::format("\\section{{Limits}}\\label{{sec:a}}{}", feed) : "";
+        KeptChunk chunk{.text = heading + paragraph_of(pieces, 420, 4, 9, feed, random), .kind = kind};
+        ASSERT_GT(chunk.text.size(), project::pieces_from);
+        std::string& text = chunk.text;
+        std::size_t caret = text.size() / 2;
+        chunk.view(caret, "first");
+        ASSERT_TRUE(chunk.trees.read_in_pieces);
+        ASSERT_GT(chunk.trees.pieces.size(), 3U);
+        std::optional<std::string> open;
+        std::size_t bounded = 0;
+        for (int n = 0; n < 300; ++n) {
+            const auto told = fmt::format("{} key {}", crlf ? "CRLF" : "LF", n);
+            const auto choice = random() % 12;
+            const auto at_line_end = [&] {
+                return caret == 0 || caret >= text.size() || text[caret] == '\n' || text[caret] == '\r' ||
+                       text[caret - 1] == '\n';
+            };
+            if (open) {
+                // What opened is taken back.
+                text = *std::exchange(open, std::nullopt);
+                caret = std::min(caret, text.size());
+            } else if (choice < 2) {
+                caret = random() % (text.size() + 1);
+                while (caret > 0 && caret < text.size() && text[caret] == '\n' && text[caret - 1] == '\r')
+                    --caret;
+            } else if (choice < 5 && caret > 0 &&
+                       (std::isalpha(static_cast<unsigned char>(text[caret - 1])) || text[caret - 1] == ' ' ||
+                        text[caret - 1] == '\n')) {
+                // Backspace over a letter, a space or a line end.
+                erase_back(text, caret, 1);
+            } else if (choice < 8 && !at_line_end() && text[caret - 1] == ' ') {
+                // Enter between two words, which never makes a blank line here.
+                text.insert(caret, feed);
+                caret += feed.size();
+            } else if (caret == 0 || (text[caret - 1] != ' ' && text[caret - 1] != '\n')) {
+                text.insert(caret, "a");
+                ++caret;
+            } else {
+                // Between two words.
+                if (choice == 11)
+                    open = text;
+                const std::string_view put = choice == 11 ? opening[random() % std::size(opening)]
+                                                          : whole[random() % std::size(whole)];
+                text.insert(caret, put);
+                caret += put.size();
+            }
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told));
+            // Read again about the edit alone: a few pieces, far from all of the paragraph.
+            const auto& trees = chunk.trees;
+            bounded += trees.read_in_pieces && trees.kept_before &&
+                       trees.kept_after - std::min(trees.kept_after, *trees.kept_before) <= text.size() / 4;
+        }
+        EXPECT_GT(bounded, 100U);
+    }
+}
+
+// Where a paragraph is cut into pieces: only where the grammar reads nothing on from one line to the next.
+TEST(KeptBlocks, AParagraphIsCutOnlyWhereNothingIsOpen) {
+    // Each case holds `|` where no cut may fall, from the line before it through the line after.
+    constexpr std::string_view cases[] = {
+        "a {group|\nthat} goes on\n",           "a $formula|\n+ 1$ goes on\n",
+        "a \\(formula|\n+ 1\\) goes on\n",      "a \\[ display|\n\\] goes on\n",
+        "a $$ display|\n$$ goes on\n",          "\\begin{center}|\nin it\n\\end{center}\n",
+        "\\cite[see|\npage 3]{key} goes on\n",  "\\\\[2pt|\n] a break\n",
+        "\\textbf|\n{bold} argument\n",         "\\cite{a}|\n[options after]\n",
+        "a comment % that joins|\nthis line\n", "\\verb|{| then $x|\n$ open\n",
+    };
+    std::string filler;
+    while (filler.size() < project::pieces_from)
+        filler += fmt::format("Some words and $x_{{{}}}$ on a line of their own.\n", filler.size());
+    // Each case is tried after many first words, of which some end a piece on the case's first line.
+    const auto cut_inside = [&](std::string_view written) {
+        const auto bar = written.rfind('|');
+        bool cut = false;
+        for (int word = 0; word < 400; ++word) {
+            const std::string case_text =
+                fmt::format("w{} {}{}", word, written.substr(0, bar), written.substr(bar + 1));
+            const auto cuts = project::piece_cuts(filler + case_text + filler);
+            EXPECT_GT(cuts.size(), 4U) << written;
+            cut = cut || std::ranges::any_of(cuts, [&](std::size_t at) {
+                      return at > filler.size() && at < filler.size() + case_text.size();
+                  });
+        }
+        return cut;
+    };
+    for (const auto written : cases)
+        EXPECT_FALSE(cut_inside(written)) << written;
+    // Where nothing is open, a piece may end there.
+    EXPECT_TRUE(cut_inside("Plain words|\nand more\n"));
 }
 
 // A paragraph or a proof that holds formulas set between its lines, begun inside a line or on one of their

@@ -248,6 +248,41 @@ std::uint32_t Builder::open(Local to, LeafRole role) {
 }
 
 Block Builder::paragraph(syntax::Node node, Local end) {
+    return paragraph_leaf(end, [&] {
+        if (std::exchange(marks_walk, false)) {
+            marked_walk(node, end, Style{});
+        } else {
+            walk(node, end, Style{});
+        }
+    });
+}
+
+Block Builder::paragraph(std::span<const syntax::Node> nodes, Local end) {
+    return paragraph_leaf(end, [&] {
+        // As the walk over one tree that holds them all.
+        const auto step = [&](syntax::Node child) {
+            if (start_of(child) >= end) {
+                return false;
+            }
+            sibling(child, end, Style{});
+            return true;
+        };
+        ++nesting;
+        if (std::exchange(marks_walk, false) && next) {
+            marked(nodes, step);
+        } else {
+            for (const auto child : nodes) {
+                if (!step(child)) {
+                    break;
+                }
+            }
+        }
+        --nesting;
+        plain(end, Style{});
+    });
+}
+
+Block Builder::paragraph_leaf(Local end, FunctionRef<void()> walk_it) {
     // TeX skips the blanks that start a paragraph: the indentation of its first line is hidden, so that
     // the caret never stops inside it.
     Local first = cursor;
@@ -258,13 +293,7 @@ Block Builder::paragraph(syntax::Node node, Local end) {
         first = cursor;
     }
     const auto leaf = open(first, leaf_role::Paragraph{});
-    scoped([&] {
-        if (std::exchange(marks_walk, false)) {
-            marked_walk(node, end, Style{});
-        } else {
-            walk(node, end, Style{});
-        }
-    });
+    scoped([&] { walk_it(); });
     return Block{block::Paragraph{leaf}};
 }
 

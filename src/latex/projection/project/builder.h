@@ -59,6 +59,8 @@ public:
     void source(Local to, Style style);
     std::uint32_t open(Local to, LeafRole role);
     Block paragraph(syntax::Node node, Local end);
+    /// The same of a paragraph read in pieces: `nodes` are those of all their trees, in order.
+    Block paragraph(std::span<const syntax::Node> nodes, Local end);
     std::vector<Block> display(const Construct& construct, Local end);
 
     // Registering constructs.
@@ -379,6 +381,8 @@ public:
 
 private:
     Leaf& open_leaf();
+    /// A paragraph's leaf, opened past the blanks that start it, and its nodes placed in it by `walk_it`.
+    Block paragraph_leaf(Local end, FunctionRef<void()> walk_it);
     /// The last build's latest mark that this build would have made as it stands, if any.
     const WalkMark* resumable(std::span<const syntax::Node> nodes) const;
     /// The same, of `alike_of`, which tells how many of the last build's nodes, up to the number it is given,

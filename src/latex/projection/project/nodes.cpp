@@ -4,6 +4,7 @@
 #include "latex/projection/project/tabular.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
+#include "os/worker_pool.h"
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
@@ -473,6 +474,235 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
     }
 }
 
+namespace {
+
+/// Whether a piece may end with this line. By its bytes alone, so that the texts that share a stretch of
+/// lines, as the two chunks that Enter parts a paragraph into, cut it alike: the pieces that one of them
+/// read are those of the other. About one line in `piece_size / 48` may, for lines of some fifty bytes.
+bool ends_piece(std::string_view line) {
+    std::uint32_t hash = 2166136261U;
+    for (const char c : line) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return (hash >> 8) % (piece_size / 48) == 0;
+}
+
+/// Pieces are this long at least, however the lines fall.
+constexpr std::size_t least_piece_size = 256;
+
+}  // namespace
+
+std::vector<std::size_t> piece_cuts(std::string_view text) {
+    std::vector<std::size_t> cuts;
+    if (text.size() < pieces_from) {
+        return cuts;
+    }
+    DollarState dollars;
+    // What else a line can leave open: environments, `\[` and `\(` formulas, a `$$` display, and the
+    // options of a command, as `\cite[see` read on to the `]` on a later line.
+    std::size_t environments = 0;
+    std::size_t formulas = 0;
+    bool display = false;
+    bool options = false;
+    std::size_t piece_start = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto feed = text.find('\n', start);
+        if (feed == std::string_view::npos) {
+            break;
+        }
+        const auto line = text.substr(0, feed);
+        bool comment = false;
+        if (options && line.find(']', start) != std::string_view::npos) {
+            options = false;
+        }
+        lex(
+            line, start,
+            [&](const Token& token) {
+                switch (token.kind) {
+                case TokenKind::Begin: ++environments; break;
+                // An `\end` that closes nothing leaves the rest as it stands: nothing is cut after it.
+                case TokenKind::End: environments = environments > 0 ? environments - 1 : 1; break;
+                case TokenKind::DisplayOpen: ++formulas; break;
+                case TokenKind::DisplayClose: formulas = formulas > 0 ? formulas - 1 : 1; break;
+                case TokenKind::Paren:
+                    formulas = token.opening ? formulas + 1 : (formulas > 0 ? formulas - 1 : 1);
+                    break;
+                case TokenKind::DoubleDollar: display = !display; break;
+                case TokenKind::Comment: comment = true; break;
+                case TokenKind::Command:
+                case TokenKind::Newline: {
+                    const auto bracket = line.find_first_not_of(" \t", token.end);
+                    if (bracket != std::string_view::npos && line[bracket] == '[' &&
+                        line.find(']', bracket) == std::string_view::npos) {
+                        options = true;
+                    }
+                    break;
+                }
+                default: break;
+                }
+                return true;
+            },
+            dollars);
+        const auto line_start = start;
+        start = feed + 1;
+        if (start - piece_start < least_piece_size || start >= text.size() || comment || options || display ||
+            environments > 0 || formulas > 0 || dollars.depth() > 0 || dollars.inline_open() ||
+            !ends_piece(text.substr(line_start, start - line_start))) {
+            continue;
+        }
+        const auto first = text.find_first_not_of(" \t", start);
+        if (first == std::string_view::npos || text[first] == '{' || text[first] == '[') {
+            continue;
+        }
+        cuts.push_back(start);
+        piece_start = start;
+    }
+    return cuts;
+}
+
+namespace {
+
+/// The tree of `piece` of `text`, read as `parse` reads a text: with two formulas side by side apart and the
+/// keys that the grammar cuts short read whole. None where it holds an error even so.
+std::optional<syntax::Tree> read_piece(std::string_view text, Range piece) {
+    const auto own = text.substr(piece.start, piece.size());
+    // The copies are of the whole text, as the piece's nodes stand where they stand in it.
+    std::string written;
+    if (const auto apart = formulas_apart(own)) {
+        written.assign(text);
+        written.replace(piece.start, piece.size(), *apart);
+    }
+    auto tree = parse_span(written.empty() ? text : std::string_view(written), piece);
+    if (!tree) {
+        return std::nullopt;
+    }
+    while (tree->root().has_error()) {
+        bool changed = false;
+        for (const auto rest : cut_key_rests(tree->root(), text)) {
+            if (written.empty()) {
+                written.assign(text);
+            }
+            for (auto at = rest.start; at < rest.end; ++at) {
+                if (written[at.value()] != ',' && written[at.value()] != 'k') {
+                    written[at.value()] = 'k';
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) {
+            return std::nullopt;
+        }
+        tree = parse_span(written, piece);
+        if (!tree) {
+            return std::nullopt;
+        }
+    }
+    return tree;
+}
+
+}  // namespace
+
+std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool) {
+    const auto cuts = piece_cuts(text);
+    const bool after_pieces = trees && std::exchange(trees->read_in_pieces, false);
+    if (cuts.empty()) {
+        if (trees) {
+            trees->pieces.clear();
+            trees->pieces_text.clear();
+        }
+        return {};
+    }
+    if (pool) {
+        pool->reading(text.size());
+    }
+    // The pieces before the edit are the last ones, and so are those after it, moved with the text.
+    std::optional<syntax::Edit> edit;
+    if (trees && !trees->pieces.empty()) {
+        edit = edit_between(trees->pieces_text, text);
+    }
+    const auto last_piece = [&](Range range) -> const ChunkTrees::Piece* {
+        const auto found = std::ranges::lower_bound(
+            trees->pieces, range.start, {}, [](const ChunkTrees::Piece& piece) { return piece.range.start; });
+        return found != trees->pieces.end() && found->range == range ? &*found : nullptr;
+    };
+    std::vector<ChunkTrees::Piece> pieces;
+    pieces.reserve(cuts.size() + 1);
+    // Where the nodes of the last reading were kept as they were, or moved with the text.
+    std::optional<std::size_t> read_from;
+    std::size_t read_to = 0;
+    TextPoint point;
+    std::size_t pointed = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const Range range{i == 0 ? 0 : cuts[i - 1], i < cuts.size() ? cuts[i] : text.size()};
+        const auto bytes = text.substr(range.start, range.size());
+        // Each piece starts a line.
+        point.row += static_cast<std::size_t>(
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(pointed),
+                       text.begin() + static_cast<std::ptrdiff_t>(range.start), '\n'));
+        pointed = range.start;
+        const ChunkTrees::Piece* kept = nullptr;
+        bool moved = false;
+        if (edit && range.end <= edit->start) {
+            kept = last_piece(range);
+        } else if (edit && range.start >= edit->new_end) {
+            const auto back = [&](std::size_t at) { return at - edit->new_end + edit->old_end; };
+            kept = last_piece({back(range.start), back(range.end)});
+            moved = true;
+        }
+        if (kept) {
+            // A clone, so that the last pieces stay as they are if this reading gives up.
+            pieces.push_back({range, kept->tree.clone()});
+            if (moved) {
+                pieces.back().tree.edit(*edit);
+            }
+        } else if (auto taken = pool ? pool->take(bytes, range.start, point) : std::nullopt) {
+            pieces.push_back({range, std::move(*taken)});
+            read_from = read_from.value_or(range.start);
+            read_to = range.end;
+        } else {
+            // A stretch this long holds something left open, which the whole reads otherwise than a piece.
+            if (range.size() > 8 * piece_size) {
+                return {};
+            }
+            auto tree = read_piece(text, range);
+            if (!tree) {
+                // The text is read whole. The pieces stay, to be read from once the error is mended.
+                return {};
+            }
+            pieces.push_back({range, std::move(*tree)});
+            read_from = read_from.value_or(range.start);
+            read_to = range.end;
+        }
+        if (pool) {
+            pool->keep(bytes, pieces.back().tree, range.start, point);
+        }
+    }
+    std::vector<syntax::Tree> read;
+    read.reserve(pieces.size());
+    for (const auto& piece : pieces) {
+        read.push_back(piece.tree.clone());
+    }
+    if (!trees) {
+        return read;
+    }
+    trees->pieces = std::move(pieces);
+    trees->pieces_text.assign(text);
+    trees->read_in_pieces = true;
+    // The whole readings would only be read again from.
+    trees->readings.clear();
+    // Whatever each piece was read from, the nodes of those kept are the last ones. Only a build after one
+    // from the pieces takes them for those that it walked.
+    trees->first_reading = true;
+    if (!after_pieces) {
+        trees->kept_before.reset();
+        trees->kept_after = 0;
+    } else {
+        trees->kept_before = read_from.value_or(text.size());
+        trees->kept_after = read_from ? read_to : 0;
+    }
+    return read;
+}
+
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text) {
     if (node.kind() != "generic_command") {
         return std::nullopt;
@@ -531,3 +761,83 @@ bool is_prose(syntax::Node node, std::string_view text) {
 }
 
 }  // namespace quorbin::latex::projection::project
+
+namespace quorbin::latex::projection {
+
+std::optional<syntax::Tree> PiecePool::take(std::string_view bytes, std::size_t start, TextPoint point) {
+    const auto found = entries_.find(bytes);
+    if (found == entries_.end()) {
+        return std::nullopt;
+    }
+    Entry& entry = found->second;
+    entry.used = ++uses_;
+    ++taken;
+    auto tree = entry.tree.clone();
+    if (entry.start != start || entry.point != point) {
+        // All that stood before the piece is replaced by what stands before it now.
+        tree.edit({.start = 0,
+                   .old_end = entry.start,
+                   .new_end = start,
+                   .start_point = {},
+                   .old_end_point = entry.point,
+                   .new_end_point = point});
+    }
+    return tree;
+}
+
+void PiecePool::keep(std::string_view bytes, const syntax::Tree& tree, std::size_t start, TextPoint point) {
+    auto found = entries_.find(bytes);
+    if (found == entries_.end()) {
+        found = entries_.emplace(std::string(bytes), Entry{tree.clone(), start, point, 0}).first;
+    } else {
+        found->second.tree = tree.clone();
+    }
+    found->second.start = start;
+    found->second.point = point;
+    found->second.used = ++uses_;
+}
+
+void PiecePool::trim() {
+    // So long after the last reading, the caret has left the long paragraphs.
+    constexpr std::size_t idle_limit = 64;
+    if (longest_ > 0) {
+        budget_ = 2 * longest_;
+        longest_ = 0;
+        idle_trims_ = 0;
+    } else if (++idle_trims_ >= idle_limit) {
+        budget_ = 0;
+    }
+    std::size_t bytes = 0;
+    for (const auto& [piece, entry] : entries_) {
+        bytes += piece.size();
+    }
+    if (bytes <= budget_) {
+        return;
+    }
+    // The least lately used first.
+    std::vector<std::pair<std::uint64_t, std::string_view>> order;
+    order.reserve(entries_.size());
+    for (const auto& [piece, entry] : entries_) {
+        order.emplace_back(entry.used, piece);
+    }
+    std::ranges::sort(order);
+    std::vector<syntax::Tree> dropped;
+    std::vector<std::string> gone;
+    for (const auto& [used, piece] : order) {
+        if (bytes <= budget_) {
+            break;
+        }
+        bytes -= piece.size();
+        gone.emplace_back(piece);
+    }
+    for (const auto& piece : gone) {
+        const auto found = entries_.find(piece);
+        dropped.push_back(std::move(found->second.tree));
+        entries_.erase(found);
+    }
+    if (!dropped.empty()) {
+        os::drop_in_background(std::move(dropped));
+    }
+}
+
+}  // namespace quorbin::latex::projection

@@ -147,19 +147,82 @@ std::optional<std::pair<Local, Local>> prose_after_heading(const std::vector<syn
     return found;
 }
 
+/// The trees that a paragraph's chunk, or a heading's and the prose after it, is read into: a long one's
+/// pieces, each read again only when an edit changes it, or one of the whole chunk. Walked as the one tree
+/// that would hold them all.
+struct ProseReading {
+    std::vector<syntax::Tree> pieces;
+    std::optional<syntax::Tree> whole;
+    /// Of each tree, in order.
+    std::vector<syntax::Node> roots;
+
+    /// The nodes of the roots, as one root's children.
+    std::vector<syntax::Node> children() const {
+        std::vector<syntax::Node> nodes;
+        for (const auto root : roots) {
+            syntax::Cursor cursor(root);
+            for (bool more = cursor.to_first_child(); more; more = cursor.to_next_sibling()) {
+                nodes.push_back(cursor.node());
+            }
+        }
+        return nodes;
+    }
+    /// The nodes of the roots as `flat` lists them.
+    std::vector<syntax::Node> flat_nodes() const {
+        std::vector<syntax::Node> nodes;
+        for (const auto root : roots) {
+            flat(root, 0, nodes);
+        }
+        return nodes;
+    }
+};
+
+std::optional<ProseReading> read_prose(const ChunkInput& input, bool in_pieces) {
+    ProseReading reading;
+    if (in_pieces && (input.trees || input.pieces)) {
+        reading.pieces = parse_in_pieces(input.body(), input.trees, input.pieces);
+    }
+    if (reading.pieces.empty()) {
+        reading.whole = parse(input.body(), input.trees);
+        if (!reading.whole) {
+            return std::nullopt;
+        }
+        reading.roots.push_back(reading.whole->root());
+    }
+    for (const auto& piece : reading.pieces) {
+        reading.roots.push_back(piece.root());
+    }
+    return reading;
+}
+
 Outcome build_heading(Builder& b, const ChunkInput& input) {
-    const auto tree = parse(input.body(), input.trees);
-    if (!tree) {
+    auto reading = read_prose(input, true);
+    if (!reading) {
         return {};
     }
-    const auto root = tree->root();
-    const auto first = root.child(0);
+    auto root = reading->roots.front();
+    auto first = root.child(0);
     if (first && is_blank(input.text.substr(0, first->start()))) {
-        if (const auto parts = b.heading_parts(*first)) {
-            std::vector<syntax::Node> nodes;
-            flat(root, 0, nodes);
-            const auto prose = prose_after_heading(nodes, end_of(parts->title), input.text);
-            const auto heading_end = prose ? prose->first : input.content_len;
+        if (auto parts = b.heading_parts(*first)) {
+            auto nodes = reading->flat_nodes();
+            auto prose = prose_after_heading(nodes, end_of(parts->title), input.text);
+            auto heading_end = prose ? prose->first : input.content_len;
+            // The heading is walked in the first tree: one whose heading reaches past it is read whole.
+            if (reading->roots.size() > 1 && heading_end > end_of(root)) {
+                reading = read_prose(input, false);
+                if (!reading) {
+                    return {};
+                }
+                root = reading->roots.front();
+                first = root.child(0);
+                parts = first ? b.heading_parts(*first) : std::nullopt;
+                if (!parts) {
+                    return {};
+                }
+                nodes = reading->flat_nodes();
+                prose = prose_after_heading(nodes, end_of(parts->title), input.text);
+                heading_end = prose ? prose->first : input.content_len;
+            }
             Outcome outcome{{}, std::nullopt, true};
             outcome.blocks.push_back(b.heading_leaf(*first, *parts));
             b.scoped([&] { b.walk(*first, std::min(end_of(*first), heading_end), Style{}); });
@@ -176,7 +239,11 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
     }
     Outcome outcome{{}, std::nullopt, true};
     b.marks_walk = b.next != nullptr;
-    outcome.blocks.push_back(b.paragraph(root, input.content_len));
+    if (reading->whole) {
+        outcome.blocks.push_back(b.paragraph(root, input.content_len));
+    } else {
+        outcome.blocks.push_back(b.paragraph(reading->children(), input.content_len));
+    }
     return outcome;
 }
 
@@ -190,14 +257,13 @@ struct HeldDisplay {
 /// own, as TeX sets it: the prose before, the formula's picture, the prose after. None when it holds none,
 /// or while the caret is in one or at its ends: the paragraph then shows as it is written, and `held` has
 /// the formulas for the view to know.
-std::optional<Outcome> around_displays(Builder& b, const ChunkInput& input, syntax::Node root,
+std::optional<Outcome> around_displays(Builder& b, const ChunkInput& input, const ProseReading& reading,
                                        std::vector<HeldDisplay>& held) {
     const auto text = input.text;
     if (!text.contains("\\begin")) {
         return std::nullopt;
     }
-    std::vector<syntax::Node> nodes;
-    flat(root, 0, nodes);
+    const auto nodes = reading.flat_nodes();
     std::vector<std::size_t> displays;
     bool touched = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -239,17 +305,16 @@ std::optional<Outcome> around_displays(Builder& b, const ChunkInput& input, synt
 }
 
 Outcome build_paragraph(Builder& b, const ChunkInput& input) {
-    const auto tree = parse(input.body(), input.trees);
-    if (!tree) {
+    const auto reading = read_prose(input, true);
+    if (!reading) {
         return {};
     }
-    const auto root = tree->root();
+    const auto& roots = reading->roots;
     const auto text = input.text;
     std::vector<syntax::Node> nodes;
     // Most paragraphs hold no title: they are walked once, without listing their words first.
     if (construct::names_title(text)) {
-        flat(root, 0, nodes);
-        nodes = words(nodes);
+        nodes = words(reading->flat_nodes());
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto node = nodes[i];
@@ -284,12 +349,16 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         return outcome;
     }
     std::vector<HeldDisplay> held;
-    if (auto split = around_displays(b, input, root, held)) {
+    if (auto split = around_displays(b, input, *reading, held)) {
         return std::move(*split);
     }
     Outcome outcome{{}, std::nullopt, true};
     b.marks_walk = b.next && b.leaves.empty() && b.constructs.empty();
-    outcome.blocks.push_back(b.paragraph(root, input.content_len));
+    if (reading->whole) {
+        outcome.blocks.push_back(b.paragraph(roots.front(), input.content_len));
+    } else {
+        outcome.blocks.push_back(b.paragraph(reading->children(), input.content_len));
+    }
     // After the walk, which goes on from where the last one stood and holds none of them: the caret that
     // leaves them makes the view stale, and the paragraph is set around them again.
     for (const auto& display : held) {
@@ -407,6 +476,11 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     }
     // The blank caret after the content gets its line from `finish`.
     const auto trailing_blank = blank && *blank >= input.content_len ? blank : std::nullopt;
+    if (input.trees && input.kind != ChunkKind::Paragraph && input.kind != ChunkKind::Heading) {
+        input.trees->pieces.clear();
+        input.trees->pieces_text.clear();
+        input.trees->read_in_pieces = false;
+    }
     Outcome outcome;
     using Kind = ChunkKind;
     switch (input.kind) {

@@ -63,6 +63,21 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text);
 /// `$a$$b$`, is read with them apart (`formulas_apart`). With `trees`, each reading is parsed again from the
 /// last tree of its kind, which it then replaces.
 std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees = nullptr);
+/// The trees of a long paragraph read in pieces cut where nothing is open (`piece_cuts`), each read as
+/// `parse` reads a text, its nodes standing where they stand in `text`: those of the pieces that the edit
+/// since the last reading left alone are the last ones, moved with the text, and those that `pool` holds the
+/// bytes of are taken from it, wherever they stood. None for a short text, or where a piece holds an error:
+/// the grammar may read it otherwise within the whole. `trees`, if any, keeps the pieces, and then says where
+/// the nodes of the last reading were kept, as `parse` does.
+std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool);
+/// Where a long paragraph may be cut so that each piece reads alone as it reads within the whole: at the
+/// start of a line before which nothing is open, no group, formula, environment or command's options, and
+/// which does not begin with a group or options that the line before may take as a command's argument, nor
+/// follows a comment; and of those, at lines chosen by their bytes, so that texts that share lines share the
+/// pieces there, some `piece_size` bytes apart. None in a text shorter than `pieces_from`.
+std::vector<std::size_t> piece_cuts(std::string_view text);
+inline constexpr std::size_t pieces_from = 16 * 1024;
+inline constexpr std::size_t piece_size = 2 * 1024;
 /// The name of a "generic_command" without its leading backslashes.
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text);
 bool is_comment(syntax::Node node);
