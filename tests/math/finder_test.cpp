@@ -460,6 +460,32 @@ TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo
     }
 }
 
+// A chapter file has no document's beginning, and a book may name one in a comment or a `\\verb` before its
+// own: the rest, read from a part broken alone, reads as the whole file does.
+TEST(FormulaFinder, ReadsAFileFromAPartBrokenAloneAsFreshReadingsDoWhereverItsDocumentBegins) {
+    std::string book;
+    for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        book = latex::testing::book_shape(chapters);
+    const std::size_t body = book.find("\\begin{document}\n") + 17;
+    const std::string chapter = book.substr(body, book.rfind("\\end{document}") - body);
+    const std::string named_before = std::string(book).insert(
+        book.find("\\newcommand"), "% \\begin{document}\n\\newcommand{\\doc}{\\verb|\\begin{document}|}\n");
+    for (const std::string& file : {chapter, named_before}) {
+        for (const std::string_view inserted : {"so $x$ ", "{so ", "so $x "}) {
+            std::string text = file;
+            latex::spelling::ProseReader reader;
+            FormulaFinder finder;
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+            reader.words(shared(text));
+            const std::size_t label = text.find("\\label{lem:", text.size() / 2) + 11;
+            text.insert(label, inserted);
+            EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
+            EXPECT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
+            EXPECT_LT(finder.last_read(), text.size() * 3 / 4) << inserted;
+        }
+    }
+}
+
 // Typed into after a proof left open, a book's rest is read again at every pause, and what the readers keep
 // of the rest of each version before would keep that whole version of the book alive.
 TEST(FormulaFinder, KeepsNoEarlierVersionOfABookForTheRestFromAProofLeftOpen) {
