@@ -264,6 +264,58 @@ TEST_F(BlockRendering, ThreeDigitNumbersWidenTheRoomOfTheirList) {
     }
 }
 
+// Each item starts below the one before it by the room of a quarter of the body's size, in whole device
+// pixels, with its marker on its first line, whether it is one paragraph or holds more blocks or a list.
+TEST_F(BlockRendering, EveryItemStandsBelowTheLastByTheRoomAboveIt) {
+    nodes.text_size = 15;
+    ListBlock inner;
+    inner.children = {ListItem{.children = {Paragraph(SharedString("inner"))}}};
+    ListBlock list{.ordered = true, .start = 98};
+    std::vector<std::string> firsts;
+    for (int number = 98; number <= 106; ++number) {
+        firsts.push_back("n" + std::to_string(number));
+        ListItem item{.children = {Paragraph(SharedString(firsts.back()))}};
+        if (number == 100)
+            item.children.push_back(Paragraph(SharedString("later")));
+        if (number == 103)
+            item.children.emplace_back(inner);
+        list.children.push_back(std::move(item));
+    }
+    document = {};
+    document.push(std::move(list));
+    show([this](Context& context) {
+        return div().text_size(15_px).line_height(20_px).px(16_px).child(
+            div().id("list").child(render_root_block(document, 0, nodes, context)));
+    });
+    for (const float scale : {1.0F, 1.5F, 1.75F}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        resize(default_window_size, scale);
+        for (const auto* text : {"later", "inner"})
+            ASSERT_TRUE(find_text(text)) << text;
+        // The rooms above the items add up to the nearest device pixel of as many quarters.
+        const auto room_above = [&](size_t ordinal) {
+            const auto up_to = [&](size_t count) {
+                return std::round(0.25F * 15 * scale * static_cast<float>(count)) / scale;
+            };
+            return up_to(ordinal) - up_to(ordinal - 1);
+        };
+        const float column = find_text(firsts[0])->left();
+        EXPECT_NEAR(find_text(firsts[0])->top(), bounds_of("list").top(), 0.01F);
+        for (size_t ordinal = 0; ordinal < firsts.size(); ++ordinal) {
+            SCOPED_TRACE(firsts[ordinal]);
+            const Bounds text = *find_text(firsts[ordinal]);
+            const Bounds marker = *find_text(std::to_string(98 + ordinal) + ".");
+            EXPECT_NEAR(text.left(), column, 0.01F);
+            EXPECT_EQ(marker.top(), text.top());
+            EXPECT_LT(marker.right(), text.left());
+            if (ordinal == 0)
+                continue;
+            const std::string before = ordinal == 3 ? "later" : ordinal == 6 ? "inner" : firsts[ordinal - 1];
+            EXPECT_NEAR(text.top(), find_text(before)->bottom() + room_above(ordinal), 0.01F) << before;
+        }
+    }
+}
+
 // An item's own label stands in the room that its list's three-digit numbers widened, so that its text starts
 // with the numbered items' text.
 TEST_F(BlockRendering, AnOwnLabelStandsInTheRoomOfThreeDigitNumbers) {
