@@ -217,6 +217,23 @@ protected:
     }
 };
 
+TEST_F(BookSpellingTest, AWordTypedAtALineEndIsUnderlinedOnceASpaceEndsIt) {
+    const std::string text = input->text().to_string();
+    const size_t end = text.find('\n', text.find("\\chapter{Chapter 5}") + 400);
+    const auto pause = [&] {
+        misspellings->schedule();
+        advance(400ms);
+        settle();
+        return misspellings->marks().get_ranges();
+    };
+    select(Range::at(end));
+    type(" Wordzz");
+    const Range word = Range::sized(end + 1, 6);
+    EXPECT_THAT(pause(), ::testing::Not(::testing::Contains(word)));
+    type(" ");
+    EXPECT_THAT(pause(), ::testing::Contains(word));
+}
+
 TEST_F(BookSpellingTest, UnderlinesWhatAWholeCheckFindsAfterEachEdit) {
     const latex::testing::BookEdit own[] = {
         {"Hence $u", 0, "Wrods and hoose. "},
