@@ -41,6 +41,12 @@ public:
         return &found->second.value;
     }
 
+    /// Does not count as a use.
+    const Value* peek(const Key& key) const {
+        const auto found = entries_.find(key);
+        return found == entries_.end() ? nullptr : &found->second.value;
+    }
+
     void erase(const Key& key) {
         if (const auto found = entries_.find(key); found != entries_.end()) {
             weight_ -= found->second.weight;

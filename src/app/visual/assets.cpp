@@ -300,12 +300,8 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
     // that, or one that the first new formula among them finds full, dropped half of those just typeset: the
     // next ask typeset them again, in a run of TeX as long as the first for those that failed, which no file
     // keeps. The cache holds twice what they weigh, and they are the last used when one is asked for anew.
-    size_t asked_bytes = 0;
-    for (const std::uint64_t key : keys) {
-        const auto* found = drawn.find(key);
-        asked_bytes += found ? drawn_weight(*found) : drawn_entry_bytes;
-    }
-    drawn.set_limit(std::max(drawn_limit(scale), 2 * asked_bytes));
+    only_asked = keys;
+    keep_only_asked();
 
     std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {
@@ -682,6 +678,18 @@ bool Assets::finished_since(std::uint64_t since, std::span<const std::uint64_t> 
     });
 }
 
+void Assets::keep_only_asked() {
+    // Those not typeset yet weigh only their entries here, and what they weigh once typeset is counted again
+    // when their run ends: a book's displays weigh more than the limit, and the first formula asked for after
+    // them dropped half of them.
+    size_t asked_bytes = 0;
+    for (const std::uint64_t key : only_asked) {
+        const auto* found = drawn.peek(key);
+        asked_bytes += found ? drawn_weight(*found) : drawn_entry_bytes;
+    }
+    drawn.set_limit(std::max(drawn_limit(scale), 2 * asked_bytes));
+}
+
 void Assets::finish_run(RunResult& result) {
     const bool tip = running && running->tip;
     // A run stopped by a new scale brings back what it had typeset or read from the cache at the old one,
@@ -708,6 +716,7 @@ void Assets::finish_run(RunResult& result) {
         }
     }
     running.reset();
+    keep_only_asked();
     // Rows that wait for a later run may say that packages are being downloaded.
     if (fetching)
         ++generation;

@@ -266,6 +266,8 @@ public:
     Slot<Picture> pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink);
     void remember(std::optional<std::uint64_t> chunk, std::uint64_t key, const Drawn& drawn);
     void forget_pending(std::span<const std::uint64_t> keys);
+    /// Lets the typeset formulas kept hold twice what those that `ask_only` asked for last weigh.
+    void keep_only_asked();
 
     // What rows show besides pictures. Each bumps `generation` when it changes something.
 
@@ -309,6 +311,8 @@ public:
     math::Preamble math_preamble;
 
     Bounded<std::uint64_t, Slot<Drawn>> drawn;
+    /// The formulas that `ask_only` asked for last, which `drawn` keeps however many they are.
+    std::vector<std::uint64_t> only_asked;
     Bounded<TintedKey, Picture, KeyHash> tinted;
     Bounded<std::uint64_t, std::pair<std::uint64_t, math::mask::Mask>> chunk_masks;
     Bounded<std::uint64_t, Slot<Picture>> figures;

@@ -706,6 +706,28 @@ TEST_F(AssetsTest, ANewFormulaAmongABooksManyTypesetsItAloneAndKeepsTheOthers) {
     EXPECT_EQ(tex.sizes(), (std::vector<size_t>{700, 1, 1}));
 }
 
+// A book's displays weigh more once typeset than the cache keeps of other formulas: a formula asked for
+// after them, as the one that a hover shows or that the visual editor draws, dropped half of them, and the
+// preview's next ask typeset those again that TeX had complained of.
+TEST_F(AssetsTest, ABooksHeavyDisplaysStayTypesetWhenAnotherFormulaIsAskedForAfterThem) {
+    auto assets = make();
+    std::vector<math::Equation> book;
+    for (int i = 0; i < 700; ++i)
+        book.push_back(
+            equation(fmt::format("{}x_{{{}}}{}", i % 2 ? "\\bad " : "", i, std::string(24 << 10, ' '))));
+    ask(assets, book);
+    finish(assets);
+    assets.update([&](Assets& self) {
+        (void)self.ask_source("$y$", false, black, std::nullopt);
+        self.flush();
+    });
+    finish(assets);
+    const auto pictures = ask(assets, book);
+    finish(assets);
+    EXPECT_EQ(std::ranges::count_if(pictures, [](const auto& p) { return p.has_value(); }), 350);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{700, 1}));
+}
+
 // A "$" typed before a long paragraph's formulas reads what lay between them as formulas, and taken back
 // reads them as before: the rows ask for both readings in turn, more formulas in all than a count of 512
 // kept. Each key dropped the other reading's, asked for them again and waited for a run to read them back.
