@@ -59,6 +59,13 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
         {"One x\n|two.\n", false, "One x\n\n|two.\n"},
         {"One $x$\n|two.\n", false, "One $x$\n\n|two.\n"},
         {"See \\cite{k}\r\n|two.\r\n", false, "See \\cite{k}\r\n\r\n|two.\r\n"},
+        {"See \\ref{b}\n|two.\n", false, "See \\ref{b}\n\n|two.\n"},
+        {"An \\emph{c}\r\n|two.\r\n", false, "An \\emph{c}\r\n\r\n|two.\r\n"},
+        {"Code \\verb|d|\n«»two.\n", false, "Code \\verb|d|\n\n|two.\n"},
+        {"One % note\r\n|two.\r\n", false, "One % note\r\n\r\n|two.\r\n"},
+        {"One\\\\\n|two.\n", false, "One\\\\\n\n|two.\n"},
+        {"\\begin{theorem}\nLet $x$\n|two.\n\\end{theorem}\n", false,
+         "\\begin{theorem}\nLet $x$\n\n|two.\n\\end{theorem}\n"},
         // So in a list item whose text goes on below; at its last line the break is written at the caret.
         {"\\begin{itemize}\n\\item a|\n  b\n\\end{itemize}\n", true,
          "\\begin{itemize}\n\\item a\\\\\n  |b\n\\end{itemize}\n"},
