@@ -110,20 +110,48 @@ TEST_F(ToolbarView, TablesGoWhereTheCaretTakesOne) {
     EXPECT_LT(after.find("{cc}"), after.find("\\begin{itemize}"));
 }
 
-TEST_F(ToolbarView, ATableAtTheEndOfAProofGoesBelowIt) {
-    // The proof's one paragraph stands on its title's line, which takes no block, nor does the heading after
-    // it: the table goes below the proof, not to the beginning of the document.
-    start("\\begin{document}\nFirst.\n\n\\begin{proof}\nThe claim follows.\n\\end{proof}\n"
-          "\\section{Next}\nMore.\n\\end{document}\n");
-    select(text().find(" follows.") + 9, text().find(" follows.") + 9);
-    on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 2, context); });
-    const std::string now = text();
-    const auto table = now.find("\\begin{table}");
-    ASSERT_NE(table, std::string::npos) << now;
-    EXPECT_LT(now.find("The claim follows."), table) << now;
-    EXPECT_LT(now.find("\\end{proof}"), table) << now;
-    EXPECT_LT(now.find("\\end{table}"), now.find("\\section{Next}")) << now;
-    EXPECT_NE(now.find("\\begin{tabular}{cc}"), std::string::npos) << now;
+TEST_F(ToolbarView, ATableAtTheEndOfABlockGoesBelowIt) {
+    // A proof's one paragraph stands on its title's line, which takes no block, nor does the heading after
+    // it: the table goes below the block that holds the caret, not to the beginning of the document.
+    struct Case {
+        const char* text;
+        // The table stands between these two.
+        const char* above;
+        const char* below;
+    } cases[] = {
+        {"\\begin{proof}\nThe claim follows.\n\\end{proof}\n\\section{Next}\nMore.\n", "\\end{proof}",
+         "\\section{Next}"},
+        {"\\begin{proof}\r\nFirst.\r\n\r\nThe claim follows.\r\n\\end{proof}\r\n\\section{Next}\r\n",
+         "The claim follows.", "\\section{Next}"},
+        {"\\begin{theorem}\nA.\n\\begin{proof}\nThe claim follows.\n\\end{proof}\n\\end{theorem}\n"
+         "\\section{Next}\n",
+         "\\end{proof}", "\\section{Next}"},
+        {"\\begin{theorem}\nThe claim follows.\n\\end{theorem}\n\\section{Next}\n", "The claim follows.",
+         "\\section{Next}"},
+        {"\\begin{itemize}\n\\item The claim follows.\n\\end{itemize}\n\\section{Next}\n", "\\end{itemize}",
+         "\\section{Next}"},
+        {"Text.\n\n\\begin{proof}\nThe claim follows.\n\\end{proof}\n", "\\end{proof}", "\\end{document}"},
+    };
+    start("");
+    for (const auto& [body, above, below] : cases) {
+        const std::string document =
+            "\\begin{document}\nFirst.\n\n" + std::string(body) + "\\end{document}\n";
+        update([&](Context&) {
+            source.update([&](InputBaseState& state) {
+                state.change_text(TextReplacement::whole(document), ChangeOptions::start_over());
+            });
+        });
+        redraw();
+        const std::size_t caret = text().find(" follows.") + 9;
+        select(caret, caret);
+        on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 2, context); });
+        const std::string now = text();
+        const auto table = now.find("\\begin{table}");
+        ASSERT_NE(table, std::string::npos) << now;
+        EXPECT_LT(now.find(above), table) << now;
+        EXPECT_LT(now.find("\\end{table}"), now.find(below)) << now;
+        EXPECT_NE(now.find("\\begin{tabular}{cc}"), std::string::npos) << now;
+    }
 }
 
 TEST_F(ToolbarView, FigureAndLinkRequestsNeedTheWorkspace) {
