@@ -988,9 +988,17 @@ TEST(KeptBlocks, KeysInAParagraphReadInPiecesGiveTheViewsOfItsWholeTree) {
         ASSERT_GT(chunk.trees.pieces.size(), 3U);
         std::optional<std::string> open;
         std::size_t bounded = 0;
+        // A letter typed in a paragraph walks on from the last build's mark before it, as in one read whole:
+        // few of its nodes are listed.
+        const std::size_t all = chunk.trees.nodes_listed;
+        const bool paragraph = kind == ChunkKind::Paragraph;
+        ASSERT_TRUE(!paragraph || all > 1000U) << all;
+        std::size_t letters = 0;
+        std::size_t short_walks = 0;
         for (int n = 0; n < 300; ++n) {
             const auto told = fmt::format("{} key {}", crlf ? "CRLF" : "LF", n);
             const auto choice = random() % 12;
+            bool letter = false;
             const auto at_line_end = [&] {
                 return caret == 0 || caret >= text.size() || text[caret] == '\n' || text[caret] == '\r' ||
                        text[caret - 1] == '\n';
@@ -1015,6 +1023,8 @@ TEST(KeptBlocks, KeysInAParagraphReadInPiecesGiveTheViewsOfItsWholeTree) {
             } else if (caret == 0 || (text[caret - 1] != ' ' && text[caret - 1] != '\n')) {
                 text.insert(caret, "a");
                 ++caret;
+                ++letters;
+                letter = true;
             } else {
                 // Between two words.
                 if (choice == 11)
@@ -1029,8 +1039,12 @@ TEST(KeptBlocks, KeysInAParagraphReadInPiecesGiveTheViewsOfItsWholeTree) {
             const auto& trees = chunk.trees;
             bounded += trees.read_in_pieces && trees.kept_before &&
                        trees.kept_after - std::min(trees.kept_after, *trees.kept_before) <= text.size() / 4;
+            short_walks += letter && paragraph && trees.read_in_pieces && trees.nodes_listed < all / 4;
         }
         EXPECT_GT(bounded, 100U);
+        if (paragraph) {
+            EXPECT_GT(short_walks, letters / 2) << letters;
+        }
     }
 }
 

@@ -257,7 +257,7 @@ Block Builder::paragraph(syntax::Node node, Local end) {
     });
 }
 
-Block Builder::paragraph(std::span<const syntax::Node> nodes, Local end) {
+Block Builder::paragraph(std::span<const syntax::Node> roots, Local end) {
     return paragraph_leaf(end, [&] {
         // As the walk over one tree that holds them all.
         const auto step = [&](syntax::Node child) {
@@ -269,11 +269,13 @@ Block Builder::paragraph(std::span<const syntax::Node> nodes, Local end) {
         };
         ++nesting;
         if (std::exchange(marks_walk, false) && next) {
-            marked(nodes, step);
+            marked_pieces(roots, step);
         } else {
-            for (const auto child : nodes) {
-                if (!step(child)) {
-                    break;
+            bool more = true;
+            for (const auto root : roots) {
+                syntax::Cursor cursor(root);
+                for (bool child = cursor.to_first_child(); more && child; child = cursor.to_next_sibling()) {
+                    more = step(cursor.node());
                 }
             }
         }

@@ -59,8 +59,9 @@ public:
     void source(Local to, Style style);
     std::uint32_t open(Local to, LeafRole role);
     Block paragraph(syntax::Node node, Local end);
-    /// The same of a paragraph read in pieces: `nodes` are those of all their trees, in order.
-    Block paragraph(std::span<const syntax::Node> nodes, Local end);
+    /// The same of a paragraph read in pieces: `roots` are those of their trees, in order, whose children
+    /// are walked as one root's.
+    Block paragraph(std::span<const syntax::Node> roots, Local end);
     std::vector<Block> display(const Construct& construct, Local end);
 
     // Registering constructs.
@@ -86,6 +87,8 @@ public:
     /// Runs `step` over `nodes` in turn, while it says to go on, from the last build's latest mark that this
     /// build would have made as it stands, and marks places for the next build.
     void marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step);
+    /// `marked` over the children of `roots`, as one root's, listing them only from where the walk goes on.
+    void marked_pieces(std::span<const syntax::Node> roots, FunctionRef<bool(syntax::Node)> step);
     void children(syntax::Node node, Local end, Style style);
     void sibling(syntax::Node child, Local end, Style style);
     void node(syntax::Node node, Style style);

@@ -489,6 +489,75 @@ void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(synta
     }
 }
 
+void Builder::marked_pieces(std::span<const syntax::Node> roots, FunctionRef<bool(syntax::Node)> step) {
+    // Where each root's children start among all of them.
+    std::vector<std::size_t> firsts;
+    firsts.reserve(roots.size());
+    std::size_t count = 0;
+    for (const auto root : roots) {
+        firsts.push_back(count);
+        count += root.child_count();
+    }
+    std::optional<syntax::Cursor> cursor;
+    std::size_t at = 0;
+    const auto node_at = [&](std::size_t child) -> syntax::Node {
+        if (!cursor || child != at + 1 || !cursor->to_next_sibling()) {
+            // In the piece that holds it: a piece's children are few enough to count through.
+            const auto piece =
+                static_cast<std::size_t>(std::ranges::upper_bound(firsts, child) - firsts.begin()) - 1;
+            cursor.emplace(roots[piece]);
+            cursor->to_first_child();
+            for (auto i = firsts[piece]; i < child; ++i) {
+                cursor->to_next_sibling();
+            }
+        }
+        at = child;
+        ++nodes_listed;
+        return cursor->node();
+    };
+    // The pieces read from the last reading keep its nodes up to the first piece read otherwise: as of a
+    // tree read from the last one, those the last build looked at before it are this reading's, and those
+    // before the mark that the walk goes on at need not be listed.
+    const WalkMark* from = nullptr;
+    if (last && !last->marks.empty() && !last->paragraph && last->first_reading && trees &&
+        trees->kept_before && trees->first_reading && count > 0 && !last->nodes.empty() &&
+        walked(node_at(0)) == last->nodes.front()) {
+        const Local kept{*trees->kept_before};
+        from = resumable_with([&](std::size_t wanted) {
+            std::size_t alike = 0;
+            while (alike < wanted && alike < count && alike < last->nodes.size() &&
+                   last->nodes[alike].end < kept) {
+                ++alike;
+            }
+            return alike;
+        });
+        if (from && (from->nodes_read <= from->child || from->child >= count ||
+                     walked(node_at(from->child)) != last->nodes[from->child])) {
+            from = nullptr;
+        }
+    }
+    if (!from) {
+        std::vector<syntax::Node> nodes;
+        nodes.reserve(count);
+        for (const auto root : roots) {
+            syntax::Cursor all(root);
+            for (bool more = all.to_first_child(); more; more = all.to_next_sibling()) {
+                nodes.push_back(all.node());
+            }
+        }
+        nodes_listed = nodes.size();
+        marked(nodes, step);
+        return;
+    }
+    nodes_listed = 0;
+    nodes_moved = true;
+    nodes_shift = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(last->listed_nodes);
+    next->listed_nodes = count;
+    marked_from(from, from->child, count, node_at, step);
+    nodes_moved = false;
+    nodes_shift = 0;
+}
+
 void Builder::marked_from(const WalkMark* from, std::size_t first, std::size_t count,
                           FunctionRef<syntax::Node(std::size_t)> node_at,
                           FunctionRef<bool(syntax::Node)> step) {

@@ -156,17 +156,6 @@ struct ProseReading {
     /// Of each tree, in order.
     std::vector<syntax::Node> roots;
 
-    /// The nodes of the roots, as one root's children.
-    std::vector<syntax::Node> children() const {
-        std::vector<syntax::Node> nodes;
-        for (const auto root : roots) {
-            syntax::Cursor cursor(root);
-            for (bool more = cursor.to_first_child(); more; more = cursor.to_next_sibling()) {
-                nodes.push_back(cursor.node());
-            }
-        }
-        return nodes;
-    }
     /// The nodes of the roots as `flat` lists them.
     std::vector<syntax::Node> flat_nodes() const {
         std::vector<syntax::Node> nodes;
@@ -242,7 +231,8 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
     if (reading->whole) {
         outcome.blocks.push_back(b.paragraph(root, input.content_len));
     } else {
-        outcome.blocks.push_back(b.paragraph(reading->children(), input.content_len));
+        outcome.blocks.push_back(
+            b.paragraph(std::span<const syntax::Node>(reading->roots), input.content_len));
     }
     return outcome;
 }
@@ -357,7 +347,8 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
     if (reading->whole) {
         outcome.blocks.push_back(b.paragraph(roots.front(), input.content_len));
     } else {
-        outcome.blocks.push_back(b.paragraph(reading->children(), input.content_len));
+        outcome.blocks.push_back(
+            b.paragraph(std::span<const syntax::Node>(reading->roots), input.content_len));
     }
     // After the walk, which goes on from where the last one stood and holds none of them: the caret that
     // leaves them makes the view stale, and the paragraph is set around them again.
