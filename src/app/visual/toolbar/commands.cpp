@@ -33,6 +33,18 @@ std::optional<size_t> below_environment_end(std::string_view text, const latex::
     return below;
 }
 
+/// Whether `spot` stands before a list item's `\item`, where the caret cannot: selecting it lands after the
+/// label, and a float put in there would part the item's number from its text. The float goes at the spot
+/// itself, in the source, after the text of the item above.
+bool before_item_label(std::string_view text, const latex::figures::Places& places, Range spot,
+                       Range landed) {
+    if (!spot.empty() || landed.start <= spot.start || spot.start > text.size())
+        return false;
+    const size_t at = text.find_first_not_of(" \t", spot.start);
+    return at != std::string_view::npos && at < landed.start && text.substr(at).starts_with("\\item") &&
+           places.takes(spot);
+}
+
 }  // namespace
 
 ToolbarState toolbar_state(const VisualEditor& editor) {
@@ -80,6 +92,10 @@ std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
     for (const auto& spot : places.spots(selection.start, selection.end, offer_selection)) {
         editor.select(spot.range.start, spot.range.end, editor::CaretIntent::reset());
         const Range landed = editor.selection();
+        if (before_item_label(text, places, spot.range, landed)) {
+            restore();
+            return FloatPlace{spot.range, spot.multicols, true};
+        }
         auto refused = commands::block_refusal(editor.projection, landed);
         if (!refused)
             return FloatPlace{landed, spot.multicols, false};

@@ -131,6 +131,9 @@ TEST_F(ToolbarView, ATableAtTheEndOfABlockGoesBelowIt) {
         {"\\begin{itemize}\n\\item The claim follows.\n\\end{itemize}\n\\section{Next}\n", "\\end{itemize}",
          "\\section{Next}"},
         {"Text.\n\n\\begin{proof}\nThe claim follows.\n\\end{proof}\n", "\\end{proof}", "\\end{document}"},
+        // At the end of an item that is not the last: never between the next `\item` and its text.
+        {"\\begin{enumerate}\r\n\\item The claim follows.\r\n\\item Next $x$ one.\r\n\\end{enumerate}\r\n",
+         "The claim follows.", "\\item Next $x$ one."},
     };
     start("");
     for (const auto& [body, above, below] : cases) {
@@ -148,6 +151,7 @@ TEST_F(ToolbarView, ATableAtTheEndOfABlockGoesBelowIt) {
         const std::string now = text();
         const auto table = now.find("\\begin{table}");
         ASSERT_NE(table, std::string::npos) << now;
+        ASSERT_NE(now.find(below), std::string::npos) << now;
         EXPECT_LT(now.find(above), table) << now;
         EXPECT_LT(now.find("\\end{table}"), now.find(below)) << now;
         EXPECT_NE(now.find("\\begin{tabular}{cc}"), std::string::npos) << now;
