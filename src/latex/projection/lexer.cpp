@@ -212,11 +212,14 @@ enum class Reading : std::uint8_t {
 
 /// Lexes `text` line by line, handing `next` each token with the formulas open after it, read as `reading`
 /// says. A verbatim environment's body is passed over, up to its end tag. `ended` learns where formulas
-/// left open were ended, and from which level of groups on.
+/// left open were ended, and from which level of groups on; `display_ended`, read as TeX, where a `$$`
+/// display left open was, from its opening dollars to its paragraph's end, which ends it as it ends a `$`
+/// formula ("Display math should end with $$"), before the formulas opened in it.
 void lex_lines(
     std::string_view text, FunctionRef<void(const Token&, const DollarState&)> next,
     Reading reading = Reading::Lexed,
-    FunctionRef<void(std::size_t at, std::uint32_t depth)> ended = [](std::size_t, std::uint32_t) {}) {
+    FunctionRef<void(std::size_t at, std::uint32_t depth)> ended = [](std::size_t, std::uint32_t) {},
+    FunctionRef<void(Range left_open)> display_ended = [](Range) {}) {
     const bool as_tex = reading == Reading::AsTeX;
     std::vector<ChunkSpan> chunks;
     if (as_tex)
@@ -233,6 +236,16 @@ void lex_lines(
         std::uint64_t formula = 0;
     };
     std::vector<Begun> begun;
+    struct Display {
+        std::size_t start = 0;
+        std::uint64_t formula = 0;
+    };
+    std::optional<Display> display;  // The `$$` display open.
+    const auto end_display = [&](std::size_t at) {
+        if (display)
+            display_ended({display->start, at});
+        display.reset();
+    };
     const auto end_formula = [&](std::size_t at) {
         dollars.toggle();
         ended(at, dollars.depth());
@@ -250,12 +263,15 @@ void lex_lines(
         while (next_chunk != chunks.end() && next_chunk->start.value() <= line_start)
             chunk_starts |= (next_chunk++)->start.value() == line_start;
         if (pending.empty() && is_blank(line.substr(line_start))) {
+            end_display(line_start);
             if (dollars.any_inline_open())
                 ended(line_start, 0);
             dollars = {};
             begun.clear();
-        } else if (chunk_starts && dollars.any_inline_open()) {
-            ended(line_start, 0);
+        } else if (chunk_starts && (display || dollars.any_inline_open())) {
+            end_display(line_start);
+            if (dollars.any_inline_open())
+                ended(line_start, 0);
             dollars.end_formulas();
             begun.clear();
         }
@@ -272,16 +288,19 @@ void lex_lines(
                 line, at,
                 [&](const Token& token) {
                     if (as_tex) {
-                        const bool inner = token.kind == TokenKind::End && !begun.empty() &&
-                                           begun.back().name == token.name && begun.back().formula != 0 &&
-                                           begun.back().formula == formula;
-                        if (token.kind == TokenKind::End && !begun.empty() && begun.back().name == token.name)
+                        // The formula that the environment ended began in, or 0.
+                        std::uint64_t began_in = 0;
+                        if (token.kind == TokenKind::End && !begun.empty() &&
+                            begun.back().name == token.name) {
+                            began_in = begun.back().formula;
                             begun.pop_back();
+                        }
                         const bool ends_paragraph =
-                            (token.kind == TokenKind::End && !inner) ||
-                            token.kind == TokenKind::DisplayOpen ||
+                            token.kind == TokenKind::End || token.kind == TokenKind::DisplayOpen ||
                             (token.kind == TokenKind::Command && ends_paragraphs(token.name));
-                        if (ends_paragraph && dollars.inline_open())
+                        if (ends_paragraph && display && (began_in == 0 || began_in != display->formula))
+                            end_display(token.start);
+                        if (ends_paragraph && dollars.inline_open() && (began_in == 0 || began_in != formula))
                             end_formula(token.start);
                     }
                     if (as_tex && token.kind == TokenKind::Command &&
@@ -299,9 +318,17 @@ void lex_lines(
                     }
                     if (token.kind == TokenKind::Dollar && dollars.inline_open())
                         formula = ++formulas;
+                    if (token.kind == TokenKind::DoubleDollar) {
+                        if (display)
+                            display.reset();
+                        else
+                            display = Display{token.start, formula = ++formulas};
+                    }
                     next(token, dollars);
                     if (token.kind == TokenKind::Begin)
-                        begun.push_back({token.name, dollars.inline_open() ? formula : 0});
+                        begun.push_back({token.name, dollars.inline_open() ? formula
+                                                     : display             ? display->formula
+                                                                           : 0});
                     if (skips_body(token)) {
                         pending = "\\end{" + std::string(token.name) + "}";
                         return false;
@@ -316,6 +343,7 @@ void lex_lines(
             break;
         line_start = feed + 1;
     }
+    end_display(text.size());
     if (dollars.any_inline_open())
         ended(text.size(), 0);
 }
@@ -362,7 +390,8 @@ DollarFormulas dollar_formulas(std::string_view text) {
                 formulas.left_open.push_back({outer->start, at});
                 outer.reset();
             }
-        });
+        },
+        [&](Range display) { formulas.left_open.push_back(display); });
     return formulas;
 }
 
@@ -450,6 +479,13 @@ std::optional<std::string> side_by_side_written(std::string_view text, Pair inli
             std::erase_if(followers, [&](const Opened& follower) {
                 return !follower.display && follower.depth >= depth;
             });
+            closed_at.reset();
+        },
+        [&](Range display) {
+            // Its dollars read as blanks, as those of a `$` formula left open do.
+            write(display.start, "  ");
+            in_display = false;
+            std::erase_if(followers, [](const Opened& follower) { return follower.display; });
             closed_at.reset();
         });
     return apart;

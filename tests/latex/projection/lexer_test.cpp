@@ -216,6 +216,10 @@ TEST(Lexer, AFormulaLeftOpenEndsAtItsParagraphsEnd) {
         // A display opened in it closes it, as its first dollar does; the dollar after the display's opens
         // one more.
         {"$a $$b$$", {{7, 8}}, {{0, 4}, {4, 7}}, "$a $ b  "},
+        // A display left open ends there too ("Display math should end with $$"), its dollars blanks.
+        {"A $$ b\n\nThen $y$.", {{2, 7}}, {{13, 16}}, "A    b\n\nThen $y$."},
+        {"A $$ b\\par $$c$$", {{2, 6}}, {}, "A    b\\par $$c$$"},
+        {"$$\\begin{aligned} a \\end{aligned}\nb$$ $c$", {}, {{38, 41}}, std::nullopt},
         // Nor does a formula end where what it opened ends: its environments, its groups, a line.
         {"$\\begin{pmatrix} a \\end{pmatrix}$ $b$", {}, {{0, 33}, {34, 37}}, std::nullopt},
         {"$a \\text{b \\par c} d$", {}, {{0, 21}}, std::nullopt},

@@ -74,6 +74,8 @@ TEST(ProseWords, EndAFormulaLeftOpenAtItsParagraphsEnd) {
          "One and Two wurds here After wurds"},
         {"\\begin{theorem}\nLet $x wrnog.\n\\end{theorem}\nThen wurds $y$ here.", "Let Then wurds here"},
         {"Let $x be \\emph{wrnog}.", "Let"},
+        // A display that its paragraph ends, as TeX ends it ("Display math should end with $$").
+        {"A line with $$ display left open and wrdz.\n\nThen wurds $y$ here.", "line with Then wurds here"},
         // What the formula opens it holds: an environment, a group, a line.
         {"Let $\\begin{pmatrix} a \\end{pmatrix} \\text{b \\par c}\nd$ then wurds $e$.", "Let then wurds"},
     };
