@@ -941,6 +941,20 @@ TEST(KeptBlocks, KeysInAParagraphOfABooksShapesGiveTheFreshViews) {
     }
 }
 
+// Where the paragraph holds two formulas side by side, the walk places its formulas as the text pairs the
+// dollars, over all of it: taking the pair at the end away pairs the dollars before the walk's marks
+// otherwise, though the tree's nodes there stay as they were.
+TEST(KeptBlocks, ADollarPairedOtherwiseAfterTheMarksGivesTheFreshView) {
+    const std::string before =
+        "\n \\emph [ the\r\n\r\n \r\n\r\n\\cite[see\r\n} \\emph \r\n \\emph\r\n$x$ ] $\\frac{a}{b}$ "
+        "\\footnote{See $p<q$.} \\emph \\verb|{ \\footnote{See $p<te{See $p<q$.} \\emph\r\n\r\n \r\n { the "
+        "]\r\n[\n\n\\\n$a$$";
+    KeptChunk chunk{.text = before, .kind = ChunkKind::Paragraph};
+    chunk.view(165, "first");
+    chunk.text = before.substr(0, before.size() - 3);
+    chunk.view(165, "the pair taken away");
+}
+
 // A paragraph of a book's length is read in pieces, and each key reads again only the piece it falls in:
 // Enter and Backspace as in a book, letters, formulas and groups typed whole, and what opens a group, a
 // formula, an environment, a comment or a command's options over the lines after it, taken back at the next

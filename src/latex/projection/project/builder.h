@@ -391,6 +391,8 @@ private:
     /// The same, of `alike_of`, which tells how many of the last build's nodes, up to the number it is given,
     /// lead alike in this tree.
     const WalkMark* resumable_with(FunctionRef<std::size_t(std::size_t)> alike_of) const;
+    /// Up to where the formulas placed by the text begin as they began in the last build.
+    Local text_formulas_alike() const;
     /// The last build's mark that the walk goes on at, with `cursor`, made on the paragraph, moved to the
     /// node that it stands before, where its tree is the last one edited after the mark: none where all of
     /// its nodes are to be listed.
@@ -508,6 +510,9 @@ struct LastBuild {
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;
     std::vector<LocalRange> skipped;
+    /// The formulas that the walk placed by the text rather than by the tree, as `misread_formulas` found
+    /// them over the whole text: a dollar after the edit can pair with one before a mark.
+    std::vector<Range> text_formulas;
 };
 
 template <typename Step>

@@ -3,6 +3,7 @@
 #include "syntax/cursor.h"
 
 #include <algorithm>
+#include <limits>
 
 // A key in a long paragraph changes what its walk places from the edit on, and what the caret opens: the
 // walk of such a paragraph marks where it stood before some of its nodes, and the next build goes on from the
@@ -45,6 +46,22 @@ bool clear_before(const Caret& caret, Local end) {
 
 }  // namespace
 
+Local Builder::text_formulas_alike() const {
+    static const std::vector<Range> none;
+    const auto* found = misread_formulas();
+    const auto& now = found ? *found : none;
+    const auto& then = last->text_formulas;
+    const auto [differs_now, differs_then] = std::ranges::mismatch(now, then);
+    std::size_t alike = std::numeric_limits<std::size_t>::max();
+    if (differs_now != now.end()) {
+        alike = differs_now->start;
+    }
+    if (differs_then != then.end()) {
+        alike = std::min(alike, differs_then->start);
+    }
+    return Local{alike};
+}
+
 WalkMark Builder::mark_at(std::size_t child, Local reach) const {
     WalkMark mark;
     mark.child = child;
@@ -73,8 +90,10 @@ const WalkMark* Builder::resumable_with(FunctionRef<std::size_t(std::size_t)> al
     if (!last || last->marks.empty()) {
         return nullptr;
     }
-    // The text read up to a mark is as it was, and the caret, now and then, opened nothing before it.
-    const Local limit = std::min({unchanged, content_len, last->content_len});
+    // The text read up to a mark is as it was, and the caret, now and then, opened nothing before it. The
+    // formulas placed by the text are found over all of it, so those that begin before the mark must be the
+    // ones the last walk placed: an edit after it can pair a dollar before it with another.
+    const Local limit = std::min({unchanged, content_len, last->content_len, text_formulas_alike()});
     auto usable = std::ranges::partition_point(last->marks, [&](const WalkMark& mark) {
         return mark.read_end <= limit && clear_before(caret, mark.read_end) &&
                clear_before(last->caret, mark.read_end);

@@ -522,6 +522,9 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
                 next.constructs = view.constructs;
                 next.tables = view.tables;
                 next.skipped = view.printed;
+                if (const auto* formulas = b.misread_formulas()) {
+                    next.text_formulas = *formulas;
+                }
             }
             input.trees->last = std::move(b.next);
         }
