@@ -1,6 +1,7 @@
 #include "latex/projection/lexer.h"
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/construct.h"
 #include "latex/scanner/commands.h"
 #include "support/ascii.h"
 #include "support/strings.h"
@@ -197,6 +198,18 @@ bool ends_paragraphs(std::string_view command) {
     return std::ranges::binary_search(commands, command);
 }
 
+/// Whether TeX ends the paragraph where this environment begins, as a list, a theorem, a quotation or a
+/// centred block does, and with it a formula left open there. The boxes and the arrays of mathematics that a
+/// formula may hold do not.
+bool begins_paragraphs(std::string_view environment) {
+    static constexpr auto aligned =
+        std::to_array<std::string_view>({"center", "flushleft", "flushright", "list", "trivlist", "verse"});
+    if (std::ranges::count(aligned, environment) > 0)
+        return true;
+    const Construct* construct = construct::environment(environment);
+    return construct && holds_paragraphs(construct->role);
+}
+
 /// How `lex_lines` reads a text.
 enum class Reading : std::uint8_t {
     /// As `lex` does, line by line: a `\verb` or `\lstinline` argument not closed runs to its line's end, and
@@ -204,8 +217,9 @@ enum class Reading : std::uint8_t {
     Lexed,
     /// As the syntax tree reads the formulas, read apart where it must be: such an argument not closed on its
     /// line is none, and a paragraph's end ends the formulas left open in it, as TeX ends them with
-    /// "Missing $ inserted": a blank line, a `\par`, an `\item` or a heading, a `\[`, an `\end` but that
-    /// of an environment begun inside the formula, and the start of a chunk (`Chunked`), where the parts
+    /// "Missing $ inserted": a blank line, a `\par`, an `\item` or a heading, a `\[`, the `\begin` of an
+    /// environment of paragraphs, an `\end` but that of an environment begun inside the formula, and the
+    /// start of a chunk (`Chunked`), where the parts
     /// that the text is read in begin, so that a part reads alone as it reads within the text.
     AsTeX,
 };
@@ -297,6 +311,7 @@ void lex_lines(
                         }
                         const bool ends_paragraph =
                             token.kind == TokenKind::End || token.kind == TokenKind::DisplayOpen ||
+                            (token.kind == TokenKind::Begin && begins_paragraphs(token.name)) ||
                             (token.kind == TokenKind::Command && ends_paragraphs(token.name));
                         if (ends_paragraph && display && (began_in == 0 || began_in != display->formula))
                             end_display(token.start);

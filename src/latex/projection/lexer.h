@@ -102,8 +102,8 @@ struct DollarFormulas {
     bool side_by_side = false;
     /// The outermost `$` formulas that their paragraph's end ends before any closing dollar, as TeX ends
     /// them: from their opening dollar to that end (a blank line's start, a `\par`, `\item` or heading, a
-    /// `\[`, an `\end` of an environment begun outside the formula, a chunk's start or the text's end), in
-    /// order.
+    /// `\[`, the `\begin` of a list, theorem or other environment of paragraphs, an `\end` of an environment
+    /// begun outside the formula, a chunk's start or the text's end), in order.
     std::vector<Range> left_open;
 };
 

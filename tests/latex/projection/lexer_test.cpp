@@ -213,6 +213,15 @@ TEST(Lexer, AFormulaLeftOpenEndsAtItsParagraphsEnd) {
          {{46, 49}},
          "\\begin{theorem}\nLet  x be.\n\\end{theorem}\nThen $y$."},
         {"Let $x be.", {{4, 10}}, {}, "Let  x be."},
+        // The `\begin` of an environment of paragraphs ends it, as TeX ends the paragraph there.
+        {"Let $x \\begin{theorem} y \\end{theorem} then $z$.",
+         {{4, 7}},
+         {{44, 47}},
+         "Let  x \\begin{theorem} y \\end{theorem} then $z$."},
+        {"$$ a \\begin{center} b \\end{center}\n\nThen $y$.",
+         {{0, 5}},
+         {{41, 44}},
+         "   a \\begin{center} b \\end{center}\n\nThen $y$."},
         // A display opened in it closes it, as its first dollar does; the dollar after the display's opens
         // one more.
         {"$a $$b$$", {{7, 8}}, {{0, 4}, {4, 7}}, "$a $ b  "},
@@ -222,6 +231,7 @@ TEST(Lexer, AFormulaLeftOpenEndsAtItsParagraphsEnd) {
         {"$$\\begin{aligned} a \\end{aligned}\nb$$ $c$", {}, {{38, 41}}, std::nullopt},
         // Nor does a formula end where what it opened ends: its environments, its groups, a line.
         {"$\\begin{pmatrix} a \\end{pmatrix}$ $b$", {}, {{0, 33}, {34, 37}}, std::nullopt},
+        {"$a \\begin{minipage}{1cm} b \\end{minipage} c$", {}, {{0, 44}}, std::nullopt},
         {"$a \\text{b \\par c} d$", {}, {{0, 21}}, std::nullopt},
         {"$a\nb$ $$c$$", {}, {{0, 5}}, std::nullopt},
     };

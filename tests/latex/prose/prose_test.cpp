@@ -73,6 +73,7 @@ TEST(ProseWords, EndAFormulaLeftOpenAtItsParagraphsEnd) {
          "wurds $d$.",
          "One and Two wurds here After wurds"},
         {"\\begin{theorem}\nLet $x wrnog.\n\\end{theorem}\nThen wurds $y$ here.", "Let Then wurds here"},
+        {"Let $x wrnog \\begin{theorem} Then wurds $y$ here. \\end{theorem}", "Let Then wurds here"},
         {"Let $x be \\emph{wrnog}.", "Let"},
         // A display that its paragraph ends, as TeX ends it ("Display math should end with $$").
         {"A line with $$ display left open and wrdz.\n\nThen wurds $y$ here.", "line with Then wurds here"},
