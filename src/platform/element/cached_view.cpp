@@ -122,6 +122,8 @@ private:
     struct Again {
         /// Its last drawing, which drawing it again replaces.
         Drawing was;
+        /// Where it is drawn now: where it was, or as far on as this one, in the mask that it is copied into.
+        Surroundings at;
         TextStyle text_style;
         std::unique_ptr<KeptDrawing> drawing;
     };
@@ -184,9 +186,8 @@ private:
             now_.deferred = cache_->last.deferred;
             auto* outer_deferred = std::exchange(window.keeping_deferred, nullptr);
             copy_around_inner(
-                window, context, &Drawing::prepaint_from, &Drawing::prepaint_to, [&](Inner& inner) {
-                    inner.again->drawing->prepaint(inner.again->was.surroundings.bounds, context);
-                });
+                window, context, &Drawing::prepaint_from, &Drawing::prepaint_to,
+                [&](Inner& inner) { inner.again->drawing->prepaint(inner.again->at.bounds, context); });
             window.keeping_deferred = outer_deferred;
         } else {
             copying_ = false;
@@ -234,7 +235,7 @@ private:
                 Scene& scene = window.next.scene;
                 const float opacity = scene.opacity();
                 scene.set_opacity(inner.again->was.opacity);
-                inner.again->drawing->paint(inner.again->was.surroundings.bounds, context);
+                inner.again->drawing->paint(inner.again->at.bounds, context);
                 scene.set_opacity(opacity);
             });
             for (Inner& inner : inner_) {
@@ -292,29 +293,25 @@ private:
                 if (!inner->view || !repeatable(inner->last))
                     return false;
                 outside -= changed;
-                kept.again = std::make_unique<Again>(
-                    Again{inner->last, inner->last.surroundings.text_style, view_again(*inner)});
+                kept.again =
+                    std::make_unique<Again>(Again{inner->last, moved(inner->last.surroundings),
+                                                  inner->last.surroundings.text_style, view_again(*inner)});
                 kept.again->drawing->cache_ = inner;
                 kept.again->drawing->again_laid_out_ = inner->last.surroundings.laid_out;
             }
         }
-        // A drawing copied to another place is copied whole: one inside it drawn again would stand where it
-        // last stood.
-        if (offset_ != Point{} &&
-            std::ranges::any_of(inner_, [](const Inner& inner) { return inner.again != nullptr; }))
-            return false;
         return outside == 0;
     }
 
     /// Whether a drawing that only stands elsewhere now, as an item of a list does below a line added above
     /// it, can be copied to its new place as it is: of its size, layout and text style, with no deferred draw
     /// inside it, holding nothing that knows where it was drawn, and moved by whole device pixels. The kept
-    /// drawings inside it, as those of a list inside the item, move with it when none is drawn again. What it
-    /// painted was cut to its mask: the copy shows what a drawing afresh would if the mask moved with it, as
-    /// the box of an item's text does, or if, in a mask that stayed, it lay inside it with room around it.
-    /// One out of its mask both then and now, as an item far below the view, painted nothing and would paint
-    /// nothing, and its hitboxes cannot be hovered: the mouse listeners that hear only over them stay
-    /// unheard.
+    /// drawings inside it, as those of a list inside the item, move with it; one of them drawn again draws
+    /// where the copy puts it (`moved`). What it painted was cut to its mask: the copy shows what a drawing
+    /// afresh would if the mask moved with it, as the box of an item's text does, or if, in a mask that
+    /// stayed, it lay inside it with room around it. One out of its mask both then and now, as an item far
+    /// below the view, painted nothing and would paint nothing, and its hitboxes cannot be hovered: the mouse
+    /// listeners that hear only over them stay unheard.
     bool can_move(const Window& window, const Drawing& last) const {
         const Surroundings& was = last.surroundings;
         const Surroundings& now = now_.surroundings;
@@ -414,7 +411,7 @@ private:
             scope.text_style = &inner.again->text_style;
             const DrawScope outer_scope = std::exchange(window.scope, scope);
             std::vector<Cache*>* outer_inside = std::exchange(drawn_inside, nullptr);
-            context.with_content_mask(was.surroundings.content_mask, [&] { draw(inner); });
+            context.with_content_mask(inner.again->at.content_mask, [&] { draw(inner); });
             drawn_inside = outer_inside;
             window.scope = outer_scope;
             cursor = was.*to;
@@ -501,21 +498,27 @@ private:
             move_copied(*inner, copied, from, to, prepainting);
     }
 
+    /// Where a kept drawing inside this one that lay at `surroundings` lies in the copy: as far on as this
+    /// one, in the mask that it is copied into, which is that of this one where it lay in this one's, else
+    /// its own moved with it.
+    Surroundings moved(const Surroundings& surroundings) const {
+        if (offset_ == Point{})
+            return surroundings;
+        const Bounds& was = cache_->last.surroundings.content_mask;
+        const Bounds& now = now_.surroundings.content_mask;
+        Surroundings moved = surroundings;
+        moved.bounds.origin = moved.bounds.origin + offset_;
+        moved.content_mask = moved.content_mask == was ? now : (moved.content_mask + offset_).intersect(now);
+        return moved;
+    }
+
     /// Readies a kept drawing copied with this one for the next frame, as if it had drawn itself: it and
     /// those inside it are drawn again if what they show hovered changed. Copied to another place, it stands
-    /// there, as far on as this one, in the mask that it is copied into: that of this one where it lay in
-    /// this one's, else its own moved with it. It is drawn again there while the copy around it is copied.
+    /// where `moved` puts it, as one drawn again inside the copy does.
     void follow_copy(const Window& window, Cache& cache) const {
         Drawing& drawing = cache.last;
         drawing.frame = now_.frame;
-        if (offset_ != Point{}) {
-            const Bounds& was = cache_->last.surroundings.content_mask;
-            const Bounds& now = now_.surroundings.content_mask;
-            Surroundings& moved = drawing.surroundings;
-            moved.bounds.origin = moved.bounds.origin + offset_;
-            moved.content_mask =
-                moved.content_mask == was ? now : (moved.content_mask + offset_).intersect(now);
-        }
+        drawing.surroundings = moved(drawing.surroundings);
         if (hovered_hitboxes(window, drawing) != drawing.hovered)
             cache.redraw_token.notify();
         for (Cache* inner : drawing.inside)

@@ -1479,5 +1479,84 @@ TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedWithTheCachedViewsInsideItWhichDr
     }
 }
 
+TEST_F(Frames, ACachedViewThatMovedIsCopiedWithACachedViewInsideItDrawnAgainAtItsNewPlaceInTheSameFrame) {
+    // Rows under a gap that grows, each holding a cell cut by a box of its own and one cut only by the
+    // column: a cell that changes in the frame in which its row moves is drawn again where the row's copy
+    // puts it, in its box's mask moved with it, while the rest of the row is copied.
+    constexpr int count = 6;
+    std::vector<int> tones(2 * count, 1);
+    std::vector<Entity<FunctionView>> cells;
+    for (int cell = 0; cell < 2 * count; ++cell) {
+        cells.push_back(view_of([&tones, cell](Context&) -> Element {
+            return div()
+                .size_full()
+                .bg(rgb(0x203040 * tones[cell] + 0x10 * cell & 0xffffff))
+                .child(div().w(px(6.0F * tones[cell])).h(6_px).bg(rgb(0xffffff)));
+        }));
+    }
+    std::vector<Entity<FunctionView>> rows;
+    for (int row = 0; row < count; ++row) {
+        rows.push_back(view_of([&cells, row](Context&) -> Element {
+            return h_flex()
+                .size_full()
+                .bg(rgb(0xffffff))
+                .child(div().w(25_px).h(14_px).overflow_hidden().child(
+                    cached(cells[2 * row], Style().w(40_px).h(20_px).layout)))
+                .child(div().w(px(4.0F + 3 * row)).h(20_px))
+                .child(cached(cells[2 * row + 1], Style().w(40_px).h(20_px).layout));
+        }));
+    }
+    show([&](Context&) {
+        auto column = v_flex().w_full().h(300_px).pl(10_px).pr(10_px).overflow_hidden().bg(rgb(0xeeeeee));
+        column.child(div().w_full().h(px(static_cast<float>(number->value))).shrink(0));
+        for (const auto& row : rows)
+            column.child(cached(row, Style().w_full().h(30_px).shrink(0).layout));
+        return div().size_full().child(std::move(column));
+    });
+    number.update(&Number::set, 10);
+    settle();
+    const Bounds window_area{{0, 0}, {400, 400}};
+    const auto afresh = [&] {
+        update([&](Context&) {
+            for (const auto& row : rows)
+                row.notify();
+            for (const auto& cell : cells)
+                cell.notify();
+        });
+        settle();
+        return colors_in(window_area);
+    };
+    const auto drawn = [&] {
+        const std::vector<ElementId>& afresh = Window::of(context()).shown.drawn_afresh;
+        std::vector<std::string> names;
+        for (int row = 0; row < count; ++row) {
+            if (std::ranges::find(afresh, cached_view_id(rows[row])) != afresh.end())
+                names.push_back("row " + std::to_string(row));
+        }
+        for (int cell = 0; cell < 2 * count; ++cell) {
+            if (std::ranges::find(afresh, cached_view_id(cells[cell])) != afresh.end())
+                names.push_back("cell " + std::to_string(cell));
+        }
+        return names;
+    };
+    int tone = 1;
+    for (const int gap : {40, 25, 70}) {
+        for (const int cell : {6, 7}) {
+            SCOPED_TRACE(testing::Message() << "gap " << gap << ", cell " << cell);
+            tones[cell] = ++tone;
+            update([&](Context&) {
+                number.update(&Number::set, gap);
+                cells[cell].notify();
+            });
+            settle();
+            EXPECT_THAT(drawn(), ElementsAre("cell " + std::to_string(cell)));
+            const auto copied = colors_in(window_area);
+            EXPECT_TRUE(copied == afresh());
+            number.update(&Number::set, 10);
+            settle();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::test
