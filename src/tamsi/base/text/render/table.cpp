@@ -49,15 +49,99 @@ private:
     std::optional<ScrollHandle> scroll_;
 };
 
+/// Which body row of a table lies under the pointer, that row lit. One hitbox and one pair of listeners for
+/// the whole table find it from where the rows lay: a hover style of each row's own would set up as many of
+/// each as the table has rows at every frame, and a long table is drawn again at each key typed in it.
+struct TableHover {
+    /// The one drawn lit.
+    std::optional<size_t> row;
+    /// Where each row lay in the frame that last drew the table.
+    std::vector<Bounds> rows;
+
+    /// The body row under `position`, if any. The rows lie one under another.
+    std::optional<size_t> row_at(Point position) const {
+        const auto below =
+            std::ranges::upper_bound(rows, position.y, {}, [](const Bounds& row) { return row.origin.y; });
+        if (below == rows.begin())
+            return std::nullopt;
+        const auto at = static_cast<size_t>(below - rows.begin()) - 1;
+        if (at == 0 || !rows[at].contains(position))
+            return std::nullopt;
+        return at;
+    }
+};
+
+/// Records where a row of the table lies, for `TableHover`.
+class TableRowElement : public ElementNode {
+public:
+    TableRowElement(Element child, std::shared_ptr<TableHover> hover, size_t index)
+        : child_(std::move(child)), hover_(std::move(hover)), index_(index) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+    void prepaint(Bounds bounds, Context& context) override {
+        hover_->rows[index_] = bounds;
+        child_.prepaint(context);
+    }
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    Element child_;
+    std::shared_ptr<TableHover> hover_;
+    size_t index_;
+};
+
+/// The table's rows, which finds the row under the pointer as it moves and has the table drawn again when
+/// that is another than the one lit.
+class TableHoverElement : public ElementNode {
+public:
+    TableHoverElement(Element child, std::shared_ptr<TableHover> hover, size_t rows)
+        : child_(std::move(child)), hover_(std::move(hover)) {
+        hover_->rows.assign(rows, Bounds());
+    }
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+    void prepaint(Bounds bounds, Context& context) override {
+        hitbox_ = context.insert_hitbox(bounds);
+        child_.prepaint(context);
+    }
+    void paint(Bounds, Context& context) override {
+        const auto lit = [hover = hover_, hitbox = hitbox_](const Context& context) {
+            return hitbox.is_hovered(context) && !context.active_drag()
+                       ? hover->row_at(context.mouse_position())
+                       : std::nullopt;
+        };
+        const AnyWeakEntity redraw = context.redraw_token();
+        // Hovering is known from here on. The rows may have moved under a resting pointer, as when the view
+        // scrolls: the table is drawn again once this frame is done.
+        if (const std::optional<size_t> row = lit(context); row != hover_->row) {
+            hover_->row = row;
+            context.defer([redraw](Context&) { redraw.notify(); });
+        }
+        child_.paint(context);
+        const auto check = [hover = hover_, lit, redraw](Context& context) {
+            if (const std::optional<size_t> row = lit(context); std::exchange(hover->row, row) != row)
+                redraw.notify();
+        };
+        context.on_mouse_event<MouseMoveEvent>(check);
+        context.on_mouse_event<MouseExitEvent>(check);
+    }
+
+private:
+    Element child_;
+    std::shared_ptr<TableHover> hover_;
+    Hitbox hitbox_;
+};
+
 class TableRenderer {
 public:
     TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
-                  Context& context, TableCellWidths& last_widths)
+                  Context& context, TableCellWidths& last_widths, std::shared_ptr<TableHover> hover)
         : table_(table),
           options_(options),
           nodes_(nodes),
           style_(*nodes.style),
           context_(context),
+          hover_(std::move(hover)),
           columns_(measure_table_columns(table, nodes, context, &last_widths)),
           spanning_(std::ranges::any_of(table.rows,
                                         [](const TableRow& row) {
@@ -99,9 +183,19 @@ public:
                     add_cell(row, cell, column);
                 column = columns.end;
             }
-            rows.emplace_back(std::move(row));
+            if (hover_)
+                rows.emplace_back(TableRowElement(std::move(row), hover_, index));
+            else
+                rows.emplace_back(std::move(row));
         }
         return rows;
+    }
+
+    /// `rows`, with the body row under the pointer lit, if the style lights one.
+    Element with_hover(Div rows) {
+        if (!hover_)
+            return std::move(rows).into_element();
+        return TableHoverElement(std::move(rows), hover_, table_.rows.size());
     }
 
 private:
@@ -128,8 +222,8 @@ private:
                 .rounded_tl(inner(frame.top_left))
                 .rounded_tr(inner(frame.top_right))
                 .refine_style(style_.table_head);
-        } else if (style_.table_row_hover) {
-            row.hover(Style().bg(*style_.table_row_hover));
+        } else if (hover_ && hover_->row == index) {
+            row.bg(*style_.table_row_hover);
         }
         return row;
     }
@@ -198,6 +292,8 @@ private:
     const NodeContext& nodes_;
     const TextViewStyle& style_;
     Context& context_;
+    /// Null where the style lights no row.
+    std::shared_ptr<TableHover> hover_;
     std::vector<TableColumn> columns_;
     bool spanning_;
     float ruled_width_;
@@ -220,7 +316,11 @@ Element render_table(const Table& table, const BlockRenderOptions& options, cons
     // An editor builds its table anew at each key, most of its cells unchanged.
     auto& last_widths =
         context.keyed_state<TableCellWidths>(block_id("table-cell-widths", table.span, options));
-    TableRenderer renderer(table, options, nodes, context, last_widths);
+    std::shared_ptr<TableHover> hover;
+    if (style.table_row_hover)
+        hover = context.keyed_state<std::shared_ptr<TableHover>>(
+            block_id("table-hover", table.span, options), [] { return std::make_shared<TableHover>(); });
+    TableRenderer renderer(table, options, nodes, context, last_widths, std::move(hover));
     Div box = div().w_full().pb(block_gap(options, nodes));
     if (style.table.layout.overflow_x == Overflow::Scroll) {
         std::optional<ScrollHandle> kept = nodes.table_scroll ? nodes.table_scroll(table) : std::nullopt;
@@ -228,9 +328,11 @@ Element render_table(const Table& table, const BlockRenderOptions& options, cons
             kept ? *kept : context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));
         box.child(horizontal_scroll_area(
             id, handle, frame,
-            div().min_w(full_length).w(renderer.content_width() + 2).children(renderer.rows(handle))));
+            renderer.with_hover(
+                div().min_w(full_length).w(renderer.content_width() + 2).children(renderer.rows(handle)))));
     } else {
-        box.child(div().id(id).w_full().overflow_hidden().refine_style(frame).children(renderer.rows()));
+        box.child(renderer.with_hover(
+            div().id(id).w_full().overflow_hidden().refine_style(frame).children(renderer.rows())));
     }
     if (nodes.table_actions) {
         if (!table.data_cache)

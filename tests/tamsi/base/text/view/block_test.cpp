@@ -669,6 +669,44 @@ TEST_F(BlockRendering, WideTablesAndLongCodeScroll) {
     EXPECT_EQ(position(), (before - Point{30, 30}));
 }
 
+// A table lights the body row under the pointer, in a plain frame and in one that scrolls sideways alike, and
+// no other: not the head, not a row the pointer has left, none once it has left the table.
+TEST_F(BlockRendering, TheBodyRowUnderThePointerLightsUp) {
+    for (const bool scrolls : {false, true}) {
+        SCOPED_TRACE(scrolls);
+        restyle([&](TextViewStyle& style) {
+            style.table_row_hover = rgb(0xff0000);
+            if (scrolls)
+                style.table.overflow_x_scroll();
+        });
+        show_markdown("a|b\n-|-\nc|d\ne|f\n\nafter", {300, 400});
+        // Beside the cells' text, in the middle of the row.
+        const auto point_in = [&](size_t row) {
+            const Bounds bounds = bounds_of({"row", row});
+            return Point{bounds.right() - 20, bounds.center().y};
+        };
+        const auto lit = [&] {
+            std::vector<size_t> rows;
+            for (size_t row = 0; row < 3; ++row) {
+                if (color_at(point_in(row)) == 0xff0000)
+                    rows.push_back(row);
+            }
+            return rows;
+        };
+        EXPECT_THAT(lit(), ElementsAre());
+        move_mouse(point_in(1));
+        EXPECT_THAT(lit(), ElementsAre(1));
+        move_mouse(point_in(2));
+        EXPECT_THAT(lit(), ElementsAre(2));
+        move_mouse(point_in(0));
+        EXPECT_THAT(lit(), ElementsAre());
+        move_mouse(point_in(2));
+        move_mouse(find_text("after")->center());
+        EXPECT_THAT(lit(), ElementsAre());
+        update([](Context& window) { window.remove_window(); });
+    }
+}
+
 TEST_F(BlockRendering, ASecondFrameReusesWhatTheFirstDerived) {
     int highlighted = 0;
     nodes.code_block_highlighter =
