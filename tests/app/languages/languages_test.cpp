@@ -1825,5 +1825,36 @@ TEST_F(Languages, APartReadAgainAfterEditsWhileTheTextWasReadWholeColoursAsAFres
     EXPECT_EQ(fold_lines(parts), fold_lines(fresh));
 }
 
+TEST_F(Languages, PartsReadTogetherForAnErrorReadAloneOnceItIsGoneThoughALaterPartHasOne) {
+    // An equation begun and not ended reads on into the parts after it, which are read together with its
+    // part; the next has a list whose labelled items read with an error of their own, which stays within it.
+    // Once the equation's \begin is taken away, its part reads alone again, as a fresh reading reads it, and
+    // is not kept read together with the others for the error that is left.
+    const std::string book = long_book(false, false);
+    const std::string_view labelled = "\\begin{enumerate}\\item[(a)] x\\end{enumerate}";
+    const std::string_view begun = "\\begin{equation}";
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    parts.replace_text(Rope(book));
+    ASSERT_TRUE(parts.parse());
+    const Range first = parts.part_at(book.size() / 4).value();
+    const size_t list = first.end;
+    const size_t equation = book.rfind("Every", first.end);
+    ASSERT_LT(first.start, equation);
+    replace_and_parse(parts, Range::at(list), labelled);
+    replace_and_parse(parts, Range::at(equation), begun);
+    ASSERT_GT(parts.part_at(equation)->end, list);
+    replace_and_parse(parts, Range::sized(equation, begun.size()), "");
+
+    tamsi::highlighter::SyntaxHighlighter fresh("latex");
+    fresh.replace_text(parts.text());
+    ASSERT_TRUE(fresh.parse());
+    const Range all{0, parts.text().size()};
+    EXPECT_EQ(parts.part_at(equation), first);
+    EXPECT_EQ(parts.part_at(list + 1), fresh.part_at(list + 1));
+    EXPECT_TRUE(parts.has_syntax_errors());
+    EXPECT_EQ(named_pieces(parts, all), named_pieces(fresh, all));
+    EXPECT_EQ(fold_lines(parts), fold_lines(fresh));
+}
+
 }  // namespace
 }  // namespace quorbin::application
