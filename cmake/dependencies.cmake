@@ -17,6 +17,7 @@ pkg_check_modules(gumbo REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(harfbuzz REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(libzip REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(xcb REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(xcb_shm REQUIRED IMPORTED_TARGET xcb-shm)
 
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

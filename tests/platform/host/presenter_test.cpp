@@ -1,4 +1,5 @@
 #include "host_fixture.h"
+#include "os/system.h"
 #include "platform/host/desktop/presenter.h"
 #include "platform/paint/scene.h"
 
@@ -85,11 +86,41 @@ TEST(PresenterStore, IsKeptWhileItHoldsTheWindowWithLittleToSpare) {
     }
 }
 
+// A window's pixels shared with the server have the room of its screen while it is resized on it, unless it
+// would use too little of that; a window larger than its screen has room of its own size.
+TEST(PresenterSharedPixels, HaveTheRoomOfTheScreenUnlessTheWindowUsesTooLittleOfIt) {
+    const struct {
+        const char* name;
+        QSize window, screen, room;
+    } cases[] = {
+        {"a window on a larger screen", {1200, 800}, {1600, 1000}, {1600, 1000}},
+        {"a window that fills the screen", {1600, 1000}, {1600, 1000}, {1600, 1000}},
+        {"a window wider than the screen", {2000, 600}, {1600, 1000}, {2000, 1000}},
+        {"a small window", {400, 300}, {1600, 1000}, {400, 300}},
+        {"no screen", {640, 480}, {}, {640, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(desktop::room_for(c.window, c.screen), c.room);
+    }
+}
+
 // What a window shows after being made smaller and larger again within its store is what a window given that
-// size at once shows: nothing is left of a frame at another size, at its edges nor where a box stood.
-class PresenterWindowTest : public HostTest {
+// size at once shows: nothing is left of a frame at another size, at its edges nor where a box stood. On an
+// X server, the pixels are shared with it.
+class PresenterWindowTest : public HostTest, public testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override { start_host(); }
+    void SetUp() override {
+        if (on_x_server() && !os::environment_variable("DISPLAY"))
+            GTEST_SKIP() << "there is no X server";
+        if (on_x_server())
+            x_server_.emplace("QT_QPA_PLATFORM", "xcb");
+        start_host();
+    }
+
+    static bool on_x_server() { return std::string_view(GetParam()) == "xcb"; }
+
+    std::optional<ScopedVariable> x_server_;
 
     struct Shown {
         QWindow window;
@@ -131,9 +162,10 @@ protected:
     }
 };
 
-TEST_F(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
+TEST_P(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
     Shown resized({480, 360});
     present_at(resized, {480, 360});
+    EXPECT_EQ(resized.presenter.shares_pixels(), on_x_server());
     // Smaller and larger again within the store, then past it in width, and smaller than a quarter of it.
     for (const QSize size : {QSize(400, 300), QSize(300, 200), QSize(460, 340), QSize(520, 300),
                              QSize(200, 150), QSize(240, 180)}) {
@@ -146,6 +178,9 @@ TEST_F(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
         EXPECT_EQ(shown, expected);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, PresenterWindowTest, testing::Values("offscreen", "xcb"),
+                         [](const auto& platform) { return std::string(platform.param); });
 
 }  // namespace
 }  // namespace quorbin::test

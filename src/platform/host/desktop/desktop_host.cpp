@@ -186,8 +186,8 @@ Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name,
     // Pixels that the toolkit hands an X server in memory that both share may be painted over only once the
     // server has answered a round trip, which the main thread waits for, and a loaded machine keeps the
     // server waiting for a processor. Sent in the request, they are the server's once written; each window
-    // paces its frames by an answer that it does not wait for. Set before any thread of ours reads the
-    // environment.
+    // paces its frames by an answer that it does not wait for, and so may a window whose pixels the
+    // presenter itself shares with the server. Set before any thread of ours reads the environment.
     if (!os::environment_variable("QT_XCB_NO_MITSHM"))
         os::set_environment_variable("QT_XCB_NO_MITSHM", "1");
     // While Qt connects, which takes about as long; but Qt takes a launcher's start-up id out of the

@@ -3,6 +3,7 @@
 #include "platform/host/desktop/conversions.h"
 
 #include <QPainter>
+#include <QScreen>
 
 namespace quorbin::desktop {
 namespace {
@@ -52,7 +53,9 @@ bool store_fits(QSize store, QSize window) {
 }
 
 bool Presenter::present(const Scene& scene, const Scene& previous) {
-    const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
+    const Damage damage = fit_store(scene) ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
+    if (shared_)
+        return send(paint_shared(scene, damage));
     if (!flush(paint(scene, damage)))
         return false;
     if (!settles_)
@@ -72,24 +75,54 @@ void Presenter::settle(const Scene& scene) {
 
 bool Presenter::restore(const Scene& scene) {
     sent_.clear();
-    if (fit_store())
+    const bool anew = fit_store(scene);
+    if (shared_) {
+        if (anew)
+            paint_shared(scene, {scene.pixel_bounds()});
+        return send({scene.pixel_bounds()});
+    }
+    if (anew)
         paint(scene, {scene.pixel_bounds()});
     return flush(QRect({}, window_.size()));
 }
 
-bool Presenter::fit_store() {
+bool Presenter::fit_store(const Scene& scene) {
     const QSize window = window_.size();
-    if (window == shown_size_ && scale_ == window_.devicePixelRatio())
+    // The toolkit makes its window anew when it must change what the window's pixels are.
+    const bool same_window = !shared_ || shared_->window() == window_.winId();
+    if (window == shown_size_ && scale_ == window_.devicePixelRatio() && same_window)
         return false;
+    const bool rescaled = std::exchange(scale_, window_.devicePixelRatio()) != window_.devicePixelRatio();
+    shown_size_ = window;
+    if (const auto anew = fit_shared(scene, rescaled))
+        return *anew;
     // The toolkit makes a store anew at each size it is given: megabytes unmapped, and as many faulted in
     // again as the frame paints them, in each frame of a window being resized. One that holds the window is
     // kept, unless it has far more pixels than the window needs, and with it the pixels of the last frame.
-    const bool anew = scale_ != window_.devicePixelRatio() || !store_fits(store_.size(), window);
+    const bool anew = rescaled || !store_fits(store_.size(), window);
     if (anew)
         store_.resize(window);
-    scale_ = window_.devicePixelRatio();
-    shown_size_ = window;
     return anew;
+}
+
+std::optional<bool> Presenter::fit_shared(const Scene& scene, bool rescaled) {
+    if (!shares_)
+        return std::nullopt;
+    const QSize pixels(scene.pixel_bounds().width(), scene.pixel_bounds().height());
+    if (shared_ && shared_->window() == window_.winId() && store_fits(shared_->room(), pixels))
+        return rescaled;
+    // Made at the size of the screen, the room holds the window while it is resized on it.
+    QSize screen;
+    if (const QScreen* shown_on = window_.screen())
+        screen = shown_on->size() * shown_on->devicePixelRatio();
+    shared_.reset();
+    shared_ = SharedPixels::for_window(window_.winId(), room_for(pixels, screen));
+    shares_ = shared_ != nullptr;
+    return shares_ ? std::optional(true) : std::nullopt;
+}
+
+Hsla Presenter::backdrop() const {
+    return window_.format().hasAlpha() ? Hsla{} : colors::white;
 }
 
 QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
@@ -108,7 +141,7 @@ QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
     if (region.isEmpty())
         return region;
 
-    const Hsla backdrop = window_.format().hasAlpha() ? Hsla{} : colors::white;
+    const Hsla backdrop = this->backdrop();
     store_.beginPaint(region);
     QPaintDevice* device = store_.paintDevice();
     if (auto* image = dynamic_cast<QImage*>(device); image && is_our_format(*image)) {
@@ -125,6 +158,27 @@ QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
     }
     store_.endPaint();
     return region;
+}
+
+Damage Presenter::paint_shared(const Scene& scene, const Damage& damage) {
+    const PixelRect bounds = scene.pixel_bounds();
+    Damage painted;
+    for (const PixelRect rect : damage) {
+        if (const PixelRect inside = rect.intersect(bounds); !inside.is_empty())
+            painted.push_back(inside);
+    }
+    if (!painted.empty())
+        rasterizer_.paint(scene, shared_->pixels({bounds.width(), bounds.height()}), painted, backdrop());
+    return painted;
+}
+
+bool Presenter::send(const Damage& painted) {
+    if (!window_.isExposed() || painted.empty())
+        return false;
+    for (const PixelRect rect : painted)
+        shared_->send(rect);
+    shared_->flush();
+    return true;
 }
 
 bool Presenter::flush(const QRegion& region) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/host/desktop/shared_pixels.h"
 #include "platform/host/raster/rasterizer.h"
 
 #include <QBackingStore>
 
+#include <memory>
 #include <vector>
 
 namespace quorbin::desktop {
@@ -16,7 +18,10 @@ std::vector<QRegion> bands_of(const QRegion& region, qreal scale, qreal most_byt
 /// window, with not too many pixels to spare.
 bool store_fits(QSize store, QSize window);
 
-/// Keeps a window's pixels, and sends the server only those that change.
+/// Keeps a window's pixels, and sends the server only those that change. Where the X server can take them
+/// from memory shared with the program, they are kept there, and the caller has the server answer each frame
+/// before it presents the next (`x11::ask_for_answer`), so that no frame paints over pixels that the server
+/// may still be reading; elsewhere, they go through the toolkit's store.
 class Presenter {
 public:
     Presenter(QWindow& window, Rasterizer& rasterizer)
@@ -29,6 +34,8 @@ public:
 
     void draw_ahead(const Scene& scene) { rasterizer_.draw_ahead(scene); }
 
+    /// Whether the window's pixels are in memory shared with the server.
+    bool shares_pixels() const { return shared_ != nullptr; }
     /// Whether `settle` has work.
     bool unsettled() const { return !sent_.empty(); }
     /// Where pixels go to the server through memory that both share, the toolkit waits for the server to
@@ -45,18 +52,27 @@ public:
     }
 
 private:
-    /// Gives the store room for the window at its size. Returns whether the window's pixels must all be
-    /// painted again: its scale changed, or the store was made anew. A store kept at a new size holds the
-    /// last frame's pixels where they were.
-    bool fit_store();
+    /// Gives the store room for the window at the size of `scene`, which is the window's. Returns whether the
+    /// window's pixels must all be painted again: its scale changed, or the store was made anew. A store kept
+    /// at a new size holds the last frame's pixels where they were.
+    bool fit_store(const Scene& scene);
+    /// Returns whether the pixels are to be painted anew, or nullopt where they cannot be shared.
+    std::optional<bool> fit_shared(const Scene& scene, bool rescaled);
+    Hsla backdrop() const;
     /// Returns the area painted, in logical pixels.
     QRegion paint(const Scene& scene, const Damage& damage);
-    /// Returns whether the server was sent anything.
+    /// Returns the area painted, in device pixels.
+    Damage paint_shared(const Scene& scene, const Damage& damage);
+    /// Both return whether the server was sent anything.
     bool flush(const QRegion& region);
+    bool send(const Damage& painted);
 
     QWindow& window_;
     Rasterizer& rasterizer_;
     QBackingStore store_;
+    std::unique_ptr<SharedPixels> shared_;
+    /// Whether pixels may yet be shared with the server: none have been refused.
+    bool shares_ = true;
     qreal scale_ = 0;
     /// The window's size when it was last painted whole. The store may be larger.
     QSize shown_size_;

@@ -11,11 +11,6 @@
 namespace quorbin::desktop::x11 {
 namespace {
 
-xcb_connection_t* connection() {
-    auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return native ? native->connection() : nullptr;
-}
-
 template <typename Reply>
 auto owned(Reply* reply) {
     return std::unique_ptr<Reply, decltype(&std::free)>(reply, &std::free);
@@ -36,6 +31,11 @@ xcb_atom_t answer_type(xcb_connection_t* server) {
 }
 
 }  // namespace
+
+xcb_connection_t* connection() {
+    auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return native ? native->connection() : nullptr;
+}
 
 std::shared_ptr<void> connect() {
     const std::shared_ptr<xcb_connection_t> server(xcb_connect(nullptr, nullptr), xcb_disconnect);
@@ -119,6 +119,11 @@ bool ask_for_answer(std::uintptr_t window, std::uint32_t number) {
                    reinterpret_cast<const char*>(&message));
     xcb_flush(server);
     return true;
+}
+
+bool can_ask_for_answers() {
+    xcb_connection_t* server = connection();
+    return server && answer_type(server) != XCB_ATOM_NONE;
 }
 
 std::optional<std::uint32_t> answer(const void* event, std::uintptr_t window) {

@@ -4,8 +4,13 @@
 #include <memory>
 #include <optional>
 
+struct xcb_connection_t;
+
 /// The little that Qt does not tell or do. Under another window system these do nothing.
 namespace quorbin::desktop::x11 {
+
+/// Qt's own connection to the server. Null under another window system.
+xcb_connection_t* connection();
 
 /// A connection to the server that DISPLAY names, open while it is held. Null if there is no such server.
 std::shared_ptr<void> connect();
@@ -29,6 +34,9 @@ void sync();
 /// event that `answer` reads: the server has then put a frame's pixels on the screen. Returns whether it was
 /// asked: not under another window system.
 bool ask_for_answer(std::uintptr_t window, std::uint32_t number);
+
+/// Whether `ask_for_answer` can ask.
+bool can_ask_for_answers();
 
 /// The number asked for, if `event`, as a window is handed it, is the server's answer to `ask_for_answer`.
 std::optional<std::uint32_t> answer(const void* event, std::uintptr_t window);
