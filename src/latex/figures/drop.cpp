@@ -141,7 +141,7 @@ Places::Places(std::string_view text) : text_(text) {
             if (name == "document" && begin_document && !document_)
                 document_ = DocumentSpan{*begin_document, token.span.start};
             if (const auto closed = close_environment(open, name))
-                environments_.push_back({name, {closed->value, token.span.end}});
+                environments_.push_back({name, {closed->value, token.span.end}, token.span.start});
         } else if (token.kind == TokenKind::Sectioning) {
             spans_.push_back(heading_span(text, token));
         }
@@ -242,20 +242,41 @@ size_t Places::drop_at(size_t position) const {
     return clamped - block->start <= block->end - clamped ? block->start : block->end;
 }
 
+const Places::Environment* Places::ended_at(size_t position) const {
+    const size_t at = text_.find_first_not_of(" \t", position);
+    if (at == std::string_view::npos || byte_at(text_, at) != '\\')
+        return nullptr;
+    const auto environment = std::ranges::find(environments_, at, &Environment::end_at);
+    return environment == environments_.end() || environment->name == "document" ? nullptr : &*environment;
+}
+
+Edge Places::edge_at(size_t position) const {
+    const auto line = trim_start(first_line(slice_from(text_, position)));
+    return leading_control_word(line) == "item" ? Edge::ItemEnd : Edge::Block;
+}
+
 std::vector<Spot> Places::spots(size_t start, size_t end, bool offer_range) const {
     std::vector<Spot> spots;
-    const auto add = [&](Range range) {
+    const auto add = [&](Range range, Edge edge) {
         if (std::ranges::none_of(spots, [&](const Spot& spot) { return spot.range == range; }))
-            spots.push_back({range, is_in_multicols(range.start)});
+            spots.push_back({range, is_in_multicols(range.start), edge});
     };
     if (offer_range && takes({start, end}))
-        add({start, end});
-    if (const size_t dropped = drop_at(start); is_legal(dropped))
-        add(Range::at(dropped));
+        add({start, end}, Edge::Block);
+    if (const size_t dropped = drop_at(start); is_legal(dropped)) {
+        add(Range::at(dropped), edge_at(dropped));
+        // A float at the end of an environment may stand below it too, for a caller that cannot put one at
+        // the end of the environment's last paragraph, as on a proof's title line.
+        if (const Environment* ended = ended_at(dropped)) {
+            const size_t below = drop_at(ended->end_at);
+            if (below > dropped && is_legal(below) && takes(Range::at(below)))
+                add(Range::at(below), Edge::EnvironmentEnd);
+        }
+    }
     const size_t fallback = fallback_at(text_, document_);
     if (const size_t dropped = drop_at(fallback); is_legal(dropped))
-        add(Range::at(dropped));
-    add(Range::at(fallback));
+        add(Range::at(dropped), edge_at(dropped));
+    add(Range::at(fallback), edge_at(fallback));
     return spots;
 }
 

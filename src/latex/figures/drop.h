@@ -3,6 +3,7 @@
 #include "latex/scanner/environments.h"
 #include "support/range.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,22 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
+/// Which edge a spot stands at, for a caller whose caret cannot stand at every one.
+enum class Edge : std::uint8_t {
+    /// Of a paragraph or block, or the range asked for.
+    Block,
+    /// Below an environment, after the line of its `\end`.
+    EnvironmentEnd,
+    /// At the end of a list item, before the line of the next `\item`.
+    ItemEnd,
+};
+
 struct Spot {
     /// Empty at the spot, or what the float replaces.
     Range range;
     /// Whether it lies in a `multicols` environment, where a float spans the columns.
     bool multicols = false;
+    Edge edge = Edge::Block;
 
     bool operator==(const Spot&) const = default;
 };
@@ -44,7 +56,8 @@ public:
     explicit Places(std::string_view text);
 
     /// The spots for a float asked for at `start` to `end`, best first, never none. With `offer_range` the
-    /// range itself comes first, if a float may replace it.
+    /// range itself comes first, if a float may replace it. A spot at the end of an environment, before its
+    /// `\end`, is followed by the spot below the environment.
     std::vector<Spot> spots(size_t start, size_t end, bool offer_range) const;
     Spot spot(size_t start, size_t end, bool offer_range) const;
 
@@ -66,10 +79,15 @@ private:
         std::string_view name;
         /// From the backslash of its `\begin` to the end of its `\end`.
         Range range;
+        /// The backslash of its `\end`.
+        size_t end_at = 0;
     };
 
     bool is_in_body(Range range) const;
     bool is_legal(size_t position) const;
+    /// The environment, but the document, whose `\end` opens the line that starts at `position`.
+    const Environment* ended_at(size_t position) const;
+    Edge edge_at(size_t position) const;
 
     std::string_view text_;
     std::optional<DocumentSpan> document_;

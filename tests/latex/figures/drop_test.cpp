@@ -80,5 +80,33 @@ TEST(DropPlaces, OfferTheBestSpotsFirst) {
     EXPECT_FALSE(Places(columns).spot(after, after, false).multicols);
 }
 
+TEST(DropPlaces, OfferTheSpotBelowAnEnvironmentAndTellTheEndOfAnItem) {
+    // At the end of a proof the spot before its `\end` comes first, then the one below it.
+    auto [proof, in_proof] =
+        marked("\\begin{document}\nA.\n\n\\begin{proof}\nThe claim |follows.\n\\end{proof}\n"
+               "\\section{Next}\nMore.\n\\end{document}");
+    const auto at = [](const std::string& text, std::string_view what) { return Range::at(text.find(what)); };
+    EXPECT_EQ(Places(proof).spots(in_proof, in_proof, false),
+              (std::vector<Spot>{{at(proof, "\\end{proof}")},
+                                 {at(proof, "\\section"), false, Edge::EnvironmentEnd},
+                                 {at(proof, "A.")}}));
+    // Below a proof that ends the document, before the document's `\end`; none below the document itself.
+    auto [last, in_last] = marked("\\begin{document}\nA.\n\\begin{proof}\r\nIt holds|.\r\n\\end{proof}\r\n"
+                                  "\\end{document}\n");
+    EXPECT_EQ(Places(last).spots(in_last, in_last, false)[1],
+              (Spot{at(last, "\\end{document}"), false, Edge::EnvironmentEnd}));
+    auto [text, in_text] = marked("\\begin{document}\nA b|.\n\\end{document}");
+    EXPECT_EQ(Places(text).spots(in_text, in_text, false),
+              (std::vector<Spot>{{at(text, "\\end{document}")}, {at(text, "A b")}}));
+
+    // At the end of an item that is not the last, before the next `\item`, not before an `\itemsep`.
+    auto [list, in_item] = marked("\\begin{document}\n\\begin{enumerate}\n\\item One |two.\n  \\item Three.\n"
+                                  "\\end{enumerate}\n\\end{document}");
+    EXPECT_EQ(Places(list).spots(in_item, in_item, false),
+              (std::vector<Spot>{{Range::at(list.find("  \\item Three")), false, Edge::ItemEnd},
+                                 {at(list, "\\begin{enumerate}")}}));
+    EXPECT_EQ(Places("\\itemsep 2pt\n").spots(0, 0, false), (std::vector<Spot>{{Range::at(0)}}));
+}
+
 }  // namespace
 }  // namespace quorbin::latex::figures

@@ -16,35 +16,6 @@ using editor::SyncReason;
 using editor::VisualEditor;
 namespace commands = latex::rules::balance::commands;
 
-/// The start of the line below an environment's `\end` when `spot` stands at that line and a float may go
-/// there. Such a spot, as the end of a proof whose one paragraph stands on its title's line, is judged by
-/// that line or by the heading after it, which take no block, though a float may stand below the environment.
-std::optional<size_t> below_environment_end(std::string_view text, const latex::figures::Places& places,
-                                            Range spot) {
-    if (!spot.empty() || spot.start > text.size())
-        return std::nullopt;
-    const size_t at = text.find_first_not_of(" \t", spot.start);
-    if (at == std::string_view::npos || !text.substr(at).starts_with("\\end{"))
-        return std::nullopt;
-    const size_t line_feed = text.find('\n', at);
-    const size_t below = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
-    if (!places.takes(Range::at(below)))
-        return std::nullopt;
-    return below;
-}
-
-/// Whether `spot` stands before a list item's `\item`, where the caret cannot: selecting it lands after the
-/// label, and a float put in there would part the item's number from its text. The float goes at the spot
-/// itself, in the source, after the text of the item above.
-bool before_item_label(std::string_view text, const latex::figures::Places& places, Range spot,
-                       Range landed) {
-    if (!spot.empty() || landed.start <= spot.start || spot.start > text.size())
-        return false;
-    const size_t at = text.find_first_not_of(" \t", spot.start);
-    return at != std::string_view::npos && at < landed.start && text.substr(at).starts_with("\\item") &&
-           places.takes(spot);
-}
-
 }  // namespace
 
 ToolbarState toolbar_state(const VisualEditor& editor) {
@@ -90,19 +61,18 @@ std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
         editor.select(saved.anchor, saved.head, editor::CaretIntent::keep());
     };
     for (const auto& spot : places.spots(selection.start, selection.end, offer_selection)) {
-        editor.select(spot.range.start, spot.range.end, editor::CaretIntent::reset());
-        const Range landed = editor.selection();
-        if (before_item_label(text, places, spot.range, landed)) {
+        // The caret stands neither between an environment's `\end` and what follows it, where it shows the
+        // heading or block below, nor before an item's label, where it lands after the label, which would
+        // part the item's number from its text: the float goes into the source at the spot itself.
+        if (spot.edge != latex::figures::Edge::Block) {
             restore();
             return FloatPlace{spot.range, spot.multicols, true};
         }
+        editor.select(spot.range.start, spot.range.end, editor::CaretIntent::reset());
+        const Range landed = editor.selection();
         auto refused = commands::block_refusal(editor.projection, landed);
         if (!refused)
             return FloatPlace{landed, spot.multicols, false};
-        if (const auto below = below_environment_end(text, places, spot.range)) {
-            restore();
-            return FloatPlace{Range::at(*below), places.is_in_multicols(*below), true};
-        }
         refusal = std::move(refused);
     }
     restore();
