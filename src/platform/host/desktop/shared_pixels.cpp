@@ -4,6 +4,7 @@
 #include "platform/host/desktop/x11.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -22,10 +23,22 @@ auto owned(Reply* reply) {
     return std::unique_ptr<Reply, decltype(&std::free)>(reply, &std::free);
 }
 
+/// Whether the connection is a socket on this machine, the only kind that carries descriptors. A server
+/// reached over the network, as a display forwarded by a remote shell is, is not asked to map memory.
+bool is_local(xcb_connection_t* server) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(xcb_get_file_descriptor(server), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return false;
+    return address.ss_family == AF_UNIX;
+}
+
 /// Whether the server can map memory that the program hands it by a descriptor, asked once: the connection
 /// stays the same while the program runs.
 bool maps_descriptors(xcb_connection_t* server) {
     static const bool maps = [server] {
+        if (!is_local(server))
+            return false;
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(server, &xcb_shm_id);
         if (!extension || !extension->present)
             return false;
