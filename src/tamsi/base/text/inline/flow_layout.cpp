@@ -6,6 +6,8 @@
 #include "tamsi/base/text/inline/line_breaking.h"
 
 #include <algorithm>
+#include <limits>
+#include <mutex>
 
 namespace quorbin::tamsi::base::text {
 
@@ -89,7 +91,7 @@ public:
         std::vector<PositionedFragment> fragments;
         fragments.reserve(pending_.size());
         for (Pending& pending : pending_) {
-            place(pending, {x, top});
+            place(pending, {x, 0});
             x += pending.fragment.bounds.width();
             fragments.push_back(std::move(pending.fragment));
         }
@@ -253,11 +255,12 @@ InlineFlowLayout lay_out_whole(const FlowItems& items, std::optional<float> widt
     return layout;
 }
 
-/// The line of `before` that `line` of the changed flow is. Its fragments are shared where they stand in the
-/// same items at the same places, as in every item that the change moved whole.
-FlowLine moved(FlowLine line, std::ptrdiff_t growth, std::span<const size_t> starts_before,
+/// The line of `before` that `line` of the changed flow is, standing at `top`. Its fragments are shared where
+/// they stand in the same items at the same places, as in every item that the change moved whole.
+FlowLine moved(FlowLine line, float top, std::ptrdiff_t growth, std::span<const size_t> starts_before,
                std::span<const size_t> starts) {
     line.range = line.range.shifted(growth);
+    line.bounds.origin.y = top;
     const auto moved_whole = [&](const PositionedFragment& fragment) {
         return starts.size() == starts_before.size() &&
                static_cast<std::ptrdiff_t>(starts[fragment.item]) ==
@@ -319,6 +322,84 @@ void share_alike_lines(InlineFlowLayout& layout, const InlineFlowLayout& other) 
 /// Before the first line that a change can move, with room for the rule that moves a line end down with
 /// the word, the closing mark or the space after it.
 constexpr size_t reach_back = 64;
+
+/// Flows of fewer lines are laid out whole in less time than the search for one to take lines from.
+constexpr size_t lately_kept_lines = 64;
+constexpr size_t lately_kept_flows = 3;
+/// In bytes: shorter flows, and changes that leave less than this to lay out anew, look for none.
+constexpr size_t lately_sought_length = 4096;
+
+/// A layout of a flow that another flow can be made of by a change.
+struct Donor {
+    std::shared_ptr<const InlineFlowLayout> layout;
+    std::vector<size_t> item_starts;
+    /// None where the two flows are equal.
+    std::optional<FlowChange> change;
+};
+
+/// The long flows laid out lately, with their layouts, the one laid out last first. They outlive the flows'
+/// own caches by a few edits: that of a paragraph that an Enter cut in two is what a Backspace joins again.
+class LaidOutLately {
+public:
+    void keep(const std::shared_ptr<const MeasuredFlow>& flow,
+              std::shared_ptr<const InlineFlowLayout> layout) {
+        const std::lock_guard lock(mutex_);
+        auto found = std::ranges::find(flows_, flow, &Kept::flow);
+        if (found == flows_.end()) {
+            if (flows_.size() == lately_kept_flows)
+                flows_.pop_back();
+            found = flows_.insert(flows_.begin(), Kept{flow, {}});
+        } else {
+            std::rotate(flows_.begin(), found, found + 1);
+            found = flows_.begin();
+        }
+        std::erase_if(found->layouts,
+                      [&](const auto& each) { return each->width_limit == layout->width_limit; });
+        found->layouts.push_back(std::move(layout));
+    }
+
+    /// The layout at `width_limit` of the kept flow that `flow` is made of with the least text laid out
+    /// anew, if that is less than `below` and at most half of it.
+    std::optional<Donor> nearest(const MeasuredFlow& flow, std::optional<float> width_limit, size_t below) {
+        const std::lock_guard lock(mutex_);
+        if (flows_.empty())
+            return std::nullopt;
+        const size_t length = item_starts(flow).back();
+        if (length < lately_sought_length)
+            return std::nullopt;
+        std::optional<Donor> nearest;
+        size_t least = std::min(below, length / 2 + 1);
+        for (const Kept& kept : flows_) {
+            const auto layout = std::ranges::find(kept.layouts, width_limit, &InlineFlowLayout::width_limit);
+            if (layout == kept.layouts.end())
+                continue;
+            const std::optional<FlowChange> change = change_between(*kept.flow, flow);
+            if (!change && *kept.flow != flow)
+                continue;
+            const size_t anew = change ? change->new_end - change->start : 0;
+            if (anew < least) {
+                least = anew;
+                nearest = Donor{*layout, item_starts(*kept.flow), change};
+            }
+        }
+        return nearest;
+    }
+
+private:
+    struct Kept {
+        std::shared_ptr<const MeasuredFlow> flow;
+        std::vector<std::shared_ptr<const InlineFlowLayout>> layouts;
+    };
+
+    std::mutex mutex_;
+    std::vector<Kept> flows_;
+};
+
+/// Never destroyed, as the layouts it holds may be those of a frame that goes while the program exits.
+LaidOutLately& laid_out_lately() {
+    static auto* lately = new LaidOutLately();
+    return *lately;
+}
 
 }  // namespace
 
@@ -393,28 +474,22 @@ InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& 
         build(range);
     if (!found->resumed)
         return layout;
-    // Lines that stand where they stood are taken as they were; lines moved up or down are made again at
-    // their new height, as a fresh layout would place them.
-    const bool in_place = layout.size.height == old_lines[resumed_at].bounds.top();
-    for (size_t line = resumed_at; line < old_lines.size(); ++line) {
-        if (in_place)
-            add(moved(old_lines[line], growth, starts_before, starts));
-        else
-            build(old_lines[line].range.shifted(growth));
-    }
+    // The fragments stand in their lines, so a line moved up or down is the same line at its new top.
+    for (size_t line = resumed_at; line < old_lines.size(); ++line)
+        add(moved(old_lines[line], layout.size.height, growth, starts_before, starts));
     return layout;
 }
 
 void FlowLayoutCache::set_flow(MeasuredFlow flow) {
-    if (flow == flow_)
+    if (flow == *flow_)
         return;
-    const std::optional<FlowChange> change = change_between(flow_, flow);
+    const std::optional<FlowChange> change = change_between(*flow_, flow);
     if (change && !layouts_.empty())
-        before_ = Before{std::move(layouts_), item_starts(flow_), *change};
+        before_ = Before{std::move(layouts_), item_starts(*flow_), *change};
     else
         before_.reset();
     layouts_.clear();
-    flow_ = std::move(flow);
+    flow_ = std::make_shared<const MeasuredFlow>(std::move(flow));
 }
 
 std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::layout(std::optional<float> width_limit) {
@@ -431,7 +506,7 @@ FlowLayoutCache::layout(std::optional<float> width_limit,
     }
     if (layouts_.size() == most_cached_layouts)
         layouts_.erase(layouts_.begin());
-    MeasuredFlow flow = flow_;
+    MeasuredFlow flow = *flow_;
     if (width_limit)
         fit(flow, std::max(*width_limit, 0.0F));
     InlineFlowLayout laid = lay_out(std::move(flow), width_limit);
@@ -441,17 +516,31 @@ FlowLayoutCache::layout(std::optional<float> width_limit,
         if (kept->width_limit.has_value() != width_limit.has_value())
             share_alike_lines(laid, *kept);
     }
-    return layouts_.emplace_back(std::make_shared<InlineFlowLayout>(std::move(laid)));
+    const auto& made = layouts_.emplace_back(std::make_shared<InlineFlowLayout>(std::move(laid)));
+    if (made->lines.size() >= lately_kept_lines)
+        laid_out_lately().keep(flow_, made);
+    return made;
 }
 
 InlineFlowLayout FlowLayoutCache::lay_out(MeasuredFlow flow, std::optional<float> width_limit) {
-    if (before_) {
-        const auto found = std::ranges::find(before_->layouts, width_limit, &InlineFlowLayout::width_limit);
-        if (found != before_->layouts.end()) {
-            const std::shared_ptr<const InlineFlowLayout> before = std::move(*found);
-            before_->layouts.erase(found);
-            return layout_changed_flow(std::move(flow), *before, before_->item_starts, before_->change);
+    auto before = before_ ? std::ranges::find(before_->layouts, width_limit, &InlineFlowLayout::width_limit)
+                          : std::vector<std::shared_ptr<const InlineFlowLayout>>::iterator();
+    const bool has_before = before_ && before != before_->layouts.end();
+    // A change that reaches far, as a "$" that makes the rest of a paragraph formulas, may be smaller from
+    // a flow laid out lately: the one before the "$", once a Backspace takes it back.
+    const size_t anew =
+        has_before ? before_->change.new_end - before_->change.start : std::numeric_limits<size_t>::max();
+    if (anew >= lately_sought_length) {
+        if (const std::optional<Donor> donor = laid_out_lately().nearest(*flow_, width_limit, anew)) {
+            if (!donor->change)
+                return *donor->layout;
+            return layout_changed_flow(std::move(flow), *donor->layout, donor->item_starts, *donor->change);
         }
+    }
+    if (has_before) {
+        const std::shared_ptr<const InlineFlowLayout> layout = std::move(*before);
+        before_->layouts.erase(before);
+        return layout_changed_flow(std::move(flow), *layout, before_->item_starts, before_->change);
     }
     return layout_measured_flow(std::move(flow), width_limit);
 }

@@ -7,7 +7,8 @@
 
 #include <span>
 
-// Positions count from the top left corner of the flow, with every line aligned left.
+// Positions count from the top left corner of the flow, with every line aligned left; those of a line's
+// fragments from the top of their line, so that a line moved up or down keeps them.
 
 namespace quorbin::tamsi::base::text {
 
@@ -62,13 +63,15 @@ InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& 
                                      std::span<const size_t> starts_before, const FlowChange& change);
 
 /// The layouts of one flow at the last few widths. Where one at a width has a line as the one without a width
-/// has it, the two share its fragments.
+/// has it, the two share its fragments. A long flow laid out for the first time takes the lines it shares
+/// with one of the long flows laid out lately: the two paragraphs that an Enter makes of one, and the one
+/// that a Backspace makes of two, are laid out about the edit alone.
 class FlowLayoutCache {
 public:
     /// Drops the layouts unless `flow` equals the last one.
     void set_flow(MeasuredFlow flow);
     /// The last one set.
-    const MeasuredFlow& flow() const { return flow_; }
+    const MeasuredFlow& flow() const { return *flow_; }
     std::shared_ptr<const InlineFlowLayout> layout(std::optional<float> width_limit);
     /// As above, where `fit` gives the sizes of the flow's objects in lines of the width, when those differ
     /// from their natural ones. It is called only when no layout of that width is kept.
@@ -86,7 +89,8 @@ private:
 
     InlineFlowLayout lay_out(MeasuredFlow flow, std::optional<float> width_limit);
 
-    MeasuredFlow flow_;
+    /// Shared with the long flows laid out lately, which a new flow may take lines from.
+    std::shared_ptr<const MeasuredFlow> flow_ = std::make_shared<const MeasuredFlow>();
     /// The one used last is at the end.
     std::vector<std::shared_ptr<const InlineFlowLayout>> layouts_;
     std::optional<Before> before_;

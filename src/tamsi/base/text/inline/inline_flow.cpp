@@ -271,14 +271,15 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
     paint_items_.clear();
 
     for (const FlowLine& line : layout_->lines) {
-        const Point origin =
-            bounds.origin +
-            Point{align_offset(context.text_style().text_align, bounds.width(), line.bounds.width()), 0};
+        // Where the line's fragments are placed from: the top of the line, as it is aligned.
+        const Point origin = bounds.origin + Point{align_offset(context.text_style().text_align,
+                                                                bounds.width(), line.bounds.width()),
+                                                   line.bounds.top()};
         const Bounds full_line{bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
         if (sink)
             sink->begin_line(full_line);
         if (sink && line.range.empty()) {
-            Bounds empty = line.bounds + origin;
+            Bounds empty{origin + Point{line.bounds.left(), 0}, line.bounds.size};
             // The caret of an empty first line stands after the room left free there, not over the heading.
             if (&line == &layout_->lines.front() && line.direction != bidi::Direction::RightToLeft) {
                 const float indent = std::min(flow_.first_line_indent, empty.width());

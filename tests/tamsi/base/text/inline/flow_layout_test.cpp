@@ -574,6 +574,76 @@ TEST(FlowLayoutCache, ShapesOnlyTheEditedLineWhereTheBreaksStay) {
     EXPECT_EQ(described(*after), described(layout_measured_flow(flow, 300)));
 }
 
+// The two paragraphs that an Enter cuts one into are flows that no cache has laid out, and so is the one that
+// a Backspace joins again: each takes the lines it shares with the long flow laid out before it, shaping only
+// those about the cut, and lays out as a fresh layout would.
+TEST(FlowLayoutCache, AParagraphCutInTwoOrJoinedAgainTakesTheLinesOfTheOneLaidOutBefore) {
+    std::vector<MeasureItem> items;
+    for (int run = 0; run < 120; ++run) {
+        items.emplace_back(MeasuredText{fmt::format("each word here is a word {} that wraps ", run)});
+        items.emplace_back(MeasuredObject{{40 + static_cast<float>(run % 7 * 20), 12}, 10});
+    }
+    const auto text_of = [&](size_t item) { return std::get<MeasuredText>(items[item]).text.str(); };
+    const size_t cut = 120;
+    const std::string cut_text = text_of(cut);
+    std::vector<MeasureItem> first(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(cut));
+    first.emplace_back(MeasuredText{cut_text.substr(0, 10)});
+    std::vector<MeasureItem> second{MeasuredText{cut_text.substr(10)}};
+    second.insert(second.end(), items.begin() + static_cast<std::ptrdiff_t>(cut) + 1, items.end());
+    std::vector<MeasureItem> typed = items;
+    typed[cut] = MeasuredText{cut_text.substr(0, 10) + "x" + cut_text.substr(10)};
+
+    const auto laid_out = [](const MeasuredFlow& flow) {
+        FlowLayoutCache cache;
+        cache.set_flow(flow);
+        const size_t shaped = text_system().lines_shaped();
+        const auto layout = cache.layout(300);
+        return std::pair(layout, text_system().lines_shaped() - shaped);
+    };
+    const MeasuredFlow whole = flow_of(items);
+    const auto [before, all_shaped] = laid_out(whole);
+    ASSERT_GT(before->lines.size(), 100);
+    const struct {
+        const char* what;
+        MeasuredFlow flow;
+    } cases[] = {
+        {"the first half", flow_of(first)},
+        {"the second half", flow_of(second)},
+        {"joined again", whole},
+        {"joined with a letter typed at the cut", flow_of(typed)},
+    };
+    for (const auto& each : cases) {
+        const auto [layout, shaped] = laid_out(each.flow);
+        EXPECT_EQ(described(*layout), described(layout_measured_flow(each.flow, 300))) << each.what;
+        EXPECT_LE(shaped, 6) << each.what << ", of " << all_shaped;
+    }
+    // A "$" that makes the rest of the paragraph formulas, and the Backspace that takes it back: the
+    // paragraph laid out before the "$" is taken again.
+    std::vector<MeasureItem> flipped = items;
+    for (size_t item = cut; item < flipped.size(); item += 2) {
+        const size_t size = text_of(item).size();
+        flipped[item] = MeasuredText{text_of(item), HighlightRuns{{{0, size}, {.font_family = "monospace"}}}};
+    }
+    FlowLayoutCache cache;
+    for (const MeasuredFlow& each : {whole, flow_of(flipped)}) {
+        cache.set_flow(each);
+        cache.layout(300);
+    }
+    cache.set_flow(whole);
+    const size_t shaped_until = text_system().lines_shaped();
+    EXPECT_EQ(described(*cache.layout(300)), described(*before));
+    EXPECT_EQ(text_system().lines_shaped(), shaped_until);
+
+    // Nothing to take from a flow of other words.
+    std::vector<MeasureItem> other = items;
+    for (size_t item = 0; item < other.size(); item += 2)
+        other[item] = MeasuredText{"other words " + text_of(item)};
+    const MeasuredFlow unlike = flow_of(other);
+    const auto [layout, shaped] = laid_out(unlike);
+    EXPECT_EQ(described(*layout), described(layout_measured_flow(unlike, 300)));
+    EXPECT_GT(shaped, 100);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::text
 
