@@ -430,13 +430,15 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
     }
 }
 
-// A part that reads with an error alone, as a key that holds a formula or a group not yet closed, may
-// change how all after it reads: the rest is read from it, not the whole book, and the parts before stand.
+// A part that reads with an error alone, as a key that holds a group not yet closed, may change how all after
+// it reads: the rest is read from it, not the whole book, and the parts before stand. A key whose name holds
+// a formula reads alone, as TeX reads it, and the book is read in parts.
 TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo) {
     std::string book;
     for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
         book = latex::testing::book_shape(chapters);
-    for (const std::string_view inserted : {"so $x$ ", "{so ", "so $x "}) {
+    const std::pair<std::string_view, bool> cases[] = {{"so $x$ ", false}, {"{so ", true}, {"so $x ", false}};
+    for (const auto& [inserted, broken] : cases) {
         std::string text = book;
         latex::spelling::ProseReader reader;
         FormulaFinder finder;
@@ -446,11 +448,16 @@ TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo
         text.insert(label, inserted);
         ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
         ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
-        EXPECT_GT(reader.last_read(), text.size() / 8) << inserted;
-        EXPECT_LT(reader.last_read(), text.size() / 2) << inserted;
-        EXPECT_GT(finder.last_read(), text.size() / 8) << inserted;
-        EXPECT_LT(finder.last_read(), text.size() / 2) << inserted;
-        EXPECT_TRUE(finder.last_read_whole()) << inserted;
+        if (broken) {
+            EXPECT_GT(reader.last_read(), text.size() / 8) << inserted;
+            EXPECT_LT(reader.last_read(), text.size() / 2) << inserted;
+            EXPECT_GT(finder.last_read(), text.size() / 8) << inserted;
+            EXPECT_LT(finder.last_read(), text.size() / 2) << inserted;
+        } else {
+            EXPECT_LT(reader.last_read(), text.size() / 8) << inserted;
+            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
+        }
+        EXPECT_EQ(finder.last_read_whole(), broken) << inserted;
         // Mended, the text is read in parts again.
         text.erase(label, inserted.size());
         ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;

@@ -374,13 +374,76 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
     }
 }
 
+/// The grammar reads the name of a label, in `\label` and in the references to one, as a run of bytes without
+/// blanks, dollars, underscores, carets, tildes, parentheses, brackets, equals signs or ampersands, where TeX
+/// takes any of them: `\label{eq_energy}` or `\label{cor:so $x$ 1482}` ends the name early, reads the rest
+/// as prose or a formula and its brace as closing nothing, and what holds the label reads with an error. Such
+/// a byte of a name that closes on its line reads as a letter, so that the grammar reads the name whole. A
+/// name that holds a group, a command, a comment or a parameter stays as it is: TeX does not read it as
+/// written either.
+void disguise_label_names(std::string_view text, std::optional<std::string>& copy) {
+    static constexpr auto commands = std::to_array<std::string_view>(
+        {"Cpageref",  "Cpagerefrange", "Cref",          "Crefrange",  "Vref",        "autopageref",
+         "autoref",   "cpageref",      "cpagerefrange", "cref",       "crefrange",   "eqref",
+         "label",     "labelcpageref", "labelcref",     "lcnamecref", "lcnamecrefs", "nameCref",
+         "nameCrefs", "namecref",      "namecrefs",     "pageref",    "ref",         "vref"});
+    static_assert(std::ranges::is_sorted(commands));
+    static constexpr std::string_view unread = " \t$()=&_^~[]";
+    if (!text.contains("ref") && !text.contains("\\label"))
+        return;
+    // The name, from its brace, if it closes on its line and holds only bytes that TeX takes as they stand.
+    const auto name_at = [&](size_t open) -> std::optional<Range> {
+        if (open >= text.size() || text[open] != '{')
+            return std::nullopt;
+        const size_t close = text.find_first_of("}{\\%#\r\n", open + 1);
+        if (close == std::string_view::npos || text[close] != '}')
+            return std::nullopt;
+        return Range{open + 1, close};
+    };
+    size_t at = 0;
+    while ((at = text.find_first_of("\\%", at)) != std::string_view::npos) {
+        if (text[at] == '%') {
+            at = text.find_first_of("\r\n", at);
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < text.size() && ascii::is_alpha(text[end]))
+            ++end;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        at = name.empty() ? end + 1 : end;
+        if (!std::ranges::binary_search(commands, name))
+            continue;
+        if (end < text.size() && text[end] == '*')
+            ++end;
+        // A range names two labels.
+        for (int argument = 0; argument < (name.ends_with("range") ? 2 : 1); ++argument) {
+            const std::optional<Range> label = name_at(end);
+            if (!label)
+                break;
+            // The blanks around the name are the grammar's to pass over.
+            const Range name_bytes = range_in(text, trim(slice(text, *label), " \t"));
+            for (size_t i = name_bytes.start; i < name_bytes.end; ++i) {
+                if (!unread.contains(text[i]))
+                    continue;
+                if (!copy)
+                    copy.emplace(text);
+                (*copy)[i] = 'x';
+            }
+            end = label->end + 1;
+        }
+        at = end;
+    }
+}
+
 /// `text` as the grammar can read it, if it must be changed for that: the same length, and the same bytes
 /// but for a misspelled command name here and there, an environment's default argument blanked and the
-/// special characters of a verbatim argument written as letters and full stops.
+/// special characters of a verbatim argument and of a label's name written as letters and full stops.
 std::optional<std::string> disguised(std::string_view text) {
     auto copy = with_empty_links_disguised(text);
     disguise_unpaired_definitions(text, copy);
     disguise_verbatim_arguments(text, copy);
+    // A verbatim argument, written as letters already, holds no label. Only bytes passed over are written.
+    disguise_label_names(copy ? std::string_view(*copy) : text, copy);
     return copy;
 }
 

@@ -35,6 +35,13 @@ std::string captures(std::string_view query_source, std::string_view text) {
     return found;
 }
 
+/// The bytes that a fresh reading of `text` reads, written as the grammar can read them.
+std::string bytes_read(std::string_view text) {
+    std::optional<Parsed> fresh;
+    EXPECT_TRUE(parse(text, fresh));
+    return fresh ? fresh->bytes : std::string();
+}
+
 TEST(LatexQueries, HighlightAndFold) {
     EXPECT_EQ(
         captures(highlight_query(), "\\section{A}\\label{b} $c$ \\cite{d} \\e \\begin{f}\\end{f} % g"),
@@ -70,6 +77,29 @@ TEST(LatexParse, ReadsVerbatimArgumentsAsTheyStand) {
     };
     for (const auto& [text, formulas] : cases)
         EXPECT_EQ(captures("(inline_formula) @f", text), formulas) << text;
+}
+
+// A label's name reads whole, as TeX reads it, though it holds bytes that the grammar takes for prose, a
+// formula or a script: the text around it reads without an error, its formulas still formulas. A name that
+// holds a group or a command, or that does not close on its line, is left as it stands.
+TEST(LatexParse, ReadsLabelNamesWhole) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"A \\label{eq_energy} $x$.", "l<eq_energy> f<$x$> "},
+        {"A \\label{cor:so $x$ 1482} b $y$.", "l<cor:so $x$ 1482> f<$y$> "},
+        {"By \\ref{a_b} and \\eqref{eq:$a$ (1)} $y$.", "l<a_b> l<eq:$a$ (1)> f<$y$> "},
+        {"By \\cref{a,b_c} and \\Cref*{x^2}.", "l<a> l<b_c> l<x^2> "},
+        {"From \\crefrange{a b}{c=d} on.", "l<a b> l<c=d> "},
+        {"\\label{ eq:1 } and \\ref{ eq 1 }", "l<eq:1> l<eq 1> "},
+        {"\\begin{align}u &= v \\label{eq:u v} \\\\ w\\end{align}", "l<eq:u v> "},
+        {"\\verb|\\label{a b}| and \\label{c}", "l<c> "},
+        {"% \\label{a b}\n\\label{c}", "l<c> "},
+    };
+    for (const auto& [text, found] : cases) {
+        EXPECT_FALSE(parse(text)->root().has_error()) << text;
+        EXPECT_EQ(captures("(label) @l (inline_formula) @f", text), found) << text;
+    }
+    for (const std::string_view text : {"\\label{a{b} c}", "\\label{a \\x b}", "\\label{a\nb c}"})
+        EXPECT_TRUE(parse(text)->root().has_error()) << text;
 }
 
 // A definition whose body begins an environment and does not end it, as a book's `\be` for
@@ -376,7 +406,7 @@ TEST(LatexParse, KeysAmongBlanksReadAsAFreshReading) {
             ASSERT_TRUE(again && last) << step;
             const auto fresh = parse(text);
             ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
-            ASSERT_EQ(last->bytes, text);
+            ASSERT_EQ(last->bytes, bytes_read(text));
             expect_kept(before, before_text, *again, *last, step);
             if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
                 text = undo[undo.size() / 2];
@@ -448,7 +478,7 @@ TEST(LatexParse, KeysInALongParagraphReadAsAFreshReading) {
             ASSERT_TRUE(again && last) << step;
             const auto fresh = parse(text);
             ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
-            ASSERT_EQ(last->bytes, text);
+            ASSERT_EQ(last->bytes, bytes_read(text));
             expect_kept(before, before_text, *again, *last, step);
             // A broken text is mended now and then, so that most keys fall in a text without errors.
             if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
@@ -616,7 +646,7 @@ TEST(LatexParse, WordsResizedAmongErrorsReadAsAFreshReading) {
                 ASSERT_EQ(shape(again->root()), shape(parse(text)->root()))
                     << "chunk " << chunk << ", step " << step << ":\n"
                     << text;
-                ASSERT_EQ(last->bytes, text);
+                ASSERT_EQ(last->bytes, bytes_read(text));
             }
         }
     }
