@@ -33,12 +33,19 @@ struct ChunkTrees {
     struct Piece {
         Range range;
         syntax::Tree tree;
+        /// It was read from its bytes as they stand, with nothing written otherwise for the grammar: a
+        /// piece that an edit changes is then read again from this tree.
+        bool as_written = false;
     };
     /// Of a long paragraph read in pieces: the text that they were read from, and the pieces in order.
     std::string pieces_text;
     std::vector<Piece> pieces;
     /// The last reading was that of the pieces, not one of the whole text.
     bool read_in_pieces = false;
+    /// How many readings in pieces followed the last whole one, whose trees `readings` keeps for a while:
+    /// a dollar typed in a long paragraph leaves a formula open to its end, which is read whole, and the
+    /// Backspace that takes it back is read in pieces again.
+    std::size_t pieces_since_whole = 0;
     std::shared_ptr<project::LastBuild> last;
     /// How many blocks of the body the last view took from the one before, and how many it built.
     struct Blocks {
@@ -65,11 +72,11 @@ struct ChunkTrees {
 /// Backspace joins them again, and each of them reads again only the pieces about the edit.
 class PiecePool {
 public:
-    /// The tree of a piece of these bytes, its nodes moved to stand at `start`, which lies at `point` of
-    /// the text; none if no reading holds one.
-    std::optional<syntax::Tree> take(std::string_view bytes, std::size_t start, TextPoint point);
-    /// Keeps the tree of the piece `bytes` standing at `start`, at `point`.
-    void keep(std::string_view bytes, const syntax::Tree& tree, std::size_t start, TextPoint point);
+    /// The piece of these bytes, its nodes moved to stand at `start`, which lies at `point` of the text;
+    /// none if no reading holds one.
+    std::optional<ChunkTrees::Piece> take(std::string_view bytes, std::size_t start, TextPoint point);
+    /// Keeps the piece of `bytes`, which lies at `point` of its text.
+    void keep(std::string_view bytes, const ChunkTrees::Piece& piece, TextPoint point);
     /// Notes a reading of a text of `bytes`, whose pieces it is to keep.
     void reading(std::size_t bytes) { longest_ = std::max(longest_, bytes); }
     /// Lets go of the pieces least lately taken or kept past twice the bytes of the longest text read since
@@ -82,6 +89,7 @@ public:
 private:
     struct Entry {
         syntax::Tree tree;
+        bool as_written = false;
         std::size_t start = 0;
         TextPoint point;
         std::uint64_t used = 0;

@@ -706,23 +706,41 @@ std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& b
     return parser().parse(copy ? *copy : text, nullptr, budget);
 }
 
-std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Budget& budget) {
+bool reads_as_written(std::string_view text) {
+    return !disguised(text);
+}
+
+std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Tree* old,
+                                       const syntax::Budget& budget) {
     // What `parse` writes otherwise it writes in place, so the piece alone is written so within the text.
     std::string copy;
     if (const auto piece = disguised(text.substr(span.start, span.size()))) {
         copy.assign(text);
         copy.replace(span.start, span.size(), *piece);
         text = copy;
+        // The old tree's bytes were the text's own, and the edit says nothing of those written otherwise.
+        old = nullptr;
     }
     syntax::Parser& reader = parser();
     const syntax::Span spans[] = {{span, point_at(text, span.start), point_at(text, span.end)}};
     if (!reader.restrict_to(spans))
         return std::nullopt;
-    auto tree = reader.parse(text, nullptr, budget);
+    auto tree = reader.parse(text, old, budget);
     // The parser is the thread's own, and the next reading reads its text whole.
     const bool whole = reader.restrict_to({});
     VERIFY(whole && "a parser reads its text whole again");
     return tree;
+}
+
+std::optional<syntax::Tree> parse_span_again(std::string_view text, Range span, const syntax::Tree& last,
+                                             std::string_view last_text, const syntax::Edit& edit,
+                                             const syntax::Budget& budget) {
+    auto edited = last.clone();
+    edited.edit(edit);
+    const syntax::Node root = last.root();
+    if (only_resizes_a_word(root, last_text, text, edit) || only_resizes_blanks(root, last_text, text, edit))
+        return edited;
+    return parse_span(text, span, &edited, budget);
 }
 
 syntax::Edit edit_between(std::string_view before, std::string_view after) {

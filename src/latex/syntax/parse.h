@@ -53,8 +53,23 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
 
 /// The syntax tree of `span` of `text`, as `parse` reads those bytes alone, its nodes standing where they
 /// stand in `text`: a long text cut where nothing is open reads as the trees of its pieces, each read again
-/// only when the piece changes. Nothing if `budget` runs out.
-std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Budget& budget = {});
+/// only when the piece changes. With `old`, the tree of an earlier reading of the span, edited to this text,
+/// only what lies about the edit is parsed again; `old` must have been read from the bytes as they stood,
+/// and is not read from where this span's bytes are not (`reads_as_written`). Nothing if `budget` runs out.
+std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Tree* old = nullptr,
+                                       const syntax::Budget& budget = {});
+
+/// The tree of `span` of `text`, as `parse_span` gives it, read again from `last`, the tree of the span of
+/// `last_text` that `edit` made `text` of, read from its bytes as they stood: a word lengthened or shortened,
+/// or the blanks between two tokens, give `last` edited, as for a whole text, and any other edit reads again
+/// only what lies about it. Nothing if `budget` runs out.
+std::optional<syntax::Tree> parse_span_again(std::string_view text, Range span, const syntax::Tree& last,
+                                             std::string_view last_text, const syntax::Edit& edit,
+                                             const syntax::Budget& budget = {});
+
+/// Whether `parse` reads `text` from its bytes as they stand, with nothing written otherwise for the grammar,
+/// as a verbatim argument.
+bool reads_as_written(std::string_view text);
 
 /// The one replacement that turns `before` into `after`: the bytes between what they share at their ends.
 syntax::Edit edit_between(std::string_view before, std::string_view after);

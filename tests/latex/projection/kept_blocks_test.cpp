@@ -2,6 +2,7 @@
 #include "latex/projection/declared.h"
 #include "latex/projection/project/project.h"
 #include "latex/projection/projection.h"
+#include "latex/syntax/parse.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -1095,6 +1096,56 @@ TEST(KeptBlocks, AParagraphIsCutOnlyWhereNothingIsOpen) {
         EXPECT_FALSE(cut_inside(written)) << written;
     // Where nothing is open, a piece may end there.
     EXPECT_TRUE(cut_inside("Plain words|\nand more\n"));
+}
+
+// A paragraph edited is cut again only about the edit, and where the text after the edit reads on as it did:
+// its cuts are those of the whole text, for edits that open or close something, start or join lines, take a
+// cut's line apart or write before it, and for edits at its ends.
+TEST(KeptBlocks, AParagraphCutAgainAboutAnEditIsCutAsTheWholeIs) {
+    constexpr std::string_view words[] = {
+        "the",     "bounded",       "weakly",       "limit",           "norm",
+        "$x_1$",   "\\emph{dense}", "% a remark\n", "\\cite[p.~2]{k}", "since",
+        "follows", "regular",       "\\\\",         "metric",          "finite",
+    };
+    constexpr std::string_view typed[] = {
+        "{", "}", "$",  "$$",   "\\[", "\\]", "\\begin{x}", "\\end{x}",        "\\cite[see",
+        "]", "%", "\n", "\r\n", "a",   " ",   "[",          "word\nand more\n"};
+    for (const auto feed : {std::string_view("\n"), std::string_view("\r\n")}) {
+        std::mt19937 random(feed.size() == 1 ? 6701 : 6702);
+        std::string text = paragraph_of(words, 700, 4, 9, feed, random);
+        auto cuts = project::piece_cuts(text);
+        ASSERT_GT(cuts.size(), 8U);
+        // How many keys left cuts past the edit, where the last text's are taken.
+        std::size_t cut_past = 0;
+        std::string undone;
+        for (int key = 0; key < 400; ++key) {
+            const std::string before = text;
+            if (key % 2 == 1) {
+                // Most edits are taken back, so that the text does not fill with what they left open.
+                if (random() % 4 != 0)
+                    text = undone;
+            } else {
+                // Mostly about a cut, where one line's end or the next one's start decides it.
+                std::size_t at = random() % (text.size() + 1);
+                if (key % 4 == 0 && !cuts.empty())
+                    at = cuts[random() % cuts.size()] - 1 + random() % 3;
+                if (key % 18 == 0)
+                    at = key % 36 == 0 ? 0 : text.size();
+                if (random() % 3 == 0 && at < text.size())
+                    text.erase(at, std::min<std::size_t>(text.size() - at, 1 + random() % 40));
+                else
+                    text.insert(at, typed[random() % std::size(typed)]);
+                undone = before;
+            }
+            const auto edit = latex::edit_between(before, text);
+            const auto again = project::piece_cuts(text, cuts, edit);
+            const auto whole = project::piece_cuts(text);
+            ASSERT_EQ(again, whole) << "key " << key << " at " << edit.start;
+            cut_past += !whole.empty() && whole.back() > edit.new_end;
+            cuts = again;
+        }
+        EXPECT_GT(cut_past, 40U);
+    }
 }
 
 // A paragraph or a proof that holds formulas set between its lines, begun inside a line or on one of their

@@ -11,6 +11,7 @@
 #include "syntax/cursor.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quorbin::latex::projection::project {
 
@@ -490,13 +491,9 @@ bool ends_piece(std::string_view line) {
 /// Pieces are this long at least, however the lines fall.
 constexpr std::size_t least_piece_size = 256;
 
-}  // namespace
-
-std::vector<std::size_t> piece_cuts(std::string_view text) {
-    std::vector<std::size_t> cuts;
-    if (text.size() < pieces_from) {
-        return cuts;
-    }
+/// Hands each place at which `text` may be cut after `from` to `cut`, until it answers not to go on.
+/// Nothing is open at `from`, which starts a piece: a place so cut depends on the text after it alone.
+void scan_cuts(std::string_view text, std::size_t from, FunctionRef<bool(std::size_t)> cut) {
     DollarState dollars;
     // What else a line can leave open: environments, `\[` and `\(` formulas, a `$$` display, and the
     // options of a command, as `\cite[see` read on to the `]` on a later line.
@@ -504,11 +501,11 @@ std::vector<std::size_t> piece_cuts(std::string_view text) {
     std::size_t formulas = 0;
     bool display = false;
     bool options = false;
-    std::size_t piece_start = 0;
-    for (std::size_t start = 0; start < text.size();) {
+    std::size_t piece_start = from;
+    for (std::size_t start = from; start < text.size();) {
         const auto feed = text.find('\n', start);
         if (feed == std::string_view::npos) {
-            break;
+            return;
         }
         const auto line = text.substr(0, feed);
         bool comment = false;
@@ -554,29 +551,93 @@ std::vector<std::size_t> piece_cuts(std::string_view text) {
         if (first == std::string_view::npos || text[first] == '{' || text[first] == '[') {
             continue;
         }
-        cuts.push_back(start);
+        if (!cut(start)) {
+            return;
+        }
         piece_start = start;
     }
+}
+
+}  // namespace
+
+std::vector<std::size_t> piece_cuts(std::string_view text) {
+    std::vector<std::size_t> cuts;
+    if (text.size() >= pieces_from) {
+        scan_cuts(text, 0, [&](std::size_t at) {
+            cuts.push_back(at);
+            return true;
+        });
+    }
+    return cuts;
+}
+
+std::vector<std::size_t> piece_cuts(std::string_view text, std::span<const std::size_t> last,
+                                    const syntax::Edit& edit) {
+    std::vector<std::size_t> cuts;
+    if (text.size() < pieces_from) {
+        return cuts;
+    }
+    // A cut is made of the lines of its piece and the blanks that start the next: where they all lie before
+    // the edit, it stands where it stood.
+    for (const auto at : last) {
+        const auto first = text.find_first_not_of(" \t", at);
+        if (first == std::string_view::npos || first >= edit.start) {
+            break;
+        }
+        cuts.push_back(at);
+    }
+    const auto from = cuts.empty() ? 0 : cuts.back();
+    scan_cuts(text, from, [&](std::size_t at) {
+        cuts.push_back(at);
+        if (at < edit.new_end) {
+            return true;
+        }
+        // Past the edit, a cut where the last text had one, moved, reads on as that text did from there.
+        const auto before = at - edit.new_end + edit.old_end;
+        const auto same = std::ranges::lower_bound(last, before);
+        if (same == last.end() || *same != before) {
+            return true;
+        }
+        for (auto next = std::next(same); next != last.end(); ++next) {
+            cuts.push_back(*next - edit.old_end + edit.new_end);
+        }
+        return false;
+    });
     return cuts;
 }
 
 namespace {
 
-/// The tree of `piece` of `text`, read as `parse` reads a text: with two formulas side by side apart and the
-/// keys that the grammar cuts short read whole. None where it holds an error even so.
-std::optional<syntax::Tree> read_piece(std::string_view text, Range piece) {
-    const auto own = text.substr(piece.start, piece.size());
+/// The piece of an earlier text that an edit changed, to read the piece that it made of it from.
+struct EditedPiece {
+    const ChunkTrees::Piece& piece;
+    std::string_view text;
+    const syntax::Edit& edit;
+};
+
+/// The piece `range` of `text`, read as `parse` reads a text: with two formulas side by side apart and the
+/// keys that the grammar cuts short read whole. From `edited`, where both were read from their bytes as they
+/// stand, only what lies about the edit is read again. None where it holds an error even so.
+std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
+                                            std::optional<EditedPiece> edited) {
+    const auto own = text.substr(range.start, range.size());
     // The copies are of the whole text, as the piece's nodes stand where they stand in it.
     std::string written;
     if (const auto apart = formulas_apart(own)) {
         written.assign(text);
-        written.replace(piece.start, piece.size(), *apart);
+        written.replace(range.start, range.size(), *apart);
     }
-    auto tree = parse_span(written.empty() ? text : std::string_view(written), piece);
+    const bool as_written = written.empty() && reads_as_written(own);
+    auto tree = as_written && edited && edited->piece.as_written
+                    ? parse_span_again(text, range, edited->piece.tree, edited->text, edited->edit)
+                    : parse_span(written.empty() ? text : std::string_view(written), range);
     if (!tree) {
         return std::nullopt;
     }
-    while (tree->root().has_error()) {
+    if (!tree->root().has_error()) {
+        return ChunkTrees::Piece{range, std::move(*tree), as_written};
+    }
+    do {
         bool changed = false;
         for (const auto rest : cut_key_rests(tree->root(), text)) {
             if (written.empty()) {
@@ -592,19 +653,30 @@ std::optional<syntax::Tree> read_piece(std::string_view text, Range piece) {
         if (!changed) {
             return std::nullopt;
         }
-        tree = parse_span(written, piece);
+        tree = parse_span(written, range);
         if (!tree) {
             return std::nullopt;
         }
-    }
-    return tree;
+    } while (tree->root().has_error());
+    return ChunkTrees::Piece{range, std::move(*tree), false};
 }
 
 }  // namespace
 
 std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool) {
-    const auto cuts = piece_cuts(text);
     const bool after_pieces = trees && std::exchange(trees->read_in_pieces, false);
+    // The pieces before the edit are the last ones, and so are those after it, moved with the text, and the
+    // text is cut again only about the edit.
+    std::optional<syntax::Edit> edit;
+    std::vector<std::size_t> last_cuts;
+    if (trees && !trees->pieces.empty()) {
+        edit = edit_between(trees->pieces_text, text);
+        last_cuts.reserve(trees->pieces.size());
+        for (const auto& piece : std::span(trees->pieces).subspan(1)) {
+            last_cuts.push_back(piece.range.start);
+        }
+    }
+    const auto cuts = edit ? piece_cuts(text, last_cuts, *edit) : piece_cuts(text);
     if (cuts.empty()) {
         if (trees) {
             trees->pieces.clear();
@@ -615,16 +687,12 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
     if (pool) {
         pool->reading(text.size());
     }
-    // The pieces before the edit are the last ones, and so are those after it, moved with the text.
-    std::optional<syntax::Edit> edit;
-    if (trees && !trees->pieces.empty()) {
-        edit = edit_between(trees->pieces_text, text);
-    }
     const auto last_piece = [&](Range range) -> const ChunkTrees::Piece* {
         const auto found = std::ranges::lower_bound(
             trees->pieces, range.start, {}, [](const ChunkTrees::Piece& piece) { return piece.range.start; });
         return found != trees->pieces.end() && found->range == range ? &*found : nullptr;
     };
+    const auto back = [&](std::size_t at) { return at - edit->new_end + edit->old_end; };
     std::vector<ChunkTrees::Piece> pieces;
     pieces.reserve(cuts.size() + 1);
     // Where the nodes of the last reading were kept as they were, or moved with the text.
@@ -645,18 +713,17 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
         if (edit && range.end <= edit->start) {
             kept = last_piece(range);
         } else if (edit && range.start >= edit->new_end) {
-            const auto back = [&](std::size_t at) { return at - edit->new_end + edit->old_end; };
             kept = last_piece({back(range.start), back(range.end)});
             moved = true;
         }
         if (kept) {
             // A clone, so that the last pieces stay as they are if this reading gives up.
-            pieces.push_back({range, kept->tree.clone()});
+            pieces.push_back({range, kept->tree.clone(), kept->as_written});
             if (moved) {
                 pieces.back().tree.edit(*edit);
             }
         } else if (auto taken = pool ? pool->take(bytes, range.start, point) : std::nullopt) {
-            pieces.push_back({range, std::move(*taken)});
+            pieces.push_back(std::move(*taken));
             read_from = read_from.value_or(range.start);
             read_to = range.end;
         } else {
@@ -664,17 +731,25 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
             if (range.size() > 8 * piece_size) {
                 return {};
             }
-            auto tree = read_piece(text, range);
-            if (!tree) {
+            // The piece that the edit changed, where it starts and ends as it did, is read again from its
+            // tree.
+            std::optional<EditedPiece> edited;
+            if (edit && range.start <= edit->start && range.end >= edit->new_end) {
+                if (const auto* changed = last_piece({range.start, back(range.end)})) {
+                    edited.emplace(*changed, trees->pieces_text, *edit);
+                }
+            }
+            auto piece = read_piece(text, range, edited);
+            if (!piece) {
                 // The text is read whole. The pieces stay, to be read from once the error is mended.
                 return {};
             }
-            pieces.push_back({range, std::move(*tree)});
+            pieces.push_back(std::move(*piece));
             read_from = read_from.value_or(range.start);
             read_to = range.end;
         }
         if (pool) {
-            pool->keep(bytes, pieces.back().tree, range.start, point);
+            pool->keep(bytes, pieces.back(), point);
         }
     }
     std::vector<syntax::Tree> read;
@@ -688,8 +763,12 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
     trees->pieces = std::move(pieces);
     trees->pieces_text.assign(text);
     trees->read_in_pieces = true;
-    // The whole readings would only be read again from.
-    trees->readings.clear();
+    // The whole readings are read again from when a formula left open makes the paragraph one again, as a
+    // dollar typed and taken back does at each other key; once the pieces have read it for a while, they go.
+    constexpr std::size_t whole_kept_for = 8;
+    if (!trees->readings.empty() && ++trees->pieces_since_whole > whole_kept_for) {
+        os::drop_in_background(std::exchange(trees->readings, {}));
+    }
     // Whatever each piece was read from, the nodes of those kept are the last ones. Only a build after one
     // from the pieces takes them for those that it walked.
     trees->first_reading = true;
@@ -764,7 +843,7 @@ bool is_prose(syntax::Node node, std::string_view text) {
 
 namespace quorbin::latex::projection {
 
-std::optional<syntax::Tree> PiecePool::take(std::string_view bytes, std::size_t start, TextPoint point) {
+std::optional<ChunkTrees::Piece> PiecePool::take(std::string_view bytes, std::size_t start, TextPoint point) {
     const auto found = entries_.find(bytes);
     if (found == entries_.end()) {
         return std::nullopt;
@@ -772,27 +851,28 @@ std::optional<syntax::Tree> PiecePool::take(std::string_view bytes, std::size_t 
     Entry& entry = found->second;
     entry.used = ++uses_;
     ++taken;
-    auto tree = entry.tree.clone();
+    ChunkTrees::Piece piece{{start, start + bytes.size()}, entry.tree.clone(), entry.as_written};
     if (entry.start != start || entry.point != point) {
         // All that stood before the piece is replaced by what stands before it now.
-        tree.edit({.start = 0,
-                   .old_end = entry.start,
-                   .new_end = start,
-                   .start_point = {},
-                   .old_end_point = entry.point,
-                   .new_end_point = point});
+        piece.tree.edit({.start = 0,
+                         .old_end = entry.start,
+                         .new_end = start,
+                         .start_point = {},
+                         .old_end_point = entry.point,
+                         .new_end_point = point});
     }
-    return tree;
+    return piece;
 }
 
-void PiecePool::keep(std::string_view bytes, const syntax::Tree& tree, std::size_t start, TextPoint point) {
+void PiecePool::keep(std::string_view bytes, const ChunkTrees::Piece& piece, TextPoint point) {
     auto found = entries_.find(bytes);
     if (found == entries_.end()) {
-        found = entries_.emplace(std::string(bytes), Entry{tree.clone(), start, point, 0}).first;
+        found = entries_.emplace(std::string(bytes), Entry{piece.tree.clone()}).first;
     } else {
-        found->second.tree = tree.clone();
+        found->second.tree = piece.tree.clone();
     }
-    found->second.start = start;
+    found->second.as_written = piece.as_written;
+    found->second.start = piece.range.start;
     found->second.point = point;
     found->second.used = ++uses_;
 }

@@ -168,6 +168,7 @@ struct ProseReading {
 
 std::optional<ProseReading> read_prose(const ChunkInput& input, bool in_pieces) {
     ProseReading reading;
+    const bool after_pieces = input.trees && input.trees->read_in_pieces;
     if (in_pieces && (input.trees || input.pieces)) {
         reading.pieces = parse_in_pieces(input.body(), input.trees, input.pieces);
     }
@@ -175,6 +176,14 @@ std::optional<ProseReading> read_prose(const ChunkInput& input, bool in_pieces) 
         reading.whole = parse(input.body(), input.trees);
         if (!reading.whole) {
             return std::nullopt;
+        }
+        if (input.trees) {
+            input.trees->pieces_since_whole = 0;
+            // Read again from the tree of an earlier text than the pieces', it keeps nothing of theirs.
+            if (after_pieces) {
+                input.trees->kept_before.reset();
+                input.trees->kept_after = 0;
+            }
         }
         reading.roots.push_back(reading.whole->root());
     }

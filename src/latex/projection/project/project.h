@@ -8,6 +8,7 @@
 #include "syntax/tree.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,10 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
 /// follows a comment; and of those, at lines chosen by their bytes, so that texts that share lines share the
 /// pieces there, some `piece_size` bytes apart. None in a text shorter than `pieces_from`.
 std::vector<std::size_t> piece_cuts(std::string_view text);
+/// The same, for a text that `edit` made of one cut at `last`: only the lines about the edit are read, up to
+/// a cut past it where the last text had one.
+std::vector<std::size_t> piece_cuts(std::string_view text, std::span<const std::size_t> last,
+                                    const syntax::Edit& edit);
 inline constexpr std::size_t pieces_from = 16 * 1024;
 inline constexpr std::size_t piece_size = 2 * 1024;
 /// The name of a "generic_command" without its leading backslashes.
