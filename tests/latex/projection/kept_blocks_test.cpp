@@ -1063,6 +1063,130 @@ TEST(KeptBlocks, KeysInAParagraphReadInPiecesGiveTheViewsOfItsWholeTree) {
     }
 }
 
+// A paragraph whose lines often open what a later line closes, where something typed stays open for a
+// while: Enter, Backspace and letters typed behind an unclosed brace or formula, then the closer, then the
+// keys undone and done again. Each view is the one that the whole tree gives.
+TEST(KeptBlocks, APieceLeftOpenForSomeKeysReadsAsTheWhole) {
+    constexpr std::string_view spans[] = {
+        "a {\\bfseries opened\nand closed} here",
+        "by $a_1 +\nb^2$ so",
+        "\\verb|{%$|",
+        "% a remark with { and $\n",
+        "the line ends \\\\\n",
+        "\\\\[2pt] then",
+        "\\emph{across\nlines} too",
+        "\\begin{x}y z\\end{x}",
+        "the",
+        "bounded",
+        "weakly",
+        "limit",
+        "norm",
+        "energy",
+        "dense",
+        "lower",
+        "since",
+        "follows",
+        "regular",
+        "metric",
+        "finite",
+        "sequence",
+    };
+    constexpr std::string_view openers[] = {"{", "$", "\\begin{x}", "\\[", "\\emph{", "\\cite[see"};
+    constexpr std::string_view closers[] = {"}", "$", "\\end{x}", "\\]", "}", "]{k}"};
+    for (const bool crlf : {false, true}) {
+        std::mt19937 random(crlf ? 6612 : 6611);
+        const std::string_view feed = crlf ? "\r\n" : "\n";
+        KeptChunk chunk{.text = paragraph_of(spans, 500, 3, 7, feed, random), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        if (crlf) {
+            std::string written;
+            for (const char c : text) {
+                if (c == '\n' && !written.ends_with('\r'))
+                    written += '\r';
+                written += c;
+            }
+            text = written;
+        }
+        ASSERT_GT(text.size(), project::pieces_from);
+        std::size_t caret = text.size() / 2;
+        ASSERT_NO_FATAL_FAILURE(chunk.view(caret, "first"));
+        ASSERT_TRUE(chunk.trees.read_in_pieces);
+        std::vector<std::string> undo;
+        std::size_t closed_in_pieces = 0;
+        const auto told = [&](int round, int key) {
+            return fmt::format("{} round {} key {}", crlf ? "CRLF" : "LF", round, key);
+        };
+        for (int round = 0; round < 12; ++round) {
+            // Between two words outside a comment, an opener, then keys behind it, then its closer.
+            const auto in_comment = [&](std::size_t at) {
+                const auto line = text.rfind('\n', at);
+                const auto comment = text.rfind('%', at);
+                return comment != std::string::npos && (line == std::string::npos || comment > line);
+            };
+            while (caret < text.size() && (text[caret] != ' ' || in_comment(caret)))
+                ++caret;
+            if (caret >= text.size())
+                caret = text.size() / 3;
+            const auto which = random() % std::size(openers);
+            undo.push_back(text);
+            text.insert(caret, openers[which]);
+            caret += openers[which].size();
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told(round, 0)));
+            for (int key = 1; key < 8; ++key) {
+                undo.push_back(text);
+                switch (random() % 4) {
+                case 0:
+                    text.insert(caret, feed);
+                    caret += feed.size();
+                    break;
+                case 1:
+                    if (caret > 0 && text[caret - 1] != '{' && text[caret - 1] != '[' &&
+                        text[caret - 1] != '$')
+                        erase_back(text, caret, 1);
+                    break;
+                default: text.insert(caret++, 1, 'a'); break;
+                }
+                ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told(round, key)));
+            }
+            undo.push_back(text);
+            text.insert(caret, closers[which]);
+            caret += closers[which].size();
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, told(round, 8)));
+            closed_in_pieces += chunk.trees.read_in_pieces;
+            caret = random() % text.size();
+        }
+        // Undone to the start and done again, the caret kept where it stands.
+        std::vector<std::string> redo;
+        while (!undo.empty()) {
+            redo.push_back(std::exchange(text, undo.back()));
+            undo.pop_back();
+            ASSERT_NO_FATAL_FAILURE(chunk.view(std::min(caret, text.size()), "undo"));
+        }
+        while (!redo.empty()) {
+            text = redo.back();
+            redo.pop_back();
+            ASSERT_NO_FATAL_FAILURE(chunk.view(std::min(caret, text.size()), "redo"));
+        }
+        // Most closers leave nothing open, and the paragraph is read in pieces again.
+        EXPECT_GT(closed_in_pieces, 6U);
+    }
+}
+
+// A formula that a display inside it ends, as TeX ends it, leaves the dollars after it paired otherwise than
+// line by line: a piece that ends with one of them open is not read alone, and the view is the whole tree's.
+TEST(KeptBlocks, APieceThatEndsInsideAFormulaIsNotReadAlone) {
+    std::string filler;
+    while (filler.size() < project::pieces_from)
+        filler += fmt::format("Some words and $x_{{{}}}$ on a line of their own.\n", filler.size());
+    for (int at = 0; at < 60; ++at) {
+        KeptChunk chunk{.text = fmt::format("{}w{} $a \\[ x \\] b$ c $d\ne$ f {}", filler, at, filler),
+                        .kind = ChunkKind::Paragraph};
+        ASSERT_NO_FATAL_FAILURE(chunk.view(filler.size() / 2, fmt::format("at {}", at)));
+        chunk.text.insert(filler.size() / 2, "a");
+        ASSERT_NO_FATAL_FAILURE(chunk.view(filler.size() / 2 + 1, fmt::format("at {}, typed", at)));
+    }
+}
+
 // Where a paragraph is cut into pieces: only where the grammar reads nothing on from one line to the next.
 TEST(KeptBlocks, AParagraphIsCutOnlyWhereNothingIsOpen) {
     // Each case holds `|` where no cut may fall, from the line before it through the line after.

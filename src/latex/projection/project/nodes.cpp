@@ -621,6 +621,14 @@ struct EditedPiece {
 std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
                                             std::optional<EditedPiece> edited) {
     const auto own = text.substr(range.start, range.size());
+    // The cuts follow the dollars as they pair, and a formula that something ends before its closing dollar,
+    // as a chunk of raw lines begun inside it, leaves the dollars after it paired otherwise: one left open
+    // at a piece's end may close in the next within the whole. Only the paragraph's end ends it there.
+    if (range.end < text.size() &&
+        std::ranges::any_of(
+            dollar_formulas(own).left_open, [&](Range open) { return open.end >= own.size(); })) {
+        return std::nullopt;
+    }
     // The copies are of the whole text, as the piece's nodes stand where they stand in it.
     std::string written;
     if (const auto apart = formulas_apart(own)) {
