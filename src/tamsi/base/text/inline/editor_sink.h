@@ -35,8 +35,9 @@ public:
     /// One text that is all of the leaf.
     virtual void report(LeafKey leaf, const LaidOutText& text) = 0;
 
-    /// The pieces that follow replace whatever the leaf had.
-    virtual void begin_pieces(LeafKey leaf) = 0;
+    /// The pieces that follow replace whatever the leaf had. They are about `count`, for a sink that makes
+    /// room for them.
+    virtual void begin_pieces(LeafKey leaf, size_t count) = 0;
     /// The pieces that follow stand in this line.
     virtual void begin_line(Bounds line) = 0;
     /// `fragment` is the box of a piece of a flow in its line, with the padding of its code box. The sink

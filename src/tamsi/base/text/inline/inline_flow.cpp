@@ -250,7 +250,11 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
         return;
     EditorSink* sink = flow_.leaf_key ? EditorSink::current() : nullptr;
     if (sink) {
-        sink->begin_pieces(*flow_.leaf_key);
+        // A piece for each fragment, and one for each empty line.
+        size_t pieces = 0;
+        for (const FlowLine& line : layout_->lines)
+            pieces += line.fragments.size() + (line.range.empty() ? 1 : 0);
+        sink->begin_pieces(*flow_.leaf_key, pieces);
         index_leaf_offsets();
     }
     const LineBox paragraph = line_box(bounds);

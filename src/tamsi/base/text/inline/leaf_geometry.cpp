@@ -42,7 +42,7 @@ private:
         told(leaf) = {{Whole, {0, text.text.size()}, text.bounds, text.bounds, text}};
         told_[leaf].back().mask = mask();
     }
-    void begin_pieces(LeafKey leaf) override { told(leaf).clear(); }
+    void begin_pieces(LeafKey leaf, size_t count) override { told(leaf, count).clear(); }
     void begin_line(Bounds line) override { line_ = line; }
     void report_text_piece(LeafKey leaf, size_t offset, LaidOutText text,
                            std::optional<Bounds> fragment) override {
@@ -74,16 +74,20 @@ private:
         }
     }
 
-    /// The pieces told of in this prepaint, which replace those told again.
-    std::vector<LeafPiece>& told(LeafKey leaf) {
+    /// The pieces told of in this prepaint, which replace those told again, with room for `count` or as many
+    /// as the leaf had before.
+    std::vector<LeafPiece>& told(LeafKey leaf, size_t count = 0) {
         leaves_[leaf].pieces = {};
         const auto [found, added] = told_.try_emplace(leaf);
         if (added && earlier_) {
-            // A long paragraph told again at each key would otherwise grow its pieces many times over.
-            if (const auto before = earlier_->find(leaf); before != earlier_->end()) {
-                found->second = piece_room().take(before->second.pieces.size());
-                found->second.reserve(before->second.pieces.size());
-            }
+            if (const auto before = earlier_->find(leaf); before != earlier_->end())
+                count = std::max(count, before->second.pieces.size());
+        }
+        // A long paragraph told of at each key, or the new ones that an Enter makes of it, would otherwise
+        // grow its pieces many times over.
+        if (added && count > 0) {
+            found->second = piece_room().take(count);
+            found->second.reserve(count);
         }
         return found->second;
     }

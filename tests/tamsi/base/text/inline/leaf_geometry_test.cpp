@@ -93,7 +93,7 @@ TEST(LeafGeometryTest, ALongLeafToldAgainTakesTheMemoryOfAFrameThatWent) {
             none,
             [&] {
                 EditorSink& sink = *EditorSink::current();
-                sink.begin_pieces(leaf);
+                sink.begin_pieces(leaf, count);
                 for (size_t piece = 0; piece < count; ++piece) {
                     const auto y = static_cast<float>(piece);
                     sink.begin_line({{0, y}, {100, 1}});
@@ -128,6 +128,13 @@ TEST(LeafGeometryTest, ALongLeafToldAgainTakesTheMemoryOfAFrameThatWent) {
     EXPECT_NE(second.at(leaf).pieces.span().data(), held.at(leaf).pieces.span().data());
     EXPECT_TRUE(told_in(held, 2));
     EXPECT_TRUE(told_in(second, 4));
+    // So does a leaf that no frame told of, as each of the two paragraphs that an Enter makes of one is, by
+    // the count of pieces it is told of.
+    const LeafPiece* third_memory = third.at(leaf).pieces.span().data();
+    third.clear();
+    const LeafGeometries fresh = frame(5, nullptr);
+    EXPECT_EQ(fresh.at(leaf).pieces.span().data(), third_memory);
+    EXPECT_TRUE(told_in(fresh, 5));
 }
 
 }  // namespace
