@@ -1,5 +1,6 @@
 #include "../latex/book_shape.h"
 #include "latex/projection/chunk.h"
+#include "latex/projection/lexer.h"
 #include "latex/prose/prose_words.h"
 #include "latex/syntax/parse.h"
 #include "math/equation.h"
@@ -214,9 +215,9 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
 
 // A book's search at opening ends after the first keys typed into it: the search of the text as it stands
 // then starts from what that one read, however many edits came between the two, and finds what a search of
-// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text to
-// be read whole, its structure broken, is undone after its search, as a writer mends it, and the search after
-// that reads again only what the chain touched.
+// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text
+// with an error, to be read whole or with the parts after the one that holds it, is undone after its search,
+// as a writer mends it, and the search after that reads again only what the chain touched.
 TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds) {
     constexpr std::string_view pieces[] = {"x",
                                            " ",
@@ -257,8 +258,11 @@ TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds
         }
         ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
             << "search " << search << " after " << told;
-        // A part broken alone has the rest read from it, and is left for the chains after.
-        if (!finder.last_read_whole()) {
+        // A chain that leaves the text whole, its chunks standing for its structure, is left for the chains
+        // after.
+        const auto apart = latex::projection::formulas_apart(text);
+        if (!finder.last_read_whole() && !latex::parse(apart ? *apart : text)->root().has_error() &&
+            !latex::projection::Chunked::of(text).crossing) {
             ++in_parts;
             continue;
         }
@@ -430,40 +434,44 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
     }
 }
 
-// A part that reads with an error alone, as a key that holds a group not yet closed, may change how all after
-// it reads: the rest is read from it, not the whole book, and the parts before stand. A key whose name holds
-// a formula reads alone, as TeX reads it, and the book is read in parts.
-TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo) {
+// A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
+// change how what follows it reads. It is read with the parts after it up to where that reading falls back in
+// step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read
+// from it. What both readers find is what fresh readings of the whole book find, and a pause without an edit
+// reads nothing again. A label whose name holds a formula reads alone, as TeX reads it.
+TEST(FormulaFinder, ReadsABookWithAPartBrokenAloneAsFreshReadingsDo) {
     std::string book;
     for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
         book = latex::testing::book_shape(chapters);
-    const std::pair<std::string_view, bool> cases[] = {{"so $x$ ", false}, {"{so ", true}, {"so $x ", false}};
-    for (const auto& [inserted, broken] : cases) {
-        std::string text = book;
-        latex::spelling::ProseReader reader;
-        FormulaFinder finder;
-        ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
-        reader.words(shared(text));
-        const std::size_t label = text.find("\\label{lem:", text.size() * 3 / 4) + 11;
-        text.insert(label, inserted);
-        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
-        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
-        if (broken) {
-            EXPECT_GT(reader.last_read(), text.size() / 8) << inserted;
-            EXPECT_LT(reader.last_read(), text.size() / 2) << inserted;
-            EXPECT_GT(finder.last_read(), text.size() / 8) << inserted;
-            EXPECT_LT(finder.last_read(), text.size() / 2) << inserted;
-        } else {
-            EXPECT_LT(reader.last_read(), text.size() / 8) << inserted;
-            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
+    constexpr std::string_view broken[] = {"\\[ a = ", "{so ", "\\emph{wrodd ", "\\begin{proof}\n",
+                                           "\\label{lem:so $x$ 1} "};
+    const std::size_t body = book.find("\\begin{document}");
+    for (const std::string_view inserted : broken) {
+        for (const std::size_t place : {body + 2000, book.size() / 2, book.size() - 3000}) {
+            std::string text = book;
+            latex::spelling::ProseReader reader;
+            FormulaFinder finder;
+            reader.words(shared(text));
+            finder.find(shared(text));
+            const std::size_t at = text.find('\n', place) + 1;
+            text.insert(at, inserted);
+            for (int pause = 0; pause < 2; ++pause) {
+                ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
+                ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
+                const bool near_end = place > book.size() / 2;
+                const std::size_t most = pause == 0 || near_end ? text.size() / 8 : 1;
+                EXPECT_LT(reader.last_read(), most) << inserted << at;
+                EXPECT_LT(finder.last_read(), most) << inserted << at;
+                if (!near_end)
+                    EXPECT_FALSE(finder.last_read_whole()) << inserted << at;
+            }
+            // Mended, the text is read in parts again.
+            text.erase(at, inserted.size());
+            ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
+            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted << at;
+            EXPECT_FALSE(finder.last_read_whole()) << inserted << at;
         }
-        EXPECT_EQ(finder.last_read_whole(), broken) << inserted;
-        // Mended, the text is read in parts again.
-        text.erase(label, inserted.size());
-        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
-        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
-        EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
-        EXPECT_FALSE(finder.last_read_whole()) << inserted;
     }
 }
 
