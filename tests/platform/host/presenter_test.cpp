@@ -1,4 +1,5 @@
 #include "host_fixture.h"
+#include "os/process.h"
 #include "os/system.h"
 #include "platform/host/desktop/presenter.h"
 #include "platform/paint/scene.h"
@@ -7,6 +8,9 @@
 #include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
 
 namespace quorbin::test {
 namespace {
@@ -105,21 +109,71 @@ TEST(PresenterSharedPixels, HaveTheRoomOfTheScreenUnlessTheWindowUsesTooLittleOf
     }
 }
 
+/// An X server of its own, without the extension through which a program shares memory with it, as some
+/// servers are started. DISPLAY names it while it runs.
+class ServerWithoutSharedMemory {
+public:
+    ServerWithoutSharedMemory() {
+        // The shell tells the server's process id, so that it can be asked to go and clear its socket away.
+        auto server = os::Child::spawn(
+            {.program = "sh",
+             .arguments = {"-c", "echo $$; exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp "
+                                 "-extension MIT-SHM"}});
+        if (!server)
+            return;
+        server_ = std::move(*server);
+        std::string lines;
+        const os::Deadline limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::ranges::count(lines, '\n') < 2 && !server_->status() && server_->advance(limit))
+            lines += server_->take_out();
+        const std::size_t first_end = lines.find('\n');
+        if (first_end == std::string::npos)
+            return;
+        id_ = std::stoi(lines.substr(0, first_end));
+        if (const std::size_t end = lines.find('\n', first_end + 1); end != std::string::npos)
+            display_.emplace("DISPLAY", ":" + lines.substr(first_end + 1, end - first_end - 1));
+    }
+    ServerWithoutSharedMemory(const ServerWithoutSharedMemory&) = delete;
+    ServerWithoutSharedMemory& operator=(const ServerWithoutSharedMemory&) = delete;
+    ~ServerWithoutSharedMemory() {
+        if (id_ > 0)
+            kill(id_, SIGTERM);
+        if (server_)
+            (void)server_->wait(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    }
+
+    bool running() const { return display_.has_value(); }
+
+private:
+    std::optional<os::Child> server_;
+    int id_ = 0;
+    std::optional<ScopedVariable> display_;
+};
+
 // What a window shows after being made smaller and larger again within its store is what a window given that
 // size at once shows: nothing is left of a frame at another size, at its edges nor where a box stood. On an
-// X server, the pixels are shared with it.
+// X server, the pixels are shared with it, unless the server lacks the means; then they go in the request.
 class PresenterWindowTest : public HostTest, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        if (on_x_server() && !os::environment_variable("DISPLAY"))
+        if (platform() == "xcb_without_shared_memory") {
+            if (!unshared_server_.emplace().running())
+                GTEST_SKIP() << "cannot start an X server";
+        } else if (on_x_server() && !os::environment_variable("DISPLAY")) {
             GTEST_SKIP() << "there is no X server";
+        }
         if (on_x_server())
             x_server_.emplace("QT_QPA_PLATFORM", "xcb");
         start_host();
     }
+    // The toolkit ends the program when its server goes first.
+    void TearDown() override { host.reset(); }
 
-    static bool on_x_server() { return std::string_view(GetParam()) == "xcb"; }
+    static std::string_view platform() { return GetParam(); }
+    static bool on_x_server() { return platform() != "offscreen"; }
+    static bool shares_pixels() { return platform() == "xcb"; }
 
+    std::optional<ServerWithoutSharedMemory> unshared_server_;
     std::optional<ScopedVariable> x_server_;
 
     struct Shown {
@@ -165,7 +219,7 @@ protected:
 TEST_P(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
     Shown resized({480, 360});
     present_at(resized, {480, 360});
-    EXPECT_EQ(resized.presenter.shares_pixels(), on_x_server());
+    EXPECT_EQ(resized.presenter.shares_pixels(), shares_pixels());
     // Smaller and larger again within the store, then past it in width, and smaller than a quarter of it.
     for (const QSize size : {QSize(400, 300), QSize(300, 200), QSize(460, 340), QSize(520, 300),
                              QSize(200, 150), QSize(240, 180)}) {
@@ -179,7 +233,8 @@ TEST_P(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, PresenterWindowTest, testing::Values("offscreen", "xcb"),
+INSTANTIATE_TEST_SUITE_P(Platforms, PresenterWindowTest,
+                         testing::Values("offscreen", "xcb", "xcb_without_shared_memory"),
                          [](const auto& platform) { return std::string(platform.param); });
 
 }  // namespace

@@ -33,21 +33,17 @@ bool is_local(xcb_connection_t* server) {
     return address.ss_family == AF_UNIX;
 }
 
-/// Whether the server can map memory that the program hands it by a descriptor, asked once: the connection
-/// stays the same while the program runs.
+/// Whether the server can map memory that the program hands it by a descriptor. Asked of each connection
+/// anew: a request of an extension that the server lacks would close the connection.
 bool maps_descriptors(xcb_connection_t* server) {
-    static const bool maps = [server] {
-        if (!is_local(server))
-            return false;
-        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(server, &xcb_shm_id);
-        if (!extension || !extension->present)
-            return false;
-        const auto version =
-            owned(xcb_shm_query_version_reply(server, xcb_shm_query_version(server), nullptr));
-        return version &&
-               (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
-    }();
-    return maps;
+    if (!is_local(server))
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(server, &xcb_shm_id);
+    if (!extension || !extension->present)
+        return false;
+    const auto version = owned(xcb_shm_query_version_reply(server, xcb_shm_query_version(server), nullptr));
+    return version &&
+           (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
 }
 
 bool has_32_bit_pixels(const xcb_setup_t* setup, std::uint8_t depth) {
