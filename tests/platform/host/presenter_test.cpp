@@ -136,10 +136,12 @@ public:
     ServerWithoutSharedMemory(const ServerWithoutSharedMemory&) = delete;
     ServerWithoutSharedMemory& operator=(const ServerWithoutSharedMemory&) = delete;
     ~ServerWithoutSharedMemory() {
-        if (id_ > 0)
+        if (!server_)
+            return;
+        // Until it is seen to have ended, the process is not reaped, and its id names no other.
+        if (id_ > 0 && !server_->status())
             kill(id_, SIGTERM);
-        if (server_)
-            (void)server_->wait(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        (void)server_->wait(std::chrono::steady_clock::now() + std::chrono::seconds(30));
     }
 
     bool running() const { return display_.has_value(); }
