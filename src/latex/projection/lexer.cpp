@@ -198,13 +198,13 @@ bool ends_paragraphs(std::string_view command) {
     return std::ranges::binary_search(commands, command);
 }
 
-/// Whether TeX ends the paragraph where this environment begins, as a list, a theorem, a quotation or a
-/// centred block does, and with it a formula left open there. The boxes and the arrays of mathematics that a
-/// formula may hold do not.
+/// Whether TeX ends the paragraph where this environment begins, as a list, a theorem, a quotation, a
+/// centred block or the bibliography does, and with it a formula left open there. The boxes and the arrays of
+/// mathematics that a formula may hold do not.
 bool begins_paragraphs(std::string_view environment) {
-    static constexpr auto aligned =
-        std::to_array<std::string_view>({"center", "flushleft", "flushright", "list", "trivlist", "verse"});
-    if (std::ranges::count(aligned, environment) > 0)
+    static constexpr auto others = std::to_array<std::string_view>(
+        {"center", "flushleft", "flushright", "list", "thebibliography", "trivlist", "verse"});
+    if (std::ranges::count(others, environment) > 0)
         return true;
     const Construct* construct = construct::environment(environment);
     return construct && holds_paragraphs(construct->role);

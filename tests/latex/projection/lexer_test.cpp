@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorbin::latex::projection {
 namespace {
 
@@ -240,6 +242,31 @@ TEST(Lexer, AFormulaLeftOpenEndsAtItsParagraphsEnd) {
         EXPECT_EQ(formulas.left_open, test.left_open) << test.text;
         EXPECT_EQ(formulas.outermost, test.outermost) << test.text;
         EXPECT_EQ(formulas_apart(test.text), test.apart) << test.text;
+    }
+}
+
+TEST(Lexer, AFormulaLeftOpenEndsWhereAnEnvironmentOfParagraphsBegins) {
+    const auto around = [](std::string_view name, std::string_view after) {
+        const std::string environment(name);
+        return "Let $x \\begin{" + environment + "} y \\end{" + environment + "}" + std::string(after);
+    };
+    // The lists, theorems, proofs, quotations and aligned blocks that TeX begins a paragraph for.
+    for (const std::string_view name :
+         {"itemize", "enumerate", "description", "theorem", "lemma", "proof", "definition", "quote",
+          "quotation", "abstract", "center", "flushleft", "verse", "thebibliography"}) {
+        const std::string text = around(name, " then $z$.");
+        const auto formulas = dollar_formulas(text);
+        EXPECT_EQ(formulas.left_open, (std::vector<Range>{{4, 7}})) << text;
+        EXPECT_EQ(formulas.outermost, (std::vector<Range>{{text.size() - 4, text.size() - 1}})) << text;
+    }
+    // The arrays, matrices, cases and boxes that a formula holds.
+    for (const std::string_view name :
+         {"array", "pmatrix", "bmatrix", "cases", "aligned", "gathered", "split", "minipage", "tabular"}) {
+        const std::string text = around(name, " z$ then $w$.");
+        const auto formulas = dollar_formulas(text);
+        EXPECT_TRUE(formulas.left_open.empty()) << text;
+        EXPECT_EQ(formulas.outermost.size(), 2U) << text;
+        EXPECT_EQ(formulas_apart(text), std::nullopt) << text;
     }
 }
 
