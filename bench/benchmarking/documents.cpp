@@ -73,8 +73,9 @@ constexpr std::string_view symbols[] = {"x_{#}",        "u_n",
                                         "C_{#}"};
 
 constexpr size_t line_width = 96;
-/// A book's lines are broken by hand, shorter.
-constexpr size_t book_line_width = 72;
+/// A book's lines are broken by hand, shorter: at 58 columns its 1.8 MB make some 40,800 lines, as a real
+/// mathematical book of that size has.
+constexpr size_t book_line_width = 58;
 constexpr size_t source_count = 30;
 constexpr size_t sections_in_chapter = 8;
 
