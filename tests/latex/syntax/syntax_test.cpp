@@ -100,6 +100,21 @@ TEST(LatexParse, ReadsLabelNamesWhole) {
     }
     for (const std::string_view text : {"\\label{a{b} c}", "\\label{a \\x b}", "\\label{a\nb c}"})
         EXPECT_TRUE(parse(text)->root().has_error()) << text;
+    // Each printable byte that TeX takes as it stands in a name, but the comma that parts a list of them, in
+    // a label and in each kind of reference.
+    for (char byte = ' '; byte <= '~'; ++byte) {
+        if (std::string_view("{}\\%#,").contains(byte))
+            continue;
+        const std::string name = fmt::format("a{}b", byte);
+        for (const std::string_view form :
+             {"\\label{{{}}} $y$", "\\eqref{{{}}} $y$", "\\cref{{c,{}}} $y$", "\\crefrange{{c}}{{{}}} $y$"}) {
+            const std::string text = fmt::format(fmt::runtime(form), name);
+            EXPECT_FALSE(parse(text)->root().has_error()) << text;
+            EXPECT_TRUE(
+                captures("(label) @l (inline_formula) @f", text).contains(fmt::format("l<{}> f<$y$>", name)))
+                << text;
+        }
+    }
 }
 
 // A definition whose body begins an environment and does not end it, as a book's `\be` for
