@@ -355,6 +355,10 @@ public:
         }
         std::erase_if(found->layouts,
                       [&](const auto& each) { return each->width_limit == layout->width_limit; });
+        // As many widths as the flow's own cache keeps: a window resized by dragging lays the flow out at
+        // each width it passes.
+        if (found->layouts.size() == most_cached_layouts)
+            found->layouts.erase(found->layouts.begin());
         found->layouts.push_back(std::move(layout));
     }
 

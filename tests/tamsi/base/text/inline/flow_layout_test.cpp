@@ -659,6 +659,21 @@ std::string repeated(std::string_view piece, int times) {
 
 /// Edits that the random paragraphs don't make: a long word pulled up onto the line before, the paragraph's
 /// direction turned, and texts that break, join or end unusually.
+// A long flow laid out at width after width, as while a window is resized by dragging, holds no more of
+// its layouts than its cache keeps: those the cache has let go are not held elsewhere.
+TEST(FlowLayoutCache, KeepsNoMoreWidthsOfALongFlowThanItsCacheHolds) {
+    std::vector<MeasureItem> items;
+    for (int run = 0; run < 100; ++run)
+        items.emplace_back(MeasuredText{fmt::format("a long flow of words {} that wraps in lines ", run)});
+    FlowLayoutCache cache;
+    cache.set_flow(flow_of(items));
+    const std::weak_ptr<const InlineFlowLayout> first = cache.layout(300);
+    ASSERT_GT(first.lock()->lines.size(), 64);
+    for (int width = 301; width < 320; ++width)
+        cache.layout(static_cast<float>(width));
+    EXPECT_TRUE(first.expired());
+}
+
 TEST(FlowLayoutCache, LaysOutUnusualEditsAsAFreshLayoutWould) {
     const auto text = [](std::string text) { return flow_of({MeasuredText{std::move(text)}}); };
     const std::string prose = repeated("word ", 12);
