@@ -1481,17 +1481,30 @@ TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedWithTheCachedViewsInsideItWhichDr
 
 TEST_F(Frames, ACachedViewThatMovedIsCopiedWithACachedViewInsideItDrawnAgainAtItsNewPlaceInTheSameFrame) {
     // Rows under a gap that grows, each holding a cell cut by a box of its own and one cut only by the
-    // column: a cell that changes in the frame in which its row moves is drawn again where the row's copy
-    // puts it, in its box's mask moved with it, while the rest of the row is copied.
+    // column, and in each cell a dot cut by a box of the cell's: a cell, or a dot two deep, that changes in
+    // the frame in which its row moves is drawn again where the copy around it puts it, in its boxes' masks
+    // moved with it, while the rest is copied.
     constexpr int count = 6;
     std::vector<int> tones(2 * count, 1);
+    std::vector<int> dot_tones(2 * count, 1);
+    std::vector<Entity<FunctionView>> dots;
+    for (int dot = 0; dot < 2 * count; ++dot) {
+        dots.push_back(view_of([&dot_tones, dot](Context&) -> Element {
+            return div()
+                .size_full()
+                .bg(rgb(0x402010 * dot_tones[dot] + 0x20 * dot & 0xffffff))
+                .child(div().w(px(3.0F * dot_tones[dot])).h(3_px).bg(rgb(0x000000)));
+        }));
+    }
     std::vector<Entity<FunctionView>> cells;
     for (int cell = 0; cell < 2 * count; ++cell) {
-        cells.push_back(view_of([&tones, cell](Context&) -> Element {
+        cells.push_back(view_of([&tones, &dots, cell](Context&) -> Element {
             return div()
                 .size_full()
                 .bg(rgb(0x203040 * tones[cell] + 0x10 * cell & 0xffffff))
-                .child(div().w(px(6.0F * tones[cell])).h(6_px).bg(rgb(0xffffff)));
+                .child(div().w(px(6.0F * tones[cell])).h(6_px).bg(rgb(0xffffff)))
+                .child(div().ml(3_px).w(9_px).h(7_px).overflow_hidden().child(
+                    cached(dots[cell], Style().w(14_px).h(10_px).layout)));
         }));
     }
     std::vector<Entity<FunctionView>> rows;
@@ -1522,6 +1535,8 @@ TEST_F(Frames, ACachedViewThatMovedIsCopiedWithACachedViewInsideItDrawnAgainAtIt
                 row.notify();
             for (const auto& cell : cells)
                 cell.notify();
+            for (const auto& dot : dots)
+                dot.notify();
         });
         settle();
         return colors_in(window_area);
@@ -1536,20 +1551,33 @@ TEST_F(Frames, ACachedViewThatMovedIsCopiedWithACachedViewInsideItDrawnAgainAtIt
         for (int cell = 0; cell < 2 * count; ++cell) {
             if (std::ranges::find(afresh, cached_view_id(cells[cell])) != afresh.end())
                 names.push_back("cell " + std::to_string(cell));
+            if (std::ranges::find(afresh, cached_view_id(dots[cell])) != afresh.end())
+                names.push_back("dot " + std::to_string(cell));
         }
         return names;
     };
     int tone = 1;
+    struct Change {
+        std::string name;
+        std::vector<int>& tones;
+        std::vector<Entity<FunctionView>>& views;
+        int index;
+    };
+    const std::vector<Change> changes{{"cell", tones, cells, 6},
+                                      {"cell", tones, cells, 7},
+                                      {"dot", dot_tones, dots, 6},
+                                      {"dot", dot_tones, dots, 7}};
     for (const int gap : {40, 25, 70}) {
-        for (const int cell : {6, 7}) {
-            SCOPED_TRACE(testing::Message() << "gap " << gap << ", cell " << cell);
-            tones[cell] = ++tone;
+        for (const Change& change : changes) {
+            const std::string name = change.name + " " + std::to_string(change.index);
+            SCOPED_TRACE(testing::Message() << "gap " << gap << ", " << name);
+            change.tones[change.index] = ++tone;
             update([&](Context&) {
                 number.update(&Number::set, gap);
-                cells[cell].notify();
+                change.views[change.index].notify();
             });
             settle();
-            EXPECT_THAT(drawn(), ElementsAre("cell " + std::to_string(cell)));
+            EXPECT_THAT(drawn(), ElementsAre(name));
             const auto copied = colors_in(window_area);
             EXPECT_TRUE(copied == afresh());
             number.update(&Number::set, 10);
