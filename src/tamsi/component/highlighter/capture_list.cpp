@@ -59,19 +59,76 @@ void CaptureList::add(const Rope& text, std::span<const FoundCapture> found,
     }
 }
 
-void CaptureList::follow(const syntax::Edit& edit) {
-    const auto moved = [&](size_t offset, bool opens) {
-        if (offset < edit.start || (offset == edit.start && !opens))
-            return offset;
-        if (offset >= edit.old_end)
-            return offset - edit.old_end + edit.new_end;
-        return opens ? edit.new_end : edit.start;
-    };
-    range_ = {moved(range_.start, false), moved(range_.end, false)};
+namespace {
+
+/// Where an offset goes with an edit. Text inserted at a capture's edges stays outside it: an opening
+/// inside the replaced text moves to its end, a closing to its start.
+size_t moved(size_t offset, bool opens, const syntax::Edit& edit) {
+    if (offset < edit.start || (offset == edit.start && !opens))
+        return offset;
+    if (offset >= edit.old_end)
+        return offset - edit.old_end + edit.new_end;
+    return opens ? edit.new_end : edit.start;
+}
+
+/// Moves offsets of a text along with edits made one after another. Where each edit starts at or after the
+/// end of the one before it, an offset skips at once those that end before it, which only shift it.
+class EditFollower {
+public:
+    explicit EditFollower(std::span<const syntax::Edit> edits) : edits_(edits) {
+        ascending_ =
+            std::ranges::adjacent_find(edits, [](const syntax::Edit& before, const syntax::Edit& after) {
+                return after.start < before.new_end;
+            }) == edits.end();
+        if (!ascending_)
+            return;
+        // Where each edit's replaced text ends in the text before any of them, and how far the edits before
+        // it shifted what follows them.
+        old_ends_.reserve(edits.size());
+        shifts_.reserve(edits.size());
+        std::ptrdiff_t shift = 0;
+        for (const syntax::Edit& edit : edits) {
+            old_ends_.push_back(edit.old_end - static_cast<size_t>(shift));
+            shifts_.push_back(shift);
+            shift += static_cast<std::ptrdiff_t>(edit.new_end) - static_cast<std::ptrdiff_t>(edit.old_end);
+        }
+        shifts_.push_back(shift);
+    }
+
+    size_t operator()(size_t offset, bool opens) const {
+        size_t first = 0;
+        if (ascending_) {
+            first = static_cast<size_t>(std::ranges::lower_bound(old_ends_, offset) - old_ends_.begin());
+            offset = static_cast<size_t>(static_cast<std::ptrdiff_t>(offset) + shifts_[first]);
+        }
+        for (size_t index = first; index < edits_.size(); ++index) {
+            // The edits after one that starts beyond the offset start beyond it too.
+            if (ascending_ && edits_[index].start > offset)
+                break;
+            offset = moved(offset, opens, edits_[index]);
+        }
+        return offset;
+    }
+
+private:
+    std::span<const syntax::Edit> edits_;
+    bool ascending_ = false;
+    std::vector<size_t> old_ends_;
+    /// Before each edit, and after the last.
+    std::vector<std::ptrdiff_t> shifts_;
+};
+
+}  // namespace
+
+void CaptureList::follow(std::span<const syntax::Edit> edits) {
+    if (edits.empty())
+        return;
+    const EditFollower follower(edits);
+    range_ = {follower(range_.start, false), follower(range_.end, false)};
     for (Capture& capture : captures_) {
-        capture.range = {moved(capture.range.start, true), moved(capture.range.end, false)};
+        capture.range = {follower(capture.range.start, true), follower(capture.range.end, false)};
         // Whatever touched the edit still touches what it wrote.
-        capture.reach = {moved(capture.reach.start, false), moved(capture.reach.end, false)};
+        capture.reach = {follower(capture.reach.start, false), follower(capture.reach.end, false)};
     }
     for (Endpoint& endpoint : endpoints_) {
         const Range range = captures_[endpoint.capture].range;

@@ -31,7 +31,10 @@ public:
     /// Moves the range and the captures along with an edit of the text, as those of a tree that was edited
     /// but not parsed again would move. Text inserted at a capture's edges stays outside it, and a capture
     /// that the edit removes is gone; the range keeps a start or end where the edit starts.
-    void follow(const syntax::Edit& edit);
+    void follow(const syntax::Edit& edit) { follow(std::span(&edit, 1)); }
+    /// The same for edits made one after another, each in the text the ones before it left, in one pass
+    /// where they follow one another through the text, as a Replace All's do.
+    void follow(std::span<const syntax::Edit> edits);
 
     /// Brings the captures up to a new tree of `text`, asking `query` again where `changed` reaches: the
     /// ranges, ascending and disjoint, where the edits since the last tree wrote and where the syntax

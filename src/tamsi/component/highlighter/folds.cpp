@@ -101,10 +101,21 @@ void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {
             return offset;
         return offset >= edit.old_end ? offset - edit.old_end + edit.new_end : edit.new_end;
     };
+    // The ranges are in order and apart, and moving keeps them in order: the new one goes in at its place
+    // and one pass joins those that now meet, where sorting them all again at each of the many edits of a
+    // Replace All would cost the square of their number.
     for (Range& range : touched)
         range = {moved(range.start), moved(range.end)};
-    touched.push_back({edit.start, edit.new_end});
-    touched = union_of(std::move(touched));
+    const Range added{edit.start, edit.new_end};
+    touched.insert(std::ranges::upper_bound(touched, added.start, {}, &Range::start), added);
+    size_t kept = 0;
+    for (const Range range : touched) {
+        if (kept > 0 && touched[kept - 1].end >= range.start)
+            touched[kept - 1].end = std::max(touched[kept - 1].end, range.end);
+        else
+            touched[kept++] = range;
+    }
+    touched.resize(kept);
 }
 
 std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span<const Range> rows,

@@ -149,18 +149,16 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
         recent_captures_.clear();
         return;
     }
+    // The colours of the ranges shown last follow the edits as the tree's would: a frame after a key then
+    // asks no query of a long text's tree.
+    for (KeptCaptures& kept : recent_captures_)
+        kept.captures.follow(edits);
     for (const syntax::Edit& edit : edits) {
         if (has_parts()) {
-            for (KeptCaptures& kept : recent_captures_)
-                kept.captures.follow(edit);
             note_edited_range(edited_since_parse_, edit);
             parts_->edit(edit, edits.size() == 1 ? &text : nullptr);
             continue;
         }
-        // The colours of the ranges shown last follow the edit as the tree's would: a frame after a key then
-        // asks no query of a long text's tree.
-        for (KeptCaptures& kept : recent_captures_)
-            kept.captures.follow(edit);
         note_edited_range(edited_since_parse_, edit);
         tree_->edit(edit);
         if (queries_->injections)

@@ -6,6 +6,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
+#include "tamsi/component/highlighter/capture_list.h"
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/input_adapter.h"
 #include "tamsi/component/highlighter/opening.h"
@@ -168,6 +169,42 @@ TEST(SyntaxHighlighter, ColoursFollowEditsUntilTheNextParse) {
     SyntaxHighlighter fresh("json");
     fresh.replace_text(Rope(text));
     EXPECT_EQ(marked(highlighter), marked(fresh));
+}
+
+TEST(CaptureList, FollowsManyEditsAtOnceAsItFollowsThemOneByOne) {
+    // Edits through the text one after another, as a Replace All makes them, some side by side and some that
+    // insert at a capture's edge; and edits out of order, which are followed one by one.
+    std::mt19937 random(7);
+    const auto below = [&](size_t bound) { return std::uniform_int_distribution<size_t>(0, bound)(random); };
+    for (int round = 0; round < 300; ++round) {
+        std::string text(40 + below(40), 'a');
+        std::vector<FoundCapture> found;
+        for (size_t count = 0, captures = 1 + below(12); count < captures; ++count) {
+            const size_t start = below(text.size());
+            const Range range{start, std::min(text.size(), start + below(8))};
+            found.push_back({range, count % 2 ? "odd" : "even", range});
+        }
+        CaptureList one_by_one(Rope(text), {below(10), text.size() - below(10)}, found);
+        CaptureList at_once = one_by_one;
+
+        std::vector<syntax::Edit> edits;
+        const bool in_order = round % 4 != 0;
+        for (size_t offset = below(6); offset <= text.size() && edits.size() < 8;) {
+            const size_t start = in_order ? offset : below(text.size());
+            const size_t old_end = std::min(text.size(), start + below(4));
+            const std::string written(below(5), 'b');
+            text.replace(start, old_end - start, written);
+            edits.push_back({start, old_end, start + written.size()});
+            offset = start + written.size() + below(2) * below(9);
+        }
+        for (const syntax::Edit& edit : edits)
+            one_by_one.follow(edit);
+        at_once.follow(edits);
+
+        const Names names;
+        EXPECT_EQ(at_once.range(), one_by_one.range()) << round;
+        EXPECT_EQ(at_once.styles(names), one_by_one.styles(names)) << round;
+    }
 }
 
 TEST(SyntaxHighlighter, RangesAskedForInTurnAreColouredAsAFreshParseColoursThem) {

@@ -24,11 +24,11 @@ SearchMatcher* matcher_for_replacing(InputBaseState& state) {
 
 /// Edits the text, keeping the current match's place in the list, where other edits make the first match
 /// after them the current one. Without `selections_after`, the caret goes after the new text.
-void replace_keeping_current(InputBaseState& state, TextEdit edit,
+void replace_keeping_current(InputBaseState& state, std::vector<TextEdit> edits,
                              std::vector<CursorSelection> selections_after = {}) {
     auto& matcher = state.search.matcher;
     const size_t current = matcher.current();
-    state.change_text(TextReplacement::ranges({std::move(edit)}),
+    state.change_text(TextReplacement::ranges(std::move(edits)),
                       {.edit = {.kind = EditKind::Other, .selections_after = std::move(selections_after)}});
     matcher.update(state.text());
     matcher.set_current(current);
@@ -127,7 +127,7 @@ bool replace_current_search_match(InputBaseState& state, std::string_view replac
     const bool wraps = match == matcher->matches().back();
     if (wraps)
         matcher->set_current(0);
-    replace_keeping_current(state, {match, std::string(replacement)});
+    replace_keeping_current(state, {{match, std::string(replacement)}});
 
     const size_t next_end = matcher->current_match().value_or(Range::at(state.cursor())).end;
     if (wraps)
@@ -146,18 +146,29 @@ size_t replace_all_search_matches(InputBaseState& state, std::string_view replac
     const std::string replacement = state.is_multi_line()
                                         ? std::string(replacement_text)
                                         : state.settings.rules.normalize_input(replacement_text);
-    const auto text = state.value();
-    std::string replaced;
-    size_t copied = 0;
-    for (const Range match : matcher->matches()) {
-        replaced.append(slice(text, {copied, match.start})).append(replacement);
-        copied = match.end;
+    // One edit a match, in one step: the lines between them, and all that follows the text, stay as they
+    // were, where a new text in place of the whole would be wrapped, coloured and read again from its start.
+    // A field's rules judge its text as one edit.
+    std::vector<TextEdit> edits;
+    if (state.is_multi_line()) {
+        edits.reserve(matcher->matches().size());
+        for (const Range match : matcher->matches())
+            edits.push_back({match, replacement});
+    } else {
+        const auto text = state.value();
+        std::string replaced;
+        size_t copied = 0;
+        for (const Range match : matcher->matches()) {
+            replaced.append(slice(text, {copied, match.start})).append(replacement);
+            copied = match.end;
+        }
+        replaced.append(slice_from(text, copied));
+        edits.push_back({{0, text.size()}, std::move(replaced)});
     }
-    replaced.append(slice_from(text, copied));
 
     const size_t count = matcher->matches().size();
     auto selections = selections_after_replacing(state.selections(), matcher->matches(), replacement.size());
-    replace_keeping_current(state, {{0, text.size()}, std::move(replaced)}, std::move(selections));
+    replace_keeping_current(state, std::move(edits), std::move(selections));
     // This cannot move the view, which stays where the author was reading.
     scroll_to_with_padding(state, 0, ScrollLimit::TowardsEnd, CaretPadding::Rows);
     return count;
