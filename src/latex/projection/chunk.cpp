@@ -1,5 +1,6 @@
 #include "latex/projection/chunk.h"
 
+#include "latex/projection/construct.h"
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
@@ -50,6 +51,9 @@ struct Line {
     /// It holds only commands that end the paragraph before it, as `\par` or `\medskip`, with at most a
     /// `\noindent` for the next one and a comment: the paragraph's chunk ends with it.
     bool ends_paragraph = false;
+    /// A `$` formula begun on a line before it is still open where its text starts, as TeX reads it: the
+    /// line goes on the formula, and a chunk that ends before it would read its closing dollar as an opening.
+    bool in_formula = false;
     /// It lies in a merge conflict, from its `<<<<<<<` line through its `>>>>>>>` line.
     bool in_conflict = false;
     /// On a conflict's first line, the conflict's last line; the line's own index otherwise.
@@ -227,6 +231,10 @@ public:
                 const std::string_view own = text_.substr(line.start, line.end - line.start);
                 line.kind = classify(own);
                 line.ends_paragraph = ends_tex_paragraph(own);
+                if (line.blank)
+                    dollars_ = {};
+                line.in_formula = dollars_.any_inline_open();
+                first_token_ = true;
             }
             resume.reset();
             const std::string_view content = text_.substr(0, line.end);
@@ -284,6 +292,7 @@ public:
 private:
     bool step(std::size_t i, const Token& token) {
         Line& line = lines_[i];
+        follow_formulas(line, token);
         switch (token.kind) {
         case TokenKind::Begin: {
             const auto environment = verbatim(token.name);
@@ -324,6 +333,33 @@ private:
         return true;
     }
 
+    /// Follows the `$` formulas open over the lines, as TeX ends them at a paragraph's end: a `\par`, an
+    /// `\item` or a heading, a `\[`, the `\begin` of an environment of paragraphs, or the `\end` of one begun
+    /// before the formula. One that such a token at a line's start ends leaves that line out of it.
+    void follow_formulas(Line& line, const Token& token) {
+        const bool first = std::exchange(first_token_, false);
+        if (token.kind == TokenKind::Comment)
+            first_token_ = first;
+        const bool ends = token.kind == TokenKind::DisplayOpen ||
+                          (token.kind == TokenKind::Begin && begins_paragraphs(token.name)) ||
+                          (token.kind == TokenKind::End && stack_.size() <= formula_environments_) ||
+                          (token.kind == TokenKind::Command && ends_paragraphs(token.name));
+        if (ends && dollars_.any_inline_open()) {
+            dollars_.end_formulas();
+            line.in_formula = line.in_formula && !first;
+        }
+        switch (token.kind) {
+        case TokenKind::Open: dollars_.open_group(); break;
+        case TokenKind::Close: dollars_.close_group(); break;
+        case TokenKind::Dollar:
+            if (!dollars_.any_inline_open())
+                formula_environments_ = stack_.size();
+            dollars_.toggle();
+            break;
+        default: break;
+        }
+    }
+
     /// Whether the scan reads on after the command: not after `\iffalse`, whose text up to the `\fi` TeX
     /// reads nothing of, nor after a definition, whose body holds what it stands for elsewhere.
     bool passed_over(Line& line, const Token& token) {
@@ -357,6 +393,12 @@ private:
     Lookahead lookahead_;
     std::vector<OpenEnvironment<std::size_t>> stack_;
     std::optional<Pending> pending_;
+    /// The `$` formulas open, carried over the lines up to a paragraph's end.
+    DollarState dollars_;
+    /// How many environments were open where the outermost formula open began.
+    std::size_t formula_environments_ = 0;
+    /// Whether no token of the line was read yet but comments.
+    bool first_token_ = false;
     bool ended_ = false;
     std::size_t end_at_ = 0;
 };
@@ -385,6 +427,37 @@ public:
         }
         while (i < lines_.size()) {
             Group group = next(i);
+            // What a `$` formula open at the group's last line runs on into goes with it, as TeX reads the
+            // formula on over those lines; parts that the formula joins show as source together.
+            while (group.kind != ChunkKind::Heading && group.kind != ChunkKind::Display &&
+                   group.kind != ChunkKind::DocumentEnd && group.content_end == group.end &&
+                   group.end < lines_.size() && lines_[group.end].in_formula) {
+                // Source takes a line of the paragraph after it at a time, up to the one the formula closes
+                // on.
+                if (group.kind != ChunkKind::Paragraph && continues_paragraph(group.end)) {
+                    group = through(group.first, group.end, ChunkKind::Raw);
+                    continue;
+                }
+                const Group more = next(group.end);
+                if (more.kind == ChunkKind::Heading || more.kind == ChunkKind::Display ||
+                    more.kind == ChunkKind::DocumentEnd ||
+                    (more.kind == ChunkKind::Environment && shown_environment(more.first)))
+                    break;
+                if (group.kind == ChunkKind::Paragraph && more.kind != ChunkKind::Paragraph) {
+                    // The paragraph's lines before those the formula runs over stay a paragraph.
+                    std::size_t from = group.content_end - 1;
+                    while (from > group.first && lines_[from].in_formula)
+                        --from;
+                    if (from > group.first) {
+                        groups.push_back({group.first, from, from, ChunkKind::Paragraph});
+                        group.first = from;
+                    }
+                }
+                if (more.kind != ChunkKind::Paragraph || group.kind != ChunkKind::Paragraph)
+                    group.kind = ChunkKind::Raw;
+                group.content_end = more.content_end;
+                group.end = more.end;
+            }
             // An environment or a formula that a conflict lies in shows as source with it, both sides whole.
             if (group.kind != ChunkKind::DocumentEnd && group.kind != ChunkKind::Raw &&
                 std::any_of(lines_.begin() + group.first, lines_.begin() + group.content_end,
@@ -404,6 +477,16 @@ private:
         while (k + n < lines_.size() && lines_[k + n].blank)
             ++n;
         return n;
+    }
+
+    /// Whether the environment begun at the start of line `i` is one the view shows rendered, as a display
+    /// or a table: a formula left open before it, which TeX cannot read on into it, stays out of it.
+    bool shown_environment(std::size_t i) const {
+        const std::string_view content = text_.substr(lines_[i].start, lines_[i].end - lines_[i].start);
+        const std::size_t begin = content.find("\\begin");
+        const auto name =
+            begin == std::string_view::npos ? std::nullopt : environment_name(content, begin + 6);
+        return name && construct::environment(name->name) != nullptr;
     }
 
     Group through(std::size_t i, std::size_t last, ChunkKind kind) const {

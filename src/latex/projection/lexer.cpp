@@ -188,8 +188,8 @@ std::optional<std::size_t> argument_end_as_read(std::string_view line, std::size
     return close + mark.size();
 }
 
-/// Whether TeX ends the paragraph at this command, as it does at a heading or an item, and with it a formula
-/// left open there.
+}  // namespace
+
 bool ends_paragraphs(std::string_view command) {
     static constexpr auto commands =
         std::to_array<std::string_view>({"chapter", "item", "par", "paragraph", "part", "section",
@@ -198,9 +198,6 @@ bool ends_paragraphs(std::string_view command) {
     return std::ranges::binary_search(commands, command);
 }
 
-/// Whether TeX ends the paragraph where this environment begins, as a list, a theorem, a quotation, a
-/// centred block or the bibliography does, and with it a formula left open there. The boxes and the arrays of
-/// mathematics that a formula may hold do not.
 bool begins_paragraphs(std::string_view environment) {
     static constexpr auto others = std::to_array<std::string_view>(
         {"center", "flushleft", "flushright", "list", "thebibliography", "trivlist", "verse"});
@@ -209,6 +206,8 @@ bool begins_paragraphs(std::string_view environment) {
     const Construct* construct = construct::environment(environment);
     return construct && holds_paragraphs(construct->role);
 }
+
+namespace {
 
 /// How `lex_lines` reads a text.
 enum class Reading : std::uint8_t {

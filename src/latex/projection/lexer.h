@@ -124,6 +124,15 @@ std::optional<std::string> formulas_apart(std::string_view text);
 /// after a formula, and a formula that its paragraph ends, are written as `formulas_apart` writes them.
 std::optional<std::string> formulas_joined(std::string_view text);
 
+/// Whether TeX ends the paragraph at this command, as it does at a heading or an item, and with it a formula
+/// left open there.
+bool ends_paragraphs(std::string_view command);
+
+/// Whether TeX ends the paragraph where this environment begins, as a list, a theorem, a quotation, a
+/// centred block or the bibliography does, and with it a formula left open there. The boxes and the arrays of
+/// mathematics that a formula may hold do not.
+bool begins_paragraphs(std::string_view environment);
+
 /// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.
 /// Plain brackets do not count.
 bool balanced(std::string_view text);

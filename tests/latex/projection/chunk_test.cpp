@@ -117,6 +117,20 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"A\n\\noindent\nB \\par\n\\parfoo\n\\vspace{1ex}\n\\par{}\nC\n", "G0"},
         {"{\\bfseries A\n\\par\nB}\n\\par\nC\n", "G0G4"},
         {"A\n\\iffalse\n\\par\n\\fi\nB\n", "G0"},
+        // A `$` formula that runs on over a line end takes the next line into its chunk, as TeX reads the
+        // lines as one formula; what it joins to source shows as source together. A blank line, a heading,
+        // a display, a list or a rendered environment ends it, as its line starts.
+        {"A\r\nB \\begin{x}y\r\nz\\end{x} \\verb|{%$| by $a_1 +\r\nb^2$ so $c$\r\nC $d$\r\n", "G0R1G4"},
+        {"by $a_1 +\nb^2$ so \\begin{x}y\nz\\end{x} by $a +\nb$ so\nC\n", "R0G4"},
+        {"A $b$\nc by $a_1 +\n% d\nb^2$ so $e\nf$ \\begin{x}y\nz\\end{x}\nC\n", "G0R1G6"},
+        {"\\begin{x}a\n\\end{x} by $a\nc$ d $e\n% f\nf$\ng\n", "R0G5"},
+        {"\\begin{x}\nby $a\n\\end{x} b\nc$ d\n", "E0G3"},
+        {"B \\begin{x}y\nz\\end{x} $a\n\nb$\n", "R0G3"},
+        {"B \\begin{x}y\nz\\end{x} $a\n\\section{B}\n", "R0H2"},
+        {"B \\begin{x}y\nz\\end{x} $a\n\\[x\\]\n", "R0D2"},
+        {"by $a\n\\begin{itemize}\n\\item x\n\\end{itemize}\n", "G0E1"},
+        {"by $a\n\\begin{equation}\nx\n\\end{equation}\n", "G0E1"},
+        {"by $a\n \\item x \\begin{x}y\nz\\end{x}\n", "G0R1"},
     };
     for (const Case& test : cases)
         EXPECT_EQ(shape(test.text), test.shape) << test.text;

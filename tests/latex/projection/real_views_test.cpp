@@ -165,6 +165,95 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
     }
 }
 
+// A long CRLF paragraph in which a formula begun before the end of an environment's lines closes on the line
+// after them, beside formulas side by side: as TeX pairs the dollars over the whole paragraph, no chunk
+// starts inside a formula, and after keys that open and close such formulas the views are those of a fresh
+// reading.
+TEST(RealViews, AFormulaRunningOnPastSourceLinesKeepsItsDollarsPaired) {
+    constexpr std::string_view lines[] = {
+        "weakly bounded by $a_1 +\r\n",
+        "b^2$ so $x$$y$ then\r\n",
+        "lines} too \\\\[2pt] then \\begin{x}y\r\n",
+        "z\\end{x} metric \\verb|{%$| dense by $a_1 +\r\n",
+        "b^2$ so metric since $c$ norm\r\n",
+        "since \\begin{x}y\r\n",
+        "z\\end{x} energy by $d\r\n",
+        "% a remark with { and $\r\n",
+        "e$ follows the sequence\r\n",
+    };
+    std::string text = "\\documentclass{article}\r\n\\begin{document}\r\n";
+    for (int round = 0; round < 60; ++round) {
+        for (const std::string_view line : lines)
+            text += line;
+    }
+    text += "\r\n\\end{document}\r\n";
+    // Where TeX reads mathematics: from an opening dollar to its closing one, outside comments and `\verb`.
+    const auto in_formula = [](std::string_view source) {
+        std::vector<bool> inside(source.size() + 1, false);
+        bool open = false;
+        for (std::size_t at = 0; at < source.size(); ++at) {
+            if (source.substr(at).starts_with("\\verb|")) {
+                at = source.find('|', at + 6);
+            } else if (source[at] == '%') {
+                at = source.find('\n', at);
+            } else if (source[at] == '$') {
+                open = !open;
+            } else if (source.substr(at).starts_with("\r\n\r\n")) {
+                open = false;
+            }
+            inside[at + 1] = open;
+        }
+        return inside;
+    };
+    Projection projection;
+    std::uint64_t version = 0;
+    std::size_t caret = 0;
+    const auto check = [&](std::string_view step) {
+        const std::vector<bool> inside = in_formula(text);
+        for (const Chunk& chunk : projection.chunks())
+            ASSERT_FALSE(inside[chunk.span.start.value()])
+                << step << ": chunk at " << chunk.span.start.value();
+        Projection fresh;
+        fresh.sync(1, [&] { return text; }, At{caret}, At{caret}, false);
+        ASSERT_EQ(projection.chunks().size(), fresh.chunks().size()) << step;
+        for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
+            ASSERT_TRUE(projection.chunks()[i].span.same_as(fresh.chunks()[i].span))
+                << step << ": chunk " << i;
+            const auto kept = projection.view(i);
+            const auto afresh = fresh.view(i);
+            ASSERT_EQ(kept->leaves.size(), afresh->leaves.size()) << step << ": chunk " << i;
+            for (std::size_t leaf = 0; leaf < afresh->leaves.size(); ++leaf) {
+                EXPECT_EQ(kept->leaves[leaf].text, afresh->leaves[leaf].text) << step << ": chunk " << i;
+                EXPECT_EQ(kept->leaves[leaf].segments, afresh->leaves[leaf].segments)
+                    << step << ": chunk " << i;
+            }
+        }
+    };
+    projection.sync(++version, [&] { return text; }, At{0}, At{0}, false);
+    ASSERT_NO_FATAL_FAILURE(check("first"));
+    // Some of the source lines stand apart from the prose around them, as the formulas leave them.
+    EXPECT_TRUE(std::ranges::any_of(projection.chunks(),
+                                    [](const Chunk& chunk) { return chunk.span.kind == ChunkKind::Raw; }));
+    // A dollar typed before a formula that runs on, then taken away, and one typed after it, then closed.
+    const auto key = [&](std::size_t at, std::size_t removed, std::string_view typed) {
+        text.replace(at, removed, typed);
+        const auto edit = [&] { return SourceEdit(At{at}, At{at + removed}, std::string(typed)); };
+        caret = at + typed.size();
+        projection.sync(++version, edit, At{caret}, At{caret}, false);
+    };
+    for (const std::string_view mark : {"dense ", "energy ", "so metric "}) {
+        const std::size_t at = text.find(mark, text.size() / 3) + mark.size();
+        key(at, 0, "$");
+        ASSERT_NO_FATAL_FAILURE(check(fmt::format("$ before {}", mark)));
+        key(at, 1, "");
+        ASSERT_NO_FATAL_FAILURE(check(fmt::format("$ taken from {}", mark)));
+        key(at, 0, "$q");
+        ASSERT_NO_FATAL_FAILURE(check(fmt::format("$q at {}", mark)));
+        key(at + 2, 0, "$");
+        ASSERT_NO_FATAL_FAILURE(check(fmt::format("$q$ at {}", mark)));
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
 
