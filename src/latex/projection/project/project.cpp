@@ -178,6 +178,9 @@ std::optional<ProseReading> read_prose(const ChunkInput& input, bool in_pieces) 
             return std::nullopt;
         }
         if (input.trees) {
+            // The next reading takes nothing of this one's nodes as the pieces', even where it follows a
+            // reading in pieces of this same build, as a heading that reaches past the first piece does.
+            input.trees->read_in_pieces = false;
             input.trees->pieces_since_whole = 0;
             // Read again from the tree of an earlier text than the pieces', it keeps nothing of theirs.
             if (after_pieces) {
