@@ -579,6 +579,7 @@ void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size
     // again is most often that call's.
     if (parts_.size() + read.size() > 2 * std::max(parts, last_count_))
         std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
+    latex::projection::hold_own_bytes(parts_);
     parts_.merge(read);
 }
 

@@ -522,5 +522,34 @@ TEST(FormulaFinder, KeepsNoEarlierVersionOfABookForTheRestFromAProofLeftOpen) {
         EXPECT_TRUE(versions[version].expired()) << "version " << version;
 }
 
+// Typed into at many places while a part is left broken, a book has its broken part read with a window at
+// each pause, and each search may be cancelled by the next key. What the readers keep of the parts that each
+// version held, for when the text is mended, holds none of the earlier versions of the book alive.
+TEST(FormulaFinder, KeepsNoEarlierVersionOfABookTypedIntoAtManyPlacesWithAPartBroken) {
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    reader.words(shared(text));
+    finder.find(shared(text));
+    text.insert(text.find('\n', text.size() / 3) + 1, "{so ");
+    std::vector<std::weak_ptr<const std::string>> versions;
+    for (int key = 0; key < 12; ++key) {
+        text.insert(text.find(' ', (key + 1) * text.size() / 14), key % 3 == 0 ? " wrod{" : " wrod");
+        const auto version = shared(text);
+        versions.push_back(version);
+        std::stop_source cancelled;
+        std::jthread cancel([&] { cancelled.request_stop(); });
+        (void)reader.parts(version, cancelled.get_token());
+        (void)finder.find(version, cancelled.get_token());
+        cancel.join();
+        ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << key;
+        ASSERT_EQ(described(finder.find(version)), described(find(text))) << key;
+    }
+    for (std::size_t version = 0; version + 1 < versions.size(); ++version)
+        EXPECT_TRUE(versions[version].expired()) << "version " << version;
+}
+
 }  // namespace
 }  // namespace quorbin::math

@@ -91,6 +91,20 @@ struct KeptWindow {
     }
 };
 
+/// Has each of `parts` that a reader keeps from an earlier call, and did not find in the text of this one,
+/// hold a copy of its own bytes in place of the text it was found in: else each would keep that version of
+/// the text alive, a second copy of a book for each key typed into a part left broken. The rest of a text is
+/// dropped with its version, not copied.
+template <class Part>
+void hold_own_bytes(std::unordered_map<std::uint64_t, Part>& parts) {
+    for (auto& [key, part] : parts) {
+        if (part.rest || part.range == Range{0, part.text->size()})
+            continue;
+        part.text = std::make_shared<const std::string>(slice(*part.text, part.range));
+        part.range = Range{0, part.range.size()};
+    }
+}
+
 /// Calls `each(part, start)` for each part of `placed`, in order, that overlaps `range`, with where it
 /// starts: the part as `parts` holds it or, when a call has taken it over from there already, as `kept` does.
 template <class Part, class Each>

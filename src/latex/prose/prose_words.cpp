@@ -391,6 +391,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         // again is most often that call's.
         if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
             std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
+        projection::hold_own_bytes(parts_);
         parts_.merge(kept);
     };
     const ScopeExit remember_text([&] { last_text_ = shared.get(); });
@@ -607,7 +608,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         return std::nullopt;
     };
     const auto stopped = [&] {
-        parts_.merge(kept);
+        keep_read();
         last_read_ = read;
         return ProseParts{};
     };
