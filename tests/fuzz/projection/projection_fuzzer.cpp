@@ -1,4 +1,5 @@
 #include "fuzz/require.h"
+#include "latex/projection/project/project.h"
 #include "latex/projection/projection.h"
 #include "support/utf8.h"
 
@@ -8,7 +9,8 @@
 
 // Random documents and edits, told as a range or as the whole text: following the edits must give the chunks
 // that reading the text afresh gives, every leaf's segments must tile it, and every caret stop must come back
-// from the screen to where it was.
+// from the screen to where it was. Some documents are their text written again and again, on lines of its own,
+// so that a paragraph is long enough to be read in pieces, each edit reading again only those about it.
 namespace {
 
 using namespace quorbin::latex::projection;
@@ -80,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // backslash written twice for one and ends at a single one: the seeds and the dictionary write them
     // twice.
     std::string text = quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(largest_text));
+    std::size_t longest_text = largest_text;
+    // One in four: a long text is slower to follow and to check.
+    if (input.ConsumeIntegralInRange(0, 3) == 0 && !text.empty()) {
+        const std::string line = text.ends_with('\n') ? text : text + '\n';
+        while (text.size() < project::pieces_from + largest_text)
+            text += line;
+        longest_text = 2 * project::pieces_from;
+    }
     Projection projection;
     std::uint64_t version = 0;
     // What the next sync is told of the edit; the whole text when none.
@@ -116,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         told = input.ConsumeBool()
                    ? std::optional(SourceEdit(At{start}, At{stop}, text.substr(start, told_end - start)))
                    : std::nullopt;
-        if (text.size() > largest_text) {
-            text.resize(floor_boundary(text, largest_text));
+        if (text.size() > longest_text) {
+            text.resize(floor_boundary(text, longest_text));
             told.reset();
         }
         sync();
