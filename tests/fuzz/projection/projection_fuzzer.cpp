@@ -9,8 +9,8 @@
 
 // Random documents and edits, told as a range or as the whole text: following the edits must give the chunks
 // that reading the text afresh gives, every leaf's segments must tile it, and every caret stop must come back
-// from the screen to where it was. Some documents are their text written again and again, on lines of its own,
-// so that a paragraph is long enough to be read in pieces, each edit reading again only those about it.
+// from the screen to where it was. Some documents are their text written again and again, on lines of its
+// own, so that a paragraph is long enough to be read in pieces, each edit reading again only those about it.
 namespace {
 
 using namespace quorbin::latex::projection;
