@@ -12,6 +12,8 @@
 #include "support/hash.h"
 #include "support/numbers.h"
 #include "support/strings.h"
+#include "tamsi/base/input/buffer/position.h"
+#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -55,10 +57,14 @@ Task<Result<>> write_back(Workspace& workspace, std::string path, std::string bl
         // edit that replaced everything.
         review::expect_whole_text(workspace, std::string(text.view()));
         workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
+            using namespace tamsi::base::input;
+            // The caret keeps its line and column, as through a reload: the text that replaced everything
+            // would leave it at the end of the file, and the view with it.
+            const auto caret = offset_to_position(editor.text(), editor.cursor());
             editor.buffer().history().break_transaction_coalescing();
-            editor.change_text(tamsi::base::input::TextReplacement::whole(text.view()),
-                               tamsi::base::input::ChangeOptions::program());
+            editor.change_text(TextReplacement::whole(text.view()), ChangeOptions::program());
             editor.buffer().history().break_transaction_coalescing();
+            set_selected_range_with_direction(editor, Range::at(position_to_offset(editor.text(), caret)));
         });
         return workspace.save();
     }

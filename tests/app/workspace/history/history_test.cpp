@@ -272,6 +272,31 @@ TEST_F(HistoryTest, RestoringTheOpenFileIsOneEditBetweenTwoRecordings) {
     EXPECT_EQ(text(), main_text("two"));
 }
 
+TEST_F(HistoryTest, RestoringTheOpenFileKeepsTheCaretOnItsLine) {
+    // The version has a line fewer above the caret, and the lines below it differ.
+    edit_and_autosave(main_text(numbered_lines(60)));
+    workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
+    ASSERT_TRUE(recorded(2));
+    std::string now = main_text("inserted\n" + numbered_lines(60, 50));
+    edit_and_autosave(now);
+    WorkspaceFixture::select(Range::at(now.find("line 21") + 3));
+
+    show_history();
+    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() >= 3; }));
+    const auto& listed = panel()->versions;
+    const size_t older = std::ranges::find(listed, Reason::Compiled,
+                                           [](const history::Entry& entry) { return entry.version.why; }) -
+                         listed.begin();
+    ASSERT_LT(older, listed.size());
+    select(older);
+    restore_and_confirm();
+    ASSERT_TRUE(appears("Restored main.tex from"));
+    const std::string restored = main_text(numbered_lines(60));
+    ASSERT_EQ(text(), restored);
+    // Line 23 of the file, where the caret was, holds "line 22" now.
+    EXPECT_EQ(ws().source->cursor(), restored.find("line 22") + 3);
+}
+
 TEST_F(HistoryTest, ARestoreMovesAGuessedCommentPlaceWithoutConfirmingIt) {
     const std::string before = main_text("We show that the bound surely holds.");
     const std::string after = main_text("We show that the bound always holds.");
