@@ -47,18 +47,18 @@ private:
 syntax::Shorthand latex_shorthand() {
     syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
     shorthand.apart = latex_read_apart;
-    shorthand.apart_markers = {"$", "\\verb", "\\lstinline"};
+    shorthand.apart_markers = {"$", "\\verb", "\\lstinline", "\\label", "ref"};
     return shorthand;
 }
 
 }  // namespace
 
 std::optional<std::string> latex_read_apart(std::string_view text) {
-    // The dollars of a verbatim argument open no formula, so formulas side by side are found in the text with
-    // its verbatim arguments already written as code.
-    std::optional<std::string> verbatim = latex::verbatim_apart(text);
-    std::optional<std::string> formulas = latex::projection::formulas_joined(verbatim ? *verbatim : text);
-    return formulas ? std::move(formulas) : std::move(verbatim);
+    // The dollars of a verbatim argument or of a label's name open no formula, so formulas side by side are
+    // found in the text with those arguments already written as the grammar reads them.
+    std::optional<std::string> arguments = latex::arguments_apart(text);
+    std::optional<std::string> formulas = latex::projection::formulas_joined(arguments ? *arguments : text);
+    return formulas ? std::move(formulas) : std::move(arguments);
 }
 
 void register_languages() {

@@ -695,9 +695,10 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     return WholeTree(std::move(shared), std::move(own), read_apart);
 }
 
-std::optional<std::string> verbatim_apart(std::string_view text) {
+std::optional<std::string> arguments_apart(std::string_view text) {
     std::optional<std::string> copy;
     disguise_verbatim_arguments(text, copy);
+    disguise_label_names(copy ? std::string_view(*copy) : text, copy);
     return copy;
 }
 

@@ -20,10 +20,11 @@ namespace quorbin::latex {
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget = {});
 
 /// A copy of `text` in which the argument of each `\verb` or `\lstinline` closed on its line, as in
-/// `\verb|$|`, reads as `parse` reads it: its dollars, braces, percent signs, backslashes and other special
-/// characters written as letters, and its delimiters as full stops, byte for byte in place. None where no
-/// argument holds such a character.
-std::optional<std::string> verbatim_apart(std::string_view text);
+/// `\verb|$|`, and the name of each label and reference to one closed on its line, as in `\ref{a(b) $x$}`,
+/// read as `parse` reads them: the verbatim argument's dollars, braces, percent signs, backslashes and other
+/// special characters written as letters and its delimiters as full stops, and the bytes of a name that the
+/// grammar takes for prose or a formula as letters, byte for byte in place. None where nothing needs it.
+std::optional<std::string> arguments_apart(std::string_view text);
 
 /// Whether a text whose tree is `root` reads the same within a longer one, from a place where nothing is
 /// open: it holds no error, or only those that the text closes itself. The grammar reads an item's label of

@@ -230,7 +230,7 @@ void register_latex_as_it_stands() {
                         char* out) { std::ranges::copy(text.substr(range.start, range.size()), out); },
             .reach = 0,
             .apart = application::latex_read_apart,
-            .apart_markers = {"$", "\\verb", "\\lstinline"}};
+            .apart_markers = {"$", "\\verb", "\\lstinline", "\\label", "ref"}};
         registry.register_language("latex as it stands",
                                    {.name = "latex as it stands",
                                     .grammar = syntax::Language::latex(),
@@ -282,13 +282,16 @@ TEST_F(Languages, LatexColoursOfMarksScriptsAndSpacesAreThoseOfTheTextAsItStands
             expect_coloured_as_it_stands(text, text);
         }
     }
-    // The grammar's labels take no script mark, so a label such as eq:x_1 read as it stands has only its
-    // start coloured; joined, it is coloured whole.
-    const std::string label = "\\begin{document}\n\\label{eq:x_1} \\ref{a^2}\n\\end{document}\n";
+    // The grammar's labels take no script mark, dollar or bracket, so a label such as eq:x_1 read as it
+    // stands has only its start coloured; joined or read apart, it is coloured whole, as TeX reads it.
+    const std::string label = "\\begin{document}\n\\label{eq:x_1} \\ref{a^2} \\label{cor:so $x$ 1482} "
+                              "\\eqref{fig:a(b)} $y$\n\\end{document}\n";
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
     highlighter.replace_text(Rope(label));
     EXPECT_THAT(named_pieces(highlighter, {0, label.size()}),
-                testing::HasSubstr("<keyword|\\label><constant|{eq:x_1}> <keyword|\\ref><constant|{a^2}>"));
+                testing::HasSubstr("<keyword|\\label><constant|{eq:x_1}> <keyword|\\ref><constant|{a^2}> "
+                                   "<keyword|\\label><constant|{cor:so $x$ 1482}> "
+                                   "<keyword|\\eqref><constant|{fig:a(b)}> <string.special.symbol|$y$>"));
 }
 
 TEST_F(Languages, LatexTypedIntoIsColouredAsTheTextAsItStandsAtEveryStep) {
