@@ -25,6 +25,7 @@
 
 (label_definition command: _ @keyword name: (curly_group_label) @constant)
 (label_reference command: _ @keyword names: (curly_group_label_list) @constant)
+(label_reference_range command: _ @keyword from: (curly_group_label) @constant to: (curly_group_label) @constant)
 (citation command: _ @keyword keys: (curly_group_text_list) @string.special)
 
 (title_declaration command: _ @keyword text: (curly_group) @title)

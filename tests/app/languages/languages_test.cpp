@@ -285,13 +285,14 @@ TEST_F(Languages, LatexColoursOfMarksScriptsAndSpacesAreThoseOfTheTextAsItStands
     // The grammar's labels take no script mark, dollar or bracket, so a label such as eq:x_1 read as it
     // stands has only its start coloured; joined or read apart, it is coloured whole, as TeX reads it.
     const std::string label = "\\begin{document}\n\\label{eq:x_1} \\ref{a^2} \\label{cor:so $x$ 1482} "
-                              "\\eqref{fig:a(b)} $y$\n\\end{document}\n";
+                              "\\eqref{fig:a(b)} $y$ \\crefrange{a^2}{fig:a(b)} z\n\\end{document}\n";
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
     highlighter.replace_text(Rope(label));
     EXPECT_THAT(named_pieces(highlighter, {0, label.size()}),
                 testing::HasSubstr("<keyword|\\label><constant|{eq:x_1}> <keyword|\\ref><constant|{a^2}> "
                                    "<keyword|\\label><constant|{cor:so $x$ 1482}> "
-                                   "<keyword|\\eqref><constant|{fig:a(b)}> <string.special.symbol|$y$>"));
+                                   "<keyword|\\eqref><constant|{fig:a(b)}> <string.special.symbol|$y$> "
+                                   "<keyword|\\crefrange><constant|{a^2}><constant|{fig:a(b)}> z"));
 }
 
 TEST_F(Languages, LatexTypedIntoIsColouredAsTheTextAsItStandsAtEveryStep) {
