@@ -430,8 +430,10 @@ public:
             // What a `$` formula open at the group's last line runs on into goes with it, as TeX reads the
             // formula on over those lines; parts that the formula joins show as source together.
             while (group.kind != ChunkKind::Heading && group.kind != ChunkKind::Display &&
-                   group.kind != ChunkKind::DocumentEnd && group.content_end == group.end &&
-                   group.end < lines_.size() && lines_[group.end].in_formula) {
+                   group.kind != ChunkKind::DocumentEnd &&
+                   !(group.kind == ChunkKind::Environment && shown_environment(group.first)) &&
+                   group.content_end == group.end && group.end < lines_.size() &&
+                   lines_[group.end].in_formula) {
                 // Source takes a line of the paragraph after it at a time, up to the one the formula closes
                 // on.
                 if (group.kind != ChunkKind::Paragraph && continues_paragraph(group.end)) {

@@ -130,6 +130,9 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"B \\begin{x}y\nz\\end{x} $a\n\\[x\\]\n", "R0D2"},
         {"by $a\n\\begin{itemize}\n\\item x\n\\end{itemize}\n", "G0E1"},
         {"by $a\n\\begin{equation}\nx\n\\end{equation}\n", "G0E1"},
+        // A formula left open before a rendered environment stays out of it and of the prose after it.
+        {"by $a\n\\begin{equation}\nx\n\\end{equation}\nthus $k$ so\nC\n", "G0E1G4"},
+        {"by $a\n\\begin{itemize}\n\\item x\n\\end{itemize}\nthus $k$\n", "G0E1G4"},
         {"by $a\n \\item x \\begin{x}y\nz\\end{x}\n", "G0R1"},
     };
     for (const Case& test : cases)
