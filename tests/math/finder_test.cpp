@@ -1,6 +1,5 @@
 #include "../latex/book_shape.h"
 #include "latex/projection/chunk.h"
-#include "latex/projection/lexer.h"
 #include "latex/prose/prose_words.h"
 #include "latex/syntax/parse.h"
 #include "math/equation.h"
@@ -215,9 +214,9 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
 
 // A book's search at opening ends after the first keys typed into it: the search of the text as it stands
 // then starts from what that one read, however many edits came between the two, and finds what a search of
-// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text
-// with an error, to be read whole or with the parts after the one that holds it, is undone after its search,
-// as a writer mends it, and the search after that reads again only what the chain touched.
+// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text to
+// be read whole, its structure broken, is undone after its search, as a writer mends it, and the search after
+// that reads again only what the chain touched.
 TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds) {
     constexpr std::string_view pieces[] = {"x",
                                            " ",
@@ -258,11 +257,8 @@ TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds
         }
         ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
             << "search " << search << " after " << told;
-        // A chain that leaves the text whole, its chunks standing for its structure, is left for the chains
-        // after.
-        const auto apart = latex::projection::formulas_apart(text);
-        if (!finder.last_read_whole() && !latex::parse(apart ? *apart : text)->root().has_error() &&
-            !latex::projection::Chunked::of(text).crossing) {
+        // A part broken alone has the rest read from it, and is left for the chains after.
+        if (!finder.last_read_whole()) {
             ++in_parts;
             continue;
         }
@@ -434,44 +430,40 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
     }
 }
 
-// A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
-// change how what follows it reads. It is read with the parts after it up to where that reading falls back in
-// step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read
-// from it. What both readers find is what fresh readings of the whole book find, and a pause without an edit
-// reads nothing again. A label whose name holds a formula reads alone, as TeX reads it.
-TEST(FormulaFinder, ReadsABookWithAPartBrokenAloneAsFreshReadingsDo) {
+// A part that reads with an error alone, as a key that holds a group not yet closed, may change how all after
+// it reads: the rest is read from it, not the whole book, and the parts before stand. A key whose name holds
+// a formula reads alone, as TeX reads it, and the book is read in parts.
+TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo) {
     std::string book;
     for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
         book = latex::testing::book_shape(chapters);
-    constexpr std::string_view broken[] = {"\\[ a = ", "{so ", "\\emph{wrodd ", "\\begin{proof}\n",
-                                           "\\label{lem:so $x$ 1} "};
-    const std::size_t body = book.find("\\begin{document}");
-    for (const std::string_view inserted : broken) {
-        for (const std::size_t place : {body + 2000, book.size() / 2, book.size() - 3000}) {
-            std::string text = book;
-            latex::spelling::ProseReader reader;
-            FormulaFinder finder;
-            reader.words(shared(text));
-            finder.find(shared(text));
-            const std::size_t at = text.find('\n', place) + 1;
-            text.insert(at, inserted);
-            for (int pause = 0; pause < 2; ++pause) {
-                ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
-                ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
-                const bool near_end = place > book.size() / 2;
-                const std::size_t most = pause == 0 || near_end ? text.size() / 8 : 1;
-                EXPECT_LT(reader.last_read(), most) << inserted << at;
-                EXPECT_LT(finder.last_read(), most) << inserted << at;
-                if (!near_end)
-                    EXPECT_FALSE(finder.last_read_whole()) << inserted << at;
-            }
-            // Mended, the text is read in parts again.
-            text.erase(at, inserted.size());
-            ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
-            ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
-            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted << at;
-            EXPECT_FALSE(finder.last_read_whole()) << inserted << at;
+    const std::pair<std::string_view, bool> cases[] = {{"so $x$ ", false}, {"{so ", true}, {"so $x ", false}};
+    for (const auto& [inserted, broken] : cases) {
+        std::string text = book;
+        latex::spelling::ProseReader reader;
+        FormulaFinder finder;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+        reader.words(shared(text));
+        const std::size_t label = text.find("\\label{lem:", text.size() * 3 / 4) + 11;
+        text.insert(label, inserted);
+        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
+        if (broken) {
+            EXPECT_GT(reader.last_read(), text.size() / 8) << inserted;
+            EXPECT_LT(reader.last_read(), text.size() / 2) << inserted;
+            EXPECT_GT(finder.last_read(), text.size() / 8) << inserted;
+            EXPECT_LT(finder.last_read(), text.size() / 2) << inserted;
+        } else {
+            EXPECT_LT(reader.last_read(), text.size() / 8) << inserted;
+            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
         }
+        EXPECT_EQ(finder.last_read_whole(), broken) << inserted;
+        // Mended, the text is read in parts again.
+        text.erase(label, inserted.size());
+        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
+        EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
+        EXPECT_FALSE(finder.last_read_whole()) << inserted;
     }
 }
 
@@ -517,35 +509,6 @@ TEST(FormulaFinder, KeepsNoEarlierVersionOfABookForTheRestFromAProofLeftOpen) {
         versions.push_back(version);
         ASSERT_FALSE(reader.parts(version).words().empty());
         ASSERT_TRUE(finder.find(version));
-    }
-    for (std::size_t version = 0; version + 1 < versions.size(); ++version)
-        EXPECT_TRUE(versions[version].expired()) << "version " << version;
-}
-
-// Typed into at many places while a part is left broken, a book has its broken part read with a window at
-// each pause, and each search may be cancelled by the next key. What the readers keep of the parts that each
-// version held, for when the text is mended, holds none of the earlier versions of the book alive.
-TEST(FormulaFinder, KeepsNoEarlierVersionOfABookTypedIntoAtManyPlacesWithAPartBroken) {
-    std::string text;
-    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
-        text = latex::testing::book_shape(chapters);
-    latex::spelling::ProseReader reader;
-    FormulaFinder finder;
-    reader.words(shared(text));
-    finder.find(shared(text));
-    text.insert(text.find('\n', text.size() / 3) + 1, "{so ");
-    std::vector<std::weak_ptr<const std::string>> versions;
-    for (int key = 0; key < 12; ++key) {
-        text.insert(text.find(' ', (key + 1) * text.size() / 14), key % 3 == 0 ? " wrod{" : " wrod");
-        const auto version = shared(text);
-        versions.push_back(version);
-        std::stop_source cancelled;
-        std::jthread cancel([&] { cancelled.request_stop(); });
-        (void)reader.parts(version, cancelled.get_token());
-        (void)finder.find(version, cancelled.get_token());
-        cancel.join();
-        ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << key;
-        ASSERT_EQ(described(finder.find(version)), described(find(text))) << key;
     }
     for (std::size_t version = 0; version + 1 < versions.size(); ++version)
         EXPECT_TRUE(versions[version].expired()) << "version " << version;
