@@ -206,9 +206,10 @@ TEST(View, KeysThatTheGrammarCutsShortAreWhole) {
         {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b}}\n\\end{figure}", "Float"},
         {"\\begin{figure}\n\\includegraphics{a}\n\\caption{Text.\\label{fig:a_b}}\n\\end{figure}", "Float"},
         {"\\begin{figure}\n\\includegraphics{a}\n\\caption{\\textbf{\\ref{a_b}}}\n\\end{figure}", "Float"},
-        // What LaTeX would not read as a key either stays source.
-        {"\\begin{itemize}\n\\item \\label{a b}\n\\end{itemize}", "Source"},
-        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b x}}\n\\end{figure}", "Source"},
+        // A key with a blank in it, which LaTeX takes as it stands, reads whole too.
+        {"\\begin{itemize}\n\\item \\label{a b}\n\\end{itemize}", "List"},
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b x}}\n\\end{figure}", "Float"},
+        // A group left open around a key stays source.
         {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b}\n\\end{figure}", "Source"},
     };
     for (const auto& one : cases) {
