@@ -188,6 +188,76 @@ Range changed_parts(const CheckedWords& shown, const CheckedWords& checked, cons
     return changed.value_or(Range{});
 }
 
+/// The misspelled parts of the words of `checked` that start within `stretch`, in its text and in order.
+std::vector<Range> misspelled_within(const CheckedWords& checked, Range stretch) {
+    std::vector<Range> misspelled;
+    const auto first = std::ranges::upper_bound(checked.parts, stretch.start, {}, &CheckedWords::Part::start);
+    for (auto part = first == checked.parts.begin() ? first : first - 1;
+         part != checked.parts.end() && part->start < stretch.end; ++part) {
+        for (const Range range : *part->misspelled) {
+            const Range placed = range.shifted(ptrdiff_t(part->start));
+            if (stretch.start <= placed.start && placed.start < stretch.end)
+                misspelled.push_back(placed);
+        }
+    }
+    return misspelled;
+}
+
+/// Where `stretch` of the text after `edited` stood before it: a place inside what the edit wrote stands
+/// where the edit starts, or ends for the stretch's end.
+Range stretch_before(Range stretch, const input::EditShift& edited) {
+    const size_t written_end = edited.range.start + edited.new_length;
+    const auto before = [&](size_t at, size_t inside) {
+        if (at <= edited.range.start)
+            return at;
+        return at >= written_end ? at - written_end + edited.range.end : inside;
+    };
+    return {before(stretch.start, edited.range.start), before(stretch.end, edited.range.end)};
+}
+
+/// The stretch of `changed`, in the text now, in which the underlines that the editor shows differ from those
+/// it is to show: the underlines shown are the misspelled parts `was`, in the text before `edited`, but for
+/// the one ending at the caret then (`caret_then`), moved with the edit; those to show are the misspelled
+/// parts `now` but for the one ending at `caret_now`. An underline that the edit reached into or touches
+/// may have been cut or stretched by it, and counts as differing. Empty where they are all the same: most
+/// keys in a long part, as a row of a long table, change none of its underlines but for the word being
+/// typed, and the others are neither set nor compared again.
+Range underlines_differ(std::span<const Range> was, std::optional<size_t> caret_then,
+                        std::span<const Range> now, std::optional<size_t> caret_now,
+                        const input::EditShift& edited, Range changed) {
+    const bool no_edit = edited.range.empty() && edited.new_length == 0;
+    const size_t edit_start = edited.range.start;
+    const size_t written_end = edit_start + edited.new_length;
+    std::optional<Range> differs;
+    const auto add = [&](Range range) { differs = differs ? differs->hull(range) : range; };
+    std::vector<Range> moved;
+    moved.reserve(was.size());
+    for (const Range range : was) {
+        if (range.end == caret_then)
+            continue;
+        if (no_edit || range.end < edit_start)
+            moved.push_back(range);
+        else if (range.start > edited.range.end)
+            moved.push_back(range.shifted(edited.delta()));
+        else
+            add({std::min(range.start, edit_start), written_end + 1});
+    }
+    auto shown = moved.begin();
+    for (const Range range : now) {
+        if (range.end == caret_now)
+            continue;
+        for (; shown != moved.end() && shown->start < range.start; ++shown)
+            add(*shown);
+        if (shown != moved.end() && *shown == range)
+            ++shown;
+        else
+            add(range);
+    }
+    for (; shown != moved.end(); ++shown)
+        add(*shown);
+    return differs ? differs->clamped_to(changed) : Range{};
+}
+
 /// The places of each word of `text` at `ranges`, a list for each distinct word in the order of its first
 /// use; empty if `stop` ends it.
 std::vector<std::vector<Range>> vocabulary_of(std::string_view text, std::span<const Range> ranges,
@@ -661,15 +731,15 @@ void Misspellings::show(const input::InputBaseState& editor, std::shared_ptr<con
         (void)underlines_.set(underlines_for_words(caret, checked->in_text(&CheckedWords::Part::misspelled)));
     } else if (const Range changed = changed_parts(*shown_, *checked, *edited, shown_caret_, caret);
                !changed.empty()) {
-        std::vector<Range> misspelled;
-        const auto first =
-            std::ranges::upper_bound(checked->parts, changed.start, {}, &CheckedWords::Part::start);
-        for (auto part = first == checked->parts.begin() ? first : first - 1;
-             part != checked->parts.end() && part->start < changed.end; ++part) {
-            for (const Range range : *part->misspelled)
-                misspelled.push_back(range.shifted(ptrdiff_t(part->start)));
+        const std::vector<Range> misspelled = misspelled_within(*checked, changed);
+        const Range was = stretch_before(changed, *edited);
+        const Range region = underlines_differ(misspelled_within(*shown_, was), shown_caret_, misspelled,
+                                               caret, *edited, changed);
+        if (!region.empty()) {
+            const auto from = std::ranges::lower_bound(misspelled, region.start, {}, &Range::start);
+            const auto to = std::ranges::lower_bound(from, misspelled.end(), region.end, {}, &Range::start);
+            (void)underlines_.set_within(region, underlines_for_words(caret, std::span(from, to)));
         }
-        (void)underlines_.set_within(changed, underlines_for_words(caret, misspelled));
     }
     shown_ = std::move(checked);
     shown_caret_ = caret;
