@@ -102,6 +102,34 @@ std::vector<Line> lines_of(std::string_view text) {
     return lines;
 }
 
+/// Whether text follows the `\begin` that opens `line`, past the environment's name, any arguments after it
+/// and its `\label`, as in `\begin{proof} The claim holds.`: that text is the environment's first paragraph.
+bool text_follows_begin(std::string_view line) {
+    constexpr std::string_view label = "\\label";
+    line = trim_start(line);
+    if (leading_control_word(line) != "begin")
+        return false;
+    auto rest = trim_start(slice_from(line, std::string_view("\\begin").size()));
+    for (bool at_name = true; !rest.empty(); at_name = false) {
+        if (!at_name && leading_control_word(rest) == "label")
+            rest = trim_start(slice_from(rest, label.size()));
+        if (rest.starts_with('{')) {
+            const auto argument = group(rest, Escapes::Honoured);
+            if (!argument)
+                return false;
+            rest = trim_start(argument->rest);
+        } else if (rest.starts_with('[') && !at_name) {
+            const size_t close = rest.find(']');
+            if (close == std::string_view::npos)
+                return false;
+            rest = trim_start(slice_from(rest, close + 1));
+        } else {
+            return !at_name && !rest.empty() && !rest.starts_with('%');
+        }
+    }
+    return false;
+}
+
 BlockKind kind_of_line(editing::LineBlock line) {
     switch (line) {
     case editing::LineBlock::Blank: return BlockKind::Blank;
@@ -209,16 +237,22 @@ size_t Places::drop_at(size_t position) const {
                 kind = span.kind;
             covered = std::max(covered, span.range.end);
         }
-        const auto line_class = editing::line_block(slice(text_, {line.range.start, line.content_end}));
+        const auto content = slice(text_, {line.range.start, line.content_end});
+        const auto line_class = editing::line_block(content);
         const bool is_label = !kind && line_class == editing::LineBlock::Label;
+        // A float goes before an environment's `\begin`, but a caret in text on the same line stands in the
+        // environment's first paragraph, which starts with that line and may end below it.
+        const bool opens_text =
+            !kind && line_class == editing::LineBlock::Before && text_follows_begin(content);
         if (!kind)
-            kind = kind_of_line(line_class);
+            kind = opens_text ? BlockKind::Text : kind_of_line(line_class);
 
         const size_t end = slice(text_, line.range).ends_with('\n') ? line.range.end : line.content_end;
         const bool joins =
-            !blocks.empty() && (line.range.start < covered_before ||
-                                (kind == BlockKind::Text && blocks.back().kind == BlockKind::Text) ||
-                                (is_label && blocks.back().kind != BlockKind::Blank));
+            !blocks.empty() &&
+            (line.range.start < covered_before ||
+             (kind == BlockKind::Text && !opens_text && blocks.back().kind == BlockKind::Text) ||
+             (is_label && blocks.back().kind != BlockKind::Blank));
         if (joins) {
             blocks.back().content_end = line.content_end;
             blocks.back().end = end;

@@ -29,6 +29,16 @@ TEST(DropPlaces, SnapToTheEdgesOfBlocks) {
         {"\\section{A}^ x\nb", "\\section{A} x\n|b"},
         {"\\section{A}\n\\label{s}^\nb", "\\section{A}\n\\label{s}\n|b"},
         {"a\n  \\begin{itemize}^\n", "a\n|  \\begin{itemize}\n"},
+        // Text on the line of a `\begin` is the environment's first paragraph, which may end below that line;
+        // a `\label` or an option after the `\begin` is no text.
+        {"\\begin{proof} Body te^xt.\r\nMore.\r\n\\end{proof}\r\n",
+         "\\begin{proof} Body text.\r\nMore.\r\n|\\end{proof}\r\n"},
+        {"a\n\\begin{proof}[Of it]^\nBody.\n\\end{proof}\n",
+         "a\n|\\begin{proof}[Of it]\nBody.\n\\end{proof}\n"},
+        {"a\n\\begin{theorem}\\label{t}^\nBody.\n\\end{theorem}\n",
+         "a\n|\\begin{theorem}\\label{t}\nBody.\n\\end{theorem}\n"},
+        {"a\n\\begin{theorem}[A] % note^\nBody.\n\\end{theorem}\n",
+         "a\n|\\begin{theorem}[A] % note\nBody.\n\\end{theorem}\n"},
         {"\\begin{document}\nx\n\\end{document}^", "\\begin{document}\nx\n|\\end{document}"},
         // One-line inline math is no span; one that spans lines is, and so is display math.
         {"a $x^$ b\n", "|a $x$ b\n"},
@@ -90,6 +100,15 @@ TEST(DropPlaces, OfferTheSpotBelowAnEnvironmentAndTellTheEndOfAnItem) {
               (std::vector<Spot>{{at(proof, "\\end{proof}")},
                                  {at(proof, "\\section"), false, Edge::EnvironmentEnd},
                                  {at(proof, "A.")}}));
+    // The same for a proof whose text starts on the line of its `\begin`, not above the proof.
+    auto [inline_proof, at_end] =
+        marked("\\begin{document}\r\n\\begin{theorem}\r\nT.\r\n\\end{theorem}\r\n\r\n"
+               "\\begin{proof} Proof body text.|\r\n\\end{proof}\r\n\\section{Next}\r\n"
+               "\\end{document}\r\n");
+    EXPECT_EQ(Places(inline_proof).spots(at_end, at_end, false),
+              (std::vector<Spot>{{at(inline_proof, "\\end{proof}")},
+                                 {at(inline_proof, "\\section"), false, Edge::EnvironmentEnd},
+                                 {at(inline_proof, "\\begin{theorem}")}}));
     // Below a proof that ends the document, before the document's `\end`; none below the document itself.
     auto [last, in_last] = marked("\\begin{document}\nA.\n\\begin{proof}\r\nIt holds|.\r\n\\end{proof}\r\n"
                                   "\\end{document}\n");
