@@ -380,7 +380,8 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
 /// as prose or a formula and its brace as closing nothing, and what holds the label reads with an error. Such
 /// a byte of a name that closes on its line reads as a letter, so that the grammar reads the name whole. A
 /// name that holds a group, a command, a comment or a parameter stays as it is: TeX does not read it as
-/// written either.
+/// written either. A comma parts the names of the commands that take a list of them, as `\cref{a,b}`, and
+/// is a byte of the one name of the others, as `\label{a,b}` or `\ref{a,b}`.
 void disguise_label_names(std::string_view text, std::optional<std::string>& copy) {
     static constexpr auto commands = std::to_array<std::string_view>(
         {"Cpageref",  "Cpagerefrange", "Cref",          "Crefrange",  "Vref",        "autopageref",
@@ -388,7 +389,12 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
          "label",     "labelcpageref", "labelcref",     "lcnamecref", "lcnamecrefs", "nameCref",
          "nameCrefs", "namecref",      "namecrefs",     "pageref",    "ref",         "vref"});
     static_assert(std::ranges::is_sorted(commands));
+    // With cleveref, `\vref` and `\Vref` take lists as `\cref` does.
+    static constexpr auto lists = std::to_array<std::string_view>(
+        {"Cpageref", "Cref", "Vref", "cpageref", "cref", "labelcpageref", "labelcref", "vref"});
+    static_assert(std::ranges::is_sorted(lists));
     static constexpr std::string_view unread = " \t$()=&_^~[]";
+    static constexpr std::string_view unread_in_one = " \t$()=&_^~[],";
     if (!text.contains("ref") && !text.contains("\\label"))
         return;
     // The name, from its brace, if it closes on its line and holds only bytes that TeX takes as they stand.
@@ -415,6 +421,7 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
             continue;
         if (end < text.size() && text[end] == '*')
             ++end;
+        const std::string_view as_letters = std::ranges::binary_search(lists, name) ? unread : unread_in_one;
         // A range names two labels.
         for (int argument = 0; argument < (name.ends_with("range") ? 2 : 1); ++argument) {
             const std::optional<Range> label = name_at(end);
@@ -423,7 +430,7 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
             // The blanks around the name are the grammar's to pass over.
             const Range name_bytes = range_in(text, trim(slice(text, *label), " \t"));
             for (size_t i = name_bytes.start; i < name_bytes.end; ++i) {
-                if (!unread.contains(text[i]))
+                if (!as_letters.contains(text[i]))
                     continue;
                 if (!copy)
                     copy.emplace(text);

@@ -88,6 +88,9 @@ TEST(LatexParse, ReadsLabelNamesWhole) {
         {"A \\label{cor:so $x$ 1482} b $y$.", "l<cor:so $x$ 1482> f<$y$> "},
         {"By \\ref{a_b} and \\eqref{eq:$a$ (1)} $y$.", "l<a_b> l<eq:$a$ (1)> f<$y$> "},
         {"By \\cref{a,b_c} and \\Cref*{x^2}.", "l<a> l<b_c> l<x^2> "},
+        // A comma parts the names of a list, but is a byte of the one name of a label or a `\ref`.
+        {"\\label{a,b} by \\ref{a,b}, \\eqref{ a,b } and \\vref{c,d}.", "l<a,b> l<a,b> l<a,b> l<c> l<d> "},
+        {"\\crefrange{a,b}{c} and \\namecref{x,y}", "l<a,b> l<c> l<x,y> "},
         {"From \\crefrange{a b}{c=d} on.", "l<a b> l<c=d> "},
         {"\\label{ eq:1 } and \\ref{ eq 1 }", "l<eq:1> l<eq 1> "},
         {"\\begin{align}u &= v \\label{eq:u v} \\\\ w\\end{align}", "l<eq:u v> "},
@@ -100,14 +103,16 @@ TEST(LatexParse, ReadsLabelNamesWhole) {
     }
     for (const std::string_view text : {"\\label{a{b} c}", "\\label{a \\x b}", "\\label{a\nb c}"})
         EXPECT_TRUE(parse(text)->root().has_error()) << text;
-    // Each printable byte that TeX takes as it stands in a name, but the comma that parts a list of them, in
-    // a label and in each kind of reference.
+    // Each printable byte that TeX takes as it stands in a name, in a label and in each kind of reference,
+    // but the comma that parts a list of them.
     for (char byte = ' '; byte <= '~'; ++byte) {
-        if (std::string_view("{}\\%#,").contains(byte))
+        if (std::string_view("{}\\%#").contains(byte))
             continue;
         const std::string name = fmt::format("a{}b", byte);
         for (const std::string_view form :
              {"\\label{{{}}} $y$", "\\eqref{{{}}} $y$", "\\cref{{c,{}}} $y$", "\\crefrange{{c}}{{{}}} $y$"}) {
+            if (byte == ',' && form.starts_with("\\cref{"))
+                continue;
             const std::string text = fmt::format(fmt::runtime(form), name);
             EXPECT_FALSE(parse(text)->root().has_error()) << text;
             EXPECT_TRUE(
