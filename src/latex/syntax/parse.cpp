@@ -36,6 +36,26 @@ std::optional<std::string> with_empty_links_disguised(std::string_view text) {
     return copy;
 }
 
+/// The grammar reads `\text` only before a brace group, and recovers from one before anything else otherwise
+/// when it reads the text again from its last tree than when it reads it afresh, as for `\text€bf{b}` or
+/// `\text...{b}`, where TeX takes the one token after it for its argument. Misspelled at the same length, it
+/// reads as an ordinary command.
+void disguise_text_without_group(std::string_view text, std::optional<std::string>& copy) {
+    for (const std::string_view command : {"\\text", "\\intertext", "\\shortintertext"}) {
+        for (size_t at = text.find(command); at != std::string_view::npos; at = text.find(command, at + 1)) {
+            const size_t end = at + command.size();
+            if (is_escaped_at(text, at) || ascii::is_alpha(byte_at(text, end)))
+                continue;
+            const size_t next = text.find_first_not_of(" \t\r\n", end);
+            if (next != std::string_view::npos && (text[next] == '{' || text[next] == '%'))
+                continue;
+            if (!copy)
+                copy.emplace(text);
+            (*copy)[end - 1] = 'X';
+        }
+    }
+}
+
 /// Reads the definitions of a text, as `\newcommand`, `\def` and `\newenvironment`, up to their bodies.
 class Definitions {
 public:
@@ -447,6 +467,7 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
 /// special characters of a verbatim argument and of a label's name written as letters and full stops.
 std::optional<std::string> disguised(std::string_view text) {
     auto copy = with_empty_links_disguised(text);
+    disguise_text_without_group(text, copy);
     disguise_unpaired_definitions(text, copy);
     disguise_verbatim_arguments(text, copy);
     // A verbatim argument, written as letters already, holds no label. Only bytes passed over are written.

@@ -320,6 +320,28 @@ TEST(LatexParse, AWordLengthenedOrShortenedReadsAsAFreshReading) {
     }
 }
 
+// TeX takes the one token after a `\text` that no brace follows for its argument; the grammar, which reads it
+// only before a group, reads it as an ordinary command, and the text about it again as a fresh reading does.
+TEST(LatexParse, ReadsATextCommandWithoutItsGroupAsAnOrdinaryCommand) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"A \\text\u20acbf{b}.", "B \\text\u20acbf{b}."},
+        {"A \\text\ufffdbf{b}.", "AB \\text\ufffdbf{b}."},
+        {"A \\text...bf{b}.", "A, \\text...bf{b}."},
+        {"A \\intertext\u2014 x{b}", " \\intertext\u2014 x{b}"},
+    };
+    for (const auto& [before, after] : cases) {
+        EXPECT_FALSE(parse(before)->root().has_error()) << before;
+        std::optional<Parsed> last;
+        ASSERT_TRUE(parse(before, last)) << before;
+        const auto again = parse(after, last);
+        ASSERT_TRUE(again) << after;
+        EXPECT_EQ(shape(again->root()), shape(parse(after)->root())) << before << " -> " << after;
+    }
+    EXPECT_EQ(
+        captures("(text_mode) @t (generic_command) @g", "$\\text {a} \\text%\n{b} \\textbf c \\text d$"),
+        "t<\\text {a}> t<\\text%\n{b}> g<\\textbf> g<\\text> ");
+}
+
 // Blanks that a key lengthens or shortens between tokens are read as a fresh reading reads them, and so are
 // those that lie in a token, or next to an error, or that vanish, where the tree must be read again.
 TEST(LatexParse, BlanksLengthenedOrShortenedReadAsAFreshReading) {
