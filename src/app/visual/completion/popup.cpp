@@ -62,14 +62,44 @@ Element row(VisualEditor& editor, const Item& item, std::size_t index, bool pick
     return std::move(line);
 }
 
+/// Hangs the popup under the caret where this frame's rows laid it out. What is deferred is prepainted after
+/// the rows, so the popup finds a caret that the key or the answer that opened the list moved into text laid
+/// out only in this frame, where the last frame's rows knew no such place and would have shown no popup, with
+/// nothing to draw the editor again but the next key. While the caret is laid out nowhere, scrolled away, no
+/// popup shows.
+class UnderCaret final : public ElementNode {
+public:
+    UnderCaret(Entity<VisualEditor> editor, Element box) : editor_(std::move(editor)) {
+        anchored_.anchor(Anchor::TopLeft).snap_to_window(Edges::all(window_margin)).child(std::move(box));
+    }
+
+    LayoutId request_layout(Context& context) override { return anchored_.request_layout(context); }
+
+    void prepaint(Bounds bounds, Context& context) override {
+        const auto caret = editor_->caret_bounds();
+        placed_ = caret.has_value();
+        if (!placed_)
+            return;
+        anchored_.position({caret->left(), caret->bottom() + caret_gap});
+        anchored_.prepaint(bounds, context);
+    }
+
+    void paint(Bounds bounds, Context& context) override {
+        if (placed_)
+            anchored_.paint(bounds, context);
+    }
+
+private:
+    Entity<VisualEditor> editor_;
+    Anchored anchored_;
+    bool placed_ = false;
+};
+
 }  // namespace
 
 Element render_completion(VisualEditor& editor, Context&) {
     const auto list = shown(*editor.source);
     if (!list)
-        return {};
-    const auto caret = editor.caret_bounds();
-    if (!caret)
         return {};
     const auto& colors = tamsi::theme().colors;
     const std::vector<Item>& items = *list->items;
@@ -96,12 +126,7 @@ Element render_completion(VisualEditor& editor, Context&) {
                       .text_xs()
                       .text_color(colors.muted_foreground)
                       .child(SharedString(fmt::format("{} of {}", picked + 1, items.size()))));
-    return deferred(anchored()
-                        .position({caret->left(), caret->bottom() + caret_gap})
-                        .anchor(Anchor::TopLeft)
-                        .snap_to_window(Edges::all(window_margin))
-                        .child(std::move(box)),
-                    overlay_priority);
+    return deferred(UnderCaret(entity_from(&editor), std::move(box)), overlay_priority);
 }
 
 Div on_completion_keys(VisualEditor& editor, Div surface) {

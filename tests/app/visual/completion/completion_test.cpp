@@ -182,6 +182,52 @@ TEST_F(Completion, EightItemsHaveNoFooterAndNineStartAtOne) {
     EXPECT_TRUE(shows("1 of 9"));
 }
 
+TEST_F(Completion, AListThatOpensWithTheEditThatMovedTheCaretShowsUnderIt) {
+    // The list is in before the window draws the edit, as its answer is on a loaded machine: the frame that
+    // lays out the caret's new place is the first to hear of the list, and is to show it there. Nothing else
+    // would draw the editor again, as the caret blinks alone.
+    const auto typed = [this] { type("\\ref{"); };
+    const auto at_once = [this] {
+        update([&](Context&) {
+            source.update([](InputBaseState& state) {
+                const std::size_t end = state.text().size() - 1;
+                state.change_text(base_input::TextReplacement::ranges({{Range::at(end), "\\ref{}"}}));
+                base_input::set_selected_range_with_direction(state, Range::at(end + 5));
+                auto& menu = base_input::extras_of(state).menu_content;
+                menu.trigger_offset = end + 5;
+                menu.query.clear();
+                Item item;
+                item.label = "k01";
+                item.kind = CompletionItemKind::Reference;
+                menu.completions.show({item});
+                state.notify();
+            });
+        });
+    };
+    // A letter typed on while the list shows moves the caret along the word.
+    const auto typed_on = [this] {
+        type("\\ref{");
+        settle();
+        redraw();
+        type("k");
+    };
+    for (const auto& [name, edit] : {std::pair<std::string_view, std::function<void()>>{"typed", typed},
+                                     {"at once", at_once},
+                                     {"typed on", typed_on}}) {
+        start(labelled(2));
+        select(text().size() - 1, text().size() - 1);
+        settle();
+        edit();
+        settle();
+        ASSERT_NE(text().find("See \\ref{"), std::string::npos) << name << ": " << text();
+        ASSERT_TRUE(listed()) << name;
+        const auto at = editor->caret_bounds();
+        ASSERT_TRUE(at) << name;
+        EXPECT_NEAR(bounds_of("visual-completions").top(), at->bottom() + 4, 1) << name;
+        EXPECT_NEAR(bounds_of("visual-completions").left(), at->left(), 1) << name;
+    }
+}
+
 TEST_F(Completion, UpAndDownGoRoundAndANewListStartsAtItsFirstItem) {
     start(labelled(12));
     use(toolbar::Tool::Ref);
