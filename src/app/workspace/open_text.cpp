@@ -11,6 +11,8 @@
 #include "support/rope.h"
 #include "tamsi/base/input/state.h"
 
+#include <algorithm>
+
 namespace quorbin::application {
 
 namespace {
@@ -38,6 +40,13 @@ void set_cite_keys(Workspace& workspace, std::set<std::string> keys) {
 std::set<std::string> cite_keys(const latex::Overlay& overlay) {
     const auto keys = overlay.cite_keys();
     return {keys.begin(), keys.end()};
+}
+
+/// Whether two outlines show the same headings at the same levels, wherever their lines are.
+bool shows_alike(const std::vector<latex::Heading>& one, const std::vector<latex::Heading>& other) {
+    return std::ranges::equal(one, other, [](const latex::Heading& a, const latex::Heading& b) {
+        return a.title == b.title && a.level == b.level;
+    });
 }
 
 /// Reads the open text for its outline, preamble and citation keys; or, when it is no LaTeX, shows none.
@@ -72,8 +81,13 @@ Task<> read_text(Workspace& workspace) {
         if (reading.cite_keys)
             set_cite_keys(workspace, std::move(*reading.cite_keys));
         if (workspace.outline != reading.headings) {
+            // A line added or taken away above headings only moves them: the outline shows as it did, and
+            // a row looks its heading's line up when it is clicked. The window's chrome is not drawn again
+            // for that after each Enter.
+            const bool moved_only = workspace.outline && shows_alike(*workspace.outline, reading.headings);
             workspace.outline = std::move(reading.headings);
-            workspace.notify();
+            if (!moved_only)
+                workspace.notify();
         }
     });
     // The code checks that follow this pause read the same scan, and so does the index once the autosave

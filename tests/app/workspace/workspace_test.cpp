@@ -1,6 +1,7 @@
 #include "app/common/app_actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/language/workspace_language.h"
+#include "platform/entity/read_tracker.h"
 #include "workspace_fixture.h"
 
 #include <functional>
@@ -49,6 +50,36 @@ TEST_F(WorkspaceTest, TheOutlineFollowsThePauseAfterTyping) {
     advance(1ms);
     settle();
     EXPECT_EQ(titles(), (Titles{"First", "Second"}));
+}
+
+TEST_F(WorkspaceTest, TheOutlineTakesHeadingsMovedByALineAboveThemWithoutAskingToBeDrawnAgain) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\section{First}\n\\section{Second}\n");
+    open_project();
+    settle();
+    auto lines = [&] {
+        std::vector<std::uint32_t> found;
+        for (const latex::Heading& heading : ws().outline.value_or(std::vector<latex::Heading>{}))
+            found.push_back(heading.line);
+        return found;
+    };
+    ASSERT_EQ(lines(), (std::vector<std::uint32_t>{1, 2}));
+    int notified = 0;
+    const Subscription counted = observe_all_notifications([&](EntityId entity) {
+        if (entity == workspace().id())
+            ++notified;
+    });
+    type("\n");
+    advance(150ms);
+    settle();
+    notified = 0;
+    advance(50ms);
+    EXPECT_TRUE(wait_until([&] { return lines() == std::vector<std::uint32_t>{2, 3}; }));
+    EXPECT_EQ(notified, 0);
+    // A heading that reads otherwise is shown again.
+    type("\\section{Zero}");
+    advance(200ms);
+    EXPECT_TRUE(wait_until([&] { return ws().outline && ws().outline->size() == 3; }));
+    EXPECT_GT(notified, 0);
 }
 
 TEST_F(WorkspaceTest, EachFollowUpWaitsForItsOwnPauseAfterTheLastKey) {

@@ -12,7 +12,8 @@ namespace {
 constexpr float row_inset = 8;
 constexpr float inset_per_level = 14;
 
-Element heading_row(const latex::Heading& heading, std::size_t index, const GoToLine& go_to_line) {
+Element heading_row(const latex::Heading& heading, std::size_t index, const HeadingAt& heading_at,
+                    const GoToLine& go_to_line) {
     const float inset = row_inset + inset_per_level * static_cast<float>(heading.level);
     return tamsi::ListItem(ElementId("heading", index))
         .aria_label(heading.title)
@@ -21,8 +22,11 @@ Element heading_row(const latex::Heading& heading, std::size_t index, const GoTo
         .rounded(px(tamsi::theme().radius))
         .pe(0.5_rem)
         .ps(px(inset))
-        .on_click([go_to_line, line = heading.line](const ClickEvent&, Context& context) {
-            go_to_line(line, context);
+        // The heading's line as it is when clicked: lines added above it move it without drawing the row
+        // again.
+        .on_click([heading_at, go_to_line, index](const ClickEvent&, Context& context) {
+            if (const auto heading = heading_at(index))
+                go_to_line(heading->line, context);
         })
         .child(div().min_w(0_px).truncate().child(heading.title));
 }
@@ -49,7 +53,7 @@ Element outline_panel(std::optional<std::size_t> count, PanelPlace place, Headin
         Elements built;
         for (size_t index = range.start; index < range.end; ++index)
             if (const auto heading = heading_at(index))
-                built.push_back(heading_row(*heading, index, go_to_line));
+                built.push_back(heading_row(*heading, index, heading_at, go_to_line));
         return built;
     };
     return std::move(panel).child(div()

@@ -42,6 +42,15 @@ TEST_F(OutlinePanel, IndentsHeadingsByLevelAndGoesToTheirLine) {
     EXPECT_EQ(log, (std::vector<std::string>{"9"}));
 }
 
+TEST_F(OutlinePanel, AClickGoesToTheLineItsHeadingHasNowThoughTheRowWasDrawnBefore) {
+    auto outline =
+        std::make_shared<std::vector<latex::Heading>>(std::vector<latex::Heading>{{"Chapter", 0, 3}});
+    show_outline(outline);
+    (*outline)[0].line = 4;
+    click(bounds_of(ElementId("heading", 0)).center());
+    EXPECT_EQ(log, (std::vector<std::string>{"4"}));
+}
+
 TEST_F(OutlinePanel, SaysWhenTheFileHasNoSections) {
     show_outline(std::make_shared<const std::vector<latex::Heading>>());
     EXPECT_TRUE(shows("FILE OUTLINE"));
