@@ -215,7 +215,9 @@ void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::Edit
     bool moved = false;
     for (const auto& record : edits)
         moved = formulas.follow(LineShift::of(record.edit)) || moved;
-    if (moved)
+    // Only the source editor shows the pictures, and showing it draws them where they are by then: while
+    // it is hidden, a line added or taken away draws nothing again.
+    if (moved && !visual_mode(workspace))
         workspace.notify();
 }
 

@@ -1,10 +1,12 @@
 #include "../workspace_fixture.h"
 #include "app/preferences/appearance.h"
 #include "app/visual/assets.h"
+#include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/math_preview/math_state.h"
 #include "os/files.h"
+#include "platform/entity/read_tracker.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/geometry.h"
@@ -219,6 +221,41 @@ TEST_F(MathPreviewTest, RowsAndPicturesMoveWithTheLinesThatEditsAddOrTakeAwayBef
     ASSERT_TRUE(
         wait_until([&] { return !ws().math->math_task.is_pending() && !ws().math->finding.is_pending(); }));
     EXPECT_EQ(placed(), followed);
+}
+
+TEST_F(MathPreviewTest, PicturesMovedWhileTheVisualEditorShowsDrawTheWindowAgainOnlyOnceTheSourceShows) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    const size_t rows = spacer_rows(30, line_height());
+    const auto rows_at = [&](size_t line) {
+        return ws().source->display().display_map.spacer_rows_beside(line).below;
+    };
+    int notified = 0;
+    const Subscription counted = observe_all_notifications([&](EntityId entity) {
+        if (entity == workspace().id())
+            ++notified;
+    });
+    const auto enter_before_both = [&] {
+        notified = 0;
+        select(Range::at(ws().source->text().to_string().find("Text.")));
+        type_into_source("\n");
+    };
+    enter_before_both();
+    EXPECT_GT(notified, 0);
+    EXPECT_EQ(rows_at(6), rows);
+
+    dispatch(visual::editor::ToggleVisual{});
+    settle();
+    ASSERT_TRUE(ws().visual_editor->is_shown());
+    enter_before_both();
+    EXPECT_EQ(notified, 0);
+
+    dispatch(visual::editor::ToggleVisual{});
+    settle();
+    ASSERT_FALSE(ws().visual_editor->is_shown());
+    EXPECT_EQ(rows_at(7), rows);
+    EXPECT_EQ(rows_at(11), rows);
 }
 
 TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) {
