@@ -45,11 +45,29 @@ void Window::request_frame() {
 void Window::entity_notified(EntityId entity) {
     if (!in_frame_)
         echoes_ = 0;
-    auto is_outdated = [&](const EntityRead& read) { return read.entity.id() == entity && read.is_stale(); };
-    if (dirty_ || std::ranges::none_of(shown.reads, is_outdated))
+    if (dirty_ || !shows_outdated(entity))
         return;
     if (!in_frame_ || ++echoes_ <= most_echoes)
         request_frame();
+}
+
+bool Window::shows_outdated(EntityId entity) {
+    // A frame reads thousands of entities, and a key notifies a few of them, but a long list's views may
+    // notify by the hundred once it is drawn: past the first few, the reads are looked up by entity.
+    constexpr std::size_t scans_before_index = 4;
+    if (!reads_indexed_ && ++reads_scanned_ <= scans_before_index)
+        return std::ranges::any_of(shown.reads, [&](const EntityRead& read) {
+            return read.entity.id() == entity && read.is_stale();
+        });
+    if (!std::exchange(reads_indexed_, true)) {
+        reads_by_entity_.clear();
+        reads_by_entity_.reserve(shown.reads.size());
+        for (std::size_t at = 0; at < shown.reads.size(); ++at)
+            reads_by_entity_.emplace_back(shown.reads[at].entity.id(), at);
+        std::ranges::sort(reads_by_entity_);
+    }
+    const auto [first, last] = std::ranges::equal_range(reads_by_entity_, entity, {}, &ReadAt::first);
+    return std::any_of(first, last, [&](const ReadAt& read) { return shown.reads[read.second].is_stale(); });
 }
 
 Subscription Window::add_observer(TypeId topic, Handler<> handler) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quorbin {
 
@@ -193,6 +195,8 @@ private:
     Subscription observe_focus(Handler<> handler, std::function<bool(const FocusMoved&)> applies);
 
     void request_frame();
+    /// Whether the frame on screen read `entity` as it no longer is.
+    bool shows_outdated(EntityId entity);
     Subscription add_observer(TypeId topic, Handler<> handler);
     void announce(TypeId topic, const void* payload = nullptr);
     void note_input_device(bool keyboard);
@@ -215,6 +219,13 @@ private:
     AnyEntity focus_token_;
     std::vector<Handler<>> next_frame_handlers_;
     std::vector<AnyWeakEntity> animating_;
+    /// An entity read by the frame on screen, and where in its reads.
+    using ReadAt = std::pair<EntityId, std::size_t>;
+    /// The reads of the frame on screen by entity, once `reads_indexed_`.
+    std::vector<ReadAt> reads_by_entity_;
+    bool reads_indexed_ = false;
+    /// How many notifications have looked through those reads one by one.
+    std::size_t reads_scanned_ = 0;
     std::unordered_map<StateKey, KeyedState, StateKeyHash> states_;
     HitboxId last_hitbox_ = 0;
     std::optional<Bounds> autoscroll_;

@@ -130,6 +130,8 @@ void Window::draw() {
     drawing = false;
 
     std::swap(shown, next);
+    reads_indexed_ = false;
+    reads_scanned_ = 0;
     host->present(shown.scene, next.scene);
     next.clear();
     release_unused_state();

@@ -6,7 +6,9 @@
 #include "platform/window/window_test.h"
 #include "ui_testing/prepainted_twice.h"
 
+#include <algorithm>
 #include <future>
+#include <ranges>
 
 namespace quorbin::test {
 namespace {
@@ -39,6 +41,32 @@ TEST_F(Frames, OnlyWhatWasReadAsksForOneAndAnIdleWindowDrawsNothing) {
     advance(10s);
     EXPECT_EQ(window().frames_presented, before + 1);
     EXPECT_THAT(texts(), ElementsAre("2"));
+}
+
+TEST_F(Frames, AmongManyEntitiesThatNotifyOnlyOneThatWasReadAsksForAFrame) {
+    std::vector<Entity<Number>> read(3), unread(40);
+    for (auto* entities : {&read, &unread})
+        std::ranges::generate(*entities, [] { return make_entity<Number>(); });
+    show([&](Context&) {
+        // Read in another order than they were made in.
+        return div().children(read | std::views::reverse,
+                              [](const Entity<Number>& each) { return std::to_string(each->value); });
+    });
+    // Each read entity in turn, as the last of a crowd that notifies at once, and then only the crowd.
+    for (std::size_t which = 0; which <= read.size(); ++which) {
+        SCOPED_TRACE(which);
+        const auto before = window().frames_presented;
+        {
+            UpdateScope update;
+            for (const Entity<Number>& each : unread)
+                each.update(&Number::set, each->value + 1);
+            if (which < read.size())
+                read[which].update(&Number::set, 7);
+        }
+        advance(1s);
+        EXPECT_EQ(window().frames_presented, before + (which < read.size() ? 1 : 0));
+    }
+    EXPECT_THAT(texts(), ElementsAre("7", "7", "7"));
 }
 
 TEST_F(Frames, AChangeMadeWhileDrawingGetsExactlyOneMore) {
