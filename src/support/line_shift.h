@@ -25,6 +25,8 @@ struct LineShift {
     static LineShift of(const InputEdit& edit);
 
     bool moves(size_t line) const { return line >= first_moved; }
+    /// Whether every line stays where it was, as after a replacement within one line.
+    bool keeps_every_line() const { return delta == 0 && first_moved <= first + 1; }
     /// Where `line` is after the replacement, or nothing where the replacement took its start.
     std::optional<size_t> line_after(size_t line) const;
     /// The same, but a line whose start the replacement took stays where it was, at most on the last line

@@ -56,11 +56,14 @@ void DisplayMap::replace_inline_metrics(Range bytes, std::vector<InlineMetric> m
 }
 
 void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width) {
-    folds_.adjust_folds_for_edits(batch);
     const std::vector<LineShift> shifts = batch.line_shifts();
+    folds_.adjust_folds_for_edits(shifts);
     follow_edited_lines(shifts);
+    // An edit within a line that leaves as many lines moves no spacer, and most edits of a Replace All do
+    // that.
     if (!spacer_map_.empty())
-        unplaced_shifts_.insert(unplaced_shifts_.end(), shifts.begin(), shifts.end());
+        std::ranges::copy_if(shifts, std::back_inserter(unplaced_shifts_),
+                             [](const LineShift& shift) { return !shift.keeps_every_line(); });
     WrapSettings settings = wrapper_.settings();
     if (wrap_width && settings.wrap_width != wrap_width) {
         settings.wrap_width = wrap_width;
@@ -179,8 +182,10 @@ void DisplayMap::project_spacers(const KeptRows& kept) {
 
 void DisplayMap::follow_edited_lines(std::span<const LineShift> shifts) {
     for (const LineShift& shift : shifts) {
-        for (Range& lines : edited_lines_)
-            lines = {shift.nearest_line_after(lines.start), shift.nearest_line_after(lines.end - 1) + 1};
+        if (!shift.keeps_every_line()) {
+            for (Range& lines : edited_lines_)
+                lines = {shift.nearest_line_after(lines.start), shift.nearest_line_after(lines.end - 1) + 1};
+        }
         edited_lines_.push_back({shift.first, shift.last_written + 1});
         if (edited_lines_.size() > 2 * most_edited_runs)
             normalize_edited_lines();

@@ -131,11 +131,11 @@ void FoldMap::sync_folded_with_candidates(std::span<const size_t> start_lines) {
         ++generation_;
 }
 
-void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
+void FoldMap::adjust_folds_for_edits(std::span<const LineShift> shifts) {
     if (candidates_.empty() && folded_.empty())
         return;
     bool opened = false;
-    for (const LineShift& edit : batch.line_shifts()) {
+    for (const LineShift& edit : shifts) {
         opened |= !follow_edit(folded_, edit).empty();
         shift_hidden_lines(edit);
         for (size_t& line : unmatched_folds_) {

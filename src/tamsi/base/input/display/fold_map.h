@@ -13,7 +13,6 @@
 namespace quorbin::tamsi::base::input {
 
 class TextWrapper;
-struct EditBatch;
 struct KeptRows;
 
 /// What can be folded, what is, and the projection of wrap rows onto the fold rows that remain.
@@ -41,7 +40,8 @@ public:
     void merge_candidates_for_edits(std::span<const Range> lines, std::vector<FoldRange> candidates);
     /// Drops the ranges that are edited before their last line, and moves those below an edit. It costs what
     /// the edits touch.
-    void adjust_folds_for_edits(const EditBatch& batch);
+    /// The edits are those of a batch, as `EditBatch::line_shifts` tells them.
+    void adjust_folds_for_edits(std::span<const LineShift> shifts);
 
     /// Brings the projection up to date; the calls below need that. With the rows that `wrapper` kept since
     /// the last call, only the folds over lines with new rows are measured again.

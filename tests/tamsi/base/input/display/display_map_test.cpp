@@ -512,7 +512,16 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
             // Most keys stay within a line: in front, inside a fold, behind.
             const size_t end = text.clip_offset(std::min(line_end, at + random() % 30), Bias::Left);
             const size_t far = text.clip_offset(std::min(text.size(), at + 120), Bias::Left);
-            const EditBatch batch = round % 10 == 5   ? batch_of(text, {{{at, at}, "new\nlines\n"}})
+            // As a Replace All does: many edits through the text, most within a line, some that break one.
+            std::vector<TextEdit> through;
+            for (size_t from = at % 50; round % 10 == 7 && from + 2 < text.size();
+                 from += 20 + random() % 90) {
+                if (text.slice(Range::sized(from, 2)).find('\n') == std::string::npos)
+                    through.push_back(
+                        {Range::sized(from, 2), random() % 8 == 0 ? "z\n" : repeat("z", random() % 4)});
+            }
+            const EditBatch batch = !through.empty()  ? batch_of(text, through)
+                                    : round % 10 == 5 ? batch_of(text, {{{at, at}, "new\nlines\n"}})
                                     : round % 10 == 9 ? batch_of(text, {{{at, far}, "a\nb"}})
                                     : round % 10 == 1 && far > end
                                         ? batch_of(text, {{{at, end}, "x\n"}, {{far, far}, "\ny\n"}})
@@ -745,7 +754,7 @@ TEST(FoldMap, FollowsEditsAsPlainListsDo) {
             if (edits.empty())
                 continue;
             const EditBatch batch = batch_of(text, edits);
-            folds.adjust_folds_for_edits(batch);
+            folds.adjust_folds_for_edits(batch.line_shifts());
             plain.adjust(batch);
             text = batch.after;
             ASSERT_EQ(folds.generation() != generation, plain.folded.size() < folded_before.size()) << round;
