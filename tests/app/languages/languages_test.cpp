@@ -8,6 +8,7 @@
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/highlighter/folds.h"
+#include "tamsi/component/highlighter/queries.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/text/code_blocks.h"
@@ -994,6 +995,88 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
                 EXPECT_LE(parts.part_trees_kept(), 6U) << edit;
             }
         }
+    }
+}
+
+TEST_F(Languages, ThePartsOfABookFollowAReplaceAllAtOnceAsTheyFollowItsEditsOneByOne) {
+    // The edits go from the book's end to its start, as a Replace All makes them: many within one part, at
+    // the parts' edges, some that break a line; and now and then out of order. A copy shares the parts'
+    // syntax, which the edits at once must leave as it was for the one that follows them one by one.
+    using tamsi::highlighter::SyntaxParts;
+    auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
+    const auto config = registry.language("latex");
+    const auto queries = registry.language_queries("latex").value();
+    syntax::Parser parser(queries->grammar, config->shorthand);
+    const auto cutter = config->cutter();
+    const SyntaxParts::Reading reading{.parser = parser,
+                                       .highlight = queries->highlight,
+                                       .folds = queries->folds ? &*queries->folds : nullptr,
+                                       .reach = config->shorthand ? config->shorthand->reach : 0,
+                                       .grammar = queries->grammar};
+    const auto captures = [&](SyntaxParts& parts, const Rope& text) {
+        std::vector<std::tuple<size_t, size_t, std::string_view>> found;
+        std::vector<tamsi::highlighter::FoundCapture> out;
+        parts.captures_in(text, {0, text.size()}, queries->highlight, out);
+        for (const auto& capture : out)
+            found.emplace_back(capture.range.start, capture.range.end, capture.name);
+        return found;
+    };
+    std::mt19937 random(3);
+    for (int round = 0; round < 6; ++round) {
+        const bool crlf = round % 2;
+        std::string written_book = long_book(true, crlf);
+        // An environment begun and never ended leaves the rest of the book one part.
+        if (round == 4)
+            written_book.insert(written_book.find("\\section", written_book.size() * 3 / 4),
+                                "\\begin{proof}\nopen\n");
+        const Rope book(written_book);
+        SyntaxParts one_by_one;
+        ASSERT_TRUE(one_by_one.parse(book, *cutter, reading, {}, {}));
+        SyntaxParts at_once = one_by_one.clone();
+        const auto as_read = captures(one_by_one, book);
+        ASSERT_EQ(captures(at_once, book), as_read);
+        if (round == 4)
+            ASSERT_EQ(book.slice(Range::sized(one_by_one.part_at(book.size() - 1)->start, 6)), "\\begin");
+
+        const std::string_view words[] = {"lemma", "$", "\\end{proof}", "Let", "\n"};
+        const std::string_view word = words[round % std::size(words)];
+        Rope text = book;
+        std::vector<syntax::Edit> edits;
+        for (size_t at = book.to_string().rfind(word); at != std::string::npos && at > 0;
+             at = book.to_string().rfind(word, at - 1)) {
+            if (random() % 3 == 0)
+                continue;
+            const size_t start = round == 5 && random() % 4 == 0 ? random() % book.size() : at;
+            const Range replaced = Range::sized(start, word.size()).clamped_to({0, text.size()});
+            const std::string written = random() % 6 == 0 ? "x\ny" : std::string(random() % 4, 'z');
+            const Rope before = text;
+            text.replace(replaced, written);
+            edits.push_back({replaced.start, replaced.end, replaced.start + written.size(),
+                             before.offset_to_point(replaced.start), before.offset_to_point(replaced.end),
+                             text.offset_to_point(replaced.start + written.size())});
+        }
+        if (round == 5) {
+            text.replace(Range::at(0), "%\n");
+            edits.push_back({0, 0, 2, {}, {}, text.offset_to_point(2)});
+        }
+        ASSERT_GT(edits.size(), 50u);
+        at_once.edit(edits);
+        ASSERT_EQ(captures(one_by_one, book), as_read);
+        for (const syntax::Edit& edit : edits)
+            one_by_one.edit(edit, nullptr);
+
+        const std::string what = fmt::format("round {}, {:?}", round, word);
+        for (size_t at = 0; at < text.size(); at += 97)
+            ASSERT_EQ(at_once.part_at(at), one_by_one.part_at(at)) << what << " at " << at;
+        ASSERT_EQ(captures(at_once, text), captures(one_by_one, text)) << what;
+        ASSERT_EQ(at_once.fold_ranges(text, 0, text.lines_len(), reading.folds),
+                  one_by_one.fold_ranges(text, 0, text.lines_len(), reading.folds))
+            << what;
+        std::vector<Range> edited;
+        tamsi::highlighter::note_edited_ranges(edited, edits);
+        const auto read_at_once = at_once.parse(text, *cutter, reading, edited, {});
+        ASSERT_EQ(read_at_once, one_by_one.parse(text, *cutter, reading, edited, {})) << what;
+        ASSERT_EQ(captures(at_once, text), captures(one_by_one, text)) << what;
     }
 }
 

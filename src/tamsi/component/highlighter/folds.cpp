@@ -118,6 +118,81 @@ void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {
     touched.resize(kept);
 }
 
+namespace {
+
+Range moved_by(Range range, const syntax::Edit& edit) {
+    const auto moved = [&](size_t offset) {
+        if (offset <= edit.start)
+            return offset;
+        return offset >= edit.old_end ? offset - edit.old_end + edit.new_end : edit.new_end;
+    };
+    return {moved(range.start), moved(range.end)};
+}
+
+}  // namespace
+
+/// Edits that come each before the one before it move all that lies beyond the replaced text of the last one
+/// alike: those ranges wait in `beyond`, the nearest last, for one shift that adds up the edits, while those
+/// that an edit reaches are moved and joined where they lie.
+void note_edited_ranges(std::vector<Range>& touched, std::span<const syntax::Edit> edits) {
+    // A range beyond, as it was when the edits had shifted the text after them by `shift`.
+    struct Beyond {
+        Range range;
+        ptrdiff_t shift;
+    };
+    std::vector<Beyond> beyond;
+    ptrdiff_t shift = 0;
+    const auto placed = [&](const Beyond& waiting) {
+        const ptrdiff_t by = shift - waiting.shift;
+        return Range{offset_by(waiting.range.start, by), offset_by(waiting.range.end, by)};
+    };
+    const auto settle = [&] {
+        for (auto waiting = beyond.rbegin(); waiting != beyond.rend(); ++waiting)
+            touched.push_back(placed(*waiting));
+        beyond.clear();
+    };
+    std::vector<Range> reached;
+    std::vector<Range> joined;
+    const syntax::Edit* last = nullptr;
+    for (const syntax::Edit& edit : edits) {
+        if (last && edit.old_end > last->start) {
+            settle();
+            note_edited_range(touched, edit);
+            last = &edit;
+            continue;
+        }
+        last = &edit;
+        // Of the ranges not yet moved, those that end before the edit stay; of those beyond the edits
+        // before, all but the nearest start past the replaced text.
+        reached.clear();
+        while (!touched.empty() && touched.back().end >= edit.start) {
+            reached.push_back(touched.back());
+            touched.pop_back();
+        }
+        std::ranges::reverse(reached);
+        if (!beyond.empty() && placed(beyond.back()).start <= edit.old_end) {
+            reached.push_back(placed(beyond.back()));
+            beyond.pop_back();
+        }
+        for (Range& range : reached)
+            range = moved_by(range, edit);
+        reached.insert(std::ranges::upper_bound(reached, edit.start, {}, &Range::start),
+                       Range{edit.start, edit.new_end});
+        shift += ptrdiff_t(edit.new_end) - ptrdiff_t(edit.old_end);
+        joined.clear();
+        for (const Range range : reached) {
+            if (!joined.empty() && joined.back().end >= range.start)
+                joined.back().end = std::max(joined.back().end, range.end);
+            else
+                joined.push_back(range);
+        }
+        // They end before the rest of `beyond` starts, which lay past the replaced text.
+        for (auto range = joined.rbegin(); range != joined.rend(); ++range)
+            beyond.push_back({*range, shift});
+    }
+    settle();
+}
+
 std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span<const Range> rows,
                                          std::vector<FoldRange> fresh) {
     std::erase_if(folds, [&](FoldRange fold) {

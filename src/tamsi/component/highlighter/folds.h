@@ -42,6 +42,9 @@ void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit);
 /// Adds to `touched` the range of the text that `edit` wrote, after moving those already there along with it.
 /// Ranges that touch are joined.
 void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit);
+/// The same for edits made one after another. Where each lies before the one before it, as the many edits
+/// of a Replace All do, it costs what they touch and not what `touched` holds for each of them.
+void note_edited_ranges(std::vector<Range>& touched, std::span<const syntax::Edit> edits);
 
 /// Of `folds`, those that touch none of the `rows` (inclusive, ascending), merged with `fresh`, which were
 /// found around those rows. Of two with one start line, the fresh one stays.

@@ -89,15 +89,13 @@ public:
             edited_since_folds_.clear();
         }
         if (long_text_folds_) {
-            for (const syntax::Edit& edit : edits) {
+            for (const syntax::Edit& edit : edits)
                 shift_fold_ranges(*long_text_folds_, edit);
-                note_edited_range(edited_since_folds_, edit);
-            }
+            note_edited_ranges(edited_since_folds_, edits);
         }
 
         if (parse_here && incremental) {
-            for (const syntax::Edit& edit : edits)
-                note_edited_range(edited_since_parse_, edit);
+            note_edited_ranges(edited_since_parse_, edits);
             // While another view draws the text, as the visual editor draws the source's, nobody sees these
             // colours: the text is parsed again once the editor's own view shows it, not after every key.
             parse_when_shown_ = update.drawn_elsewhere;
@@ -271,10 +269,9 @@ private:
             edited_since_folds_.clear();
             long_text_folds_ = std::move(parse.long_text_folds);
             if (long_text_folds_) {
-                for (const syntax::Edit& edit : edits) {
+                for (const syntax::Edit& edit : edits)
                     shift_fold_ranges(*long_text_folds_, edit);
-                    note_edited_range(edited_since_folds_, edit);
-                }
+                note_edited_ranges(edited_since_folds_, edits);
             }
             parse = co_await parse_in_background(text, want_folds);
         }

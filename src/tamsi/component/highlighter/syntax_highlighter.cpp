@@ -153,13 +153,15 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
     // asks no query of a long text's tree.
     for (KeptCaptures& kept : recent_captures_)
         kept.captures.follow(edits);
+    note_edited_ranges(edited_since_parse_, edits);
+    if (has_parts()) {
+        if (edits.size() == 1)
+            parts_->edit(edits.front(), &text);
+        else
+            parts_->edit(edits);
+        return;
+    }
     for (const syntax::Edit& edit : edits) {
-        if (has_parts()) {
-            note_edited_range(edited_since_parse_, edit);
-            parts_->edit(edit, edits.size() == 1 ? &text : nullptr);
-            continue;
-        }
-        note_edited_range(edited_since_parse_, edit);
         tree_->edit(edit);
         if (queries_->injections)
             injections_.edit(edit);

@@ -31,6 +31,13 @@ TextPoint point_in(std::string_view text, size_t offset) {
     return point;
 }
 
+/// Where `at`, at or after the end of what `edit` replaced, stands after it.
+TextPoint moved_point(TextPoint at, const syntax::Edit& edit) {
+    if (at.row == edit.old_end_point.row)
+        return {edit.new_end_point.row, edit.new_end_point.column + at.column - edit.old_end_point.column};
+    return {at.row + edit.new_end_point.row - edit.old_end_point.row, at.column};
+}
+
 /// Tells the readings of parts apart, those of copies too.
 std::uint64_t reading_id() {
     static std::atomic<std::uint64_t> last{0};
@@ -125,6 +132,65 @@ SyntaxParts SyntaxParts::clone() const {
 }
 
 void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
+    Edited edited;
+    // Those that end before the edit stay as they are.
+    const auto first =
+        std::ranges::lower_bound(parts_, edit.start, {}, [](const Part& part) { return part.range.end; });
+    for (auto part = first; part != parts_.end(); ++part)
+        follow_edit(*part, edit, text, edited);
+    if (whole_)
+        follow_edit(*whole_, edit, text, edited);
+}
+
+/// Each edit moves the parts that lie wholly after it by as much, and of a Replace All's many edits, each
+/// before the one before it, those are all but a few of the book's: they wait from `waiting` on, with what
+/// each edit moved them by at the first of them, and take it when an edit reaches them or the batch ends.
+void SyntaxParts::edit(std::span<const syntax::Edit> edits) {
+    Edited edited;
+    size_t waiting = parts_.size();
+    std::vector<ptrdiff_t> shifts(parts_.size() + 1);
+    std::vector<size_t> rests;
+    for (size_t index = 0; index < parts_.size(); ++index) {
+        if (parts_[index].rest)
+            rests.push_back(index);
+    }
+    const auto settle = [&] {
+        Part& part = parts_[waiting];
+        part.range = {offset_by(part.range.start, shifts[waiting]),
+                      offset_by(part.range.end, shifts[waiting])};
+        shifts[waiting + 1] += std::exchange(shifts[waiting], 0);
+        ++waiting;
+    };
+    for (const syntax::Edit& edit : edits) {
+        const auto settled = std::span(parts_).first(waiting);
+        size_t index = size_t(std::ranges::lower_bound(settled, edit.start, {},
+                                                       [](const Part& part) { return part.range.end; }) -
+                              settled.begin());
+        for (; index < parts_.size(); ++index) {
+            if (index == waiting)
+                settle();
+            Part& part = parts_[index];
+            // The first part starts the text, and one at the edit's end or after it only moves along.
+            if (part.range.start > 0 && part.range.start >= edit.old_end)
+                break;
+            follow_edit(part, edit, nullptr, edited);
+        }
+        if (index < parts_.size()) {
+            shifts[index] += ptrdiff_t(edit.new_end) - ptrdiff_t(edit.old_end);
+            waiting = index;
+            for (const size_t rest : rests) {
+                if (rest >= index)
+                    parts_[rest].start_point = moved_point(parts_[rest].start_point, edit);
+            }
+        }
+        if (whole_)
+            follow_edit(*whole_, edit, nullptr, edited);
+    }
+    while (waiting < parts_.size())
+        settle();
+}
+
+void SyntaxParts::follow_edit(Part& part, const syntax::Edit& edit, const Rope* text, Edited& edited) {
     const ptrdiff_t delta = ptrdiff_t(edit.new_end) - ptrdiff_t(edit.old_end);
     // Text written over the start of a part is the part's: the part before it ends where it ended.
     const auto moved = [&](size_t offset) {
@@ -135,98 +201,102 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
         return offset == edit.start ? offset : edit.new_end;
     };
     const bool inserts = edit.start == edit.old_end;
-    std::vector<Part*> all;
-    for (Part& part : parts_)
-        all.push_back(&part);
-    if (whole_)
-        all.push_back(&*whole_);
-    for (Part* each : all) {
-        Part& part = *each;
-        const Range was = part.range;
-        if (was.end < edit.start)
-            continue;
-        // The first part starts the text whatever is put before it.
-        part.range = {was.start == 0 ? 0 : moved(was.start), moved(was.end)};
-        if (part.rest && edit.old_end <= was.start) {
-            const TextPoint at = part.start_point;
-            part.start_point =
-                at.row == edit.old_end_point.row
-                    ? TextPoint{edit.new_end_point.row,
-                                edit.new_end_point.column + at.column - edit.old_end_point.column}
-                    : TextPoint{at.row + edit.new_end_point.row - edit.old_end_point.row, at.column};
+    const Range was = part.range;
+    if (was.end < edit.start)
+        return;
+    // The first part starts the text whatever is put before it.
+    part.range = {was.start == 0 ? 0 : moved(was.start), moved(was.end)};
+    if (part.rest && edit.old_end <= was.start)
+        part.start_point = moved_point(part.start_point, edit);
+    // Text inserted where two parts meet joins the one before; the first part takes what comes at the
+    // start.
+    const bool touched =
+        inserts ? (was.start < edit.start && edit.start <= was.end) || (edit.start == 0 && was.start == 0)
+                : was.start < edit.old_end && edit.start < was.end;
+    if (!touched)
+        return;
+    part.edited = true;
+    const size_t start = std::max(edit.start, was.start) - was.start;
+    const size_t old_end = std::min(edit.old_end, was.end) - was.start;
+    const size_t new_end = edit.start >= was.start ? edit.new_end - was.start : start;
+    // As a tree's captures would move: text inserted at a run's edges stays outside it.
+    const auto moved_run = [&](Run run) -> std::optional<Run> {
+        size_t from = run.start;
+        size_t to = run.start + run.length;
+        if (from >= old_end) {
+            from = from - old_end + new_end;
+            to = to - old_end + new_end;
+        } else if (to > start) {
+            from = from < start ? from : new_end;
+            to = to > old_end ? to - old_end + new_end : start;
+            if (to <= from)
+                return std::nullopt;
         }
-        // Text inserted where two parts meet joins the one before; the first part takes what comes at the
-        // start.
-        const bool touched =
-            inserts ? (was.start < edit.start && edit.start <= was.end) || (edit.start == 0 && was.start == 0)
-                    : was.start < edit.old_end && edit.start < was.end;
-        if (!touched)
-            continue;
-        part.edited = true;
-        const size_t start = std::max(edit.start, was.start) - was.start;
-        const size_t old_end = std::min(edit.old_end, was.end) - was.start;
-        const size_t new_end = edit.start >= was.start ? edit.new_end - was.start : start;
+        return Run{std::uint32_t(from), std::uint32_t(to - from), run.name};
+    };
+    // An error that holds the edit grows or shrinks with it.
+    const auto moved_in_part = [&](size_t offset, bool is_end) {
+        if (offset < start || (is_end && offset == start))
+            return offset;
+        return offset >= old_end ? offset - old_end + new_end : new_end;
+    };
+    Syntax* syntax = nullptr;
+    if (edited.contains(part.syntax.get())) {
+        // Made by an earlier edit of the batch, and nobody else's yet.
+        syntax = const_cast<Syntax*>(part.syntax.get());
+        size_t kept = 0;
+        for (const Run run : syntax->runs) {
+            if (const auto moved = moved_run(run))
+                syntax->runs[kept++] = *moved;
+        }
+        syntax->runs.resize(kept);
+    } else {
         const Syntax& read = *part.syntax;
         std::vector<Run> runs;
         runs.reserve(read.runs.size());
-        // As a tree's captures would move: text inserted at a run's edges stays outside it.
         for (const Run run : read.runs) {
-            size_t from = run.start;
-            size_t to = run.start + run.length;
-            if (from >= old_end) {
-                from = from - old_end + new_end;
-                to = to - old_end + new_end;
-            } else if (to > start) {
-                from = from < start ? from : new_end;
-                to = to > old_end ? to - old_end + new_end : start;
-                if (to <= from)
-                    continue;
-            }
-            runs.push_back({std::uint32_t(from), std::uint32_t(to - from), run.name});
+            if (const auto moved = moved_run(run))
+                runs.push_back(*moved);
         }
         // All but the runs as they were: copying those too, to replace them, cost a key in a long part as
         // much again.
-        auto syntax = std::make_shared<Syntax>(Syntax{.runs = std::move(runs),
-                                                      .folds = read.folds,
-                                                      .boundaries = read.boundaries,
-                                                      .opens = read.opens,
-                                                      .closes = read.closes,
-                                                      .content_end = read.content_end,
-                                                      .has_error = read.has_error,
-                                                      .errors = read.errors,
-                                                      .error_stays = read.error_stays});
-        // An error that holds the edit grows or shrinks with it.
-        const auto moved_in_part = [&](size_t offset, bool is_end) {
-            if (offset < start || (is_end && offset == start))
-                return offset;
-            return offset >= old_end ? offset - old_end + new_end : new_end;
-        };
-        for (Range& error : syntax->errors)
-            error = {moved_in_part(error.start, false), moved_in_part(error.end, true)};
-        if (part.rest)
-            syntax->content_end = std::uint32_t(part.range.size());
-        part.syntax = std::move(syntax);
-        if (!part.tree)
-            continue;
-        // The whole reading is a tree of the text itself, which follows any edit as it is.
-        if (whole_ && each == &*whole_) {
-            part.tree->edit(edit);
-            continue;
-        }
-        if ((!text && !part.rest) || edit.start < was.start || edit.old_end > was.end) {
-            os::drop_in_background(std::exchange(part.tree, {}));
-            continue;
-        }
-        const TextPoint part_start = part.rest ? part.start_point : text->offset_to_point(part.range.start);
-        const TextPoint frame = point_in(part.before, part.before.size());
-        const size_t base = part.before.size();
-        part.tree->edit({.start = base + edit.start - was.start,
-                         .old_end = base + edit.old_end - was.start,
-                         .new_end = base + edit.new_end - was.start,
-                         .start_point = point_in_reading(edit.start_point, part_start, frame),
-                         .old_end_point = point_in_reading(edit.old_end_point, part_start, frame),
-                         .new_end_point = point_in_reading(edit.new_end_point, part_start, frame)});
+        auto made = std::make_shared<Syntax>(Syntax{.runs = std::move(runs),
+                                                    .folds = read.folds,
+                                                    .boundaries = read.boundaries,
+                                                    .opens = read.opens,
+                                                    .closes = read.closes,
+                                                    .content_end = read.content_end,
+                                                    .has_error = read.has_error,
+                                                    .errors = read.errors,
+                                                    .error_stays = read.error_stays});
+        syntax = made.get();
+        part.syntax = std::move(made);
+        edited.insert(syntax);
     }
+    for (Range& error : syntax->errors)
+        error = {moved_in_part(error.start, false), moved_in_part(error.end, true)};
+    if (part.rest)
+        syntax->content_end = std::uint32_t(part.range.size());
+    if (!part.tree)
+        return;
+    // The whole reading is a tree of the text itself, which follows any edit as it is.
+    if (whole_ && &part == &*whole_) {
+        part.tree->edit(edit);
+        return;
+    }
+    if ((!text && !part.rest) || edit.start < was.start || edit.old_end > was.end) {
+        os::drop_in_background(std::exchange(part.tree, {}));
+        return;
+    }
+    const TextPoint part_start = part.rest ? part.start_point : text->offset_to_point(part.range.start);
+    const TextPoint frame = point_in(part.before, part.before.size());
+    const size_t base = part.before.size();
+    part.tree->edit({.start = base + edit.start - was.start,
+                     .old_end = base + edit.old_end - was.start,
+                     .new_end = base + edit.new_end - was.start,
+                     .start_point = point_in_reading(edit.start_point, part_start, frame),
+                     .old_end_point = point_in_reading(edit.old_end_point, part_start, frame),
+                     .new_end_point = point_in_reading(edit.new_end_point, part_start, frame)});
 }
 
 SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const Rope& text,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quorbin::tamsi::highlighter {
@@ -62,6 +63,9 @@ public:
     /// parts that it touches move as a tree's would, until `parse`. Without `text`, as when more edits
     /// follow, the trees of those parts are dropped.
     void edit(const syntax::Edit& edit, const Rope* text);
+    /// The same for edits made one after another, without the text, as the many edits of a Replace All: a
+    /// part that several of them touch has its captures moved through them all in place.
+    void edit(std::span<const syntax::Edit> edits);
 
     /// Brings the parts up to `text`, reading again those that the edits since the last call touched or that
     /// the cut moved. `edited` is what those edits wrote. The ranges that were read again, or none when the
@@ -164,6 +168,11 @@ private:
         /// replacements then moves its tree too.
         TextPoint start_point;
     };
+
+    /// The syntax that an edit of a part gave it, which the part's later edits of the same batch can change
+    /// in place.
+    using Edited = std::unordered_set<const Syntax*>;
+    void follow_edit(Part& part, const syntax::Edit& edit, const Rope* text, Edited& edited);
 
     /// Without syntax if the budget ran out. From `old`'s tree, when it was edited along with the text.
     Part read_part(Range range, const TextCut& cut, const Rope& text, const Reading& reading,

@@ -207,6 +207,42 @@ TEST(CaptureList, FollowsManyEditsAtOnceAsItFollowsThemOneByOne) {
     }
 }
 
+TEST(EditedRanges, NotesManyEditsAtOnceAsItNotesThemOneByOne) {
+    // Edits from the text's end to its start, as a Replace All makes them, some side by side, some that only
+    // insert or delete, over ranges noted before; and edits out of order, which go one by one.
+    std::mt19937 random(11);
+    const auto below = [&](size_t bound) { return std::uniform_int_distribution<size_t>(0, bound)(random); };
+    for (int round = 0; round < 400; ++round) {
+        size_t size = 60 + below(60);
+        std::vector<Range> one_by_one;
+        for (size_t count = below(6); count > 0; --count) {
+            const size_t start = below(size);
+            const size_t old_end = std::min(size, start + below(5));
+            const size_t new_end = start + below(5);
+            note_edited_range(one_by_one, {start, old_end, new_end});
+            size = size - old_end + new_end;
+        }
+        std::vector<Range> at_once = one_by_one;
+
+        std::vector<syntax::Edit> edits;
+        const bool in_order = round % 5 != 0;
+        for (size_t end = size - below(6); edits.size() < 10;) {
+            const size_t old_end = in_order ? end : below(size);
+            const size_t start = old_end - std::min(old_end, below(4));
+            const size_t new_end = start + below(5);
+            edits.push_back({start, old_end, new_end});
+            size = size - old_end + new_end;
+            if (start == 0)
+                break;
+            end = start - std::min(start, below(2) * below(9));
+        }
+        for (const syntax::Edit& edit : edits)
+            note_edited_range(one_by_one, edit);
+        note_edited_ranges(at_once, edits);
+        ASSERT_EQ(at_once, one_by_one) << round;
+    }
+}
+
 TEST(SyntaxHighlighter, RangesAskedForInTurnAreColouredAsAFreshParseColoursThem) {
     SyntaxHighlighter highlighter("json");
     highlighter.replace_text(Rope("[" + repeat("{\"a\": [1, true], \"b\": \"x\\ny\"},\n", 40) + "0]"));
