@@ -1032,7 +1032,12 @@ TEST_F(Languages, ThePartsOfABookFollowAReplaceAllAtOnceAsTheyFollowItsEditsOneB
         const Rope book(written_book);
         SyntaxParts one_by_one;
         ASSERT_TRUE(one_by_one.parse(book, *cutter, reading, {}, {}));
+        // Now and then read on its own, with a syntax of its own that the edits change in place.
         SyntaxParts at_once = one_by_one.clone();
+        if (round % 3 == 1) {
+            at_once = {};
+            ASSERT_TRUE(at_once.parse(book, *cutter, reading, {}, {}));
+        }
         const auto as_read = captures(one_by_one, book);
         ASSERT_EQ(captures(at_once, book), as_read);
         if (round == 4)

@@ -140,6 +140,7 @@ void SyntaxParts::edit(const syntax::Edit& edit, const Rope* text) {
         follow_edit(*part, edit, text, edited);
     if (whole_)
         follow_edit(*whole_, edit, text, edited);
+    move_runs(edited);
 }
 
 /// Each edit moves the parts that lie wholly after it by as much, and of a Replace All's many edits, each
@@ -188,6 +189,65 @@ void SyntaxParts::edit(std::span<const syntax::Edit> edits) {
     }
     while (waiting < parts_.size())
         settle();
+    move_runs(edited);
+}
+
+/// As a tree's captures would move: text inserted at a run's edges stays outside it. Where each edit lies
+/// before the one before it, a run follows only those that reach it, and the ones before it shift it all
+/// alike.
+void SyntaxParts::move_runs(Edited& edited) {
+    // False for a run that the edit takes away.
+    const auto follow = [](size_t& from, size_t& to, const PartEdit& edit) {
+        if (from >= edit.old_end) {
+            from = from - edit.old_end + edit.new_end;
+            to = to - edit.old_end + edit.new_end;
+        } else if (to > edit.start) {
+            from = from < edit.start ? from : edit.new_end;
+            to = to > edit.old_end ? to - edit.old_end + edit.new_end : edit.start;
+            return to > from;
+        }
+        return true;
+    };
+    for (auto& [read, edits] : edited) {
+        Syntax& syntax = *const_cast<Syntax*>(read);
+        const bool descending =
+            std::ranges::adjacent_find(edits, [](const PartEdit& last, const PartEdit& next) {
+                return next.old_end > last.start;
+            }) == edits.end();
+        // Of the edits from each on, how far they shift what lies after them all.
+        std::vector<ptrdiff_t> shifts(edits.size() + 1);
+        for (size_t index = edits.size(); index-- > 0;)
+            shifts[index] =
+                shifts[index + 1] + ptrdiff_t(edits[index].new_end) - ptrdiff_t(edits[index].old_end);
+        size_t kept = 0;
+        for (const Run run : syntax.runs) {
+            size_t from = run.start;
+            size_t to = run.start + run.length;
+            size_t first = 0;
+            size_t beyond = edits.size();
+            if (descending) {
+                // Those that start at its end or after it leave it as it is, and those that end at its start
+                // or before it only shift it.
+                first = size_t(std::ranges::partition_point(
+                                   edits, [&](const PartEdit& edit) { return edit.start >= to; }) -
+                               edits.begin());
+                beyond =
+                    size_t(std::partition_point(edits.begin() + ptrdiff_t(first), edits.end(),
+                                                [&](const PartEdit& edit) { return edit.old_end > from; }) -
+                           edits.begin());
+            }
+            bool stays = true;
+            for (size_t index = first; index < beyond && stays; ++index)
+                stays = follow(from, to, edits[index]);
+            if (!stays)
+                continue;
+            from = offset_by(from, shifts[beyond]);
+            to = offset_by(to, shifts[beyond]);
+            syntax.runs[kept++] = {std::uint32_t(from), std::uint32_t(to - from), run.name};
+        }
+        syntax.runs.resize(kept);
+    }
+    edited.clear();
 }
 
 void SyntaxParts::follow_edit(Part& part, const syntax::Edit& edit, const Rope* text, Edited& edited) {
@@ -219,60 +279,23 @@ void SyntaxParts::follow_edit(Part& part, const syntax::Edit& edit, const Rope* 
     const size_t start = std::max(edit.start, was.start) - was.start;
     const size_t old_end = std::min(edit.old_end, was.end) - was.start;
     const size_t new_end = edit.start >= was.start ? edit.new_end - was.start : start;
-    // As a tree's captures would move: text inserted at a run's edges stays outside it.
-    const auto moved_run = [&](Run run) -> std::optional<Run> {
-        size_t from = run.start;
-        size_t to = run.start + run.length;
-        if (from >= old_end) {
-            from = from - old_end + new_end;
-            to = to - old_end + new_end;
-        } else if (to > start) {
-            from = from < start ? from : new_end;
-            to = to > old_end ? to - old_end + new_end : start;
-            if (to <= from)
-                return std::nullopt;
-        }
-        return Run{std::uint32_t(from), std::uint32_t(to - from), run.name};
-    };
     // An error that holds the edit grows or shrinks with it.
     const auto moved_in_part = [&](size_t offset, bool is_end) {
         if (offset < start || (is_end && offset == start))
             return offset;
         return offset >= old_end ? offset - old_end + new_end : new_end;
     };
-    Syntax* syntax = nullptr;
-    if (edited.contains(part.syntax.get())) {
-        // Made by an earlier edit of the batch, and nobody else's yet.
-        syntax = const_cast<Syntax*>(part.syntax.get());
-        size_t kept = 0;
-        for (const Run run : syntax->runs) {
-            if (const auto moved = moved_run(run))
-                syntax->runs[kept++] = *moved;
-        }
-        syntax->runs.resize(kept);
-    } else {
-        const Syntax& read = *part.syntax;
-        std::vector<Run> runs;
-        runs.reserve(read.runs.size());
-        for (const Run run : read.runs) {
-            if (const auto moved = moved_run(run))
-                runs.push_back(*moved);
-        }
-        // All but the runs as they were: copying those too, to replace them, cost a key in a long part as
-        // much again.
-        auto made = std::make_shared<Syntax>(Syntax{.runs = std::move(runs),
-                                                    .folds = read.folds,
-                                                    .boundaries = read.boundaries,
-                                                    .opens = read.opens,
-                                                    .closes = read.closes,
-                                                    .content_end = read.content_end,
-                                                    .has_error = read.has_error,
-                                                    .errors = read.errors,
-                                                    .error_stays = read.error_stays});
-        syntax = made.get();
-        part.syntax = std::move(made);
-        edited.insert(syntax);
+    auto found = edited.find(part.syntax.get());
+    if (found == edited.end()) {
+        // A syntax that a copy shares is copied to change it; one that is the part's alone changes in place,
+        // as a Replace All that touches most parts of a book would otherwise copy them all.
+        if (part.syntax.use_count() > 1)
+            part.syntax = std::make_shared<Syntax>(*part.syntax);
+        found = edited.try_emplace(part.syntax.get()).first;
     }
+    // Nobody else's, and its runs move with all the edits of the batch at once.
+    Syntax* syntax = const_cast<Syntax*>(part.syntax.get());
+    found->second.push_back({start, old_end, new_end});
     for (Range& error : syntax->errors)
         error = {moved_in_part(error.start, false), moved_in_part(error.end, true)};
     if (part.rest)
@@ -351,7 +374,7 @@ SyntaxParts::Part SyntaxParts::read_part(Range range, const TextCut& cut, const 
     if (old && old->syntax && old->syntax->error_stays && old->range == range && old->before == part.before &&
         old->after == part.after)
         syntax.error_stays |= syntax.has_error && syntax.errors == old->syntax->errors;
-    part.syntax = std::make_shared<const Syntax>(std::move(syntax));
+    part.syntax = std::make_shared<Syntax>(std::move(syntax));
     part.tree = std::move(tree);
     return part;
 }
@@ -751,7 +774,7 @@ std::optional<std::vector<Range>> SyntaxParts::read_whole(const Rope& text, cons
     Syntax syntax;
     syntax.has_error = tree->root().has_error();
     Part whole{reading_id(), {0, text.size()}, {}, {}, nullptr, std::nullopt, false, 0};
-    whole.syntax = std::make_shared<const Syntax>(std::move(syntax));
+    whole.syntax = std::make_shared<Syntax>(std::move(syntax));
     whole.tree = std::move(tree);
     os::drop_in_background(std::exchange(whole_, std::move(whole)));
     return changed;

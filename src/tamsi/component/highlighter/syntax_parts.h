@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace quorbin::tamsi::highlighter {
@@ -151,6 +151,7 @@ private:
         Range range;
         std::string before;
         std::string after;
+        /// Never made const: an edit changes in place one that no copy shares.
         std::shared_ptr<const Syntax> syntax;
         /// Of `before`, the part and `after`, edited along with the text when it is kept.
         std::optional<syntax::Tree> tree;
@@ -169,10 +170,18 @@ private:
         TextPoint start_point;
     };
 
-    /// The syntax that an edit of a part gave it, which the part's later edits of the same batch can change
-    /// in place.
-    using Edited = std::unordered_set<const Syntax*>;
+    /// An edit within a part, from the part's start: `start` to `old_end` became `start` to `new_end`.
+    struct PartEdit {
+        size_t start;
+        size_t old_end;
+        size_t new_end;
+    };
+    /// The syntax that the edits of a batch gave the parts they touched, with the edits that its runs are yet
+    /// to follow, in turn: a part that many of them touch moves its runs through them all at once.
+    using Edited = std::unordered_map<const Syntax*, std::vector<PartEdit>>;
     void follow_edit(Part& part, const syntax::Edit& edit, const Rope* text, Edited& edited);
+    /// Moves the runs of each syntax along with its edits.
+    static void move_runs(Edited& edited);
 
     /// Without syntax if the budget ran out. From `old`'s tree, when it was edited along with the text.
     Part read_part(Range range, const TextCut& cut, const Rope& text, const Reading& reading,
