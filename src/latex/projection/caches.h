@@ -47,6 +47,10 @@ struct Projection::Caches {
     /// asked for are built: freeing one on the drop thread while the view of the chunk that the caret came
     /// into is being parsed has the two threads take turns at the parsers' heap.
     std::vector<ChunkTrees> left_trees;
+    /// The chunks that the caret left at the last edit, whose trees are kept up to the next, and whether the
+    /// text changed since the caret was last followed.
+    std::vector<ChunkId> left_at_edit;
+    bool edited = false;
     /// The pieces of the long paragraphs read lately, kept a sync longer than the trees of the chunks that
     /// read them: the chunks that Enter parts a paragraph into, and that Backspace joins, take them.
     PiecePool pieces;

@@ -80,8 +80,13 @@ std::optional<std::size_t> Projection::index_of(ChunkId id) const {
 
 ChunkInput Projection::input(const Chunk& chunk) const {
     ChunkTrees* trees = nullptr;
-    if ((holds_position(chunk.caret) || chunk.raw) && chunk.span.size() <= most_kept_tree)
+    if ((holds_position(chunk.caret) || chunk.raw) && chunk.span.size() <= most_kept_tree) {
         trees = &caches_->trees[chunk.id];
+    } else if (const auto kept = caches_->trees.find(chunk.id);
+               kept != caches_->trees.end() && chunk.span.size() <= most_kept_tree) {
+        // Those of a chunk that the caret left at the last edit (`sync_caret`).
+        trees = &kept->second;
+    }
     return {span_text(chunk.span),
             declared_.get(),
             chunk.span.content_len,
@@ -244,6 +249,7 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const std::string_view middle =
         std::string_view(edit.text).substr(same_front, edit.text.size() - same_front - same_back);
     const std::size_t old_size = text_.size();
+    caches_->edited = true;
     rechunk::Window window = apply({start + same_front, text_.size() - end + same_back, middle});
 
     // What did not change at the window's two ends keeps its chunk, with the span of its new place.
@@ -593,7 +599,7 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     }
     std::ranges::sort(visit);
     visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
-    caret_chunks_.clear();
+    const std::vector<ChunkId> held = std::exchange(caret_chunks_, {});
 
     const auto local_in = [&](const ChunkSpan& span, At at) -> std::optional<Local> {
         if (span.start <= at && (at < span.end || (at == span.end && at == At{text_.size()})))
@@ -623,9 +629,21 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     }
     // The trees of a chunk that the caret left are let go of on the drop thread once the views are built:
     // that of a long paragraph is tens of thousands of nodes, and Enter or Backspace in one leaves the caret
-    // in another chunk at every key.
+    // in another chunk at every key. Those of the chunks that the caret left at the last edit are kept up to
+    // the next one: the first half of a paragraph that Enter parts keeps its id, and its view, read and
+    // walked on from the whole paragraph's, builds again only its last lines; the Backspace that joins the
+    // halves again goes on from there.
+    auto& left = caches_->left_at_edit;
+    if (std::exchange(caches_->edited, false)) {
+        left.clear();
+        for (const ChunkId id : held) {
+            if (std::ranges::find(caret_chunks_, id) == caret_chunks_.end())
+                left.push_back(id);
+        }
+    }
     for (auto entry = caches_->trees.begin(); entry != caches_->trees.end();) {
-        if (std::ranges::find(caret_chunks_, entry->first) != caret_chunks_.end()) {
+        if (std::ranges::find(caret_chunks_, entry->first) != caret_chunks_.end() ||
+            (std::ranges::find(left, entry->first) != left.end() && index_of(entry->first))) {
             ++entry;
             continue;
         }

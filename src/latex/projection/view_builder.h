@@ -42,6 +42,8 @@ struct ChunkTrees {
     std::vector<Piece> pieces;
     /// The last reading was that of the pieces, not one of the whole text.
     bool read_in_pieces = false;
+    /// How many of its pieces that reading kept as the one before had read them.
+    std::size_t pieces_kept = 0;
     /// How many readings in pieces followed the last whole one, whose trees `readings` keeps for a while:
     /// a dollar typed in a long paragraph leaves a formula open to its end, which is read whole, and the
     /// Backspace that takes it back is read in pieces again.

@@ -480,11 +480,25 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphReadOnlyThePiecesAboutTheEdit)
                 at -= blank.size();
             }
             ASSERT_NO_FATAL_FAILURE(check(at, enter ? "Enter" : "Backspace"));
-            // All but the pieces about the edit are taken, in both chunks.
+            // All but the pieces about the edit are taken, in both chunks: from the pool, or by the chunk
+            // that keeps the paragraph's id from the trees the paragraph was read from.
             const auto all = project::piece_cuts(text.substr(0, text.find("After."))).size() + 1;
-            EXPECT_GE(pieces->taken - before + 3, all) << key;
+            std::size_t kept = 0;
+            const ChunkTrees* first = nullptr;
+            for (const Chunk& chunk : projection.chunks()) {
+                if (const ChunkTrees* trees = projection.input(chunk).trees) {
+                    kept += trees->pieces_kept;
+                    if (chunk.span.kind == ChunkKind::Paragraph && !first)
+                        first = trees;
+                }
+            }
+            EXPECT_GE(pieces->taken - before + kept + 3, all) << key;
             EXPECT_GT(all, 8U);
             before = pieces->taken;
+            // The first half that Enter leaves, and the paragraph that Backspace joins, walk on from the
+            // last view of the paragraph or of its first half: the half before the edit is not walked again.
+            ASSERT_NE(first, nullptr) << key;
+            EXPECT_GT(enter ? first->nodes_taken : 3 * first->nodes_taken, first->nodes_listed) << key;
         }
     }
 }

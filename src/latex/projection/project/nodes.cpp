@@ -703,6 +703,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
     const auto back = [&](std::size_t at) { return at - edit->new_end + edit->old_end; };
     std::vector<ChunkTrees::Piece> pieces;
     pieces.reserve(cuts.size() + 1);
+    std::size_t pieces_kept = 0;
     // Where the nodes of the last reading were kept as they were, or moved with the text.
     std::optional<std::size_t> read_from;
     std::size_t read_to = 0;
@@ -727,6 +728,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
         if (kept) {
             // A clone, so that the last pieces stay as they are if this reading gives up.
             pieces.push_back({range, kept->tree.clone(), kept->as_written});
+            ++pieces_kept;
             if (moved) {
                 pieces.back().tree.edit(*edit);
             }
@@ -771,6 +773,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
     trees->pieces = std::move(pieces);
     trees->pieces_text.assign(text);
     trees->read_in_pieces = true;
+    trees->pieces_kept = pieces_kept;
     // The whole readings are read again from when a formula left open makes the paragraph one again, as a
     // dollar typed and taken back does at each other key; once the pieces have read it for a while, they go.
     constexpr std::size_t whole_kept_for = 8;
