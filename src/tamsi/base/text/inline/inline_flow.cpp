@@ -12,7 +12,10 @@
 #include "tamsi/base/text/inline/placed_text.h"
 #include "tamsi/base/theme.h"
 
+#include <algorithm>
+#include <memory>
 #include <ranges>
+#include <vector>
 
 namespace quorbin::tamsi::base::text {
 
@@ -30,14 +33,60 @@ VectorRoom<InlineObject>& object_room() {
     return *room;
 }
 
+/// What a flow keeps of its objects from frame to frame.
+struct KeptObjects {
+    /// Their looks, in the text style they were worked out in.
+    std::optional<ObjectLooks> looks;
+    /// Their measures, in those looks.
+    KeptObjectMeasures measures;
+};
+
 /// What a flow keeps from frame to frame.
 struct KeptFlow {
     FlowLayoutCache layouts;
-    /// Those of its objects, in the text style they were worked out in.
-    std::optional<ObjectLooks> looks;
-    /// Its objects' measures, in those looks.
-    KeptObjectMeasures measures;
+    std::shared_ptr<KeptObjects> objects;
 };
+
+/// From this many objects on, a flow's are among those of the flows measured lately.
+constexpr size_t least_objects_shared = 64;
+constexpr size_t flows_shared = 3;
+
+/// The objects of the long flows measured lately, the last measured last. Never destroyed, as the rooms.
+std::vector<std::shared_ptr<const KeptObjects>>& measured_lately() {
+    static auto* flows = new std::vector<std::shared_ptr<const KeptObjects>>();
+    return *flows;
+}
+
+/// The objects that a flow met for the first time keeps: for a long one, as the two paragraphs that an Enter
+/// makes of one, or the one that a Backspace joins them into, those of the long flows measured lately in the
+/// present text style, whose measures it takes where its objects are the same, rather than render each of
+/// them to measure it.
+std::shared_ptr<KeptObjects> first_objects(size_t count, const Context& context) {
+    auto objects = std::make_shared<KeptObjects>();
+    if (count < least_objects_shared)
+        return objects;
+    for (const auto& flow : measured_lately() | std::views::reverse) {
+        if (!flow->looks || !flow->looks->fit(context))
+            continue;
+        if (!objects->looks)
+            objects->looks = flow->looks;
+        objects->measures.take_from(flow->measures);
+    }
+    return objects;
+}
+
+/// Makes `objects`, of a flow of `count` objects just measured, the latest measured.
+void measured(const std::shared_ptr<KeptObjects>& objects, size_t count) {
+    if (count < least_objects_shared)
+        return;
+    auto& lately = measured_lately();
+    if (!lately.empty() && lately.back() == objects)
+        return;
+    std::erase(lately, objects);
+    if (lately.size() == flows_shared)
+        lately.erase(lately.begin());
+    lately.push_back(objects);
+}
 
 /// Renders the objects among `items` into `objects`, in order, and measures the flow. None where it measures
 /// as `last` does: most flows of a page are as they were at the last frame. The objects' looks are taken
@@ -154,9 +203,19 @@ private:
 LayoutId FlowNode::request_layout(Context& context) {
     KeptFlow& kept = flow_.id ? context.element_state<KeptFlow>() : own_state_.emplace();
     FlowLayoutCache& cache = kept.layouts;
-    if (auto measured = measure_items(flow_.items, objects_, context, cache.flow(), kept.looks,
-                                      &kept.measures, flow_.first_line_indent, flow_.direction, flow_.label))
-        cache.set_flow(std::move(*measured));
+    // Only a flow with an id is told from others: one without is measured afresh at each frame.
+    const size_t object_count =
+        flow_.id
+            ? static_cast<size_t>(std::ranges::count_if(
+                  flow_.items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); }))
+            : 0;
+    if (!kept.objects)
+        kept.objects = first_objects(object_count, context);
+    if (auto flow =
+            measure_items(flow_.items, objects_, context, cache.flow(), kept.objects->looks,
+                          &kept.objects->measures, flow_.first_line_indent, flow_.direction, flow_.label))
+        cache.set_flow(std::move(*flow));
+    measured(kept.objects, object_count);
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
     const auto fit = [this, &context](MeasuredFlow& flow, float width) {

@@ -73,6 +73,22 @@ void KeptObjectMeasures::next_frame(const Context& context) {
         entry = std::exchange(entry->second.seen, false) ? std::next(entry) : kept_.erase(entry);
 }
 
+void KeptObjectMeasures::take_from(const KeptObjectMeasures& other) {
+    if (kept_.empty()) {
+        scale_factor_ = other.scale_factor_;
+        ui_font_ = other.ui_font_;
+        mono_font_ = other.mono_font_;
+    } else if (scale_factor_ != other.scale_factor_ || ui_font_ != other.ui_font_ ||
+               mono_font_ != other.mono_font_) {
+        return;
+    }
+    for (const auto& [key, kept] : other.kept_) {
+        auto [entry, added] = kept_.try_emplace(key, kept);
+        if (added)
+            entry->second.seen = true;
+    }
+}
+
 InlineObject::InlineObject(const FlowObject& item, const ObjectLook& look, Context& context)
     : item_(item), style_(look.style) {
     const InlineRenderContext& run = look.run;

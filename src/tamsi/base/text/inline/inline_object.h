@@ -56,6 +56,9 @@ public:
     /// Forgets those that the last frame neither took nor kept, and all of them at another scale.
     void next_frame(const Context& context);
     void clear() { kept_.clear(); }
+    /// Adds those of another flow that it lacks, as if this one's last frame had measured them, where they
+    /// hold at the same scale and in the same fonts.
+    void take_from(const KeptObjectMeasures& other);
 
 private:
     struct Kept {

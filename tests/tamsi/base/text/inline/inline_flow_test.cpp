@@ -509,6 +509,75 @@ TEST_F(InlineTest, ObjectsRenderedFromWhatTheyWereKeepTheirMeasure) {
     }
 }
 
+// A long flow met for the first time, as each paragraph that an Enter cuts one into or the one that a
+// Backspace joins them into, takes the measures of the objects that it shares with the flow it was cut from
+// and renders only those it draws. It shows and tells what flows measured afresh beside it do.
+TEST_F(InlineTest, ALongFlowCutFromAnotherTakesTheMeasuresOfTheObjectsItShares) {
+    std::vector<ShownObject> objects;
+    for (int each = 0; each < 160; ++each)
+        objects.push_back({std::make_shared<const Drawn>(Drawn{static_cast<float>(each % 150)})});
+    auto renders = std::make_shared<int>(0);
+    auto fresh_renders = std::make_shared<int>(0);
+    constexpr float width = 200;
+    constexpr Size window{2 * width, 150};
+    using Flows = std::vector<std::pair<std::string, std::vector<ShownObject>>>;
+    Flows flows{{"whole", objects}};
+    const auto content = [&] {
+        Div kept = div().w(width);
+        Div fresh = div().w(width);
+        for (size_t each = 0; each < flows.size(); ++each) {
+            const auto& [id, shown] = flows[each];
+            kept = std::move(kept).child(
+                InlineFlow{ElementId(id), flow_of(shown, renders), {}, LeafKey{leaf + each}});
+            fresh = std::move(fresh).child(
+                InlineFlow{{}, flow_of(shown, fresh_renders), {}, LeafKey{leaf + flows.size() + each}});
+        }
+        return div().flex().flex_row().items_start().child(std::move(kept)).child(std::move(fresh));
+    };
+    const auto shows_the_fresh_flows = [&] {
+        const Point beside{width, 0};
+        for (size_t each = 0; each < flows.size(); ++each) {
+            const auto& kept = leaves.at(leaf + each).pieces;
+            const auto& fresh = leaves.at(leaf + flows.size() + each).pieces;
+            ASSERT_EQ(kept.size(), fresh.size()) << each;
+            for (size_t piece = 0; piece < kept.size(); ++piece) {
+                EXPECT_EQ(kept[piece].range, fresh[piece].range) << each << " " << piece;
+                EXPECT_EQ(kept[piece].bounds + beside, fresh[piece].bounds) << each << " " << piece;
+            }
+        }
+        EXPECT_TRUE(colors_in({{0, 0}, {width, window.height}}) ==
+                    colors_in({{width, 0}, {width, window.height}}));
+    };
+
+    show_leaf(content, 2 * width);
+    resize(window);
+    ASSERT_GT(leaves.at(leaf).bounds().height(), 10 * window.height);
+    shows_the_fresh_flows();
+    const std::vector<std::pair<std::string, Flows>> edits{
+        {"cut in two",
+         {{"first", {objects.begin(), objects.begin() + 80}},
+          {"second", {objects.begin() + 80, objects.end()}}}},
+        {"joined again", {{"joined", objects}}},
+        {"cut and one changed",
+         {{"start", {objects.begin(), objects.begin() + 90}},
+          {"end", {objects.begin() + 90, objects.end()}}}},
+    };
+    for (const auto& [name, cut] : edits) {
+        SCOPED_TRACE(name);
+        flows = cut;
+        if (name == "cut and one changed")
+            flows[1].second[3].from = std::make_shared<const Drawn>(Drawn{155});
+        *renders = 0;
+        *fresh_renders = 0;
+        redraw();
+        shows_the_fresh_flows();
+        // Flows measured afresh render an object for each size key.
+        EXPECT_GE(*fresh_renders, 150);
+        EXPECT_GT(*renders, 0);
+        EXPECT_LT(*renders, 30);
+    }
+}
+
 TEST(FlowItemRoom, ALongFlowThatGoesLeavesItsItemsMemoryToTheNext) {
     const auto gone = [](size_t count) {
         std::vector<InlineFlowItem> items = room_for_flow_items(count);
