@@ -36,14 +36,19 @@ struct ChunkTrees {
         /// It was read from its bytes as they stand, with nothing written otherwise for the grammar: a
         /// piece that an edit changes is then read again from this tree.
         bool as_written = false;
+        /// It was read from the text as it stands, but for what the grammar reads of the piece only written
+        /// otherwise, as a label's name: a piece that an edit changes is then read again from this tree too.
+        bool read_alone = false;
     };
     /// Of a long paragraph read in pieces: the text that they were read from, and the pieces in order.
     std::string pieces_text;
     std::vector<Piece> pieces;
     /// The last reading was that of the pieces, not one of the whole text.
     bool read_in_pieces = false;
-    /// How many of its pieces that reading kept as the one before had read them.
+    /// How many of its pieces that reading kept as the one before had read them, and how many it read again
+    /// from their last trees.
     std::size_t pieces_kept = 0;
+    std::size_t pieces_read_again = 0;
     /// How many readings in pieces followed the last whole one, whose trees `readings` keeps for a while:
     /// a dollar typed in a long paragraph leaves a formula open to its end, which is read whole, and the
     /// Backspace that takes it back is read in pieces again.
@@ -92,6 +97,7 @@ private:
     struct Entry {
         syntax::Tree tree;
         bool as_written = false;
+        bool read_alone = false;
         std::size_t start = 0;
         TextPoint point;
         std::uint64_t used = 0;

@@ -739,17 +739,21 @@ bool reads_as_written(std::string_view text) {
     return !disguised(text);
 }
 
-std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Tree* old,
-                                       const syntax::Budget& budget) {
-    // What `parse` writes otherwise it writes in place, so the piece alone is written so within the text.
-    std::string copy;
-    if (const auto piece = disguised(text.substr(span.start, span.size()))) {
-        copy.assign(text);
-        copy.replace(span.start, span.size(), *piece);
-        text = copy;
-        // The old tree's bytes were the text's own, and the edit says nothing of those written otherwise.
-        old = nullptr;
-    }
+namespace {
+
+/// `text` with its span `span` as `parse` would write that span alone, and whether it is so written.
+std::pair<std::string_view, bool> span_written(std::string_view text, Range span, std::string& copy) {
+    const auto piece = disguised(text.substr(span.start, span.size()));
+    if (!piece)
+        return {text, false};
+    copy.assign(text);
+    copy.replace(span.start, span.size(), *piece);
+    return {copy, true};
+}
+
+/// The tree of `span` of `text`, read from `old` where given, with nothing written otherwise.
+std::optional<syntax::Tree> read_span(std::string_view text, Range span, const syntax::Tree* old,
+                                      const syntax::Budget& budget) {
     syntax::Parser& reader = parser();
     const syntax::Span spans[] = {{span, point_at(text, span.start), point_at(text, span.end)}};
     if (!reader.restrict_to(spans))
@@ -759,6 +763,30 @@ std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const 
     const bool whole = reader.restrict_to({});
     VERIFY(whole && "a parser reads its text whole again");
     return tree;
+}
+
+}  // namespace
+
+std::optional<syntax::Tree> parse_span(std::string_view text, Range span, const syntax::Tree* old,
+                                       const syntax::Budget& budget) {
+    // What `parse` writes otherwise it writes in place, so the piece alone is written so within the text.
+    std::string copy;
+    const auto [read, written] = span_written(text, span, copy);
+    // The old tree's bytes were the text's own, and the edit says nothing of those written otherwise.
+    return read_span(read, span, written ? nullptr : old, budget);
+}
+
+std::optional<syntax::Tree> parse_written_span_again(std::string_view text, Range span,
+                                                     const syntax::Tree& last, std::string_view last_text,
+                                                     Range last_span, const syntax::Budget& budget) {
+    // The bytes that each tree is read from, and the edit between them.
+    std::string last_copy;
+    std::string copy;
+    const std::string_view before = span_written(last_text, last_span, last_copy).first;
+    const std::string_view after = span_written(text, span, copy).first;
+    auto edited = last.clone();
+    edited.edit(edit_between(before, after));
+    return read_span(after, span, &edited, budget);
 }
 
 std::optional<syntax::Tree> parse_span_again(std::string_view text, Range span, const syntax::Tree& last,

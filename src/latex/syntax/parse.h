@@ -68,6 +68,14 @@ std::optional<syntax::Tree> parse_span_again(std::string_view text, Range span, 
                                              std::string_view last_text, const syntax::Edit& edit,
                                              const syntax::Budget& budget = {});
 
+/// The tree of `span` of `text`, as `parse_span` gives it, read again from `last`, the tree that it gave of
+/// `last_span` of `last_text`, which starts where `span` starts and differs from it only within both:
+/// where either holds bytes that the grammar reads only written otherwise, as a label's name, what lies
+/// about the edit between the two as they are read is read again. Nothing if `budget` runs out.
+std::optional<syntax::Tree> parse_written_span_again(std::string_view text, Range span,
+                                                     const syntax::Tree& last, std::string_view last_text,
+                                                     Range last_span, const syntax::Budget& budget = {});
+
 /// Whether `parse` reads `text` from its bytes as they stand, with nothing written otherwise for the grammar,
 /// as a verbatim argument.
 bool reads_as_written(std::string_view text);

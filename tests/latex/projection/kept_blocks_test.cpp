@@ -1077,6 +1077,47 @@ TEST(KeptBlocks, KeysInAParagraphReadInPiecesGiveTheViewsOfItsWholeTree) {
     }
 }
 
+// A key in a piece of a long paragraph whose labels the grammar reads only written otherwise, as
+// \label{eq_a}, reads that piece again from its last tree, as in any other piece: a letter typed in a word
+// beside one, in the label's name itself, or one that makes a name read otherwise or takes that away. Each
+// view is the one that reading the paragraph afresh gives.
+TEST(KeptBlocks, APieceHoldingALabelWrittenOtherwiseIsReadAgainFromItsTree) {
+    constexpr std::string_view pieces[] = {
+        "the", "weakly", "bounded", "$x_k$", "\\label{eq_a}", "Lemma~\\ref{lem_rk}", "\\eqref{eq:b}",
+    };
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        std::mt19937 random(feed.size() == 1 ? 6611 : 6612);
+        KeptChunk chunk{.text = paragraph_of(pieces, 420, 4, 9, feed, random), .kind = ChunkKind::Paragraph};
+        std::string& text = chunk.text;
+        chunk.view(text.size() / 2, "first");
+        ASSERT_TRUE(chunk.trees.read_in_pieces);
+        ASSERT_GT(chunk.trees.pieces.size(), 3U);
+        std::size_t keys = 0;
+        std::size_t read_again = 0;
+        const auto key = [&](std::size_t at, std::string_view told) {
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at, told));
+            ++keys;
+            read_again += chunk.trees.read_in_pieces && chunk.trees.pieces_read_again == 1;
+        };
+        for (std::size_t part = 1; part < 16; ++part) {
+            const std::size_t from = text.size() * part / 16;
+            const auto told = fmt::format("{} bytes, part {}", feed.size(), part);
+            const std::size_t word = text.find("bounded", from) + 7;
+            text.insert(word, "s");
+            ASSERT_NO_FATAL_FAILURE(key(word + 1, told + ": a letter"));
+            const std::size_t name = text.find("eq_a}", from) + 4;
+            text.insert(name, "b");
+            ASSERT_NO_FATAL_FAILURE(key(name + 1, told + ": in a name"));
+            const std::size_t plain = text.find("eq:b}", from) + 2;
+            text[plain] = '_';
+            ASSERT_NO_FATAL_FAILURE(key(plain + 1, told + ": a name read otherwise"));
+            text[plain] = ':';
+            ASSERT_NO_FATAL_FAILURE(key(plain + 1, told + ": and as written again"));
+        }
+        EXPECT_GT(read_again, keys * 3 / 4) << read_again << " of " << keys;
+    }
+}
+
 // A paragraph whose lines often open what a later line closes, where something typed stays open for a
 // while: Enter, Backspace and letters typed behind an unclosed brace or formula, then the closer, then the
 // keys undone and done again. Each view is the one that the whole tree gives.

@@ -616,10 +616,11 @@ struct EditedPiece {
 };
 
 /// The piece `range` of `text`, read as `parse` reads a text: with two formulas side by side apart and the
-/// keys that the grammar cuts short read whole. From `edited`, where both were read from their bytes as they
-/// stand, only what lies about the edit is read again. None where it holds an error even so.
+/// keys that the grammar cuts short read whole. From `edited`, where both were read from the text as it
+/// stands, only what lies about the edit is read again, and `read_again` is set. None where it holds an error
+/// even so.
 std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
-                                            std::optional<EditedPiece> edited) {
+                                            std::optional<EditedPiece> edited, bool& read_again) {
     const auto own = text.substr(range.start, range.size());
     // The cuts follow the dollars as they pair, and a formula that something ends before its closing dollar,
     // as a chunk of raw lines begun inside it, leaves the dollars after it paired otherwise: one left open
@@ -636,15 +637,23 @@ std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
         written.replace(range.start, range.size(), *apart);
     }
     const bool as_written = written.empty() && reads_as_written(own);
-    auto tree = as_written && edited && edited->piece.as_written
-                    ? parse_span_again(text, range, edited->piece.tree, edited->text, edited->edit)
-                    : parse_span(written.empty() ? text : std::string_view(written), range);
+    std::optional<syntax::Tree> tree;
+    read_again = edited && written.empty() && (edited->piece.as_written || edited->piece.read_alone);
+    if (!read_again) {
+        tree = parse_span(written.empty() ? text : std::string_view(written), range);
+    } else if (as_written && edited->piece.as_written) {
+        tree = parse_span_again(text, range, edited->piece.tree, edited->text, edited->edit);
+    } else {
+        // A label's name written otherwise, in the piece now or before.
+        tree = parse_written_span_again(text, range, edited->piece.tree, edited->text, edited->piece.range);
+    }
     if (!tree) {
         return std::nullopt;
     }
     if (!tree->root().has_error()) {
-        return ChunkTrees::Piece{range, std::move(*tree), as_written};
+        return ChunkTrees::Piece{range, std::move(*tree), as_written, written.empty()};
     }
+    read_again = false;
     do {
         bool changed = false;
         for (const auto rest : cut_key_rests(tree->root(), text)) {
@@ -666,7 +675,7 @@ std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
             return std::nullopt;
         }
     } while (tree->root().has_error());
-    return ChunkTrees::Piece{range, std::move(*tree), false};
+    return ChunkTrees::Piece{range, std::move(*tree), false, false};
 }
 
 }  // namespace
@@ -704,6 +713,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
     std::vector<ChunkTrees::Piece> pieces;
     pieces.reserve(cuts.size() + 1);
     std::size_t pieces_kept = 0;
+    std::size_t pieces_read_again = 0;
     // Where the nodes of the last reading were kept as they were, or moved with the text.
     std::optional<std::size_t> read_from;
     std::size_t read_to = 0;
@@ -727,7 +737,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
         }
         if (kept) {
             // A clone, so that the last pieces stay as they are if this reading gives up.
-            pieces.push_back({range, kept->tree.clone(), kept->as_written});
+            pieces.push_back({range, kept->tree.clone(), kept->as_written, kept->read_alone});
             ++pieces_kept;
             if (moved) {
                 pieces.back().tree.edit(*edit);
@@ -749,7 +759,9 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
                     edited.emplace(*changed, trees->pieces_text, *edit);
                 }
             }
-            auto piece = read_piece(text, range, edited);
+            bool read_again = false;
+            auto piece = read_piece(text, range, edited, read_again);
+            pieces_read_again += read_again;
             if (!piece) {
                 // The text is read whole. The pieces stay, to be read from once the error is mended.
                 return {};
@@ -774,6 +786,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
     trees->pieces_text.assign(text);
     trees->read_in_pieces = true;
     trees->pieces_kept = pieces_kept;
+    trees->pieces_read_again = pieces_read_again;
     // The whole readings are read again from when a formula left open makes the paragraph one again, as a
     // dollar typed and taken back does at each other key; once the pieces have read it for a while, they go.
     constexpr std::size_t whole_kept_for = 8;
@@ -862,7 +875,8 @@ std::optional<ChunkTrees::Piece> PiecePool::take(std::string_view bytes, std::si
     Entry& entry = found->second;
     entry.used = ++uses_;
     ++taken;
-    ChunkTrees::Piece piece{{start, start + bytes.size()}, entry.tree.clone(), entry.as_written};
+    ChunkTrees::Piece piece{
+        {start, start + bytes.size()}, entry.tree.clone(), entry.as_written, entry.read_alone};
     if (entry.start != start || entry.point != point) {
         // All that stood before the piece is replaced by what stands before it now.
         piece.tree.edit({.start = 0,
@@ -883,6 +897,7 @@ void PiecePool::keep(std::string_view bytes, const ChunkTrees::Piece& piece, Tex
         found->second.tree = piece.tree.clone();
     }
     found->second.as_written = piece.as_written;
+    found->second.read_alone = piece.read_alone;
     found->second.start = piece.range.start;
     found->second.point = point;
     found->second.used = ++uses_;
