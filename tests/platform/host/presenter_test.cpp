@@ -235,6 +235,21 @@ TEST_P(PresenterWindowTest, ShowsAfterEachNewSizeWhatAFreshWindowShows) {
     }
 }
 
+TEST_P(PresenterWindowTest, UncoveredAtANewSizeBeforeItsFrameShowsThatFrameWhole) {
+    // Larger than its store or its room, as a window maximized, and smaller.
+    for (const QSize size : {QSize(700, 500), QSize(300, 200)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        Shown resized({480, 360});
+        present_at(resized, {480, 360});
+        resized.window.resize(size);
+        ASSERT_TRUE(runs_until([&] { return resized.window.isExposed() && resized.window.size() == size; }));
+        resized.presenter.restore(resized.last);
+        const QImage shown = present_at(resized, size);
+        Shown fresh(size);
+        EXPECT_EQ(shown, present_at(fresh, size));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, PresenterWindowTest,
                          testing::Values("offscreen", "xcb", "xcb_without_shared_memory"),
                          [](const auto& platform) { return std::string(platform.param); });

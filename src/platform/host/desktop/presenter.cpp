@@ -75,6 +75,11 @@ void Presenter::settle(const Scene& scene) {
 
 bool Presenter::restore(const Scene& scene) {
     sent_.clear();
+    // Uncovered at a new size before its frame, as a window just maximized may be, the window shows the last
+    // frame again from where it is kept. Fitted to it, the store would count as holding the new size, and the
+    // frame at that size would paint only what changed, into a store that holds the old one.
+    if (!drawn_at_window_size(scene))
+        return shared_ ? send({scene.pixel_bounds()}) : flush(QRect({}, store_.size()));
     const bool anew = fit_store(scene);
     if (shared_) {
         if (anew)
@@ -84,6 +89,12 @@ bool Presenter::restore(const Scene& scene) {
     if (anew)
         paint(scene, {scene.pixel_bounds()});
     return flush(QRect({}, window_.size()));
+}
+
+bool Presenter::drawn_at_window_size(const Scene& scene) const {
+    const auto scale = static_cast<float>(window_.devicePixelRatio());
+    return scene.scale_factor() == scale &&
+           scene.pixel_bounds() == PixelRect::nearest({{}, to_size(window_.size()) * scale});
 }
 
 bool Presenter::fit_store(const Scene& scene) {

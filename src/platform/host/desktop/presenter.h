@@ -52,6 +52,8 @@ public:
     }
 
 private:
+    /// Whether `scene` was drawn for the window at its present size and scale.
+    bool drawn_at_window_size(const Scene& scene) const;
     /// Gives the store room for the window at the size of `scene`, which is the window's. Returns whether the
     /// window's pixels must all be painted again: its scale changed, or the store was made anew. A store kept
     /// at a new size holds the last frame's pixels where they were.
