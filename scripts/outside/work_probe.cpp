@@ -1,6 +1,6 @@
 // Measures from outside how the program searches and compiles, by watching its threads and processes in /proc
 // and the framebuffer of an Xvfb started with -fbdir.
-// usage: work_probe search|visual-search|compile|frames|early-switch|open FRAMEBUFFER X Y COMMAND...
+// usage: work_probe search|visual-search|replace-all|compile|frames|early-switch|open FRAMEBUFFER X Y COMMAND...
 // All but early-switch click at X, Y in the source editor once the program has opened and been still for 3 s.
 //   early-switch: switches to the visual editor (Ctrl+Alt+V) EARLY_MS (200) after the first frame with text,
 //            while the open's background work goes on, and prints the main thread's longest stall, processor time
@@ -14,6 +14,9 @@
 //            longest time that the main thread was away from its event loop while the bar opened, while the
 //            query was typed and stepped through, and when idle before. It types 3 s after the bar opens, or
 //            VISUAL_FIND_WAIT_MS.
+//   replace-all: opens Find and Replace (Ctrl+Alt+F), types the query and a replacement for it, clicks Replace
+//            All, and prints the longest time that the main thread was away from its event loop from the click on,
+//            and the most time it spent on a processor in one such stall.
 //   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a letter at
 //            the end of its title, which changes the first page, and prints for each the time from the key to
 //            the first TeX program's exec, what the program added to its TeX runs up to the end of the last,
@@ -315,6 +318,37 @@ int visual_search(pid_t pid) {
   const double typing = main_thread.phase(), typing_running = main_thread.most_running_ms();
   std::printf(R"({"idle_stall_ms":%.1f,"visual_find_open_stall_ms":%.1f,"visual_find_typing_stall_ms":%.1f,"visual_find_open_running_ms":%.1f,"visual_find_typing_running_ms":%.1f})" "\n",
               idle, open, typing, open_running, typing_running);
+  return 0;
+}
+
+// Opens Find and Replace, types the query and its replacement, PROBE_REPLACEMENT or the query with its last
+// letter made a "k" ("q" for a "k"), into the field at REPLACE_AT, and clicks Replace All at REPLACE_ALL_AT.
+int replace_all(pid_t pid) {
+  MainThread main_thread(pid);
+  tap(XK_Shift_L);
+  pause_ms(500);
+  main_thread.phase();
+  const auto at = [](const char* name, const char* otherwise) {
+    const char* place = std::getenv(name);
+    return std::string("mousemove ") + (place ? place : otherwise) + " click 1";
+  };
+  const std::string query = search_query();
+  // One that the query does not find again.
+  std::string replacement = std::getenv("PROBE_REPLACEMENT") ? std::getenv("PROBE_REPLACEMENT") : query;
+  if (!std::getenv("PROBE_REPLACEMENT")) replacement.back() = replacement.back() == 'k' ? 'q' : 'k';
+  xdotool("key ctrl+alt+f");
+  pause_ms(1000);
+  for (const char letter : query) tap(letter), pause_ms(150);
+  pause_ms(2000);
+  xdotool(at("REPLACE_AT", "484 120"));
+  pause_ms(500);
+  for (const char letter : replacement) tap(letter), pause_ms(100);
+  pause_ms(3000);
+  main_thread.phase();
+  xdotool(at("REPLACE_ALL_AT", "893 120"));
+  pause_ms(4000);
+  const double replaced = main_thread.phase(), replaced_running = main_thread.most_running_ms();
+  std::printf(R"({"replace_all_stall_ms":%.1f,"replace_all_running_ms":%.1f})" "\n", replaced, replaced_running);
   return 0;
 }
 
@@ -841,7 +875,7 @@ int open_text(pid_t pid, Band& screen, const Framebuffer& framebuffer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile|frames|early-switch|open FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|replace-all|compile|frames|early-switch|open FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
   const std::string mode = argv[1];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const auto framebuffer = probe::map_framebuffer(argv[2]);
@@ -875,6 +909,7 @@ int main(int argc, char** argv) {
 
   const int status = mode == "search"          ? search(pid)
                      : mode == "visual-search" ? visual_search(pid)
+                     : mode == "replace-all"   ? replace_all(pid)
                      : mode == "compile" ? compile(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, argv[argc - 1])
                      : mode == "frames"  ? frames(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, *framebuffer)
                                          : 2;
