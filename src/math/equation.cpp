@@ -225,7 +225,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    const std::vector<latex::projection::Cut> cuts = parts_of_.cut_to_rest(shared);
+    const ScopeExit remember_text([&] { last_text_ = shared.get(); });
+    const std::vector<latex::projection::Cut> cuts = parts_of_.cut_as_before(shared);
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
@@ -256,8 +257,6 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     std::vector<Equation> found;
     std::unordered_map<std::uint64_t, Part> kept;
     std::size_t read = 0;
-    std::size_t start = 0;
-    size_t line = 0;
     // All before `from`, which ends line `at`, reads alone, and so as it reads in the whole text: the rest is
     // read in one piece from there, behind `before`, as the whole text reads it, rather than with all before
     // it, which would make a tree of the whole book for a brace typed near its end.
@@ -279,107 +278,237 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         }
         return std::move(found);
     };
-    for (const latex::projection::Cut& cut : cuts) {
-        if (stop.stop_requested()) {
-            keep(std::move(kept), cuts.size());
-            return std::nullopt;
-        }
-        const Range range{start, cut.end};
+    // Why a part was not found.
+    enum class Missed : std::uint8_t { No, Stopped, SharedHash };
+    Missed missed = Missed::No;
+    // The key in `kept` of the part of `cut` over `range`: taken over, found among those read before, or read
+    // now. None if `stop` ends it, or where two parts have one hash, which is too rare to tell apart, as
+    // `missed` tells.
+    const auto part_at = [&](const latex::projection::Cut& cut, Range range) -> std::optional<std::uint64_t> {
         const bool framed = !cut.before.empty() || !cut.after.empty();
         const auto take = [&](auto earlier) {
             auto node = parts_.extract(earlier);
             // So that the text it was read from can go.
             node.mapped().text = shared;
             node.mapped().range = range;
-            return kept.insert(std::move(node)).position;
+            return kept.insert(std::move(node)).position->first;
         };
-        auto known = kept.end();
         if (const auto key = taken_over(range); key && !kept.contains(*key)) {
             if (const auto earlier = parts_.find(*key);
                 earlier != parts_.end() && earlier->second.framed == framed)
-                known = take(earlier);
+                return take(earlier);
         }
-        if (known == kept.end()) {
-            const std::string_view bytes = slice(text, range);
-            looked_at += bytes.size();
-            const std::uint64_t key = latex::projection::chunk_hash(bytes);
-            const auto same = [&](const Part& part) {
-                return part.framed == framed && slice(*part.text, part.range) == bytes;
-            };
-            known = kept.find(key);
-            if (known != kept.end()) {
-                // Two parts of one hash: too rare to tell apart.
-                if (!same(known->second)) {
-                    keep(std::move(kept), cuts.size());
-                    return read_whole();
-                }
-            } else if (const auto earlier = parts_.find(key);
-                       earlier != parts_.end() && same(earlier->second)) {
-                known = take(earlier);
-            } else {
-                std::optional<std::vector<Picture>> pictures;
-                if (!placed_.empty() && !framed) {
-                    pictures = around_edit(text, range, kept, read, stop);
-                    if (!pictures && stop.stop_requested()) {
-                        keep(std::move(kept), cuts.size());
-                        return std::nullopt;
-                    }
-                }
-                if (!pictures) {
-                    const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
-                    // The rest of a book from a proof left open is long: the other readings of this version
-                    // share its tree.
-                    std::optional<latex::WholeTree> rest;
-                    std::optional<syntax::Tree> alone;
-                    if (cut.rest) {
-                        rest = latex::WholeTree::of_rest(shared, start, cut.before, stop,
-                                                         latex::projection::formulas_apart);
-                        last_read_whole_ = true;
-                    } else
-                        alone = parse_apart(read_as, {.stop = stop});
-                    if (!rest && !alone) {
-                        keep(std::move(kept), cuts.size());
-                        return std::nullopt;
-                    }
-                    const Node root = rest ? rest->root() : alone->root();
-                    // Read alone it is broken, and so what follows it may read differently in the whole text.
-                    if (!cut.rest && !latex::reads_alone(root, read_as)) {
-                        alone.reset();
-                        return read_rest(start, start == 0 ? cut.before : latex::projection::rest_frame,
-                                         line);
-                    }
-                    std::vector<Range> places;
-                    std::vector<Equation> equations = collect_in(
-                        root, read_as, math_at, Range::sized(cut.before.size(), bytes.size()), &places);
-                    pictures.emplace();
-                    for (size_t i = 0; i < equations.size(); ++i)
-                        pictures->push_back(
-                            {std::move(equations[i]),
-                             places[i].shifted(-static_cast<std::ptrdiff_t>(cut.before.size()))});
-                    read += bytes.size();
-                }
-                // Each ends on the line of the end of its source.
-                size_t lines = 0;
-                size_t counted = 0;
-                for (Picture& picture : *pictures) {
-                    lines += static_cast<size_t>(
-                        std::ranges::count(bytes.substr(counted, picture.at.end - counted), '\n'));
-                    counted = picture.at.end;
-                    picture.equation.line = lines;
-                }
-                lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
-                known = kept.emplace(key, Part{shared, range, framed, lines, std::move(*pictures), cut.rest})
-                            .first;
+        const std::string_view bytes = slice(text, range);
+        looked_at += bytes.size();
+        const std::uint64_t key = latex::projection::chunk_hash(bytes);
+        const auto same = [&](const Part& part) {
+            return part.framed == framed && slice(*part.text, part.range) == bytes;
+        };
+        if (const auto known = kept.find(key); known != kept.end()) {
+            if (same(known->second))
+                return key;
+            missed = Missed::SharedHash;
+            return std::nullopt;
+        }
+        if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second))
+            return take(earlier);
+        std::optional<std::vector<Picture>> pictures;
+        // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
+        // the part.
+        if (!placed_.empty() && !framed && !parts_of_.carried()) {
+            pictures = around_edit(text, range, kept, read, stop);
+            if (!pictures && stop.stop_requested()) {
+                missed = Missed::Stopped;
+                return std::nullopt;
             }
         }
-        for (const Picture& picture : known->second.pictures)
+        if (!pictures) {
+            const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
+            // The rest of a book from a proof left open is long: the other readings of this version
+            // share its tree.
+            std::optional<latex::WholeTree> rest;
+            std::optional<syntax::Tree> alone;
+            if (cut.rest) {
+                rest = latex::WholeTree::of_rest(shared, range.start, cut.before, stop,
+                                                 latex::projection::formulas_apart);
+                last_read_whole_ = true;
+            } else if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop)) {
+                // Cuts carried over an edit may join many parts into one.
+                alone = parse_apart(read_as, {.stop = stop});
+            }
+            if (!rest && !alone) {
+                missed = Missed::Stopped;
+                return std::nullopt;
+            }
+            const Node root = rest ? rest->root() : alone->root();
+            // Read alone it is broken, and so what follows it may read differently in the whole text.
+            if (!cut.rest && !latex::reads_alone(root, read_as)) {
+                read += bytes.size();
+                kept.emplace(key, Part{shared, range, framed, 0, {}, false, false});
+                return key;
+            }
+            std::vector<Range> places;
+            std::vector<Equation> equations =
+                collect_in(root, read_as, math_at, Range::sized(cut.before.size(), bytes.size()), &places);
+            pictures.emplace();
+            for (size_t i = 0; i < equations.size(); ++i)
+                pictures->push_back({std::move(equations[i]),
+                                     places[i].shifted(-static_cast<std::ptrdiff_t>(cut.before.size()))});
+            read += bytes.size();
+        }
+        // Each ends on the line of the end of its source.
+        size_t lines = 0;
+        size_t counted = 0;
+        for (Picture& picture : *pictures) {
+            lines += static_cast<size_t>(
+                std::ranges::count(bytes.substr(counted, picture.at.end - counted), '\n'));
+            counted = picture.at.end;
+            picture.equation.line = lines;
+        }
+        lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
+        kept.emplace(key, Part{shared, range, framed, lines, std::move(*pictures), cut.rest});
+        return key;
+    };
+    const auto part_range = [&](std::size_t index) {
+        return Range{index == 0 ? 0 : cuts[index - 1].end, cuts[index].end};
+    };
+    // The pictures of the body from the part at `broken_at`, which reads with an error alone, read with the
+    // parts after it up to where that reading falls back in step with theirs, their lines counted from
+    // `from_line`, and the part from which those stand for it. None where it does not within a window of a
+    // few dozen parts, or where `missed` tells why.
+    struct Window {
+        std::size_t resume = 0;
+        std::vector<Equation> equations;
+    };
+    std::vector<latex::projection::KeptWindow<std::vector<Equation>>> windows;
+    const ScopeExit keep_windows([&] {
+        if (!stop.stop_requested())
+            windows_ = std::move(windows);
+    });
+    const auto read_window = [&](std::size_t broken_at, size_t from_line) -> std::optional<Window> {
+        const std::size_t from = part_range(broken_at).start;
+        // Lines counted from the window's start, and from `from_line` as given.
+        const auto given = [&](std::vector<Equation> equations) {
+            for (Equation& equation : equations)
+                equation.line += from_line;
+            return equations;
+        };
+        if (const auto earlier = std::ranges::find_if(
+                windows_, [&](const auto& window) { return window.holds(text, cuts, broken_at, from); });
+            earlier != windows_.end()) {
+            windows.push_back(*earlier);
+            return Window{broken_at + earlier->stood_for, given(earlier->result)};
+        }
+        const std::string_view frame = latex::projection::rest_frame;
+        // A window reaches neither the document's end, a part of its own, nor the rest from a part left open.
+        for (std::size_t count = latex::projection::window_parts;
+             count <= 8 * latex::projection::window_parts && broken_at + count + 1 < cuts.size() &&
+             !cuts[broken_at + count].rest;
+             count *= 2) {
+            const std::size_t last = broken_at + count;
+            const std::size_t end = cuts[last].end;
+            const std::string read_as = std::string(frame)
+                                            .append(text.substr(from, end - from))
+                                            .append(latex::projection::body_end_frame);
+            std::optional<syntax::Tree> tree;
+            if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop))
+                tree = parse_apart(read_as, {.stop = stop});
+            if (!tree) {
+                missed = Missed::Stopped;
+                return std::nullopt;
+            }
+            read += end - from;
+            // Where the bytes of the text at `at` stand in the window's.
+            const auto in_window = [&](std::size_t at) { return frame.size() + at - from; };
+            const auto alike = [&](std::size_t index) {
+                const Range range = part_range(index);
+                const std::optional<std::uint64_t> key =
+                    missed == Missed::No ? part_at(cuts[index], range) : std::nullopt;
+                if (!key || !kept.at(*key).whole)
+                    return false;
+                const std::vector<Picture>& alone = kept.at(*key).pictures;
+                std::vector<Range> places;
+                const std::vector<Equation> equations = collect_in(
+                    tree->root(), read_as, math_at, {in_window(range.start), in_window(range.end)}, &places);
+                if (equations.size() != alone.size())
+                    return false;
+                for (size_t i = 0; i < equations.size(); ++i) {
+                    const Equation& own = alone[i].equation;
+                    if (equations[i].source != own.source || equations[i].diagram != own.diagram ||
+                        equations[i].whole_height != own.whole_height ||
+                        equations[i].centred != own.centred ||
+                        places[i].shifted(-static_cast<std::ptrdiff_t>(in_window(range.start))) !=
+                            alone[i].at)
+                        return false;
+                }
+                return true;
+            };
+            const std::optional<std::size_t> resume = latex::projection::back_in_step(broken_at, last, alike);
+            if (missed != Missed::No)
+                return std::nullopt;
+            if (resume) {
+                const auto frame_lines = static_cast<size_t>(std::ranges::count(frame, '\n'));
+                std::vector<Equation> equations = collect_in(
+                    tree->root(), read_as, math_at, {in_window(from), in_window(part_range(*resume).start)});
+                for (Equation& equation : equations)
+                    equation.line -= frame_lines;
+                latex::projection::KeptWindow<std::vector<Equation>> window{
+                    std::string(text.substr(from, end - from)),
+                    {},
+                    *resume - broken_at,
+                    std::move(equations)};
+                for (std::size_t index = broken_at; index <= last; ++index)
+                    window.ends.push_back(cuts[index].end - from);
+                windows.push_back(window);
+                return Window{*resume, given(std::move(window.result))};
+            }
+        }
+        return std::nullopt;
+    };
+    const auto stopped = [&]() -> std::optional<std::vector<Equation>> {
+        keep(std::move(kept), cuts.size());
+        return std::nullopt;
+    };
+
+    // Whether a window stood for some parts, which the next call then finds by their bytes.
+    bool windowed = false;
+    size_t line = 0;
+    for (std::size_t index = 0; index < cuts.size();) {
+        if (stop.stop_requested())
+            return stopped();
+        const Range range = part_range(index);
+        const std::optional<std::uint64_t> key = part_at(cuts[index], range);
+        if (key && !kept.at(*key).whole) {
+            if (range.start > 0) {
+                if (std::optional<Window> window = read_window(index, line)) {
+                    std::ranges::move(window->equations, std::back_inserter(found));
+                    windowed = true;
+                    const Range stood_for{range.start, part_range(window->resume).start};
+                    line += static_cast<size_t>(std::ranges::count(slice(text, stood_for), '\n'));
+                    index = window->resume;
+                    continue;
+                }
+            }
+            if (missed == Missed::No)
+                return read_rest(range.start,
+                                 range.start == 0 ? cuts[index].before : latex::projection::rest_frame, line);
+        }
+        if (!key) {
+            if (missed == Missed::SharedHash) {
+                keep(std::move(kept), cuts.size());
+                return read_whole();
+            }
+            return stopped();
+        }
+        const Part& part = kept.at(*key);
+        for (const Picture& picture : part.pictures)
             found.push_back(
                 {picture.equation.source, picture.equation.line + line, picture.equation.diagram});
-        line += known->second.lines;
-        placed.push_back({range, known->first});
-        start = cut.end;
+        line += part.lines;
+        placed.push_back({range, *key});
+        ++index;
     }
-    read_in_parts = true;
+    read_in_parts = !windowed;
     last_read_ = read;
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are
@@ -389,8 +518,13 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         keep(std::move(kept), last_count_);
         return found;
     }
-    parts_ = std::move(kept);
     last_count_ = cuts.size();
+    // Carried over an edit, the cuts may join parts into one, and a window stands for the parts it read:
+    // those read before are kept for when the text is cut by its own chunks again, or mended.
+    if (parts_of_.carried() || windowed)
+        keep(std::move(kept), cuts.size());
+    else
+        parts_ = std::move(kept);
     return found;
 }
 
@@ -440,11 +574,13 @@ FormulaFinder::around_edit(std::string_view text, Range range,
 }
 
 void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts) {
-    // What was read before is kept for when the text is whole again, but no more than two versions of it.
+    // What was read before is kept for when the text is whole again, but no more than two versions of it:
+    // past that, only the parts that the last call found stay beside those of this one, as a text mended
+    // again is most often that call's.
     if (parts_.size() + read.size() > 2 * std::max(parts, last_count_))
-        parts_ = std::move(read);
-    else
-        parts_.merge(read);
+        std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
+    latex::projection::hold_own_bytes(parts_);
+    parts_.merge(read);
 }
 
 std::size_t FormulaFinder::last_read() const {

@@ -40,10 +40,11 @@ std::vector<Equation> find(std::string_view text);
 
 /// `find` of the versions of one text as it is edited, reading again only the parts that changed: a book's
 /// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
-/// are those of `latex::projection::TextParts`; where one does not read alone without a syntax error, or an
-/// environment is begun and not yet ended, the rest of the text from there is read in one piece. The parts
-/// that stand where they stood since the last call, outside what changed, are taken over without looking at
-/// their bytes. Any thread may call it; a call waits for one in progress.
+/// are those of `latex::projection::TextParts::cut_as_before`; where one does not read alone without a syntax
+/// error, it is read with the parts after it in one piece, up to where that reading falls back in step with
+/// theirs, or to the text's end where it does not within a few dozen parts. The parts that stand where they
+/// stood since the last call, outside what changed, are taken over without looking at their bytes. Any
+/// thread may call it; a call waits for one in progress.
 class FormulaFinder {
 public:
     /// None if `stop` ends it. The parts read are kept with the text that they lie in, which is not copied.
@@ -77,6 +78,9 @@ private:
         std::vector<Picture> pictures;
         /// Whether it is the rest of a text from an environment begun and not yet ended.
         bool rest = false;
+        /// Whether it reads without a syntax error alone. One that does not is kept without pictures, so
+        /// that a search of the same text knows it again: its pictures are read with the parts after it.
+        bool whole = true;
     };
 
     /// Where a part of the last text lay, and its key in `parts_`.
@@ -100,6 +104,11 @@ private:
     mutable std::mutex mutex_;
     latex::projection::TextParts parts_of_;
     std::unordered_map<std::uint64_t, Part> parts_;
+    /// The text of the last call, which the parts that it found hold, known by its address alone.
+    const std::string* last_text_ = nullptr;
+    /// The windows that the last call read, from the parts broken alone, their lines counted from their
+    /// starts.
+    std::vector<latex::projection::KeptWindow<std::vector<Equation>>> windows_;
     /// The parts of the last call in order, if it read the text in parts to its end.
     std::vector<Placed> placed_;
     std::size_t last_read_ = 0;

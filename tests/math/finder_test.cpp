@@ -1,5 +1,6 @@
 #include "../latex/book_shape.h"
 #include "latex/projection/chunk.h"
+#include "latex/projection/lexer.h"
 #include "latex/prose/prose_words.h"
 #include "latex/syntax/parse.h"
 #include "math/equation.h"
@@ -214,9 +215,9 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
 
 // A book's search at opening ends after the first keys typed into it: the search of the text as it stands
 // then starts from what that one read, however many edits came between the two, and finds what a search of
-// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text to
-// be read whole, its structure broken, is undone after its search, as a writer mends it, and the search after
-// that reads again only what the chain touched.
+// the whole text finds, reading again only the parts that the edits touched. A chain that leaves the text
+// with an error, to be read whole or with the parts after the one that holds it, is undone after its search,
+// as a writer mends it, and the search after that reads again only what the chain touched.
 TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds) {
     constexpr std::string_view pieces[] = {"x",
                                            " ",
@@ -257,8 +258,11 @@ TEST(FormulaFinder, ASearchAfterAChainOfEditsFindsWhatASearchOfTheWholeTextFinds
         }
         ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
             << "search " << search << " after " << told;
-        // A part broken alone has the rest read from it, and is left for the chains after.
-        if (!finder.last_read_whole()) {
+        // A chain that leaves the text whole, its chunks standing for its structure, is left for the chains
+        // after.
+        const auto apart = latex::projection::formulas_apart(text);
+        if (!finder.last_read_whole() && !latex::parse(apart ? *apart : text)->root().has_error() &&
+            !latex::projection::Chunked::of(text).crossing) {
             ++in_parts;
             continue;
         }
@@ -430,40 +434,123 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
     }
 }
 
-// A part that reads with an error alone, as a key that holds a group not yet closed, may change how all after
-// it reads: the rest is read from it, not the whole book, and the parts before stand. A key whose name holds
-// a formula reads alone, as TeX reads it, and the book is read in parts.
-TEST(FormulaFinder, ReadsABookFromAPartBrokenAloneInPartsUpToItAsFreshReadingsDo) {
+// A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
+// change how what follows it reads. It is read with the parts after it up to where that reading falls back in
+// step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read
+// from it. What both readers find is what fresh readings of the whole book find, and a pause without an edit
+// reads nothing again. A label whose name holds a formula reads alone, as TeX reads it.
+TEST(FormulaFinder, ReadsABookWithAPartBrokenAloneAsFreshReadingsDo) {
     std::string book;
     for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
         book = latex::testing::book_shape(chapters);
-    const std::pair<std::string_view, bool> cases[] = {{"so $x$ ", false}, {"{so ", true}, {"so $x ", false}};
-    for (const auto& [inserted, broken] : cases) {
-        std::string text = book;
-        latex::spelling::ProseReader reader;
-        FormulaFinder finder;
-        ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
-        reader.words(shared(text));
-        const std::size_t label = text.find("\\label{lem:", text.size() * 3 / 4) + 11;
-        text.insert(label, inserted);
-        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
-        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
-        if (broken) {
-            EXPECT_GT(reader.last_read(), text.size() / 8) << inserted;
-            EXPECT_LT(reader.last_read(), text.size() / 2) << inserted;
-            EXPECT_GT(finder.last_read(), text.size() / 8) << inserted;
-            EXPECT_LT(finder.last_read(), text.size() / 2) << inserted;
-        } else {
-            EXPECT_LT(reader.last_read(), text.size() / 8) << inserted;
-            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
+    constexpr std::string_view broken[] = {"\\[ a = ", "{so ", "\\emph{wrodd ", "\\begin{proof}\n",
+                                           "\\label{lem:so $x$ 1} "};
+    const std::size_t body = book.find("\\begin{document}");
+    for (const std::string_view inserted : broken) {
+        for (const std::size_t place : {body + 2000, book.size() / 2, book.size() - 3000}) {
+            std::string text = book;
+            latex::spelling::ProseReader reader;
+            FormulaFinder finder;
+            reader.words(shared(text));
+            finder.find(shared(text));
+            const std::size_t at = text.find('\n', place) + 1;
+            text.insert(at, inserted);
+            for (int pause = 0; pause < 2; ++pause) {
+                ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
+                ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
+                const bool near_end = place > book.size() / 2;
+                const std::size_t most = pause == 0 || near_end ? text.size() / 8 : 1;
+                EXPECT_LT(reader.last_read(), most) << inserted << at;
+                EXPECT_LT(finder.last_read(), most) << inserted << at;
+                if (!near_end)
+                    EXPECT_FALSE(finder.last_read_whole()) << inserted << at;
+            }
+            // Mended, the text is read in parts again.
+            text.erase(at, inserted.size());
+            ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
+            EXPECT_LT(finder.last_read(), text.size() / 8) << inserted << at;
+            EXPECT_FALSE(finder.last_read_whole()) << inserted << at;
         }
-        EXPECT_EQ(finder.last_read_whole(), broken) << inserted;
-        // Mended, the text is read in parts again.
-        text.erase(label, inserted.size());
-        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted;
-        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted;
-        EXPECT_LT(finder.last_read(), text.size() / 8) << inserted;
-        EXPECT_FALSE(finder.last_read_whole()) << inserted;
+    }
+}
+
+// Pieces left open at the book's start, middle and end, one on top of another, and its end taken away as a
+// writer does, with words typed and the pieces taken out again between: after each step both readers find
+// what fresh readings of the whole book find, also where the parts after a piece left open, cut as they were
+// before, would read as they do alone though the whole passes over them, as after an `\iffalse` or a
+// verbatim body that finds its end past them, or the document's end typed before them, or where it is gone.
+TEST(FormulaFinder, ReadsABookWithPartsLeftOpenAtRandomAsFreshReadingsDo) {
+    // Some seventy parts: each step reads the whole book twice afresh.
+    std::string text = latex::testing::book_shape(96);
+    constexpr std::string_view left_open[] = {
+        "\\[ a = ",         "{so ", "\\begin{proof}\n", "\\iffalse ", "\\begin{verbatim}\n", "\\emph{wrodd ",
+        "\\end{document}\n"};
+    constexpr std::string_view ends[] = {"\\end{verbatim}", "\\iffalse", "\\begin{comment}"};
+    constexpr std::string_view typed[] = {"wrodd ", "so $x$ ", "\n\n", "\\[ b \\] "};
+    constexpr std::string_view document_end = "\\end{document}";
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    std::mt19937 random(68);
+    // What is left open, newest last, to take out again.
+    std::vector<std::pair<std::size_t, std::string_view>> open;
+    std::optional<std::string_view> end_turned;
+    for (int step = 0; step < 30; ++step) {
+        const std::size_t body = text.find("\\begin{document}") + 17;
+        const std::size_t end = text.rfind(end_turned ? *end_turned : document_end);
+        // Near the body's start, in its middle or near its end, at a line's start.
+        const std::size_t zone = random() % 3;
+        const std::size_t from = zone == 0 ? body : zone == 1 ? text.size() / 3 : end - 6000;
+        const std::size_t line = text.find('\n', from + random() % 4000) + 1;
+        std::string done;
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            if (open.size() < 3) {
+                const std::string_view piece = left_open[random() % std::size(left_open)];
+                text.insert(line, piece);
+                // Those after it move on.
+                for (auto& [at, _] : open)
+                    at += at >= line ? piece.size() : 0;
+                open.emplace_back(line, piece);
+                done = fmt::format("left {} open at {}", piece, line);
+                break;
+            }
+            [[fallthrough]];
+        case 2:
+            if (!open.empty()) {
+                const auto [at, piece] = open[random() % open.size()];
+                text.erase(at, piece.size());
+                std::erase_if(open, [&](const auto& other) { return other.first == at; });
+                for (auto& [other, _] : open)
+                    other -= other > at ? piece.size() : 0;
+                done = fmt::format("took {} out at {}", piece, at);
+                break;
+            }
+            [[fallthrough]];
+        case 3: {
+            const std::string_view turned = end_turned ? document_end : ends[random() % std::size(ends)];
+            text.replace(end, end_turned ? end_turned->size() : document_end.size(), turned);
+            end_turned = end_turned ? std::nullopt : std::optional(turned);
+            done = fmt::format("the document's end turned to {}", turned);
+            break;
+        }
+        default: {
+            const std::size_t at = line < end ? line : body;
+            const std::string_view piece = typed[random() % std::size(typed)];
+            text.insert(at, piece);
+            for (auto& [other, _] : open)
+                other += other >= at ? piece.size() : 0;
+            done = fmt::format("typed {} at {}", piece, at);
+        }
+        }
+        // A pause without an edit now and then.
+        for (int pause = 0; pause < (step % 5 == 0 ? 2 : 1); ++pause) {
+            ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text))
+                << "at step " << step << ", " << done;
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text)))
+                << "at step " << step << ", " << done;
+        }
     }
 }
 
@@ -509,6 +596,35 @@ TEST(FormulaFinder, KeepsNoEarlierVersionOfABookForTheRestFromAProofLeftOpen) {
         versions.push_back(version);
         ASSERT_FALSE(reader.parts(version).words().empty());
         ASSERT_TRUE(finder.find(version));
+    }
+    for (std::size_t version = 0; version + 1 < versions.size(); ++version)
+        EXPECT_TRUE(versions[version].expired()) << "version " << version;
+}
+
+// Typed into at many places while a part is left broken, a book has its broken part read with a window at
+// each pause, and each search may be cancelled by the next key. What the readers keep of the parts that each
+// version held, for when the text is mended, holds none of the earlier versions of the book alive.
+TEST(FormulaFinder, KeepsNoEarlierVersionOfABookTypedIntoAtManyPlacesWithAPartBroken) {
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    reader.words(shared(text));
+    finder.find(shared(text));
+    text.insert(text.find('\n', text.size() / 3) + 1, "{so ");
+    std::vector<std::weak_ptr<const std::string>> versions;
+    for (int key = 0; key < 12; ++key) {
+        text.insert(text.find(' ', (key + 1) * text.size() / 14), key % 3 == 0 ? " wrod{" : " wrod");
+        const auto version = shared(text);
+        versions.push_back(version);
+        std::stop_source cancelled;
+        std::jthread cancel([&] { cancelled.request_stop(); });
+        (void)reader.parts(version, cancelled.get_token());
+        (void)finder.find(version, cancelled.get_token());
+        cancel.join();
+        ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << key;
+        ASSERT_EQ(described(finder.find(version)), described(find(text))) << key;
     }
     for (std::size_t version = 0; version + 1 < versions.size(); ++version)
         EXPECT_TRUE(versions[version].expired()) << "version " << version;

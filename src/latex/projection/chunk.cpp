@@ -247,7 +247,7 @@ public:
                     // Without its end the block is broken; what follows is ordinary LaTeX.
                     line.unclosed = true;
                     if (pending_->environment.empty())
-                        line.hides_to_end = true;
+                        line.hides_to_end = chunked_.hidden_to_end = true;
                     else
                         chunked_.unended.push_back("\\end{" + std::string(pending_->environment) + "}");
                     at = pending_->after;

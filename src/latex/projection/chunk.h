@@ -84,6 +84,9 @@ struct Chunked {
     std::vector<std::string> stray_ends;
     /// The end tags of verbatim bodies that never find theirs: one typed anywhere after would close them.
     std::vector<std::string> unended;
+    /// What TeX passes over from a line of the text, as after `\iffalse`, finds no end in it and so runs to
+    /// the text's end.
+    bool hidden_to_end = false;
     /// A display formula begun in the text seeks its close up to the text's end, over lines that end no
     /// formula: the text after it could close it, so that the chunks of a part of a text which ends here
     /// stand for those of the whole only where a blank line or the document's end follows.

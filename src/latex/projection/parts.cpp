@@ -16,8 +16,6 @@ constexpr std::uint64_t cut_mask = 0xF;
 /// Below this, a text is read whole: cutting it saves nothing.
 constexpr std::size_t least_cut_text = 16 * 1024;
 
-constexpr std::string_view document_end = "\n\\end{document}\n";
-
 /// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole. A
 /// raw chunk that crosses nothing, as an environment begun after `\noindent` on its line or a heading whose
 /// title does not close, lies within its part like any other: a part that reads alone with an error, as one
@@ -40,7 +38,7 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
         // it, so that it reads without an error where the whole text does.
         const bool before_end = !last && chunked.spans[index + 1].kind == ChunkKind::DocumentEnd;
         if (span.kind == ChunkKind::Preamble)
-            cuts.push_back({span.end.value(), {}, document_end});
+            cuts.push_back({span.end.value(), {}, body_end_frame});
         else if (last && span.kind == ChunkKind::DocumentEnd)
             cuts.push_back({span.end.value(), rest_frame, {}});
         else if (last || before_end || (span.hash & cut_mask) == 0)
@@ -76,12 +74,74 @@ std::vector<Cut> cuts_to_rest(const Chunked& chunked, std::size_t open) {
     for (std::size_t index = 0; index < open; ++index) {
         const ChunkSpan& span = chunked.spans[index];
         if (span.kind == ChunkKind::Preamble)
-            cuts.push_back({span.end.value(), {}, document_end});
+            cuts.push_back({span.end.value(), {}, body_end_frame});
         else if ((span.hash & cut_mask) == 0)
             cuts.push_back({span.end.value()});
     }
     cuts.push_back({chunked.spans.back().end.value(), rest_frame, {}, true});
     return cuts;
+}
+
+/// Carried over an edit, at most this many parts are joined into one.
+constexpr std::ptrdiff_t most_parts_joined = 4;
+
+/// Cuts carried over an edit.
+struct Carried {
+    std::vector<Cut> cuts;
+    /// The part that the edit reached, in the text after it.
+    Range joined;
+};
+
+/// `cuts` of a text of `before_size` bytes carried over to a text of `size` bytes that shares `same_ends`
+/// with it: those before the change stand, those after it move with the text, and those that it reaches are
+/// one, read with the frames of the text's start or end where it holds them.
+std::optional<Carried> carried_over(std::vector<Cut> cuts, std::pair<std::size_t, std::size_t> same_ends,
+                                    std::size_t before_size, std::size_t size) {
+    const auto [prefix, suffix] = same_ends;
+    const std::size_t changed_end = before_size - suffix;
+    // The first part that ends past the change's start, and the first from there that ends at or past its
+    // end: an insertion between two parts joins the second.
+    auto first = std::ranges::upper_bound(cuts, prefix, {}, &Cut::end);
+    if (first == cuts.end())
+        --first;
+    auto last = first;
+    while (last + 1 != cuts.end() && last->end < changed_end)
+        ++last;
+    const bool from_start = first == cuts.begin();
+    const bool to_end = last + 1 == cuts.end();
+    // Edits far apart, as those of a long pause, would join much of the text into one part, and leave the
+    // next cuts of its own chunks none of the parts read before.
+    if ((from_start && to_end) || last - first >= most_parts_joined)
+        return std::nullopt;
+    const Cut joined{
+        offset_by(last->end, static_cast<std::ptrdiff_t>(size) - static_cast<std::ptrdiff_t>(before_size)),
+        from_start ? first->before
+        : to_end   ? last->before
+                   : std::string_view(),
+        to_end       ? last->after
+        : from_start ? first->after
+                     : std::string_view()};
+    for (auto after = last + 1; after != cuts.end(); ++after)
+        after->end = offset_by(after->end,
+                               static_cast<std::ptrdiff_t>(size) - static_cast<std::ptrdiff_t>(before_size));
+    const std::size_t joined_start = from_start ? 0 : (first - 1)->end;
+    *first = joined;
+    cuts.erase(first + 1, last + 1);
+    return Carried{std::move(cuts), Range{joined_start, joined.end}};
+}
+
+/// Whether the parts of a text whose chunks `chunked` are, cut as the text was before an edit, still read
+/// alone as they read in the whole, but for those that read with an error, given `joined`, the bytes of the
+/// part that the edit reached. What TeX passes over or takes as it stands up to an end tag, as a block after
+/// `\iffalse` or a verbatim body, may find its end in a later part, and a part holding its start reads alone
+/// without an error all the same; so may the text's end, where the document's is gone. The parts outside the
+/// edit held none of it before.
+bool carries(const Chunked& chunked, std::string_view joined) {
+    if (chunked.spans.empty() || chunked.spans.back().kind != ChunkKind::DocumentEnd ||
+        !chunked.unended.empty())
+        return false;
+    const Chunked alone = Chunked::of(joined);
+    return alone.unended.empty() && !alone.hidden_to_end;
 }
 
 }  // namespace
@@ -216,6 +276,29 @@ std::vector<Cut> TextParts::cut_to_rest(std::shared_ptr<const std::string> text)
         return cuts_of(chunked_);
     const auto open = first_left_open(chunked_, [&](const ChunkSpan& span) { return span.text(*text_); });
     return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
+}
+
+std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> text) {
+    carried_ = false;
+    if (text->size() < least_cut_text) {
+        last_cuts_.clear();
+        return {};
+    }
+    std::vector<Cut> cuts = cut_to_rest(std::move(text));
+    if (!cuts.empty() && !cuts.back().rest) {
+        last_cuts_ = cuts;
+        return cuts;
+    }
+    std::optional<Carried> carried =
+        last_cuts_.empty() ? std::nullopt
+                           : carried_over(std::move(last_cuts_), same_ends_, previous_size_, size_);
+    if (!carried || !carries(chunked_, slice(*text_, carried->joined))) {
+        last_cuts_.clear();
+        return cuts;
+    }
+    last_cuts_ = std::move(carried->cuts);
+    carried_ = true;
+    return last_cuts_;
 }
 
 std::vector<Cut> TextParts::cut_to_rest(const Rope& text) {

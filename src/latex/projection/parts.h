@@ -22,6 +22,31 @@ namespace quorbin::latex::projection {
 /// What a reading of the text from within its body on to its end, as of its document's end or of all from a
 /// part of the body on, is read behind, so that it reads as it does in the whole text.
 inline constexpr std::string_view rest_frame = "\\begin{document}\n";
+/// What a reading of the preamble, or of a stretch of the body, ends with, so that it ends as the whole text
+/// does.
+inline constexpr std::string_view body_end_frame = "\n\\end{document}\n";
+
+/// A part that reads with an error alone may change how the parts after it read in the whole text, as an
+/// unclosed `\[` or `{` does until the grammar gives it up. Those after it are read with it in one piece, a
+/// window of this many parts at first, behind `rest_frame` and before `body_end_frame`, and twice as many
+/// each time the reading has not fallen back in step within it.
+inline constexpr std::size_t window_parts = 4;
+/// A window's reading has fallen back in step with the parts read alone where this many of its parts on end,
+/// before its last, whose reading its end may change, read as they do alone.
+inline constexpr std::size_t in_step_parts = 2;
+
+/// Of the window from the part at `broken` to the part at `last`, the first part from which each up to `last`
+/// reads in the window as it does alone, as `alike(index)` tells: where the window's reading has fallen back
+/// in step, and the parts read alone stand for it. None where fewer than `in_step_parts` do.
+template <class Alike>
+std::optional<std::size_t> back_in_step(std::size_t broken, std::size_t last, Alike&& alike) {
+    std::size_t from = last;
+    while (from > broken + 1 && alike(from - 1))
+        --from;
+    if (last - from < in_step_parts)
+        return std::nullopt;
+    return from;
+}
 
 /// The end of a part of a text, and what its reading puts around it so that it reads alone as it does in
 /// the whole.
@@ -40,6 +65,45 @@ struct PlacedPart {
     Range range;
     std::uint64_t key = 0;
 };
+
+/// What a reader read of a window of parts, kept for the next call that finds the same parts there: the
+/// reading of a window is that of its bytes, behind the same frames.
+template <class Result>
+struct KeptWindow {
+    /// From the broken part's start to the window's end.
+    std::string bytes;
+    /// The ends of its parts, from its start.
+    std::vector<std::size_t> ends;
+    /// How many of its parts, from the broken one, `result` stands for.
+    std::size_t stood_for = 0;
+    Result result;
+
+    /// Whether the parts of `cuts` from the one at `broken`, which starts at `from` of `text`, are those of
+    /// the window, byte for byte.
+    bool holds(std::string_view text, std::span<const Cut> cuts, std::size_t broken, std::size_t from) const {
+        if (broken + ends.size() > cuts.size() || text.size() - from < bytes.size())
+            return false;
+        for (std::size_t index = 0; index < ends.size(); ++index) {
+            if (cuts[broken + index].end != from + ends[index])
+                return false;
+        }
+        return text.substr(from, bytes.size()) == bytes;
+    }
+};
+
+/// Has each of `parts` that a reader keeps from an earlier call, and did not find in the text of this one,
+/// hold a copy of its own bytes in place of the text it was found in: else each would keep that version of
+/// the text alive, a second copy of a book for each key typed into a part left broken. The rest of a text is
+/// dropped with its version, not copied.
+template <class Part>
+void hold_own_bytes(std::unordered_map<std::uint64_t, Part>& parts) {
+    for (auto& [key, part] : parts) {
+        if (part.rest || part.range == Range{0, part.text->size()})
+            continue;
+        part.text = std::make_shared<const std::string>(slice(*part.text, part.range));
+        part.range = Range{0, part.range.size()};
+    }
+}
 
 /// Calls `each(part, start)` for each part of `placed`, in order, that overlaps `range`, with where it
 /// starts: the part as `parts` holds it or, when a call has taken it over from there already, as `kept` does.
@@ -82,6 +146,16 @@ public:
     std::vector<Cut> cut(const Rope& text);
     /// `cut_to_rest` of a version of a text kept as a rope, costing what `cut` of one does.
     std::vector<Cut> cut_to_rest(const Rope& text);
+    /// `cut_to_rest`, but where the chunks of `text` find its structure broken, or an environment begun and
+    /// not yet ended, the cuts that this gave the call before, carried over what changed since: those before
+    /// the change stand, those after it move with the text, and the parts that it reaches are one. Each such
+    /// part, where nothing was open in the text before, reads alone as it reads in the whole but for those
+    /// that read with an error, which the readers read with the parts after them. As `cut_to_rest` where
+    /// this has given no cuts since the text was last read whole.
+    std::vector<Cut> cut_as_before(std::shared_ptr<const std::string> text);
+    /// Whether the last cuts were carried over from the call before, as the chunks of its text do not stand
+    /// for its structure: only whole parts read alone.
+    bool carried() const { return carried_; }
 
     /// The text of the last call that cut a flat text, which readers may keep parts of; empty after a rope.
     const std::shared_ptr<const std::string>& text() const { return text_; }
@@ -125,6 +199,9 @@ private:
     std::size_t crossing_count_ = 0;
     std::size_t leaving_open_count_ = 0;
     std::pair<std::size_t, std::size_t> same_ends_;
+    /// The cuts that `cut_as_before` gave last, where they cut the text to its end without a rest.
+    std::vector<Cut> last_cuts_;
+    bool carried_ = false;
     /// Where that text's chunks were found again since the call before.
     Range rechunked_;
     std::size_t previous_size_ = 0;

@@ -81,6 +81,8 @@ bool takes_no_prose(std::string_view command) {
         "addtocounter",
         "addtolength",
         "autoref",
+        // Read as commands only where the grammar could not pair them: their names are environments'.
+        "begin",
         "bibitem",
         "bibliography",
         "bibliographystyle",
@@ -89,6 +91,7 @@ bool takes_no_prose(std::string_view command) {
         "cref",
         "def",
         "definecolor",
+        "end",
         "eqref",
         "fontsize",
         "geometry",
@@ -378,16 +381,22 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     bool read_in_parts = false;
     const ScopeExit replace_placed(
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
-    const std::vector<projection::Cut> cuts = parts_of_.cut_to_rest(shared);
+    const std::vector<projection::Cut> cuts = parts_of_.cut_as_before(shared);
     std::unordered_map<std::uint64_t, Part> kept;
-    // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
-    // two versions of it: a text that cannot be cut at all, as one with an environment left open while its
-    // end is being typed, counts as many parts as the last that could.
-    const auto read_whole = [&](std::size_t read) {
+    // Keeps what this call read beside what was read before, for when the text reads in parts again, but no
+    // more than two versions of it: a text that cannot be cut at all, as one with an environment left open
+    // while its end is being typed, counts as many parts as the last that could.
+    const auto keep_read = [&] {
+        // Past that, only the parts that the last call found stay beside those of this one: a text mended
+        // again is most often that call's.
         if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
-            parts_ = std::move(kept);
-        else
-            parts_.merge(kept);
+            std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
+        projection::hold_own_bytes(parts_);
+        parts_.merge(kept);
+    };
+    const ScopeExit remember_text([&] { last_text_ = shared.get(); });
+    const auto read_whole = [&](std::size_t read) {
+        keep_read();
         last_looked_at_ = 0;
         const auto tree = WholeTree::of(shared, stop, projection::formulas_apart);
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
@@ -406,10 +415,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     // tree of the whole book for a brace typed near its end. Kept as after a whole reading.
     const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read,
                                ProseParts result) {
-        if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
-            parts_ = std::move(kept);
-        else
-            parts_.merge(kept);
+        keep_read();
         const auto tree = WholeTree::of_rest(shared, from, before, stop, projection::formulas_apart);
         last_read_ = read + (tree ? text.size() - from : 0);
         if (!tree || stop.stop_requested())
@@ -442,120 +448,226 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             return std::nullopt;
         return *found;
     };
-    std::size_t start = 0;
-    for (const projection::Cut& cut : cuts) {
-        // A book has thousands of parts: a call that was cancelled while it went through those it read
-        // before ends there too.
-        if (stop.stop_requested()) {
-            parts_.merge(kept);
-            last_read_ = read;
-            return {};
-        }
+    // Why a part was not found.
+    enum class Missed : std::uint8_t { No, Stopped, SharedHash };
+    Missed missed = Missed::No;
+    // The key in `kept` of the part of `cut` from `start`: taken over, found among those read before, or read
+    // now. None if `stop` ends it, or where two parts have one hash, which is too rare to tell apart.
+    const auto part_at = [&](const projection::Cut& cut, std::size_t start) -> std::optional<std::uint64_t> {
         const std::string_view bytes = text.substr(start, cut.end - start);
+        const Range range = Range::sized(start, bytes.size());
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        if (const std::optional<Placed> before = unchanged(Range::sized(start, bytes.size()))) {
+        const auto take = [&](auto earlier) {
+            auto node = parts_.extract(earlier);
+            // Found again in this text, it no longer holds the one before alive.
+            node.mapped().text = shared;
+            node.mapped().range = range;
+            return kept.insert(std::move(node)).position->first;
+        };
+        if (const std::optional<Placed> before = unchanged(range)) {
             const auto earlier = parts_.find(before->key);
             if (earlier != parts_.end() && earlier->second.framed == framed && earlier->second.whole &&
-                earlier->second.range == before->range && !kept.contains(before->key)) {
-                auto node = parts_.extract(earlier);
-                node.mapped().text = shared;
-                node.mapped().range = Range::sized(start, bytes.size());
-                result.parts.push_back({start, node.mapped().words});
-                placed.push_back({Range::sized(start, bytes.size()), before->key});
-                kept.insert(std::move(node));
-                start = cut.end;
-                continue;
-            }
+                earlier->second.range == before->range && !kept.contains(before->key))
+                return take(earlier);
         }
         looked_at += bytes.size();
         const std::uint64_t key = projection::chunk_hash(bytes);
         const auto same = [&](const Part& part) {
             return part.framed == framed && slice(*part.text, part.range) == bytes;
         };
-        auto found = kept.find(key);
-        if (found == kept.end()) {
-            // Each part is kept for the next call once, whether it was read now or before.
-            if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second)) {
-                // Found again in this text, it no longer holds the one before alive.
-                auto node = parts_.extract(earlier);
-                node.mapped().text = shared;
-                node.mapped().range = Range::sized(start, bytes.size());
-                found = kept.insert(std::move(node)).position;
-            } else if (!placed_.empty() && !framed) {
-                std::optional<std::vector<Range>> words =
-                    words_around_edit(text, Range::sized(start, bytes.size()), kept, read, stop);
-                if (!words && stop.stop_requested()) {
-                    parts_.merge(kept);
-                    last_read_ = read;
-                    return {};
-                }
-                if (words) {
-                    Part part{shared, Range::sized(start, bytes.size()),
-                              std::make_shared<const std::vector<Range>>(std::move(*words)), true, framed};
-                    found = kept.emplace(key, std::move(part)).first;
-                }
-            }
-            if (found == kept.end()) {
-                const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
-                // The rest of a book from a proof left open is long: the other readings of this version
-                // share its tree.
-                std::optional<WholeTree> rest;
-                std::optional<Reading> alone;
-                if (cut.rest)
-                    rest = WholeTree::of_rest(shared, start, cut.before, stop, projection::formulas_apart);
-                else
-                    alone = read_as_tex(read_as, stop);
-                if (!rest && !alone) {
-                    parts_.merge(kept);
-                    last_read_ = read;
-                    return {};
-                }
-                const syntax::Node root = rest ? rest->root() : alone->root();
-                const std::vector<Range> formulas =
-                    rest ? formulas_read_as_text(read_as, rest->read_apart()) : std::move(alone->formulas);
-                std::vector<Range> words;
-                for (const Range word : words_of(root, read_as, formulas)) {
-                    if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
-                        words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
-                }
-                Part part{shared,
-                          Range::sized(start, bytes.size()),
-                          std::make_shared<const std::vector<Range>>(std::move(words)),
-                          cut.rest || reads_alone(root, read_as),
-                          framed,
-                          cut.rest};
-                read += bytes.size();
-                found = kept.emplace(key, std::move(part)).first;
-            }
-        } else if (!same(found->second)) {
-            // Two parts of one hash: too rare to tell apart.
-            return read_whole(read);
+        if (const auto found = kept.find(key); found != kept.end()) {
+            if (same(found->second))
+                return key;
+            missed = Missed::SharedHash;
+            return std::nullopt;
         }
+        // Each part is kept for the next call once, whether it was read now or before.
+        if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second))
+            return take(earlier);
+        // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
+        // the part.
+        if (!placed_.empty() && !framed && !parts_of_.carried()) {
+            std::optional<std::vector<Range>> words = words_around_edit(text, range, kept, read, stop);
+            if (words) {
+                kept.emplace(key, Part{shared, range,
+                                       std::make_shared<const std::vector<Range>>(std::move(*words)), true,
+                                       framed});
+                return key;
+            }
+            if (stop.stop_requested()) {
+                missed = Missed::Stopped;
+                return std::nullopt;
+            }
+        }
+        const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
+        // The rest of a book from a proof left open is long: the other readings of this version share its
+        // tree.
+        std::optional<WholeTree> rest;
+        std::optional<Reading> alone;
+        if (cut.rest) {
+            rest = WholeTree::of_rest(shared, start, cut.before, stop, projection::formulas_apart);
+        } else if (const auto turn = LongTreeTurn::take(read_as.size(), stop)) {
+            // Cuts carried over an edit may join many parts into one.
+            alone = read_as_tex(read_as, stop);
+        }
+        if (!rest && !alone) {
+            missed = Missed::Stopped;
+            return std::nullopt;
+        }
+        const syntax::Node root = rest ? rest->root() : alone->root();
+        const std::vector<Range> formulas =
+            rest ? formulas_read_as_text(read_as, rest->read_apart()) : std::move(alone->formulas);
+        std::vector<Range> words;
+        for (const Range word : words_of(root, read_as, formulas)) {
+            if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
+                words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
+        }
+        read += bytes.size();
+        kept.emplace(key, Part{shared, range, std::make_shared<const std::vector<Range>>(std::move(words)),
+                               cut.rest || reads_alone(root, read_as), framed, cut.rest});
+        return key;
+    };
+    // The words of the body from the part at `broken`, which starts at `from` and reads with an error alone,
+    // read with the parts after it up to where that reading falls back in step with theirs, relative to
+    // `from`, and the part from which they stand for it. None where it does not within a window of a few
+    // dozen parts, or where `missed` tells why.
+    struct Window {
+        std::size_t resume = 0;
+        PartWords words;
+    };
+    std::vector<projection::KeptWindow<PartWords>> windows;
+    const ScopeExit keep_windows([&] {
+        if (!stop.stop_requested())
+            windows_ = std::move(windows);
+    });
+    const auto read_window = [&](std::size_t broken, std::size_t from) -> std::optional<Window> {
+        if (const auto earlier = std::ranges::find_if(
+                windows_, [&](const auto& window) { return window.holds(text, cuts, broken, from); });
+            earlier != windows_.end()) {
+            windows.push_back(*earlier);
+            return Window{broken + earlier->stood_for, earlier->result};
+        }
+        // A window reaches neither the document's end, a part of its own, nor the rest from a part left open.
+        for (std::size_t count = projection::window_parts;
+             count <= 8 * projection::window_parts && broken + count + 1 < cuts.size() &&
+             !cuts[broken + count].rest;
+             count *= 2) {
+            const std::size_t last = broken + count;
+            const std::size_t end = cuts[last].end;
+            const std::string read_as = std::string(projection::rest_frame)
+                                            .append(text.substr(from, end - from))
+                                            .append(projection::body_end_frame);
+            std::optional<Reading> reading;
+            if (const auto turn = LongTreeTurn::take(read_as.size(), stop))
+                reading = read_as_tex(read_as, stop);
+            if (!reading) {
+                missed = Missed::Stopped;
+                return std::nullopt;
+            }
+            read += end - from;
+            const std::size_t framed = projection::rest_frame.size();
+            std::vector<Range> words;
+            for (const Range word : reading->words(read_as)) {
+                if (word.start >= framed && word.end <= framed + end - from)
+                    words.push_back(word.shifted(static_cast<std::ptrdiff_t>(from) -
+                                                 static_cast<std::ptrdiff_t>(framed)));
+            }
+            const auto first_from = [&](std::size_t at) {
+                return std::ranges::lower_bound(words, at, {}, &Range::start);
+            };
+            const auto alike = [&](std::size_t index) {
+                const std::size_t start = cuts[index - 1].end;
+                const std::optional<std::uint64_t> key =
+                    missed == Missed::No ? part_at(cuts[index], start) : std::nullopt;
+                if (!key || !kept.at(*key).whole)
+                    return false;
+                const std::vector<Range>& alone = *kept.at(*key).words;
+                const auto in_window = std::ranges::subrange(first_from(start), first_from(cuts[index].end));
+                return std::ranges::equal(in_window, alone, {}, [&](const Range& word) {
+                    return word.shifted(-static_cast<std::ptrdiff_t>(start));
+                });
+            };
+            const std::optional<std::size_t> resume = projection::back_in_step(broken, last, alike);
+            if (missed != Missed::No)
+                return std::nullopt;
+            if (resume) {
+                words.erase(first_from(cuts[*resume - 1].end), words.end());
+                for (Range& word : words)
+                    word = word.shifted(-static_cast<std::ptrdiff_t>(from));
+                projection::KeptWindow<PartWords> window{
+                    std::string(text.substr(from, end - from)),
+                    {},
+                    *resume - broken,
+                    std::make_shared<const std::vector<Range>>(std::move(words))};
+                for (std::size_t index = broken; index <= last; ++index)
+                    window.ends.push_back(cuts[index].end - from);
+                windows.push_back(window);
+                return Window{*resume, std::move(window.result)};
+            }
+        }
+        return std::nullopt;
+    };
+    const auto stopped = [&] {
+        keep_read();
+        last_read_ = read;
+        return ProseParts{};
+    };
+
+    // Whether a window stood for some parts, which the next call then finds by their bytes.
+    bool windowed = false;
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < cuts.size();) {
+        // A book has thousands of parts: a call that was cancelled while it went through those it read
+        // before ends there too.
+        if (stop.stop_requested())
+            return stopped();
+        const projection::Cut& cut = cuts[index];
+        const std::optional<std::uint64_t> key = part_at(cut, start);
+        if (!key)
+            return missed == Missed::SharedHash ? read_whole(read) : stopped();
+        const auto found = kept.find(*key);
         if (!found->second.whole) {
-            // Read alone it is broken, and so the reading of what follows it may depend on what it holds.
-            kept.erase(found);
+            // Read alone it is broken, and so the reading of what follows it may depend on what it holds. It
+            // is kept, so that a pause without an edit knows it again without reading it.
+            if (start > 0) {
+                if (std::optional<Window> window = read_window(index, start)) {
+                    result.parts.push_back({start, std::move(window->words)});
+                    windowed = true;
+                    index = window->resume;
+                    start = cuts[index - 1].end;
+                    continue;
+                }
+                if (missed == Missed::SharedHash)
+                    return read_whole(read);
+                if (missed == Missed::Stopped)
+                    return stopped();
+            }
             return read_rest(start, start == 0 ? cut.before : projection::rest_frame, read,
                              std::move(result));
         }
         result.parts.push_back({start, found->second.words});
-        placed.push_back({Range::sized(start, bytes.size()), key});
+        placed.push_back({Range::sized(start, cut.end - start), *key});
         start = cut.end;
+        ++index;
     }
-    read_in_parts = true;
+    read_in_parts = !windowed;
     last_read_ = read;
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are
         // kept for then, as while the text is read whole. The rests of other versions are not: each holds
         // its version of the text, and a key typed in the rest makes a new one at every pause.
         std::erase_if(parts_, [](const auto& kept_part) { return kept_part.second.rest; });
-        if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
-            parts_ = std::move(kept);
-        else
-            parts_.merge(kept);
+        keep_read();
         return result;
     }
-    parts_ = std::move(kept);
-    last_count_ = result.parts.size();
+    // A window stands for some parts.
+    last_count_ = windowed ? cuts.size() : result.parts.size();
+    // Carried over an edit, the cuts may join parts into one, and a window stands for the parts it read:
+    // those read before are kept for when the text is cut by its own chunks again, or mended.
+    if (parts_of_.carried() || windowed)
+        keep_read();
+    else
+        parts_ = std::move(kept);
     return result;
 }
 

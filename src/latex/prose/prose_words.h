@@ -42,14 +42,15 @@ struct ProseParts {
 ///
 /// The text is cut between the chunks of its body, where the chunks' environments and groups close, at places
 /// that its own content decides, so that an edit moves no cut but those around it. A part that was read
-/// before, byte for byte, gives its words again. Where the chunks find the structure broken, the text is read
-/// whole; where a part does not read alone without a syntax error, what follows it may read differently in
-/// the whole text, and so does the rest of a text with an environment begun and not yet ended, as a proof
-/// whose end is still to be typed: such a text is read in parts up to that part and from there to its end in
-/// one piece. The chunks themselves are found
-/// again only around what changed since the last call. Any thread may call it; a call waits for one in
-/// progress. Empty if `stop` ends it. The parts read are kept with the text that they lie in, which is not
-/// copied.
+/// before, byte for byte, gives its words again. Where a part does not read alone without a syntax error,
+/// what follows it may read differently in the whole text: it is read with the parts after it in one piece,
+/// up to where that reading falls back in step with theirs, or to the text's end where it does not within a
+/// few dozen parts. Where an edit leaves the chunks finding the structure broken, or an environment begun and
+/// not yet ended, as a proof whose end is still to be typed, the cuts of the call before stand outside what
+/// changed; without them the text is read whole, or from that environment on in one piece. The chunks
+/// themselves are found again only around what changed since the last call. Any thread may call it; a call
+/// waits for one in progress. Empty if `stop` ends it. The parts read are kept with the text that they lie
+/// in, which is not copied.
 class ProseReader {
 public:
     std::vector<Range> words(std::shared_ptr<const std::string> text, std::stop_token stop = {});
@@ -95,6 +96,10 @@ private:
     mutable std::mutex mutex_;
     projection::TextParts parts_of_;
     std::unordered_map<std::uint64_t, Part> parts_;
+    /// The text of the last call, which the parts that it found hold, known by its address alone.
+    const std::string* last_text_ = nullptr;
+    /// The windows that the last call read, from the parts broken alone.
+    std::vector<projection::KeptWindow<PartWords>> windows_;
     /// The parts of the last call in order, if it read the text in parts to its end.
     std::vector<Placed> placed_;
     std::size_t last_read_ = 0;

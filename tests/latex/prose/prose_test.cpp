@@ -181,10 +181,10 @@ TEST(Prose, SurvivesDeepNesting) {
 }
 
 /// A document long enough to be read in parts, with every kind of chunk the body has.
-std::string long_document() {
+std::string long_document(int sections = 60) {
     std::string text = "\\documentclass{book}\n\\title{Spectral estimates}\n\\newcommand{\\R}{\\mathbb{R}}\n"
                        "\\begin{document}\n\\maketitle\n\n";
-    for (int section = 0; section < 60; ++section) {
+    for (int section = 0; section < sections; ++section) {
         text += "\\section{Weighted operator number " + std::to_string(section) + "}\n\n";
         text += "It follows that the lattice is controlled by every kernel~\\cite{key}. Recall that the\n"
                 "spectrum $x^2 + y$ converges \\emph{strongly} in \\textcolor{red}{coloured words}.\n\n";
@@ -309,7 +309,7 @@ TEST(ProseReader, ReadsAPartWithAFormulaLeftOpenAlone) {
 }
 
 TEST(ProseReader, GivesThePartsThatAnEditLeftAsTheyWereTheSameListsAgain) {
-    std::string text = long_document();
+    std::string text = long_document(300);
     spelling::ProseReader reader;
     const spelling::ProseParts before = reader.parts(shared(text));
     ASSERT_TRUE(before.cut);
@@ -326,16 +326,20 @@ TEST(ProseReader, GivesThePartsThatAnEditLeftAsTheyWereTheSameListsAgain) {
     EXPECT_GE(fresh, 1);
     EXPECT_LE(fresh, 2);
     EXPECT_GT(after.parts.size(), 5u);
-    // A part broken alone is read with all after it in one piece; the parts before it stand.
+    // A part broken alone is read with the parts after it in one piece, up to where that reading falls back
+    // in step with theirs; every other part stands.
     for (const auto& part : after.parts)
         lists.insert(part.words.get());
     const spelling::ProseParts broken = reader.parts(shared(text.insert(text.size() / 2, "{")));
     EXPECT_EQ(broken.words(), spelling::prose_words(text));
-    ASSERT_GT(broken.parts.size(), 2u);
-    EXPECT_FALSE(lists.contains(broken.parts.back().words.get()));
-    EXPECT_TRUE(std::ranges::all_of(broken.parts.begin(), broken.parts.end() - 1,
-                                    [&](const auto& part) { return lists.contains(part.words.get()); }));
-    EXPECT_LT(broken.parts.back().start, text.size() / 2);
+    // Less than the rest of the text from the broken part.
+    EXPECT_LT(reader.last_read(), text.size() / 2);
+    const auto is_new = [&](const auto& part) { return !lists.contains(part.words.get()); };
+    EXPECT_EQ(std::ranges::count_if(broken.parts, is_new), 1);
+    const auto window = std::ranges::find_if(broken.parts, is_new);
+    ASSERT_LT(window + 1, broken.parts.end());
+    EXPECT_LT(window->start, text.size() / 2);
+    EXPECT_GT((window + 1)->start, text.size() / 2);
 }
 
 TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
