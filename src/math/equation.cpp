@@ -225,8 +225,10 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    const ScopeExit remember_text([&] { last_text_ = shared.get(); });
     const std::vector<latex::projection::Cut> cuts = parts_of_.cut_as_before(shared);
+    parts_.start(*shared);
+    // Keeps what this call read beside what was read before, for when the text reads in parts again.
+    const auto keep = [&](std::size_t parts) { parts_.keep_beside(std::max(parts, last_count_)); };
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
@@ -243,7 +245,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
 
     // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
     // last call found there, with the same range, is the same part, without hashing or comparing it.
-    const auto taken_over = [&](Range range) -> std::optional<std::uint64_t> {
+    const auto taken_over = [&](Range range) -> std::optional<Placed> {
         const std::optional<Range> before = placed_.empty() ? std::nullopt : parts_of_.unchanged(range);
         if (!before)
             return std::nullopt;
@@ -251,18 +253,17 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                                     [](const Placed& p) { return p.range.start; });
         if (found == placed_.end() || found->range != *before)
             return std::nullopt;
-        return found->key;
+        return *found;
     };
 
     std::vector<Equation> found;
-    std::unordered_map<std::uint64_t, Part> kept;
     std::size_t read = 0;
     // All before `from`, which ends line `at`, reads alone, and so as it reads in the whole text: the rest is
     // read in one piece from there, behind `before`, as the whole text reads it, rather than with all before
     // it, which would make a tree of the whole book for a brace typed near its end.
     const auto read_rest = [&](std::size_t from, std::string_view before,
                                size_t at) -> std::optional<std::vector<Equation>> {
-        keep(std::move(kept), cuts.size());
+        keep(cuts.size());
         last_read_whole_ = true;
         const auto rest =
             latex::WholeTree::of_rest(shared, from, before, stop, latex::projection::formulas_apart);
@@ -278,45 +279,27 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         }
         return std::move(found);
     };
-    // Why a part was not found.
-    enum class Missed : std::uint8_t { No, Stopped, SharedHash };
+    using Missed = latex::projection::KeptParts<Part>::Missed;
     Missed missed = Missed::No;
-    // The key in `kept` of the part of `cut` over `range`: taken over, found among those read before, or read
-    // now. None if `stop` ends it, or where two parts have one hash, which is too rare to tell apart, as
-    // `missed` tells.
+    // The key of the part of `cut` over `range`: taken over, found among those read before, or read now.
+    // None if `stop` ends it, or where two parts have one hash, as `missed` tells.
     const auto part_at = [&](const latex::projection::Cut& cut, Range range) -> std::optional<std::uint64_t> {
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        const auto take = [&](auto earlier) {
-            auto node = parts_.extract(earlier);
-            // So that the text it was read from can go.
-            node.mapped().text = shared;
-            node.mapped().range = range;
-            return kept.insert(std::move(node)).position->first;
-        };
-        if (const auto key = taken_over(range); key && !kept.contains(*key)) {
-            if (const auto earlier = parts_.find(*key);
-                earlier != parts_.end() && earlier->second.framed == framed)
-                return take(earlier);
+        if (const std::optional<Placed> before = taken_over(range)) {
+            if (const auto key = parts_.take_over(shared, range, framed, before->key, before->range))
+                return key;
         }
         const std::string_view bytes = slice(text, range);
         looked_at += bytes.size();
         const std::uint64_t key = latex::projection::chunk_hash(bytes);
-        const auto same = [&](const Part& part) {
-            return part.framed == framed && slice(*part.text, part.range) == bytes;
-        };
-        if (const auto known = kept.find(key); known != kept.end()) {
-            if (same(known->second))
-                return key;
-            missed = Missed::SharedHash;
-            return std::nullopt;
-        }
-        if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second))
-            return take(earlier);
+        if (const auto known = parts_.look_up(shared, range, framed, key, missed);
+            known || missed != Missed::No)
+            return known;
         std::optional<std::vector<Picture>> pictures;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
         if (!placed_.empty() && !framed && !parts_of_.carried()) {
-            pictures = around_edit(text, range, kept, read, stop);
+            pictures = around_edit(text, range, read, stop);
             if (!pictures && stop.stop_requested()) {
                 missed = Missed::Stopped;
                 return std::nullopt;
@@ -344,8 +327,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             // Read alone it is broken, and so what follows it may read differently in the whole text.
             if (!cut.rest && !latex::reads_alone(root, read_as)) {
                 read += bytes.size();
-                kept.emplace(key, Part{shared, range, framed, 0, {}, false, false});
-                return key;
+                return parts_.add(key, Part{{shared, range, framed, false}});
             }
             std::vector<Range> places;
             std::vector<Equation> equations =
@@ -366,8 +348,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             picture.equation.line = lines;
         }
         lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
-        kept.emplace(key, Part{shared, range, framed, lines, std::move(*pictures), cut.rest});
-        return key;
+        return parts_.add(key, Part{{shared, range, framed, true, cut.rest}, lines, std::move(*pictures)});
     };
     const auto part_range = [&](std::size_t index) {
         return Range{index == 0 ? 0 : cuts[index - 1].end, cuts[index].end};
@@ -424,9 +405,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 const Range range = part_range(index);
                 const std::optional<std::uint64_t> key =
                     missed == Missed::No ? part_at(cuts[index], range) : std::nullopt;
-                if (!key || !kept.at(*key).whole)
+                if (!key || !parts_.at(*key).whole)
                     return false;
-                const std::vector<Picture>& alone = kept.at(*key).pictures;
+                const std::vector<Picture>& alone = parts_.at(*key).pictures;
                 std::vector<Range> places;
                 const std::vector<Equation> equations = collect_in(
                     tree->root(), read_as, math_at, {in_window(range.start), in_window(range.end)}, &places);
@@ -466,7 +447,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         return std::nullopt;
     };
     const auto stopped = [&]() -> std::optional<std::vector<Equation>> {
-        keep(std::move(kept), cuts.size());
+        keep(cuts.size());
         return std::nullopt;
     };
 
@@ -478,7 +459,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             return stopped();
         const Range range = part_range(index);
         const std::optional<std::uint64_t> key = part_at(cuts[index], range);
-        if (key && !kept.at(*key).whole) {
+        if (key && !parts_.at(*key).whole) {
             if (range.start > 0) {
                 if (std::optional<Window> window = read_window(index, line)) {
                     std::ranges::move(window->equations, std::back_inserter(found));
@@ -495,12 +476,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         }
         if (!key) {
             if (missed == Missed::SharedHash) {
-                keep(std::move(kept), cuts.size());
+                keep(cuts.size());
                 return read_whole();
             }
             return stopped();
         }
-        const Part& part = kept.at(*key);
+        const Part& part = parts_.at(*key);
         for (const Picture& picture : part.pictures)
             found.push_back(
                 {picture.equation.source, picture.equation.line + line, picture.equation.diagram});
@@ -514,27 +495,25 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         // The rest stands for many parts of the text once the environment is ended: those read before are
         // kept for then, as while the text is read whole. The rests of other versions are not: each holds
         // its version of the text, and a key typed in the rest makes a new one at every pause.
-        std::erase_if(parts_, [](const auto& kept_part) { return kept_part.second.rest; });
-        keep(std::move(kept), last_count_);
+        parts_.drop_rests();
+        keep(last_count_);
         return found;
     }
     last_count_ = cuts.size();
     // Carried over an edit, the cuts may join parts into one, and a window stands for the parts it read:
     // those read before are kept for when the text is cut by its own chunks again, or mended.
     if (parts_of_.carried() || windowed)
-        keep(std::move(kept), cuts.size());
+        keep(cuts.size());
     else
-        parts_ = std::move(kept);
+        parts_.keep_found();
     return found;
 }
 
-void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to,
-                                     const std::unordered_map<std::uint64_t, Part>& kept,
-                                     std::vector<Picture>& pictures) const {
+void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to, std::vector<Picture>& pictures) const {
     if (range.empty())
         return;
     latex::projection::each_part_within(
-        std::span<const Placed>(placed_), range, parts_, kept, [&](const Part& part, std::size_t start) {
+        std::span<const Placed>(placed_), range, parts_, [&](const Part& part, std::size_t start) {
             for (const Picture& picture : part.pictures) {
                 const Range at = picture.at.shifted(static_cast<std::ptrdiff_t>(start));
                 if (at.start >= range.start && at.end <= range.end)
@@ -544,14 +523,13 @@ void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to,
 }
 
 std::optional<std::vector<FormulaFinder::Picture>>
-FormulaFinder::around_edit(std::string_view text, Range range,
-                           const std::unordered_map<std::uint64_t, Part>& kept, std::size_t& read,
+FormulaFinder::around_edit(std::string_view text, Range range, std::size_t& read,
                            const std::stop_token& stop) const {
     // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
     // part it left as it was is new all the same.
     const Range fresh = parts_of_.touched_within(range);
     std::vector<Picture> pictures;
-    pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, pictures);
+    pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), pictures);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
         const auto tree = parse_apart(bytes, {.stop = stop});
@@ -569,18 +547,8 @@ FormulaFinder::around_edit(std::string_view text, Range range,
     const std::ptrdiff_t moved =
         static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
     pictures_between(Range{fresh.end, range.end}.shifted(moved),
-                     static_cast<std::ptrdiff_t>(range.start) + moved, kept, pictures);
+                     static_cast<std::ptrdiff_t>(range.start) + moved, pictures);
     return pictures;
-}
-
-void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts) {
-    // What was read before is kept for when the text is whole again, but no more than two versions of it:
-    // past that, only the parts that the last call found stay beside those of this one, as a text mended
-    // again is most often that call's.
-    if (parts_.size() + read.size() > 2 * std::max(parts, last_count_))
-        std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
-    latex::projection::hold_own_bytes(parts_);
-    parts_.merge(read);
 }
 
 std::size_t FormulaFinder::last_read() const {

@@ -66,21 +66,12 @@ private:
         Range at;
     };
 
-    struct Part {
-        /// The text that it was last found in, shared with the other parts found there: a copy of each part
-        /// would be a second copy of a book.
-        std::shared_ptr<const std::string> text;
-        Range range;
-        bool framed = false;
+    /// One that reads with an error alone is kept without pictures: they are read with the parts after it.
+    struct Part : latex::projection::KeptPart {
         /// How many lines it ends.
         std::size_t lines = 0;
         /// Lines and places from the part's start.
         std::vector<Picture> pictures;
-        /// Whether it is the rest of a text from an environment begun and not yet ended.
-        bool rest = false;
-        /// Whether it reads without a syntax error alone. One that does not is kept without pictures, so
-        /// that a search of the same text knows it again: its pictures are read with the parts after it.
-        bool whole = true;
     };
 
     /// Where a part of the last text lay, and its key in `parts_`.
@@ -88,24 +79,16 @@ private:
 
     /// The pictures of the part of `text` at `range` that the last call did not have, reading afresh only the
     /// chunks that the edit since then touched and taking the rest from the parts of the last text that
-    /// held them; none when those chunks do not read alone without a syntax error. `kept` holds the parts
-    /// already taken over from `parts_`.
-    std::optional<std::vector<Picture>> around_edit(std::string_view text, Range range,
-                                                    const std::unordered_map<std::uint64_t, Part>& kept,
-                                                    std::size_t& read, const std::stop_token& stop) const;
+    /// held them; none when those chunks do not read alone without a syntax error.
+    std::optional<std::vector<Picture>> around_edit(std::string_view text, Range range, std::size_t& read,
+                                                    const std::stop_token& stop) const;
     /// The pictures of the parts of the last text within `range` of it, placed from `to`, appended to
     /// `pictures`.
-    void pictures_between(Range range, std::ptrdiff_t to, const std::unordered_map<std::uint64_t, Part>& kept,
-                          std::vector<Picture>& pictures) const;
-
-    /// Keeps the parts that a call `read` before it ended for the next, beside those it did not reach.
-    void keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts);
+    void pictures_between(Range range, std::ptrdiff_t to, std::vector<Picture>& pictures) const;
 
     mutable std::mutex mutex_;
     latex::projection::TextParts parts_of_;
-    std::unordered_map<std::uint64_t, Part> parts_;
-    /// The text of the last call, which the parts that it found hold, known by its address alone.
-    const std::string* last_text_ = nullptr;
+    latex::projection::KeptParts<Part> parts_;
     /// The windows that the last call read, from the parts broken alone, their lines counted from their
     /// starts.
     std::vector<latex::projection::KeptWindow<std::vector<Equation>>> windows_;

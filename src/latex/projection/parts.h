@@ -91,33 +91,145 @@ struct KeptWindow {
     }
 };
 
-/// Has each of `parts` that a reader keeps from an earlier call, and did not find in the text of this one,
-/// hold a copy of its own bytes in place of the text it was found in: else each would keep that version of
-/// the text alive, a second copy of a book for each key typed into a part left broken. The rest of a text is
-/// dropped with its version, not copied.
+/// What a reader keeps of a part of a text, beside what it read of it.
+struct KeptPart {
+    /// The text that it was last found in, which it shares with the other parts found there: a copy of each
+    /// part would be a second copy of a book.
+    std::shared_ptr<const std::string> text;
+    Range range;
+    /// Whether it was read with the document's environment opened before or closed after it.
+    bool framed = false;
+    /// Whether it reads without a syntax error alone. One that does not is kept all the same, so that a
+    /// reading of the same text knows it again: what it holds is read with the parts after it.
+    bool whole = true;
+    /// Whether it is the rest of a text from an environment begun and not yet ended.
+    bool rest = false;
+
+    std::string_view bytes() const { return slice(*text, range); }
+};
+
+/// The parts that a reader read of the versions of one text as it is edited, known by the hash of their
+/// bytes, so that a part found again, byte for byte, is not read again. `Part` is a `KeptPart` with what the
+/// reader read of it. A call gathers the parts that it finds in its text apart from those kept from the calls
+/// before, taking each over from there where it has it; once it has gone through its text, it keeps either
+/// only those, or, while the text is broken, those beside the ones kept before, for when it is mended.
 template <class Part>
-void hold_own_bytes(std::unordered_map<std::uint64_t, Part>& parts) {
-    for (auto& [key, part] : parts) {
-        if (part.rest || part.range == Range{0, part.text->size()})
-            continue;
-        part.text = std::make_shared<const std::string>(slice(*part.text, part.range));
-        part.range = Range{0, part.range.size()};
+class KeptParts {
+public:
+    using Map = std::unordered_map<std::uint64_t, Part>;
+
+    /// Why a part was not found.
+    enum class Missed : std::uint8_t { No, Stopped, SharedHash };
+
+    /// Starts gathering the parts of `text`, a version after the one of the call before.
+    void start(const std::string& text) {
+        found_.clear();
+        last_text_ = text_;
+        text_ = &text;
     }
-}
+
+    /// The key of the part of `shared`, this call's text, at `range`, taken over from the parts that the last
+    /// call found, where it found it at `before` under `key` in the text as it stood: without hashing or
+    /// comparing its bytes. None where it has no such part.
+    std::optional<std::uint64_t> take_over(const std::shared_ptr<const std::string>& shared, Range range,
+                                           bool framed, std::uint64_t key, Range before) {
+        const auto earlier = parts_.find(key);
+        if (earlier == parts_.end() || found_.contains(key) || earlier->second.framed != framed ||
+            earlier->second.range != before)
+            return std::nullopt;
+        return take(earlier, shared, range);
+    }
+
+    /// The key of the part of `shared` at `range` among those found already or kept from before, by its
+    /// bytes, hashed as `key`. None where it has none, or, as `missed` tells, where another part has its
+    /// hash, which is too rare to tell apart.
+    std::optional<std::uint64_t> look_up(const std::shared_ptr<const std::string>& shared, Range range,
+                                         bool framed, std::uint64_t key, Missed& missed) {
+        const std::string_view bytes = slice(*shared, range);
+        const auto same = [&](const Part& part) { return part.framed == framed && part.bytes() == bytes; };
+        if (const auto known = found_.find(key); known != found_.end()) {
+            if (same(known->second))
+                return key;
+            missed = Missed::SharedHash;
+            return std::nullopt;
+        }
+        // Each part is kept for the next call once, whether it was read now or before.
+        if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second))
+            return take(earlier, shared, range);
+        return std::nullopt;
+    }
+
+    /// Gathers a part read now under `key`.
+    std::uint64_t add(std::uint64_t key, Part part) {
+        found_.emplace(key, std::move(part));
+        return key;
+    }
+
+    const Part& at(std::uint64_t key) const { return found_.at(key); }
+    /// The parts that this call has found, and those kept from before that it has not.
+    const Map& found() const { return found_; }
+    const Map& earlier() const { return parts_; }
+
+    /// Keeps what this call found beside what was kept before, but no more than two versions of the text of
+    /// `most` parts: past that, only the parts that the last call found stay beside those of this one, as a
+    /// text mended again is most often that call's. Each part of an earlier version holds a copy of its own
+    /// bytes, not that version.
+    void keep_beside(std::size_t most) {
+        if (parts_.size() + found_.size() > 2 * most)
+            std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
+        for (auto& [key, part] : parts_) {
+            // The rest of a text is dropped with its version, not copied.
+            if (part.rest || part.range == Range{0, part.text->size()})
+                continue;
+            part.text = std::make_shared<const std::string>(slice(*part.text, part.range));
+            part.range = Range{0, part.range.size()};
+        }
+        parts_.merge(found_);
+        found_.clear();
+    }
+
+    /// Keeps only what this call found.
+    void keep_found() {
+        parts_ = std::move(found_);
+        found_.clear();
+    }
+
+    /// Drops the rests of texts kept before: each holds its version of the text, and a key typed in a rest
+    /// makes a new one at every call.
+    void drop_rests() {
+        std::erase_if(parts_, [](const auto& part) { return part.second.rest; });
+    }
+
+private:
+    std::uint64_t take(typename Map::iterator earlier, const std::shared_ptr<const std::string>& shared,
+                       Range range) {
+        auto node = parts_.extract(earlier);
+        // Found again in this text, it no longer holds the one before alive.
+        node.mapped().text = shared;
+        node.mapped().range = range;
+        return found_.insert(std::move(node)).position->first;
+    }
+
+    Map parts_;
+    Map found_;
+    /// The texts of this call and of the one before, which the parts that each found hold, known by their
+    /// addresses alone.
+    const std::string* text_ = nullptr;
+    const std::string* last_text_ = nullptr;
+};
 
 /// Calls `each(part, start)` for each part of `placed`, in order, that overlaps `range`, with where it
-/// starts: the part as `parts` holds it or, when a call has taken it over from there already, as `kept` does.
+/// starts: the part as `parts` holds it, among those that a call found or kept from before.
 template <class Part, class Each>
-void each_part_within(std::span<const PlacedPart> placed, Range range,
-                      const std::unordered_map<std::uint64_t, Part>& parts,
-                      const std::unordered_map<std::uint64_t, Part>& kept, Each&& each) {
+void each_part_within(std::span<const PlacedPart> placed, Range range, const KeptParts<Part>& parts,
+                      Each&& each) {
     auto at =
         std::ranges::upper_bound(placed, range.start, {}, [](const PlacedPart& p) { return p.range.end; });
     for (; at != placed.end() && at->range.start < range.end; ++at) {
-        auto found = parts.find(at->key);
-        if (found == parts.end()) {
-            found = kept.find(at->key);
-            if (found == kept.end())
+        auto found = parts.earlier().find(at->key);
+        if (found == parts.earlier().end()) {
+            found = parts.found().find(at->key);
+            if (found == parts.found().end())
                 continue;
         }
         each(found->second, at->range.start);

@@ -315,12 +315,10 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
     return reading ? reading->words(text) : std::vector<Range>{};
 }
 
-void ProseReader::words_between(Range range, std::ptrdiff_t to,
-                                const std::unordered_map<std::uint64_t, Part>& kept,
-                                std::vector<Range>& words) const {
+void ProseReader::words_between(Range range, std::ptrdiff_t to, std::vector<Range>& words) const {
     if (range.empty())
         return;
-    projection::each_part_within(std::span<const Placed>(placed_), range, parts_, kept,
+    projection::each_part_within(std::span<const Placed>(placed_), range, parts_,
                                  [&](const Part& part, std::size_t start) {
                                      for (const Range word : *part.words) {
                                          const Range at = word.shifted(static_cast<std::ptrdiff_t>(start));
@@ -330,15 +328,14 @@ void ProseReader::words_between(Range range, std::ptrdiff_t to,
                                  });
 }
 
-std::optional<std::vector<Range>>
-ProseReader::words_around_edit(std::string_view text, Range range,
-                               const std::unordered_map<std::uint64_t, Part>& kept, std::size_t& read,
-                               const std::stop_token& stop) const {
+std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_view text, Range range,
+                                                                 std::size_t& read,
+                                                                 const std::stop_token& stop) const {
     // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
     // part it left as it was is new all the same.
     const Range fresh = parts_of_.touched_within(range);
     std::vector<Range> words;
-    words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, words);
+    words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), words);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
         const auto reading = read_as_tex(bytes, stop);
@@ -352,7 +349,7 @@ ProseReader::words_around_edit(std::string_view text, Range range,
     const std::ptrdiff_t moved =
         static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
     words_between(Range{fresh.end, range.end}.shifted(moved),
-                  static_cast<std::ptrdiff_t>(range.start) + moved, kept, words);
+                  static_cast<std::ptrdiff_t>(range.start) + moved, words);
     return words;
 }
 
@@ -382,19 +379,11 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const ScopeExit replace_placed(
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     const std::vector<projection::Cut> cuts = parts_of_.cut_as_before(shared);
-    std::unordered_map<std::uint64_t, Part> kept;
-    // Keeps what this call read beside what was read before, for when the text reads in parts again, but no
-    // more than two versions of it: a text that cannot be cut at all, as one with an environment left open
-    // while its end is being typed, counts as many parts as the last that could.
-    const auto keep_read = [&] {
-        // Past that, only the parts that the last call found stay beside those of this one: a text mended
-        // again is most often that call's.
-        if (parts_.size() + kept.size() > 2 * std::max(cuts.size(), last_count_))
-            std::erase_if(parts_, [&](const auto& part) { return part.second.text.get() != last_text_; });
-        projection::hold_own_bytes(parts_);
-        parts_.merge(kept);
-    };
-    const ScopeExit remember_text([&] { last_text_ = shared.get(); });
+    parts_.start(*shared);
+    // Keeps what this call read beside what was read before, for when the text reads in parts again: a text
+    // that cannot be cut at all, as one with an environment left open while its end is being typed, counts
+    // as many parts as the last that could.
+    const auto keep_read = [&] { parts_.keep_beside(std::max(cuts.size(), last_count_)); };
     const auto read_whole = [&](std::size_t read) {
         keep_read();
         last_looked_at_ = 0;
@@ -448,52 +437,30 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             return std::nullopt;
         return *found;
     };
-    // Why a part was not found.
-    enum class Missed : std::uint8_t { No, Stopped, SharedHash };
+    using Missed = projection::KeptParts<Part>::Missed;
     Missed missed = Missed::No;
-    // The key in `kept` of the part of `cut` from `start`: taken over, found among those read before, or read
-    // now. None if `stop` ends it, or where two parts have one hash, which is too rare to tell apart.
+    // The key of the part of `cut` from `start`: taken over, found among those read before, or read now.
+    // None if `stop` ends it, or where two parts have one hash, as `missed` tells.
     const auto part_at = [&](const projection::Cut& cut, std::size_t start) -> std::optional<std::uint64_t> {
         const std::string_view bytes = text.substr(start, cut.end - start);
         const Range range = Range::sized(start, bytes.size());
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        const auto take = [&](auto earlier) {
-            auto node = parts_.extract(earlier);
-            // Found again in this text, it no longer holds the one before alive.
-            node.mapped().text = shared;
-            node.mapped().range = range;
-            return kept.insert(std::move(node)).position->first;
-        };
         if (const std::optional<Placed> before = unchanged(range)) {
-            const auto earlier = parts_.find(before->key);
-            if (earlier != parts_.end() && earlier->second.framed == framed && earlier->second.whole &&
-                earlier->second.range == before->range && !kept.contains(before->key))
-                return take(earlier);
+            if (const auto key = parts_.take_over(shared, range, framed, before->key, before->range))
+                return key;
         }
         looked_at += bytes.size();
         const std::uint64_t key = projection::chunk_hash(bytes);
-        const auto same = [&](const Part& part) {
-            return part.framed == framed && slice(*part.text, part.range) == bytes;
-        };
-        if (const auto found = kept.find(key); found != kept.end()) {
-            if (same(found->second))
-                return key;
-            missed = Missed::SharedHash;
-            return std::nullopt;
-        }
-        // Each part is kept for the next call once, whether it was read now or before.
-        if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second))
-            return take(earlier);
+        if (const auto known = parts_.look_up(shared, range, framed, key, missed);
+            known || missed != Missed::No)
+            return known;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
         if (!placed_.empty() && !framed && !parts_of_.carried()) {
-            std::optional<std::vector<Range>> words = words_around_edit(text, range, kept, read, stop);
-            if (words) {
-                kept.emplace(key, Part{shared, range,
-                                       std::make_shared<const std::vector<Range>>(std::move(*words)), true,
-                                       framed});
-                return key;
-            }
+            std::optional<std::vector<Range>> words = words_around_edit(text, range, read, stop);
+            if (words)
+                return parts_.add(key, Part{{shared, range, framed},
+                                            std::make_shared<const std::vector<Range>>(std::move(*words))});
             if (stop.stop_requested()) {
                 missed = Missed::Stopped;
                 return std::nullopt;
@@ -523,9 +490,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
         }
         read += bytes.size();
-        kept.emplace(key, Part{shared, range, std::make_shared<const std::vector<Range>>(std::move(words)),
-                               cut.rest || reads_alone(root, read_as), framed, cut.rest});
-        return key;
+        return parts_.add(key, Part{{shared, range, framed, cut.rest || reads_alone(root, read_as), cut.rest},
+                                    std::make_shared<const std::vector<Range>>(std::move(words))});
     };
     // The words of the body from the part at `broken`, which starts at `from` and reads with an error alone,
     // read with the parts after it up to where that reading falls back in step with theirs, relative to
@@ -579,9 +545,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 const std::size_t start = cuts[index - 1].end;
                 const std::optional<std::uint64_t> key =
                     missed == Missed::No ? part_at(cuts[index], start) : std::nullopt;
-                if (!key || !kept.at(*key).whole)
+                if (!key || !parts_.at(*key).whole)
                     return false;
-                const std::vector<Range>& alone = *kept.at(*key).words;
+                const std::vector<Range>& alone = *parts_.at(*key).words;
                 const auto in_window = std::ranges::subrange(first_from(start), first_from(cuts[index].end));
                 return std::ranges::equal(in_window, alone, {}, [&](const Range& word) {
                     return word.shifted(-static_cast<std::ptrdiff_t>(start));
@@ -625,8 +591,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         const std::optional<std::uint64_t> key = part_at(cut, start);
         if (!key)
             return missed == Missed::SharedHash ? read_whole(read) : stopped();
-        const auto found = kept.find(*key);
-        if (!found->second.whole) {
+        const Part& found = parts_.at(*key);
+        if (!found.whole) {
             // Read alone it is broken, and so the reading of what follows it may depend on what it holds. It
             // is kept, so that a pause without an edit knows it again without reading it.
             if (start > 0) {
@@ -645,7 +611,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             return read_rest(start, start == 0 ? cut.before : projection::rest_frame, read,
                              std::move(result));
         }
-        result.parts.push_back({start, found->second.words});
+        result.parts.push_back({start, found.words});
         placed.push_back({Range::sized(start, cut.end - start), *key});
         start = cut.end;
         ++index;
@@ -656,7 +622,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         // The rest stands for many parts of the text once the environment is ended: those read before are
         // kept for then, as while the text is read whole. The rests of other versions are not: each holds
         // its version of the text, and a key typed in the rest makes a new one at every pause.
-        std::erase_if(parts_, [](const auto& kept_part) { return kept_part.second.rest; });
+        parts_.drop_rests();
         keep_read();
         return result;
     }
@@ -667,7 +633,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     if (parts_of_.carried() || windowed)
         keep_read();
     else
-        parts_ = std::move(kept);
+        parts_.keep_found();
     return result;
 }
 

@@ -65,18 +65,9 @@ public:
     std::size_t last_looked_at() const;
 
 private:
-    struct Part {
-        /// The text that it was last found in, which it shares with the other parts found there.
-        std::shared_ptr<const std::string> text;
-        Range range;
+    struct Part : projection::KeptPart {
         /// Relative to the part's start.
         PartWords words;
-        /// Whether it read without a syntax error.
-        bool whole = false;
-        /// Whether it was read with the document's environment opened before or closed after it.
-        bool framed = false;
-        /// Whether it is the rest of a text from an environment begun and not yet ended.
-        bool rest = false;
     };
 
     /// Where a part of the last text lay, and its key in `parts_`.
@@ -84,20 +75,15 @@ private:
 
     /// The words of the part of `text` at `range` that the last call did not have, reading afresh only the
     /// chunks that the edit since then touched and taking the rest from the parts of the last text that
-    /// held them; none when those chunks do not read alone without a syntax error. `kept` holds the parts
-    /// already taken over from `parts_`.
-    std::optional<std::vector<Range>> words_around_edit(std::string_view text, Range range,
-                                                        const std::unordered_map<std::uint64_t, Part>& kept,
-                                                        std::size_t& read, const std::stop_token& stop) const;
+    /// held them; none when those chunks do not read alone without a syntax error.
+    std::optional<std::vector<Range>> words_around_edit(std::string_view text, Range range, std::size_t& read,
+                                                        const std::stop_token& stop) const;
     /// The words of the parts of the last text within `range` of it, relative to `to`, appended to `words`.
-    void words_between(Range range, std::ptrdiff_t to, const std::unordered_map<std::uint64_t, Part>& kept,
-                       std::vector<Range>& words) const;
+    void words_between(Range range, std::ptrdiff_t to, std::vector<Range>& words) const;
 
     mutable std::mutex mutex_;
     projection::TextParts parts_of_;
-    std::unordered_map<std::uint64_t, Part> parts_;
-    /// The text of the last call, which the parts that it found hold, known by its address alone.
-    const std::string* last_text_ = nullptr;
+    projection::KeptParts<Part> parts_;
     /// The windows that the last call read, from the parts broken alone.
     std::vector<projection::KeptWindow<PartWords>> windows_;
     /// The parts of the last call in order, if it read the text in parts to its end.
