@@ -82,6 +82,7 @@ public:
     Receiver(Receiver&&) noexcept = default;
     Receiver& operator=(Receiver other) noexcept {
         std::swap(state_, other.state_);
+        std::swap(taken_in_a_row_, other.taken_in_a_row_);
         return *this;
     }
     ~Receiver() {
@@ -104,16 +105,29 @@ public:
     }
 
     /// `while (auto value = co_await receiver.receive())`: none once all senders are gone and all is read.
+    /// A value that is waiting is taken at once, but after `most_in_a_row` of them without a wait the task
+    /// lets the main queue have a turn first: senders that keep up with it would otherwise hold the main
+    /// thread, and all that waits for it, to that one loop for good.
     auto receive() {
         struct Awaiter {
             Receiver& receiver;
             bool await_ready() const { return false; }
             bool await_suspend(std::coroutine_handle<>) {
                 auto& state = *receiver.state_;
-                std::lock_guard lock(state.mutex);
-                if (!state.values.empty() || !state.has_senders)
+                {
+                    std::lock_guard lock(state.mutex);
+                    if (state.values.empty()) {
+                        receiver.taken_in_a_row_ = 0;
+                        if (!state.has_senders)
+                            return false;
+                        state.waiter = detail::Waker::current();
+                        return true;
+                    }
+                }
+                if (++receiver.taken_in_a_row_ < most_in_a_row)
                     return false;
-                state.waiter = detail::Waker::current();
+                receiver.taken_in_a_row_ = 0;
+                detail::Waker::current().wake();
                 return true;
             }
             std::optional<T> await_resume() { return receiver.try_receive(); }
@@ -122,7 +136,11 @@ public:
     }
 
 private:
+    static constexpr int most_in_a_row = 64;
+
     std::shared_ptr<detail::ChannelState<T>> state_;
+    /// Values that `receive` gave without letting the main queue run.
+    int taken_in_a_row_ = 0;
 };
 
 /// An unbounded queue into a task: `auto [sender, receiver] = channel<Path>();`

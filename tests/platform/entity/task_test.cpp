@@ -288,10 +288,18 @@ TEST_F(Tasks, NoValueIsLeftUnwokenWhileSendersRaceTheReceiver) {
                 });
             }
             sender = {};
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            // A lost wake stops the values for good, where a loaded machine only slows them: the wait gives
+            // up once none has been read for a while, however long they all take.
+            int last_read = -1;
+            auto last_progress = std::chrono::steady_clock::now();
             EXPECT_TRUE(wait_until([&] {
-                return std::ranges::all_of(read, [](const auto& count) { return count == per_sender; }) ||
-                       std::chrono::steady_clock::now() > deadline;
+                int now_read = 0;
+                for (const auto& count : read)
+                    now_read += count;
+                const auto now = std::chrono::steady_clock::now();
+                if (now_read != std::exchange(last_read, now_read))
+                    last_progress = now;
+                return now_read == senders_count * per_sender || now - last_progress > 10s;
             }));
             stop = true;
         }
@@ -312,11 +320,12 @@ TEST_F(Tasks, AReceiverThatGoesWhileSendersWakeItIsNeverTouchedAgain) {
     const auto token = std::make_shared<int>();
     std::atomic<int> refused = 0;
     int read = 0;
+    // Joined after the reader goes, which ends them, should the test fail before it lets the reader go.
+    std::vector<std::jthread> senders;
     auto reader = spawn([&read, receiver = std::move(receiver)]() mutable -> Task<> {
         while (co_await receiver.receive())
             ++read;
     });
-    std::vector<std::jthread> senders;
     for (int from = 0; from < senders_count; ++from) {
         senders.emplace_back([&, sender] {
             while (sender.send(token))
@@ -332,6 +341,32 @@ TEST_F(Tasks, AReceiverThatGoesWhileSendersWakeItIsNeverTouchedAgain) {
     EXPECT_EQ(token.use_count(), 1);  // What was waiting went with the receiver.
     EXPECT_FALSE(sender.send(token));
     EXPECT_TRUE(host.main_queue()->empty());
+}
+
+// Senders that keep up with the receiver, or values that came while the main thread was held up, have a
+// value waiting at each receive: the receiving task must still let the main queue run, or it holds the main
+// thread for as long as they keep sending.
+TEST_F(Tasks, AReceiverThatAlwaysFindsAValueLetsTheMainQueueRun) {
+    constexpr int sent = 1000;
+    auto [sender, receiver] = channel<int>();
+    for (int value = 0; value < sent; ++value)
+        sender.send(value);
+    std::vector<int> received;
+    auto reader = spawn([&] -> Task<> {
+        while (auto value = co_await receiver.receive())
+            received.push_back(*value);
+    });
+    std::optional<std::size_t> read_when_queue_ran;
+    host.main_queue()->post([&] { read_when_queue_ran = received.size(); });
+    settle();
+    ASSERT_TRUE(read_when_queue_ran);
+    EXPECT_LT(*read_when_queue_ran, sent);
+    std::vector<int> in_order(sent);
+    std::iota(in_order.begin(), in_order.end(), 0);
+    EXPECT_EQ(received, in_order);
+    sender = {};
+    settle();
+    EXPECT_TRUE(reader.is_ready());
 }
 
 // Work that never ends, as from threads that keep posting, keeps the queue from emptying: a wait still looks
