@@ -20,8 +20,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <ranges>
+#include <stop_token>
+#include <thread>
 
 namespace quorbin::application {
 namespace {
@@ -253,6 +256,52 @@ void expect_coloured_as_it_stands(const std::string& text, std::string_view what
     const Range whole{0, text.size()};
     EXPECT_EQ(named_pieces(highlighter, whole), named_pieces(as_it_stands, whole)) << what;
     EXPECT_EQ(highlighter.fold_ranges(), as_it_stands.fold_ranges()) << what;
+}
+
+TEST_F(Languages, AParseOfABookStoppedWhileItAsksTheColoursShownAgainEndsThereAndFinishesLater) {
+    // A parse on a worker is stopped once a later key makes it useless. An environment's begin typed into, as
+    // \beg{so }in{proof}, has the book read whole, its syntax changed all over: asking the ranges shown again
+    // of that tree took seconds after it was read, and the parse went on holding its tree of the book, one
+    // for each such key.
+    std::string text = book_text();
+    const std::string body =
+        text.substr(text.find("\\section"), text.rfind("\\end{document}") - text.find("\\section"));
+    for (int copy = 0; copy < 24; ++copy)
+        text.insert(text.rfind("\\end{document}"), body);
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(text));
+    ASSERT_TRUE(highlighter.is_read_in_parts());
+    for (size_t at = 0; at + 300 < text.size(); at += text.size() / 100)
+        (void)named_pieces(highlighter, Range::sized(at, 300));
+    const size_t begin = text.find("\\begin{proof}") + 4;
+    text.insert(begin, "{so }");
+    const Rope after(text);
+    const syntax::Edit typed{begin,
+                             begin,
+                             begin + 5,
+                             highlighter.text().offset_to_point(begin),
+                             highlighter.text().offset_to_point(begin),
+                             after.offset_to_point(begin + 5)};
+    highlighter.edit_tree({&typed, 1}, after);
+
+    // Stopped a quarter of the way through a parse that takes as long as this one: past the reading of the
+    // tree, where asking the colours again takes the most of it.
+    const auto reading = std::chrono::steady_clock::now();
+    ASSERT_TRUE(highlighter.clone_to_parse()->parse());
+    const auto whole = std::chrono::steady_clock::now() - reading;
+    const auto copy = highlighter.clone_to_parse();
+    std::stop_source stop;
+    std::optional<bool> finished;
+    std::jthread parsing([&] { finished = copy->parse({.stop = stop.get_token()}); });
+    std::this_thread::sleep_for(whole / 4);
+    stop.request_stop();
+    parsing.join();
+    EXPECT_EQ(finished, false);
+    ASSERT_TRUE(copy->parse());
+    tamsi::highlighter::SyntaxHighlighter fresh("latex");
+    fresh.replace_text(after);
+    const Range top{0, 2000};
+    EXPECT_EQ(named_pieces(*copy, top), named_pieces(fresh, top));
 }
 
 TEST_F(Languages, LatexColoursAreThoseOfTheTextAsItStandsThoughProseAndScriptsLexAsWords) {

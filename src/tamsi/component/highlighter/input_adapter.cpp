@@ -209,7 +209,8 @@ private:
             }
             const bool complete = copy->parse({.stop = stop});
             std::vector<FoldRange> folds;
-            if (complete && want_folds) {
+            // Nobody waits for the folds of a parse that was stopped.
+            if (complete && want_folds && !stop.stop_requested()) {
                 // Searching all of a long text again would take most of the work of a key.
                 folds = before ? copy->refresh_fold_ranges(before->to_vector(), edited) : copy->fold_ranges();
             }

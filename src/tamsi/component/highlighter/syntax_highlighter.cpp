@@ -221,8 +221,7 @@ bool SyntaxHighlighter::parse_parts(const syntax::Budget& budget) {
         os::drop_in_background(std::exchange(tree_, {}));
         edited_since_parse_.clear();
     }
-    refresh_captures();
-    return true;
+    return refresh_captures(budget.stop);
 }
 
 bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
@@ -250,24 +249,31 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         os::drop_in_background(std::exchange(parts_, {}));
         edited_since_parse_.clear();
     }
-    refresh_captures();
-    return true;
+    return refresh_captures(budget.stop);
 }
 
-void SyntaxHighlighter::refresh_captures() {
+bool SyntaxHighlighter::refresh_captures(const std::stop_token& stop) {
     std::vector<Range> changed = std::exchange(edited_since_parse_, {});
     if (!syntax_changes_ || queries_->injections) {
         recent_captures_.clear();
-        return;
+        return true;
     }
     changed.insert(changed.end(), syntax_changes_->begin(), syntax_changes_->end());
     changed = union_of(std::move(changed));
     // Those of earlier frames would only cost each key that moves them.
     std::erase_if(recent_captures_, [](const KeptCaptures& kept) { return !kept.asked; });
     for (KeptCaptures& kept : recent_captures_) {
-        kept.captures.refresh(text_, changed, [&](Range range) { return captures_in(range); });
+        kept.captures.refresh(text_, changed, [&](Range range) { return captures_in(range, stop); });
         kept.asked = false;
+        // A tree whose syntax changed all over, as a book's read whole after a brace left open, asks each
+        // range shown again of all of it, for seconds: a parse that nobody waits for any longer stops here,
+        // and lets its tree go with it, rather than holding a book's tree for as long as the asking takes.
+        if (stop.stop_requested()) {
+            recent_captures_.clear();
+            return false;
+        }
     }
+    return true;
 }
 
 bool SyntaxHighlighter::update_edits(std::span<const syntax::Edit> edits, const Rope& text,
@@ -310,7 +316,7 @@ void SyntaxHighlighter::remember_captures(CaptureList captures) {
     recent_captures_.push_back({std::move(captures)});
 }
 
-std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
+std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range, const std::stop_token& stop) {
     std::vector<FoundCapture> captures;
     if (config_->scanner) {
         for (const auto& [found, name] : config_->scanner->captures(text_, range))
@@ -327,7 +333,7 @@ std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
     if (!tree)
         return captures;
 
-    cursor_.start(queries_->highlight, tree->root(), text_, {.range = range});
+    cursor_.start(queries_->highlight, tree->root(), text_, {.range = range, .budget = {.stop = stop}});
     collect_host_captures(cursor_, queries_->highlight, captures);
     for (const size_t index : injections_.layers.touching(range)) {
         const InjectionLayer& layer = injections_.layers.all()[index];

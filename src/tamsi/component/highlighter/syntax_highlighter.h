@@ -7,6 +7,7 @@
 #include "tamsi/component/highlighter/syntax_parts.h"
 
 #include <mutex>
+#include <stop_token>
 
 namespace quorbin::tamsi::highlighter {
 
@@ -89,10 +90,12 @@ private:
     Result<void> load(std::string_view language);
     bool parse_tree(const syntax::Budget& budget);
     void forget_syntax();
-    std::vector<FoundCapture> captures_in(Range range);
+    /// What the highlight query finds in `range`; what it found before `stop` was requested, once it is.
+    std::vector<FoundCapture> captures_in(Range range, const std::stop_token& stop = {});
     void remember_captures(CaptureList captures);
-    /// Brings the captures kept to a tree just parsed.
-    void refresh_captures();
+    /// Brings the captures kept to a tree just parsed. False, with none kept, if `stop` was requested
+    /// meanwhile.
+    bool refresh_captures(const std::stop_token& stop);
 
     std::shared_ptr<const LanguageConfig> config_;
     /// Null without a grammar.
