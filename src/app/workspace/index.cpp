@@ -6,6 +6,8 @@
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
+#include "tamsi/base/input/features/completion.h"
+#include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
 
@@ -38,6 +40,10 @@ void Workspace::refresh_index() {
         workspace.read_open_text();
         // The code checks find undefined references against it.
         language::sync_marks(workspace);
+        // A citation or a label asked for before the project was read found nothing, or what was read before.
+        workspace.source.update([](tamsi::base::input::InputBaseState& editor) {
+            tamsi::base::input::ask_completions_again(editor);
+        });
     });
     index_task = spawn([build = std::move(build), cell = cells.index, installed]() mutable -> Task<> {
         *cell = co_await std::move(build);

@@ -1,5 +1,6 @@
 #include "app/workspace/language/open_scan.h"
 #include "latex/index/index.h"
+#include "tamsi/base/input/features/completion.h"
 #include "workspace_fixture.h"
 
 namespace quorbin::application {
@@ -43,6 +44,31 @@ TEST_F(IndexTest, ABurstOfRequestsMakesOneRebuildAfterTheLast) {
     ASSERT_TRUE(index());
     EXPECT_TRUE(index()->entries.contains("knuth"));
     EXPECT_TRUE(index()->label("first"));
+}
+
+TEST_F(IndexTest, ACitationAskedForBeforeTheBibliographyIsReadListsItOnceItIs) {
+    using tamsi::base::input::InputBaseState;
+    ASSERT_TRUE(wait_until([&] { return !ws().files->empty() && index(); }));
+    workspace().update([](Workspace& workspace) { *workspace.cells.index = nullptr; });
+    focus_source();
+    select(Range::at(text().size()));
+    type_into_source("\\cite{");
+    const auto& menu = [&]() -> const auto& {
+        return tamsi::base::input::extras_of(*ws().source).menu_content.completions;
+    };
+    workspace()->source.update([](InputBaseState& editor) { show_completions(editor); });
+    settle();
+    EXPECT_FALSE(menu().open);
+
+    workspace().update(&Workspace::refresh_index);
+    ASSERT_TRUE(wait_until([&] { return menu().open; }));
+    EXPECT_EQ(menu().items.front().label, "knuth");
+
+    // A list put away is not brought back by the next reading.
+    workspace()->source.update([](InputBaseState& editor) { dismiss_completion_overlay(editor); });
+    workspace().update(&Workspace::refresh_index);
+    settle();
+    EXPECT_FALSE(menu().open);
 }
 
 TEST_F(IndexTest, AnIndexChangedDuringTheBuildIsBuiltAgain) {

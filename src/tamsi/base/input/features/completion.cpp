@@ -118,6 +118,24 @@ void handle_completion_trigger(InputBaseState& state, std::string_view typed) {
     request_completions(state, start, query, {lsp::CompletionTriggerKind::TriggerCharacter, query});
 }
 
+void ask_completions_again(InputBaseState& state) {
+    auto& extras = extras_of(state);
+    const ContextMenuContent& menu = extras.menu_content;
+    if (!extras.lsp.completion_provider || !state.is_editable() || state.marked_range() ||
+        menu.completions.open || !menu.trigger_offset)
+        return;
+    // A dismissed list keeps its items: only one that found nothing, or whose answer is awaited, is asked
+    // for.
+    if (!menu.completions.items.empty() && !extras.pending_menu_request.is_pending())
+        return;
+    const size_t start = *menu.trigger_offset;
+    const Rope& text = state.text();
+    if (start + menu.query.size() != state.cursor() || !text.is_boundary(start) ||
+        !text_after_matches(text, start, menu.query))
+        return;
+    request_completions(state, start, menu.query, {});
+}
+
 void insert_completion(InputBaseState& state, const lsp::CompletionItem& item, Range word) {
     TextEdit edit{word, item.label};
     if (item.text_edit)
