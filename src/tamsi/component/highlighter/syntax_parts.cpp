@@ -289,8 +289,13 @@ void SyntaxParts::follow_edit(Part& part, const syntax::Edit& edit, const Rope* 
     if (found == edited.end()) {
         // A syntax that a copy shares is copied to change it; one that is the part's alone changes in place,
         // as a Replace All that touches most parts of a book would otherwise copy them all.
-        if (part.syntax.use_count() > 1)
+        if (part.syntax.use_count() > 1) {
             part.syntax = std::make_shared<Syntax>(*part.syntax);
+        } else {
+            // The count is read unordered: a copy that a worker read and then dropped has done reading
+            // before this writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
         found = edited.try_emplace(part.syntax.get()).first;
     }
     // Nobody else's, and its runs move with all the edits of the batch at once.
