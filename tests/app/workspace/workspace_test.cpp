@@ -80,6 +80,15 @@ TEST_F(WorkspaceTest, TheOutlineTakesHeadingsMovedByALineAboveThemWithoutAskingT
     advance(200ms);
     EXPECT_TRUE(wait_until([&] { return ws().outline && ws().outline->size() == 3; }));
     EXPECT_GT(notified, 0);
+    // So is one of another level under the same title, though as many headings show.
+    notified = 0;
+    select(Range::at(ws().source->text().to_string().find("\\section{Second}") + 1));
+    type_into_source("sub");
+    advance(200ms);
+    EXPECT_TRUE(wait_until([&] { return ws().outline && ws().outline->back().level == 1; }));
+    EXPECT_EQ(ws().outline->size(), 3);
+    EXPECT_EQ(ws().outline->back().title, "Second");
+    EXPECT_GT(notified, 0);
 }
 
 TEST_F(WorkspaceTest, EachFollowUpWaitsForItsOwnPauseAfterTheLastKey) {
