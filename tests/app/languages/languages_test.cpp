@@ -285,17 +285,31 @@ TEST_F(Languages, AParseOfABookStoppedWhileItAsksTheColoursShownAgainEndsThereAn
     highlighter.edit_tree({&typed, 1}, after);
 
     // Stopped a quarter of the way through a parse that takes as long as this one: past the reading of the
-    // tree, where asking the colours again takes the most of it.
-    const auto reading = std::chrono::steady_clock::now();
+    // tree, where asking the colours again takes the most of it. A parse that ended before the stop was
+    // asked, as one run while the machine grew quieter can, tells nothing, and is tried again with an earlier
+    // stop.
+    using Clock = std::chrono::steady_clock;
+    const auto reading = Clock::now();
     ASSERT_TRUE(highlighter.clone_to_parse()->parse());
-    const auto whole = std::chrono::steady_clock::now() - reading;
-    const auto copy = highlighter.clone_to_parse();
-    std::stop_source stop;
+    auto wait = (Clock::now() - reading) / 4;
+    std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> copy;
     std::optional<bool> finished;
-    std::jthread parsing([&] { finished = copy->parse({.stop = stop.get_token()}); });
-    std::this_thread::sleep_for(whole / 4);
-    stop.request_stop();
-    parsing.join();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        copy = highlighter.clone_to_parse();
+        std::stop_source stop;
+        Clock::time_point ended;
+        std::jthread parsing([&] {
+            finished = copy->parse({.stop = stop.get_token()});
+            ended = Clock::now();
+        });
+        std::this_thread::sleep_for(wait);
+        const auto asked = Clock::now();
+        stop.request_stop();
+        parsing.join();
+        if (finished != true || ended > asked)
+            break;
+        wait /= 2;
+    }
     EXPECT_EQ(finished, false);
     ASSERT_TRUE(copy->parse());
     tamsi::highlighter::SyntaxHighlighter fresh("latex");
