@@ -310,15 +310,19 @@ void document_end(const Source& source, const DocumentTokens& document, Findings
         findings.push_back({R"(Missing \end{document})", source.tokens[document.begin].span});
 }
 
-/// The names that `token` lists, if it is a command that passes `is_name`, but for `*` and those that only
-/// TeX can work out.
+/// The names that `token` gives, if it is a command that passes `is_name`, but for `*` and those that only
+/// TeX can work out. A comma parts them only where `takes_list` says that the command takes a list.
 std::vector<std::string_view> command_names(const Source& source, const Token& token,
-                                            bool (*is_name)(std::string_view)) {
+                                            bool (*is_name)(std::string_view),
+                                            bool (*takes_list)(std::string_view)) {
     std::vector<std::string_view> names;
-    if (token.kind != TokenKind::Command || !is_name(source.name(token)))
+    const std::string_view command = source.name(token);
+    if (token.kind != TokenKind::Command || !is_name(command))
         return names;
-    for (const std::string_view item : split_trimmed(slice(source.text, token.argument), ',')) {
-        if (item != "*" && item.find_first_of("#\\") == std::string_view::npos)
+    const std::string_view argument = slice(source.text, token.argument);
+    const auto items = takes_list(command) ? split_trimmed(argument, ',') : std::vector{trim(argument)};
+    for (const std::string_view item : items) {
+        if (!item.empty() && item != "*" && item.find_first_of("#\\") == std::string_view::npos)
             names.push_back(item);
     }
     return names;
@@ -327,13 +331,15 @@ std::vector<std::string_view> command_names(const Source& source, const Token& t
 /// What one kind of command names that is not defined.
 struct UnknownNames {
     bool (*is_name)(std::string_view);
+    bool (*takes_list)(std::string_view);
     fmt::format_string<const std::string_view&> message;
 
     /// Of the tokens from `first` up to `end`.
     void find(const Source& source, FunctionRef<bool(std::string_view)> known, std::size_t first,
               std::size_t end, Numbered& found) const {
         for (std::size_t index = first; index < end; ++index) {
-            for (const std::string_view name : command_names(source, source.tokens[index], is_name)) {
+            for (const std::string_view name :
+                 command_names(source, source.tokens[index], is_name, takes_list)) {
                 if (!known(name))
                     found.push_back(
                         {index,
@@ -343,8 +349,9 @@ struct UnknownNames {
     }
 };
 
-constexpr UnknownNames references{is_ref, "Reference `{}` is not defined in this project"};
-constexpr UnknownNames citations{is_cite, "Citation `{}` is not in any .bib file of this project"};
+constexpr UnknownNames references{is_ref, lists_labels, "Reference `{}` is not defined in this project"};
+constexpr UnknownNames citations{is_cite, [](std::string_view) { return true; },
+                                 "Citation `{}` is not in any .bib file of this project"};
 
 /// The keys that the check knows as a list of its own: the earlier check's where they are the same.
 std::shared_ptr<const std::vector<std::string>>

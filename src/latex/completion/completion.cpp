@@ -221,12 +221,14 @@ std::optional<Wanted> classify(std::string_view line) {
     const std::string_view argument = rest.substr(1);
     if (argument.find('}') != std::string_view::npos)
         return std::nullopt;
-    const auto comma = argument.rfind(',');
-    const std::string_view key =
-        trim_start(comma == std::string_view::npos ? argument : argument.substr(comma + 1));
     const auto kind = kind_of(name);
     if (!kind)
         return std::nullopt;
+    // TeX takes a comma for a byte of the one name of `\ref{a,b}`.
+    const bool one_name = *kind == Want::Label && !lists_labels(name);
+    const auto comma = one_name ? std::string_view::npos : argument.rfind(',');
+    const std::string_view key =
+        trim_start(comma == std::string_view::npos ? argument : argument.substr(comma + 1));
     return Wanted{*kind, line.size() - key.size(), key};
 }
 

@@ -35,25 +35,31 @@ std::optional<Kind> path_kind(std::string_view name) {
     return std::nullopt;
 }
 
+/// The hit of `kind` on the name that `piece` holds, trimmed, if the caret is on it.
+std::optional<Hit> name_hit(std::string_view text, Kind kind, Range piece, std::size_t caret) {
+    const Range name = trimmed_range(text, piece);
+    if (name.empty() || caret < name.start || name.end < caret)
+        return std::nullopt;
+    return Hit{kind, std::string(text.substr(name.start, name.size())), name};
+}
+
 std::optional<Hit> command_hit(std::string_view text, const Token& token, std::size_t caret) {
     const std::string_view name = text.substr(token.name.start, token.name.size());
-    if (const auto kind = path_kind(name)) {
-        const Range argument = trimmed_range(text, token.argument);
-        if (!argument.empty() && argument.start <= caret && caret <= argument.end)
-            return Hit{*kind, std::string(text.substr(argument.start, argument.size())), argument};
-        return std::nullopt;
-    }
+    if (const auto kind = path_kind(name))
+        return name_hit(text, *kind, token.argument, caret);
     const bool reference = is_ref(name);
     if (!reference && !is_cite(name))
         return std::nullopt;
+    // TeX takes a comma for a byte of the one name of `\ref{a,b}`.
+    if (reference && !lists_labels(name))
+        return name_hit(text, Kind::Label, token.argument, caret);
     std::size_t piece_start = token.argument.start;
     while (piece_start <= token.argument.end) {
         const auto comma = text.substr(0, token.argument.end).find(',', piece_start);
         const std::size_t piece_end = comma == std::string_view::npos ? token.argument.end : comma;
-        const Range key = trimmed_range(text, {piece_start, piece_end});
-        if (!key.empty() && key.start <= caret && caret <= key.end)
-            return Hit{reference ? Kind::Label : Kind::Citation,
-                       std::string(text.substr(key.start, key.size())), key};
+        if (auto hit =
+                name_hit(text, reference ? Kind::Label : Kind::Citation, {piece_start, piece_end}, caret))
+            return hit;
         piece_start = piece_end + 1;
     }
     return std::nullopt;

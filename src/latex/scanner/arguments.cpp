@@ -1,5 +1,6 @@
 #include "latex/scanner/arguments.h"
 
+#include "latex/scanner/commands.h"
 #include "latex/scanner/lexical.h"
 #include "support/strings.h"
 
@@ -52,6 +53,13 @@ std::vector<Range> split_args(std::string_view text, Range argument) {
         for (const std::string_view item : split_trimmed(slice(text, piece), ','))
             items.push_back(range_in(text, item));
     return items;
+}
+
+std::vector<Range> label_names(std::string_view text, std::string_view command, Range argument) {
+    if (lists_labels(command))
+        return split_args(text, argument);
+    const Range name = trimmed(text, argument);
+    return name.empty() ? std::vector<Range>{} : std::vector{name};
 }
 
 std::vector<CommandArgument> command_args(std::span<const Token> tokens, std::string_view text,

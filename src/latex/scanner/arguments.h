@@ -22,6 +22,9 @@ std::vector<Range> uncommented(std::string_view text, Range argument);
 /// The comma-separated items of `argument` as ranges of `text`: trimmed, the empty ones left out, and no
 /// comment taken for one.
 std::vector<Range> split_args(std::string_view text, Range argument);
+/// The labels that reference command `command` names in `argument`, as ranges of `text`: the items of a
+/// list for the commands that take one (`lists_labels`), else the one name, trimmed; none for a blank one.
+std::vector<Range> label_names(std::string_view text, std::string_view command, Range argument);
 
 struct CommandArgument {
     std::string_view command;

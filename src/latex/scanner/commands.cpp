@@ -87,6 +87,14 @@ bool is_ref(std::string_view command) {
     return classify(command) == Reference;
 }
 
+bool lists_labels(std::string_view command) {
+    // With cleveref, `\vref` and `\Vref` take lists as `\cref` does.
+    static constexpr auto lists = std::to_array<std::string_view>(
+        {"Cpageref", "Cref", "Vref", "cpageref", "cref", "labelcpageref", "labelcref", "vref"});
+    static_assert(std::ranges::is_sorted(lists));
+    return std::ranges::binary_search(lists, command);
+}
+
 bool is_cite(std::string_view command) {
     return classify(command) == Citation;
 }

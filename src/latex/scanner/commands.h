@@ -28,6 +28,9 @@ enum class CommandClass : std::uint8_t {
 CommandClass classify(std::string_view command);
 
 bool is_ref(std::string_view command);
+/// Whether the command's argument is a list of labels parted by commas, as that of `\cref{a,b}`. The other
+/// reference commands, and `\label`, take one name, commas and all, as TeX reads `\ref{a,b}`.
+bool lists_labels(std::string_view command);
 bool is_cite(std::string_view command);
 bool is_defining(std::string_view command);
 /// Whether the command's argument is taken literally, as that of `\verb` and `\url`.

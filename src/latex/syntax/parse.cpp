@@ -1,6 +1,7 @@
 #include "latex/syntax/parse.h"
 
 #include "latex/scanner/arguments.h"
+#include "latex/scanner/commands.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/range.h"
@@ -409,10 +410,6 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
          "label",     "labelcpageref", "labelcref",     "lcnamecref", "lcnamecrefs", "nameCref",
          "nameCrefs", "namecref",      "namecrefs",     "pageref",    "ref",         "vref"});
     static_assert(std::ranges::is_sorted(commands));
-    // With cleveref, `\vref` and `\Vref` take lists as `\cref` does.
-    static constexpr auto lists = std::to_array<std::string_view>(
-        {"Cpageref", "Cref", "Vref", "cpageref", "cref", "labelcpageref", "labelcref", "vref"});
-    static_assert(std::ranges::is_sorted(lists));
     static constexpr std::string_view unread = " \t$()=&_^~[]";
     static constexpr std::string_view unread_in_one = " \t$()=&_^~[],";
     if (!text.contains("ref") && !text.contains("\\label"))
@@ -441,7 +438,7 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
             continue;
         if (end < text.size() && text[end] == '*')
             ++end;
-        const std::string_view as_letters = std::ranges::binary_search(lists, name) ? unread : unread_in_one;
+        const std::string_view as_letters = lists_labels(name) ? unread : unread_in_one;
         // A range names two labels.
         for (int argument = 0; argument < (name.ends_with("range") ? 2 : 1); ++argument) {
             const std::optional<Range> label = name_at(end);

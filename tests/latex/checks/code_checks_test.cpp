@@ -65,8 +65,13 @@ TEST(CodeChecks, MarkWhatDoesNotPairUp) {
 TEST(CodeChecks, WarnOfNamesThatTheProjectLacks) {
     Index index;
     index.file_labels["b.tex"] = FileLabels::of({{"far", {}}});
-    EXPECT_EQ(report(R"(\label{a}\ref{a, b ,far}\ref{#1}\cite{k})", &index),
+    EXPECT_EQ(report(R"(\label{a}\cref{a, b ,far}\ref{#1}\cite{k})", &index),
               "b? Reference `b` is not defined in this project");
+    // TeX takes a comma for a byte of the one name of a reference that takes no list, as of a label.
+    EXPECT_EQ(
+        report(R"(\label{a,b}\ref{a,b}\eqref{ a,b }\pageref{a}\vref{a,b})", &index),
+        "a? Reference `a` is not defined in this project | a? Reference `a` is not defined in this project"
+        " | b? Reference `b` is not defined in this project");
     EXPECT_EQ(report(R"(\bibitem{k}\cite{\key}\nocite{*}\cite{k,,K})", &index),
               "K? Citation `K` is not in any .bib file of this project");
 }
@@ -75,7 +80,7 @@ TEST(CodeChecks, WarnOfNamesThatTheProjectLacks) {
 TEST(CodeChecks, JudgeTheReferencesAgainWhenAnotherFileDefinesOtherLabels) {
     Checker checked;
     // The edit is far from the reference, which the scan takes over.
-    const std::string text = "\\label{own} \\ref{own,far,near}\n\n" + std::string(2000, 'x') + "\n\ntext";
+    const std::string text = "\\label{own} \\cref{own,far,near}\n\n" + std::string(2000, 'x') + "\n\ntext";
     const Scan first = scan_whole(text);
     Checked before;
     EXPECT_EQ(join(checked(text, first, nullptr, before), "|", &Finding::message),

@@ -36,6 +36,8 @@ TEST(Classify, FindsWhatTheCaretIsTyping) {
         {"\\end{", Wanted{Want::Environment, 5, ""}},
         {"\\ref{sec:", Wanted{Want::Label, 5, "sec:"}},
         {"\\ref{sec:a}", std::nullopt},
+        {"\\ref{a,b", Wanted{Want::Label, 5, "a,b"}},
+        {"\\cref{a, b", Wanted{Want::Label, 9, "b"}},
         {"\\cite{a, b", Wanted{Want::Citation, 9, "b"}},
         {"\\cite{a,", Wanted{Want::Citation, 8, ""}},
         {"\\cite[p.~4]{ke", Wanted{Want::Citation, 12, "ke"}},

@@ -28,6 +28,7 @@ TEST(Labels, PrintWhatARealCompileDoes) {
     folder.write("main.tex", R"(\documentclass{article}\usepackage{hyperref}\usepackage{cleveref}
         \newcommand\eq[1]{\begin{equation}x\label{eq:#1}\end{equation}}
         \begin{document}\section{Intro to \textbf{Sets}}\label{sec:x}\eq1\eq2\eq3\eq4
+        \begin{equation}y\label{eq:5,6}\end{equation}
         \setcounter{subsection}{8}\subsection{A}\subsubsection{A}\label{nine}\subsection{B}\subsubsection{B}\label{ten}
         \include{floats}\end{document})");
     folder.write("floats.tex", R"(\begin{figure}\caption{A}\caption{B}\label{fig:a}\end{figure}
@@ -50,9 +51,13 @@ TEST(Labels, PrintWhatARealCompileDoes) {
                                   {"\\Cpageref", "eq:1,fig:a", "Pages 1 and 2"},
                                   {"\\nameCrefs", "eq:1", "Equations"},
                                   {"\\lcnamecref", "fig:a", "fig."},
-                                  {"\\autoref", "sec:x,eq:1", "section 1, Equation 1"},
+                                  {"\\autoref", "sec:x", "section 1"},
                                   {"\\nameref", "sec:x", "Intro to Sets"},
-                                  {"\\eqref", "eq:1,eq:2", "(1), (2)"},
+                                  // A comma is a byte of the one name of all but the list commands.
+                                  {"\\eqref", "eq:5,6", "(5)"},
+                                  {"\\autoref", "eq:5,6", "Equation 5"},
+                                  {"\\ref", "eq:1,eq:2", "?"},
+                                  {"\\cref", "eq:5,6", "?"},
                                   {"\\pageref", "tab:b", "2"},
                                   {"\\ref", "unknown", "?"},
                                   {"\\ref", "eq:1,", "?"},
@@ -89,7 +94,7 @@ TEST(Labels, MakeDoWithSparseAndMalformedEntries) {
                                         "\\newlabel{only@cref}{{[table][2][]2}}\n"
                                         "\\newlabel {spaced}{{1}{1}}\n"
                                         "\\newlabel{open}{{1}{1}\n");
-    expect_references(labels, {{"\\autoref", "x,y", "3 a%, 7"},
+    expect_references(labels, {{"\\autoref", "x", "3 a%"},
                                {"\\cref", "y,x,x", "7 and 3 a% and 3 a%"},
                                {"\\namecref", "x", "3 a%"}});
     EXPECT_EQ(labels.get("y")->cref, (Cref{"conjecture", "2", 7}));

@@ -23,6 +23,8 @@ TEST(TargetAt, FindsKeysPathsAndEnvironments) {
         {"see \\ref{|sec:a}", Hit{Kind::Label, "sec:a", {9, 14}}},
         {"see \\ref{sec:a|}", Hit{Kind::Label, "sec:a", {9, 14}}},
         {"see \\r|ef{sec:a}", std::nullopt},
+        {"\\ref{a,|b}", Hit{Kind::Label, "a,b", {5, 8}}},
+        {"\\cref{a,|b}", Hit{Kind::Label, "b", {8, 9}}},
         {"\\cite{a, |b}", Hit{Kind::Citation, "b", {9, 10}}},
         {"\\cite{a,| b}", std::nullopt},
         {"\\input{ chapters/intro| }", Hit{Kind::File, "chapters/intro", {8, 22}}},

@@ -22,9 +22,9 @@ namespace {
 
 constexpr std::string_view click_to_open = os::wording::either("Cmd-click to open", "Ctrl-click to open");
 
-std::vector<std::string> keys_of(std::string_view text, Range argument) {
+std::vector<std::string> keys_of(std::string_view text, const std::vector<Range>& ranges) {
     std::vector<std::string> keys;
-    for (const Range key : latex::split_args(text, argument))
+    for (const Range key : ranges)
         keys.emplace_back(text.substr(key.start, key.size()));
     return keys;
 }
@@ -45,7 +45,7 @@ std::optional<Subject> command_subject(std::string_view text, const latex::Token
     const std::string_view name = text.substr(token.name.start, token.name.size());
     const std::string_view argument = text.substr(token.argument.start, token.argument.size());
     if (latex::is_ref(name))
-        return Ref{keys_of(text, token.argument)};
+        return Ref{keys_of(text, latex::label_names(text, name, token.argument))};
     if (name == "label") {
         const auto key = trim(argument);
         if (key.empty())
@@ -53,7 +53,7 @@ std::optional<Subject> command_subject(std::string_view text, const latex::Token
         return Label{std::string(key)};
     }
     if (latex::is_cite(name))
-        return Cite{keys_of(text, token.argument)};
+        return Cite{keys_of(text, latex::split_args(text, token.argument))};
     if (name == "input" || name == "include")
         return File{std::string(trim(argument))};
     return std::nullopt;

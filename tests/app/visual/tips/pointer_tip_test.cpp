@@ -34,14 +34,14 @@ protected:
 };
 
 TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItLeaves) {
-    start("Text \\label{a} first.\n\nSee \\ref{a, b} and \\url{https://example.org/x} here.\n");
+    start("Text \\label{a} first.\n\nSee \\cref{a, b} and \\url{https://example.org/x} here.\n");
     set_caret(text().find("first"));
     frames();
 
-    move_mouse(over("\\ref{a, b}"));
+    move_mouse(over("\\cref{a, b}"));
     advance(200ms);
     EXPECT_FALSE(card_shown()) << "the card waits for the pointer to rest";
-    move_mouse(over("\\ref{a, b}") + Point{1, 0});
+    move_mouse(over("\\cref{a, b}") + Point{1, 0});
     advance(250ms);
     EXPECT_TRUE(card_shown()) << "a move over the same chip keeps the lookup going";
     EXPECT_TRUE(shows("Undefined label b"));

@@ -24,7 +24,8 @@ TEST(Subject, IsWhatTheCommandAroundTheOffsetNames) {
         std::string_view text;
         std::optional<Subject> subject;
     } cases[] = {
-        {"see \\ref{a, |b} here", Ref{{"a", "b"}}},
+        {"see \\cref{a, |b} here", Ref{{"a", "b"}}},
+        {"see \\ref{a, |b} here", Ref{{"a, b"}}},
         {"see |\\eqref{x}", Ref{{"x"}}},
         {"\\label{ eq:1 |}", Label{"eq:1"}},
         {"\\label{ |}", std::nullopt},
