@@ -1,11 +1,11 @@
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
-#include "platform/element/anchored.h"
 #include "platform/element/deferred.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/base/overlay/positioner.h"
 #include "tamsi/component/styled.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -18,7 +18,7 @@ namespace {
 using editor::VisualEditor;
 namespace base_input = tamsi::base::input;
 
-/// Between the caret's bottom and the popup.
+/// Between the caret and the popup.
 constexpr float caret_gap = 4;
 constexpr float window_margin = 8;
 constexpr int overlay_priority = 100;
@@ -62,36 +62,42 @@ Element row(VisualEditor& editor, const Item& item, std::size_t index, bool pick
     return std::move(line);
 }
 
-/// Hangs the popup under the caret where this frame's rows laid it out. What is deferred is prepainted after
-/// the rows, so the popup finds a caret that the key or the answer that opened the list moved into text laid
-/// out only in this frame, where the last frame's rows knew no such place and would have shown no popup, with
-/// nothing to draw the editor again but the next key. While the caret is laid out nowhere, scrolled away, no
-/// popup shows.
-class UnderCaret final : public ElementNode {
+/// Hangs the popup under the caret where this frame's rows laid it out, or over it where the window has no
+/// room below and more above, so that the list never covers the line being typed. What is deferred is
+/// prepainted after the rows, so the popup finds a caret that the key or the answer that opened the list
+/// moved into text laid out only in this frame, where the last frame's rows knew no such place and would have
+/// shown no popup, with nothing to draw the editor again but the next key. While the caret is laid out
+/// nowhere, scrolled away, no popup shows.
+class BesideCaret final : public ElementNode {
 public:
-    UnderCaret(Entity<VisualEditor> editor, Element box) : editor_(std::move(editor)) {
-        anchored_.anchor(Anchor::TopLeft).snap_to_window(Edges::all(window_margin)).child(std::move(box));
+    BesideCaret(Entity<VisualEditor> editor, Element box)
+        : editor_(std::move(editor)),
+          caret_(std::make_shared<Bounds>()),
+          positioner_(
+              tamsi::base::RectangleAnchor{.side = tamsi::base::PositionerSide::Bottom, .live = caret_}) {
+        positioner_.gap(caret_gap).margin(window_margin).child(std::move(box));
     }
 
-    LayoutId request_layout(Context& context) override { return anchored_.request_layout(context); }
+    LayoutId request_layout(Context& context) override { return positioner_.request_layout(context); }
 
     void prepaint(Bounds bounds, Context& context) override {
         const auto caret = editor_->caret_bounds();
         placed_ = caret.has_value();
         if (!placed_)
             return;
-        anchored_.position({caret->left(), caret->bottom() + caret_gap});
-        anchored_.prepaint(bounds, context);
+        *caret_ = *caret;
+        positioner_.prepaint(bounds, context);
     }
 
     void paint(Bounds bounds, Context& context) override {
         if (placed_)
-            anchored_.paint(bounds, context);
+            positioner_.paint(bounds, context);
     }
 
 private:
     Entity<VisualEditor> editor_;
-    Anchored anchored_;
+    std::shared_ptr<Bounds> caret_;
+    tamsi::base::Positioner positioner_;
     bool placed_ = false;
 };
 
@@ -126,7 +132,7 @@ Element render_completion(VisualEditor& editor, Context&) {
                       .text_xs()
                       .text_color(colors.muted_foreground)
                       .child(SharedString(fmt::format("{} of {}", picked + 1, items.size()))));
-    return deferred(UnderCaret(entity_from(&editor), std::move(box)), overlay_priority);
+    return deferred(BesideCaret(entity_from(&editor), std::move(box)), overlay_priority);
 }
 
 Div on_completion_keys(VisualEditor& editor, Div surface) {

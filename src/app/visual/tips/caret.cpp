@@ -8,6 +8,7 @@
 #include "platform/window/app.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/base/overlay/positioner.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/controls/icon.h"
 #include "tamsi/component/styled.h"
@@ -129,6 +130,7 @@ Element render_tip(VisualEditor& editor, Context&) {
     const Content* shown = nullptr;
     bool from_pointer = false;
     Point corner;
+    Bounds caret_line;
     const auto& pointer = editor.tips->pointer;
     const auto& caret = editor.tips->caret;
     if (pointer.content && !pointer.content->items.empty()) {
@@ -141,7 +143,7 @@ Element render_tip(VisualEditor& editor, Context&) {
         if (!bounds)
             return {};
         shown = &*caret->content;
-        corner = {bounds->left(), bounds->bottom() + caret_gap};
+        caret_line = *bounds;
     } else {
         return {};
     }
@@ -183,12 +185,20 @@ Element render_tip(VisualEditor& editor, Context&) {
                                             }))
                 .child(std::move(button))));
     }
-    return deferred(anchored()
-                        .position(corner)
-                        .anchor(Anchor::TopLeft)
-                        .snap_to_window(Edges::all(window_margin))
-                        .child(std::move(box)),
-                    overlay_priority);
+    if (from_pointer)
+        return deferred(anchored()
+                            .position(corner)
+                            .anchor(Anchor::TopLeft)
+                            .snap_to_window(Edges::all(window_margin))
+                            .child(std::move(box)),
+                        overlay_priority);
+    // Under the caret, or over it where the window has no room below and more above: never on its line.
+    return deferred(
+        tamsi::base::Positioner(tamsi::base::RectangleAnchor{caret_line, tamsi::base::PositionerSide::Bottom})
+            .gap(caret_gap)
+            .margin(window_margin)
+            .child(std::move(box)),
+        overlay_priority);
 }
 
 }  // namespace quorbin::application::visual::tips

@@ -22,8 +22,8 @@ using base_input::lsp::CompletionItemKind;
 /// A visual editor whose source editor completes as the workspace's does.
 class Completion : public testing::EditorTest {
 protected:
-    void start(std::string_view text) {
-        EditorTest::start(text);
+    void start(std::string_view text, Size size = {1400, 700}) {
+        EditorTest::start(text, size);
         update([&](Context&) {
             source.update([&](InputBaseState& state) {
                 base_input::extras_of(state).lsp.completion_provider =
@@ -168,6 +168,29 @@ TEST_F(Completion, TwelveItemsShowEightRowsEndingAtThePick) {
     ASSERT_TRUE(at);
     EXPECT_NEAR(bounds_of("visual-completions").top(), at->bottom() + 4, 1);
     EXPECT_NEAR(bounds_of("visual-completions").left(), at->left(), 1);
+}
+
+TEST_F(Completion, AListWithNoRoomUnderTheCaretShowsOverItAndNeverCoversItsLine) {
+    constexpr float margin = 8;
+    bool above = false;
+    for (const float height : {700.0f, 520.0f, 440.0f, 380.0f, 330.0f}) {
+        start(labelled(12), {1400, height});
+        select(text().size() - 1, text().size() - 1);
+        use(toolbar::Tool::Ref);
+        ASSERT_TRUE(listed()) << height;
+        const auto at = editor->caret_bounds();
+        ASSERT_TRUE(at) << height;
+        const Bounds list = bounds_of("visual-completions");
+        const bool below = list.top() >= at->bottom() + 3;
+        EXPECT_TRUE(below || list.bottom() <= at->top() - 3)
+            << "the list " << list.top() << ".." << list.bottom() << " covers the caret " << at->top() << ".."
+            << at->bottom() << " in a window " << height << " high";
+        EXPECT_NEAR(list.left(), at->left(), 1) << height;
+        EXPECT_GE(list.top(), margin - 1) << height;
+        EXPECT_LE(list.bottom(), height - margin + 1) << height;
+        above = above || !below;
+    }
+    EXPECT_TRUE(above) << "no window left too little room under the caret";
 }
 
 TEST_F(Completion, EightItemsHaveNoFooterAndNineStartAtOne) {

@@ -1,6 +1,7 @@
 #include "app/visual/tips/tips.h"
 #include "tips_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,6 +57,22 @@ TEST_F(CaretTipTest, ACaretRestingOnALabelShowsItsCardAndCopiesTheReference) {
     // An edit drops the card at once.
     replace("more", "most");
     EXPECT_FALSE(card_shown());
+}
+
+TEST_F(CaretTipTest, ACardWithNoRoomUnderTheCaretShowsOverItsLine) {
+    std::string text_above;
+    for (int paragraph = 1; paragraph <= 40; ++paragraph)
+        text_above += fmt::format("Paragraph {}.\n\n", paragraph);
+    start(text_above + "Last \\label{eq:1} here.\n", {1000, 400});
+    set_caret(text().find("} here") + 1);
+    ASSERT_TRUE(card_comes());
+    const auto caret = editor->caret_bounds();
+    ASSERT_TRUE(caret);
+    ASSERT_GT(caret->bottom(), 400 - 60) << "the caret is to rest near the window's bottom";
+    const Bounds card = bounds_of("visual-tip");
+    EXPECT_LE(card.bottom(), caret->top() - 3) << card.top() << ".." << card.bottom() << " over the caret "
+                                               << caret->top() << ".." << caret->bottom();
+    EXPECT_NEAR(card.left(), caret->left(), 1);
 }
 
 TEST_F(CaretTipTest, AReferenceUnderTheCaretHasNoCard) {
