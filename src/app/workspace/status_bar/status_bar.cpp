@@ -45,35 +45,14 @@ Div as_button(Div item, std::string_view label, Handler<ClickEvent> on_click) {
         .on_click(std::move(on_click));
 }
 
-/// What the bar tells of the workspace: the editor that shows, and the engine of the last compile.
-struct BarFacts {
-    bool tex = false;
-    bool visual = false;
-    std::string_view engine = "Auto";
-};
-
-BarFacts facts_of(const Entity<Workspace>& workspace) {
-    if (!workspace)
-        return {};
-    const bool tex = workspace->latex_open();
-    return {.tex = tex,
-            .visual = tex && workspace->visual_mode(),
-            .engine = engine_label(compile::engine_used(*workspace))};
-}
-
-/// Where the caret is, or the end of the text being composed.
-Div caret_item(const InputBaseState& editor, Handler<ClickEvent> go_to_line) {
-    const std::size_t caret =
-        editor.marked_range() ? editor.marked_range()->end : editor.selections().active().head();
-    const auto place = base::input::offset_to_position(editor.text(), caret);
+Div caret_item(std::uint32_t line, std::uint32_t column, Handler<ClickEvent> go_to_line) {
     return as_button(div()
                          .id("status-cursor")
                          .flex_none()
                          .px(0.25_rem)
                          .rounded(theme().radius)
-                         .child(fmt::format("Ln {}, Col {}", place.line + 1, place.character + 1)),
-                     fmt::format("Line {}, column {}. Go to line", place.line + 1, place.character + 1),
-                     std::move(go_to_line));
+                         .child(fmt::format("Ln {}, Col {}", line, column)),
+                     fmt::format("Line {}, column {}. Go to line", line, column), std::move(go_to_line));
 }
 
 Div selection_item(const SharedString& selection) {
@@ -85,11 +64,11 @@ Div selection_item(const SharedString& selection) {
         .child(selection);
 }
 
-Div mode_item(const BarFacts& facts, Handler<ClickEvent> toggle) {
-    const std::string_view mode = facts.visual ? "Visual" : "Source";
+Div mode_item(bool tex, bool visual, Handler<ClickEvent> toggle) {
+    const std::string_view mode = visual ? "Visual" : "Source";
     Div item = div().id("status-mode").px(0.25_rem).rounded(theme().radius).child(std::string(mode));
     // Only a TeX document has a visual editor to switch to.
-    if (!facts.tex)
+    if (!tex)
         return item;
     return as_button(std::move(item), fmt::format("{} mode", mode), std::move(toggle));
 }
@@ -122,9 +101,42 @@ StatusBar::StatusBar(const Entity<Workspace>& workspace, Entity<InputBaseState> 
     : workspace_(workspace), editor_(std::move(editor)) {
     keep(observe(editor_, [this] {
         count_selection();
-        notify();
+        refresh();
     }));
-    keep(observe(workspace, [this] { notify(); }));
+    if (workspace)
+        keep(observe(workspace, [this] { refresh(); }));
+}
+
+StatusBar::Shown StatusBar::take() const {
+    const InputBaseState& editor = *editor_;
+    const std::size_t caret =
+        editor.marked_range() ? editor.marked_range()->end : editor.selections().active().head();
+    const auto place = base::input::offset_to_position(editor.text(), caret);
+    Shown shown{.line = place.line + 1, .column = place.character + 1, .selection = selection_text()};
+    if (const Entity<Workspace> workspace = workspace_.upgrade()) {
+        shown.tex = workspace->latex_open();
+        shown.visual = shown.tex && workspace->visual_mode();
+        shown.engine = engine_label(compile::engine_used(*workspace));
+    }
+    return shown;
+}
+
+const StatusBar::Shown& StatusBar::shown() {
+    // The bar is made with the workspace, before this can be asked of it.
+    if (!shown_)
+        shown_ = take();
+    return *shown_;
+}
+
+void StatusBar::refresh() {
+    // Until it is first drawn, the bar shows nothing to keep.
+    if (!shown_)
+        return;
+    Shown now = take();
+    if (now == *shown_)
+        return;
+    shown_ = std::move(now);
+    notify();
 }
 
 void StatusBar::count_selection() {
@@ -149,7 +161,7 @@ void StatusBar::count_selection() {
             bar.counted_ = std::move(counted);
             auto finished = std::move(bar.counting_);
             bar.count_selection();
-            bar.notify();
+            bar.refresh();
         });
     });
 }
@@ -170,8 +182,8 @@ Handler<ClickEvent> StatusBar::dispatch(AnyAction action) const {
 
 Element StatusBar::render(Context& context) {
     const ThemeColor& colors = theme().colors;
-    const BarFacts facts = facts_of(workspace_.upgrade());
-    const std::optional<SharedString> selection = selection_text();
+    const Shown& facts = shown();
+    const std::optional<SharedString>& selection = facts.selection;
 
     std::vector<Part> parts{Part::Mode, Part::Engine};
     if (selection)
@@ -186,15 +198,16 @@ Element StatusBar::render(Context& context) {
         return overflow_.measure(std::move(box), WidthSlot::optional(position), weak_from(this));
     };
 
-    Div left = h_flex().flex_row_dir().shrink().min_w(0_px).child(
-        overflow_.measure(caret_item(*editor_, dispatch(GoToLine{})), WidthSlot::fixed(0), weak_from(this)));
+    Div left = h_flex().flex_row_dir().shrink().min_w(0_px).child(overflow_.measure(
+        caret_item(facts.line, facts.column, dispatch(GoToLine{})), WidthSlot::fixed(0), weak_from(this)));
     if (selection && is_shown(Part::Selection))
         left.child(measured(selection_item(*selection), Part::Selection));
 
     Div right = h_flex().flex_row_dir().flex_none();
     if (is_shown(Part::Mode))
-        right.child(measured(spaced(mode_item(facts, dispatch(application::visual::editor::ToggleVisual{}))),
-                             Part::Mode));
+        right.child(measured(
+            spaced(mode_item(facts.tex, facts.visual, dispatch(application::visual::editor::ToggleVisual{}))),
+            Part::Mode));
     if (is_shown(Part::Engine))
         right.child(measured(spaced(engine_item(facts.engine, dispatch(tex_manager::OpenTexManager{}))),
                              Part::Engine));
