@@ -143,9 +143,15 @@ void CaptureList::refresh(const Rope& text, std::span<const Range> changed,
                           FunctionRef<std::vector<FoundCapture>(Range)> query) {
     if (changed.empty())
         return;
-    // What is asked for again: the changes, even those beyond the range, whose matches may reach into it, and
-    // the matches that a change may have altered.
-    std::vector<Range> asked(changed.begin(), changed.end());
+    // What is asked for again: the changes, within the range, and the matches that a change may have altered.
+    // A query finds each match whose outermost node meets what it asks for, and that node holds all that the
+    // match captures: a match that a change beyond the range made or altered, and that captures anything in
+    // the range, crosses the range's edge that faces the change, where the change is asked for. A long text
+    // changed all over then asks its tree again for no more than the range.
+    std::vector<Range> asked;
+    asked.reserve(changed.size());
+    for (const Range change : changed)
+        asked.push_back(change.clamped_to(range_));
     std::vector<bool> kept(captures_.size());
     for (size_t index = 0; index < captures_.size(); ++index) {
         const Capture& capture = captures_[index];

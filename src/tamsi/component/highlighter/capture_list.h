@@ -38,9 +38,12 @@ public:
 
     /// Brings the captures up to a new tree of `text`, asking `query` again where `changed` reaches: the
     /// ranges, ascending and disjoint, where the edits since the last tree wrote and where the syntax
-    /// changed. Those beyond the range are asked for too, since a match there can reach into it. A capture
-    /// whose match a change reaches is found again, and so is every capture that overlaps what is asked for
-    /// again; the rest stay.
+    /// changed. Those beyond the range are asked for at its edge that faces them, which a match there that
+    /// reaches into it crosses: what is asked lies within a character of the range. A capture whose match a
+    /// change reaches is found again, and so is every capture that overlaps what is asked for again; the rest
+    /// stay. `query` must find each match that has a node holding all it captures meet the range it is
+    /// given, as a query cursor finds those whose outermost node, or the parent of their outermost nodes,
+    /// meets it.
     void refresh(const Rope& text, std::span<const Range> changed,
                  FunctionRef<std::vector<FoundCapture>(Range)> query);
 

@@ -357,6 +357,101 @@ TEST(SyntaxHighlighter, ColoursKeptThroughParsesAfterRandomEditsAreThoseOfAFresh
     }
 }
 
+/// What the highlight query of `queries` finds where it is asked for `range` of `tree`, as a highlighter
+/// finds it: of consecutive captures of one node, the first wins.
+std::vector<FoundCapture> captures_of(const LanguageQueries& queries, const syntax::Tree& tree,
+                                      const Rope& text, Range range) {
+    syntax::QueryCursor cursor;
+    cursor.start(queries.highlight, tree.root(), text, {.range = range});
+    std::vector<FoundCapture> found;
+    while (const auto match = cursor.next_match()) {
+        Range reach = match->captures.front().node.range();
+        for (const syntax::Capture& capture : match->captures)
+            reach = reach.hull(capture.node.range());
+        for (const auto& [node, index] : match->captures) {
+            if (found.empty() || found.back().range != node.range())
+                found.push_back({node.range(), queries.highlight.capture_names()[index], reach});
+        }
+    }
+    return found;
+}
+
+std::string marked(const Rope& text, const CaptureList& captures) {
+    const Names names;
+    std::string result;
+    for (const auto& [piece, style] : captures.styles(names))
+        result += style.fade_out
+                      ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], text.slice(piece))
+                      : text.slice(piece);
+    return result;
+}
+
+TEST(CaptureList, AChangeBeyondTheRangeIsAskedForOnlyAtItsEdgeAndColoursAsAFreshQuery) {
+    // Changes beyond the range that make or take away a match reaching into it: a key written before it that
+    // colours the value that the range starts in, or no longer does; a value written after it that colours a
+    // key in it; and the text changed all over, an array made an object at its start.
+    register_nested();
+    const auto queries = *LanguageRegistry::singleton().language_queries("nested");
+    const std::string value = "{" + repeat("\"x\": true, ", 12) + "\"y\": 1}";
+    const std::string text = "[{\"e\": " + value + "},\n{\"b\": " + value + "},\n" +
+                             repeat("{\"a\": 1},\n", 20) + "{\"a\":" + std::string(20, ' ') + "\"1\"},\n" +
+                             repeat("{\"c\": \"x\"},\n", 20) + "0]";
+    struct Case {
+        std::string_view find;
+        std::string_view replacement;
+        /// The range kept, from where `find` is.
+        std::ptrdiff_t from;
+        std::ptrdiff_t to;
+        /// Whether the range's colours change.
+        bool recolours;
+    };
+    const Case cases[] = {
+        {"\"e\"", "\"b\"", 30, 130, true},
+        {"\"b\"", "\"e\"", 30, 130, true},
+        {"\"1\"}", "1}", -30, -10, true},
+        {"[{", "{{", 200, 400, false},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.find);
+        syntax::Parser parser(queries->grammar);
+        syntax::Tree tree = *parser.parse(text);
+        const auto at = static_cast<std::ptrdiff_t>(text.find(change.find));
+        ASSERT_GE(at + change.from, 0);
+        const Range range{size_t(at + change.from), size_t(at + change.to)};
+        CaptureList kept(Rope(text), range, captures_of(*queries, tree, Rope(text), range));
+
+        std::string changed_text = text;
+        changed_text.replace(size_t(at), change.find.size(), change.replacement);
+        const Rope after(changed_text);
+        const syntax::Edit edit{size_t(at),
+                                size_t(at) + change.find.size(),
+                                size_t(at) + change.replacement.size(),
+                                Rope(text).offset_to_point(size_t(at)),
+                                Rope(text).offset_to_point(size_t(at) + change.find.size()),
+                                after.offset_to_point(size_t(at) + change.replacement.size())};
+        kept.follow(edit);
+        tree.edit(edit);
+        const syntax::Tree reparsed = *parser.parse(after, &tree);
+        std::vector<Range> changed = tree.changed_ranges(reparsed);
+        changed.push_back({edit.start, edit.new_end});
+        const std::string followed = marked(after, kept);
+
+        std::vector<Range> asked;
+        kept.refresh(after, union_of(std::move(changed)), [&](Range part) {
+            asked.push_back(part);
+            return captures_of(*queries, reparsed, after, part);
+        });
+        const Range moved = kept.range();
+        for (const Range part : asked)
+            EXPECT_TRUE((Range{saturating_sub(moved.start, size_t{1}), moved.end + 1}.contains(part)))
+                << part << " asked of " << moved;
+        const std::string fresh =
+            marked(after, CaptureList(after, moved, captures_of(*queries, reparsed, after, moved)));
+        EXPECT_EQ(marked(after, kept), fresh);
+        EXPECT_EQ(followed != fresh, change.recolours) << fresh;
+    }
+}
+
 TEST(SyntaxHighlighter, FallsBackToPlainText) {
     LanguageRegistry::singleton().register_language(
         "faulty", {.name = "faulty", .grammar = syntax::Language::json(), .highlights = "(no_such_node) @x"});
