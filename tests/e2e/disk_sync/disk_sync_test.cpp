@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace quorbin::test {
 namespace {
+
+/// How long after a question opens the program still hands keys on to the text they were typed into.
+constexpr std::chrono::milliseconds typing_pause{750};
 
 TEST(DiskSync, EscapeAtTheQuestionAboutAnOutsideChangeKeepsWhatWasTyped) {
     VirtualDesktop desktop;
@@ -41,12 +46,27 @@ TEST(DiskSync, KeysTypedAsTheQuestionAboutAnOutsideChangeOpensReachTheTextAndAns
     const VirtualDesktop::WindowId editor = desktop.wait_for_window("^Quorbin$");
     desktop.type("kept ");
     ASSERT_TRUE(eventually([&] { return home.read("paper/main.tex") == "kept \\documentclass{article}\n"; }));
-    desktop.type("more ");
+    // The file changes on disk once the edit is in, as the caret's line moving down shows: changed before,
+    // it would be read again with nothing unsaved, and no question asked.
+    const std::optional<int> line = caret_row(desktop.screenshot());
+    ASSERT_TRUE(line);
+    desktop.type("more");
+    desktop.press("Return");
+    ASSERT_TRUE(eventually([&] { return caret_row(desktop.screenshot()) > line; }));
+    // A machine so busy that the autosave came first has nothing unsaved to ask about.
+    if (home.read("paper/main.tex") != "kept \\documentclass{article}\n")
+        GTEST_SKIP() << "the edit was saved before the file could change on disk";
     home.write("paper/main.tex", "theirs\n");
     const VirtualDesktop::WindowId question = desktop.wait_for_window("changed on disk");
-    desktop.type("and");
-    desktop.press("space Escape Return");
-    desktop.type("on ");
+    // In one run of the tool, as a user's keys come: each one soon after the one before.
+    desktop.press("a n d space Escape Return o n space");
+    // The keys go on to the text only if the first came soon after the question did, as the program can tell
+    // by the window system's clock. A machine too busy to send it in that time pressed it later, as a user
+    // who reads the question and answers it does.
+    const auto late = std::chrono::steady_clock::now() - desktop.window_came_after();
+    if (late >= typing_pause)
+        GTEST_SKIP() << "the keys came up to " << std::chrono::duration_cast<std::chrono::milliseconds>(late)
+                     << " after the question";
     desktop.keep_picture("keys-under-way-at-a-question");
     EXPECT_EQ(trim(desktop.run("xdotool", {"getwindowfocus"})), question);
     // Once the typing has paused, Escape answers it.
@@ -55,7 +75,7 @@ TEST(DiskSync, KeysTypedAsTheQuestionAboutAnOutsideChangeOpensReachTheTextAndAns
         return trim(desktop.run("xdotool", {"getwindowfocus"})) == editor;
     }));
     EXPECT_TRUE(eventually([&] {
-        return home.read("paper/main.tex") == "kept more and \non \\documentclass{article}\n";
+        return home.read("paper/main.tex") == "kept more\nand \non \\documentclass{article}\n";
     })) << home.read("paper/main.tex");
     desktop.press("ctrl+q");
     EXPECT_TRUE(program.wait_for_exit().success());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 
 namespace quorbin::test {
@@ -92,15 +93,33 @@ TEST_F(Sample, ReadsKeysInEveryLayout) {
 }
 
 TEST_F(Sample, CountsClicks) {
+    // The toolkit's own, which nothing on this desktop sets: presses further apart are clicks of their own.
+    constexpr std::chrono::milliseconds double_click_interval{400};
+    constexpr int tries = 5;
     Program sample = start();
     // A press before the first frame has nothing to land on.
     desktop.move_mouse(300, 30);
     ASSERT_TRUE(comes_to_show(22, 76, 0x2563eb));
-    desktop.click(60, 76, 3);
-    EXPECT_EQ(sample.wait_for_line("press "), "1");
-    EXPECT_EQ(sample.wait_for_line("press "), "2");
-    EXPECT_EQ(sample.wait_for_line("press "), "3");
-    desktop.click(90, 76);
+    // Each try clicks away from the last, so that its first press starts a click of its own. A machine too
+    // busy to press three times within the interval sent no triple click, and tells nothing of counting one.
+    int x = 90;
+    for (int attempt = 0;; ++attempt) {
+        x = x == 60 ? 90 : 60;
+        const auto apart = desktop.click(x, 76, 3);
+        std::vector<std::string> counts;
+        for (int press = 0; press < 3; ++press)
+            counts.push_back(sample.wait_for_line("press "));
+        if (apart < double_click_interval) {
+            EXPECT_EQ(counts, (std::vector<std::string>{"1", "2", "3"}))
+                << "presses at most " << apart << " apart";
+            break;
+        }
+        if (attempt + 1 == tries)
+            GTEST_SKIP() << "the presses of every triple click were up to " << apart
+                         << " apart; the last counted " << counts[0] << ", " << counts[1] << ", "
+                         << counts[2];
+    }
+    desktop.click(x == 60 ? 90 : 60, 76);
     EXPECT_EQ(sample.wait_for_line("press "), "1");
 }
 

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace quorbin::test {
@@ -131,7 +133,12 @@ VirtualDesktop::WindowId VirtualDesktop::wait_for_window(const std::string& titl
         const auto output = os::run(on_desktop({.program = "xdotool", .arguments = std::move(arguments)}));
         return output ? output->out : "";
     };
+    window_came_after_ = std::chrono::steady_clock::now();
+    bool looked = false;
     const bool appeared = eventually([&] {
+        const auto look = std::chrono::steady_clock::now();
+        if (std::exchange(looked, true))
+            window_came_after_ = look;
         window_ = trim(ask({"getwindowfocus"}));
         return !window_.empty() &&
                ("\n" + ask({"search", "--onlyvisible", "--name", title})).contains("\n" + window_ + "\n");
@@ -155,22 +162,32 @@ void VirtualDesktop::move_mouse(int x, int y) const {
     run("xdotool", {"mousemove", "--window", window_, "--", std::to_string(x), std::to_string(y)});
 }
 
-void VirtualDesktop::click(int x, int y, int count) const {
+std::chrono::milliseconds VirtualDesktop::click(int x, int y, int count) const {
     move_mouse(x, y);
-    press_button("1", count);
+    return press_button("1", count);
 }
 
 void VirtualDesktop::scroll(int notches) const {
     press_button(notches > 0 ? "5" : "4", std::abs(notches));
 }
 
-void VirtualDesktop::press_button(std::string_view button, int times) const {
+std::chrono::milliseconds VirtualDesktop::press_button(std::string_view button, int times) const {
+    using std::chrono::steady_clock;
     // One at a time: a press sent while the window manager still holds the one before can end with the
     // window manager, and the program never hears of it.
+    std::chrono::milliseconds apart{};
+    std::optional<steady_clock::time_point> before;
     for (int time = 0; time < times; ++time) {
+        const auto sending = steady_clock::now();
         run("xdotool", {"click", std::string(button)});
+        // The press went while the tool ran, and the one before while the tool before it did.
+        if (before)
+            apart =
+                std::max(apart, std::chrono::ceil<std::chrono::milliseconds>(steady_clock::now() - *before));
+        before = sending;
         wait_for_buttons_released();
     }
+    return apart;
 }
 
 void VirtualDesktop::Disconnect::operator()(xcb_connection_t* connection) const {

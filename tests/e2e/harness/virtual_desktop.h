@@ -2,6 +2,7 @@
 
 #include "os/process.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ public:
     /// Waits until a window whose title matches the regular expression has the keyboard. The calls below that
     /// speak of "the window" mean that one.
     WindowId wait_for_window(const std::string& title);
+    /// A moment before the window that `wait_for_window` found came: when its last look that did not find it
+    /// began, or when it began waiting if the first look found it.
+    std::chrono::steady_clock::time_point window_came_after() const { return window_came_after_; }
 
     /// Keys by their X names, separated by spaces: "ctrl+shift+p Return". A number is a key code.
     void press(std::string_view keys) const;
@@ -66,8 +70,10 @@ public:
     /// by a title bar.)
     void move_mouse(int x, int y) const;
     /// Returns once the window manager has passed the click on, so that keys pressed next reach the program
-    /// after it. Each press of a double or triple click waits for that of the one before.
-    void click(int x, int y, int count = 1) const;
+    /// after it. Each press of a double or triple click waits for that of the one before. Returns the longest
+    /// that two presses in a row can have been apart: a busy machine may send them too far apart for the
+    /// program to count them as one click.
+    std::chrono::milliseconds click(int x, int y, int count = 1) const;
     /// Positive is towards the end.
     void scroll(int notches) const;
     /// As the close button of the active window does.
@@ -90,8 +96,9 @@ private:
     };
 
     os::Command on_desktop(os::Command command) const;
-    /// Clicks an X button, by its number, `times` times where the mouse is.
-    void press_button(std::string_view button, int times) const;
+    /// Clicks an X button, by its number, `times` times where the mouse is, and returns the longest that two
+    /// presses in a row can have been apart.
+    std::chrono::milliseconds press_button(std::string_view button, int times) const;
     /// Waits until the server counts no mouse button as held.
     void wait_for_buttons_released() const;
 
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<xcb_connection_t, Disconnect> connection_;
     std::vector<Program> helpers_;
     WindowId window_;
+    std::chrono::steady_clock::time_point window_came_after_;
 };
 
 }  // namespace quorbin::test
