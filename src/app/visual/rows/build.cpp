@@ -98,7 +98,11 @@ Builder::Builder(const projection::Projection& projection, std::size_t chunk, As
       assets_(assets),
       palette_(palette),
       numbers_(assets.numbers),
-      before_(before) {
+      before_(std::move(before)) {
+    if (before_.last)
+        last_builds_.push_back({chunk_.id, before_.last, std::nullopt});
+    for (const Before::Other& other : before_.others)
+        last_builds_.push_back({other.chunk, other.built, std::nullopt});
     const auto& theorem_numbers = projection.theorem_numbers(numbers_ ? &*numbers_ : nullptr);
     if (chunk < theorem_numbers.size())
         environment_numbers_ = theorem_numbers[chunk];

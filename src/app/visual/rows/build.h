@@ -23,6 +23,16 @@ struct Before {
     /// The row's last build, from any view of the chunk, with the same numbers, palette and other sources:
     /// a paragraph built again takes from it the nodes of the text and formulas that an edit did not reach.
     const Built* last = nullptr;
+    /// A build of another chunk, with the same sources.
+    struct Other {
+        ChunkId chunk = 0;
+        const Built* built = nullptr;
+    };
+    /// The last builds of other chunks that an edit may have parted this one from or joined into it, as the
+    /// paragraph an Enter cut in two, whose second half is a chunk of its own, or the half that a Backspace
+    /// joined to the one before: a paragraph takes from them too the nodes at its start or its end that they
+    /// stand for.
+    std::vector<Other> others;
 };
 
 /// The rich text of chunk `chunk`, which must exist, for its view as it stands. Pictures that `assets` lacks

@@ -69,8 +69,9 @@ private:
 
     text::InlineNode atom_node(const latex::projection::Segment& segment,
                                const latex::projection::AtomSegment& atom);
-    /// The nodes of the paragraph of leaf `key` in the row's last build; none if it had no such paragraph.
-    text::Inlines last_inlines(LeafKey key);
+    /// The paragraph of leaf `leaf` of the chunk in source `source` of `last_builds_`; null if it had no such
+    /// paragraph.
+    const text::Paragraph* last_paragraph(std::size_t source, std::uint32_t leaf);
     /// Whether `last`, a node of the last build, stands for `segment`, of shown text `shown`: the same text
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,
@@ -111,8 +112,14 @@ private:
     /// The build whose blocks the view took, or that was made from the same view, and whether its callout is
     /// still to be met.
     Before before_;
-    /// The paragraphs of `before_.last`, by leaf, once a paragraph has looked for its own.
-    std::optional<std::vector<std::pair<LeafKey, const text::Paragraph*>>> last_paragraphs_;
+    /// A build that a paragraph takes nodes from, with its paragraphs by leaf once one has looked for them.
+    struct LastBuild {
+        ChunkId chunk = 0;
+        const Built* built = nullptr;
+        std::optional<std::vector<std::pair<LeafKey, const text::Paragraph*>>> paragraphs;
+    };
+    /// `before_.last` first, if any, then `before_.others`.
+    std::vector<LastBuild> last_builds_;
     bool own_callout_ = true;
     bool took_ = false;
     Built built_;

@@ -84,14 +84,13 @@ std::optional<Hsla> Builder::foreground(const Style& style) const {
     return std::nullopt;
 }
 
-text::Inlines Builder::last_inlines(LeafKey key) {
-    if (!before_.last)
-        return {};
+const text::Paragraph* Builder::last_paragraph(std::size_t source, std::uint32_t leaf) {
+    LastBuild& last = last_builds_[source];
     using Found = std::pair<LeafKey, const text::Paragraph*>;
-    if (!last_paragraphs_) {
-        // Every paragraph of the last build, at any depth: those of a list's items too, so that a key in a
-        // long list builds again only the pieces about the edit.
-        auto& found = last_paragraphs_.emplace();
+    if (!last.paragraphs) {
+        // Every paragraph of the build, at any depth: those of a list's items too, so that a key in a long
+        // list builds again only the pieces about the edit.
+        auto& found = last.paragraphs.emplace();
         const auto add = [&](const BlockNode& node) {
             node.walk([&](const BlockNode& each) {
                 each.for_each_paragraph([&](const text::Paragraph& paragraph) {
@@ -100,7 +99,7 @@ text::Inlines Builder::last_inlines(LeafKey key) {
                 });
             });
         };
-        for (const RenderItem& item : before_.last->items) {
+        for (const RenderItem& item : last.built->items) {
             std::visit(Overloaded{[&](const item::Block& block) { add(block.node); },
                                   [&](const item::TitleBlock& block) { add(block.node); },
                                   [&](const item::Callout& callout) {
@@ -127,10 +126,11 @@ text::Inlines Builder::last_inlines(LeafKey key) {
         // The first of a key's paragraphs is the one it stands for.
         std::ranges::stable_sort(found, {}, &Found::first);
     }
-    const auto found = std::ranges::lower_bound(*last_paragraphs_, key, {}, &Found::first);
-    if (found == last_paragraphs_->end() || found->first != key)
-        return {};
-    return found->second->inlines();
+    const LeafKey key = projection::leaf_key(last.chunk, leaf);
+    const auto found = std::ranges::lower_bound(*last.paragraphs, key, {}, &Found::first);
+    if (found == last.paragraphs->end() || found->first != key)
+        return nullptr;
+    return found->second;
 }
 
 bool Builder::stands_for(const text::InlineNode& last, const projection::Segment& segment,
@@ -214,62 +214,84 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
                    ? atom
                    : nullptr;
     };
-    // How many of the segments, from the start and from the end, the nodes of `last` stand for, and of the
-    // atoms among them, which are taken again: each node is read once, in a paragraph of thousands.
+    // The paragraphs of the last builds that the nodes may be taken from: this leaf's in the row's own, or
+    // the one as many leaves before or after as an edit that made or took leaves, as an Enter that makes an
+    // item or a Backspace that joins two, moved it; and in the builds of the chunks that an edit parted
+    // this one from or joined into it, the one in the same place from the start or from the end.
+    std::vector<const text::Paragraph*> sources;
+    const auto source = [&](std::size_t build, std::int64_t leaf) {
+        if (build >= last_builds_.size() || leaf < 0)
+            return;
+        if (const auto* found = last_paragraph(build, static_cast<std::uint32_t>(leaf));
+            found && std::ranges::find(sources, found) == sources.end())
+            sources.push_back(found);
+    };
+    const std::size_t others_from = before_.last ? 1 : 0;
+    if (before_.last) {
+        source(0, index);
+        source(0, static_cast<std::int64_t>(index) -
+                      (static_cast<std::int64_t>(view_->leaves.size()) - before_.last->leaves));
+    }
+    for (std::size_t build = others_from; build < last_builds_.size(); ++build) {
+        source(build, index);
+        source(build, static_cast<std::int64_t>(index) + last_builds_[build].built->leaves -
+                          static_cast<std::int64_t>(view_->leaves.size()));
+    }
+    // How many of the segments, from the start and from the end, the nodes of each stand for, and of the
+    // atoms among them, which are taken again: each node is read once, in a paragraph of thousands. The
+    // start is taken from the one that stands for the most of it, and the end, of what is left, likewise.
     struct Matched {
+        text::Inlines last;
         std::size_t head = 0;
         std::size_t tail = 0;
         /// By the place of the segment among those with shown text.
         std::vector<TakenAgain> again;
     };
-    const auto matched = [&](const text::Inlines& last) {
-        Matched found;
-        const auto stands = [&](std::size_t node, const projection::Segment& segment, std::size_t at) {
-            if (!stands_for(last[node], segment, shown_of(segment)))
-                return false;
-            if (const auto* atom = whole_atom(segment)) {
-                if (found.again.empty())
-                    found.again.resize(count);
-                found.again[at] = takes_again(last[node], *atom);
-            }
-            return true;
-        };
+    std::vector<Matched> matches;
+    matches.reserve(sources.size());
+    const auto stands = [&](Matched& found, std::size_t node, const projection::Segment& segment,
+                            std::size_t at) {
+        if (!stands_for(found.last[node], segment, shown_of(segment)))
+            return false;
+        if (const auto* atom = whole_atom(segment)) {
+            if (found.again.empty())
+                found.again.resize(count);
+            found.again[at] = takes_again(found.last[node], *atom);
+        }
+        return true;
+    };
+    std::size_t head_from = 0;
+    for (const text::Paragraph* from : sources) {
+        Matched& found = matches.emplace_back(Matched{from->inlines()});
         for (const projection::Segment& segment : leaf->segments) {
-            if (found.head == last.size())
+            if (found.head == found.last.size())
                 break;
             if (segment.shown.empty())
                 continue;
-            if (!stands(found.head, segment, found.head))
+            if (!stands(found, found.head, segment, found.head))
                 break;
             ++found.head;
         }
-        const std::size_t most = std::min(count, last.size()) - found.head;
-        for (auto each = leaf->segments.rbegin(); each != leaf->segments.rend() && found.tail < most;
-             ++each) {
-            if (each->shown.empty())
+        if (found.head > matches[head_from].head)
+            head_from = matches.size() - 1;
+    }
+    const std::size_t head = matches.empty() ? 0 : matches[head_from].head;
+    std::size_t tail_from = 0;
+    for (std::size_t each = 0; each < matches.size() && head < count; ++each) {
+        Matched& found = matches[each];
+        const std::size_t most = std::min(count - head, found.last.size() - (each == head_from ? head : 0));
+        for (auto segment = leaf->segments.rbegin(); segment != leaf->segments.rend() && found.tail < most;
+             ++segment) {
+            if (segment->shown.empty())
                 continue;
-            if (!stands(last.size() - 1 - found.tail, *each, count - 1 - found.tail))
+            if (!stands(found, found.last.size() - 1 - found.tail, *segment, count - 1 - found.tail))
                 break;
             ++found.tail;
         }
-        return found;
-    };
-    text::Inlines last = last_inlines(key);
-    Matched match = matched(last);
-    // An edit that made or took leaves, as an Enter that makes an item or a Backspace that joins two, moved
-    // the leaves after it: their last nodes stand that many places before or after.
-    const std::int64_t moved =
-        before_.last ? static_cast<std::int64_t>(view_->leaves.size()) - before_.last->leaves : 0;
-    if (match.head + match.tail < count && moved != 0 && static_cast<std::int64_t>(index) - moved >= 0) {
-        const text::Inlines there =
-            last_inlines(projection::leaf_key(chunk_.id, static_cast<std::uint32_t>(index - moved)));
-        if (Matched from_there = matched(there);
-            from_there.head + from_there.tail > match.head + match.tail) {
-            last = there;
-            match = std::move(from_there);
-        }
+        if (found.tail > matches[tail_from].tail)
+            tail_from = each;
     }
-    const auto [head, tail] = std::pair(match.head, match.tail);
+    const std::size_t tail = matches.empty() ? 0 : matches[tail_from].tail;
     paragraph.reserve(count + 1);
     text::ColorRanges colours;
     std::size_t at = 0;
@@ -278,14 +300,18 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             continue;
         const std::string_view shown = shown_of(segment);
         const text::Inlines::Shared* taken = nullptr;
-        if (at < head)
-            taken = &last.shared(at);
-        else if (count - at <= tail)
-            taken = &last.shared(last.size() - (count - at));
+        const Matched* from = nullptr;
+        if (at < head) {
+            from = &matches[head_from];
+            taken = &from->last.shared(at);
+        } else if (count - at <= tail) {
+            from = &matches[tail_from];
+            taken = &from->last.shared(from->last.size() - (count - at));
+        }
         const std::size_t place = at++;
         if (const auto* atom = whole_atom(segment)) {
-            if (taken && match.again[place].taken) {
-                take_again(match.again[place], **taken);
+            if (taken && from->again[place].taken) {
+                take_again(from->again[place], **taken);
                 paragraph.push_shared(*taken);
             } else {
                 paragraph.push(atom_node(segment, *atom));

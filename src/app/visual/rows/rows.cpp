@@ -10,6 +10,7 @@
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace quorbin::application::visual::rows {
@@ -22,6 +23,8 @@ namespace {
 constexpr float row_width = 820;
 /// Above this many rows or views, those far from the screen go.
 constexpr std::size_t kept_rows = 160;
+/// The most builds that `RowCache` keeps of those that new ones replaced.
+constexpr std::size_t most_replaced = 4;
 
 /// What a row was built from, as it stands now.
 struct Key {
@@ -114,6 +117,40 @@ Before taken_from(const Cached& cached, const Key& key, const projection::ChunkV
     if (!same_view && (view.taken.empty() || view.taken_from != cached.view->build))
         return {.last = cached.built.get()};
     return {cached.built.get(), cached.runs, same_view, cached.built.get()};
+}
+
+/// The builds of other chunks than `id`, of list row `index`, that its build may take paragraph nodes from,
+/// made with the same sources as `key`: those of the rows about it, of rows whose chunks edits replaced since
+/// the last pass, and those that builds of the pass replaced. The chunk that an Enter cut off a long
+/// paragraph takes the paragraph's last nodes, and the paragraph that a Backspace joined takes those of the
+/// half joined to it.
+std::vector<Before::Other> others_of(const projection::Projection& projection, std::size_t index, ChunkId id,
+                                     const Key& key, const std::unordered_map<ChunkId, Cached>& entries,
+                                     std::span<const std::pair<ChunkId, Cached>> replaced,
+                                     const Assets& assets, const Palette& palette) {
+    std::vector<Before::Other> others;
+    const auto add = [&](ChunkId chunk, const Cached& cached) {
+        if (chunk == id || !cached.built || !same_sources(cached, key, assets, palette, false) ||
+            std::ranges::any_of(
+                others, [&](const Before::Other& other) { return other.built == cached.built.get(); }))
+            return;
+        others.push_back({chunk, cached.built.get()});
+    };
+    for (const auto& [chunk, cached] : replaced)
+        add(chunk, cached);
+    const auto chunks = projection.chunks();
+    for (const std::size_t near : {index - 1, index + 1}) {
+        if (near >= chunks.size())
+            continue;
+        const ChunkId chunk = chunks[near].id;
+        if (const auto found = entries.find(chunk); found != entries.end())
+            add(chunk, found->second);
+    }
+    for (const auto& [chunk, cached] : entries) {
+        if (!projection.index_of(chunk))
+            add(chunk, cached);
+    }
+    return others;
 }
 
 /// Everything that a row's elements are made from, compared between frames.
@@ -259,6 +296,7 @@ std::shared_ptr<const Built> RowCache::built(const projection::Projection& proje
         return found->second.built;
     Before before =
         found != entries_.end() ? taken_from(found->second, key, *view, *assets, palette) : Before{};
+    before.others = others_of(projection, index, id, key, entries_, replaced_, *assets, palette);
     const std::uint64_t generation = assets->generation;
     const std::uint64_t runs = assets->runs;
     auto built = std::make_shared<const Built>(
@@ -270,6 +308,7 @@ std::shared_ptr<const Built> RowCache::built(const projection::Projection& proje
         drawn = std::move(found->second.drawn);
         if (found->second.view != view)
             retire(std::move(found->second.view));
+        keep_replaced(id, std::move(found->second));
     }
     entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                          std::move(key.equation_numbers), std::move(key.bibliography_key),
@@ -364,12 +403,32 @@ void RowCache::retire(std::shared_ptr<const void> old) {
     // goes to the drop thread as soon as a later frame replaces more, so that a build of a long list does not
     // wait for the end of the run with every other.
     if (!retired_.empty() && retired_frame_ != frame_)
-        os::drop_in_background(std::exchange(retired_, {}));
-    retired_frame_ = frame_;
+        release_retired();
+    release_later();
     retired_.push_back(std::move(old));
-    if (retired_.size() == 1)
-        release_ =
-            quorbin::after(Duration{}, [this] { os::drop_in_background(std::exchange(retired_, {})); });
+}
+
+void RowCache::keep_replaced(ChunkId id, Cached replaced) {
+    if ((!retired_.empty() || !replaced_.empty()) && retired_frame_ != frame_)
+        release_retired();
+    release_later();
+    if (replaced_.size() == most_replaced) {
+        retired_.push_back(std::move(replaced_.front().second.built));
+        replaced_.erase(replaced_.begin());
+    }
+    replaced_.emplace_back(id, std::move(replaced));
+}
+
+void RowCache::release_later() {
+    if (retired_.empty() && replaced_.empty())
+        release_ = quorbin::after(Duration{}, [this] { release_retired(); });
+    retired_frame_ = frame_;
+}
+
+void RowCache::release_retired() {
+    for (auto& [id, cached] : std::exchange(replaced_, {}))
+        retired_.push_back(std::move(cached.built));
+    os::drop_in_background(std::exchange(retired_, {}));
 }
 
 void RowCache::evict(projection::Projection& projection) {

@@ -104,7 +104,10 @@ public:
     /// the views as `evict` does, with the rows between for those laid out.
     void evict_outside_of(latex::projection::Projection& projection, std::size_t first, std::size_t end);
     /// When another file is opened.
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        replaced_.clear();
+    }
     std::size_t size() const { return entries_.size(); }
     /// How many times a row has been laid out afresh, over the cache's life; the rows that hold the caret,
     /// laid out in every frame, are not counted.
@@ -129,8 +132,18 @@ private:
     /// paragraph's build, or the leaves of a long list's view, was a share of each key typed into it. Nothing
     /// in a build belongs to the main thread but what its nodes share with the builds after it.
     void retire(std::shared_ptr<const void> old);
+    /// Keeps `replaced`, the entry of chunk `id` that a new build replaced, in `replaced_`, and its build
+    /// with what is retired.
+    void keep_replaced(ChunkId id, Cached replaced);
+    /// Has what is retired, and what `replaced_` holds, freed once input and drawing have had their turn.
+    void release_later();
+    void release_retired();
 
     std::unordered_map<ChunkId, Cached> entries_;
+    /// Of the builds that new ones replaced and that wait to be freed, the latest few, last last: an Enter in
+    /// a long paragraph builds its first half, which keeps the chunk, before or after its second half, a new
+    /// chunk that takes the nodes of the paragraph's last build.
+    std::vector<std::pair<ChunkId, Cached>> replaced_;
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
     std::size_t laid_out_ = 0;
     std::vector<std::shared_ptr<const void>> retired_;

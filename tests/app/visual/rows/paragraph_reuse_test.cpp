@@ -710,6 +710,61 @@ TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheL
     }
 }
 
+TEST_F(ParagraphReuseTest, AParagraphPartedOrJoinedAgainTakesTheNodesOfTheRowsItCameFrom) {
+    // An Enter that parts a long paragraph makes its second half a chunk of its own, and the Backspace that
+    // joins the halves again takes that chunk away: each new row takes the nodes of the builds it came from,
+    // whichever half is built first, and is what a fresh build is.
+    show([](Context&) { return div().into_element(); });
+    for (const std::string_view eol : {std::string_view("\n"), std::string_view("\r\n")}) {
+        for (const bool second_first : {false, true}) {
+            const std::string where = fmt::format("{}{}", eol.size() == 1 ? "LF" : "CRLF",
+                                                  second_first ? ", second half first" : "");
+            RowCache rows;
+            source = book(eol, 120);
+            const std::size_t first_line = source.find("Let $f");
+            const std::size_t middle =
+                first_line + (source.find(fmt::format("{0}{0}", eol), first_line) - first_line) / 2;
+            const std::size_t cut = source.find("since the estimate", middle);
+            sync(cut);
+            const std::size_t index = chunk("Let $f");
+            const std::size_t chunks = doc.chunks().size();
+            const std::shared_ptr<const Built> whole = rows.built(doc, index, assets, palette);
+
+            source.insert(cut, eol);
+            sync(cut + eol.size());
+            ASSERT_EQ(doc.chunks().size(), chunks + 1) << where;
+            std::shared_ptr<const Built> halves[2];
+            for (const std::size_t half : second_first ? std::vector{1, 0} : std::vector{0, 1})
+                halves[half] = rows.built(doc, index + half, assets, palette);
+            for (const std::size_t half : {0, 1}) {
+                expect_same(*halves[half], built(index + half), fmt::format("{}, half {}", where, half));
+                if (HasFatalFailure())
+                    return;
+                EXPECT_FALSE(shares_states(*whole, *halves[half])) << where;
+                EXPECT_LE(nodes_of(*halves[half]).size() - shared_nodes(*whole, *halves[half]), 4U)
+                    << where << ", half " << half;
+            }
+            EXPECT_GT(shared_objects(*whole, *halves[1]), 100U) << where;
+
+            source.erase(cut, eol.size());
+            sync(cut);
+            ASSERT_EQ(doc.chunks().size(), chunks) << where;
+            const std::shared_ptr<const Built> joined = rows.built(doc, index, assets, palette);
+            expect_same(*joined, built(index), fmt::format("{}, joined", where));
+            if (HasFatalFailure())
+                return;
+            auto held = nodes_of(*halves[0]);
+            held.merge(nodes_of(*halves[1]));
+            std::size_t made = 0;
+            for (const auto* node : nodes_of(*joined))
+                made += held.contains(node) ? 0 : 1;
+            EXPECT_LE(made, 4U) << where << ", joined";
+            EXPECT_GT(shared_objects(*halves[1], *joined), 100U) << where;
+            EXPECT_FALSE(shares_states(*halves[1], *joined)) << where;
+        }
+    }
+}
+
 TEST_F(ParagraphReuseTest, ReferencesAndCitationsTakenFromTheLastBuildShowTheNextCompilesNumbers) {
     // A paragraph with no formula, whose chips are all taken from the build before when a letter is typed:
     // the numbers and keys of a compile that follows must reach them as they reach a fresh build.
