@@ -14,6 +14,22 @@ namespace {
 /// How long after a question opens the program still hands keys on to the text they were typed into.
 constexpr std::chrono::milliseconds typing_pause{750};
 
+/// Ends the line after "kept " and, once the editor shows that and while it is still unsaved, writes another
+/// version of the file. Changed before the edit is in, the file would be read again with nothing unsaved, and
+/// no question asked. Says whether it came to the change: on a machine so busy that the autosave came first,
+/// there is nothing unsaved to ask about.
+bool change_on_disk_after_an_edit(const VirtualDesktop& desktop, const TemporaryFolder& home) {
+    const std::optional<int> line = caret_row(desktop.screenshot());
+    EXPECT_TRUE(line);
+    desktop.type("more");
+    desktop.press("Return");
+    EXPECT_TRUE(eventually([&] { return caret_row(desktop.screenshot()) > line; }));
+    if (home.read("paper/main.tex") != "kept \\documentclass{article}\n")
+        return false;
+    home.write("paper/main.tex", "theirs\n");
+    return true;
+}
+
 TEST(DiskSync, EscapeAtTheQuestionAboutAnOutsideChangeKeepsWhatWasTyped) {
     VirtualDesktop desktop;
     const TemporaryFolder home;
@@ -22,15 +38,15 @@ TEST(DiskSync, EscapeAtTheQuestionAboutAnOutsideChangeKeepsWhatWasTyped) {
     ASSERT_TRUE(wait_for_source_editor(desktop));
     desktop.type("kept ");
     ASSERT_TRUE(eventually([&] { return home.read("paper/main.tex") == "kept \\documentclass{article}\n"; }));
-    desktop.type("more ");
-    home.write("paper/main.tex", "theirs\n");
+    if (!change_on_disk_after_an_edit(desktop, home))
+        GTEST_SKIP() << "the edit was saved before the file could change on disk";
     desktop.wait_for_window("changed on disk");
     desktop.keep_picture("outside-change-question");
     desktop.press("Escape");
     desktop.wait_for_window("^Quorbin$");
     // Keeping it counts as an edit: the autosave then writes it over the other version.
     EXPECT_TRUE(eventually([&] {
-        return home.read("paper/main.tex") == "kept more \\documentclass{article}\n";
+        return home.read("paper/main.tex") == "kept more\n\\documentclass{article}\n";
     })) << home.read("paper/main.tex");
     desktop.press("ctrl+q");
     EXPECT_TRUE(program.wait_for_exit().success());
@@ -46,17 +62,8 @@ TEST(DiskSync, KeysTypedAsTheQuestionAboutAnOutsideChangeOpensReachTheTextAndAns
     const VirtualDesktop::WindowId editor = desktop.wait_for_window("^Quorbin$");
     desktop.type("kept ");
     ASSERT_TRUE(eventually([&] { return home.read("paper/main.tex") == "kept \\documentclass{article}\n"; }));
-    // The file changes on disk once the edit is in, as the caret's line moving down shows: changed before,
-    // it would be read again with nothing unsaved, and no question asked.
-    const std::optional<int> line = caret_row(desktop.screenshot());
-    ASSERT_TRUE(line);
-    desktop.type("more");
-    desktop.press("Return");
-    ASSERT_TRUE(eventually([&] { return caret_row(desktop.screenshot()) > line; }));
-    // A machine so busy that the autosave came first has nothing unsaved to ask about.
-    if (home.read("paper/main.tex") != "kept \\documentclass{article}\n")
+    if (!change_on_disk_after_an_edit(desktop, home))
         GTEST_SKIP() << "the edit was saved before the file could change on disk";
-    home.write("paper/main.tex", "theirs\n");
     const VirtualDesktop::WindowId question = desktop.wait_for_window("changed on disk");
     // In one run of the tool, as a user's keys come: each one soon after the one before.
     desktop.press("a n d space Escape Return o n space");
