@@ -256,6 +256,42 @@ TextPoint Rope::offset_to_point(size_t offset) const {
     return {row, piece.before().bytes + head.size() - line_start_offset(row)};
 }
 
+std::vector<TextPoint> Rope::offsets_to_points(std::span<const size_t> offsets) const {
+    std::vector<TextPoint> points;
+    points.reserve(offsets.size());
+    auto piece = pieces_.seek(&Counts::bytes, 0);
+    // What the walk knows of the place it has read up to: the line feeds before it and where its line starts,
+    // when that is known without a lookup.
+    size_t read = 0;
+    size_t row = 0;
+    std::optional<size_t> line_start = 0;
+    for (const size_t wanted : offsets) {
+        if (wanted < read) {
+            points.push_back(offset_to_point(wanted));
+            continue;
+        }
+        if (!piece || wanted >= piece.before().bytes + piece->text.size()) {
+            piece = pieces_.seek(&Counts::bytes, wanted);
+            if (piece.before().line_feeds != row)
+                line_start.reset();
+            read = piece.before().bytes;
+            row = piece.before().line_feeds;
+        }
+        const std::string_view text = piece ? piece->text.view() : "";
+        const size_t start = piece.before().bytes;
+        const size_t offset = start + utf8::floor_boundary(text, wanted - start);
+        const std::string_view passed = text.substr(read - start, offset - read);
+        row += count_line_feeds(passed);
+        if (const size_t line_feed = passed.rfind('\n'); line_feed != std::string_view::npos)
+            line_start = read + line_feed + 1;
+        read = offset;
+        if (!line_start)
+            line_start = line_start_offset(row);
+        points.push_back({row, offset - *line_start});
+    }
+    return points;
+}
+
 size_t Rope::point_to_offset(TextPoint point) const {
     const Range line = line_range(point.row);
     return clip_offset(line.start + std::min(point.column, line.size()), Bias::Left);

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,9 @@ public:
 
     /// An offset inside a character counts as its start.
     TextPoint offset_to_point(size_t offset) const;
+    /// The points of `offsets`, which ascend, in one walk over the text: the places of many edits cost a
+    /// lookup each only where they lie pieces apart. An offset behind the one before it is looked up alone.
+    std::vector<TextPoint> offsets_to_points(std::span<const size_t> offsets) const;
     /// A column past the line counts as its end, and one inside a character as its start.
     size_t point_to_offset(TextPoint point) const;
 

@@ -175,6 +175,33 @@ public:
             *this = SumTree(std::move(items));
     }
 
+    /// One of several replacements: the items with the given indexes, and those that take their place.
+    struct Splice {
+        Range indexes;
+        std::vector<Item> items;
+    };
+
+    /// Makes all of `splices`, whose ranges ascend without overlaps and count in the tree as it is now, in
+    /// one walk: each node that they reach is made again once, where splicing them one by one would make the
+    /// nodes above them again for each.
+    void splice(std::vector<Splice> splices) {
+        for (size_t index = 0; index < splices.size(); ++index) {
+            Range& indexes = splices[index].indexes;
+            indexes = indexes.clamped_to({0, size()});
+            VERIFY(index == 0 || indexes.start >= splices[index - 1].indexes.end);
+        }
+        if (splices.empty())
+            return;
+        if (!root_) {
+            std::vector<Item> items;
+            for (Splice& splice : splices)
+                std::ranges::move(splice.items, std::back_inserter(items));
+            root_ = root_of(pack(std::move(items)));
+            return;
+        }
+        root_ = root_of(spliced(*root_, std::span(splices)));
+    }
+
     /// Replaces the item with the given index. When no copy of this tree, and no cursor on it, shares the
     /// nodes on the way to it, it does so in place, without making a node: the edits of a long list that
     /// touch one item at a time cost no allocation.
@@ -428,6 +455,51 @@ private:
                 std::ranges::move(spliced(*node.children[end], indexes, {}), std::back_inserter(middle));
         }
         return pack(refilled(replaced(node.children, {first, end}, std::move(middle))));
+    }
+
+    /// The same for many splices, which lie within `node` and count from its start.
+    static Nodes spliced(const Node& node, std::span<Splice> splices) {
+        if (node.height == 0) {
+            std::vector<Item> items;
+            size_t copied = 0;
+            for (Splice& splice : splices) {
+                std::copy(node.items.begin() + copied, node.items.begin() + splice.indexes.start,
+                          std::back_inserter(items));
+                std::ranges::move(splice.items, std::back_inserter(items));
+                copied = splice.indexes.end;
+            }
+            std::copy(node.items.begin() + copied, node.items.end(), std::back_inserter(items));
+            return pack(std::move(items));
+        }
+
+        Nodes children;
+        std::vector<Splice> reaching;
+        size_t next = 0;
+        size_t start = 0;
+        size_t taken_up_to =
+            0;  // The end of the last splice, which can reach into the children after its own.
+        for (size_t index = 0; index < node.children.size(); ++index) {
+            const NodePtr& child = node.children[index];
+            const Range held = Range::sized(start, child->size);
+            const bool is_last = index + 1 == node.children.size();
+            reaching.clear();
+            if (taken_up_to > held.start)
+                reaching.push_back({Range{held.start, std::min(taken_up_to, held.end)} - held.start, {}});
+            // As for one splice, an insertion between two children goes into the later one.
+            for (; next < splices.size() && (splices[next].indexes.start < held.end || is_last); ++next) {
+                Splice& splice = splices[next];
+                reaching.push_back({splice.indexes.clamped_to(held) - held.start, std::move(splice.items)});
+                taken_up_to = splice.indexes.end;
+            }
+            const bool taken_whole = reaching.size() == 1 && reaching.front().items.empty() &&
+                                     reaching.front().indexes.size() == child->size;
+            if (reaching.empty())
+                children.push_back(child);
+            else if (!taken_whole)
+                std::ranges::move(spliced(*child, std::span(reaching)), std::back_inserter(children));
+            start = held.end;
+        }
+        return pack(refilled(std::move(children)));
     }
 
     NodePtr root_;  // Null for no items.

@@ -109,6 +109,34 @@ TEST(Rope, TellsTheEndsThatTwoVersionsShare) {
     EXPECT_EQ(Rope::common_ends(Rope("aXa"), Rope("aa")), (std::pair<size_t, size_t>{1, 1}));
 }
 
+// Offsets close together are found within a piece, others pieces apart, some inside a character, past the end
+// or on a line whose start lies pieces back; each must be where a lookup of its own puts it.
+TEST(Rope, FindsManyAscendingPointsInOneWalkAsItFindsEachAlone) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        std::string text = random_text(random, 6'000);
+        if (round % 3 == 0)
+            text.replace(2'000, 3'000, std::string(3'000, 'a'));  // One line over several pieces.
+        Rope rope(text);
+        rope.replace(Range::sized(random() % text.size(), 50), "x\ny");  // Pieces of uneven sizes.
+        const size_t spread = round % 4 == 0 ? 4 : round % 4 == 1 ? 60 : 3'000;
+        std::vector<size_t> offsets;
+        for (size_t offset = random() % spread; offset < rope.size() + 3; offset += random() % spread) {
+            offsets.push_back(offset);
+            if (random() % 5 == 0)
+                offsets.push_back(offset);
+        }
+        std::vector<TextPoint> alone;
+        for (const size_t offset : offsets)
+            alone.push_back(rope.offset_to_point(offset));
+        EXPECT_EQ(rope.offsets_to_points(offsets), alone) << round;
+    }
+    EXPECT_EQ(Rope().offsets_to_points(std::vector<size_t>{0, 1}), (std::vector<TextPoint>{{0, 0}, {0, 0}}));
+    // Out of order, a point is still right, if looked up alone.
+    EXPECT_EQ(Rope("ab\ncd").offsets_to_points(std::vector<size_t>{4, 1}),
+              (std::vector<TextPoint>{{1, 1}, {0, 1}}));
+}
+
 TEST(Rope, AnswersAtAndPastTheEnds) {
     for (const std::string_view text : {"", "\n", "ab\r\ncd", "😀a\n"}) {
         const Rope rope(text);

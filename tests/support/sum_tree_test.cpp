@@ -90,6 +90,49 @@ TEST(SumTree, AgreesWithAVectorThroughRandomSplices) {
     }
 }
 
+// Splices that touch, that each insert between two leaves or at the end, that take whole nodes away or that
+// reach over several, made at once, must leave what they leave made one by one from the last.
+TEST(SumTree, MakesManySplicesAtOnceAsItMakesThemOneByOne) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        Lines lines(random() % 3 == 0 ? random() % 20 : random() % 5'000);
+        std::ranges::generate(lines, [&] { return Line{random() % 100}; });
+        const SumTree<Line> tree(lines);
+        const size_t scale = round % 5 == 0 ? 600 : round % 2 == 0 ? 30 : 3;
+        std::vector<SumTree<Line>::Splice> splices;
+        for (size_t at = random() % (scale + 1); at <= lines.size(); at += random() % (2 * scale + 1)) {
+            const Range indexes =
+                Range::sized(at, random() % 3 == 0 ? 0 : random() % scale).clamped_to({0, lines.size()});
+            Lines inserted(random() % 3 == 0 ? 0 : random() % (scale + 1));
+            std::ranges::generate(inserted, [&] { return Line{random() % 100}; });
+            splices.push_back({indexes, inserted});
+            at = indexes.end;
+        }
+
+        SumTree<Line> one_by_one = tree;
+        for (auto splice = splices.rbegin(); splice != splices.rend(); ++splice)
+            one_by_one.splice(splice->indexes, splice->items);
+        SumTree<Line> at_once = tree;
+        at_once.splice(splices);
+        ASSERT_EQ(items_of(at_once), items_of(one_by_one)) << round;
+        ASSERT_EQ(items_of(tree), lines);
+        Lines expected = items_of(one_by_one);
+        for (int seek = 0; seek < 5; ++seek)
+            expect_same_seeks(at_once, expected, random() % (at_once.summary().rows + 50));
+        // The nodes it made hold up under further edits.
+        const Range range =
+            Range::sized(random() % (expected.size() + 1), 40).clamped_to({0, expected.size()});
+        at_once.splice(range, Lines(30, Line{7}));
+        expected.erase(expected.begin() + range.start, expected.begin() + range.end);
+        expected.insert(expected.begin() + range.start, 30, Line{7});
+        ASSERT_EQ(items_of(at_once), expected) << round;
+        expect_same_seeks(at_once, expected, random() % (at_once.summary().rows + 50));
+    }
+    SumTree<Line> empty;
+    empty.splice(std::vector<SumTree<Line>::Splice>{{{0, 0}, {{1}, {2}}}, {{5, 9}, {{3}}}});
+    EXPECT_EQ(items_of(empty), (Lines{{1}, {2}, {3}}));
+}
+
 TEST(SumTree, ReplacesAnItemInPlaceOnlyWhereNoCopySharesItsNodes) {
     enum class Held { Nothing, Copy, Cursor };
     for (const Held held : {Held::Nothing, Held::Copy, Held::Cursor}) {
