@@ -107,17 +107,19 @@ EditKind InputBuffer::derive_kind(const std::vector<TextEdit>& edits, EditOrigin
     return corrects ? EditKind::Typing : EditKind::Other;
 }
 
-/// Works from the last edit to the first, so that every range is still right when its turn comes.
+/// Works from the last edit to the first, so that every range, and every point found before, is still right
+/// when its turn comes.
 TextChange InputBuffer::replace_and_record(std::vector<TextEdit> edits) {
+    const std::vector<RangePoints> points = points_of(text_, edits);
     TextChangeBuilder builder(text_);
-    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-        const EditShift shift{edit->range, edit->text.size()};
-        auto removed = text_.slice(edit->range);
+    for (size_t index = edits.size(); index-- > 0;) {
+        TextEdit& edit = edits[index];
+        const EditShift shift{edit.range, edit.text.size()};
+        auto removed = text_.slice(edit.range);
         count_change(shift);
-        builder.replace(edit->range, edit->text);
+        builder.replace(edit.range, edit.text, points[index]);
         auto_closed_pairs_.adjust(shift);
-        history_.record(
-            {edit->range.start, std::move(removed), std::move(edit->text), tokens_.replace(shift)});
+        history_.record({edit.range.start, std::move(removed), std::move(edit.text), tokens_.replace(shift)});
     }
     return std::move(builder).finish();
 }

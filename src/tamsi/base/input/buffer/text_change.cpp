@@ -16,6 +16,41 @@ InputEdit replacement_input_edit(const Rope& before, const Rope& after, EditShif
             after.offset_to_point(new_end)};
 }
 
+namespace {
+
+/// Where `text` ends when it is put at `start`.
+TextPoint end_of(TextPoint start, std::string_view text) {
+    const size_t last_line_feed = text.rfind('\n');
+    if (last_line_feed == std::string_view::npos)
+        return {start.row, start.column + text.size()};
+    return {start.row + size_t(std::ranges::count(text, '\n')), text.size() - last_line_feed - 1};
+}
+
+}  // namespace
+
+std::vector<RangePoints> points_of(const Rope& text, std::span<const Range> ranges) {
+    std::vector<size_t> offsets;
+    offsets.reserve(2 * ranges.size());
+    for (const Range range : ranges) {
+        offsets.push_back(range.start);
+        offsets.push_back(range.end);
+    }
+    const std::vector<TextPoint> found = text.offsets_to_points(offsets);
+    std::vector<RangePoints> points;
+    points.reserve(ranges.size());
+    for (size_t index = 0; index + 1 < found.size(); index += 2)
+        points.push_back({found[index], found[index + 1]});
+    return points;
+}
+
+std::vector<RangePoints> points_of(const Rope& text, std::span<const TextEdit> edits) {
+    std::vector<Range> ranges;
+    ranges.reserve(edits.size());
+    for (const TextEdit& edit : edits)
+        ranges.push_back(edit.range);
+    return points_of(text, ranges);
+}
+
 std::vector<Range> EditBatch::inserted_ranges() const {
     std::vector<Range> ranges;
     ranges.reserve(shifts.size());
@@ -27,24 +62,27 @@ std::vector<Range> EditBatch::inserted_ranges() const {
     return ranges;
 }
 
-std::vector<LineShift> EditBatch::line_shifts() const {
+BatchPoints EditBatch::points() const {
+    std::vector<Range> replaced;
+    replaced.reserve(shifts.size());
+    for (const EditShift& shift : shifts)
+        replaced.push_back(shift.range);
+    return {points_of(before, replaced), points_of(after, inserted_ranges())};
+}
+
+std::vector<LineShift> EditBatch::line_shifts(const BatchPoints& points) const {
     std::vector<LineShift> line_shifts;
     line_shifts.reserve(shifts.size());
     ptrdiff_t moved_lines = 0;
-    ptrdiff_t moved_bytes = 0;
-    for (const EditShift& shift : shifts) {
-        const TextPoint start = before.offset_to_point(shift.range.start);
-        const TextPoint end = before.offset_to_point(shift.range.end);
-        const size_t new_start = offset_by(shift.range.start, moved_bytes);
-        const size_t added =
-            after.offset_to_row(new_start + shift.new_length) - after.offset_to_row(new_start);
+    for (size_t index = 0; index < shifts.size(); ++index) {
+        const auto [start, end] = points.replaced[index];
+        const size_t added = points.inserted[index].end.row - points.inserted[index].start.row;
         LineShift line_shift = LineShift::of(start, end, start.row + added);
         line_shift.first = offset_by(line_shift.first, moved_lines);
         line_shift.first_moved = offset_by(line_shift.first_moved, moved_lines);
         line_shift.last_written = offset_by(line_shift.last_written, moved_lines);
         line_shifts.push_back(line_shift);
         moved_lines += line_shift.delta;
-        moved_bytes += shift.delta();
     }
     return line_shifts;
 }
@@ -54,14 +92,20 @@ bool EditBatch::replaces_everything() const {
 }
 
 void TextChangeBuilder::replace(Range range, std::string_view replacement) {
+    replace(range, replacement, {text_.offset_to_point(range.start), text_.offset_to_point(range.end)});
+}
+
+void TextChangeBuilder::replace(Range range, std::string_view replacement, RangePoints points) {
+    range = range.clamped_to({0, text_.size()});
     const EditShift edit{range, replacement.size()};
     if (!join_batch(edit)) {
         close_batch();
         batch_.shifts.push_back(edit);
     }
-    const Rope before = text_;
     text_.replace(range, replacement);
-    change_.records.push_back({replacement_input_edit(before, text_, edit), text_});
+    const InputEdit record{range.start,  range.end,  range.start + replacement.size(),
+                           points.start, points.end, end_of(points.start, replacement)};
+    change_.records.push_back({record, text_});
 }
 
 bool TextChangeBuilder::join_batch(EditShift edit) {

@@ -5,6 +5,7 @@
 #include "support/text_point.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ struct EditRecord {
     Rope text;
 };
 
+/// Where a range starts and ends, as points.
+struct RangePoints {
+    TextPoint start;
+    TextPoint end;
+};
+
+/// Where each edit of a batch lies: what it replaced in the text before, and its new text in the text after.
+struct BatchPoints {
+    std::vector<RangePoints> replaced;
+    std::vector<RangePoints> inserted;
+};
+
 /// Replacements that can all be told against one text.
 struct EditBatch {
     Rope before;
@@ -36,8 +49,12 @@ struct EditBatch {
 
     /// Where the new texts are in `after`.
     std::vector<Range> inserted_ranges() const;
+    /// Found in two walks, one over each text.
+    BatchPoints points() const;
     /// What each edit does to the lines, counted in the lines that the edits before it left.
-    std::vector<LineShift> line_shifts() const;
+    std::vector<LineShift> line_shifts() const { return line_shifts(points()); }
+    /// The same, from the batch's `points()`.
+    std::vector<LineShift> line_shifts(const BatchPoints& points) const;
     bool replaces_everything() const;
 };
 
@@ -51,6 +68,13 @@ struct TextChange {
     bool empty() const { return records.empty(); }
 };
 
+/// The points of `ranges` in one walk over `text`, where they ascend without overlaps; an end that lies
+/// behind the walk is looked up alone.
+std::vector<RangePoints> points_of(const Rope& text, std::span<const Range> ranges);
+/// The same for the ranges of `edits`. Made from the last to the first, each edit leaves the points of those
+/// before it as they were.
+std::vector<RangePoints> points_of(const Rope& text, std::span<const TextEdit> edits);
+
 /// Applies replacements to a text one after the other, and gathers them into as few batches as it can.
 class TextChangeBuilder {
 public:
@@ -58,6 +82,9 @@ public:
 
     /// `range` counts in the text as it is now, and lies on character boundaries.
     void replace(Range range, std::string_view replacement);
+    /// The same, where `points` are those of `range` in the text as it is now, as `points_of` finds them for
+    /// many edits at once.
+    void replace(Range range, std::string_view replacement, RangePoints points);
     TextChange finish() &&;
 
 private:

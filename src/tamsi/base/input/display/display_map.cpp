@@ -56,7 +56,8 @@ void DisplayMap::replace_inline_metrics(Range bytes, std::vector<InlineMetric> m
 }
 
 void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width) {
-    const std::vector<LineShift> shifts = batch.line_shifts();
+    const BatchPoints points = batch.points();
+    const std::vector<LineShift> shifts = batch.line_shifts(points);
     folds_.adjust_folds_for_edits(shifts);
     follow_edited_lines(shifts);
     // An edit within a line that leaves as many lines moves no spacer, and most edits of a Replace All do
@@ -72,7 +73,7 @@ void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<flo
     if (batch.replaces_everything()) {
         wrapper_.reset(batch.after, settings);
     } else {
-        wrapper_.update_batch(batch);
+        wrapper_.update_batch(batch, points);
         wrapper_.set_settings(settings);
     }
     rebuild_fold_projection();
@@ -91,11 +92,16 @@ void DisplayMap::set_fold_candidate_list(FoldList candidates) {
 void DisplayMap::update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range)> fetch,
                                                   std::span<const Range> changed) {
     const Rope& text = wrapper_.text();
+    std::vector<Range> clamped;
+    clamped.reserve(changed.size());
+    for (const Range range : changed)
+        clamped.push_back(range.clamped_to({0, text.size()}));
+    const std::vector<RangePoints> points = points_of(text, clamped);
     std::vector<Range> lines;
     std::vector<Range> bytes;
-    for (Range range : changed) {
-        range = range.clamped_to({0, text.size()});
-        const Range touched{text.offset_to_row(range.start), text.offset_to_row(range.end) + 1};
+    for (size_t index = 0; index < clamped.size(); ++index) {
+        const Range range = clamped[index];
+        const Range touched{points[index].start.row, points[index].end.row + 1};
         if (!lines.empty() && lines.back().touches(touched)) {
             lines.back() = lines.back().hull(touched);
             bytes.back() = bytes.back().hull(range);

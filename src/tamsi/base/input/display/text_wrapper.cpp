@@ -17,24 +17,39 @@ struct EditGroup {
     Range old_lines;
     Range new_lines;
     Range old_bytes;
+    /// Where `old_bytes` start in their line.
+    size_t old_column = 0;
+    /// Where the new text of the first edit starts.
+    size_t new_start = 0;
+    /// How many bytes the edits add, less how many they take away.
+    ptrdiff_t growth = 0;
 };
 
 Range lines_of(const Rope& text, Range bytes) {
     return {text.offset_to_row(bytes.start), text.offset_to_row(bytes.end) + 1};
 }
 
-std::vector<EditGroup> group_edits(const EditBatch& batch) {
+Range lines_of(RangePoints points) {
+    return {points.start.row, points.end.row + 1};
+}
+
+std::vector<EditGroup> group_edits(const EditBatch& batch, const BatchPoints& points) {
     std::vector<EditGroup> groups;
-    const auto inserted = batch.inserted_ranges();
-    for (size_t index = 0; index < inserted.size(); ++index) {
-        const Range bytes = batch.shifts[index].range;
-        const EditGroup next{lines_of(batch.before, bytes), lines_of(batch.after, inserted[index]), bytes};
+    ptrdiff_t moved = 0;
+    for (size_t index = 0; index < batch.shifts.size(); ++index) {
+        const EditShift& shift = batch.shifts[index];
+        const EditGroup next{
+            lines_of(points.replaced[index]),    lines_of(points.inserted[index]),    shift.range,
+            points.replaced[index].start.column, offset_by(shift.range.start, moved), shift.delta()};
+        moved += shift.delta();
         if (groups.empty() || groups.back().old_lines.end < next.old_lines.start) {
             groups.push_back(next);
         } else {
             EditGroup& last = groups.back();
-            last = {last.old_lines.hull(next.old_lines), last.new_lines.hull(next.new_lines),
-                    last.old_bytes.hull(bytes)};
+            last.old_lines = last.old_lines.hull(next.old_lines);
+            last.new_lines = last.new_lines.hull(next.new_lines);
+            last.old_bytes = last.old_bytes.hull(next.old_bytes);
+            last.growth += next.growth;
         }
     }
     return groups;
@@ -102,13 +117,13 @@ std::vector<LineItem> TextWrapper::wrap_lines(Range lines, RewrapMode mode) {
     return items;
 }
 
-LineItem TextWrapper::wrap_edited_line(size_t line, LineBreaker::Earlier earlier) {
+LineItem TextWrapper::wrap_edited_line(Range bytes, LineBreaker::Earlier earlier) {
     std::string scratch;
     const auto read = [&](Range range) {
         return text_.view({range.start, text_.clip_offset(range.end, Bias::Right)}, scratch);
     };
     ++lines_wrapped_;
-    return breaker_.wrap_line_item(text_.line_range(line), read, earlier);
+    return breaker_.wrap_line_item(bytes, read, earlier);
 }
 
 void TextWrapper::end_pass() {
@@ -126,6 +141,14 @@ void TextWrapper::replace_items(Range lines, std::vector<LineItem> items) {
     kept_.leading = std::min(kept_.leading, lines.start);
     kept_.trailing = std::min(kept_.trailing, line_count() - lines.end);
     items_.splice(lines, std::move(items));
+}
+
+void TextWrapper::replace_items(std::vector<SumTree<LineItem>::Splice> splices) {
+    if (splices.empty())
+        return;
+    kept_.leading = std::min(kept_.leading, splices.front().indexes.start);
+    kept_.trailing = std::min(kept_.trailing, line_count() - splices.back().indexes.end);
+    items_.splice(std::move(splices));
 }
 
 KeptRows TextWrapper::take_kept_rows() {
@@ -246,7 +269,7 @@ void TextWrapper::replace_inline_metrics(Range bytes, std::vector<InlineMetric> 
     rewrap_ranges(std::move(changed));
 }
 
-void TextWrapper::update_batch(const EditBatch& batch) {
+void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points) {
     const EditMap edits(batch.shifts);
     breaker_.font_spans.adjust_for_edits(edits, [&](Range range) -> std::optional<Range> {
         range = edits.adjust_range_for_edits(range);
@@ -257,19 +280,25 @@ void TextWrapper::update_batch(const EditBatch& batch) {
     }) > 0;
 
     text_ = batch.after;
-    for (const EditGroup& group : group_edits(batch)) {
-        const size_t first = group.new_lines.start;  // The groups above are in place already.
+    // The rows of every group are put in place together, in the lines as they were.
+    std::vector<SumTree<LineItem>::Splice> splices;
+    for (const EditGroup& group : group_edits(batch, points)) {
         std::vector<LineItem> items;
+        const bool within_line = group.old_lines.size() == 1 && group.new_lines.size() == 1;
         // Rows of an earlier width tell nothing of where the new rows break.
-        if (group.old_lines.size() == 1 && group.new_lines.size() == 1 && !lost_metrics &&
-            !is_stale(items_[first])) {
-            const Range replaced = group.old_bytes - batch.before.line_start_offset(group.old_lines.start);
-            items.push_back(wrap_edited_line(first, {items_[first], replaced}));
+        if (const LineItem* old = within_line ? &items_[group.old_lines.start] : nullptr;
+            old && !lost_metrics && !is_stale(*old)) {
+            // The line lost or gained only what its edits did.
+            const Range line =
+                Range::sized(group.new_start - group.old_column, offset_by(old->rows.len(), group.growth));
+            const Range replaced = Range::sized(group.old_column, group.old_bytes.size());
+            items.push_back(wrap_edited_line(line, {*old, replaced}));
         } else {
             items = wrap_lines(group.new_lines);
         }
-        replace_items(Range::sized(first, group.old_lines.size()), std::move(items));
+        splices.push_back({group.old_lines, std::move(items)});
     }
+    replace_items(std::move(splices));
     end_pass();
 }
 

@@ -67,7 +67,9 @@ public:
     /// Replaces the font spans with the given indexes, as `SpanList::splice` does.
     void replace_font_spans(Range indexes, std::vector<FontSpan> spans);
     /// `batch` must start from this text.
-    void update_batch(const EditBatch& batch);
+    void update_batch(const EditBatch& batch) { update_batch(batch, batch.points()); }
+    /// The same, with the batch's `points()`.
+    void update_batch(const EditBatch& batch, const BatchPoints& points);
 
     size_t line_count() const { return items_.size(); }
     size_t row_count() const { return items_.summary().wrap_rows; }
@@ -91,13 +93,16 @@ private:
     enum class RewrapMode { Reset, ReuseWidth };
 
     std::vector<LineItem> wrap_lines(Range lines, RewrapMode mode = RewrapMode::Reset);
-    LineItem wrap_edited_line(size_t line, LineBreaker::Earlier earlier);
+    /// `bytes` are those of the line in the text.
+    LineItem wrap_edited_line(Range bytes, LineBreaker::Earlier earlier);
     void rewrap_all(RewrapMode mode);
     void rewrap_ranges(std::vector<Range> changed);
     void rewrap_stale_rows(float wrap_width);
     bool is_stale(const LineItem& item) const;
     void end_pass();
     void replace_items(Range lines, std::vector<LineItem> items);
+    /// The same for many runs of lines, which ascend and count in the lines as they are now.
+    void replace_items(std::vector<SumTree<LineItem>::Splice> splices);
 
     Rope text_;
     LineBreaker breaker_;

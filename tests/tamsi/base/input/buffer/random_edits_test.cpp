@@ -116,20 +116,38 @@ private:
     void check(const std::string& before, const TextChange& change) {
         ASSERT_EQ(buffer_.text(), model_);
 
+        // The points of the records, found for all the edits in one walk, are those of a lookup for each.
         auto text = before;
         for (const auto& [edit, after] : change.records) {
+            const Rope was(text);
             text.replace(edit.start, edit.old_end - edit.start, after.slice({edit.start, edit.new_end}));
             ASSERT_EQ(after, text);
+            ASSERT_EQ(edit, replacement_input_edit(was, after,
+                                                   {{edit.start, edit.old_end}, edit.new_end - edit.start}));
         }
         ASSERT_EQ(text, model_);
 
+        // So are the line shifts of a batch, each of which counts in the lines that the edits before it left.
         text = before;
         for (const auto& batch : change.batches) {
             ASSERT_EQ(batch.before, text);
             const auto inserted = batch.inserted_ranges();
+            const auto line_shifts = batch.line_shifts();
             for (size_t i = 0; i < inserted.size(); ++i) {
                 ASSERT_TRUE(i == 0 || batch.shifts[i - 1].range.end <= batch.shifts[i].range.start);
+                const Rope was(text);
                 text.replace(inserted[i].start, batch.shifts[i].range.size(), batch.after.slice(inserted[i]));
+                const EditShift shift{Range::sized(inserted[i].start, batch.shifts[i].range.size()),
+                                      inserted[i].size()};
+                const LineShift alone = LineShift::of(replacement_input_edit(was, Rope(text), shift));
+                ASSERT_EQ(line_shifts[i].first, alone.first);
+                // An insertion right after an edit that ended in a line break is told at the column it had in
+                // the text before the batch, which need not be 0.
+                if (i == 0 || !shift.range.empty() ||
+                    batch.shifts[i - 1].range.end < batch.shifts[i].range.start)
+                    ASSERT_EQ(line_shifts[i].first_moved, alone.first_moved);
+                ASSERT_EQ(line_shifts[i].last_written, alone.last_written);
+                ASSERT_EQ(line_shifts[i].delta, alone.delta);
             }
         }
         ASSERT_EQ(text, model_);

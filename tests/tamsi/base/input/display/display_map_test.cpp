@@ -229,10 +229,15 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
         for (int round = 0; round < 40; ++round) {
             const Rope text = wrapper.text();
             std::vector<TextEdit> edits;
-            for (size_t at = random() % text.size(); at < text.size(); at += 30 + random() % text.size())
-                edits.push_back(
-                    {{text.clip_offset(at, Bias::Left), text.clip_offset(at + random() % 12, Bias::Left)},
-                     some_text(random() % 3, pieces_per_line)});
+            // Some batches are edits here and there, others many close together, as a Replace All makes them:
+            // several on a line, on neighbouring lines, joining lines and breaking them.
+            const size_t spread = round % 2 == 0 ? text.size() : 40;
+            for (size_t at = random() % spread; at < text.size(); at += random() % spread) {
+                const Range range{text.clip_offset(at, Bias::Left),
+                                  text.clip_offset(at + random() % 12, Bias::Left)};
+                edits.push_back({range, some_text(random() % 3, pieces_per_line)});
+                at = range.end;
+            }
             wrapper.update_batch(batch_of(text, edits));
             if (round % 10 == 0)
                 wrapper.set_settings(cells(30 + float(random() % 12) / 2));
