@@ -168,45 +168,67 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
         update(batch.after);
         return;
     }
+    const RangeList old = matches_;
+    const std::vector<Range> inserted = batch.inserted_ranges();
+    const std::vector<EditShift>& shifts = batch.shifts;
     text_ = batch.after;
     ++version_;
-
-    const Range edited = batch.shifts.front().range.hull(batch.shifts.back().range);
     if (partial_)
-        near_ = edited.start;
-    const ptrdiff_t growth = signed_diff(batch.after.size(), batch.before.size());
-    // The matches before `kept` end before the edits and stay; those from `next` on lie after them and move.
-    const size_t kept = matches_.first_ending_after(edited.start);
-    size_t next = kept;
-    std::vector<Range> found;
+        near_ = shifts.front().range.start;
 
-    // A match that comes or goes can displace those it overlaps, as in "aaaa". The old ones hold again from
-    // the first place after the edits that lies inside no match, old or new.
-    Range unknown{saturating_sub(edited.start, query_.size()), offset_by(edited.end, growth)};
-    size_t old_reached = 0;
-    while (true) {
-        const size_t after = found.empty() ? (kept > 0 ? matches_[kept - 1].end : 0) : found.back().end;
-        find_matches(unknown, after, [&](Range match) { found.push_back(match); });
-        const size_t reached = std::max(unknown.end, found.empty() ? 0 : found.back().end);
-        old_reached = offset_by(reached, -growth);
-        next = std::max(next, matches_.first_ending_after(old_reached));
-        if (next == matches_.size())
-            break;
-        const Range following = matches_[next];
-        if (following.start >= old_reached)
-            break;
-        unknown = {reached, offset_by(following.end, growth)};
+    // The text is searched again in stretches, one around each run of edits, and the old matches between
+    // them move as they are. A match that comes or goes can displace those it overlaps, as in "aaaa": a
+    // stretch goes on to the first place after its edits that lies inside no match, old or new, from where
+    // the old ones hold again; if it meets the next edit first, it takes that one in. Past `edit - 1`, and
+    // before `edit`, offsets of the old text move by `growth`.
+    const auto window_start = [&](size_t edit) {
+        return saturating_sub(inserted[edit].start, query_.size());
+    };
+    size_t edit = 0;
+    ptrdiff_t growth = 0;
+    size_t next = 0;     // The first old match that the stretches have not passed.
+    size_t reached = 0;  // In the new text, where the last stretch ended.
+    while (edit < shifts.size()) {
+        const size_t first_edit = edit;
+        const ptrdiff_t growth_before = growth;
+        const size_t kept = std::max(next, old.first_ending_after(shifts[edit].range.start));
+        const size_t last_kept_end = kept > next ? offset_by(old[kept - 1].end, growth) : 0;
+        std::vector<Range> found;
+        Range unknown{window_start(edit), inserted[edit].end};
+        growth += shifts[edit++].delta();
+        next = kept;
+        size_t old_reached = 0;
+        while (true) {
+            const size_t after = found.empty() ? std::max(reached, last_kept_end) : found.back().end;
+            find_matches(unknown, after, [&](Range match) { found.push_back(match); });
+            reached = std::max(unknown.end, found.empty() ? 0 : found.back().end);
+            if (edit < shifts.size() && window_start(edit) < reached) {
+                unknown = {reached, std::max(reached, inserted[edit].end)};
+                growth += shifts[edit++].delta();
+                continue;
+            }
+            old_reached = offset_by(reached, -growth);
+            next = std::max(next, old.first_ending_after(old_reached));
+            if (next == old.size() || old[next].start >= old_reached)
+                break;
+            // An old match overlaps the end of the stretch, which goes on to its end. It is as long as the
+            // query, and so ends before the next edit.
+            unknown = {reached, offset_by(old[next].end, growth)};
+        }
+
+        size_t start = shifts[first_edit].range.start;
+        if (!found.empty())
+            start = std::min(start, offset_by(found.front().start, -growth_before));
+        if (next > kept)
+            start = std::min(start, old[kept].start);
+        const size_t new_end = offset_by(old_reached, growth);
+        const size_t new_start = offset_by(start, growth_before);
+        // The stretches before this one are in place: from there on, the list counts in the new text.
+        matches_.replace({new_start, offset_by(old_reached, growth_before)}, new_end - new_start, found);
     }
-
-    size_t start = edited.start;
-    if (!found.empty())
-        start = std::min(start, found.front().start);
-    if (next > kept)
-        start = std::min(start, matches_[kept].start);
-    matches_.replace({start, old_reached}, saturating_sub(offset_by(old_reached, growth), start), found);
     // Typing with Find open goes on from where it is typed: the current match is the first that ends after
     // the edit's start, where the caret is, and not the first of the whole text.
-    const size_t here = matches_.first_ending_after(edited.start);
+    const size_t here = matches_.first_ending_after(shifts.front().range.start);
     current_ = here < matches_.size() ? here : 0;
 }
 

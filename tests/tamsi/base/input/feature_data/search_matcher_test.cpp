@@ -123,6 +123,15 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
         followed.update_query(query, true);
         for (int step = 0; step < 500; ++step) {
             TextChangeBuilder builder(text);
+            if (step % 3 == 0) {
+                // Many edits from the last to the first, as a Replace All makes them: one batch, whose
+                // stretches meet, overlap old matches or lie apart.
+                for (size_t end = text.size(); end > 0;) {
+                    const size_t start = text.clip_offset(saturating_sub(end, random() % 3), Bias::Left);
+                    builder.replace({start, end}, letters(random() % 3));
+                    end = text.clip_offset(saturating_sub(start, random() % 40), Bias::Left);
+                }
+            }
             for (size_t edits = 1 + random() % 2; edits-- > 0;) {
                 const size_t start = text.clip_offset(random() % (text.size() + 1), Bias::Left);
                 builder.replace({start, text.clip_offset(start + random() % 3, Bias::Right)},
