@@ -195,29 +195,47 @@ std::vector<Equation> collect_in(Node root, std::string_view text,
 }
 
 /// The syntax tree of `text`, in which two formulas side by side, as `$a$$b$`, are two: the grammar takes the
-/// pair of dollars between them for a display's. Its nodes are read in `text` itself.
-std::optional<syntax::Tree> parse_apart(std::string_view text, const syntax::Budget& budget = {}) {
-    const auto apart = latex::projection::formulas_apart(text);
+/// pair of dollars between them for a display's. A formula left open ends with its paragraph, as at the
+/// `\begin` of one of `theorems`. Its nodes are read in `text` itself.
+std::optional<syntax::Tree> parse_apart(std::string_view text, const syntax::Budget& budget = {},
+                                        const latex::projection::TheoremNames& theorems = {}) {
+    const auto apart = latex::projection::formulas_apart(text, theorems);
     return latex::parse(apart ? std::string_view(*apart) : text, budget);
 }
 
+/// How a whole tree of a text is read, as `parse_apart` reads it.
+latex::WholeTree::Apart apart_with(const latex::projection::TheoremNames& theorems) {
+    return {[theorems](std::string_view text) { return latex::projection::formulas_apart(text, theorems); },
+            theorems.key()};
+}
+
 /// The outermost nodes that `read` makes a picture of.
-std::vector<Equation> collect(std::string_view text,
-                              std::optional<Equation> (*read)(Node, std::string_view)) {
-    const auto tree = parse_apart(text);
+std::vector<Equation> collect(std::string_view text, std::optional<Equation> (*read)(Node, std::string_view),
+                              const latex::projection::TheoremNames& theorems = {}) {
+    const auto tree = parse_apart(text, {}, theorems);
     return tree ? collect_in(tree->root(), text, read, {0, text.size()}) : std::vector<Equation>();
 }
 
 }  // namespace
 
-std::vector<Equation> find(std::string_view text) {
-    return collect(text, math_at);
+std::vector<Equation> find(std::string_view text, const latex::projection::TheoremNames& theorems) {
+    return collect(text, math_at, theorems);
 }
 
 std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const std::string> shared,
-                                                         std::stop_token stop) {
+                                                         std::stop_token stop,
+                                                         const latex::projection::TheoremNames& theorems) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
+    if (theorems != theorems_) {
+        // What was read for other theorems may have read a formula on where these end it.
+        parts_of_ = {};
+        parts_ = {};
+        windows_.clear();
+        placed_.clear();
+        last_count_ = 0;
+        theorems_ = theorems;
+    }
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
@@ -233,7 +251,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
         // Read with formulas side by side apart, as the spelling reads the same version, which shares it.
-        const auto whole = latex::WholeTree::of(shared, stop, latex::projection::formulas_apart);
+        const auto whole = latex::WholeTree::of(shared, stop, apart_with(theorems_));
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
         last_read_ = whole ? text.size() : 0;
         if (!whole)
@@ -265,8 +283,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                size_t at) -> std::optional<std::vector<Equation>> {
         keep(cuts.size());
         last_read_whole_ = true;
-        const auto rest =
-            latex::WholeTree::of_rest(shared, from, before, stop, latex::projection::formulas_apart);
+        const auto rest = latex::WholeTree::of_rest(shared, from, before, stop, apart_with(theorems_));
         last_read_ = read + (rest ? text.size() - from : 0);
         if (!rest)
             return std::nullopt;
@@ -312,12 +329,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             std::optional<latex::WholeTree> rest;
             std::optional<syntax::Tree> alone;
             if (cut.rest) {
-                rest = latex::WholeTree::of_rest(shared, range.start, cut.before, stop,
-                                                 latex::projection::formulas_apart);
+                rest =
+                    latex::WholeTree::of_rest(shared, range.start, cut.before, stop, apart_with(theorems_));
                 last_read_whole_ = true;
             } else if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop)) {
                 // Cuts carried over an edit may join many parts into one.
-                alone = parse_apart(read_as, {.stop = stop});
+                alone = parse_apart(read_as, {.stop = stop}, theorems_);
             }
             if (!rest && !alone) {
                 missed = Missed::Stopped;
@@ -393,7 +410,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                             .append(latex::projection::body_end_frame);
             std::optional<syntax::Tree> tree;
             if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop))
-                tree = parse_apart(read_as, {.stop = stop});
+                tree = parse_apart(read_as, {.stop = stop}, theorems_);
             if (!tree) {
                 missed = Missed::Stopped;
                 return std::nullopt;
@@ -532,7 +549,7 @@ FormulaFinder::around_edit(std::string_view text, Range range, std::size_t& read
     pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), pictures);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
-        const auto tree = parse_apart(bytes, {.stop = stop});
+        const auto tree = parse_apart(bytes, {.stop = stop}, theorems_);
         if (!tree || !latex::reads_alone(tree->root(), bytes))
             return std::nullopt;
         read += bytes.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
 #include "support/range.h"
 
@@ -35,8 +36,9 @@ inline constexpr std::string_view number_marker = R"(\tag*{\color[gray]{1}$\ddag
 /// What the marker reads as in the text of the page.
 inline constexpr char32_t number_marker_character = U'\u2021';
 
-/// The display math of `text`, in order.
-std::vector<Equation> find(std::string_view text);
+/// The display math of `text`, in order. The `theorems` that the preambles declare begin paragraphs, and so
+/// end a formula left open before them.
+std::vector<Equation> find(std::string_view text, const latex::projection::TheoremNames& theorems = {});
 
 /// `find` of the versions of one text as it is edited, reading again only the parts that changed: a book's
 /// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
@@ -48,8 +50,10 @@ std::vector<Equation> find(std::string_view text);
 class FormulaFinder {
 public:
     /// None if `stop` ends it. The parts read are kept with the text that they lie in, which is not copied.
+    /// With `theorems`, as `math::find` reads them; a call for others than the last reads the text afresh.
     std::optional<std::vector<Equation>> find(std::shared_ptr<const std::string> text,
-                                              std::stop_token stop = {});
+                                              std::stop_token stop = {},
+                                              const latex::projection::TheoremNames& theorems = {});
 
     /// How many bytes the last call read afresh.
     std::size_t last_read() const;
@@ -97,6 +101,8 @@ private:
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
     bool last_read_whole_ = false;
+    /// Those that the kept parts were read with.
+    latex::projection::TheoremNames theorems_;
     /// How many parts the last call that cut the text to its end found.
     std::size_t last_count_ = 0;
 };

@@ -174,6 +174,28 @@ TEST(FormulaFinder, ReadsFormulasSideBySideInPartsAsTeXReadsThem) {
     EXPECT_FALSE(finder.last_read_whole());
 }
 
+// A theorem that the preambles declare begins a paragraph as those that the construct table knows do: a
+// formula left open before one ends there, and the display after it is one, found whole and in parts. Asked
+// for other theorems than the last, the finder reads afresh.
+TEST(FormulaFinder, EndsAFormulaLeftOpenWhereADeclaredTheoremBegins) {
+    const latex::projection::TheoremNames theorems({"conjecture"});
+    const std::string line = "Let $x \\begin{conjecture} Then here. \\end{conjecture} and $$ a+b $$ then.\n";
+    EXPECT_EQ(described(find(line, theorems)), (std::vector<std::string>{"0: $\\displaystyle  a+b $"}));
+    EXPECT_TRUE(find(line).empty());
+    FormulaFinder alone;
+    EXPECT_EQ(described(alone.find(shared(line), {}, theorems)), described(find(line, theorems)));
+
+    std::string text = long_document();
+    text.insert(text.find("\\begin{proof}", text.size() / 2), line);
+    FormulaFinder finder;
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+    const auto declared = described(finder.find(shared(text), {}, theorems));
+    EXPECT_EQ(declared, described(find(text, theorems)));
+    EXPECT_EQ(declared.size(), find(text).size() + 1);
+    EXPECT_FALSE(finder.last_read_whole());
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
 TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
     // Whole pieces, and pieces that break the structure until the next step takes them out again.
     const std::string_view whole[] = {"word\n",

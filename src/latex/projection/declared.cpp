@@ -471,6 +471,11 @@ Declared Declared::read(std::string_view main_preamble, std::string_view own_pre
     for (const std::string_view text : body)
         reader.read_body(text);
     declared.document_class = options.document_class;
+    std::vector<std::string> names;
+    names.reserve(declared.theorems.size());
+    for (const auto& [name, theorem] : declared.theorems)
+        names.push_back(name);
+    declared.theorem_names = TheoremNames(std::move(names));
     declared.numbers_right = options.side() == labels::Side::Right;
     // The equations' counter is a theorem counter where theorems share it or are numbered within it; it then
     // restarts at each chapter in a class with chapters, unless the preambles said where.

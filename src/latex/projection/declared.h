@@ -3,6 +3,7 @@
 #include "latex/labels/numbers.h"
 #include "latex/projection/chunk.h"
 #include "latex/projection/color.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/offset.h"
 #include "support/function_ref.h"
 
@@ -156,6 +157,8 @@ struct Declared {
     bool numbers_right = true;
     std::map<std::string, Rgb, std::less<>> colors;
     std::map<std::string, Theorem, std::less<>> theorems;
+    /// The names of `theorems`, at whose `\begin` a formula left open ends with its paragraph.
+    TheoremNames theorem_names;
     /// The counters of theorems, each with the sectioning level within which it restarts; none for one that
     /// runs through the document.
     std::map<std::string, std::optional<std::uint8_t>, std::less<>> counters;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace quorbin::latex::projection {
 namespace {
@@ -198,7 +199,36 @@ bool ends_paragraphs(std::string_view command) {
     return std::ranges::binary_search(commands, command);
 }
 
-bool begins_paragraphs(std::string_view environment) {
+TheoremNames::TheoremNames(std::vector<std::string> names) {
+    std::ranges::sort(names);
+    const auto [first, last] = std::ranges::unique(names);
+    names.erase(first, last);
+    if (!names.empty())
+        names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+}
+
+bool TheoremNames::contains(std::string_view name) const {
+    return names_ && std::ranges::binary_search(*names_, name, std::less<>{});
+}
+
+std::span<const std::string> TheoremNames::names() const {
+    return names_ ? std::span<const std::string>(*names_) : std::span<const std::string>{};
+}
+
+std::string TheoremNames::key() const {
+    std::string key;
+    for (const std::string& name : names())
+        key.append(name).push_back('\n');
+    return key;
+}
+
+bool operator==(const TheoremNames& a, const TheoremNames& b) {
+    return a.names_ == b.names_ || std::ranges::equal(a.names(), b.names());
+}
+
+bool begins_paragraphs(std::string_view environment, const TheoremNames& theorems) {
+    if (theorems.contains(environment))
+        return true;
     static constexpr auto others = std::to_array<std::string_view>(
         {"center", "flushleft", "flushright", "list", "thebibliography", "trivlist", "verse"});
     if (std::ranges::count(others, environment) > 0)
@@ -232,7 +262,7 @@ void lex_lines(
     std::string_view text, FunctionRef<void(const Token&, const DollarState&)> next,
     Reading reading = Reading::Lexed,
     FunctionRef<void(std::size_t at, std::uint32_t depth)> ended = [](std::size_t, std::uint32_t) {},
-    FunctionRef<void(Range left_open)> display_ended = [](Range) {}) {
+    FunctionRef<void(Range left_open)> display_ended = [](Range) {}, const TheoremNames& theorems = {}) {
     const bool as_tex = reading == Reading::AsTeX;
     std::vector<ChunkSpan> chunks;
     if (as_tex)
@@ -310,7 +340,7 @@ void lex_lines(
                         }
                         const bool ends_paragraph =
                             token.kind == TokenKind::End || token.kind == TokenKind::DisplayOpen ||
-                            (token.kind == TokenKind::Begin && begins_paragraphs(token.name)) ||
+                            (token.kind == TokenKind::Begin && begins_paragraphs(token.name, theorems)) ||
                             (token.kind == TokenKind::Command && ends_paragraphs(token.name));
                         if (ends_paragraph && display && (began_in == 0 || began_in != display->formula))
                             end_display(token.start);
@@ -373,7 +403,7 @@ std::vector<Token> tokens(std::string_view text) {
     return found;
 }
 
-DollarFormulas dollar_formulas(std::string_view text) {
+DollarFormulas dollar_formulas(std::string_view text, const TheoremNames& theorems) {
     DollarFormulas formulas;
     struct Opened {
         std::size_t start = 0;
@@ -405,7 +435,7 @@ DollarFormulas dollar_formulas(std::string_view text) {
                 outer.reset();
             }
         },
-        [&](Range display) { formulas.left_open.push_back(display); });
+        [&](Range display) { formulas.left_open.push_back(display); }, theorems);
     return formulas;
 }
 
@@ -418,7 +448,8 @@ enum class Pair : std::uint8_t {
     Joined,  ///< The pair of dollars between the two as blanks: the grammar reads the two as one formula.
 };
 
-std::optional<std::string> side_by_side_written(std::string_view text, Pair inline_pair) {
+std::optional<std::string> side_by_side_written(std::string_view text, Pair inline_pair,
+                                                const TheoremNames& theorems) {
     if (text.find('$') == std::string_view::npos)
         return std::nullopt;
     std::optional<std::string> apart;
@@ -501,18 +532,19 @@ std::optional<std::string> side_by_side_written(std::string_view text, Pair inli
             in_display = false;
             std::erase_if(followers, [](const Opened& follower) { return follower.display; });
             closed_at.reset();
-        });
+        },
+        theorems);
     return apart;
 }
 
 }  // namespace
 
-std::optional<std::string> formulas_apart(std::string_view text) {
-    return side_by_side_written(text, Pair::Apart);
+std::optional<std::string> formulas_apart(std::string_view text, const TheoremNames& theorems) {
+    return side_by_side_written(text, Pair::Apart, theorems);
 }
 
-std::optional<std::string> formulas_joined(std::string_view text) {
-    return side_by_side_written(text, Pair::Joined);
+std::optional<std::string> formulas_joined(std::string_view text, const TheoremNames& theorems) {
+    return side_by_side_written(text, Pair::Joined, theorems);
 }
 
 bool balanced(std::string_view text) {

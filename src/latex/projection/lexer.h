@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,27 @@ struct Token {
     bool same_structure(const Token& other) const {
         return kind == other.kind && name == other.name && opening == other.opening;
     }
+};
+
+/// The theorem-like environments that a document declares with `\newtheorem`, which the construct table may
+/// not know: TeX begins a paragraph at each, as at the theorems it knows, and so ends a formula left open
+/// before one. Cheap to copy; two are equal when they name the same environments.
+class TheoremNames {
+public:
+    TheoremNames() = default;
+    explicit TheoremNames(std::vector<std::string> names);
+
+    bool contains(std::string_view name) const;
+    bool empty() const { return !names_ || names_->empty(); }
+    /// The names, sorted.
+    std::span<const std::string> names() const;
+    /// The names joined, which tells them from others.
+    std::string key() const;
+
+    friend bool operator==(const TheoremNames& a, const TheoremNames& b);
+
+private:
+    std::shared_ptr<const std::vector<std::string>> names_;
 };
 
 /// Which brace levels have a `$` formula open. TeX ends an open `$` formula at the first `$` of `$$`, so
@@ -109,20 +132,22 @@ struct DollarFormulas {
 
 /// The `$` formulas of `text`, read as `tokens` reads it but for the ends of paragraphs, and `\verb` and
 /// `\lstinline` arguments not closed on their line, which the syntax tree reads as LaTeX. One that its
-/// group's brace ends before its closing dollar is none.
-DollarFormulas dollar_formulas(std::string_view text);
+/// group's brace ends before its closing dollar is none. `theorems` end paragraphs where they begin, as the
+/// theorems of the construct table do.
+DollarFormulas dollar_formulas(std::string_view text, const TheoremNames& theorems = {});
 
 /// A copy of `text` in which the syntax tree reads its `$` formulas as TeX does, byte for byte in place, or
 /// none where it reads them so as the text stands. Where a formula starts right after another's closing
 /// dollar, as `$b$` in `$a$$b$` or `$$b$$` in `$a$$$b$$`, the grammar takes the pair of dollars for a
 /// display's delimiter, so the second formula's dollars become blanks, or `\[` and `\]` for a display. The
 /// opening dollar of a formula that its paragraph ends (`DollarFormulas::left_open`) becomes a blank: the
-/// grammar would read it on to the next dollar of the text, and the prose after it as mathematics.
-std::optional<std::string> formulas_apart(std::string_view text);
+/// grammar would read it on to the next dollar of the text, and the prose after it as mathematics. The
+/// paragraphs end as `dollar_formulas` ends them, at the `\begin` of `theorems` too.
+std::optional<std::string> formulas_apart(std::string_view text, const TheoremNames& theorems = {});
 /// The same, but for colouring: two inline formulas side by side read as one, as `$a  b$` for `$a$$b$`, with
 /// the pair of dollars between them written as blanks, so that both are coloured as formulas whole. A display
 /// after a formula, and a formula that its paragraph ends, are written as `formulas_apart` writes them.
-std::optional<std::string> formulas_joined(std::string_view text);
+std::optional<std::string> formulas_joined(std::string_view text, const TheoremNames& theorems = {});
 
 /// Whether TeX ends the paragraph at this command, as it does at a heading or an item, and with it a formula
 /// left open there.
@@ -130,8 +155,8 @@ bool ends_paragraphs(std::string_view command);
 
 /// Whether TeX ends the paragraph where this environment begins, as a list, a theorem, a quotation, a
 /// centred block or the bibliography does, and with it a formula left open there. The boxes and the arrays of
-/// mathematics that a formula may hold do not.
-bool begins_paragraphs(std::string_view environment);
+/// mathematics that a formula may hold do not. Of `theorems`, every one does.
+bool begins_paragraphs(std::string_view environment, const TheoremNames& theorems = {});
 
 /// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.
 /// Plain brackets do not count.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/view.h"
 #include "latex/syntax/parse.h"
 #include "support/string_map.h"
@@ -40,8 +41,10 @@ struct ChunkTrees {
         /// otherwise, as a label's name: a piece that an edit changes is then read again from this tree too.
         bool read_alone = false;
     };
-    /// Of a long paragraph read in pieces: the text that they were read from, and the pieces in order.
+    /// Of a long paragraph read in pieces: the text that they were read from, the theorems that ended the
+    /// formulas left open in them, and the pieces in order.
     std::string pieces_text;
+    TheoremNames pieces_theorems;
     std::vector<Piece> pieces;
     /// The last reading was that of the pieces, not one of the whole text.
     bool read_in_pieces = false;
@@ -86,6 +89,8 @@ public:
     void keep(std::string_view bytes, const ChunkTrees::Piece& piece, TextPoint point);
     /// Notes a reading of a text of `bytes`, whose pieces it is to keep.
     void reading(std::size_t bytes) { longest_ = std::max(longest_, bytes); }
+    /// Notes that the pieces to take and keep are read with `theorems`: those read with others go.
+    void read_for(const TheoremNames& theorems);
     /// Lets go of the pieces least lately taken or kept past twice the bytes of the longest text read since
     /// the last call that followed a reading, and of all of them once none has been read for a while.
     void trim();
@@ -103,6 +108,7 @@ private:
         std::uint64_t used = 0;
     };
     StringMap<Entry> entries_;
+    TheoremNames theorems_;
     std::uint64_t uses_ = 0;
     /// The bytes of the longest text read since the last trim; what the pieces kept may hold; how many trims
     /// found no reading since the one before.
@@ -130,6 +136,8 @@ struct ChunkInput {
 
     /// The text without its trailing blank lines.
     std::string_view body() const { return slice_to(text, content_len.value()); }
+    /// The theorems that the preambles declare, or none without them.
+    TheoremNames theorems() const;
 };
 
 /// Builds chunk views. The projection is given one, so that it can be tested on its own.

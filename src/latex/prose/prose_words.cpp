@@ -257,10 +257,11 @@ std::optional<Range> checkable(std::string_view text, Range token) {
 /// between them for a display's, and the copy that it reads has the second one's dollars blanked; and a
 /// formula left open up to its paragraph's end has its opening dollar blanked. In order. None where the tree
 /// was read from the text as it stands, in which no formula reads as text.
-std::vector<Range> formulas_read_as_text(std::string_view text, bool read_apart) {
+std::vector<Range> formulas_read_as_text(std::string_view text, bool read_apart,
+                                         const projection::TheoremNames& theorems) {
     if (!read_apart)
         return {};
-    auto formulas = projection::dollar_formulas(text);
+    auto formulas = projection::dollar_formulas(text, theorems);
     if (formulas.left_open.empty())
         return std::move(formulas.outermost);
     std::vector<Range> all;
@@ -297,21 +298,29 @@ struct Reading {
 };
 
 /// None if `stop` ends the parse.
-std::optional<Reading> read_as_tex(std::string_view text, const std::stop_token& stop) {
-    const std::optional<std::string> apart = projection::formulas_apart(text);
+std::optional<Reading> read_as_tex(std::string_view text, const std::stop_token& stop,
+                                   const projection::TheoremNames& theorems) {
+    const std::optional<std::string> apart = projection::formulas_apart(text, theorems);
     auto tree = parse(apart ? std::string_view(*apart) : text, {.stop = stop});
     if (!tree)
         return std::nullopt;
-    return Reading{std::move(*tree), formulas_read_as_text(text, apart.has_value())};
+    return Reading{std::move(*tree), formulas_read_as_text(text, apart.has_value(), theorems)};
+}
+
+/// How a whole tree of a text is read with formulas apart, the paragraphs ending at `theorems` too.
+WholeTree::Apart apart_with(const projection::TheoremNames& theorems) {
+    return {[theorems](std::string_view text) { return projection::formulas_apart(text, theorems); },
+            theorems.key()};
 }
 
 }  // namespace
 
-std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
+std::vector<Range> prose_words(std::string_view text, std::stop_token stop,
+                               const projection::TheoremNames& theorems) {
     const auto turn = LongTreeTurn::take(text.size(), stop);
     if (!turn)
         return {};
-    const auto reading = read_as_tex(text, stop);
+    const auto reading = read_as_tex(text, stop, theorems);
     return reading ? reading->words(text) : std::vector<Range>{};
 }
 
@@ -338,7 +347,7 @@ std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_vie
     words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), words);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
-        const auto reading = read_as_tex(bytes, stop);
+        const auto reading = read_as_tex(bytes, stop, theorems_);
         if (!reading || !reads_alone(reading->root(), bytes))
             return std::nullopt;
         read += bytes.size();
@@ -366,13 +375,24 @@ std::vector<Range> ProseParts::words() const {
     return words;
 }
 
-std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> text, std::stop_token stop) {
-    return parts(std::move(text), std::move(stop)).words();
+std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> text, std::stop_token stop,
+                                      const projection::TheoremNames& theorems) {
+    return parts(std::move(text), std::move(stop), theorems).words();
 }
 
-ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::stop_token stop) {
+ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::stop_token stop,
+                              const projection::TheoremNames& theorems) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
+    if (theorems != theorems_) {
+        // What was read for other theorems may have read a formula on where these end it.
+        parts_of_ = {};
+        parts_ = {};
+        windows_.clear();
+        placed_.clear();
+        last_count_ = 0;
+        theorems_ = theorems;
+    }
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
@@ -387,11 +407,11 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const auto read_whole = [&](std::size_t read) {
         keep_read();
         last_looked_at_ = 0;
-        const auto tree = WholeTree::of(shared, stop, projection::formulas_apart);
+        const auto tree = WholeTree::of(shared, stop, apart_with(theorems_));
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
         last_read_ = read + (tree ? text.size() : 0);
         std::vector<Range> words =
-            tree ? words_of(tree->root(), text, formulas_read_as_text(text, tree->read_apart()))
+            tree ? words_of(tree->root(), text, formulas_read_as_text(text, tree->read_apart(), theorems_))
                  : std::vector<Range>{};
         if (stop.stop_requested())
             return ProseParts{};
@@ -405,14 +425,14 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read,
                                ProseParts result) {
         keep_read();
-        const auto tree = WholeTree::of_rest(shared, from, before, stop, projection::formulas_apart);
+        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(theorems_));
         last_read_ = read + (tree ? text.size() - from : 0);
         if (!tree || stop.stop_requested())
             return ProseParts{};
         const std::string read_as = std::string(before).append(text.substr(from));
         std::vector<Range> words;
         for (const Range word :
-             words_of(tree->root(), read_as, formulas_read_as_text(read_as, tree->read_apart()))) {
+             words_of(tree->root(), read_as, formulas_read_as_text(read_as, tree->read_apart(), theorems_))) {
             if (word.start >= before.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(before.size())));
         }
@@ -472,10 +492,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         std::optional<WholeTree> rest;
         std::optional<Reading> alone;
         if (cut.rest) {
-            rest = WholeTree::of_rest(shared, start, cut.before, stop, projection::formulas_apart);
+            rest = WholeTree::of_rest(shared, start, cut.before, stop, apart_with(theorems_));
         } else if (const auto turn = LongTreeTurn::take(read_as.size(), stop)) {
             // Cuts carried over an edit may join many parts into one.
-            alone = read_as_tex(read_as, stop);
+            alone = read_as_tex(read_as, stop, theorems_);
         }
         if (!rest && !alone) {
             missed = Missed::Stopped;
@@ -483,7 +503,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         }
         const syntax::Node root = rest ? rest->root() : alone->root();
         const std::vector<Range> formulas =
-            rest ? formulas_read_as_text(read_as, rest->read_apart()) : std::move(alone->formulas);
+            rest ? formulas_read_as_text(read_as, rest->read_apart(), theorems_) : std::move(alone->formulas);
         std::vector<Range> words;
         for (const Range word : words_of(root, read_as, formulas)) {
             if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
@@ -525,7 +545,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                                             .append(projection::body_end_frame);
             std::optional<Reading> reading;
             if (const auto turn = LongTreeTurn::take(read_as.size(), stop))
-                reading = read_as_tex(read_as, stop);
+                reading = read_as_tex(read_as, stop, theorems_);
             if (!reading) {
                 missed = Missed::Stopped;
                 return std::nullopt;

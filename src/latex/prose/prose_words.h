@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
 #include "support/range.h"
 
@@ -16,8 +17,10 @@
 namespace quorbin::latex::spelling {
 
 /// The words of a LaTeX text that are worth spell checking, in order. Commands, math, code, keys, paths,
-/// acronyms and words written with accent commands are not. Blocks; empty if `stop` ends the parse.
-std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {});
+/// acronyms and words written with accent commands are not. Blocks; empty if `stop` ends the parse. The
+/// `theorems` that the preambles declare begin paragraphs, and so end a formula left open before them.
+std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {},
+                               const projection::TheoremNames& theorems = {});
 
 /// The words of one part of a text, relative to its start. The readings of later versions that find the part
 /// as it was give the same list, so that what a caller learned of its words can be kept with it.
@@ -53,10 +56,13 @@ struct ProseParts {
 /// in, which is not copied.
 class ProseReader {
 public:
-    std::vector<Range> words(std::shared_ptr<const std::string> text, std::stop_token stop = {});
+    /// With `theorems`, as `prose_words` reads them; a call for others than the last reads the text afresh.
+    std::vector<Range> words(std::shared_ptr<const std::string> text, std::stop_token stop = {},
+                             const projection::TheoremNames& theorems = {});
     /// The same words, in the parts of the text that they were read in: a part that stands as the last call
     /// found it gives the list that it gave then. No parts if `stop` ends it.
-    ProseParts parts(std::shared_ptr<const std::string> text, std::stop_token stop = {});
+    ProseParts parts(std::shared_ptr<const std::string> text, std::stop_token stop = {},
+                     const projection::TheoremNames& theorems = {});
 
     /// How many bytes the last call read afresh, up to where `stop` ended it.
     std::size_t last_read() const;
@@ -92,6 +98,8 @@ private:
     std::size_t last_looked_at_ = 0;
     /// How many parts the last call that cut the text found.
     std::size_t last_count_ = 0;
+    /// Those that the kept parts were read with.
+    projection::TheoremNames theorems_;
 };
 
 }  // namespace quorbin::latex::spelling

@@ -612,7 +612,8 @@ struct LongTrees {
     /// The text that it was read from, where its reading began and how its bytes were written apart.
     std::weak_ptr<const std::string> shared_text;
     std::size_t shared_from = 0;
-    WholeTree::Apart shared_apart = nullptr;
+    /// The key of the way its bytes were written apart; none where they were read as they stand.
+    std::optional<std::string> shared_apart;
 };
 
 LongTrees& long_trees() {
@@ -654,13 +655,13 @@ struct WholeTree::Shared {
 };
 
 std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
-                                       const std::stop_token& stop, Apart apart) {
+                                       const std::stop_token& stop, const Apart& apart) {
     return of_rest(text, 0, {}, stop, apart);
 }
 
 std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
                                             std::string_view before, const std::stop_token& stop,
-                                            Apart apart) {
+                                            const Apart& apart) {
     const std::string_view rest = std::string_view(*text).substr(std::min(from, text->size()));
     bool read_apart = false;
     // Only a rest read behind its frame, or written apart, is copied.
@@ -671,7 +672,7 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
             framed = std::string(before).append(rest);
             bytes = framed;
         }
-        const std::optional<std::string> written = apart ? apart(bytes) : std::nullopt;
+        const std::optional<std::string> written = apart.write ? apart.write(bytes) : std::nullopt;
         read_apart = written.has_value();
         return parse(written ? std::string_view(*written) : bytes, {.stop = stop});
     };
@@ -681,6 +682,7 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
             return std::nullopt;
         return WholeTree(nullptr, std::move(*tree), read_apart);
     }
+    const auto apart_key = apart.write ? std::optional(apart.key) : std::nullopt;
     LongTrees& trees = long_trees();
     std::unique_lock lock(trees.mutex);
     std::shared_ptr<const Shared> shared;
@@ -689,7 +691,7 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     const auto free_or_shared = [&] {
         const bool same_text = !trees.shared_text.owner_before(text) &&
                                !text.owner_before(trees.shared_text) && trees.shared_from == from &&
-                               trees.shared_apart == apart;
+                               trees.shared_apart == apart_key;
         if (same_text)
             shared = trees.shared.lock();
         return shared || !trees.held;
@@ -714,7 +716,7 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     trees.shared = shared;
     trees.shared_text = text;
     trees.shared_from = from;
-    trees.shared_apart = apart;
+    trees.shared_apart = apart_key;
     lock.unlock();
     trees.freed.notify_all();
     return WholeTree(std::move(shared), std::move(own), read_apart);

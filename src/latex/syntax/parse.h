@@ -5,6 +5,7 @@
 #include "syntax/tree.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -116,20 +117,23 @@ private:
 class WholeTree {
 public:
     /// Where some bytes of a text must be written otherwise for the grammar to read them as TeX does, as two
-    /// formulas side by side: a copy of the whole text so written, byte for byte in place, or none where it
-    /// reads the text as it stands.
-    using Apart = std::optional<std::string> (*)(std::string_view text);
+    /// formulas side by side: `write` gives a copy of the whole text so written, byte for byte in place, or
+    /// none where it reads the text as it stands. Two that write alike have the same `key`.
+    struct Apart {
+        std::function<std::optional<std::string>(std::string_view text)> write;
+        std::string key;
+    };
 
     /// None if `stop` ends the wait or the parse. With `apart`, the tree is read from the copy that it gives,
     /// and shared only with the readings that ask for the same.
     static std::optional<WholeTree> of(const std::shared_ptr<const std::string>& text,
-                                       const std::stop_token& stop, Apart apart = nullptr);
+                                       const std::stop_token& stop, const Apart& apart = {});
     /// The same, of the rest of `text` from `from` read behind `before`, as the part of a book from a proof
     /// begun and not yet ended on: the tree of `before` and those bytes, shared with the readings of the same
     /// rest of the same version.
     static std::optional<WholeTree> of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
                                             std::string_view before, const std::stop_token& stop,
-                                            Apart apart = nullptr);
+                                            const Apart& apart = {});
 
     /// Of this reading's own clone, which one thread at a time may use.
     syntax::Node root() const { return tree_.root(); }

@@ -543,6 +543,44 @@ std::string long_paragraph(std::mt19937& random, int lines, std::string_view fee
     return paragraph;
 }
 
+// A long paragraph read in pieces ends a formula left open before a theorem that the preambles declare, as
+// its whole tree does; a piece that read the formula on to the next dollar would show the theorem's words as
+// mathematics. Declared later, the pieces read before are not taken again.
+TEST(KeptBlocks, APieceOfALongParagraphEndsAFormulaWhereADeclaredTheoremBegins) {
+    std::mt19937 random(4417);
+    const std::string paragraph = long_paragraph(random, 600, "\n");
+    const auto middle = paragraph.find('\n', paragraph.size() / 2) + 1;
+    const std::string_view line = "Let $x \\begin{conjecture} Then here. \\end{conjecture} then $z.\n";
+    const std::string text = paragraph.substr(0, middle) + std::string(line) + paragraph.substr(middle);
+    Projection projection;
+    const auto same = [](At from, At to) { return std::pair{from, to}; };
+    std::uint64_t version = 0;
+    const auto formulas_at_line = [&] {
+        projection.settle(++version, [&] { return text; }, At{middle}, At{middle}, false, same);
+        const std::size_t index = projection.chunk_at(At{middle});
+        const Chunk& chunk = projection.chunks()[index];
+        ChunkInput afresh = projection.input(chunk);
+        EXPECT_NE(afresh.trees, nullptr);
+        afresh.trees = nullptr;
+        afresh.pieces = nullptr;
+        const auto view = projection.view(index);
+        EXPECT_EQ(dump(*view), dump(view_builder().project(afresh, chunk.caret, chunk.raw)));
+        std::string formulas;
+        for (const auto& occurrence : view->constructs) {
+            const auto start = chunk.at(occurrence.start).value();
+            if (occurrence.construct && occurrence.construct->role == ConstructRole::InlineMath &&
+                start >= middle && start < middle + line.size()) {
+                formulas += text.substr(start, (occurrence.end - occurrence.start).value()) + "|";
+            }
+        }
+        return formulas;
+    };
+    // Undeclared, the theorem may be one that the formula holds.
+    EXPECT_EQ(formulas_at_line(), "$x \\begin{conjecture} Then here. \\end{conjecture} then $|");
+    projection.set_main_preamble("\\newtheorem{conjecture}{Conjecture}");
+    EXPECT_EQ(formulas_at_line().find("conjecture"), std::string::npos);
+}
+
 // Keys at both edges of every line of a long paragraph, and taken away again: a `%` that makes the line a
 // comment changes how the line feed before it shows, a dash or a quote typed after one the ligature before.
 TEST(KeptBlocks, KeysAtTheEdgesOfEveryLineOfALongParagraphGiveTheFreshViews) {

@@ -270,6 +270,27 @@ TEST(Lexer, AFormulaLeftOpenEndsWhereAnEnvironmentOfParagraphsBegins) {
     }
 }
 
+// A theorem that the document declares with `\newtheorem` begins a paragraph as those of the construct table
+// do, though the table does not know its name; any other unknown environment may stand inside a formula.
+TEST(Lexer, AFormulaLeftOpenEndsWhereADeclaredTheoremBegins) {
+    const std::string text = "Let $x \\begin{conjecture} Then here. \\end{conjecture} and $z$ then $w";
+    const TheoremNames theorems({"conjecture", "claim", "conjecture"});
+    const auto declared = dollar_formulas(text, theorems);
+    EXPECT_EQ(declared.left_open, (std::vector<Range>{{4, 7}, {text.size() - 2, text.size()}}));
+    EXPECT_EQ(declared.outermost, (std::vector<Range>{{text.find("$z"), text.find("$z") + 3}}));
+    EXPECT_EQ(formulas_apart(text, theorems),
+              "Let  x \\begin{conjecture} Then here. \\end{conjecture} and $z$ then  w");
+    // Unknown, it is read as one the formula holds, which the dollar before `z` closes.
+    const auto unknown = dollar_formulas(text);
+    EXPECT_EQ(unknown.outermost.front(), (Range{4, text.find("$z") + 1}));
+    EXPECT_EQ(dollar_formulas(text, TheoremNames({"claim"})).outermost, unknown.outermost);
+    EXPECT_TRUE(begins_paragraphs("conjecture", theorems));
+    EXPECT_FALSE(begins_paragraphs("conjecture"));
+    EXPECT_EQ(theorems, TheoremNames({"claim", "conjecture"}));
+    EXPECT_NE(theorems, TheoremNames({"claim"}));
+    EXPECT_NE(theorems.key(), TheoremNames({"claim"}).key());
+}
+
 TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {
     for (const std::string_view text :
          {"", "$x$", "\\begin{verbatim}{\\end{verbatim}", "\\verb|}|", "\\begin{a}{[}\\end{a}",

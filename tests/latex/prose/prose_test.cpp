@@ -308,6 +308,30 @@ TEST(ProseReader, ReadsAPartWithAFormulaLeftOpenAlone) {
     }
 }
 
+// A theorem that the preambles declare begins a paragraph as those that the construct table knows do: a
+// formula left open before one ends there, and the theorem's words are prose, read whole and in parts. Asked
+// for other theorems than the last, the reader reads afresh.
+TEST(ProseReader, EndsAFormulaLeftOpenWhereADeclaredTheoremBegins) {
+    const projection::TheoremNames theorems({"conjecture"});
+    const std::string line = "Let $x \\begin{conjecture} Then wrnog here. \\end{conjecture}\n";
+    const auto words = [](std::string_view text, const std::vector<Range>& found) {
+        return join(found, " ", [&](Range word) { return slice(text, word); });
+    };
+    EXPECT_EQ(words(line, spelling::prose_words(line, {}, theorems)), "Let Then wrnog here");
+    EXPECT_EQ(words(line, spelling::prose_words(line)), "Let");
+    spelling::ProseReader alone;
+    EXPECT_EQ(words(line, alone.words(shared(line), {}, theorems)), "Let Then wrnog here");
+
+    std::string text = long_document();
+    text.insert(text.find("\n\n", text.size() / 2) + 2, line + "\n");
+    spelling::ProseReader reader;
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+    const auto declared = reader.words(shared(text), {}, theorems);
+    EXPECT_EQ(declared, spelling::prose_words(text, {}, theorems));
+    EXPECT_EQ(declared.size(), spelling::prose_words(text).size() + 3);
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+}
+
 TEST(ProseReader, GivesThePartsThatAnEditLeftAsTheyWereTheSameListsAgain) {
     std::string text = long_document(300);
     spelling::ProseReader reader;

@@ -812,7 +812,8 @@ TEST(WholeTree, ReadsALongTextApartWhenAsked) {
         text += "Some wrods and $x$$y$ in \\emph{a} paragraph.\n\n";
     text += "\\end{document}\n";
     const auto version = std::make_shared<const std::string>(text);
-    std::optional<WholeTree> apart = WholeTree::of(version, {}, projection::formulas_apart);
+    std::optional<WholeTree> apart = WholeTree::of(
+        version, {}, {[](std::string_view text) { return projection::formulas_apart(text); }, ""});
     ASSERT_TRUE(apart);
     EXPECT_TRUE(apart->read_apart());
     EXPECT_FALSE(apart->root().has_error());

@@ -515,6 +515,13 @@ void Misspellings::configure(std::optional<std::string> path, bool switched_on) 
     }
 }
 
+void Misspellings::set_theorems(latex::projection::TheoremNames theorems) {
+    if (theorems == theorems_)
+        return;
+    theorems_ = std::move(theorems);
+    schedule();
+}
+
 void Misspellings::schedule() {
     if (!on_)
         return;
@@ -586,10 +593,11 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     std::optional<input::EditShift> edited;
     if (const auto editor = editor_.upgrade(); editor && checked_ && editor->text_generation() == generation)
         edited = editor->buffer().changed_since(checked_->generation);
-    auto reading = [text, edited, prose = prose_, last = checked_](std::stop_token stop) {
+    auto reading = [text, edited, prose = prose_, theorems = theorems_,
+                    last = checked_](std::stop_token stop) {
         // Shared with the other readings of this version of the text that want it in one piece.
         Read read{.whole = flat_text(text)};
-        read.prose = prose->parts(read.whole, stop);
+        read.prose = prose->parts(read.whole, stop, theorems);
         // Reading a book whole leaves a hundred megabytes of its tree behind.
         if (prose->last_read() >= os::long_text)
             os::return_free_memory();

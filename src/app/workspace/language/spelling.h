@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/projection/lexer.h"
 #include "os/path.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/subscription.h"
@@ -67,6 +68,9 @@ public:
     void schedule();
     /// The text was read from disk again: no word of it is being typed. Checks it once typing pauses.
     void reloaded();
+    /// The theorems that the main document's preamble declares, at whose `\begin` a formula left open ends:
+    /// the prose in them is checked. Checks again once typing pauses when they changed.
+    void set_theorems(latex::projection::TheoremNames theorems);
 
     /// The project's language, or none for the checker's own choice.
     std::optional<std::string> language();
@@ -106,6 +110,7 @@ private:
     std::shared_ptr<latex::spelling::LatexSpell> spell_;
     /// Finds the words of the text at each pause, reading again only what changed since the last.
     std::shared_ptr<latex::spelling::ProseReader> prose_;
+    latex::projection::TheoremNames theorems_;
     std::shared_ptr<tamsi::base::input::SpellChecker> hook_;
     tamsi::base::input::TextDecorationCollection underlines_;
     /// What the next check takes over, for the words that still stand as they were.

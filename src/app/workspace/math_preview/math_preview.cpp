@@ -509,6 +509,7 @@ Task<> find_formulas(Workspace& workspace) {
     if (!open || !open->latex || visual_mode(workspace))
         return {};
     auto find = [text = workspace.source->text(), head = state(workspace).preamble_head,
+                 theorems = state(workspace).theorems,
                  finder = state(workspace).finder](std::stop_token stop) {
         // Shared with the other readings of this version of the text that want it in one piece.
         const std::shared_ptr<const std::string> whole = flat_text(text);
@@ -517,7 +518,7 @@ Task<> find_formulas(Workspace& workspace) {
         if (begin)
             preambles.push_back(std::string_view(*whole).substr(0, begin->start));
         std::optional<Found> found;
-        const auto equations = finder->find(whole, stop);
+        const auto equations = finder->find(whole, stop, theorems);
         const bool read_long = finder->last_read() >= os::long_text;
         if (equations)
             found = Found{std::move(*equations), latex::labels::equation_side(preambles),

@@ -196,6 +196,8 @@ struct MathState {
     PreambleFiles files;
     math::Preamble preamble;
     std::string preamble_head;
+    /// The theorems that `preamble_head` declares.
+    latex::projection::TheoremNames theorems;
     /// The last reading of the open text's head, which the wait after typing reuses.
     std::optional<HeadRead> head_read;
     std::optional<std::string> preamble_from_head;

@@ -3,12 +3,14 @@
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/document.h"
+#include "app/workspace/language/spelling.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/math_preview/math_state.h"
 #include "app/workspace/math_preview/shared.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/text_file.h"
+#include "latex/projection/declared.h"
 #include "latex/scanner/environments.h"
 #include "os/files.h"
 #include "os/worker_pool.h"
@@ -274,6 +276,11 @@ bool apply_preamble(Workspace& workspace, const MainPreamble& main) {
     if (heads_differ) {
         preview.preamble_head = main.head;
         preview.preamble_from_head = main.from_head;
+        // A formula left open before one of the theorems that it declares ends there, for the formulas and
+        // the spelling alike.
+        preview.theorems = latex::projection::Declared::read(main.head, {}).theorem_names;
+        if (workspace.misspellings)
+            workspace.misspellings->set_theorems(preview.theorems);
     }
     return true;
 }

@@ -474,8 +474,9 @@ void Builder::open_formula(std::uint32_t index, LocalRange opening, LocalRange c
 const std::vector<Range>* Builder::misread_formulas() const {
     if (!dollar_formulas_) {
         // Only a pair of dollars can be misread.
-        dollar_formulas_ =
-            text.find("$$") == std::string_view::npos ? DollarFormulas{} : projection::dollar_formulas(text);
+        dollar_formulas_ = text.find("$$") == std::string_view::npos
+                               ? DollarFormulas{}
+                               : projection::dollar_formulas(text, declared.theorem_names);
     }
     return dollar_formulas_->side_by_side ? &dollar_formulas_->outermost : nullptr;
 }

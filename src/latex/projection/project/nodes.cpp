@@ -1,5 +1,6 @@
 #include "latex/projection/project/nodes.h"
 
+#include "latex/projection/declared.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/project/tabular.h"
 #include "latex/scanner/lexical.h"
@@ -417,12 +418,12 @@ std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) 
 
 }  // namespace
 
-std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
+std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, const TheoremNames& theorems) {
     // The grammar reads two formulas side by side, as `$a$$b$`, as a formula that holds a display: a text
     // with such a pair is read only with them apart. Each kind of reading is read again from the last one of
     // its kind, so a dollar typed after a formula and taken back again is read from the trees that stood
     // before, not afresh over all that it turns into a formula and back.
-    std::optional<std::string> apart = formulas_apart(text);
+    std::optional<std::string> apart = formulas_apart(text, theorems);
     // Where each kind keeps its tree: the text as written, the text with formulas apart, and the copies with
     // keys read whole, one a pass.
     constexpr std::size_t as_written = 0;
@@ -620,19 +621,20 @@ struct EditedPiece {
 /// stands, only what lies about the edit is read again, and `read_again` is set. None where it holds an error
 /// even so.
 std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
-                                            std::optional<EditedPiece> edited, bool& read_again) {
+                                            std::optional<EditedPiece> edited, const TheoremNames& theorems,
+                                            bool& read_again) {
     const auto own = text.substr(range.start, range.size());
     // The cuts follow the dollars as they pair, and a formula that something ends before its closing dollar,
     // as a chunk of raw lines begun inside it, leaves the dollars after it paired otherwise: one left open
     // at a piece's end may close in the next within the whole. Only the paragraph's end ends it there.
     if (range.end < text.size() &&
         std::ranges::any_of(
-            dollar_formulas(own).left_open, [&](Range open) { return open.end >= own.size(); })) {
+            dollar_formulas(own, theorems).left_open, [&](Range open) { return open.end >= own.size(); })) {
         return std::nullopt;
     }
     // The copies are of the whole text, as the piece's nodes stand where they stand in it.
     std::string written;
-    if (const auto apart = formulas_apart(own)) {
+    if (const auto apart = formulas_apart(own, theorems)) {
         written.assign(text);
         written.replace(range.start, range.size(), *apart);
     }
@@ -680,8 +682,18 @@ std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
 
 }  // namespace
 
-std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool) {
+std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool,
+                                          const TheoremNames& theorems) {
     const bool after_pieces = trees && std::exchange(trees->read_in_pieces, false);
+    // Pieces read for other theorems may read a formula on where these end it.
+    if (trees && trees->pieces_theorems != theorems) {
+        trees->pieces.clear();
+        trees->pieces_text.clear();
+        trees->pieces_theorems = theorems;
+    }
+    if (pool) {
+        pool->read_for(theorems);
+    }
     // The pieces before the edit are the last ones, and so are those after it, moved with the text, and the
     // text is cut again only about the edit.
     std::optional<syntax::Edit> edit;
@@ -760,7 +772,7 @@ std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* tre
                 }
             }
             bool read_again = false;
-            auto piece = read_piece(text, range, edited, read_again);
+            auto piece = read_piece(text, range, edited, theorems, read_again);
             pieces_read_again += read_again;
             if (!piece) {
                 // The text is read whole. The pieces stay, to be read from once the error is mended.
@@ -901,6 +913,24 @@ void PiecePool::keep(std::string_view bytes, const ChunkTrees::Piece& piece, Tex
     found->second.start = piece.range.start;
     found->second.point = point;
     found->second.used = ++uses_;
+}
+
+void PiecePool::read_for(const TheoremNames& theorems) {
+    if (theorems_ == theorems) {
+        return;
+    }
+    theorems_ = theorems;
+    std::vector<syntax::Tree> dropped;
+    dropped.reserve(entries_.size());
+    for (auto& [piece, entry] : entries_) {
+        dropped.push_back(std::move(entry.tree));
+    }
+    entries_.clear();
+    os::drop_in_background(std::move(dropped));
+}
+
+TheoremNames ChunkInput::theorems() const {
+    return declared ? declared->theorem_names : TheoremNames{};
 }
 
 void PiecePool::trim() {

@@ -170,10 +170,10 @@ std::optional<ProseReading> read_prose(const ChunkInput& input, bool in_pieces) 
     ProseReading reading;
     const bool after_pieces = input.trees && input.trees->read_in_pieces;
     if (in_pieces && (input.trees || input.pieces)) {
-        reading.pieces = parse_in_pieces(input.body(), input.trees, input.pieces);
+        reading.pieces = parse_in_pieces(input.body(), input.trees, input.pieces, input.theorems());
     }
     if (reading.pieces.empty()) {
-        reading.whole = parse(input.body(), input.trees);
+        reading.whole = parse(input.body(), input.trees, input.theorems());
         if (!reading.whole) {
             return std::nullopt;
         }
@@ -393,7 +393,7 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     if (!structure) {
         return {};
     }
-    const auto tree = parse(content, input.trees);
+    const auto tree = parse(content, input.trees, input.theorems());
     if (!tree) {
         return {};
     }

@@ -61,16 +61,20 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text);
 /// the text in which the rest of the key is written in letters, byte for byte in place: every offset is the
 /// text's own, and nodes are read in the text itself. A key that runs past its line or holds a brace, a
 /// space or a command stays as the grammar reads it. A text that holds two formulas side by side, as
-/// `$a$$b$`, is read with them apart (`formulas_apart`). With `trees`, each reading is parsed again from the
-/// last tree of its kind, which it then replaces.
-std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees = nullptr);
+/// `$a$$b$`, or a formula that its paragraph ends, as at the `\begin` of one of `theorems`, is read with
+/// them apart (`formulas_apart`). With `trees`, each reading is parsed again from the last tree of its kind,
+/// which it then replaces.
+std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees = nullptr,
+                                  const TheoremNames& theorems = {});
 /// The trees of a long paragraph read in pieces cut where nothing is open (`piece_cuts`), each read as
 /// `parse` reads a text, its nodes standing where they stand in `text`: those of the pieces that the edit
 /// since the last reading left alone are the last ones, moved with the text, and those that `pool` holds the
 /// bytes of are taken from it, wherever they stood. None for a short text, or where a piece holds an error:
 /// the grammar may read it otherwise within the whole. `trees`, if any, keeps the pieces, and then says where
-/// the nodes of the last reading were kept, as `parse` does.
-std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool);
+/// the nodes of the last reading were kept, as `parse` does. Pieces kept or pooled are those read with the
+/// same `theorems`.
+std::vector<syntax::Tree> parse_in_pieces(std::string_view text, ChunkTrees* trees, PiecePool* pool,
+                                          const TheoremNames& theorems = {});
 /// Where a long paragraph may be cut so that each piece reads alone as it reads within the whole: at the
 /// start of a line before which nothing is open, no group, formula, environment or command's options, and
 /// which does not begin with a group or options that the line before may take as a command's argument, nor

@@ -74,6 +74,22 @@ TEST_F(SpellingTest, ChecksOnceTypingPauses) {
     EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
 }
 
+// A formula left open before a theorem that the preambles declare ends there: the theorem's words are checked
+// once the theorems are known, as those of one that the construct table knows are.
+TEST_F(SpellingTest, ChecksTheWordsOfADeclaredTheoremAfterAFormulaLeftOpen) {
+    select(Range{0, input->text().size()});
+    type("Let $x \\begin{theorem} A wrnog. \\end{theorem} $y \\begin{conjecture} Then hoose. "
+         "\\end{conjecture}\n");
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), std::vector<std::string>{"wrnog"});
+    misspellings->set_theorems(latex::projection::TheoremNames({"conjecture"}));
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"wrnog", "hoose"}));
+}
+
 TEST_F(SpellingTest, TheWordBeingTypedIsUnderlinedOnceTheCaretLeavesIt) {
     select(Range::at(input->text().size()));
     type("Wordzz");

@@ -670,6 +670,30 @@ TEST(View, ADisplayBegunInsideALineOfAnItemOrAProofShowsItsSourceThere) {
     }
 }
 
+/// The texts of the inline formulas of a view, in order.
+std::vector<std::string_view> inline_formulas(const ChunkView& view, std::string_view text) {
+    std::vector<std::string_view> formulas;
+    for (const auto& occurrence : view.constructs) {
+        if (occurrence.construct && occurrence.construct->role == ConstructRole::InlineMath) {
+            formulas.push_back(local_slice(text, {occurrence.start, occurrence.end}));
+        }
+    }
+    return formulas;
+}
+
+// A formula left open before a theorem that the preambles declare ends there, as before one that the
+// construct table knows: the theorem's words are prose, and the dollars after it pair as TeX pairs them.
+TEST(View, AFormulaLeftOpenEndsWhereADeclaredTheoremBegins) {
+    const auto declared = Declared::read("\\newtheorem{conjecture}{Conjecture}", "");
+    const std::string_view known = "Let $x \\begin{theorem} Then here. \\end{theorem} and $z$ then $w$.";
+    const std::string_view ours = "Let $x \\begin{conjecture} Then here. \\end{conjecture} and $z$ then $w$.";
+    EXPECT_EQ(inline_formulas(view(known), known), (std::vector<std::string_view>{"$z$", "$w$"}));
+    EXPECT_EQ(inline_formulas(view(ours, std::nullopt, 0, declared), ours),
+              (std::vector<std::string_view>{"$z$", "$w$"}));
+    // Undeclared, it may be one that the formula holds, which runs on to the next dollar.
+    EXPECT_EQ(inline_formulas(view(ours), ours).front(), ours.substr(4, ours.find("$z") - 3));
+}
+
 TEST(View, CalloutsTakeTheirTitles) {
     const auto declared = Declared::read("", "\\newtheorem{conj}{Conjecture}");
     const struct {
