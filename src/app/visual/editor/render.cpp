@@ -351,6 +351,7 @@ Element VisualEditor::render(Context& context) {
     nodes.text_size = text_size;
     nodes.extensions = extensions;
     nodes.item_block = rows::BlockDrawings::item_block;
+    nodes.table_row = rows::BlockDrawings::table_row;
     std::erase_if(*table_scrolls, [&](const auto& kept) {
         return !projection.has_view(latex::projection::chunk_of(kept.first));
     });

@@ -3,9 +3,11 @@
 #include "app/visual/rows/built.h"
 #include "platform/element/element.h"
 #include "platform/text/text_style.h"
+#include "support/function_ref.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/render/block.h"
 #include "tamsi/base/text/render/node_context.h"
+#include "tamsi/base/text/render/table_row.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,8 @@ struct BlockSurroundings {
 struct BlockDrawing;
 /// What a block is drawn from.
 struct BlockLook;
+/// The last drawings of the rows of the tables that a block draws.
+struct TableRowDrawings;
 
 class BlockDrawings {
 public:
@@ -95,6 +99,21 @@ public:
     /// and painted, at most once a frame each: those drawn anew, and those taken as drawn whose last drawing
     /// could not be copied, as one that an edit above it moved to where the view's edge cuts it.
     std::size_t item_blocks_rendered() const { return *items_rendered_; }
+    /// A row of a table, for `NodeContext::table_row`: while a block of a row is drawn anew, drawn through
+    /// that block's drawings of its tables' rows, each taken again when its cells and all it is drawn with
+    /// are as in the frame before; elsewhere as `render_table_row` draws it.
+    static Element table_row(const tamsi::base::text::TableRow& cells,
+                             const tamsi::base::text::TableRowPlan& plan,
+                             const tamsi::base::text::NodeContext& nodes, Context& context);
+    /// `draw`, which draws `node`, a block of the row drawn in the row's own drawing, as a figure's table is,
+    /// with the rows of its tables drawn through drawings kept at `index` among such blocks.
+    Element with_table_rows(std::uint32_t index, std::shared_ptr<const BlockNode> node,
+                            const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                            const tamsi::base::text::LeafColorRanges& backgrounds,
+                            const BlockSurroundings& around, FunctionRef<Element()> draw);
+    /// How many rows of tables have been laid out and painted anew through `table_row`, in all rows, since
+    /// the program started. Main thread.
+    static std::size_t table_rows_drawn();
 
 private:
     /// As `render`; with `options`, the block lies in a list's item and is drawn with them.
@@ -167,6 +186,8 @@ private:
     /// Shared with the drawings of the items inside the row's blocks.
     std::shared_ptr<std::size_t> items_drawn_ = std::make_shared<std::size_t>(0);
     std::shared_ptr<std::size_t> items_rendered_ = std::make_shared<std::size_t>(0);
+    /// Those of the tables of `with_table_rows`.
+    std::vector<std::shared_ptr<TableRowDrawings>> outside_;
 };
 
 }  // namespace quorbin::application::visual::rows

@@ -76,6 +76,19 @@ private:
                                          shared_nodes_, *flowing_.backgrounds, flowing_.around, context_,
                                          stamp);
     }
+    /// A figure's table, whose rows, in the row that holds the caret, are drawn each in a view of its own: a
+    /// key in one cell of a long table draws that row alone.
+    Element table(const BlockNode& node) {
+        if (!flowing_.drawings || !flowing_.built)
+            return block(node, single(true));
+        const std::uint32_t index = next_++;
+        // The node lies in the build, as a flowing block's does.
+        return flowing_.drawings->with_table_rows(
+            tables_++, std::shared_ptr<const BlockNode>(flowing_.built, &node), shared_nodes_,
+            *flowing_.backgrounds, flowing_.around, [&] {
+                return text::render_with_id(node, block_id(chunk_, index), single(true), nodes_, context_);
+            });
+    }
     Element callout(const item::Callout& callout);
     /// A callout's title, with the find bar's hits in its note marked.
     StyledText title_text(const item::Callout& callout) const;
@@ -99,6 +112,7 @@ private:
     const FlowingBlocks& flowing_;
     Context& context_;
     std::uint32_t next_ = 0;
+    std::uint32_t tables_ = 0;
 };
 
 std::vector<Element> RowPainter::paint() && {
@@ -372,7 +386,7 @@ Element RowPainter::figure(const item::Figure& figure, std::uint32_t index) {
 
 Element RowPainter::part(const FigurePart& part, const std::optional<ChunkAction>& action) {
     const auto& colors = tamsi::theme().colors;
-    Element element = block(part.node, single(true));
+    Element element = part.kind == FigurePartKind::Table ? table(part.node) : block(part.node, single(true));
     switch (part.kind) {
     case FigurePartKind::Picture: {
         // A single press on an editable figure's picture leaves it to the text; a double press opens the

@@ -12,6 +12,7 @@
 
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace quorbin::tamsi::base::text {
 
@@ -48,6 +49,8 @@ class BlockNode;
 struct BlockRenderOptions;
 struct NodeContext;
 struct Table;
+struct TableCell;
+struct TableRowPlan;
 
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
@@ -67,6 +70,11 @@ struct RenderHooks {
     /// drawing does, so that a key in one item leaves the others' drawings as they were.
     std::function<Element(const BlockNode&, const BlockRenderOptions&, const NodeContext&, Context&)>
         item_block;
+    /// Draws a row of a table in place of `render_table_row`, as an editor that keeps each row's last drawing
+    /// does, so that a key in one cell of a long table leaves the other rows' drawings as they were. The
+    /// cells lie in the table being drawn.
+    std::function<Element(const std::vector<TableCell>&, const TableRowPlan&, const NodeContext&, Context&)>
+        table_row;
 };
 
 using RangeHighlightFrame = ByLeaf<ColorRanges>;

@@ -5,6 +5,7 @@
 #include "tamsi/base/text/inline/inline_host.h"
 #include "tamsi/base/text/render/parts.h"
 #include "tamsi/base/text/render/table_columns.h"
+#include "tamsi/base/text/render/table_row.h"
 #include "tamsi/base/theme.h"
 
 #include <algorithm>
@@ -16,8 +17,12 @@ namespace {
 /// Tells the selection, the editor and the text inside it where a cell is.
 class TableCellElement : public ElementNode {
 public:
-    TableCellElement(Element child, std::optional<LeafKey> leaf_key, std::optional<ScrollHandle> scroll)
-        : child_(std::move(child)), leaf_key_(leaf_key), scroll_(std::move(scroll)) {}
+    TableCellElement(Element child, std::optional<LeafKey> leaf_key, std::optional<ScrollHandle> scroll,
+                     AnyWeakEntity redraw)
+        : child_(std::move(child)),
+          leaf_key_(leaf_key),
+          scroll_(std::move(scroll)),
+          redraw_(std::move(redraw)) {}
 
     LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
 
@@ -26,8 +31,7 @@ public:
             host->record_table_cell(bounds);
         if (auto* sink = EditorSink::current(); sink && leaf_key_) {
             sink->report_cell(*leaf_key_, bounds,
-                              scroll_ ? std::optional(SidewaysScroll{*scroll_, context.redraw_token()})
-                                      : std::nullopt);
+                              scroll_ ? std::optional(SidewaysScroll{*scroll_, redraw_}) : std::nullopt);
         }
         inside(bounds, [&] { child_.prepaint(context); });
     }
@@ -45,8 +49,9 @@ private:
 
     Element child_;
     std::optional<LeafKey> leaf_key_;
-    /// Of a table that scrolls sideways.
+    /// Of a table that scrolls sideways, and what draws the table again.
     std::optional<ScrollHandle> scroll_;
+    AnyWeakEntity redraw_;
 };
 
 /// Which body row of a table lies under the pointer, that row lit. One hitbox and one pair of listeners for
@@ -132,97 +137,51 @@ private:
     Hitbox hitbox_;
 };
 
-class TableRenderer {
+/// One row of a table, drawn as its plan says.
+class RowRenderer {
 public:
-    TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
-                  Context& context, TableCellWidths& last_widths, std::shared_ptr<TableHover> hover)
-        : table_(table),
-          options_(options),
-          nodes_(nodes),
-          style_(*nodes.style),
-          context_(context),
-          hover_(std::move(hover)),
-          columns_(measure_table_columns(table, nodes, context, &last_widths)),
-          spanning_(std::ranges::any_of(table.rows,
-                                        [](const TableRow& row) {
-                                            return std::ranges::any_of(row, [](const TableCell& cell) {
-                                                return cell.columns() > 1;
-                                            });
-                                        })),
-          ruled_width_(std::max(ruled_width({0, columns_.size()}), 1.0F)) {}
+    RowRenderer(const TableRow& cells, const TableRowPlan& plan, const NodeContext& nodes, Context& context)
+        : cells_(cells), plan_(plan), nodes_(nodes), style_(*nodes.style), context_(context) {}
 
-    /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
-    /// columns' widths share out the width they are given, so that the table need only be as wide as their
-    /// smallest widths: as wide as the columns' preferred widths, a long cell would widen every other column
-    /// as much as itself, and push itself out of the frame. A cell across columns takes a part of the width
-    /// in proportion to the columns' preferred widths, the same in every row so that the columns line up, and
-    /// does not keep to its smallest width: such a table stays as wide as its columns prefer, lest a short
-    /// column be cut to a sliver beside a long one.
-    float content_width() const {
-        if (spanning_ || style_.table_cell.layout.max_size.width != auto_length)
-            return ruled_width_;
-        float sum = 0;
-        for (const TableColumn& column : columns_)
-            sum += column.min_width + column.border;
-        return std::max(sum, 1.0F);
-    }
-
-    /// `scroll` is the table's position if it scrolls sideways.
-    Elements rows(std::optional<ScrollHandle> scroll = std::nullopt) {
-        scroll_ = std::move(scroll);
-        Elements rows;
-        for (size_t index = 0; index < table_.rows.size(); ++index) {
-            Div row = row_box(index);
-            const TableRow& cells = table_.rows[index];
-            for (size_t i = 0, column = 0; column < columns_.size(); ++i) {
-                const TableCell* cell = i < cells.size() ? &cells[i] : nullptr;
-                const Range columns = Range::sized(column, cell ? cell->columns() : 1);
-                if (spanning_)
-                    add_spanning_cell(row, cell, columns);
-                else
-                    add_cell(row, cell, column);
-                column = columns.end;
-            }
-            if (hover_)
-                rows.emplace_back(TableRowElement(std::move(row), hover_, index));
+    Div row() {
+        Div row = row_box();
+        for (size_t i = 0, column = 0; column < plan_.columns.size(); ++i) {
+            const TableCell* cell = i < cells_.size() ? &cells_[i] : nullptr;
+            const Range columns = Range::sized(column, cell ? cell->columns() : 1);
+            if (plan_.spanning)
+                add_spanning_cell(row, cell, columns);
             else
-                rows.emplace_back(std::move(row));
+                add_cell(row, cell, column);
+            column = columns.end;
         }
-        return rows;
-    }
-
-    /// `rows`, with the body row under the pointer lit, if the style lights one.
-    Element with_hover(Div rows) {
-        if (!hover_)
-            return std::move(rows).into_element();
-        return TableHoverElement(std::move(rows), hover_, table_.rows.size());
+        return row;
     }
 
 private:
     float ruled_width(Range columns) const {
         float sum = 0;
         for (size_t i = columns.start; i < columns.end; ++i)
-            sum += columns_[i].width + columns_[i].border;
+            sum += plan_.columns[i].width + plan_.columns[i].border;
         return sum;
     }
 
-    Div row_box(size_t index) const {
+    Div row_box() const {
         const auto& frame = style_.table.box.corner_radii;
         const auto inner = [&](const std::optional<Length>& radius) {
             return std::max(radius.value_or(0_px).to_pixels(context_.rem_size()) - 1, 0.0F);
         };
-        Div row = div().id({"row", index}).w_full().flex_row();
-        if (index + 1 < table_.rows.size())
+        Div row = div().id({"row", plan_.index}).w_full().flex_row();
+        if (!plan_.last)
             row.border_b().border_color(style_.border_color);
         else
             row.rounded_bl(inner(frame.bottom_left)).rounded_br(inner(frame.bottom_right));
-        if (index == 0) {
+        if (plan_.index == 0) {
             row.bg(style_.muted_background)
                 .text_color(style_.text_color)
                 .rounded_tl(inner(frame.top_left))
                 .rounded_tr(inner(frame.top_right))
                 .refine_style(style_.table_head);
-        } else if (hover_ && hover_->row == index) {
+        } else if (plan_.lit) {
             row.bg(*style_.table_row_hover);
         }
         return row;
@@ -231,23 +190,26 @@ private:
     /// `cell` is null where the row is too short.
     Element cell_element(Div box, const TableCell* cell, size_t column) {
         box.overflow_hidden().flex_col().justify_center().px(table_cell_padding).py(7_px);
-        if (const ColumnAlign align = table_.cell_align(cell, column); align == ColumnAlign::Center)
+        const BlockRenderOptions& options = plan_.options;
+        if (const ColumnAlign align = plan_.cell_align(cell, column); align == ColumnAlign::Center)
             box.text_center();
         else if (align == ColumnAlign::Right)
             box.text_right();
         else if (cell && nodes_.block_direction == BlockDirection::OwnText)
-            box.text_align(options_.align.value_or(nodes_.direction_of(cell->content, options_.direction) ==
-                                                           LayoutDirection::RightToLeft
-                                                       ? TextAlign::Right
-                                                       : TextAlign::Left));
+            box.text_align(options.align.value_or(nodes_.direction_of(cell->content, options.direction) ==
+                                                          LayoutDirection::RightToLeft
+                                                      ? TextAlign::Right
+                                                      : TextAlign::Left));
         box.refine_style(style_.table_cell);
         if (cell) {
             context_.with_text_style(box.style().text, [&] {
-                box.child(render_paragraph(cell->content, TextLeafKey::of(table_.span, ++cell_number_),
-                                           nodes_, context_));
+                box.child(render_paragraph(
+                    cell->content, TextLeafKey::of(plan_.table_span, plan_.cells_before + ++cell_number_),
+                    nodes_, context_));
             });
         }
-        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt, scroll_);
+        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt, plan_.scroll,
+                                plan_.redraw);
     }
 
     Div spacer(float growth) const {
@@ -261,8 +223,8 @@ private:
     /// proportion to the columns.
     void add_cell(Div& row, const TableCell* cell, size_t index) {
         constexpr float cell_growth = 1'000'000;
-        const TableColumn& column = columns_[index];
-        const ColumnAlign align = table_.cell_align(cell, index);
+        const TableColumn& column = plan_.columns[index];
+        const ColumnAlign align = plan_.cell_align(cell, index);
         // Factors that add up to less than 1 would leave some width unused.
         const float share = column.width;
         const float lead = align == ColumnAlign::Center ? share / 2 : align == ColumnAlign::Right ? share : 0;
@@ -270,7 +232,7 @@ private:
             row.child(spacer(lead));
         row.child(cell_element(div()
                                    .flex_basis(0_px)
-                                   .grow(cell_growth * ruled_width_)
+                                   .grow(cell_growth * plan_.ruled_width)
                                    .min_w(column.min_width)
                                    .max_w(column.width),
                                cell, index));
@@ -280,28 +242,112 @@ private:
 
     void add_spanning_cell(Div& row, const TableCell* cell, Range columns) {
         row.child(cell_element(div()
-                                   .flex_basis(relative(ruled_width(columns) / ruled_width_))
+                                   .flex_basis(relative(ruled_width(columns) / plan_.ruled_width))
                                    .min_w(0_px)
                                    .border_color(style_.border_color)
-                                   .border_r(columns_[columns.end - 1].border),
+                                   .border_r(plan_.columns[columns.end - 1].border),
                                cell, columns.start));
     }
 
+    const TableRow& cells_;
+    const TableRowPlan& plan_;
+    const NodeContext& nodes_;
+    const TextViewStyle& style_;
+    Context& context_;
+    size_t cell_number_ = 0;
+};
+
+class TableRenderer {
+public:
+    TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
+                  Context& context, TableCellWidths& last_widths, std::shared_ptr<TableHover> hover)
+        : table_(table), nodes_(nodes), style_(*nodes.style), context_(context), hover_(std::move(hover)) {
+        plan_.table_span = table.span;
+        plan_.aligns = table.aligns;
+        plan_.columns = measure_table_columns(table, nodes, context, &last_widths);
+        plan_.spanning = std::ranges::any_of(table.rows, [](const TableRow& row) {
+            return std::ranges::any_of(row, [](const TableCell& cell) { return cell.columns() > 1; });
+        });
+        plan_.options = options;
+        float ruled = 0;
+        for (const TableColumn& column : plan_.columns)
+            ruled += column.width + column.border;
+        plan_.ruled_width = std::max(ruled, 1.0F);
+    }
+
+    /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
+    /// columns' widths share out the width they are given, so that the table need only be as wide as their
+    /// smallest widths: as wide as the columns' preferred widths, a long cell would widen every other column
+    /// as much as itself, and push itself out of the frame. A cell across columns takes a part of the width
+    /// in proportion to the columns' preferred widths, the same in every row so that the columns line up, and
+    /// does not keep to its smallest width: such a table stays as wide as its columns prefer, lest a short
+    /// column be cut to a sliver beside a long one.
+    float content_width() const {
+        if (plan_.spanning || style_.table_cell.layout.max_size.width != auto_length)
+            return plan_.ruled_width;
+        float sum = 0;
+        for (const TableColumn& column : plan_.columns)
+            sum += column.min_width + column.border;
+        return std::max(sum, 1.0F);
+    }
+
+    /// `scroll` is the table's position if it scrolls sideways. Each row is drawn through the owner's
+    /// `table_row` where it has one.
+    Elements rows(std::optional<ScrollHandle> scroll = std::nullopt) {
+        plan_.scroll = std::move(scroll);
+        if (plan_.scroll)
+            plan_.redraw = context_.redraw_token();
+        plan_.cells_before = 0;
+        Elements rows;
+        rows.reserve(table_.rows.size());
+        for (size_t index = 0; index < table_.rows.size(); ++index) {
+            const TableRow& cells = table_.rows[index];
+            plan_.index = index;
+            plan_.last = index + 1 == table_.rows.size();
+            plan_.lit = hover_ && index > 0 && hover_->row == index;
+            Element row = nodes_.table_row ? nodes_.table_row(cells, plan_, nodes_, context_)
+                                           : render_table_row(cells, plan_, nodes_, context_);
+            if (hover_)
+                rows.emplace_back(TableRowElement(std::move(row), hover_, index));
+            else
+                rows.push_back(std::move(row));
+            plan_.cells_before += drawn_cells(cells);
+        }
+        return rows;
+    }
+
+    /// `rows`, with the body row under the pointer lit, if the style lights one.
+    Element with_hover(Div rows) {
+        if (!hover_)
+            return std::move(rows).into_element();
+        return TableHoverElement(std::move(rows), hover_, table_.rows.size());
+    }
+
+private:
+    /// How many of `cells` fill the table's columns: those past them are not drawn.
+    size_t drawn_cells(const TableRow& cells) const {
+        size_t count = 0;
+        for (size_t column = 0; count < cells.size() && column < plan_.columns.size(); ++count)
+            column += cells[count].columns();
+        return count;
+    }
+
     const Table& table_;
-    const BlockRenderOptions& options_;
     const NodeContext& nodes_;
     const TextViewStyle& style_;
     Context& context_;
     /// Null where the style lights no row.
     std::shared_ptr<TableHover> hover_;
-    std::vector<TableColumn> columns_;
-    bool spanning_;
-    float ruled_width_;
-    std::optional<ScrollHandle> scroll_;
-    size_t cell_number_ = 0;
+    /// That of the row being drawn.
+    TableRowPlan plan_;
 };
 
 }  // namespace
+
+Element render_table_row(const TableRow& cells, const TableRowPlan& plan, const NodeContext& nodes,
+                         Context& context) {
+    return RowRenderer(cells, plan, nodes, context).row().into_element();
+}
 
 Element render_table(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
                      Context& context) {

@@ -14,6 +14,8 @@ struct TableColumn {
     float min_width = 0;
     /// That of the rule; 0 after the last column.
     float border = 0;
+
+    bool operator==(const TableColumn&) const = default;
 };
 
 /// All that the width of a line of text depends on besides the text itself.

@@ -1,0 +1,117 @@
+#include "app/visual/rows/blocks.h"
+#include "app/visual/rows/rows.h"
+#include "editor_fixture.h"
+#include "latex/projection/offset.h"
+#include "platform/window/window.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quorbin::application::visual {
+namespace {
+
+using latex::projection::At;
+
+/// Where a table stands: in a float, as a book's tables do, or in the text.
+struct TablePlace {
+    const char* name;
+    bool in_float;
+};
+
+class VisualTableRedraw : public testing::EditorFixture, public ::testing::WithParamInterface<TablePlace> {
+protected:
+    /// A tabular of `rows` body rows, a text column, a math column and one set to the right; the widest cell
+    /// of each column is in the first row.
+    void open_table(int rows) {
+        std::string table = "\\begin{tabular}{|l|>{$}c<{$}|r|}\n\\hline\nName & Value & Note \\\\\n\\hline\n";
+        table += "a widest first cell & x^{2}+y^{2}+z^{2} & the widest of the notes here \\\\\n";
+        for (int row = 1; row < rows; ++row)
+            table += fmt::format("row {0} text & x_{0} & note {0} \\\\\n", row);
+        table += "\\hline\n\\end{tabular}\n";
+        if (GetParam().in_float)
+            table = "\\begin{table}\n\\centering\n" + table + "\\caption{Rows.}\n\\end{table}\n";
+        open_paper(testing::article("Before the table.\n\n" + table + "\nAfter the table.\n"));
+    }
+
+    latex::projection::ChunkId caret_chunk() const {
+        return editor->projection.chunks()[editor->projection.chunk_at(At{selection().start})].id;
+    }
+
+    /// Where the editor was told that each leaf lay, and its cell.
+    std::map<latex::projection::LeafKey, std::pair<Bounds, std::optional<Bounds>>> placed() const {
+        std::map<latex::projection::LeafKey, std::pair<Bounds, std::optional<Bounds>>> placed;
+        for (const auto& [key, leaf] : editor->geometry.leaves())
+            placed.emplace(key, std::pair(leaf.bounds(), leaf.cell));
+        return placed;
+    }
+
+    /// Fails where what the last frame showed, the caret and where the leaves lie differ from what a frame
+    /// with every row built and drawn afresh shows.
+    void same_as_afresh(std::string_view told) {
+        const auto caret = editor->caret_bounds();
+        const auto leaves = placed();
+        const auto shown = testing::pixels_of(window().delegate.presented_scene());
+        editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+        redraw();
+        EXPECT_EQ(editor->caret_bounds(), caret) << told;
+        EXPECT_TRUE(placed() == leaves) << told << ": the leaves lie elsewhere";
+        EXPECT_TRUE(shown == testing::pixels_of(window().delegate.presented_scene())) << told;
+    }
+};
+
+TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFrameMadeAfreshShows) {
+    open_table(40);
+    caret_at("row 20 text", 6);
+    redraw();
+    redraw();
+    const auto rows_drawn = [] { return rows::BlockDrawings::table_rows_drawn(); };
+
+    // How many rows each step draws anew: the one it changes, or every row when the table's columns change
+    // or the rows after it are numbered anew.
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::optional<std::size_t> rows;
+    } steps[] = {
+        {"a letter", [&] { type("e"); }, 1},
+        {"another", [&] { type("x"); }, 1},
+        {"a letter taken back", [&] { press("backspace"); }, 1},
+        {"the frame after it", [&] { act([](editor::VisualEditor& self, Context&) { self.notify(); }); }, 0},
+        {"the caret down into a row taken as it was", [&] { press("down"); }, std::nullopt},
+        {"a letter there", [&] { type("q"); }, 1},
+        {"a letter in the math column", [&] { caret_at("x_30", 3), type("7"); }, std::nullopt},
+        {"undone", [&] { undo(); }, std::nullopt},
+        {"a word that widens its column",
+         [&] { caret_at("note 12", 7), type("andmuchmorethanthewidestofthenotes"); }, std::nullopt},
+        {"undone", [&] { undo(); }, std::nullopt},
+        {"a row made after row 25", [&] { caret_at("note 25", 7), press("enter"); }, std::nullopt},
+        // The cell that the caret leaves shows no more where it stood past the cell's text.
+        {"a letter in the row after it", [&] { caret_at("row 26 text", 3), type("m"); }, std::nullopt},
+        {"another", [&] { type("n"); }, 1},
+        {"undone", [&] { undo(); }, std::nullopt},
+        {"undone again", [&] { undo(); }, std::nullopt},
+    };
+    for (const auto& [what, step, rows] : steps) {
+        SCOPED_TRACE(what);
+        const std::size_t before = rows_drawn();
+        step();
+        settle();
+        if (rows)
+            EXPECT_EQ(rows_drawn() - before, *rows);
+        same_as_afresh(what);
+    }
+    EXPECT_NE(value().find("row 20e text"), std::string::npos);
+    EXPECT_EQ(value().find("andmuch"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, VisualTableRedraw,
+                         ::testing::Values(TablePlace{"InAFloat", true}, TablePlace{"InTheText", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorbin::application::visual
