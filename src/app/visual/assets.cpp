@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace quorbin::application::visual {
 
@@ -49,6 +50,11 @@ constexpr auto download_poll = 500ms;
 /// How long the keys must rest before a display's preview out of view is typeset: a run of TeX over a long
 /// display at each key, for a picture below the window, took more of the processor than the key itself.
 constexpr auto unseen_pause = 500ms;
+/// How many formulas the runs after a rest take in turn: the first costs little more than one formula's, and
+/// with the third a screen dense with them is typeset; the last takes the rest at once, as a run of TeX costs
+/// more to start than a formula in it, and a formula that stops TeX costs a run for each halving of its
+/// batch.
+constexpr std::size_t batch_limits[] = {8, 24, 48, 96, std::numeric_limits<std::size_t>::max()};
 constexpr std::string_view inline_prefix = "$\\vphantom{(}";
 
 bool drawn_pending(const Slot<Drawn>& slot) {
@@ -142,7 +148,8 @@ Assets::Assets(Path cache_folder, float device_scale)
       chunk_masks(chunk_mask_limit),
       figures(figure_limit, picture_pending),
       resolved(resolved_limit, resolve_pending),
-      readable(readable_limit) {}
+      readable(readable_limit),
+      batch_limit_(batch_limits[0]) {}
 
 std::uint64_t Assets::formula_key(std::string_view source, std::optional<bool> display, float size) const {
     SipHasher hasher;
@@ -539,6 +546,14 @@ void Assets::flush() {
     };
     auto queue = std::move(requests);
     requests.clear();
+    // The math tooltip's formula stands first already; those in view come next, each group as asked.
+    if (!in_view.empty()) {
+        std::vector<std::uint64_t> seen = in_view;
+        std::ranges::sort(seen);
+        std::ranges::stable_partition(queue, [&](const Request& request) {
+            return request.tip || std::ranges::binary_search(seen, request.key);
+        });
+    }
     std::vector<Request> batch;
     // What the batch's first request fixes for the others.
     struct Batch {
@@ -562,8 +577,8 @@ void Assets::flush() {
         }
         if (!held && !first)
             first = Batch{request.size, request.tip, request.preamble};
-        const bool joins = !held && request.size == first->size && request.tip == first->tip &&
-                           request.preamble.text() == first->preamble.text();
+        const bool joins = !held && batch.size() < batch_limit_ && request.size == first->size &&
+                           request.tip == first->tip && request.preamble.text() == first->preamble.text();
         (joins ? batch : requests).push_back(std::move(request));
     }
     if (rest) {
@@ -582,6 +597,11 @@ void Assets::flush() {
     }
     if (batch.empty())
         return;
+    // The math tooltip's formula is typeset alone, and does not grow the runs after it.
+    if (!first->tip) {
+        const auto* step = std::ranges::upper_bound(batch_limits, batch_limit_);
+        batch_limit_ = step == std::end(batch_limits) ? batch_limit_ : *step;
+    }
     const float size = first->size;
     const auto batch_preamble = first->preamble;
     const bool tip = first->tip;
@@ -716,6 +736,9 @@ void Assets::finish_run(RunResult& result) {
         }
     }
     running.reset();
+    // Formulas asked for after a rest are typeset in a small run first again.
+    if (requests.empty())
+        batch_limit_ = batch_limits[0];
     keep_only_asked();
     // Rows that wait for a later run may say that packages are being downloaded.
     if (fetching)

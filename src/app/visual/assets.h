@@ -292,7 +292,9 @@ public:
     /// the present one are dropped, as their rows ask for them anew, and the others start.
     void hold_runs(bool held);
     /// Starts what was asked for since: the figure jobs, and one typesetting run if none is running nor held.
-    /// The preview of a display in `unseen_previews` waits until no key has changed it for a moment.
+    /// The preview of a display in `unseen_previews` waits until no key has changed it for a moment. A run
+    /// takes the formulas in view first, then the others in the order they were asked for; the first run
+    /// after a rest is small, so that it lands about as soon as one formula's would, and the next take more.
     void flush();
     void flush_figures();
 
@@ -326,6 +328,8 @@ public:
     bool runs_held = false;
     /// The chunks whose display's preview lies out of the view, as the last frame drew them.
     std::vector<std::uint64_t> unseen_previews;
+    /// The formulas that the rows in view wait for, as the last frame drew them: typeset before the others.
+    std::vector<std::uint64_t> in_view;
     bool figures_busy = false;
     Task<> watch;
     /// The typesetter is downloading packages.
@@ -359,6 +363,8 @@ private:
     Task<> run_task_;
     /// Flushes again once the previews held out of view have waited long enough.
     Task<> unseen_task_;
+    /// How many formulas the next run may take.
+    std::size_t batch_limit_;
     /// The formulas of the last runs, with the run that typeset them, oldest first.
     std::deque<std::pair<std::uint64_t, std::vector<std::uint64_t>>> finished_;
     /// Formulas that were waited for and no longer are, since the last run: they end with the next.

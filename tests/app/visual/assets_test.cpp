@@ -26,6 +26,8 @@ struct FakeTeX {
         std::vector<size_t> sizes;
         std::vector<float> scales;
         std::vector<std::string> preambles;
+        /// The sources of each run's formulas.
+        std::vector<std::vector<std::string>> runs;
     };
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
     std::shared_ptr<std::optional<Error>> fails_with = std::make_shared<std::optional<Error>>();
@@ -41,6 +43,9 @@ struct FakeTeX {
                 calls->sizes.push_back(equations.size());
                 calls->scales.push_back(scale);
                 calls->preambles.emplace_back(preamble);
+                auto& run = calls->runs.emplace_back();
+                for (const auto& equation : equations)
+                    run.push_back(equation.source);
             }
             if (*meanwhile)
                 (*meanwhile)();
@@ -62,6 +67,10 @@ struct FakeTeX {
     std::vector<size_t> sizes() const {
         const std::lock_guard lock(calls->mutex);
         return calls->sizes;
+    }
+    std::vector<std::vector<std::string>> runs() const {
+        const std::lock_guard lock(calls->mutex);
+        return calls->runs;
     }
     std::vector<std::string> preambles() const {
         const std::lock_guard lock(calls->mutex);
@@ -692,7 +701,7 @@ TEST_F(AssetsTest, ANewFormulaAmongABooksManyTypesetsItAloneAndKeepsTheOthers) {
         book.push_back(equation(i % 2 ? fmt::format("\\bad x_{{{}}}", i) : fmt::format("y_{{{}}}", i)));
     ask(assets, book);
     finish(assets);
-    ASSERT_EQ(tex.sizes(), (std::vector<size_t>{700}));
+    ASSERT_EQ(tex.sizes(), (std::vector<size_t>{8, 24, 48, 96, 524}));
     for (const bool first : {true, false}) {
         std::vector<math::Equation> typed = book;
         typed.insert(first ? typed.begin() : typed.end(), equation(first ? "z_{first}" : "z_{last}"));
@@ -703,7 +712,7 @@ TEST_F(AssetsTest, ANewFormulaAmongABooksManyTypesetsItAloneAndKeepsTheOthers) {
                       ask_again ? 351 : 350);
         }
     }
-    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{700, 1, 1}));
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{8, 24, 48, 96, 524, 1, 1}));
 }
 
 // A book's displays weigh more once typeset than the cache keeps of other formulas: a formula asked for
@@ -725,7 +734,7 @@ TEST_F(AssetsTest, ABooksHeavyDisplaysStayTypesetWhenAnotherFormulaIsAskedForAft
     const auto pictures = ask(assets, book);
     finish(assets);
     EXPECT_EQ(std::ranges::count_if(pictures, [](const auto& p) { return p.has_value(); }), 350);
-    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{700, 1}));
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{8, 24, 48, 96, 524, 1}));
 }
 
 // A "$" typed before a long paragraph's formulas reads what lay between them as formulas, and taken back
@@ -759,7 +768,54 @@ TEST_F(AssetsTest, BothReadingsOfALongParagraphStayTypesetAsTheyAreAskedForInTur
             EXPECT_FALSE(assets->running);
         }
     }
-    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{400, 400}));
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{8, 24, 48, 96, 224, 8, 24, 48, 96, 224}));
+}
+
+// A "$" typed in a long paragraph makes a hundred formulas new at once: in one run, those in view waited
+// seconds for all of them, shown as their source.
+TEST_F(AssetsTest, FormulasInViewAreTypesetFirstInASmallRunThenTheOthersInTheOrderAsked) {
+    auto assets = make();
+    std::vector<std::string> paragraph;
+    for (int i = 0; i < 100; ++i)
+        paragraph.push_back(fmt::format("$x_{{{}}}$", i));
+    const auto source = [](std::string_view formula) {
+        return fmt::format("{}{}$", "$\\vphantom{(}", formula.substr(1, formula.size() - 2));
+    };
+    assets.update([&](Assets& self) {
+        for (const auto& formula : paragraph)
+            (void)self.ask_source(formula, false, black, std::nullopt);
+        for (int i = 60; i < 70; ++i)
+            self.in_view.push_back(self.formula_key(paragraph[i], false, black.text_size / 10));
+        self.flush();
+    });
+    finish(assets);
+    const auto runs = tex.runs();
+    ASSERT_EQ(tex.sizes(), (std::vector<size_t>{8, 24, 48, 20}));
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(runs[0][i], source(paragraph[60 + i]));
+    EXPECT_EQ(runs[1][0], source(paragraph[68]));
+    EXPECT_EQ(runs[1][1], source(paragraph[69]));
+    EXPECT_EQ(runs[1][2], source(paragraph[0]));
+    EXPECT_EQ(runs.back().back(), source(paragraph[99]));
+    std::set<std::string> typeset;
+    for (const auto& run : runs)
+        typeset.insert(run.begin(), run.end());
+    EXPECT_EQ(typeset.size(), 100U) << "each formula once";
+    assets.update([&](Assets& self) {
+        EXPECT_EQ(
+            std::ranges::count_if(paragraph,
+                                  [&](const auto& formula) {
+                                      return self.ask_source(formula, false, black, std::nullopt).is_ready();
+                                  }),
+            100);
+        // After a rest the next formulas start in a small run again.
+        self.in_view.clear();
+        for (int i = 0; i < 20; ++i)
+            (void)self.ask_source(fmt::format("$y_{{{}}}$", i), false, black, std::nullopt);
+        self.flush();
+    });
+    finish(assets);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{8, 24, 48, 20, 8, 12}));
 }
 
 TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {

@@ -453,6 +453,15 @@ VisualEditor::Prepainted VisualEditor::finish_prepaint(Frame frame, Bounds bound
         row_cache->evict(projection);
     assets.update([&](Assets& pictures) {
         pictures.unseen_previews = previews_out_of_view(pictures.requests);
+        pictures.in_view.clear();
+        if (!pictures.requests.empty()) {
+            const auto chunks = projection.chunks();
+            for (std::size_t index = visible_rows.start; index < std::min(visible_rows.end, chunks.size());
+                 ++index)
+                if (const rows::Cached* cached = row_cache->find(chunks[index].id); cached && cached->built)
+                    pictures.in_view.insert(pictures.in_view.end(), cached->built->waiting.begin(),
+                                            cached->built->waiting.end());
+        }
         pictures.flush();
     });
     bool again = rows_reach_outside(decorated);
