@@ -2,7 +2,6 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/tips/tips.h"
 #include "latex/index/index.h"
-#include "platform/element/anchored.h"
 #include "platform/element/deferred.h"
 #include "platform/element/div.h"
 #include "platform/window/app.h"
@@ -16,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorbin::application::visual::tips {
@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 constexpr auto caret_rest = 400ms;
 constexpr auto copied_shown = 1500ms;
 constexpr float caret_gap = 4;
-/// Where the pointer's card goes from the pointer: right and down, clear of the cursor.
-constexpr Size pointer_offset{8, 18};
+/// How far the cursor reaches right and down from the pointer: a card under it starts below.
+constexpr Size pointer_reach{8, 18};
 constexpr float window_margin = 8;
 constexpr int overlay_priority = 100;
 
@@ -129,21 +129,21 @@ void copy_tip_ref(VisualEditor& editor, const std::string& text, Context& window
 Element render_tip(VisualEditor& editor, Context&) {
     const Content* shown = nullptr;
     bool from_pointer = false;
-    Point corner;
-    Bounds caret_line;
+    Bounds beside;
     const auto& pointer = editor.tips->pointer;
     const auto& caret = editor.tips->caret;
     if (pointer.content && !pointer.content->items.empty()) {
         shown = &*pointer.content;
         from_pointer = true;
-        corner = {pointer.at.x + pointer_offset.width, pointer.at.y + pointer_offset.height};
+        beside = pointer.over.united(
+            Bounds{pointer.at, Size{pointer_reach.width, std::max(pointer_reach.height - caret_gap, 1.0f)}});
     } else if (editor.is_shown() && caret && caret->content && !caret->content->items.empty() &&
                made_for(*caret, editor) && !completion::shown(*editor.source)) {
         const auto bounds = editor.caret_bounds();
         if (!bounds)
             return {};
         shown = &*caret->content;
-        caret_line = *bounds;
+        beside = *bounds;
     } else {
         return {};
     }
@@ -185,16 +185,10 @@ Element render_tip(VisualEditor& editor, Context&) {
                                             }))
                 .child(std::move(button))));
     }
-    if (from_pointer)
-        return deferred(anchored()
-                            .position(corner)
-                            .anchor(Anchor::TopLeft)
-                            .snap_to_window(Edges::all(window_margin))
-                            .child(std::move(box)),
-                        overlay_priority);
-    // Under the caret, or over it where the window has no room below and more above: never on its line.
+    // Under the caret or what the pointer rests on, or over it where the window has no room below and more
+    // above: never on its line.
     return deferred(
-        tamsi::base::Positioner(tamsi::base::RectangleAnchor{caret_line, tamsi::base::PositionerSide::Bottom})
+        tamsi::base::Positioner(tamsi::base::RectangleAnchor{beside, tamsi::base::PositionerSide::Bottom})
             .gap(caret_gap)
             .margin(window_margin)
             .child(std::move(box)),

@@ -75,7 +75,7 @@ std::size_t chunk_holding(const latex::projection::Projection& projection, std::
     return std::min(static_cast<std::size_t>(found - chunks.begin()), chunks.size() - 1);
 }
 
-std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
+std::optional<std::size_t> locate(const VisualEditor& editor, Point point, Bounds* over) {
     const auto& geometry = editor.geometry;
     const auto key = geometry.nearest(point);
     if (!key)
@@ -100,18 +100,24 @@ std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
         const auto from = geometry.point(*key, segment.shown.start, true);
         const auto to = geometry.point(*key, segment.shown.end, false);
         if (from && to && point.x >= from->x && point.x <= to->x && point.y >= from->y &&
-            point.y <= from->y + line)
+            point.y <= from->y + line) {
+            if (over)
+                *over = Bounds{*from, Size{to->x - from->x, line}};
             return chunk_start + chip->start.value() + 1;
+        }
     }
 
     Shown shown = caret->first;
-    if (const auto at = geometry.point(*key, shown, caret->second); at && point.x < at->x && shown > Shown{})
+    const auto at = geometry.point(*key, shown, caret->second);
+    if (at && point.x < at->x && shown > Shown{})
         --shown;
     for (const Segment& segment : leaf->segments) {
         if (segment.atom() && !chip_of(*view, segment) && segment.shown.start <= shown &&
             shown < segment.shown.end)
             return std::nullopt;
     }
+    if (over)
+        *over = Bounds{Point{point.x, at ? at->y : point.y}, Size{1, line}};
     return probe(*leaf, *view, chunk_start, shown);
 }
 
@@ -195,7 +201,8 @@ void pointer_moved(VisualEditor& editor, Point point) {
                });
     };
     std::optional<PointerKey> key;
-    if (const auto offset = locate(editor, point)) {
+    Bounds over{point, Size{1, 1}};
+    if (const auto offset = locate(editor, point, &over)) {
         key = PointerKey{false, *offset};
     } else if (notes && !notes->empty()) {
         const auto leaf = editor.geometry.nearest(point);
@@ -204,8 +211,14 @@ void pointer_moved(VisualEditor& editor, Point point) {
                                ? motion::hit(editor.projection, editor.geometry, point)
                                : std::nullopt;
         if (const auto* caret = place ? std::get_if<motion::Caret>(&*place) : nullptr;
-            caret && covers(caret->offset))
+            caret && covers(caret->offset)) {
             key = PointerKey{true, caret->offset};
+            const auto& geometry = editor.geometry;
+            const auto near = geometry.caret_at(*leaf, point);
+            const auto top = near ? geometry.point(*leaf, near->first, near->second) : std::nullopt;
+            over = Bounds{Point{point.x, top ? top->y : point.y},
+                          Size{1, geometry.line_height(*leaf).value_or(1)}};
+        }
     }
     if (key && key == pointer.key)
         return;
@@ -214,6 +227,7 @@ void pointer_moved(VisualEditor& editor, Point point) {
         return;
     pointer.key = key;
     pointer.at = point;
+    pointer.over = over;
     pointer.task = quorbin::after(pointer_rest, [weak = weak_from(&editor), found = *key] {
         weak.update([&](VisualEditor& self) {
             auto& tip = self.tips->pointer;

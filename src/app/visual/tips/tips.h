@@ -149,6 +149,9 @@ struct PointerTip {
     std::optional<PointerKey> key;
     /// Where the mouse move that found it was.
     Point at;
+    /// What the pointer rests on: the chip's rectangle, or the line's height at the pointer. The card goes
+    /// under it, or over it where the window has no room below, and never covers it.
+    Bounds over;
     std::optional<Content> content;
     /// Where the shown card was last drawn: the pointer may cross over to it and rest on it.
     std::optional<Bounds> card;
@@ -186,8 +189,9 @@ void caret_tip_moved(editor::VisualEditor& editor);
 /// be one.
 std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset);
 /// The source offset of what the pointer at `point` is over: inside a chip's command, or in a link's last
-/// group.
-std::optional<std::size_t> locate(const editor::VisualEditor& editor, Point point);
+/// group. `over`, when given, is set to the rectangle of what it is over: the chip, or the line at the
+/// pointer.
+std::optional<std::size_t> locate(const editor::VisualEditor& editor, Point point, Bounds* over = nullptr);
 /// The card of what the source holds at `offset`, if anything.
 std::optional<Content> chip_content(const editor::VisualEditor& editor, std::size_t offset);
 /// Follows the pointer over the document; a card comes when it rests.

@@ -70,6 +70,41 @@ TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItL
     EXPECT_FALSE(card_shown());
 }
 
+TEST_F(PointerTipTest, ACardWithNoRoomUnderTheChipShowsOverItAndOthersUnderIt) {
+    std::string paper = "Text \\label{a} first.\n\nSee \\ref{a} here.\n\n";
+    for (int paragraph = 0; paragraph < 40; ++paragraph)
+        paper += "More text.\n\n";
+    start(paper + "Last \\ref{a} there.\n", {1000, 400});
+    const auto chip_near = [&](std::string_view before) {
+        const std::size_t at = text().find(before) + before.size();
+        const auto from = editor->caret_place(at, true);
+        const auto to = editor->caret_place(at + std::string_view("\\ref{a}").size(), false);
+        EXPECT_TRUE(from && to);
+        return from && to ? Bounds{from->first, Size{to->first.x - from->first.x, 16}} : Bounds{};
+    };
+    const auto card_over = [&](std::string_view before) {
+        const Bounds chip = chip_near(before);
+        move_mouse({chip.left() + 4, chip.top() + 8});
+        advance(450ms);
+        EXPECT_TRUE(card_shown()) << before;
+        return std::pair{chip, bounds_of("visual-tip")};
+    };
+
+    set_caret(text().find("there"));
+    frames();
+    const auto [low, low_card] = card_over("Last ");
+    ASSERT_GT(low.top(), 400 - 60) << "the chip is to stand near the window's bottom";
+    EXPECT_LE(low_card.bottom(), low.top())
+        << low_card.top() << ".." << low_card.bottom() << " over the chip at " << low.top();
+    EXPECT_NEAR(low_card.left(), low.left(), 1);
+
+    set_caret(text().find("first"));
+    frames();
+    const auto [high, high_card] = card_over("See ");
+    EXPECT_GE(high_card.top(), high.top() + 8 + 14) << "under the chip, clear of the cursor";
+    EXPECT_NEAR(high_card.left(), high.left(), 1);
+}
+
 TEST_F(PointerTipTest, TheWheelTakesTheCardAwayFromTheTextItScrolls) {
     std::string paper = "Text \\label{a} first.\n\nSee \\ref{a} here.\n\n";
     for (int paragraph = 0; paragraph < 60; ++paragraph)
