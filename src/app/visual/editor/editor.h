@@ -23,6 +23,7 @@
 #include "tamsi/base/input/buffer/undo_manager.h"
 #include "tamsi/base/scroll/auto_scroll.h"
 #include "tamsi/base/text/model/extensions.h"
+#include "tamsi/base/text/render/ahead.h"
 
 #include <cstdint>
 #include <functional>
@@ -493,6 +494,9 @@ public:
     bool rows_ahead_built = false;
     /// Draws the glyphs of the text of the rows built ahead, a few words in each turn of the main thread.
     Task<> text_ahead;
+    /// The words that drawing ahead has drawn: the glyphs that the window's caches hold already, which a rest
+    /// after an edit does not shape and draw again.
+    tamsi::base::text::WordsAhead words_ahead;
     /// Installed by the workspace: the window that the text of the rows is drawn ahead in while hidden.
     WindowHandle window;
     /// Waits for a caret moved in the source alone to rest, before the rows about it are built.

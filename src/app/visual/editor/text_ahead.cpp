@@ -15,6 +15,9 @@ namespace {
 /// The rows about the caret, nearest first, whose text is drawn ahead: about those that a switch's first
 /// frame shows. Those farther are in reach of the frames after it.
 constexpr std::size_t text_rows_ahead = 16;
+/// Past this many words remembered as drawn, all are forgotten and drawn again when asked: the window's
+/// caches may have let go of the glyphs of those drawn long ago.
+constexpr std::size_t words_remembered = 50'000;
 
 /// The blocks of `built` that show text in the rich text's own looks.
 void add_blocks(const rows::Built& built, std::vector<const tamsi::base::text::BlockNode*>& blocks) {
@@ -64,9 +67,14 @@ void VisualEditor::draw_text_ahead(std::span<const std::size_t> order) {
     tamsi::base::text::NodeContext nodes = tamsi::base::text::NodeContext::from_app();
     nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
     nodes.text_size = text_size;
+    if (words_ahead.size() > words_remembered)
+        words_ahead.clear();
     std::vector<TextAhead> texts;
-    window.update(
-        [&](Context& context) { texts = tamsi::base::text::text_ahead(blocks, nodes, around, context); });
+    window.update([&](Context& context) {
+        texts = tamsi::base::text::text_ahead(blocks, nodes, around, context, words_ahead);
+    });
+    if (texts.empty())
+        return;
     const std::uint64_t version = source->text_generation();
     text_ahead =
         spawn([editor = weak_from(this), window = window, version, texts = std::move(texts)]() -> Task<> {
@@ -80,6 +88,7 @@ void VisualEditor::draw_text_ahead(std::span<const std::size_t> order) {
                 });
                 if (!going || !window.update([&](Context& context) { draw_ahead(context, text); }))
                     co_return;
+                editor.update([&](VisualEditor& self) { self.words_ahead.add(text); });
             }
         });
 }

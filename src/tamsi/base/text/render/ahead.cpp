@@ -28,8 +28,9 @@ struct Look {
 
 class Collector {
 public:
-    Collector(const NodeContext& nodes, const TextStyle& around, const Context& context)
-        : nodes_(nodes), around_(around), context_(context) {}
+    Collector(const NodeContext& nodes, const TextStyle& around, const Context& context,
+              const WordsAhead& drawn)
+        : nodes_(nodes), around_(around), context_(context), drawn_(drawn) {}
 
     void add(const BlockNode& block, std::size_t depth = 0) {
         if (const auto* heading = block.as<Heading>()) {
@@ -129,14 +130,16 @@ private:
     }
 
     void add_words(std::string_view text, const Look& look) {
-        auto found = std::ranges::find(words_, look, &std::pair<Look, std::set<std::string>>::first);
+        auto found = std::ranges::find(words_, look, &decltype(words_)::value_type::first);
         if (found == words_.end())
             found = words_.insert(words_.end(), {look, {}});
         // A word is shaped as a whole, as a line shapes it, so that what joins its letters is drawn too.
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t end = std::min(text.find_first_of(" \n\t", at), text.size());
-            if (end > at && end - at <= longest_word)
-                found->second.emplace(text.substr(at, end - at));
+            const std::string_view word = text.substr(at, end - at);
+            if (end > at && end - at <= longest_word && !found->second.contains(word) &&
+                !drawn_.contains(look.font, look.size, look.color, word))
+                found->second.emplace(word);
             at = end + 1;
         }
     }
@@ -144,14 +147,41 @@ private:
     const NodeContext& nodes_;
     const TextStyle& around_;
     const Context& context_;
-    std::vector<std::pair<Look, std::set<std::string>>> words_;
+    const WordsAhead& drawn_;
+    std::vector<std::pair<Look, std::set<std::string, std::less<>>>> words_;
 };
 
 }  // namespace
 
+void WordsAhead::add(const TextAhead& text) {
+    auto found = std::ranges::find_if(looks_, [&](const Look& look) {
+        return look.font == text.font && look.size == text.font_size && look.color == text.color;
+    });
+    if (found == looks_.end())
+        found = looks_.insert(looks_.end(), {text.font, text.font_size, text.color, {}});
+    for (std::size_t at = 0; at < text.text.size();) {
+        const std::size_t end = std::min(text.text.find(' ', at), text.text.size());
+        if (end > at && found->words.emplace(text.text.substr(at, end - at)).second)
+            ++count_;
+        at = end + 1;
+    }
+}
+
+bool WordsAhead::contains(const Font& font, float size, const Hsla& color, std::string_view word) const {
+    const auto found = std::ranges::find_if(looks_, [&](const Look& look) {
+        return look.font == font && look.size == size && look.color == color;
+    });
+    return found != looks_.end() && found->words.contains(word);
+}
+
+void WordsAhead::clear() {
+    looks_.clear();
+    count_ = 0;
+}
+
 std::vector<TextAhead> text_ahead(std::span<const BlockNode* const> blocks, const NodeContext& nodes,
-                                  const TextStyle& around, const Context& context) {
-    Collector collector(nodes, around, context);
+                                  const TextStyle& around, const Context& context, const WordsAhead& drawn) {
+    Collector collector(nodes, around, context, drawn);
     for (const BlockNode* block : blocks)
         collector.add(*block);
     return collector.take();

@@ -3,6 +3,7 @@
 #include "support/strings.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/markdown/import.h"
+#include "tamsi/base/text/render/ahead.h"
 #include "tamsi/base/text/render/block.h"
 #include "tamsi/base/text/render/highlights.h"
 #include "tamsi/base/text/render/list_marker.h"
@@ -901,6 +902,44 @@ TEST_F(BlockRendering, AnEditorsColoursReachTheTextAndChipsTheyCover) {
 TEST_F(BlockRendering, TheDeepestNestingStillDraws) {
     show_markdown(repeat("> - ", 200) + "a\n\n" + repeat("<ul><li>b", 200));
     EXPECT_GT(bounds_of(1).height(), 0);
+}
+
+// Drawing text ahead again after an edit shapes only the words that no earlier drawing drew in their look.
+TEST_F(BlockRendering, TextAheadLeavesOutWordsDrawnBefore) {
+    WordsAhead drawn;
+    const auto words_of = [](const std::vector<TextAhead>& texts) {
+        std::vector<std::string> words;
+        for (const TextAhead& text : texts)
+            for (const std::string_view word : split(text.text, ' '))
+                words.emplace_back(word);
+        std::ranges::sort(words);
+        return words;
+    };
+    const auto ahead = [&](std::string_view source) {
+        const auto document = markdown::parse(SharedString(std::string(source)));
+        std::vector<const BlockNode*> blocks;
+        for (const auto& block : document.blocks)
+            blocks.push_back(block.get());
+        std::vector<TextAhead> texts;
+        show([&](Context& context) {
+            texts = text_ahead(blocks, nodes, TextStyle{}, context, drawn);
+            return div();
+        });
+        return texts;
+    };
+    const std::vector<TextAhead> first = ahead("1. alpha beta\n2. gamma alpha\n\nbeta *beta*\n");
+    // The numbers in the markers' look, the same word upright and slanted, each word once.
+    EXPECT_THAT(words_of(first), ElementsAre("1.", "2.", "alpha", "beta", "beta", "gamma"));
+    for (const TextAhead& text : first)
+        drawn.add(text);
+    EXPECT_EQ(drawn.size(), 6u);
+    // An item more: its number and its one new word; "beta" slanted was drawn, "gamma" slanted was not.
+    const std::vector<TextAhead> again =
+        ahead("1. alpha beta\n2. gamma alpha\n3. delta beta\n\n*gamma beta*\n");
+    EXPECT_THAT(words_of(again), ElementsAre("3.", "delta", "gamma"));
+    EXPECT_TRUE(ahead("1. alpha beta\n").empty());
+    drawn.clear();
+    EXPECT_THAT(words_of(ahead("1. alpha beta\n")), ElementsAre("1.", "alpha", "beta"));
 }
 
 }  // namespace
