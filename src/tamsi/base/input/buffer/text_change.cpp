@@ -75,7 +75,11 @@ std::vector<LineShift> EditBatch::line_shifts(const BatchPoints& points) const {
     line_shifts.reserve(shifts.size());
     ptrdiff_t moved_lines = 0;
     for (size_t index = 0; index < shifts.size(); ++index) {
-        const auto [start, end] = points.replaced[index];
+        auto [start, end] = points.replaced[index];
+        // An insertion's column is the one that the edits before it left: right after text that ended in a
+        // line break it starts a line, and the lines from it on move.
+        if (shifts[index].range.empty())
+            start.column = end.column = points.inserted[index].start.column;
         const size_t added = points.inserted[index].end.row - points.inserted[index].start.row;
         LineShift line_shift = LineShift::of(start, end, start.row + added);
         line_shift.first = offset_by(line_shift.first, moved_lines);

@@ -141,11 +141,7 @@ private:
                                       inserted[i].size()};
                 const LineShift alone = LineShift::of(replacement_input_edit(was, Rope(text), shift));
                 ASSERT_EQ(line_shifts[i].first, alone.first);
-                // An insertion right after an edit that ended in a line break is told at the column it had in
-                // the text before the batch, which need not be 0.
-                if (i == 0 || !shift.range.empty() ||
-                    batch.shifts[i - 1].range.end < batch.shifts[i].range.start)
-                    ASSERT_EQ(line_shifts[i].first_moved, alone.first_moved);
+                ASSERT_EQ(line_shifts[i].first_moved, alone.first_moved);
                 ASSERT_EQ(line_shifts[i].last_written, alone.last_written);
                 ASSERT_EQ(line_shifts[i].delta, alone.delta);
             }
