@@ -219,10 +219,22 @@ void SyntaxParts::move_runs(Edited& edited) {
         for (size_t index = edits.size(); index-- > 0;)
             shifts[index] =
                 shifts[index + 1] + ptrdiff_t(edits[index].new_end) - ptrdiff_t(edits[index].old_end);
+        // Of edits in order, those of a Replace All, most runs lie wholly before them all, and stay, or
+        // wholly after them all, and only shift.
+        const size_t lowest = edits.back().start;
+        const size_t highest = edits.front().old_end;
         size_t kept = 0;
         for (const Run run : syntax.runs) {
             size_t from = run.start;
             size_t to = run.start + run.length;
+            if (descending && to <= lowest) {
+                syntax.runs[kept++] = run;
+                continue;
+            }
+            if (descending && from > highest) {
+                syntax.runs[kept++] = {std::uint32_t(offset_by(from, shifts.front())), run.length, run.name};
+                continue;
+            }
             size_t first = 0;
             size_t beyond = edits.size();
             if (descending) {
