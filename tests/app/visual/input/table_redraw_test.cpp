@@ -95,6 +95,32 @@ TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFr
         {"another", [&] { type("n"); }, 1},
         {"undone", [&] { undo(); }, std::nullopt},
         {"undone again", [&] { undo(); }, std::nullopt},
+        // Once its column is as wide as the window lets it be, a cell grows a line taller at some word, and
+        // every row under it stands lower.
+        {"words that fill a cell's lines one by one",
+         [&] {
+             caret_at("note 14", 7);
+             for (int word = 0; word < 10; ++word) {
+                 type(" more");
+                 settle();
+                 same_as_afresh(fmt::format("after word {}", word));
+             }
+         },
+         std::nullopt},
+        {"undone", [&] { undo(); }, std::nullopt},
+        // What lies over the rows, and what they are all drawn with.
+        {"a selection from a cell across rows into another cell",
+         [&] { select(value().find("row 21 text") + 4, value().find("note 23") + 3); }, std::nullopt},
+        {"the selection put back to a caret", [&] { caret_at("row 22 text", 2); }, std::nullopt},
+        {"the pointer over a row", [&] { move_mouse(find_text("row 21 text").value().center()); },
+         std::nullopt},
+        {"the pointer over the next row", [&] { move_mouse(find_text("row 22 text").value().center()); },
+         std::nullopt},
+        {"a letter under the pointer", [&] { caret_at("row 22 text", 3), type("w"); }, std::nullopt},
+        {"the pointer gone from the table", [&] { move_mouse(Point{2, 2}); }, std::nullopt},
+        {"a larger text", [&] { act([](editor::VisualEditor& self, Context&) { self.set_text_size(19); }); },
+         std::nullopt},
+        {"a letter in the larger text", [&] { caret_at("row 24 text", 3), type("k"); }, std::nullopt},
     };
     for (const auto& [what, step, rows] : steps) {
         SCOPED_TRACE(what);
@@ -107,6 +133,7 @@ TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFr
     }
     EXPECT_NE(value().find("row 20e text"), std::string::npos);
     EXPECT_EQ(value().find("andmuch"), std::string::npos);
+    EXPECT_NE(value().find("rowk 24"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, VisualTableRedraw,
