@@ -1317,15 +1317,25 @@ protected:
                caret->bottom() <= editor->viewport.bottom();
     }
     float content_height() const { return editor->rows.max_offset_for_scrollbar().height; }
-    /// Opens the gate and waits for the pictures to have made the rows shorter.
+    bool pictures_done() const {
+        return !editor->assets->running && editor->assets->requests.empty() && !editor->assets->figures_busy;
+    }
+    /// Opens the gate and waits for the pictures to have made the rows shorter: they come in runs, those in
+    /// view first, and each run can bring rows into view whose pictures are asked for then.
     void pictures_come() {
         const float before = content_height();
         gate->let_through();
         advance(std::chrono::milliseconds(700));
         ASSERT_TRUE(wait_until([&] { return content_height() < before - 200; }));
-        settle();
-        redraw();
-        settle();
+        for (int runs = 0;; ++runs) {
+            settle();
+            redraw();
+            settle();
+            if (pictures_done())
+                break;
+            ASSERT_LT(runs, 50);
+            advance(std::chrono::milliseconds(700));
+        }
     }
 
     void act_then_pictures_come(const std::function<void()>& act);
