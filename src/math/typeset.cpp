@@ -47,7 +47,10 @@ Document document_of(std::string_view preamble, std::span<const Equation> equati
     size_t line = count_occurrences(document.text, "\n") + 1;
     for (const Equation& equation : equations) {
         document.starts.push_back(line);
-        document.text += fmt::format("\\begin{{preview}}{}\\end{{preview}}\n", equation.source);
+        // A picture is kept by its formula's source alone, so a footnote in it is numbered as if it were the
+        // run's only one, whatever formulas the run took before it.
+        document.text += fmt::format("\\setcounter{{footnote}}{{0}}\\begin{{preview}}{}\\end{{preview}}\n",
+                                     equation.source);
         line += count_occurrences(equation.source, "\n") + 1;
     }
     document.text += "\\end{document}\n";

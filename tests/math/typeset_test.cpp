@@ -237,6 +237,18 @@ TEST_F(Typesetting, TheCountersAndLengthsOfThePreambleReachTheFormulas) {
     EXPECT_GT(spaced, width_of_array("\\setcounter{MaxMatrixCols}{20}") + 80);
 }
 
+TEST_F(Typesetting, AFootnoteInAFormulaIsNumberedAsInThatFormulaAlone) {
+    install("pdflatex", R"(exec pdflatex "$@")");
+    const auto together = must(render("", {R"(\[a\footnote{b}\])", R"(\[a\footnote{b}\])"}));
+    const auto alone = must(render("", {R"(\[a\footnote{b}\])"}));
+    ASSERT_EQ(together.size(), 2u);
+    ASSERT_EQ(alone.size(), 1u);
+    for (const auto& picture : together) {
+        ASSERT_FALSE(picture.error) << picture.error->message;
+        EXPECT_EQ(picture.image.pixels, alone[0].image.pixels);
+    }
+}
+
 TEST_F(Typesetting, APreambleThatRequiresAnEngineIsTypesetWithIt) {
     install("pdflatex", R"(echo run >> ../pdflatex.runs; exec pdflatex "$@")");
     install("xelatex", R"(echo run >> ../xelatex.runs; exec xelatex "$@")");
