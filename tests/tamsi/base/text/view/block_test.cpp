@@ -916,16 +916,19 @@ TEST_F(BlockRendering, TextAheadLeavesOutWordsDrawnBefore) {
         return words;
     };
     const auto ahead = [&](std::string_view source) {
-        const auto document = markdown::parse(SharedString(std::string(source)));
-        std::vector<const BlockNode*> blocks;
-        for (const auto& block : document.blocks)
-            blocks.push_back(block.get());
-        std::vector<TextAhead> texts;
-        show([&](Context& context) {
-            texts = text_ahead(blocks, nodes, TextStyle{}, context, drawn);
+        // The view may be drawn again after this returns, as the next one is shown: it holds what it reads,
+        // and the words drawn as they stood when it was made.
+        const auto document =
+            std::make_shared<const ParsedDocument>(markdown::parse(SharedString(std::string(source))));
+        auto texts = std::make_shared<std::vector<TextAhead>>();
+        show([this, document, texts, drawn](Context& context) {
+            std::vector<const BlockNode*> blocks;
+            for (const auto& block : document->blocks)
+                blocks.push_back(block.get());
+            *texts = text_ahead(blocks, nodes, TextStyle{}, context, drawn);
             return div();
         });
-        return texts;
+        return *texts;
     };
     const std::vector<TextAhead> first = ahead("1. alpha beta\n2. gamma alpha\n\nbeta *beta*\n");
     // The numbers in the markers' look, the same word upright and slanted, each word once.
