@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 namespace quorbin::test {
 namespace {
@@ -77,10 +78,16 @@ TEST(DiskSync, KeysTypedAsTheQuestionAboutAnOutsideChangeOpensReachTheTextAndAns
     desktop.keep_picture("keys-under-way-at-a-question");
     EXPECT_EQ(trim(desktop.run("xdotool", {"getwindowfocus"})), question);
     // Once the typing has paused, Escape answers it.
-    EXPECT_TRUE(eventually([&] {
+    std::string focus;
+    const bool answered = eventually([&] {
         desktop.press("Escape");
-        return trim(desktop.run("xdotool", {"getwindowfocus"})) == editor;
-    }));
+        focus = trim(desktop.run("xdotool", {"getwindowfocus"}));
+        return focus == editor;
+    });
+    if (!answered)
+        desktop.keep_picture("outside-change-question-left-open");
+    EXPECT_TRUE(answered) << "the keyboard stayed with " << focus << " ("
+                          << trim(desktop.run("xdotool", {"getwindowname", focus})) << ")";
     EXPECT_TRUE(eventually([&] {
         return home.read("paper/main.tex") == "kept more\nand \non \\documentclass{article}\n";
     })) << home.read("paper/main.tex");

@@ -322,7 +322,7 @@ void DiskSync::autosave_after(Host& host, Duration delay) {
 
 void DiskSync::autosave(Host& host) {
     // The question which version to keep may wait for the typing to pause; the answer saves.
-    if (asking_which_version_)
+    if (asked_version_)
         return;
     spawn([saved = save(host), reach = host.reach()]() mutable -> Task<> {
         auto outcome = co_await std::move(saved);

@@ -148,8 +148,14 @@ private:
     /// at its end, unless that change was what wrote it.
     std::optional<SharedString> changed_meanwhile_;
     bool starting_watch_ = false;
-    /// Whether the user is being asked which version of the open file to keep.
-    bool asking_which_version_ = false;
+    /// The version on disk that the user is being asked about, while the question is open: the newest read
+    /// of the open file that found it changed, which the answer loads or keeps the editor's text over.
+    struct DiskVersion {
+        SharedString path;
+        std::string bytes;
+        core::text_file::Decoded decoded;
+    };
+    std::optional<DiskVersion> asked_version_;
     /// The open file, while the last read of it found it gone or no longer text.
     std::optional<SharedString> unreadable_;
     Writes writes_;

@@ -175,12 +175,20 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin
 
 void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decoded decoded) {
     cancel_autosave();
+    const SharedString path = host.document()->path;
+    // One change is often read twice, as when the watcher's batch and a read of our own come close together.
+    // A second question over the first would leave one of them taking no key; the open one answers for the
+    // newest read.
+    const bool asking = asked_version_.has_value();
+    asked_version_ = DiskVersion{.path = path, .bytes = std::move(bytes), .decoded = std::move(decoded)};
+    if (asking)
+        return;
     host.asking_which_version();
     Context* context = host.window().get();
-    if (!context)
+    if (!context) {
+        asked_version_.reset();
         return;
-    const SharedString path = host.document()->path;
-    asking_which_version_ = true;
+    }
     auto answer = context->prompt({
         .level = PromptLevel::Warning,
         .message = fmt::format("{} changed on disk", path),
@@ -189,18 +197,18 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
         // Escape must not throw the unsaved edits away.
         .escape_answer = 0,
     });
-    spawn([answer = std::move(answer), reach = host.reach(), path, bytes = std::move(bytes),
-           decoded = std::move(decoded)]() mutable -> Task<> {
+    spawn([answer = std::move(answer), reach = host.reach()]() mutable -> Task<> {
         const auto chosen = co_await std::move(answer);
         reach([&](Host& host) {
-            host.disk_sync().asking_which_version_ = false;
+            auto version = std::exchange(host.disk_sync().asked_version_, std::nullopt);
             Document* document = host.document();
-            if (!document || document->path != path)
+            if (!version || !document || document->path != version->path)
                 return;
             if (chosen == load_from_disk)
-                return host.disk_sync().load_disk_version(host, std::move(bytes), std::move(decoded));
+                return host.disk_sync().load_disk_version(host, std::move(version->bytes),
+                                                          std::move(version->decoded));
             // Dismissing the question keeps the editor's text too: nothing typed is thrown away unasked.
-            document->disk.keep_mine_over(std::make_shared<const std::string>(std::move(bytes)));
+            document->disk.keep_mine_over(std::make_shared<const std::string>(std::move(version->bytes)));
             host.edited();
         });
     }).detach();

@@ -192,6 +192,33 @@ TEST_F(WatchTest, AnOutsideChangeReadAsOurSaveLandedIsReadAgain) {
     EXPECT_EQ(folder.read("main.tex"), "mine more");
 }
 
+// One change is often read twice, by the watcher's batch and by a read of our own: a second question stacked
+// over the first left the program with a window that took no key. The open question answers for the newest
+// read.
+TEST_F(WatchTest, AChangeReadAgainWhileTheQuestionIsOpenAsksOnce) {
+    type("mine");
+    const auto read = [&](std::string bytes) {
+        host.update([&](SyncHost& self) {
+            self.sync.reload_open_file(self, OpenRead{.bytes = std::move(bytes),
+                                                      .path = "main.tex",
+                                                      .start = document().disk.start_read()});
+        });
+        settle();
+    };
+    read("theirs");
+    read("theirs");
+    read("theirs, later");
+    ASSERT_EQ(window().prompts.size(), 1u);
+    answer(1);
+    EXPECT_EQ(host->editor_text, "theirs, later");
+    // Answered, the next change asks again.
+    type("mine again");
+    read("theirs once more");
+    ASSERT_EQ(window().prompts.size(), 1u);
+    answer(0);
+    EXPECT_EQ(host->editor_text, "mine again");
+}
+
 TEST_F(WatchTest, AFileThatVanishesOrStopsBeingTextKeepsTheEditorsText) {
     folder.write("main.tex", std::string("bin\0ary", 7));
     pass_burst();
