@@ -1328,6 +1328,8 @@ protected:
         advance(std::chrono::milliseconds(700));
         ASSERT_TRUE(wait_until([&] { return content_height() < before - 200; }));
         for (int runs = 0;; ++runs) {
+            // A run is typeset by a program of its own: wait for it in real time.
+            ASSERT_TRUE(wait_until([&] { return !editor->assets->running; }));
             settle();
             redraw();
             settle();
