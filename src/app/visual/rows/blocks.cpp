@@ -1,8 +1,8 @@
 #include "app/visual/rows/blocks.h"
 
-#include "app/visual/assets.h"
-#include "app/visual/rows/atom.h"
 #include "app/visual/rows/drawing.h"
+#include "app/visual/rows/inside.h"
+#include "app/visual/rows/payloads.h"
 #include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
@@ -89,44 +89,6 @@ void move_keys(std::unordered_map<LeafKey, Value>& map, LeafKey moved) {
         map.insert(std::move(node));
 }
 
-/// What a formula, a reference or a picture of the block draws, which comparing its nodes leaves out: the
-/// picture that TeX has drawn since, or a reference's number. Payloads are never changed once made.
-using Payload = std::variant<const Atom*, const LiveMath*>;
-
-void add_payload(const text::MarkdownNode& custom, std::vector<Payload>& payloads) {
-    if (const Atom* atom = custom.data<Atom>())
-        payloads.emplace_back(atom);
-    else if (const LiveMath* live = custom.data<LiveMath>())
-        payloads.emplace_back(live);
-}
-
-void payloads_of(const text::Paragraph& paragraph, std::vector<Payload>& payloads) {
-    for (const text::InlineNode& inline_node : paragraph.inlines()) {
-        if (inline_node.custom)
-            add_payload(*inline_node.custom, payloads);
-    }
-}
-
-void payloads_of(const BlockNode& node, std::vector<Payload>& payloads) {
-    node.walk([&](const BlockNode& each) {
-        if (const auto* custom = std::get_if<text::CustomBlock>(&each.kind))
-            add_payload(custom->node, payloads);
-        each.for_each_paragraph([&](const text::Paragraph& paragraph) { payloads_of(paragraph, payloads); });
-    });
-}
-
-bool same_payloads(std::span<const Payload> these, std::span<const Payload> those) {
-    return std::ranges::equal(these, those, [](const Payload& one, const Payload& other) {
-        return one.index() == other.index() && std::visit(
-                                                   [&](const auto* left) {
-                                                       const auto* right =
-                                                           std::get<std::decay_t<decltype(left)>>(other);
-                                                       return left == right || *left == *right;
-                                                   },
-                                                   one);
-    });
-}
-
 /// Whether two blocks draw the same: their nodes, and the payloads those leave out.
 bool same_drawing(const BlockNode& a, const BlockNode& b) {
     if (&a == &b)
@@ -142,25 +104,6 @@ bool same_drawing(const BlockNode& a, const BlockNode& b) {
     payloads_of(a, these);
     payloads_of(b, those);
     return same_payloads(these, those);
-}
-
-/// The same of two rows of a table.
-bool same_drawing(const text::TableRow& a, const text::TableRow& b) {
-    if (&a == &b)
-        return true;
-    if (a != b)
-        return false;
-    static std::vector<Payload> these;
-    static std::vector<Payload> those;
-    for (std::size_t at = 0; at < a.size(); ++at) {
-        these.clear();
-        those.clear();
-        payloads_of(a[at].content, these);
-        payloads_of(b[at].content, those);
-        if (!same_payloads(these, those))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -194,6 +137,8 @@ struct BlockLook {
         return leaves == other.leaves && same_surroundings(other) && same_drawing(*node, *other.node);
     }
 };
+
+Inside* inside_now = nullptr;
 
 namespace {
 
@@ -255,147 +200,6 @@ bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::
     }
     return same_drawing(*look.node, node);
 }
-
-/// Everything that a table's row is drawn from, compared between frames.
-struct TableRowLook {
-    /// Held in the build it came from, not copied, as a block's node is; taken again, the equal row of the
-    /// build it was taken for.
-    std::shared_ptr<const text::TableRow> cells;
-    text::TableRowPlan plan;
-    /// Of its cells, in order.
-    std::vector<LeafKey> leaves;
-    std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
-    text::LeafColorRanges backgrounds;
-    BlockSurroundings around;
-};
-
-/// What a row's view draws, and what it keeps of its drawing.
-struct TableRowState {
-    TableRowLook look;
-    std::shared_ptr<const text::NodeContext> nodes;
-    ViewDrawing drawing;
-};
-
-/// A row of a table drawn in a view of its own, so that a key in another row can take its last drawing.
-class TableRowView final : public View {
-public:
-    explicit TableRowView(std::shared_ptr<TableRowState> state) : state_(std::move(state)) {}
-
-    Element render(Context& context) override {
-        TableRowState& state = *state_;
-        state.drawing.rendered = context.frame_number();
-        Element content = text::render_table_row(*state.look.cells, state.look.plan, *state.nodes, context);
-        return div()
-            .w_full()
-            .child(measured(std::move(content), state.drawing.content_height))
-            .into_element();
-    }
-
-private:
-    std::shared_ptr<TableRowState> state_;
-};
-
-struct TableRowDrawing {
-    Entity<TableRowView> view;
-    /// The view's.
-    std::shared_ptr<TableRowState> state;
-    /// Its last frame, with the view's look.
-    LastDrawing last;
-};
-
-/// Calls `visit` with each cell of `cells` and its leaf's key, if it has one.
-void for_each_cell_leaf(const text::TableRow& cells, FunctionRef<void(LeafKey)> visit) {
-    for (const text::TableCell& cell : cells) {
-        if (const auto key = cell.content.leaf_key())
-            visit(*key);
-    }
-}
-
-/// Whether the row `cells` drawn as `plan` would have the look `look`, found without making one: all the
-/// rows of a long table but the one typed in are as they were at each key.
-bool looks_as(const TableRowLook& look, const text::TableRow& cells, const text::TableRowPlan& plan,
-              const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
-              const BlockSurroundings& around) {
-    if (!(look.plan == plan) || !(look.around == around))
-        return false;
-    std::size_t at = 0;
-    bool same = true;
-    for_each_cell_leaf(cells, [&](LeafKey key) {
-        same = same && at < look.leaves.size() && look.leaves[at] == key;
-        ++at;
-    });
-    if (!same || at != look.leaves.size())
-        return false;
-    auto foreground = look.foreground.begin();
-    for (const LeafKey leaf : look.leaves) {
-        if (const auto found = nodes.host_foreground_highlights.find(leaf);
-            found != nodes.host_foreground_highlights.end()) {
-            if (foreground == look.foreground.end() || foreground->first != leaf ||
-                !(foreground->second == found->second))
-                return false;
-            ++foreground;
-        }
-        const auto found = backgrounds.find(leaf);
-        const auto was = look.backgrounds.find(leaf);
-        if ((found == backgrounds.end()) != (was == look.backgrounds.end()) ||
-            (found != backgrounds.end() && !(was->second == found->second)))
-            return false;
-    }
-    return foreground == look.foreground.end() && same_drawing(*look.cells, cells);
-}
-
-TableRowLook look_of(std::shared_ptr<const text::TableRow> cells, const text::TableRowPlan& plan,
-                     const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
-                     const BlockSurroundings& around) {
-    TableRowLook look{.cells = std::move(cells), .plan = plan, .around = around};
-    for_each_cell_leaf(*look.cells, [&](LeafKey leaf) {
-        look.leaves.push_back(leaf);
-        if (const auto found = nodes.host_foreground_highlights.find(leaf);
-            found != nodes.host_foreground_highlights.end())
-            look.foreground.emplace_back(leaf, found->second);
-        if (const auto found = backgrounds.find(leaf); found != backgrounds.end())
-            look.backgrounds.emplace(leaf, found->second);
-    });
-    return look;
-}
-
-}  // namespace
-
-/// The last drawings of the rows of the tables that a block draws, table by table in the order in which it
-/// draws them.
-struct TableRowDrawings {
-    std::vector<std::vector<std::shared_ptr<TableRowDrawing>>> tables;
-
-    bool all_measured() const {
-        return std::ranges::all_of(tables, [](const auto& rows) {
-            return std::ranges::all_of(rows, [](const std::shared_ptr<TableRowDrawing>& row) {
-                return !row || !row->view || row->last.height;
-            });
-        });
-    }
-};
-
-namespace {
-
-/// The blocks of a list's items inside a block being drawn anew: where `BlockDrawings::item_block` draws
-/// them. Main thread.
-struct Inside {
-    BlockDrawings* drawings = nullptr;
-    /// The block's node, which holds theirs.
-    std::shared_ptr<const BlockNode> owner;
-    ElementId id;
-    std::shared_ptr<const text::NodeContext> nodes;
-    const text::LeafColorRanges* backgrounds = nullptr;
-    const BlockSurroundings* around = nullptr;
-    std::uint32_t next = 0;
-    /// The block's drawings of its tables' rows, and the table being drawn among them, if any.
-    TableRowDrawings* table_rows = nullptr;
-    std::optional<std::size_t> table;
-};
-
-Inside* inside_now = nullptr;
-/// Main thread.
-std::size_t table_rows_drawn_count = 0;
 
 /// That of a block of a list's item in the list drawn with `list`. Each is drawn in a view of its own, which
 /// tells it apart: one that an Enter moved to another place keeps its id.
@@ -515,73 +319,6 @@ Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRender
     return here->drawings->draw(index, item_block_id(here->id),
                                 std::shared_ptr<const BlockNode>(here->owner, &node), options.position,
                                 options, here->nodes, *here->backgrounds, *here->around, context, 0);
-}
-
-Element BlockDrawings::table_row(const text::TableRow& cells, const text::TableRowPlan& plan,
-                                 const text::NodeContext& nodes, Context& context) {
-    Inside* const here = inside_now;
-    if (!here || !here->table_rows || &nodes != here->nodes.get())
-        return text::render_table_row(cells, plan, nodes, context);
-    TableRowDrawings& drawings = *here->table_rows;
-    // The rows of each table come in order, from the head.
-    if (plan.index == 0)
-        here->table = here->table ? *here->table + 1 : 0;
-    if (!here->table)
-        return text::render_table_row(cells, plan, nodes, context);
-    if (drawings.tables.size() <= *here->table)
-        drawings.tables.resize(*here->table + 1);
-    auto& rows = drawings.tables[*here->table];
-    // Past the last row, those of a longer table before.
-    if (rows.size() <= plan.index || plan.last)
-        rows.resize(plan.index + 1);
-    std::shared_ptr<TableRowDrawing>& slot = rows[plan.index];
-    if (!slot)
-        slot = std::make_shared<TableRowDrawing>();
-    TableRowDrawing& drawn = *slot;
-    const std::shared_ptr<LastDrawing> last(slot, &drawn.last);
-    // The row lies in the block drawn around it, which its drawing holds from there.
-    std::shared_ptr<const text::TableRow> held(here->owner, &cells);
-    const std::uint64_t frame = context.frame_number();
-    const bool shown_before = drawn.last.frame < frame &&
-                              (drawn.last.frame + 1 == frame || unchanged_since(drawn.last.frame, context));
-    if (drawn.view && drawn.last.height && here->around->width > 0 && shown_before &&
-        looks_as(drawn.state->look, cells, plan, nodes, *here->backgrounds, *here->around)) {
-        // An equal row is as good as the one drawn, and one drawn afresh from here draws the present build's.
-        drawn.state->look.cells = std::move(held);
-        drawn.state->nodes = here->nodes;
-        return drawn_again(last, drawn.state->drawing, drawn.state->look.backgrounds, AnyView(drawn.view));
-    }
-    ++table_rows_drawn_count;
-    if (!drawn.view) {
-        drawn.state = std::make_shared<TableRowState>();
-        drawn.view = make_entity<TableRowView>(drawn.state);
-    }
-    drawn.last.height.reset();
-    drawn.state->look = look_of(std::move(held), plan, nodes, *here->backgrounds, *here->around);
-    drawn.state->nodes = here->nodes;
-    return drawn_anew(last, drawn.state->drawing, drawn.state->look.backgrounds, AnyView(drawn.view));
-}
-
-std::size_t BlockDrawings::table_rows_drawn() {
-    return table_rows_drawn_count;
-}
-
-Element BlockDrawings::with_table_rows(std::uint32_t index, std::shared_ptr<const BlockNode> node,
-                                       const std::shared_ptr<const text::NodeContext>& nodes,
-                                       const text::LeafColorRanges& backgrounds,
-                                       const BlockSurroundings& around, FunctionRef<Element()> draw) {
-    if (outside_.size() <= index)
-        outside_.resize(index + 1);
-    std::shared_ptr<TableRowDrawings>& rows = outside_[index];
-    if (!rows)
-        rows = std::make_shared<TableRowDrawings>();
-    Inside here{nullptr, std::move(node), ElementId(), nodes, &backgrounds, &around};
-    here.table_rows = rows.get();
-    Inside* const outer = std::exchange(inside_now, &here);
-    const ScopeExit restore([&] { inside_now = outer; });
-    Element drawn = draw();
-    rows->tables.resize(here.table ? *here.table + 1 : 0);
-    return drawn;
 }
 
 Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,

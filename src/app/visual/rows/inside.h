@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/visual/rows/blocks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What a block being drawn anew lends to the drawings inside it: its list items' blocks and its tables' rows
+// are drawn through the drawings it keeps of them.
+namespace quorbin::application::visual::rows {
+
+/// One row's last drawing.
+struct TableRowDrawing;
+
+/// The last drawings of the rows of the tables that a block draws, table by table in the order in which it
+/// draws them.
+struct TableRowDrawings {
+    std::vector<std::vector<std::shared_ptr<TableRowDrawing>>> tables;
+
+    bool all_measured() const;
+};
+
+/// The blocks of a list's items inside a block being drawn anew: where `BlockDrawings::item_block` draws
+/// them. Main thread.
+struct Inside {
+    BlockDrawings* drawings = nullptr;
+    /// The block's node, which holds theirs.
+    std::shared_ptr<const BlockNode> owner;
+    ElementId id;
+    std::shared_ptr<const tamsi::base::text::NodeContext> nodes;
+    const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
+    const BlockSurroundings* around = nullptr;
+    std::uint32_t next = 0;
+    /// The block's drawings of its tables' rows, and the table being drawn among them, if any.
+    TableRowDrawings* table_rows = nullptr;
+    std::optional<std::size_t> table;
+};
+
+/// The block being drawn anew, if any. Main thread.
+extern Inside* inside_now;
+
+}  // namespace quorbin::application::visual::rows
