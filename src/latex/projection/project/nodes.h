@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,9 @@ std::optional<ItemLabel> overlaid_item_label(syntax::Node item, std::string_view
 bool only_tolerated_errors(syntax::Node node, std::string_view text);
 /// Whether the node's only errors are those of keys that the grammar cut short (`cut_key`).
 bool only_cut_keys(syntax::Node node, std::string_view text);
+/// Writes the keys of `root` that the grammar cut short whole, in `written`, a copy of `text` made at the
+/// first one. Whether any byte changed.
+bool write_keys_whole(syntax::Node root, std::string_view text, std::string& written);
 /// Whether the node's content is prose, where quotes and dashes become typographic.
 bool is_prose(syntax::Node node, std::string_view text);
 /// Where the line of `offset` starts.
