@@ -3,6 +3,7 @@
 #include "support/range.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace quorbin::syntax {
 /// most `reach` bytes on either side of it, which is how far an edit must be taken to reach when its tree is
 /// parsed again.
 struct Shorthand {
+    using Apart = std::function<std::optional<std::string>(std::string_view text)>;
+
     /// Writes to `out[i - range.start]` what stands in for `text[i]`, for each `i` of `range`. `text` holds
     /// the `reach` bytes on either side of `range`, or as many as the whole text has.
     void (*write)(std::string_view text, Range range, char* out);
@@ -25,7 +28,7 @@ struct Shorthand {
     /// or none where it reads the text as it stands. Asked only of a text that holds one of `apart_markers`,
     /// before `write` is, and of all of it. A tree read so is not to be reused: an edit may change how such
     /// bytes read far from it.
-    std::optional<std::string> (*apart)(std::string_view text) = nullptr;
+    Apart apart;
     std::vector<std::string_view> apart_markers;
 
     /// For highlighting LaTeX: the spaces between the words of prose and formulas (and relations such as

@@ -44,6 +44,16 @@ private:
     latex::projection::TextParts parts_;
 };
 
+std::optional<std::string> read_apart(std::string_view text,
+                                      const latex::projection::TheoremNames& theorems) {
+    // The dollars of a verbatim argument or of a label's name open no formula, so formulas side by side are
+    // found in the text with those arguments already written as the grammar reads them.
+    std::optional<std::string> arguments = latex::arguments_apart(text);
+    std::optional<std::string> formulas =
+        latex::projection::formulas_joined(arguments ? *arguments : text, theorems);
+    return formulas ? std::move(formulas) : std::move(arguments);
+}
+
 syntax::Shorthand latex_shorthand() {
     syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
     shorthand.apart = latex_read_apart;
@@ -54,11 +64,13 @@ syntax::Shorthand latex_shorthand() {
 }  // namespace
 
 std::optional<std::string> latex_read_apart(std::string_view text) {
-    // The dollars of a verbatim argument or of a label's name open no formula, so formulas side by side are
-    // found in the text with those arguments already written as the grammar reads them.
-    std::optional<std::string> arguments = latex::arguments_apart(text);
-    std::optional<std::string> formulas = latex::projection::formulas_joined(arguments ? *arguments : text);
-    return formulas ? std::move(formulas) : std::move(arguments);
+    return read_apart(text, {});
+}
+
+tamsi::base::input::TextReading latex_reading(latex::projection::TheoremNames theorems) {
+    if (theorems.empty())
+        return {};
+    return [theorems = std::move(theorems)](std::string_view text) { return read_apart(text, theorems); };
 }
 
 void register_languages() {

@@ -134,8 +134,10 @@ TEST_F(Languages, BibtexIsHighlightedAndItsEntriesFold) {
     EXPECT_TRUE(can_fold(4));
 }
 
-/// The pieces of `range` with the names of their captures, so that two captures of one colour differ.
-std::string named_pieces(tamsi::highlighter::SyntaxHighlighter& highlighter, Range range) {
+/// The pieces of `range` of `text` with the names of their captures, so that two captures of one colour
+/// differ.
+template <typename Highlighter>
+std::string named_pieces(Highlighter& highlighter, const Rope& text, Range range) {
     struct Names final : HighlightStyleResolver {
         std::optional<HighlightStyle> style(std::string_view name) const override {
             const auto index = static_cast<float>(std::ranges::find(seen, name) - seen.begin());
@@ -147,10 +149,14 @@ std::string named_pieces(tamsi::highlighter::SyntaxHighlighter& highlighter, Ran
     } names;
     std::string pieces;
     for (const auto& [piece, style] : highlighter.styles(range, names)) {
-        const std::string text = highlighter.text().slice(piece);
-        pieces += style.fade_out ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], text) : text;
+        const std::string bytes = text.slice(piece);
+        pieces += style.fade_out ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], bytes) : bytes;
     }
     return pieces;
+}
+
+std::string named_pieces(tamsi::highlighter::SyntaxHighlighter& highlighter, Range range) {
+    return named_pieces(highlighter, highlighter.text(), range);
 }
 
 TEST_F(Languages, LatexColoursKeptThroughParsesAreThoseOfAFreshQuery) {
@@ -1785,6 +1791,59 @@ TEST_F(Languages, AFormulaLeftOpenEndsWithItsParagraph) {
                 << text;
         }
     }
+}
+
+// A theorem that the document declares ends a formula left open before it as one that LaTeX knows by name
+// does, once the highlighter reads with the document's theorems; read without them again, the formula runs
+// on. A book read in parts reads every part again.
+TEST_F(Languages, AFormulaLeftOpenEndsAtATheoremTheDocumentDeclares) {
+    const std::string paragraph = "Let $x \\begin{conjecture} Then here. \\end{conjecture} So $y$.\n\n";
+    for (const std::string& text : {paragraph, repeat("Some $a$ words.\n\n", 12'000) + paragraph +
+                                                   repeat("More $b$ words.\n\n", 100)}) {
+        tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+        highlighter.replace_text(Rope(text));
+        const size_t then = text.find("Then");
+        const auto line = [&] { return named_pieces(highlighter, {then, text.find('\n', then)}); };
+        const std::string as_formula = line();
+        EXPECT_NE(as_formula,
+                  "Then here. <keyword|\\end>{<type|conjecture>} So <string.special.symbol|$y$>.");
+
+        highlighter.read_as(latex_reading(latex::projection::TheoremNames({"conjecture"})));
+        ASSERT_TRUE(highlighter.parse());
+        EXPECT_EQ(line(), "Then here. <keyword|\\end>{<type|conjecture>} So <string.special.symbol|$y$>.")
+            << text.size();
+        highlighter.read_as({});
+        ASSERT_TRUE(highlighter.parse());
+        EXPECT_EQ(line(), as_formula);
+    }
+}
+
+// The editor's highlighter reads with the theorems given to it, in the background for a long text, and so do
+// the highlighters made after it for a new text.
+TEST_F(Languages, TheSourceEditorColoursWithTheDocumentsTheorems) {
+    const std::string_view paragraph = "Let $x \\begin{conjecture} Then here. \\end{conjecture} So $y$.\n";
+    const auto line = [&](std::string_view start) {
+        const std::string text = editor->text().to_string();
+        const size_t at = text.rfind(start);
+        return named_pieces(highlighter(), editor->text(), {at, text.find('\n', at)});
+    };
+    const std::string as_prose =
+        "Then here. <keyword|\\end>{<type|conjecture>} So <string.special.symbol|$y$>.";
+    open_editor("latex", std::string(paragraph));
+    EXPECT_NE(line("Then"), as_prose);
+    update([&](Context&) {
+        editor.update([](InputBaseState& state) {
+            state.set_highlighter_reading(latex_reading(latex::projection::TheoremNames({"conjecture"})));
+        });
+    });
+    ASSERT_TRUE(wait_until([&] { return line("Then") == as_prose; })) << line("Then");
+
+    const std::string book = repeat("Some $a$ words.\n\n", 12'000) + std::string(paragraph);
+    update([&](Context&) {
+        editor.update([&](InputBaseState& state) { state.change_text(TextReplacement::whole(book)); });
+    });
+    ASSERT_TRUE(wait_until([&] { return line("Let").starts_with("Let $x <keyword|"); })) << line("Let");
+    EXPECT_EQ(line("Then"), as_prose);
 }
 
 TEST_F(Languages, ABookWithAnEnvironmentBegunAndNotEndedIsColouredAndFoldedAsReadWholeThroughKeys) {

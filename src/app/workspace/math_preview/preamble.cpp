@@ -1,5 +1,6 @@
 #include "math/preamble.h"
 
+#include "app/languages/languages.h"
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/document.h"
@@ -276,9 +277,15 @@ bool apply_preamble(Workspace& workspace, const MainPreamble& main) {
     if (heads_differ) {
         preview.preamble_head = main.head;
         preview.preamble_from_head = main.from_head;
-        // A formula left open before one of the theorems that it declares ends there, for the formulas and
-        // the spelling alike.
-        preview.theorems = latex::projection::Declared::read(main.head, {}).theorem_names;
+        // A formula left open before one of the theorems that it declares ends there, for the formulas, the
+        // spelling and the source editor's colours alike.
+        auto theorems = latex::projection::Declared::read(main.head, {}).theorem_names;
+        if (theorems != preview.theorems) {
+            preview.theorems = std::move(theorems);
+            workspace.source.update([&](tamsi::base::input::InputBaseState& source) {
+                source.set_highlighter_reading(latex_reading(preview.theorems));
+            });
+        }
         if (workspace.misspellings)
             workspace.misspellings->set_theorems(preview.theorems);
     }

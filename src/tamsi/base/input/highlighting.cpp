@@ -13,6 +13,16 @@ void InputBaseState::set_highlighter(std::string language) {
     reset_highlighter();
 }
 
+void InputBaseState::set_highlighter_reading(TextReading reading) {
+    auto* editor = layout_mode.code_editor();
+    if (!editor)
+        return;
+    editor->reading = std::move(reading);
+    if (editor->highlighter)
+        editor->highlighter->read_as(
+            editor->reading, {{}, text(), layout_mode.is_folding(), weak_from(this), is_drawn_elsewhere()});
+}
+
 void InputBaseState::ensure_highlighter_factory(const HighlighterFactory& factory) {
     if (auto* editor = layout_mode.code_editor(); editor && !editor->highlighter_factory) {
         editor->highlighter_factory = factory;
@@ -35,7 +45,10 @@ bool InputBaseState::ensure_highlighter() {
     editor->highlighter = editor->highlighter_factory(editor->language.name());
     if (!editor->highlighter)
         return false;
-    editor->highlighter->update({{}, text(), editor->folding, weak_from(this)});
+    const HighlighterUpdate update{{}, text(), editor->folding, weak_from(this)};
+    if (editor->reading)
+        editor->highlighter->read_as(editor->reading, update);
+    editor->highlighter->update(update);
     return true;
 }
 

@@ -27,6 +27,8 @@ struct CodeEditorLayout {
     HighlighterFactory highlighter_factory;
     /// Made when first needed. Stays null for a language that the factory does not know.
     std::unique_ptr<InputHighlighter> highlighter;
+    /// What the document says of how its text reads, which each highlighter made for it takes.
+    TextReading reading;
     TabSize tab_size;
     bool line_numbers = true;
     bool indent_guides = true;

@@ -215,6 +215,9 @@ public:
     // Highlighting. These do nothing but in a code editor.
 
     void set_highlighter(std::string language);
+    /// Has the highlighter read the text as `reading` writes it, now and after every change of text or
+    /// language; with none, as the language alone reads it.
+    void set_highlighter_reading(TextReading reading);
     /// Only the first factory counts, so a component may offer its own in every frame.
     void ensure_highlighter_factory(const HighlighterFactory& factory);
     /// Drops the highlighter. The next edit or frame makes a new one.

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 using base::input::HighlighterUpdate;
 using base::input::InputBaseState;
 using base::input::InputHighlighter;
+using base::input::TextReading;
 
 /// How much the main thread attempts, and how long the background waits for typing to pause if that fails.
 struct ParsePolicy {
@@ -42,6 +43,13 @@ void colours_found(InputBaseState& state) {
 
 void colours_found(const WeakEntity<InputBaseState>& editor) {
     editor.update([](InputBaseState& state) { colours_found(state); });
+}
+
+std::unique_ptr<SyntaxHighlighter> make_highlighter(std::string_view language, const TextReading& reading) {
+    auto highlighter = std::make_unique<SyntaxHighlighter>(language);
+    if (reading)
+        highlighter->read_as(reading);
+    return highlighter;
 }
 
 /// None if nothing of the text before them is left.
@@ -80,7 +88,7 @@ public:
         const bool parse_here = !needs_parse_ || (update.text.size() <= policy.max_size && is_worth_trying());
 
         if (!inner_ && parse_here)
-            inner_ = std::make_unique<SyntaxHighlighter>(requested_name_);
+            inner_ = make_highlighter(requested_name_, reading_);
         if (inner_)
             inner_->edit_tree(edits, update.text);
         opening_.reset();
@@ -114,6 +122,36 @@ public:
         }
         if (!parse_here || !inner_->parse(syntax::Budget::within(policy.budget)))
             pending_ = finish_in_background(policy.delay, update.text, update.want_folds, update.editor);
+    }
+
+    void read_as(TextReading reading, const HighlighterUpdate& update) override {
+        reading_ = std::move(reading);
+        if (!needs_parse_)
+            return;
+        if (inner_ && inner_->has_tree()) {
+            // The colours of the old reading stay until the new one is parsed, which reads again only what
+            // the two write otherwise.
+            inner_->read_as(reading_);
+            after_frame_ = {};
+            if (update.drawn_elsewhere) {
+                pending_ = {};
+                parse_when_shown_ = true;
+                return;
+            }
+            parse_when_shown_ = false;
+            pending_ = finish_in_background(0ms, inner_->text(), update.want_folds, update.editor);
+            return;
+        }
+        if (inner_)
+            inner_->read_as(reading_);
+        if (!pending_.is_pending())
+            return;
+        // A first parse under way reads as before: it starts again, on the text as it is now.
+        edits_behind_.clear();
+        text_behind_.reset();
+        if (inner_)
+            inner_->edit_tree({}, update.text);
+        pending_ = finish_in_background(0ms, update.text, update.want_folds, update.editor);
     }
 
     void shown_again(const WeakEntity<InputBaseState>& editor, bool want_folds) override {
@@ -159,9 +197,10 @@ public:
 private:
     /// Shows the colours of the text's start until the whole is parsed.
     Task<> parse_opening(Rope text, WeakEntity<InputBaseState> editor) {
-        auto parsed = co_await in_background([name = requested_name_, text](std::stop_token stop) {
-            return OpeningHighlight::parse(name, text, std::move(stop));
-        });
+        auto parsed =
+            co_await in_background([name = requested_name_, text, reading = reading_](std::stop_token stop) {
+                return OpeningHighlight::parse(name, text, std::move(stop), reading);
+            });
         if (!parsed)
             co_return;
         opening_ = std::move(parsed);
@@ -201,10 +240,10 @@ private:
     /// Starts the whole parse on a worker now, from what the highlighter holds now.
     Task<Parsed> parse_in_background(const Rope& text, bool want_folds) const {
         return in_background([copy = inner_ ? inner_->clone_to_parse() : nullptr, name = requested_name_,
-                              text, want_folds, before = long_text_folds_,
+                              reading = reading_, text, want_folds, before = long_text_folds_,
                               edited = edited_since_folds_](std::stop_token stop) mutable {
             if (!copy) {
-                copy = std::make_unique<SyntaxHighlighter>(name);
+                copy = make_highlighter(name, reading);
                 copy->edit_tree({}, text);
             }
             const bool complete = copy->parse({.stop = stop});
@@ -307,6 +346,8 @@ private:
     std::string requested_name_;
     std::string language_;
     bool needs_parse_;
+    /// What the editor's document says of how its text reads, which every highlighter made here takes.
+    TextReading reading_;
     std::unique_ptr<SyntaxHighlighter> inner_;
     /// While the whole text has no tree yet and nothing was edited.
     std::unique_ptr<OpeningHighlight> opening_;

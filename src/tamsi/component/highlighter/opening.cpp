@@ -7,7 +7,8 @@ OpeningHighlight::OpeningHighlight(std::unique_ptr<SyntaxHighlighter> highlighte
       colored_end_(saturating_sub(highlighter_->text().size(), margin)) {}
 
 std::unique_ptr<OpeningHighlight> OpeningHighlight::parse(std::string_view language, const Rope& text,
-                                                          std::stop_token stop) {
+                                                          std::stop_token stop,
+                                                          const syntax::Shorthand::Apart& apart) {
     if (!is_long_enough(text.size()))
         return nullptr;
     // After a line break, so that no token is cut.
@@ -15,6 +16,8 @@ std::unique_ptr<OpeningHighlight> OpeningHighlight::parse(std::string_view langu
     if (end > 2 * size)
         return nullptr;
     auto highlighter = std::make_unique<SyntaxHighlighter>(language);
+    if (apart)
+        highlighter->read_as(apart);
     highlighter->edit_tree({}, Rope(text.slice({0, end})));
     if (!highlighter->parse({.stop = std::move(stop)}))
         return nullptr;

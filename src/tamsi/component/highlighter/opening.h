@@ -20,9 +20,11 @@ public:
     static bool is_long_enough(size_t length) { return length >= 4 * size; }
 
     /// Blocks. None if `text` is not much longer than an opening, if no line ends soon after `size`, or if
-    /// `stop` ends the parse.
+    /// `stop` ends the parse. With `apart`, the grammar reads the text as it writes it
+    /// (`SyntaxHighlighter::read_as`).
     static std::unique_ptr<OpeningHighlight> parse(std::string_view language, const Rope& text,
-                                                   std::stop_token stop = {});
+                                                   std::stop_token stop = {},
+                                                   const syntax::Shorthand::Apart& apart = {});
 
     /// Pieces that tile `range`, plain beyond the opening's coloured part.
     std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver);

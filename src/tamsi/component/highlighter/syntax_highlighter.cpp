@@ -115,6 +115,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     copy->progress_ = progress_;
     copy->is_time_limited_ = is_time_limited_;
     copy->syntax_changes_ = syntax_changes_;
+    copy->read_otherwise_ = read_otherwise_;
     return copy;
 }
 
@@ -217,6 +218,7 @@ bool SyntaxHighlighter::parse_parts(const syntax::Budget& budget) {
     syntax_changes_.reset();
     if (!from_scratch)
         syntax_changes_ = std::move(*read);
+    read_otherwise_ = false;
     if (tree_) {
         os::drop_in_background(std::exchange(tree_, {}));
         edited_since_parse_.clear();
@@ -239,9 +241,11 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         return false;
     syntax_changes_.reset();
     if (tree_) {
-        syntax_changes_ = tree_->changed_ranges(*parsed);
-        if (queries_->injections)
-            injections_.note_syntax_changes(*syntax_changes_);
+        if (!std::exchange(read_otherwise_, false)) {
+            syntax_changes_ = tree_->changed_ranges(*parsed);
+            if (queries_->injections)
+                injections_.note_syntax_changes(*syntax_changes_);
+        }
         os::drop_in_background(std::move(*tree_));
     }
     tree_ = std::move(parsed);
@@ -285,6 +289,35 @@ bool SyntaxHighlighter::update_edits(std::span<const syntax::Edit> edits, const 
 
 void SyntaxHighlighter::replace_text(const Rope& text) {
     update_edits({}, text);
+}
+
+void SyntaxHighlighter::read_as(syntax::Shorthand::Apart apart) {
+    std::shared_ptr<const LanguageConfig> registered = LanguageRegistry::singleton().language(config_->name);
+    if (!registered || !registered->shorthand)
+        return;
+    if (apart) {
+        auto config = std::make_shared<LanguageConfig>(*registered);
+        config->shorthand->apart = std::move(apart);
+        registered = std::move(config);
+    }
+    config_ = std::move(registered);
+    parser_.reset();
+    progress_ = Progress::Edited;
+    // The tree's changed ranges know only of edits, not of bytes that the new reading writes otherwise: its
+    // syntax counts as changed all over. A text read in parts reads again only the parts that an edit
+    // touched, and each may read otherwise now.
+    read_otherwise_ = true;
+    if (has_parts()) {
+        const TextPoint end = text_.offset_to_point(text_.size());
+        parts_->edit({.start = 0,
+                      .old_end = text_.size(),
+                      .new_end = text_.size(),
+                      .start_point = {},
+                      .old_end_point = end,
+                      .new_end_point = end},
+                     &text_);
+        edited_since_parse_ = {Range{0, text_.size()}};
+    }
 }
 
 std::vector<Highlight> SyntaxHighlighter::styles(Range range, const HighlightStyleResolver& resolver) {

@@ -52,6 +52,11 @@ public:
                       const syntax::Budget& budget = {});
     /// Parses `text` from scratch, unless it is the current one.
     void replace_text(const Rope& text);
+    /// Has the grammar read the text as `apart` writes it, in place of its language's own reading, as a
+    /// LaTeX chapter reads with the theorems that its main file declares; none for the language's own. Until
+    /// `parse`, the colours stay those of the reading before; the parse reads again only what the two
+    /// readings write otherwise, and for a text read in parts, every part.
+    void read_as(syntax::Shorthand::Apart apart);
 
     /// Pieces that tile `range`. Asking again for the same range runs no query.
     std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver);
@@ -114,6 +119,8 @@ private:
     Progress progress_ = Progress::Edited;
     /// Whether the last parse had a limit, in which case those of deferred injections have one too.
     bool is_time_limited_ = false;
+    /// Since the last parse, the grammar reads the text otherwise (`read_as`).
+    bool read_otherwise_ = false;
     /// Where the last parse changed the syntax, in the present text; none if it started from scratch.
     std::optional<std::vector<Range>> syntax_changes_;
     /// Those of the ranges asked for last, the latest last: a frame that highlights the lines around folds

@@ -364,6 +364,34 @@ TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsThe
     EXPECT_TRUE(ws().math->preamble.text().contains("\\mathcal{W}")) << ws().math->preamble.text();
 }
 
+// The source editor colours a theorem that the macros declare as prose after a formula left open before it,
+// as TeX reads it, and as a formula again once the macros declare it no longer.
+TEST_F(MathPreviewTest, TheSourceEditorColoursWithTheTheoremsThatTheMacrosDeclare) {
+    folder.write("book/main.tex", "\\documentclass{book}\n\\input{macros}\n\\begin{document}\n"
+                                  "\\input{chapters/one}\n\\end{document}\n");
+    folder.write("book/macros.tex", "\\newtheorem{conjecture}{Conjecture}\n");
+    const std::string chapter = "Let $x \\begin{conjecture} Then here. \\end{conjecture} So $y$.\n";
+    folder.write("book/chapters/one.tex", chapter);
+    // Whether the words of the theorem are coloured as a formula.
+    const auto in_formula = [&] {
+        struct Formulas final : tamsi::base::input::HighlightStyleResolver {
+            std::optional<HighlightStyle> style(std::string_view name) const override {
+                return name == "string.special.symbol" ? std::optional(HighlightStyle{.fade_out = 1.0F})
+                                                       : std::nullopt;
+            }
+        } formulas;
+        auto* highlighter = ws().source->layout_mode.highlighter();
+        return highlighter &&
+               highlighter->styles(Range::sized(chapter.find("Then"), 1), formulas).front().style.fade_out;
+    };
+    open_project("book");
+    open_file("chapters/one.tex");
+    ASSERT_TRUE(wait_until([&] { return !ws().math->theorems.empty() && !in_formula(); }));
+
+    folder.write("book/macros.tex", "\\newcommand{\\RR}{\\mathbb{R}}\n");
+    EXPECT_TRUE(watcher_settles([&] { return in_formula(); }));
+}
+
 TEST_F(MathPreviewTest, AFormulaThatTeXCouldNotDrawShowsTheErrorInItsRow) {
     folder.write("paper/main.tex", paper);
     // TeX draws something for an undefined macro, but says so: that picture is not the formula.

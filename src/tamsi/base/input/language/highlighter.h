@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct HighlighterUpdate {
     bool drawn_elsewhere = false;
 };
 
+/// A copy of a whole text written, byte for byte in place, as its document would have the highlighter's
+/// grammar read it where the language alone reads it otherwise, as a LaTeX chapter reads the theorems that
+/// its main file declares; none where it reads as the text stands.
+using TextReading = std::function<std::optional<std::string>(std::string_view text)>;
+
 /// Colours the text of one code editor and finds what can be folded in it.
 class InputHighlighter {
 public:
@@ -44,6 +50,13 @@ public:
 
     virtual std::string_view language() const = 0;
     virtual void update(const HighlighterUpdate& update) = 0;
+    /// Reads the text as `reading` writes it from now on, or, with none, as its language alone does: the
+    /// colours of the text as `update` has it follow once it is read so. Before the first `update`, only
+    /// keeps the reading for it.
+    virtual void read_as(TextReading reading, const HighlighterUpdate& update) {
+        (void)reading;
+        (void)update;
+    }
 
     /// The editor's own view draws its text again, after another view drew it (`set_drawn_elsewhere`); what
     /// was left for then is found now, and `editor` told of it.
