@@ -14,6 +14,10 @@ namespace quorbin::math::cache {
 namespace {
 
 constexpr std::string_view folder_name = "math";
+/// Named for the way formulas are typeset, and renamed whenever a formula's picture can come out otherwise
+/// from the same source: the pictures are kept by their source alone. The folders that an older way made are
+/// named for the project alone, or for that way.
+constexpr std::string_view typesetting = "v2";
 constexpr std::chrono::days age_limit(30);
 constexpr std::uint64_t size_limit = 256 << 20;
 
@@ -56,7 +60,14 @@ void add_files(const Path& folder, std::vector<Entry>& files) {
 Path folder(const Path& project_root) {
     const Path root =
         user_root().value_or(os::temporary_folder() / os::application_folder_name / folder_name);
-    return root / fmt::format("{:x}", hash_of_path(project_root));
+    return root / typesetting / fmt::format("{:x}", hash_of_path(project_root));
+}
+
+void forget_older_typesetting(const Path& root) {
+    for (const os::FolderEntry& entry : os::list_folder(root).value_or(std::vector<os::FolderEntry>())) {
+        if (os::file_name(entry.path) != typesetting)
+            std::ignore = os::remove_all(entry.path);
+    }
 }
 
 void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std::uint64_t max_bytes) {
@@ -79,6 +90,7 @@ void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std
 void prune_in_background() {
     if (const auto root = user_root())
         os::blocking_jobs().submit([root = *root, now = std::chrono::system_clock::now()] {
+            forget_older_typesetting(root);
             prune(root, now, age_limit, size_limit);
         });
 }

@@ -1,4 +1,5 @@
 #include "math/cache.h"
+#include "os/path.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
@@ -29,6 +30,28 @@ TEST(MathCache, PrunesByAgeThenBySizeAndFollowsNoLink) {
     EXPECT_FALSE(os::exists(folder / "math/q/older"));
     EXPECT_TRUE(os::exists(folder / "math/p/newer"));
     EXPECT_TRUE(os::exists(folder / "mine/thesis"));
+}
+
+// The pictures that an older way of typesetting kept, by project or by way, go whole; those of the present
+// way stay, and what a link points to is not followed.
+TEST(MathCache, ForgetsThePicturesOfOlderTypesettingAndKeepsThePresentOnes) {
+    const test::TemporaryFolder folder;
+    const Path root = folder / "math";
+    const Path present = cache::folder("/home/a/book");
+    ASSERT_EQ(present.parent_path().parent_path().filename(), "math");
+    const Path kept = root / present.parent_path().filename() / present.filename() / "visual/0a.svg";
+    folder.write("mine/thesis.tex", "x");
+    for (const Path& file :
+         {kept, root / present.filename() / "visual/0a.svg", root / "v1/2b/display/0c.svg"})
+        folder.write(file, "<svg/>");
+    test::must(os::create_link(folder / "mine", root / "link"));
+
+    forget_older_typesetting(root);
+    EXPECT_TRUE(os::exists(kept));
+    EXPECT_FALSE(os::exists(root / present.filename()));
+    EXPECT_FALSE(os::exists(root / "v1"));
+    EXPECT_FALSE(os::link_metadata(root / "link"));
+    EXPECT_TRUE(os::exists(folder / "mine/thesis.tex"));
 }
 
 }  // namespace
