@@ -181,9 +181,10 @@ std::string Rope::slice_line(size_t row) const {
     return slice(line_range(row));
 }
 
+// The lookups that keep nothing use a place rather than a cursor, which would hold a copy of the tree.
 Rope::Chunk Rope::chunk_at(size_t offset) const {
-    const auto piece = pieces_.seek(&Counts::bytes, offset);
-    return {piece ? piece->text.view() : "", piece.before().bytes};
+    const auto piece = pieces_.place(&Counts::bytes, offset);
+    return {piece.item ? piece.item->text.view() : "", piece.before.bytes};
 }
 
 std::vector<std::string_view> Rope::chunks(Range range) const {
@@ -222,9 +223,10 @@ size_t Rope::clip_offset(size_t offset, Bias bias) const {
 }
 
 size_t Rope::offset_to_row(size_t offset) const {
-    const auto piece = pieces_.seek(&Counts::bytes, offset);
-    const Counts& before = piece.before();
-    return before.line_feeds + (piece ? count_line_feeds(slice_to(piece->text, offset - before.bytes)) : 0);
+    const auto piece = pieces_.place(&Counts::bytes, offset);
+    const Counts& before = piece.before;
+    return before.line_feeds +
+           (piece.item ? count_line_feeds(slice_to(piece.item->text, offset - before.bytes)) : 0);
 }
 
 size_t Rope::line_start_offset(size_t row) const {
@@ -232,14 +234,14 @@ size_t Rope::line_start_offset(size_t row) const {
 }
 
 size_t Rope::line_end_offset(size_t row) const {
-    const auto piece = pieces_.seek(&Counts::line_feeds, row);
-    if (!piece)
+    const auto piece = pieces_.place(&Counts::line_feeds, row);
+    if (!piece.item)
         return size();
-    const std::string_view text = piece->text;
+    const std::string_view text = piece.item->text;
     size_t line_feed = text.find('\n');
-    for (size_t passed = piece.before().line_feeds; passed < row; ++passed)
+    for (size_t passed = piece.before.line_feeds; passed < row; ++passed)
         line_feed = text.find('\n', line_feed + 1);
-    return piece.before().bytes + line_feed;
+    return piece.before.bytes + line_feed;
 }
 
 Range Rope::line_range(size_t row) const {

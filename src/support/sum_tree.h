@@ -183,15 +183,28 @@ public:
 
     /// Makes all of `splices`, whose ranges ascend without overlaps and count in the tree as it is now, in
     /// one walk: each node that they reach is made again once, where splicing them one by one would make the
-    /// nodes above them again for each.
+    /// nodes above them again for each. Where each splice puts as many items as it takes, they go in place in
+    /// the nodes that no copy of this tree shares, and only the others are made again.
     void splice(std::vector<Splice> splices) {
+        bool keeps_places = true;
         for (size_t index = 0; index < splices.size(); ++index) {
             Range& indexes = splices[index].indexes;
             indexes = indexes.clamped_to({0, size()});
             VERIFY(index == 0 || indexes.start >= splices[index - 1].indexes.end);
+            keeps_places = keeps_places && splices[index].items.size() == indexes.size();
         }
         if (splices.empty())
             return;
+        if (keeps_places && root_) {
+            std::vector<Placed> placed;
+            for (Splice& splice : splices) {
+                for (size_t index = 0; index < splice.items.size(); ++index)
+                    placed.push_back({splice.indexes.start + index, std::move(splice.items[index])});
+            }
+            if (!placed.empty())
+                replace_each(root_, 0, placed);
+            return;
+        }
         if (!root_) {
             std::vector<Item> items;
             for (Splice& splice : splices)
@@ -387,10 +400,51 @@ private:
         return true;
     }
 
+    /// An item and the index it goes to.
+    struct Placed {
+        size_t index;
+        Item item;
+    };
+
+    /// Puts each of `placed`, which ascend and lie below `node`, whose first item has index `first`, in the
+    /// place of the item with its index. A node that another tree or cursor shares is copied first, so that
+    /// they keep it as it was; only the nodes on the way to the items are summed again.
+    static void replace_each(NodePtr& node, size_t first, std::span<Placed> placed) {
+        if (node.use_count() == 1)
+            // Whatever another thread read of the node happened before it let go of its copy.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        else
+            node = std::make_shared<Node>(*node);
+        Node& owned = *node;
+        owned.summary = Summary{};
+        if (owned.height == 0) {
+            for (Placed& each : placed)
+                owned.items[each.index - first] = std::move(each.item);
+            for (const Item& item : owned.items)
+                owned.summary += item.summary();
+            return;
+        }
+        for (NodePtr& child : owned.children) {
+            const size_t end = first + child->size;
+            size_t below = 0;
+            while (below < placed.size() && placed[below].index < end)
+                ++below;
+            if (below > 0) {
+                replace_each(child, first, placed.first(below));
+                placed = placed.subspan(below);
+            }
+            owned.summary += child->summary;
+            first = end;
+        }
+    }
+
     /// Shares items or children evenly among as few nodes as will hold them.
     template <typename Entry>
     static Nodes pack(std::vector<Entry> entries) {
         const size_t count = (entries.size() + max_width - 1) / max_width;
+        // What fits one node keeps its vector: an edit makes one such node on each level it passes.
+        if (count == 1)
+            return Nodes{make_node(std::move(entries))};
         const auto cut = [&](size_t node) {
             return std::move_iterator(entries.begin() + entries.size() * node / count);
         };

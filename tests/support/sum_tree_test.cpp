@@ -99,11 +99,13 @@ TEST(SumTree, MakesManySplicesAtOnceAsItMakesThemOneByOne) {
         std::ranges::generate(lines, [&] { return Line{random() % 100}; });
         const SumTree<Line> tree(lines);
         const size_t scale = round % 5 == 0 ? 600 : round % 2 == 0 ? 30 : 3;
+        // Splices that put as many items as they take go in place, into a tree that a copy shares or not.
+        const bool keeps_places = round % 4 == 3;
         std::vector<SumTree<Line>::Splice> splices;
         for (size_t at = random() % (scale + 1); at <= lines.size(); at += random() % (2 * scale + 1)) {
             const Range indexes =
                 Range::sized(at, random() % 3 == 0 ? 0 : random() % scale).clamped_to({0, lines.size()});
-            Lines inserted(random() % 3 == 0 ? 0 : random() % (scale + 1));
+            Lines inserted(keeps_places ? indexes.size() : random() % 3 == 0 ? 0 : random() % (scale + 1));
             std::ranges::generate(inserted, [&] { return Line{random() % 100}; });
             splices.push_back({indexes, inserted});
             at = indexes.end;
@@ -112,7 +114,7 @@ TEST(SumTree, MakesManySplicesAtOnceAsItMakesThemOneByOne) {
         SumTree<Line> one_by_one = tree;
         for (auto splice = splices.rbegin(); splice != splices.rend(); ++splice)
             one_by_one.splice(splice->indexes, splice->items);
-        SumTree<Line> at_once = tree;
+        SumTree<Line> at_once = keeps_places && round % 8 == 7 ? SumTree<Line>(lines) : tree;
         at_once.splice(splices);
         ASSERT_EQ(items_of(at_once), items_of(one_by_one)) << round;
         ASSERT_EQ(items_of(tree), lines);
