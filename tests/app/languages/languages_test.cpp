@@ -84,7 +84,7 @@ TEST_F(Languages, AnEditDeepInTheBodyFindsTheFoldsAroundItAndNoOthers) {
     open_editor("latex", "\\begin{document}\n\\section{One}\n" + body +
                              "\\begin{itemize}\n\\item a\n\\item b\n\\end{itemize}\n" + body +
                              "\\section{Two}\nz\n\\end{document}\n");
-    const size_t item = editor->text().to_string().find("\\item b");
+    const size_t item = editor->text().offset_to_row(editor->text().to_string().find("\\item b"));
     EXPECT_THAT(highlighter().fold_ranges_for_edit(Range::sized(item, 1), editor->text()),
                 ElementsAre(FoldRange{0, 1209}, FoldRange{1, 1205}, FoldRange{602, 606}));
 }

@@ -54,11 +54,11 @@ void set_fold_candidates(InputBaseState& state, std::vector<FoldRange> candidate
 }
 
 void update_fold_candidates(InputBaseState& state, InputHighlighter& highlighter,
-                            std::span<const Range> inserted) {
+                            std::span<const Range> inserted, std::span<const RangePoints> points) {
     if (!highlighter.knows_fold_ranges())
         return;
     state.display().display_map.update_fold_candidates_for_edits(
-        [&](Range range) { return highlighter.fold_ranges_for_edit(range, state.text()); }, inserted);
+        [&](Range lines) { return highlighter.fold_ranges_for_edit(lines, state.text()); }, inserted, points);
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -2,6 +2,7 @@
 
 #include "support/range.h"
 #include "tamsi/base/input/buffer/position.h"
+#include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/display/fold_range.h"
 
 #include <optional>
@@ -26,8 +27,8 @@ std::optional<FoldRange> fold_hiding(const InputBaseState& state, size_t line);
 
 void set_fold_candidates(InputBaseState& state, std::vector<FoldRange> candidates);
 /// Asks `highlighter` anew for the candidates around the text that an edit `inserted`. Until it has read the
-/// text, the candidates stay where the edit moved them.
+/// text, the candidates stay where the edit moved them. `points` are those of `inserted`, if known.
 void update_fold_candidates(InputBaseState& state, InputHighlighter& highlighter,
-                            std::span<const Range> inserted);
+                            std::span<const Range> inserted, std::span<const RangePoints> points = {});
 
 }  // namespace quorbin::tamsi::base::input

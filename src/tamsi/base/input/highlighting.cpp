@@ -63,9 +63,11 @@ void InputBaseState::drive_highlighter(const TextChange& change) {
         {change.records, text(), layout_mode.is_folding(), weak_from(this), is_drawn_elsewhere()});
     if (!layout_mode.is_folding())
         return;
-    if (change.batches.size() == 1)
-        update_fold_candidates(*this, *highlighter, change.batches.front().inserted_ranges());
-    else if (highlighter->knows_fold_ranges())
+    if (const auto& batches = change.batches; batches.size() == 1) {
+        const std::optional<BatchPoints>& known = batches.front().known_points;
+        update_fold_candidates(*this, *highlighter, batches.front().inserted_ranges(),
+                               known ? std::span(known->inserted) : std::span<const RangePoints>());
+    } else if (highlighter->knows_fold_ranges())
         set_fold_candidates(*this, highlighter->fold_ranges(text()));
 }
 

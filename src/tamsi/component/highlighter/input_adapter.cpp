@@ -179,11 +179,11 @@ public:
         return inner_ ? inner_->fold_ranges() : std::vector<FoldRange>();
     }
 
-    std::vector<FoldRange> fold_ranges_for_edit(Range range, const Rope& text) override {
+    std::vector<FoldRange> fold_ranges_for_edit(Range lines, const Rope&) override {
         if (!inner_)
             return {};
-        const size_t first_row = text.offset_to_row(range.start);
-        const size_t last_row = text.offset_to_row(range.end);
+        const size_t first_row = lines.start;
+        const size_t last_row = std::max(lines.start, saturating_sub(lines.end, size_t{1}));
         if (!long_text_folds_)
             return inner_->fold_ranges(first_row, last_row);
         // Until the next parse, the edited tree has the folds of the last one moved along with the edits,

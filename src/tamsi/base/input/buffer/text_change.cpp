@@ -26,6 +26,31 @@ TextPoint end_of(TextPoint start, std::string_view text) {
     return {start.row + size_t(std::ranges::count(text, '\n')), text.size() - last_line_feed - 1};
 }
 
+/// The points of a batch whose edits were made from the last to the first, so that each was told in the
+/// text before the batch, from those points alone: what follows an edit keeps its column on the edit's last
+/// line and its rows elsewhere moved by as many lines as the edit added.
+template <typename MadeAt>
+BatchPoints points_made_backwards(std::span<const MadeAt> edits) {
+    BatchPoints points;
+    points.replaced.reserve(edits.size());
+    points.inserted.reserve(edits.size());
+    TextPoint old_end;
+    TextPoint new_end;
+    const auto moved = [&](TextPoint point) -> TextPoint {
+        if (point.row == old_end.row)
+            return {new_end.row, new_end.column + (point.column - old_end.column)};
+        return {point.row - old_end.row + new_end.row, point.column};
+    };
+    for (const MadeAt& edit : edits) {
+        const RangePoints inserted{moved(edit.replaced.start), moved(edit.new_end)};
+        points.replaced.push_back(edit.replaced);
+        points.inserted.push_back(inserted);
+        old_end = edit.replaced.end;
+        new_end = inserted.end;
+    }
+    return points;
+}
+
 }  // namespace
 
 std::vector<RangePoints> points_of(const Rope& text, std::span<const Range> ranges) {
@@ -63,6 +88,8 @@ std::vector<Range> EditBatch::inserted_ranges() const {
 }
 
 BatchPoints EditBatch::points() const {
+    if (known_points)
+        return *known_points;
     std::vector<Range> replaced;
     replaced.reserve(shifts.size());
     for (const EditShift& shift : shifts)
@@ -109,6 +136,7 @@ void TextChangeBuilder::replace(Range range, std::string_view replacement, Range
     text_.replace(range, replacement);
     const InputEdit record{range.start,  range.end,  range.start + replacement.size(),
                            points.start, points.end, end_of(points.start, replacement)};
+    made_at_.push_back({points, record.new_end_point});
     change_.records.push_back({record, text_});
 }
 
@@ -133,8 +161,15 @@ bool TextChangeBuilder::join_batch(EditShift edit) {
 void TextChangeBuilder::close_batch() {
     if (batch_.shifts.empty())
         return;
-    if (std::exchange(order_, Order::Unknown) == Order::Descending)
+    const Order order = std::exchange(order_, Order::Unknown);
+    if (order == Order::Descending) {
         std::ranges::reverse(batch_.shifts);
+        std::ranges::reverse(made_at_);
+    }
+    // Edits in ascending order were each told in a text that the ones before them had changed.
+    if (order != Order::Ascending)
+        batch_.known_points = points_made_backwards(std::span<const MadeAt>(made_at_));
+    made_at_.clear();
     batch_.after = text_;
     change_.batches.push_back(std::exchange(batch_, {.before = text_}));
 }

@@ -5,6 +5,7 @@
 #include "support/text_point.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,12 +33,16 @@ struct EditRecord {
 struct RangePoints {
     TextPoint start;
     TextPoint end;
+
+    bool operator==(const RangePoints&) const = default;
 };
 
 /// Where each edit of a batch lies: what it replaced in the text before, and its new text in the text after.
 struct BatchPoints {
     std::vector<RangePoints> replaced;
     std::vector<RangePoints> inserted;
+
+    bool operator==(const BatchPoints&) const = default;
 };
 
 /// Replacements that can all be told against one text.
@@ -46,10 +51,12 @@ struct EditBatch {
     Rope after;
     /// Ranges of `before`: ascending, on character boundaries and without overlaps. Never empty.
     std::vector<EditShift> shifts;
+    /// What `points()` gives, where the maker of the batch knew it without a walk.
+    std::optional<BatchPoints> known_points;
 
     /// Where the new texts are in `after`.
     std::vector<Range> inserted_ranges() const;
-    /// Found in two walks, one over each text.
+    /// The known points, or else found in two walks, one over each text.
     BatchPoints points() const;
     /// What each edit does to the lines, counted in the lines that the edits before it left.
     std::vector<LineShift> line_shifts() const { return line_shifts(points()); }
@@ -90,6 +97,12 @@ public:
 private:
     enum class Order { Unknown, Ascending, Descending };
 
+    /// Where an edit lay in the text as it was just before it was made.
+    struct MadeAt {
+        RangePoints replaced;
+        TextPoint new_end;
+    };
+
     bool join_batch(EditShift edit);
     void close_batch();
 
@@ -97,6 +110,8 @@ private:
     TextChange change_;
     EditBatch batch_;
     Order order_ = Order::Unknown;
+    /// One for each edit of the open batch, in the order they were made.
+    std::vector<MadeAt> made_at_;
 };
 
 }  // namespace quorbin::tamsi::base::input

@@ -89,29 +89,29 @@ void DisplayMap::set_fold_candidate_list(FoldList candidates) {
     rebuild_fold_projection();
 }
 
-void DisplayMap::update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range)> fetch,
-                                                  std::span<const Range> changed) {
-    const Rope& text = wrapper_.text();
-    std::vector<Range> clamped;
-    clamped.reserve(changed.size());
-    for (const Range range : changed)
-        clamped.push_back(range.clamped_to({0, text.size()}));
-    const std::vector<RangePoints> points = points_of(text, clamped);
+void DisplayMap::update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range lines)> fetch,
+                                                  std::span<const Range> changed,
+                                                  std::span<const RangePoints> known_points) {
+    std::vector<RangePoints> looked_up;
+    if (known_points.size() != changed.size()) {
+        const Rope& text = wrapper_.text();
+        std::vector<Range> clamped;
+        clamped.reserve(changed.size());
+        for (const Range range : changed)
+            clamped.push_back(range.clamped_to({0, text.size()}));
+        looked_up = points_of(text, clamped);
+    }
+    const std::span<const RangePoints> points = looked_up.empty() ? known_points : looked_up;
     std::vector<Range> lines;
-    std::vector<Range> bytes;
-    for (size_t index = 0; index < clamped.size(); ++index) {
-        const Range range = clamped[index];
-        const Range touched{points[index].start.row, points[index].end.row + 1};
-        if (!lines.empty() && lines.back().touches(touched)) {
+    for (const RangePoints& at : points) {
+        const Range touched{at.start.row, at.end.row + 1};
+        if (!lines.empty() && lines.back().touches(touched))
             lines.back() = lines.back().hull(touched);
-            bytes.back() = bytes.back().hull(range);
-        } else {
+        else
             lines.push_back(touched);
-            bytes.push_back(range);
-        }
     }
     std::vector<FoldRange> candidates;
-    for (const Range range : bytes)
+    for (const Range range : lines)
         std::ranges::copy(fetch(range), std::back_inserter(candidates));
     folds_.merge_candidates_for_edits(lines, std::move(candidates));
     rebuild_fold_projection();

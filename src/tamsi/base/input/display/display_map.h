@@ -52,9 +52,11 @@ public:
     void set_fold_candidates(std::vector<FoldRange> candidates);
     /// The same for a list that `FoldMap::candidate_list` made.
     void set_fold_candidate_list(FoldList candidates);
-    /// Replaces the candidates around the ascending byte ranges `changed` by what `fetch` gives for them.
-    void update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range)> fetch,
-                                          std::span<const Range> changed);
+    /// Replaces the candidates around the ascending byte ranges `changed` by what `fetch` gives for the lines
+    /// they touch. `points` are those of `changed`, where the caller knows them; else they are looked up.
+    void update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range lines)> fetch,
+                                          std::span<const Range> changed,
+                                          std::span<const RangePoints> points = {});
     void set_folded(size_t line, bool folded);
     void toggle_fold(size_t line) { set_folded(line, !folds_.is_folded_at(line)); }
     void set_all_folded(bool folded);

@@ -286,7 +286,8 @@ void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points
         std::vector<LineItem> items;
         const bool within_line = group.old_lines.size() == 1 && group.new_lines.size() == 1;
         // Rows of an earlier width tell nothing of where the new rows break.
-        if (const LineItem* old = within_line ? &items_[group.old_lines.start] : nullptr;
+        if (const LineItem* old =
+                within_line ? items_.place(&LineSummary::buffer_rows, group.old_lines.start).item : nullptr;
             old && !lost_metrics && !is_stale(*old)) {
             // The line lost or gained only what its edits did.
             const Range line =

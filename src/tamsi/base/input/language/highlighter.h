@@ -73,8 +73,8 @@ public:
     /// `InputBaseState::apply_highlighter_fold_candidates` when it has.
     virtual bool knows_fold_ranges() const { return true; }
     virtual std::vector<FoldRange> fold_ranges(const Rope& text) = 0;
-    /// The fold ranges that touch the lines of `range`.
-    virtual std::vector<FoldRange> fold_ranges_for_edit(Range range, const Rope& text) = 0;
+    /// The fold ranges that touch `lines`, the rows that an edit wrote, which the caller knows already.
+    virtual std::vector<FoldRange> fold_ranges_for_edit(Range lines, const Rope& text) = 0;
 };
 
 /// Returns null for a language that it cannot highlight.

@@ -131,6 +131,10 @@ private:
         text = before;
         for (const auto& batch : change.batches) {
             ASSERT_EQ(batch.before, text);
+            // The points that the buffer worked out from those it was given are those of a walk.
+            EditBatch walked = batch;
+            walked.known_points.reset();
+            ASSERT_TRUE(batch.points() == walked.points());
             const auto inserted = batch.inserted_ranges();
             const auto line_shifts = batch.line_shifts();
             for (size_t i = 0; i < inserted.size(); ++i) {
