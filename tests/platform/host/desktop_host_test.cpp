@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "support/overloaded.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -312,6 +313,56 @@ TEST_F(HostWindowTest, AQuestionAmidTypingJudgesKeysByWhenTheyWerePressedNotWhen
         EXPECT_EQ(field->text, before + typed);
         EXPECT_TRUE(runs_until([] { return !QApplication::activeModalWidget(); }));
     }
+}
+
+// The question whether to keep a file changed on disk, asked while the one whether to save a file was open,
+// stacked a second window-modal dialog over the first, and the keyboard then stayed with neither. A question
+// waits for the one on screen to be answered, and one that asks the same as a question on screen or waiting
+// is answered with it.
+TEST_F(HostWindowTest, AQuestionAskedWhileOneIsOpenWaitsForItsAnswerOrIsAnsweredByTheSameQuestion) {
+    const Prompt changed{.message = "Changed on disk", .answers = {"Reload", "Keep"}};
+    const Prompt save{.message = "Save changes?", .answers = {"Save", "Discard", "Cancel"}};
+    std::vector<std::pair<std::string, std::optional<std::size_t>>> answers;
+    const auto ask = [&](const Prompt& prompt, std::string who) {
+        desktop::show_prompt(*window, prompt, [&answers, who](std::optional<std::size_t> answer) {
+            answers.emplace_back(who, answer);
+        });
+    };
+    const auto shown = [] {
+        std::vector<QMessageBox*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                boxes.push_back(box);
+        }
+        return boxes;
+    };
+    const auto answer_shown = [&](std::string_view text, std::string_view button) {
+        ASSERT_TRUE(runs_until([&] {
+            return shown().size() == 1 && shown().front()->text() == QString::fromUtf8(text);
+        })) << (shown().empty() ? "none" : shown().front()->text().toStdString());
+        for (QAbstractButton* each : shown().front()->buttons()) {
+            if (each->text().remove('&') == QString::fromUtf8(button))
+                each->click();
+        }
+    };
+
+    ask(changed, "watcher");
+    ask(save, "close");
+    ask(changed, "own read");
+    ask(save, "quit");
+    answer_shown("Changed on disk", "Keep");
+    ASSERT_TRUE(runs_until([&] { return answers.size() == 2; }));
+    answer_shown("Save changes?", "Cancel");
+    ASSERT_TRUE(runs_until([&] { return answers.size() == 4 && shown().empty(); }));
+    EXPECT_THAT(answers, ElementsAre(std::pair{"watcher", std::optional<std::size_t>(1)},
+                                     std::pair{"own read", std::optional<std::size_t>(1)},
+                                     std::pair{"close", std::optional<std::size_t>(2)},
+                                     std::pair{"quit", std::optional<std::size_t>(2)}));
+
+    // Once none is open, the next opens at once.
+    ask(save, "close again");
+    answer_shown("Save changes?", "Save");
+    EXPECT_TRUE(runs_until([&] { return answers.size() == 5; }));
 }
 
 // A hover card stayed when the pointer went from the word under it straight out of the window: the leave

@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quorbin::desktop {
 namespace {
@@ -240,6 +243,105 @@ QMessageBox::Icon to_icon(PromptLevel level) {
     }
 }
 
+void show_box(QWindow& window, const Prompt& prompt, HostWindow::PromptCallback done) {
+    auto* box = new QMessageBox;
+    box->setIcon(to_icon(prompt.level));
+    box->setWindowTitle(to_qt(prompt.message));
+    // The texts hold file names, which must not be taken for markup. The detail has no format setting of its
+    // own.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(to_qt(prompt.detail.empty() ? prompt.message : prompt.message + "\n\n" + prompt.detail));
+
+    QList<QPushButton*> buttons;
+    for (const std::string& answer : prompt.answers)
+        buttons.push_back(box->addButton(to_label(answer), QMessageBox::ActionRole));
+    if (!buttons.empty()) {
+        box->setDefaultButton(buttons.front());
+        const qsizetype last = buttons.size() - 1;
+        const qsizetype escape =
+            prompt.escape_answer ? std::min(static_cast<qsizetype>(*prompt.escape_answer), last) : last;
+        box->setEscapeButton(buttons[escape]);
+    }
+    // A file panel over the window is modal: a question under it could be neither read nor answered. The
+    // keys under way were typed into the panel, and go back to it.
+    QWindow* over = &window;
+    if (QFileDialog* panel = pending_panel(); panel && panel->isVisible() && panel->windowHandle())
+        over = panel->windowHandle();
+    if (prompt.amid_typing)
+        new KeysToWindow(*box, *over);
+    show_dialog(box, window, over, [box, buttons, done = std::move(done)]() mutable {
+        const qsizetype index = buttons.indexOf(box->clickedButton());
+        done(index < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
+    });
+}
+
+bool asks_the_same(const Prompt& one, const Prompt& other) {
+    return one.level == other.level && one.message == other.message && one.detail == other.detail &&
+           one.answers == other.answers && one.escape_answer == other.escape_answer;
+}
+
+/// The questions asked over one window, which lives as long as it does. A second question shown over the
+/// first stacked two window-modal dialogs, and the one with the keyboard then took no key: one is on screen
+/// at a time, and the others wait for its answer in the order they were asked, but for one that asks the same
+/// as the question on screen or one waiting, which that one's answer answers too. Those still waiting when
+/// the window goes go unanswered, as the question on screen does.
+class Questions final : public QObject {
+public:
+    static Questions& of(QWindow& window) {
+        auto* found = window.findChild<Questions*>(QString(), Qt::FindDirectChildrenOnly);
+        return found ? *found : *new Questions(window);
+    }
+
+    void ask(Prompt prompt, HostWindow::PromptCallback done) {
+        if (!shown_) {
+            show(Asked{std::move(prompt), {}}, std::move(done));
+            return;
+        }
+        if (asks_the_same(shown_->prompt, prompt)) {
+            shown_->answers.push_back(std::move(done));
+            return;
+        }
+        const auto same = std::ranges::find_if(
+            waiting_, [&](const Asked& waiting) { return asks_the_same(waiting.prompt, prompt); });
+        if (same != waiting_.end()) {
+            same->answers.push_back(std::move(done));
+            return;
+        }
+        waiting_.push_back(Asked{std::move(prompt), {}});
+        waiting_.back().answers.push_back(std::move(done));
+    }
+
+private:
+    struct Asked {
+        Prompt prompt;
+        std::vector<HostWindow::PromptCallback> answers;
+    };
+
+    explicit Questions(QWindow& window) : QObject(&window), window_(window) {}
+
+    void show(Asked asked, HostWindow::PromptCallback done) {
+        asked.answers.insert(asked.answers.begin(), std::move(done));
+        shown_ = std::move(asked);
+        show_box(window_, shown_->prompt, [this](std::optional<std::size_t> answer) {
+            Asked answered = *std::exchange(shown_, std::nullopt);
+            // An answer may ask a question itself, which then comes before those waiting.
+            for (HostWindow::PromptCallback& done : answered.answers)
+                done(answer);
+            if (shown_ || waiting_.empty())
+                return;
+            Asked next = std::move(waiting_.front());
+            waiting_.pop_front();
+            HostWindow::PromptCallback first = std::move(next.answers.front());
+            next.answers.erase(next.answers.begin());
+            show(std::move(next), std::move(first));
+        });
+    }
+
+    QWindow& window_;
+    std::optional<Asked> shown_;
+    std::deque<Asked> waiting_;
+};
+
 }  // namespace
 
 void raise_pending_panel() {
@@ -296,35 +398,7 @@ void show_save_panel(QObject& owner, const Path& folder, std::string_view sugges
 }
 
 void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallback done) {
-    auto* box = new QMessageBox;
-    box->setIcon(to_icon(prompt.level));
-    box->setWindowTitle(to_qt(prompt.message));
-    // The texts hold file names, which must not be taken for markup. The detail has no format setting of its
-    // own.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(to_qt(prompt.detail.empty() ? prompt.message : prompt.message + "\n\n" + prompt.detail));
-
-    QList<QPushButton*> buttons;
-    for (const std::string& answer : prompt.answers)
-        buttons.push_back(box->addButton(to_label(answer), QMessageBox::ActionRole));
-    if (!buttons.empty()) {
-        box->setDefaultButton(buttons.front());
-        const qsizetype last = buttons.size() - 1;
-        const qsizetype escape =
-            prompt.escape_answer ? std::min(static_cast<qsizetype>(*prompt.escape_answer), last) : last;
-        box->setEscapeButton(buttons[escape]);
-    }
-    // A file panel over the window is modal: a question under it could be neither read nor answered. The
-    // keys under way were typed into the panel, and go back to it.
-    QWindow* over = &window;
-    if (QFileDialog* panel = pending_panel(); panel && panel->isVisible() && panel->windowHandle())
-        over = panel->windowHandle();
-    if (prompt.amid_typing)
-        new KeysToWindow(*box, *over);
-    show_dialog(box, window, over, [box, buttons, done = std::move(done)]() mutable {
-        const qsizetype index = buttons.indexOf(box->clickedButton());
-        done(index < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
-    });
+    Questions::of(window).ask(prompt, std::move(done));
 }
 
 }  // namespace quorbin::desktop
