@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace quorbin::application::visual::rows {
 
@@ -127,6 +128,7 @@ Built Builder::build() && {
             built_.items.push_back(item::Block{live_preview(source)});
         }
     }
+    std::ranges::sort(built_.list_items, {}, &Built::ListItem::id);
     return std::move(built_);
 }
 
@@ -438,10 +440,51 @@ BlockNode Builder::source_block(std::uint32_t leaf) {
     return block;
 }
 
+Builder::InItem Builder::begin_item(const std::vector<Block>& item, std::uint64_t id) {
+    InItem outer = std::exchange(item_, InItem{});
+    std::optional<std::uint32_t> first;
+    for (const Block& block : item) {
+        if (const auto [start, end] = leaf_span(block); start != end) {
+            first = start;
+            break;
+        }
+    }
+    if (!first || id == 0)
+        return outer;
+    item_.entry = built_.list_items.size();
+    built_.list_items.push_back({id, *first, 0});
+    // The view gives an item its id again only where it shows as it did, so its paragraphs are the last
+    // build's, a whole number of leaves away when an edit before it made or took leaves.
+    if (const Built::ListItem* last = before_.last ? before_.last->list_item(id) : nullptr) {
+        item_.shift = static_cast<std::int64_t>(*first) - static_cast<std::int64_t>(last->first_leaf);
+        item_.stamp = last->stamp;
+        item_.taken = true;
+        item_.unchanged = true;
+    }
+    return outer;
+}
+
+std::uint64_t Builder::end_item(InItem outer) {
+    const bool taken = item_.shift && item_.taken;
+    ++(taken ? built_.items_taken : built_.items_built);
+    const bool unchanged = taken && item_.unchanged;
+    const std::uint64_t stamp = unchanged ? item_.stamp : next_stamp();
+    if (item_.entry)
+        built_.list_items[*item_.entry].stamp = stamp;
+    // An item inside another is one of its blocks.
+    if (!unchanged)
+        outer.unchanged = false;
+    item_ = outer;
+    return stamp;
+}
+
 BlockNode Builder::list(const projection::block::List& list) {
+    const auto id_of = [&](std::size_t item) { return item < list.ids.size() ? list.ids[item] : 0; };
     if (list.kind == 2) {
         text::Blocks items;
-        for (const auto& entry : list.items) {
+        for (std::size_t k = 0; k < list.items.size(); ++k) {
+            const auto& entry = list.items[k];
+            const InItem outer = begin_item(entry, id_of(k));
             text::Blocks parts;
             if (!entry.empty())
                 parts.push_back(block(entry.front()));
@@ -451,20 +494,24 @@ BlockNode Builder::list(const projection::block::List& list) {
                     rest.push_back(block(entry[i]));
                 parts.push_back(container(std::move(rest), true));
             }
+            end_item(outer);
             items.push_back(container(std::move(parts)));
         }
         return container(std::move(items), true);
     }
     text::ListBlock result;
     result.ordered = list.kind == 1;
+    result.children.reserve(list.items.size());
     std::uint32_t counter = 0;
-    for (const auto& entry : list.items) {
+    for (std::size_t k = 0; k < list.items.size(); ++k) {
+        const auto& entry = list.items[k];
         text::ListItem item;
         if (auto marker = item_marker(entry, counter)) {
             item.marker = SharedString(*marker);
             item.marker_is_label = item_labelled(entry);
         }
         item.label_nodes = own_label_nodes(entry);
+        const InItem outer = begin_item(entry, id_of(k));
         for (std::size_t i = 0; i < entry.size();) {
             std::size_t run = i;
             while (run < entry.size() && holds<projection::block::Paragraph>(entry[run]))
@@ -479,6 +526,7 @@ BlockNode Builder::list(const projection::block::List& list) {
                 ++i;
             }
         }
+        end_item(outer);
         result.children.push_back(std::move(item));
     }
     return result;
@@ -568,6 +616,11 @@ FigurePart Builder::figure_part(const Block& block) {
     else if (holds<projection::block::Table>(block))
         kind = FigurePartKind::Table;
     return {kind, this->block(block)};
+}
+
+const Built::ListItem* Built::list_item(std::uint64_t id) const {
+    const auto found = std::ranges::lower_bound(list_items, id, {}, &ListItem::id);
+    return found != list_items.end() && found->id == id ? &*found : nullptr;
 }
 
 Built build(const projection::Projection& projection, std::size_t chunk, Assets& assets,

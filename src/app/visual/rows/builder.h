@@ -72,6 +72,28 @@ private:
     /// The paragraph of leaf `leaf` of the chunk in source `source` of `last_builds_`; null if it had no such
     /// paragraph.
     const text::Paragraph* last_paragraph(std::size_t source, std::uint32_t leaf);
+    /// What `begin_item` sets while an item's blocks are built, and `end_item` puts back.
+    struct InItem {
+        /// Where the row's last build showed the item: how many leaves later it stands now, and its stamp
+        /// there.
+        std::optional<std::int64_t> shift;
+        std::uint64_t stamp = 0;
+        /// Every paragraph of its own so far was taken from there; and every node of them and of the items
+        /// inside it as it was.
+        bool taken = false;
+        bool unchanged = false;
+        /// Where its entry in `built_.list_items` is.
+        std::optional<std::size_t> entry;
+    };
+    /// Begins the blocks of list item `item`, whose id in the view is `id`: where the row's last build showed
+    /// the item of that id, its paragraphs are taken from there.
+    InItem begin_item(const std::vector<latex::projection::Block>& item, std::uint64_t id);
+    /// Ends the item that `begin_item` began, which gave `outer`: counts it as taken or built, and gives its
+    /// stamp.
+    std::uint64_t end_item(InItem outer);
+    /// The paragraph of leaf `leaf`, of an item that the build before showed `item_.shift` leaves away, with
+    /// that build's nodes; none where that build had no such paragraph.
+    std::optional<text::Paragraph> item_paragraph(std::uint32_t leaf, const latex::projection::Leaf& shown);
     /// Whether `last`, a node of the last build, stands for `segment`, of shown text `shown`: the same text
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,
@@ -122,6 +144,9 @@ private:
     std::vector<LastBuild> last_builds_;
     bool own_callout_ = true;
     bool took_ = false;
+    /// While the blocks of a list item that `before_.last` showed are built: how many leaves later it
+    /// stands now, and whether each of its paragraphs so far was taken from there.
+    InItem item_;
     Built built_;
 };
 

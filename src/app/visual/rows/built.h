@@ -143,6 +143,24 @@ struct Built {
     /// How many leaves the view had: a build after an edit that added or took leaves looks for a paragraph's
     /// nodes that many places away too.
     std::uint32_t leaves = 0;
+    /// Each list item it shows, at any depth, that the view gave an id, in the order of the ids.
+    struct ListItem {
+        /// The view's: a later view gives the same id to an item only where it shows as it did.
+        std::uint64_t id = 0;
+        /// Its first leaf.
+        std::uint32_t first_leaf = 0;
+        /// What tells its blocks from those of any other item: a later build that takes the item with every
+        /// node as it was keeps the stamp, so that its drawing is known to be of the same nodes.
+        std::uint64_t stamp = 0;
+    };
+    std::vector<ListItem> list_items;
+    /// Of the list items it shows, how many took their paragraphs from the build before, as the view kept
+    /// them, and how many were built.
+    std::uint32_t items_taken = 0;
+    std::uint32_t items_built = 0;
+
+    /// The item of `id`, if it shows one.
+    const ListItem* list_item(std::uint64_t id) const;
 };
 
 /// What a press on a row's chrome asks the visual editor to do.

@@ -191,12 +191,64 @@ void Builder::take_again(const TakenAgain& again, const text::InlineNode& last) 
         assets_.waiting->push_back(std::get<atom::Math>(*last.custom->data<Atom>()).key);
 }
 
+std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, const projection::Leaf& leaf) {
+    const std::int64_t before = static_cast<std::int64_t>(index) - *item_.shift;
+    if (before < 0 || leaf.text.empty())
+        return std::nullopt;
+    const text::Paragraph* from = last_paragraph(0, static_cast<std::uint32_t>(before));
+    std::size_t count = 0;
+    for (const projection::Segment& segment : leaf.segments)
+        count += segment.shown.empty() ? 0 : 1;
+    if (!from || from->inlines().size() != count)
+        return std::nullopt;
+    // Each node stands for its segment, as the view tells by the item's id, but for what an atom reads
+    // besides its source: a formula whose picture came since is built again, with it.
+    const text::Inlines& last = from->inlines();
+    text::Paragraph paragraph;
+    paragraph.reserve(count);
+    text::ColorRanges colours;
+    std::size_t at = 0;
+    for (const projection::Segment& segment : leaf.segments) {
+        if (segment.shown.empty())
+            continue;
+        const text::Inlines::Shared& node = last.shared(at++);
+        const auto* atom = segment.atom();
+        if (atom && atom->role == projection::Role::Whole &&
+            std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value()) ==
+                unicode::object_replacement) {
+            if (!node->custom || node->custom->name != atom_kind)
+                return std::nullopt;
+            if (const TakenAgain again = takes_again(*node, *atom); again.taken) {
+                take_again(again, *node);
+                paragraph.push_shared(node);
+            } else {
+                paragraph.push(atom_node(segment, *atom));
+                item_.unchanged = false;
+            }
+            continue;
+        }
+        paragraph.push_shared(node);
+        if (auto colour = foreground(segment.style))
+            colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *colour});
+    }
+    const LeafKey key = projection::leaf_key(chunk_.id, index);
+    if (!colours.empty())
+        built_.foreground.emplace_back(key, std::move(colours));
+    return std::move(paragraph).with_leaf_key(key);
+}
+
 text::Paragraph Builder::paragraph(std::uint32_t index) {
     text::Paragraph paragraph;
     const LeafKey key = projection::leaf_key(chunk_.id, index);
     const projection::Leaf* leaf = view_->leaf(index);
     if (!leaf)
         return std::move(paragraph).with_leaf_key(key);
+    if (item_.shift) {
+        if (auto taken = item_paragraph(index, *leaf))
+            return std::move(*taken);
+        item_.taken = false;
+        item_.unchanged = false;
+    }
     const auto shown_of = [&](const projection::Segment& segment) {
         return std::string_view(leaf->text).substr(segment.shown.start.value(), segment.shown.size().value());
     };

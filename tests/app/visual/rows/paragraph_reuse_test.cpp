@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -201,6 +202,49 @@ bool shares_states(const Built& before, const Built& now) {
         }
     }
     return false;
+}
+
+/// Checks that each list item of `now` that keeps its stamp from `before` holds there the very nodes it held
+/// in `before`, in the paragraphs from its first leaf to the next item's; gives how many kept it.
+std::size_t expect_stamps_hold(const Built& before, const Built& now, const std::string& where) {
+    const auto by_leaf = [](const Built& built) {
+        std::map<std::uint32_t, const text::Paragraph*> found;
+        for (const auto* paragraph : paragraphs(built)) {
+            if (paragraph->leaf_key())
+                found.emplace(latex::projection::leaf_of(*paragraph->leaf_key()), paragraph);
+        }
+        return found;
+    };
+    const auto ours = by_leaf(now);
+    const auto theirs = by_leaf(before);
+    std::vector<std::uint32_t> starts;
+    for (const auto& item : now.list_items)
+        starts.push_back(item.first_leaf);
+    std::ranges::sort(starts);
+    std::size_t kept = 0;
+    for (const auto& item : now.list_items) {
+        const auto* last = before.list_item(item.id);
+        if (!last || last->stamp != item.stamp)
+            continue;
+        ++kept;
+        const auto next = std::ranges::upper_bound(starts, item.first_leaf);
+        const std::uint32_t end = next == starts.end() ? now.leaves : *next;
+        for (std::uint32_t leaf = item.first_leaf; leaf < end; ++leaf) {
+            const auto mine = ours.find(leaf);
+            const auto old = theirs.find(leaf - item.first_leaf + last->first_leaf);
+            if (mine == ours.end())
+                continue;
+            EXPECT_TRUE(old != theirs.end()) << where << ", leaf " << leaf;
+            if (old == theirs.end())
+                continue;
+            const auto& a = mine->second->inlines();
+            const auto& b = old->second->inlines();
+            EXPECT_EQ(a.size(), b.size()) << where << ", leaf " << leaf;
+            for (std::size_t j = 0; j < std::min(a.size(), b.size()); ++j)
+                EXPECT_EQ(&a[j], &b[j]) << where << ", leaf " << leaf << ", node " << j;
+        }
+    }
+    return kept;
 }
 
 TEST_F(ParagraphReuseTest, KeysInALongParagraphBuildTheRowThatBuildingItAfreshBuilds) {
@@ -545,6 +589,10 @@ std::string lists(std::string_view eol) {
         out += fmt::format("\\end{{itemize}}{}", eol);
     };
     nested(nested, 1);
+    out += fmt::format("{0}\\begin{{description}}{0}", eol);
+    for (int i = 0; i < 6; ++i)
+        out += fmt::format("\\item[Term {}] {}.{}", i, words[(i + 2) % std::size(words)], eol);
+    out += fmt::format("\\end{{description}}{0}", eol);
     out += fmt::format("{0}\\end{{document}}{0}", eol);
     return out;
 }
@@ -574,6 +622,9 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
         // formulas and chips: the test must reach the reuse.
         std::size_t taken = 0;
         std::size_t objects = 0;
+        // How many items it took whole, as the view kept them.
+        std::size_t items_taken = 0;
+        std::size_t stamps_kept = 0;
         std::vector<std::shared_ptr<const Built>> last;
         for (int key = 0; key < 160; ++key) {
             const std::string where = fmt::format("{} key {}", eol.size() == 1 ? "LF" : "CRLF", key);
@@ -634,6 +685,8 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
                     EXPECT_FALSE(shares_states(*last[chunk], *kept)) << where;
                     taken += shared_texts(*last[chunk], *kept);
                     objects += shared_objects(*last[chunk], *kept);
+                    items_taken += kept->items_taken;
+                    stamps_kept += expect_stamps_hold(*last[chunk], *kept, where);
                 }
                 const Built fresh = built(chunk);
                 expect_same(*kept, fresh, fmt::format("{}, chunk {}", where, chunk));
@@ -644,6 +697,8 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
         }
         EXPECT_GT(taken, 3000U);
         EXPECT_GT(objects, 1000U);
+        EXPECT_GT(items_taken, 2000U);
+        EXPECT_GT(stamps_kept, 1000U);
     }
 }
 
@@ -705,6 +760,11 @@ TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheL
             // The nodes of the items about the edit alone are made again.
             EXPECT_LE(nodes_of(*kept).size() - shared_nodes(*last, *kept), 12U) << where;
             EXPECT_GT(shared_objects(*last, *kept), 20U) << where;
+            // And only those items are built: the others, which the view took as they were, are taken with
+            // their paragraphs as they stand, not matched node by node again.
+            EXPECT_LE(kept->items_built, 4U) << where;
+            EXPECT_GE(kept->items_taken, 20U) << where;
+            EXPECT_GE(expect_stamps_hold(*last, *kept, where), 20U) << where;
             last = std::move(kept);
         }
     }
