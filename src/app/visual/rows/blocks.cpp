@@ -310,11 +310,13 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, std::shared_ptr
 }
 
 Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRenderOptions& options,
-                                  const text::NodeContext& nodes, Context& context) {
+                                  text::ItemBlockPlace place, const text::NodeContext& nodes,
+                                  Context& context) {
     Inside* const here = inside_now;
-    if (!here || !here->drawings || &nodes != here->nodes.get())
+    if (!here || !here->drawings || &nodes != here->nodes.get() || place.slot >= place.slots)
         return text::render_block(node, options, nodes, context);
-    const std::uint32_t index = here->next++;
+    // Kept by its place in the list, whichever of the blocks before it were drawn.
+    const std::uint32_t index = here->index_of(place);
     // The node lies in the one drawn around it, which its drawing holds from there.
     return here->drawings->draw(index, item_block_id(here->id),
                                 std::shared_ptr<const BlockNode>(here->owner, &node), options.position,

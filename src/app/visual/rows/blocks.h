@@ -65,6 +65,7 @@ public:
     /// through the drawings of that block's items, which take their last drawing when it and all it is drawn
     /// with are as in the frame before; elsewhere as `render_block` draws it.
     static Element item_block(const BlockNode& node, const tamsi::base::text::BlockRenderOptions& options,
+                              tamsi::base::text::ItemBlockPlace place,
                               const tamsi::base::text::NodeContext& nodes, Context& context);
     /// Where these are the drawings of the blocks of a list's items, the list drawn anew as `owner` with `id`
     /// but for what `pairs` of its blocks hold: those blocks that draw otherwise now are drawn again in the

@@ -33,10 +33,24 @@ struct Inside {
     std::shared_ptr<const tamsi::base::text::NodeContext> nodes;
     const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
     const BlockSurroundings* around = nullptr;
+    /// The list whose items' blocks are being drawn, and the places of its blocks among the drawings: a
+    /// block that draws more than one list keeps those of each after the one before.
+    const tamsi::base::text::ListBlock* list = nullptr;
+    std::uint32_t list_from = 0;
     std::uint32_t next = 0;
     /// The block's drawings of its tables' rows, and the table being drawn among them, if any.
     TableRowDrawings* table_rows = nullptr;
     std::optional<std::size_t> table;
+
+    /// The place among the drawings of the block at `place` of a list.
+    std::uint32_t index_of(tamsi::base::text::ItemBlockPlace place) {
+        if (place.list != list) {
+            list = place.list;
+            list_from = next;
+            next += static_cast<std::uint32_t>(place.slots);
+        }
+        return list_from + static_cast<std::uint32_t>(place.slot);
+    }
 };
 
 /// The block being drawn anew, if any. Main thread.

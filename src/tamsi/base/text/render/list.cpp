@@ -60,6 +60,12 @@ BlockRenderOptions item_options(const ListItem& item, const BlockRenderOptions& 
     return options;
 }
 
+/// How many of the item's blocks are drawn.
+size_t shown_blocks(const ListItem& item) {
+    return static_cast<size_t>(
+        std::ranges::count_if(item.children, [](const BlockNode& child) { return !child.is_invisible(); }));
+}
+
 /// Whether the item's first paragraph begins with its own label, which then stands in the marker's column.
 /// Right to left, the label stays in the line after the marker's room.
 bool sets_out_own_label(const ListItem& item, const BlockRenderOptions& list, LayoutDirection direction) {
@@ -158,16 +164,27 @@ public:
 
     Element render() const {
         Div box = div().w_full().min_w(0_px).pb(block_gap(options_, nodes_));
+        ItemBlockPlace place{&list_, 0, 0};
+        if (nodes_.item_block) {
+            for (const auto& child : list_.children) {
+                if (const auto* item = child.as<ListItem>())
+                    place.slots += shown_blocks(*item);
+            }
+        }
         size_t ordinal = 0;
         for (const auto& child : list_.children) {
-            if (const auto* item = child.as<ListItem>())
-                box.child(render_item(*item, ordinal++));
+            if (const auto* item = child.as<ListItem>()) {
+                box.child(render_item(*item, ordinal++, place));
+                if (nodes_.item_block)
+                    place.slot += shown_blocks(*item);
+            }
         }
         return box;
     }
 
 private:
-    Element render_item(const ListItem& item, size_t ordinal) const {
+    /// `place` is that of the item's first shown block.
+    Element render_item(const ListItem& item, size_t ordinal, ItemBlockPlace place) const {
         // The box of the item's blocks, with the room above it. An item of no place in the source is told
         // apart by its place in the list, unless the one who draws it draws its blocks itself and tells them
         // apart, as views of their own do: what they keep from frame to frame, such as the lines of their
@@ -187,7 +204,7 @@ private:
             BlockRenderOptions options = item_options(item, options_, direction);
             options.index = 0;
             const BlockNode& only = item.children.front();
-            Element content = nodes_.item_block ? nodes_.item_block(only, options, nodes_, context_)
+            Element content = nodes_.item_block ? nodes_.item_block(only, options, place, nodes_, context_)
                                                 : render_block(only, options, nodes_, context_);
             return item_box(render_list_item_row(item, ordinal, direction, std::move(content)));
         }
@@ -204,8 +221,9 @@ private:
             }
             // A list inside the item is handed over whole, as its other blocks are: one that an edit before
             // it only moved is drawn as it was, not item by item.
-            Element content = nodes_.item_block ? nodes_.item_block(child, options, nodes_, context_)
+            Element content = nodes_.item_block ? nodes_.item_block(child, options, place, nodes_, context_)
                                                 : render_block(child, options, nodes_, context_);
+            ++place.slot;
             options.position.label_nodes = 0;
             if (own_label)
                 box.child(div()
@@ -258,10 +276,8 @@ private:
     /// Whether the item shows one block, its first, drawn after its marker: neither a list nor a paragraph
     /// that sets out the item's own label. The row of the two is then the whole item.
     bool one_row(const ListItem& item, LayoutDirection direction) const {
-        const auto shown = std::ranges::count_if(
-            item.children, [](const BlockNode& child) { return !child.is_invisible(); });
         const BlockNode* first = item.children.empty() ? nullptr : &item.children.front();
-        return shown == 1 && !first->is_invisible() && !first->is<ListBlock>() &&
+        return shown_blocks(item) == 1 && !first->is_invisible() && !first->is<ListBlock>() &&
                !sets_out_own_label(item, options_, direction);
     }
 

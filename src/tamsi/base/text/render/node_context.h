@@ -10,6 +10,7 @@
 #include "tamsi/base/text/model/text_leaf.h"
 #include "tamsi/base/text/reveal_at.h"
 
+#include <cstddef>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -47,10 +48,23 @@ void code_block_colours_settled();
 
 class BlockNode;
 struct BlockRenderOptions;
+struct ListBlock;
 struct NodeContext;
 struct Table;
 struct TableCell;
 struct TableRowPlan;
+
+/// Where a block of a list's item stands among the blocks that `render_list` hands to `item_block`: its place
+/// follows from the list alone, so that it is the same whether or not the items around it are drawn.
+struct ItemBlockPlace {
+    /// The list being drawn.
+    const ListBlock* list = nullptr;
+    /// How many shown blocks the list's items before its own have, plus its place among its item's shown
+    /// blocks.
+    std::size_t slot = 0;
+    /// How many shown blocks the list's items have in all.
+    std::size_t slots = 0;
+};
 
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
@@ -67,8 +81,11 @@ struct RenderHooks {
     std::function<std::optional<ScrollHandle>(const Table&)> table_scroll;
     Handler<TaskToggle> on_task_toggle;
     /// Draws a block of a list's item in place of `render_block`, as an editor that keeps each block's last
-    /// drawing does, so that a key in one item leaves the others' drawings as they were.
-    std::function<Element(const BlockNode&, const BlockRenderOptions&, const NodeContext&, Context&)>
+    /// drawing does, so that a key in one item leaves the others' drawings as they were. The place tells the
+    /// block apart from the list's others; it is not part of the options, which an Enter in an item before it
+    /// leaves as they were.
+    std::function<Element(const BlockNode&, const BlockRenderOptions&, ItemBlockPlace, const NodeContext&,
+                          Context&)>
         item_block;
     /// Draws a row of a table in place of `render_table_row`, as an editor that keeps each row's last drawing
     /// does, so that a key in one cell of a long table leaves the other rows' drawings as they were. The

@@ -14,6 +14,8 @@
 #include <array>
 #include <map>
 #include <random>
+#include <tuple>
+#include <vector>
 
 namespace quorbin::tamsi::base::text {
 namespace {
@@ -449,8 +451,8 @@ TEST_F(BlockRendering, AnItemsBlocksDrawnByTheirOwnerKeepTheirStateWhenAnItemBef
         return BlockNode(std::move(list));
     };
     std::map<std::string, bool> kept;
-    nodes.item_block = [&kept](const BlockNode& block, const BlockRenderOptions&, const NodeContext&,
-                               Context&) {
+    nodes.item_block = [&kept](const BlockNode& block, const BlockRenderOptions&, ItemBlockPlace,
+                               const NodeContext&, Context&) {
         std::string word(block.as<Paragraph>()->inlines().begin()->text);
         return div()
             .id(word)
@@ -473,6 +475,32 @@ TEST_F(BlockRendering, AnItemsBlocksDrawnByTheirOwnerKeepTheirStateWhenAnItemBef
     shown = list_of({"a", "d"});
     redraw();
     EXPECT_EQ(kept, (std::map<std::string, bool>{{"a", true}, {"d", true}}));
+}
+
+TEST_F(BlockRendering, AnItemsBlockIsToldItsPlaceAmongTheShownBlocksOfItsList) {
+    // What it draws, its place and how many places its list has: blocks not shown take none, and an inner
+    // list is one block of its item, its own items placed in it.
+    std::vector<std::tuple<std::string, const ListBlock*, size_t, size_t>> seen;
+    nodes.item_block = [&seen](const BlockNode& block, const BlockRenderOptions& options,
+                               ItemBlockPlace place, const NodeContext& nodes, Context& context) {
+        const auto* paragraph = block.as<Paragraph>();
+        seen.emplace_back(paragraph ? std::string(paragraph->inlines().begin()->text) : "list", place.list,
+                          place.slot, place.slots);
+        return render_block(block, options, nodes, context);
+    };
+    show_markdown("- a\n\n  [r]: u\n\n  b\n- c\n  - d\n  - e\n- f");
+    ASSERT_EQ(seen.size(), 7U);
+    const ListBlock* outer = std::get<1>(seen[0]);
+    const ListBlock* inner = std::get<1>(seen[4]);
+    EXPECT_NE(outer, inner);
+    using Seen = std::vector<std::tuple<std::string, const ListBlock*, size_t, size_t>>;
+    EXPECT_EQ(seen, (Seen{{"a", outer, 0, 5},
+                          {"b", outer, 1, 5},
+                          {"c", outer, 2, 5},
+                          {"list", outer, 3, 5},
+                          {"d", inner, 0, 2},
+                          {"e", inner, 1, 2},
+                          {"f", outer, 4, 5}}));
 }
 
 TEST_F(BlockRendering, ColumnWidths) {
