@@ -29,7 +29,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     if (!read) {
         return Refusal{read.error()};
     }
-    const auto grid = read->shifted(start_of(node));
+    auto grid = std::move(*read).shifted(start_of(node));
     const auto index = environment(construct, *first, *last);
     std::vector<table::Align> columns;
     columns.reserve(grid.columns.size());
@@ -41,8 +41,10 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     }
     std::vector<syntax::Node> nodes;
     flat(node, 0, nodes);
+    // Without the environment's begin and end.
     if (nodes.size() >= 2) {
-        nodes = std::vector<syntax::Node>(nodes.begin() + 1, nodes.end() - 1);
+        nodes.pop_back();
+        nodes.erase(nodes.begin());
     }
     // Word by word: the grammar may give a whole table body one text node, which each cell would walk again.
     nodes = words(nodes);
@@ -95,7 +97,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
         }
     }
     add_range({cursor, start_of(*last)}, index, Role::Grid);
-    tables.push_back(TableView{grid, typing_end});
+    tables.push_back(TableView{std::move(grid), typing_end});
     return Block{block::Table{std::move(columns), std::move(rows)}};
 }
 

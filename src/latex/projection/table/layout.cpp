@@ -25,10 +25,14 @@ bool holds(std::string_view text, std::string_view prefix, std::string_view inne
 
 }  // namespace
 
-Table Table::shifted(Local offset) const {
-    auto table = *this;
-    table.span = span + offset;
-    table.spec = spec + offset;
+Table Table::shifted(Local offset) const& {
+    return Table(*this).shifted(offset);
+}
+
+Table Table::shifted(Local offset) && {
+    Table table = std::move(*this);
+    table.span = table.span + offset;
+    table.spec = table.spec + offset;
     for (auto& column : table.columns) {
         shift(column, offset);
     }

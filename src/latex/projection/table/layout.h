@@ -109,7 +109,9 @@ struct Table {
     LocalRange spec;
 
     /// Every stored position moved by `offset`; counts, spans and column ranges stay.
-    Table shifted(Local offset) const;
+    Table shifted(Local offset) const&;
+    /// The same, moving this table's rows: a long table's are many.
+    Table shifted(Local offset) &&;
     /// Whether the column of cell `cell` of row `row` sets math mode; `text` is what the positions refer to.
     bool in_math_column(std::string_view text, std::size_t row, std::size_t cell) const;
     /// The `\cline` and `\cmidrule` rules.
