@@ -93,8 +93,6 @@ TEST_F(Sample, ReadsKeysInEveryLayout) {
 }
 
 TEST_F(Sample, CountsClicks) {
-    // The toolkit's own, which nothing on this desktop sets: presses further apart are clicks of their own.
-    constexpr std::chrono::milliseconds double_click_interval{400};
     constexpr int tries = 5;
     Program sample = start();
     // A press before the first frame has nothing to land on.

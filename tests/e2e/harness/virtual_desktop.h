@@ -44,6 +44,10 @@ private:
 };
 
 /// An X server of 1600 by 1000 pixels with a window manager, and no session bus, for one test alone.
+/// How far apart the presses of a double or triple click may come: the toolkit's own, which nothing on this
+/// desktop sets. Presses further apart are clicks of their own.
+inline constexpr std::chrono::milliseconds double_click_interval{400};
+
 class VirtualDesktop {
 public:
     using WindowId = std::string;

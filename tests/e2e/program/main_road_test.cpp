@@ -181,7 +181,17 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     ASSERT_TRUE(eventually([&] { return (mark = find(desktop.screenshot(), pdf_pane, forward_mark, 3)); }));
     std::optional<int> top = caret_to_first_line();
     ASSERT_TRUE(top);
-    desktop.click(mark->x + 20, mark->y, 2);
+    // A busy machine may send the presses further apart than a double click's, as two clicks that search
+    // nothing: the double click is tried again, a little aside so that its first press starts a click of its
+    // own. One that did search, though its presses may have been far apart, only searches the place again.
+    constexpr int tries = 5;
+    for (int attempt = 0;; ++attempt) {
+        const auto apart = desktop.click(mark->x + 20 + (attempt % 2) * 4, mark->y, 2);
+        if (apart < double_click_interval)
+            break;
+        if (attempt + 1 == tries)
+            GTEST_SKIP() << "the presses of every double click on the page were up to " << apart << " apart";
+    }
     // Ten lines down: the inverse search moved the caret, and typing goes to the editor again.
     ASSERT_TRUE(eventually([&] { return caret_went_below(desktop.screenshot(), top, 100); }));
     desktop.type("Z");
