@@ -227,31 +227,23 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                                          const latex::projection::TheoremNames& theorems) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
-    if (theorems != theorems_) {
-        // What was read for other theorems may have read a formula on where these end it.
-        parts_of_ = {};
-        parts_ = {};
-        windows_.clear();
-        placed_.clear();
-        last_count_ = 0;
-        theorems_ = theorems;
-    }
+    kept_.read_for(theorems);
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
     const ScopeExit replace_placed(
-        [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
+        [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    const std::vector<latex::projection::Cut> cuts = parts_of_.cut_as_before(shared);
-    parts_.start(*shared);
+    const std::vector<latex::projection::Cut> cuts = kept_.text.cut_as_before(shared);
+    kept_.parts.start(*shared);
     // Keeps what this call read beside what was read before, for when the text reads in parts again.
-    const auto keep = [&](std::size_t parts) { parts_.keep_beside(std::max(parts, last_count_)); };
+    const auto keep = [&](std::size_t parts) { kept_.parts.keep_beside(std::max(parts, kept_.last_count)); };
     last_read_whole_ = false;
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_whole_ = true;
         // Read with formulas side by side apart, as the spelling reads the same version, which shares it.
-        const auto whole = latex::WholeTree::of(shared, stop, apart_with(theorems_));
+        const auto whole = latex::WholeTree::of(shared, stop, apart_with(kept_.theorems));
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
         last_read_ = whole ? text.size() : 0;
         if (!whole)
@@ -264,12 +256,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
     // last call found there, with the same range, is the same part, without hashing or comparing it.
     const auto taken_over = [&](Range range) -> std::optional<Placed> {
-        const std::optional<Range> before = placed_.empty() ? std::nullopt : parts_of_.unchanged(range);
+        const std::optional<Range> before = kept_.placed.empty() ? std::nullopt : kept_.text.unchanged(range);
         if (!before)
             return std::nullopt;
-        const auto found = std::ranges::lower_bound(placed_, before->start, {},
+        const auto found = std::ranges::lower_bound(kept_.placed, before->start, {},
                                                     [](const Placed& p) { return p.range.start; });
-        if (found == placed_.end() || found->range != *before)
+        if (found == kept_.placed.end() || found->range != *before)
             return std::nullopt;
         return *found;
     };
@@ -283,7 +275,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                size_t at) -> std::optional<std::vector<Equation>> {
         keep(cuts.size());
         last_read_whole_ = true;
-        const auto rest = latex::WholeTree::of_rest(shared, from, before, stop, apart_with(theorems_));
+        const auto rest = latex::WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems));
         last_read_ = read + (rest ? text.size() - from : 0);
         if (!rest)
             return std::nullopt;
@@ -303,19 +295,19 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     const auto part_at = [&](const latex::projection::Cut& cut, Range range) -> std::optional<std::uint64_t> {
         const bool framed = !cut.before.empty() || !cut.after.empty();
         if (const std::optional<Placed> before = taken_over(range)) {
-            if (const auto key = parts_.take_over(shared, range, framed, before->key, before->range))
+            if (const auto key = kept_.parts.take_over(shared, range, framed, before->key, before->range))
                 return key;
         }
         const std::string_view bytes = slice(text, range);
         looked_at += bytes.size();
         const std::uint64_t key = latex::projection::chunk_hash(bytes);
-        if (const auto known = parts_.look_up(shared, range, framed, key, missed);
+        if (const auto known = kept_.parts.look_up(shared, range, framed, key, missed);
             known || missed != Missed::No)
             return known;
         std::optional<std::vector<Picture>> pictures;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
-        if (!placed_.empty() && !framed && !parts_of_.carried()) {
+        if (!kept_.placed.empty() && !framed && !kept_.text.carried()) {
             pictures = around_edit(text, range, read, stop);
             if (!pictures && stop.stop_requested()) {
                 missed = Missed::Stopped;
@@ -329,12 +321,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             std::optional<latex::WholeTree> rest;
             std::optional<syntax::Tree> alone;
             if (cut.rest) {
-                rest =
-                    latex::WholeTree::of_rest(shared, range.start, cut.before, stop, apart_with(theorems_));
+                rest = latex::WholeTree::of_rest(shared, range.start, cut.before, stop,
+                                                 apart_with(kept_.theorems));
                 last_read_whole_ = true;
             } else if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop)) {
                 // Cuts carried over an edit may join many parts into one.
-                alone = parse_apart(read_as, {.stop = stop}, theorems_);
+                alone = parse_apart(read_as, {.stop = stop}, kept_.theorems);
             }
             if (!rest && !alone) {
                 missed = Missed::Stopped;
@@ -344,7 +336,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             // Read alone it is broken, and so what follows it may read differently in the whole text.
             if (!cut.rest && !latex::reads_alone(root, read_as)) {
                 read += bytes.size();
-                return parts_.add(key, Part{{shared, range, framed, false}});
+                return kept_.parts.add(key, Part{{shared, range, framed, false}});
             }
             std::vector<Range> places;
             std::vector<Equation> equations =
@@ -365,7 +357,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             picture.equation.line = lines;
         }
         lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
-        return parts_.add(key, Part{{shared, range, framed, true, cut.rest}, lines, std::move(*pictures)});
+        return kept_.parts.add(key,
+                               Part{{shared, range, framed, true, cut.rest}, lines, std::move(*pictures)});
     };
     const auto part_range = [&](std::size_t index) {
         return Range{index == 0 ? 0 : cuts[index - 1].end, cuts[index].end};
@@ -381,7 +374,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     std::vector<latex::projection::KeptWindow<std::vector<Equation>>> windows;
     const ScopeExit keep_windows([&] {
         if (!stop.stop_requested())
-            windows_ = std::move(windows);
+            kept_.windows = std::move(windows);
     });
     const auto read_window = [&](std::size_t broken_at, size_t from_line) -> std::optional<Window> {
         const std::size_t from = part_range(broken_at).start;
@@ -392,8 +385,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             return equations;
         };
         if (const auto earlier = std::ranges::find_if(
-                windows_, [&](const auto& window) { return window.holds(text, cuts, broken_at, from); });
-            earlier != windows_.end()) {
+                kept_.windows, [&](const auto& window) { return window.holds(text, cuts, broken_at, from); });
+            earlier != kept_.windows.end()) {
             windows.push_back(*earlier);
             return Window{broken_at + earlier->stood_for, given(earlier->result)};
         }
@@ -410,7 +403,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                             .append(latex::projection::body_end_frame);
             std::optional<syntax::Tree> tree;
             if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop))
-                tree = parse_apart(read_as, {.stop = stop}, theorems_);
+                tree = parse_apart(read_as, {.stop = stop}, kept_.theorems);
             if (!tree) {
                 missed = Missed::Stopped;
                 return std::nullopt;
@@ -422,9 +415,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 const Range range = part_range(index);
                 const std::optional<std::uint64_t> key =
                     missed == Missed::No ? part_at(cuts[index], range) : std::nullopt;
-                if (!key || !parts_.at(*key).whole)
+                if (!key || !kept_.parts.at(*key).whole)
                     return false;
-                const std::vector<Picture>& alone = parts_.at(*key).pictures;
+                const std::vector<Picture>& alone = kept_.parts.at(*key).pictures;
                 std::vector<Range> places;
                 const std::vector<Equation> equations = collect_in(
                     tree->root(), read_as, math_at, {in_window(range.start), in_window(range.end)}, &places);
@@ -476,7 +469,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             return stopped();
         const Range range = part_range(index);
         const std::optional<std::uint64_t> key = part_at(cuts[index], range);
-        if (key && !parts_.at(*key).whole) {
+        if (key && !kept_.parts.at(*key).whole) {
             if (range.start > 0) {
                 if (std::optional<Window> window = read_window(index, line)) {
                     std::ranges::move(window->equations, std::back_inserter(found));
@@ -498,7 +491,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             }
             return stopped();
         }
-        const Part& part = parts_.at(*key);
+        const Part& part = kept_.parts.at(*key);
         for (const Picture& picture : part.pictures)
             found.push_back(
                 {picture.equation.source, picture.equation.line + line, picture.equation.diagram});
@@ -512,17 +505,17 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         // The rest stands for many parts of the text once the environment is ended: those read before are
         // kept for then, as while the text is read whole. The rests of other versions are not: each holds
         // its version of the text, and a key typed in the rest makes a new one at every pause.
-        parts_.drop_rests();
-        keep(last_count_);
+        kept_.parts.drop_rests();
+        keep(kept_.last_count);
         return found;
     }
-    last_count_ = cuts.size();
+    kept_.last_count = cuts.size();
     // Carried over an edit, the cuts may join parts into one, and a window stands for the parts it read:
     // those read before are kept for when the text is cut by its own chunks again, or mended.
-    if (parts_of_.carried() || windowed)
+    if (kept_.text.carried() || windowed)
         keep(cuts.size());
     else
-        parts_.keep_found();
+        kept_.parts.keep_found();
     return found;
 }
 
@@ -530,7 +523,7 @@ void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to, std::vector
     if (range.empty())
         return;
     latex::projection::each_part_within(
-        std::span<const Placed>(placed_), range, parts_, [&](const Part& part, std::size_t start) {
+        std::span<const Placed>(kept_.placed), range, kept_.parts, [&](const Part& part, std::size_t start) {
             for (const Picture& picture : part.pictures) {
                 const Range at = picture.at.shifted(static_cast<std::ptrdiff_t>(start));
                 if (at.start >= range.start && at.end <= range.end)
@@ -544,12 +537,12 @@ FormulaFinder::around_edit(std::string_view text, Range range, std::size_t& read
                            const std::stop_token& stop) const {
     // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
     // part it left as it was is new all the same.
-    const Range fresh = parts_of_.touched_within(range);
+    const Range fresh = kept_.text.touched_within(range);
     std::vector<Picture> pictures;
     pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), pictures);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
-        const auto tree = parse_apart(bytes, {.stop = stop}, theorems_);
+        const auto tree = parse_apart(bytes, {.stop = stop}, kept_.theorems);
         if (!tree || !latex::reads_alone(tree->root(), bytes))
             return std::nullopt;
         read += bytes.size();
@@ -562,7 +555,7 @@ FormulaFinder::around_edit(std::string_view text, Range range, std::size_t& read
     }
     // After the edit, the text stands as it stood, moved by what the edit added or took out.
     const std::ptrdiff_t moved =
-        static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
+        static_cast<std::ptrdiff_t>(kept_.text.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
     pictures_between(Range{fresh.end, range.end}.shifted(moved),
                      static_cast<std::ptrdiff_t>(range.start) + moved, pictures);
     return pictures;

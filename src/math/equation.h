@@ -91,20 +91,11 @@ private:
     void pictures_between(Range range, std::ptrdiff_t to, std::vector<Picture>& pictures) const;
 
     mutable std::mutex mutex_;
-    latex::projection::TextParts parts_of_;
-    latex::projection::KeptParts<Part> parts_;
-    /// The windows that the last call read, from the parts broken alone, their lines counted from their
-    /// starts.
-    std::vector<latex::projection::KeptWindow<std::vector<Equation>>> windows_;
-    /// The parts of the last call in order, if it read the text in parts to its end.
-    std::vector<Placed> placed_;
+    /// Its windows' lines are counted from their starts.
+    latex::projection::KeptReading<Part, std::vector<Equation>> kept_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
     bool last_read_whole_ = false;
-    /// Those that the kept parts were read with.
-    latex::projection::TheoremNames theorems_;
-    /// How many parts the last call that cut the text to its end found.
-    std::size_t last_count_ = 0;
 };
 
 /// The first picture of `snippet`, be it math or a diagram.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/rechunk.h"
 #include "support/range.h"
 #include "support/rope.h"
@@ -317,6 +318,37 @@ private:
     /// Where that text's chunks were found again since the call before.
     Range rechunked_;
     std::size_t previous_size_ = 0;
+};
+
+/// What a reader of the versions of one text in parts keeps from one call to the next, of `Part`s and of
+/// windows read as `Window`s: all of it read with the same theorems, which end a formula left open before
+/// them.
+template <class Part, class Window>
+struct KeptReading {
+    TextParts text;
+    KeptParts<Part> parts;
+    /// The windows that the last call read, from the parts broken alone.
+    std::vector<KeptWindow<Window>> windows;
+    /// The parts of the last call in order, if it read the text in parts to its end.
+    std::vector<PlacedPart> placed;
+    /// How many parts the last call that cut the text to its end found.
+    std::size_t last_count = 0;
+    /// Those that all of it was read with.
+    TheoremNames theorems;
+
+    /// Forgets all that was read for other theorems than these: it may have read a formula on where these
+    /// end it.
+    void read_for(const TheoremNames& with) {
+        if (with == theorems) {
+            return;
+        }
+        text = {};
+        parts = {};
+        windows.clear();
+        placed.clear();
+        last_count = 0;
+        theorems = with;
+    }
 };
 
 }  // namespace quorbin::latex::projection

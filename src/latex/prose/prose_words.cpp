@@ -327,7 +327,7 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop,
 void ProseReader::words_between(Range range, std::ptrdiff_t to, std::vector<Range>& words) const {
     if (range.empty())
         return;
-    projection::each_part_within(std::span<const Placed>(placed_), range, parts_,
+    projection::each_part_within(std::span<const Placed>(kept_.placed), range, kept_.parts,
                                  [&](const Part& part, std::size_t start) {
                                      for (const Range word : *part.words) {
                                          const Range at = word.shifted(static_cast<std::ptrdiff_t>(start));
@@ -342,12 +342,12 @@ std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_vie
                                                                  const std::stop_token& stop) const {
     // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
     // part it left as it was is new all the same.
-    const Range fresh = parts_of_.touched_within(range);
+    const Range fresh = kept_.text.touched_within(range);
     std::vector<Range> words;
     words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), words);
     if (!fresh.empty()) {
         const std::string_view bytes = slice(text, fresh);
-        const auto reading = read_as_tex(bytes, stop, theorems_);
+        const auto reading = read_as_tex(bytes, stop, kept_.theorems);
         if (!reading || !reads_alone(reading->root(), bytes))
             return std::nullopt;
         read += bytes.size();
@@ -356,7 +356,7 @@ std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_vie
     }
     // After the edit, the text stands as it stood, moved by what the edit added or took out.
     const std::ptrdiff_t moved =
-        static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
+        static_cast<std::ptrdiff_t>(kept_.text.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
     words_between(Range{fresh.end, range.end}.shifted(moved),
                   static_cast<std::ptrdiff_t>(range.start) + moved, words);
     return words;
@@ -384,34 +384,27 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                               const projection::TheoremNames& theorems) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
-    if (theorems != theorems_) {
-        // What was read for other theorems may have read a formula on where these end it.
-        parts_of_ = {};
-        parts_ = {};
-        windows_.clear();
-        placed_.clear();
-        last_count_ = 0;
-        theorems_ = theorems;
-    }
+    kept_.read_for(theorems);
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
     const ScopeExit replace_placed(
-        [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
-    const std::vector<projection::Cut> cuts = parts_of_.cut_as_before(shared);
-    parts_.start(*shared);
+        [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
+    const std::vector<projection::Cut> cuts = kept_.text.cut_as_before(shared);
+    kept_.parts.start(*shared);
     // Keeps what this call read beside what was read before, for when the text reads in parts again: a text
     // that cannot be cut at all, as one with an environment left open while its end is being typed, counts
     // as many parts as the last that could.
-    const auto keep_read = [&] { parts_.keep_beside(std::max(cuts.size(), last_count_)); };
+    const auto keep_read = [&] { kept_.parts.keep_beside(std::max(cuts.size(), kept_.last_count)); };
     const auto read_whole = [&](std::size_t read) {
         keep_read();
         last_looked_at_ = 0;
-        const auto tree = WholeTree::of(shared, stop, apart_with(theorems_));
+        const auto tree = WholeTree::of(shared, stop, apart_with(kept_.theorems));
         // A reading cancelled while it waited for its turn, or while it parsed, made no tree of the text.
         last_read_ = read + (tree ? text.size() : 0);
         std::vector<Range> words =
-            tree ? words_of(tree->root(), text, formulas_read_as_text(text, tree->read_apart(), theorems_))
+            tree ? words_of(tree->root(), text,
+                            formulas_read_as_text(text, tree->read_apart(), kept_.theorems))
                  : std::vector<Range>{};
         if (stop.stop_requested())
             return ProseParts{};
@@ -425,14 +418,14 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read,
                                ProseParts result) {
         keep_read();
-        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(theorems_));
+        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems));
         last_read_ = read + (tree ? text.size() - from : 0);
         if (!tree || stop.stop_requested())
             return ProseParts{};
         const std::string read_as = std::string(before).append(text.substr(from));
         std::vector<Range> words;
-        for (const Range word :
-             words_of(tree->root(), read_as, formulas_read_as_text(read_as, tree->read_apart(), theorems_))) {
+        for (const Range word : words_of(
+                 tree->root(), read_as, formulas_read_as_text(read_as, tree->read_apart(), kept_.theorems))) {
             if (word.start >= before.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(before.size())));
         }
@@ -441,19 +434,19 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     };
 
     ProseParts result{.cut = true};
-    result.parts.reserve(last_count_);
+    result.parts.reserve(kept_.last_count);
     std::size_t read = 0;
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
     // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
     // last call found there, with the same range, is the same part, without hashing or comparing it.
     const auto unchanged = [&](Range range) -> std::optional<Placed> {
-        const std::optional<Range> before = placed_.empty() ? std::nullopt : parts_of_.unchanged(range);
+        const std::optional<Range> before = kept_.placed.empty() ? std::nullopt : kept_.text.unchanged(range);
         if (!before)
             return std::nullopt;
-        const auto found = std::ranges::lower_bound(placed_, before->start, {},
+        const auto found = std::ranges::lower_bound(kept_.placed, before->start, {},
                                                     [](const Placed& p) { return p.range.start; });
-        if (found == placed_.end() || found->range != *before)
+        if (found == kept_.placed.end() || found->range != *before)
             return std::nullopt;
         return *found;
     };
@@ -466,20 +459,21 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         const Range range = Range::sized(start, bytes.size());
         const bool framed = !cut.before.empty() || !cut.after.empty();
         if (const std::optional<Placed> before = unchanged(range)) {
-            if (const auto key = parts_.take_over(shared, range, framed, before->key, before->range))
+            if (const auto key = kept_.parts.take_over(shared, range, framed, before->key, before->range))
                 return key;
         }
         looked_at += bytes.size();
         const std::uint64_t key = projection::chunk_hash(bytes);
-        if (const auto known = parts_.look_up(shared, range, framed, key, missed);
+        if (const auto known = kept_.parts.look_up(shared, range, framed, key, missed);
             known || missed != Missed::No)
             return known;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
-        if (!placed_.empty() && !framed && !parts_of_.carried()) {
+        if (!kept_.placed.empty() && !framed && !kept_.text.carried()) {
             std::optional<std::vector<Range>> words = words_around_edit(text, range, read, stop);
             if (words)
-                return parts_.add(key, Part{{shared, range, framed},
+                return kept_.parts.add(key,
+                                       Part{{shared, range, framed},
                                             std::make_shared<const std::vector<Range>>(std::move(*words))});
             if (stop.stop_requested()) {
                 missed = Missed::Stopped;
@@ -492,10 +486,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         std::optional<WholeTree> rest;
         std::optional<Reading> alone;
         if (cut.rest) {
-            rest = WholeTree::of_rest(shared, start, cut.before, stop, apart_with(theorems_));
+            rest = WholeTree::of_rest(shared, start, cut.before, stop, apart_with(kept_.theorems));
         } else if (const auto turn = LongTreeTurn::take(read_as.size(), stop)) {
             // Cuts carried over an edit may join many parts into one.
-            alone = read_as_tex(read_as, stop, theorems_);
+            alone = read_as_tex(read_as, stop, kept_.theorems);
         }
         if (!rest && !alone) {
             missed = Missed::Stopped;
@@ -503,14 +497,16 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         }
         const syntax::Node root = rest ? rest->root() : alone->root();
         const std::vector<Range> formulas =
-            rest ? formulas_read_as_text(read_as, rest->read_apart(), theorems_) : std::move(alone->formulas);
+            rest ? formulas_read_as_text(read_as, rest->read_apart(), kept_.theorems)
+                 : std::move(alone->formulas);
         std::vector<Range> words;
         for (const Range word : words_of(root, read_as, formulas)) {
             if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
         }
         read += bytes.size();
-        return parts_.add(key, Part{{shared, range, framed, cut.rest || reads_alone(root, read_as), cut.rest},
+        return kept_.parts.add(key,
+                               Part{{shared, range, framed, cut.rest || reads_alone(root, read_as), cut.rest},
                                     std::make_shared<const std::vector<Range>>(std::move(words))});
     };
     // The words of the body from the part at `broken`, which starts at `from` and reads with an error alone,
@@ -524,12 +520,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     std::vector<projection::KeptWindow<PartWords>> windows;
     const ScopeExit keep_windows([&] {
         if (!stop.stop_requested())
-            windows_ = std::move(windows);
+            kept_.windows = std::move(windows);
     });
     const auto read_window = [&](std::size_t broken, std::size_t from) -> std::optional<Window> {
         if (const auto earlier = std::ranges::find_if(
-                windows_, [&](const auto& window) { return window.holds(text, cuts, broken, from); });
-            earlier != windows_.end()) {
+                kept_.windows, [&](const auto& window) { return window.holds(text, cuts, broken, from); });
+            earlier != kept_.windows.end()) {
             windows.push_back(*earlier);
             return Window{broken + earlier->stood_for, earlier->result};
         }
@@ -545,7 +541,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                                             .append(projection::body_end_frame);
             std::optional<Reading> reading;
             if (const auto turn = LongTreeTurn::take(read_as.size(), stop))
-                reading = read_as_tex(read_as, stop, theorems_);
+                reading = read_as_tex(read_as, stop, kept_.theorems);
             if (!reading) {
                 missed = Missed::Stopped;
                 return std::nullopt;
@@ -565,9 +561,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 const std::size_t start = cuts[index - 1].end;
                 const std::optional<std::uint64_t> key =
                     missed == Missed::No ? part_at(cuts[index], start) : std::nullopt;
-                if (!key || !parts_.at(*key).whole)
+                if (!key || !kept_.parts.at(*key).whole)
                     return false;
-                const std::vector<Range>& alone = *parts_.at(*key).words;
+                const std::vector<Range>& alone = *kept_.parts.at(*key).words;
                 const auto in_window = std::ranges::subrange(first_from(start), first_from(cuts[index].end));
                 return std::ranges::equal(in_window, alone, {}, [&](const Range& word) {
                     return word.shifted(-static_cast<std::ptrdiff_t>(start));
@@ -611,7 +607,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         const std::optional<std::uint64_t> key = part_at(cut, start);
         if (!key)
             return missed == Missed::SharedHash ? read_whole(read) : stopped();
-        const Part& found = parts_.at(*key);
+        const Part& found = kept_.parts.at(*key);
         if (!found.whole) {
             // Read alone it is broken, and so the reading of what follows it may depend on what it holds. It
             // is kept, so that a pause without an edit knows it again without reading it.
@@ -642,18 +638,18 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         // The rest stands for many parts of the text once the environment is ended: those read before are
         // kept for then, as while the text is read whole. The rests of other versions are not: each holds
         // its version of the text, and a key typed in the rest makes a new one at every pause.
-        parts_.drop_rests();
+        kept_.parts.drop_rests();
         keep_read();
         return result;
     }
     // A window stands for some parts.
-    last_count_ = windowed ? cuts.size() : result.parts.size();
+    kept_.last_count = windowed ? cuts.size() : result.parts.size();
     // Carried over an edit, the cuts may join parts into one, and a window stands for the parts it read:
     // those read before are kept for when the text is cut by its own chunks again, or mended.
-    if (parts_of_.carried() || windowed)
+    if (kept_.text.carried() || windowed)
         keep_read();
     else
-        parts_.keep_found();
+        kept_.parts.keep_found();
     return result;
 }
 

@@ -88,18 +88,9 @@ private:
     void words_between(Range range, std::ptrdiff_t to, std::vector<Range>& words) const;
 
     mutable std::mutex mutex_;
-    projection::TextParts parts_of_;
-    projection::KeptParts<Part> parts_;
-    /// The windows that the last call read, from the parts broken alone.
-    std::vector<projection::KeptWindow<PartWords>> windows_;
-    /// The parts of the last call in order, if it read the text in parts to its end.
-    std::vector<Placed> placed_;
+    projection::KeptReading<Part, PartWords> kept_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
-    /// How many parts the last call that cut the text found.
-    std::size_t last_count_ = 0;
-    /// Those that the kept parts were read with.
-    projection::TheoremNames theorems_;
 };
 
 }  // namespace quorbin::latex::spelling
