@@ -1,6 +1,7 @@
 #include "latex/checks/code_checks.h"
 
 #include "latex/index/index.h"
+#include "latex/scanner/arguments.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/math_regions.h"
@@ -310,20 +311,21 @@ void document_end(const Source& source, const DocumentTokens& document, Findings
         findings.push_back({R"(Missing \end{document})", source.tokens[document.begin].span});
 }
 
+/// The names of the argument `argument` of `command` in `text`.
+using NamesIn = std::vector<Range> (*)(std::string_view text, std::string_view command, Range argument);
+
 /// The names that `token` gives, if it is a command that passes `is_name`, but for `*` and those that only
-/// TeX can work out. A comma parts them only where `takes_list` says that the command takes a list.
+/// TeX can work out. `names_in` finds them in the command's argument.
 std::vector<std::string_view> command_names(const Source& source, const Token& token,
-                                            bool (*is_name)(std::string_view),
-                                            bool (*takes_list)(std::string_view)) {
+                                            bool (*is_name)(std::string_view), NamesIn names_in) {
     std::vector<std::string_view> names;
     const std::string_view command = source.name(token);
     if (token.kind != TokenKind::Command || !is_name(command))
         return names;
-    const std::string_view argument = slice(source.text, token.argument);
-    const auto items = takes_list(command) ? split_trimmed(argument, ',') : std::vector{trim(argument)};
-    for (const std::string_view item : items) {
-        if (!item.empty() && item != "*" && item.find_first_of("#\\") == std::string_view::npos)
-            names.push_back(item);
+    for (const Range item : names_in(source.text, command, token.argument)) {
+        const std::string_view name = slice(source.text, item);
+        if (name != "*" && name.find_first_of("#\\") == std::string_view::npos)
+            names.push_back(name);
     }
     return names;
 }
@@ -331,7 +333,7 @@ std::vector<std::string_view> command_names(const Source& source, const Token& t
 /// What one kind of command names that is not defined.
 struct UnknownNames {
     bool (*is_name)(std::string_view);
-    bool (*takes_list)(std::string_view);
+    NamesIn names_in;
     fmt::format_string<const std::string_view&> message;
 
     /// Of the tokens from `first` up to `end`.
@@ -339,7 +341,7 @@ struct UnknownNames {
               std::size_t end, Numbered& found) const {
         for (std::size_t index = first; index < end; ++index) {
             for (const std::string_view name :
-                 command_names(source, source.tokens[index], is_name, takes_list)) {
+                 command_names(source, source.tokens[index], is_name, names_in)) {
                 if (!known(name))
                     found.push_back(
                         {index,
@@ -349,9 +351,11 @@ struct UnknownNames {
     }
 };
 
-constexpr UnknownNames references{is_ref, lists_labels, "Reference `{}` is not defined in this project"};
-constexpr UnknownNames citations{is_cite, [](std::string_view) { return true; },
-                                 "Citation `{}` is not in any .bib file of this project"};
+constexpr UnknownNames references{is_ref, label_names, "Reference `{}` is not defined in this project"};
+constexpr UnknownNames citations{
+    is_cite,
+    [](std::string_view text, std::string_view, Range argument) { return split_args(text, argument); },
+    "Citation `{}` is not in any .bib file of this project"};
 
 /// The keys that the check knows as a list of its own: the earlier check's where they are the same.
 std::shared_ptr<const std::vector<std::string>>

@@ -224,7 +224,6 @@ std::optional<Wanted> classify(std::string_view line) {
     const auto kind = kind_of(name);
     if (!kind)
         return std::nullopt;
-    // TeX takes a comma for a byte of the one name of `\ref{a,b}`.
     const bool one_name = *kind == Want::Label && !lists_labels(name);
     const auto comma = one_name ? std::string_view::npos : argument.rfind(',');
     const std::string_view key =

@@ -108,7 +108,6 @@ std::optional<std::string> Labels::reference(std::string_view written, std::stri
         const Label* last = ends ? get(ends->second) : nullptr;
         return first && last ? std::optional(range_text(command, *first, *last)) : std::nullopt;
     }
-    // TeX takes a comma for a byte of the one name of `\ref{a,b}`.
     const auto names = lists_labels(command.written) ? split(argument, ',') : std::vector{argument};
     std::vector<const Label*> labels;
     for (const std::string_view name : names) {

@@ -50,7 +50,6 @@ std::optional<Hit> command_hit(std::string_view text, const Token& token, std::s
     const bool reference = is_ref(name);
     if (!reference && !is_cite(name))
         return std::nullopt;
-    // TeX takes a comma for a byte of the one name of `\ref{a,b}`.
     if (reference && !lists_labels(name))
         return name_hit(text, Kind::Label, token.argument, caret);
     std::size_t piece_start = token.argument.start;

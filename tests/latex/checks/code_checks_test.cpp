@@ -74,6 +74,8 @@ TEST(CodeChecks, WarnOfNamesThatTheProjectLacks) {
         " | b? Reference `b` is not defined in this project");
     EXPECT_EQ(report(R"(\bibitem{k}\cite{\key}\nocite{*}\cite{k,,K})", &index),
               "K? Citation `K` is not in any .bib file of this project");
+    // A comment in a list names nothing.
+    EXPECT_EQ(report("\\label{a}\\bibitem{k}\\cite{k, % see K\n k}\\cref{a,%b,\nfar}", &index), "");
 }
 
 /// After another file's labels changed, the references are judged again though the open file's names stand.
