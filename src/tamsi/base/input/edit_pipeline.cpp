@@ -1,5 +1,6 @@
 // The ways in which the text of an input changes, and all that follows a change.
 
+#include "os/worker_pool.h"
 #include "support/verify.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/search.h"
@@ -14,6 +15,9 @@
 namespace quorbin::tamsi::base::input {
 
 namespace {
+
+/// From so many records of one change on, freeing their texts is worth a job on the drop thread.
+constexpr size_t records_freed_in_background = 64;
 
 /// The line break that ends the first line, when the text holds one.
 std::optional<std::string_view> first_line_break(const Rope& text) {
@@ -195,8 +199,15 @@ void InputBaseState::unmark_text() {
 void InputBaseState::emit_change(std::vector<EditRecord> edits) {
     if (const auto before = std::exchange(text_before_change_, std::nullopt))
         edits = {{replacement_input_edit(*before, text(), {{0, before->size()}, text().size()}), text()}};
+    // The text that each record holds was made for it alone, and a Replace All in a book leaves a record for
+    // each match: once the event is delivered, the last of them are freed off the main thread.
+    std::vector<EditRecord> kept;
+    if (edits.size() >= records_freed_in_background)
+        kept = edits;
     emit(InputEditsEvent{std::move(edits)});
     emit(InputEvent{InputEvent::Change});
+    if (!kept.empty())
+        quorbin::defer([kept = std::move(kept)] mutable { os::drop_in_background(std::move(kept)); });
 }
 
 }  // namespace quorbin::tamsi::base::input
