@@ -697,6 +697,22 @@ std::uint64_t mix(std::uint64_t value) {
 
 }  // namespace
 
+bool reads_line_alike(std::string_view before, std::string_view after) {
+    const auto trimmed = [](std::string_view line) {
+        while (line.ends_with('\r'))
+            line.remove_suffix(1);
+        return line;
+    };
+    before = trimmed(before);
+    after = trimmed(after);
+    // A conflict's markers begin their line with seven of these.
+    const auto may_mark = [](std::string_view line) {
+        return !line.empty() && std::string_view("<=>|").contains(line.front());
+    };
+    return !is_blank(before) && !is_blank(after) && !may_mark(before) && !may_mark(after) &&
+           classify(before) == classify(after) && ends_tex_paragraph(before) == ends_tex_paragraph(after);
+}
+
 std::uint64_t chunk_hash(std::string_view bytes) {
     constexpr std::uint64_t k1 = 0x87c37b91114253d5ULL;
     constexpr std::uint64_t k2 = 0x4cf5ad432745937fULL;

@@ -105,6 +105,10 @@ struct Chunked {
 /// Whether a line of `text` is one of the markers that git writes about a merge conflict's sides.
 bool holds_conflict_marker(std::string_view text);
 
+/// Whether the chunking reads `after` as it read `before`, both one line without its line break: a line with
+/// content in both, of the same kind, that ends a paragraph alike, and no conflict's marker.
+bool reads_line_alike(std::string_view before, std::string_view after);
+
 /// Whether `line` begins a display formula as the first line of a chunk: with `\[` or `$$`.
 bool opens_display(std::string_view line);
 

@@ -312,7 +312,8 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const bool last_mentioned = !chunks_.empty() && last().mentions_bibliography;
     const bool mentioned = mention_in(result.start, result.end - result.start);
     auto displays = follow_displays(
-        result, added, static_cast<std::ptrdiff_t>(text_.size()) - static_cast<std::ptrdiff_t>(old_size));
+        result, added, static_cast<std::ptrdiff_t>(text_.size()) - static_cast<std::ptrdiff_t>(old_size),
+        window.words_only);
     replace_run(result.start, result.end, added);
     const bool mentions = mentioned || mention_in(result.start, result.count);
     const bool last_moved =
@@ -335,7 +336,8 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
 
 std::optional<Projection::FollowedDisplays> Projection::follow_displays(const SyncResult& result,
                                                                         std::span<const ChunkSpan> added,
-                                                                        std::ptrdiff_t shift) const {
+                                                                        std::ptrdiff_t shift,
+                                                                        bool words_only) const {
     if (!caches_->displays || !caches_->displays_of_pieces || result.end == result.start || added.empty())
         return std::nullopt;
     const auto& entries = caches_->displays->entries;
@@ -353,12 +355,19 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
     all->entries.reserve(entries.size() - (end - first));
     all->entries.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first));
     followed.pieces.reserve(added.size());
-    for (const ChunkSpan& span : added) {
-        auto piece = labels::Displays::of_piece(span_text(span));
-        if (!piece)
-            return std::nullopt;
-        all->join(span.start.value(), *piece);
-        followed.pieces.push_back(std::make_shared<const labels::Displays>(std::move(*piece)));
+    // A paragraph with no display that only had its words changed has none still: it is not read again.
+    const auto& kept = chunks_.kept(result.start).displays;
+    if (words_only && added.size() == 1 && result.end - result.start == 1 && first == end && kept && *kept &&
+        (*kept)->entries.empty()) {
+        followed.pieces.push_back(*kept);
+    } else {
+        for (const ChunkSpan& span : added) {
+            auto piece = labels::Displays::of_piece(span_text(span));
+            if (!piece)
+                return std::nullopt;
+            all->join(span.start.value(), *piece);
+            followed.pieces.push_back(std::make_shared<const labels::Displays>(std::move(*piece)));
+        }
     }
     if (!same_rows(std::span(entries).subspan(first, end - first), std::span(all->entries).subspan(first)))
         return std::nullopt;

@@ -421,8 +421,9 @@ private:
         /// Those of each added chunk.
         std::vector<std::shared_ptr<const labels::Displays>> pieces;
     };
-    std::optional<FollowedDisplays>
-    follow_displays(const SyncResult& result, std::span<const ChunkSpan> added, std::ptrdiff_t shift) const;
+    std::optional<FollowedDisplays> follow_displays(const SyncResult& result,
+                                                    std::span<const ChunkSpan> added, std::ptrdiff_t shift,
+                                                    bool words_only) const;
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);
     /// Hands the trees that `sync_caret` let go of to the drop thread.

@@ -90,6 +90,103 @@ struct Roped {
     }
 };
 
+/// The most bytes an edit of words only replaces, or puts in, and the most that the reading of its line goes
+/// back or on for.
+constexpr std::size_t most_word_edit = 256;
+constexpr std::size_t most_word_reach = 4096;
+
+/// Letters, digits and spaces: what an edit of words only takes away and puts in.
+bool is_wordy(std::string_view bytes) {
+    return std::ranges::all_of(bytes, [](char c) { return ascii::is_alphanumeric(c) || c == ' '; });
+}
+
+/// Whether an edit of words only, with `before` before it and the rest of its line `after` it, could change
+/// what is read: in the name of an environment or of a command, after a backslash, or between two dollars,
+/// which are one token where they meet.
+bool touches_names(std::string_view before, std::string_view after) {
+    const char left = before.empty() ? '\n' : before.back();
+    const char right = after.empty() ? '\n' : after.front();
+    if (left == '\\' || (left == '$' && right == '$'))
+        return true;
+    // The letters just before, which a backslash would make a command's name.
+    std::size_t letters = before.size();
+    while (letters > 0 && ascii::is_alpha(before[letters - 1]))
+        --letters;
+    if (letters > 0 && before[letters - 1] == '\\')
+        return true;
+    // An environment's name runs from its brace to the next, over lines, and stops at a backslash or a
+    // comment: a brace after all of those is no name's. One not found this close counts as a name's.
+    const auto stop = before.find_last_of("{}\\%");
+    return stop == std::string_view::npos || before[stop] == '{';
+}
+
+/// The chunks after an edit that only puts letters, digits and spaces in a line of a paragraph, or takes
+/// them away, where they neither join nor part the name of a command or an environment, nor two dollars,
+/// nor stand on the line of a verbatim argument, and the line still reads as a line of the same kind: the
+/// chunking's tokens are those it had, and the one chunk takes the new bytes. None where that cannot be told
+/// from the line and what stands before it, as the whole window is then read again.
+template <typename Old>
+std::optional<Window> words_only(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                                 const Old& old_text, const Change& change) {
+    const auto [prefix, suffix, middle] = change;
+    const std::size_t old_end = old_text.size() - suffix;
+    if (middle.size() > most_word_edit || old_end - prefix > most_word_edit || !is_wordy(middle) ||
+        middle.contains('\n'))
+        return std::nullopt;
+    const auto indexes = std::views::iota(std::size_t{0}, count);
+    const std::size_t index = *std::ranges::partition_point(
+        indexes, [&](std::size_t index) { return chunk(index).end <= At{prefix}; });
+    if (index >= count)
+        return std::nullopt;
+    const ChunkSpan old = chunk(index);
+    const std::size_t start = old.start.value();
+    const std::size_t content_end = start + old.content_len.value();
+    if (old.kind != ChunkKind::Paragraph || prefix < start || old_end > content_end)
+        return std::nullopt;
+    const std::string_view removed = old_text.view(prefix, old_end);
+    if (!is_wordy(removed))
+        return std::nullopt;
+    // The line of the edit, and what stands before it in the chunk as far as a name could reach.
+    const std::size_t reach_from = prefix - std::min(prefix - start, most_word_reach);
+    const std::string_view before = old_text.view(reach_from, prefix);
+    const std::size_t feed = before.rfind('\n');
+    if (feed == std::string_view::npos && reach_from > start)
+        return std::nullopt;
+    const std::string_view after =
+        old_text.view(old_end, old_end + std::min(content_end - old_end, most_word_reach));
+    const std::size_t line_end = std::min(after.find('\n'), after.size());
+    if (line_end == after.size() && old_end + after.size() < content_end)
+        return std::nullopt;
+    const std::string_view head = before.substr(feed == std::string_view::npos ? 0 : feed + 1);
+    const std::string_view tail = after.substr(0, line_end);
+    if (touches_names(before, tail))
+        return std::nullopt;
+    std::string line_before(head);
+    line_before.append(removed).append(tail);
+    std::string line_after(head);
+    line_after.append(middle).append(tail);
+    // A verbatim argument ends at its delimiter on its line, which may be a letter.
+    if (line_before.contains("\\verb") || line_before.contains("\\lstinline") ||
+        !reads_line_alike(line_before, line_after))
+        return std::nullopt;
+
+    const std::ptrdiff_t shift =
+        static_cast<std::ptrdiff_t>(middle.size()) - static_cast<std::ptrdiff_t>(old_end - prefix);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(old.size()) + shift));
+    old_text.append_to(text, start, prefix);
+    text.append(middle);
+    old_text.append_to(text, old_end, old.end.value());
+    ChunkSpan span = old;
+    span.end = At{start + text.size()};
+    span.content_len =
+        Local{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(old.content_len.value()) + shift)};
+    span.hash = chunk_hash(text);
+    Window window{index, index + 1, {span}, shift, 0, std::move(text)};
+    window.words_only = true;
+    return window;
+}
+
 /// Whether the chunk ends in a blank line, read from its own bytes.
 template <typename Old>
 bool blank_tail(const Old& old_text, const ChunkSpan& span) {
@@ -289,6 +386,11 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
             window->end = count;
         }
         return window;
+    }
+    // Nothing that a chunk could leave open or cross reads the words of a paragraph otherwise.
+    if (unended.empty() && crossing == std::size_t{0} && !begin_read) {
+        if (auto window = words_only(chunk, count, old_text, change))
+            return window;
     }
     const std::size_t new_size = prefix + middle.size() + suffix;
     // The first chunk that ends past the prefix, and the last that starts before the old end.

@@ -25,6 +25,9 @@ struct Window {
     std::ptrdiff_t lines = 0;
     /// The new text of the spans, from the first one's start.
     std::string text;
+    /// The window is the one paragraph whose words alone the edit changed: it reads as it did, but for
+    /// those words, and holds the same displays.
+    bool words_only = false;
 };
 
 /// An edit told by what it kept of the old text: its first `prefix` and last `suffix` bytes, which do not

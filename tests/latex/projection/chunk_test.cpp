@@ -1,4 +1,5 @@
 #include "../book_shape.h"
+#include "latex/labels/displays.h"
 #include "latex/projection/chunk.h"
 #include "latex/projection/rechunk.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -653,6 +655,93 @@ TEST(Rechunk, AKeyInAChapterWithoutBlankLinesRechunksTheChunksAboutIt) {
             ASSERT_EQ(spans, Chunked::of(text).spans);
         }
     }
+}
+
+// Letters, digits and spaces typed and taken away all over a text of paragraphs about every kind of line and
+// name, as an edit in a long paragraph mostly is: the chunks come out as those of the whole text, and where
+// the paragraph alone takes the edit, its bytes are not read again, nor for its displays.
+TEST(Rechunk, WordsTypedOrTakenAwayInAParagraphLeaveTheChunksAsTheWholeTextHasThem) {
+    const std::string base =
+        "\\documentclass{article}\n\\begin{document}\n"
+        "Some prose with $x$ and \\emph{a word} and~\\cite{key} in it, % and a comment\n"
+        "a \\verb|code| and \\verb*xcodex here, then \\lstinline!more! and a\\\\ break\\\\[2pt] on.\n"
+        "Text \\begin{equation} a \\label{eq:one} \\end{equation} more text\n"
+        "and a name \\begin{equation} z \\end{equation} after it\n"
+        "\\par\nthe rest \\medskip\n\\iffalse hidden words \\fi shown words\n"
+        "$$a$$ and $b$ and \\(c\\) and \\ escaped, \\alpha\\beta gamma.\n"
+        "\n"
+        "\\section{A heading}\nA paragraph under it, of words\n=======\nand more words\n"
+        "\\begin{equation}\n  e = mc^2 \\label{eq:two}\n\\end{equation}\n"
+        "\\[ x \\]\nwords after a display\n\n"
+        "\\begin{verbatim}\nverbatim words \\end{verbati}\n\\end{verbatim}\n"
+        "Last paragraph of words\r\nwith a line feed of two bytes\r\n\r\n"
+        "\\end{document}\n";
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::string text = base;
+    {
+        const Chunked chunked = Chunked::of(base);
+        ASSERT_FALSE(chunked.tangled);
+        ASSERT_TRUE(chunked.unended.empty());
+        ASSERT_FALSE(std::ranges::any_of(chunked.spans, &ChunkSpan::crosses)) << shape(base);
+    }
+    std::size_t in_words = 0;
+    for (int edit = 0; edit < 6000; ++edit) {
+        const Chunked old = Chunked::of(text);
+        const std::size_t crossing =
+            static_cast<std::size_t>(std::ranges::count_if(old.spans, &ChunkSpan::crosses));
+        if (old.tangled || crossing > 0 || !old.unended.empty() || edit % 200 == 0) {
+            text = base;
+            continue;
+        }
+        const std::size_t body = text.find("\\begin{document}") + 17;
+        const std::size_t at = body + pick(text.size() - body - 16);
+        std::string put;
+        for (std::size_t count = pick(3); count > 0; --count)
+            put += "ab1 Z"[pick(5)];
+        const std::size_t gone = std::min(pick(3), text.size() - at);
+        std::string edited = text;
+        edited.replace(at, gone, put);
+        const auto [prefix, suffix] = rechunk::common_ends(text, edited);
+        const rechunk::Change change{
+            prefix, suffix, std::string_view(edited).substr(prefix, edited.size() - prefix - suffix)};
+        const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+        const auto window = rechunk::local(span_of, old.spans.size(), text, change, old.unended,
+                                           std::ranges::any_of(old.spans, &ChunkSpan::leaves_open), crossing);
+        SCOPED_TRACE(fmt::format("edit {}: {:?} for {:?} at {}", edit, put, text.substr(at, gone), at));
+        const Chunked now = Chunked::of(edited);
+        if (window) {
+            std::vector<ChunkSpan> spans = old.spans;
+            for (std::size_t i = window->end; i < spans.size(); ++i) {
+                spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+                spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+                spans[i].first_line += window->lines;
+            }
+            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(window->first),
+                        spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
+                         window->spans.end());
+            ASSERT_EQ(spans, now.spans);
+            ASSERT_TRUE(!window->words_only || now.crossing == old.crossing)
+                << text.substr(at > 60 ? at - 60 : 0, 120);
+        }
+        if (window && window->words_only) {
+            ++in_words;
+            ASSERT_EQ(window->end - window->first, 1u);
+            const auto displays_before = labels::Displays::of_piece(old.spans[window->first].text(text));
+            const auto displays_after = labels::Displays::of_piece(window->text);
+            if (displays_before && displays_before->entries.empty()) {
+                ASSERT_TRUE(displays_after);
+                EXPECT_TRUE(displays_after->entries.empty());
+            }
+        }
+        text = std::move(edited);
+    }
+    // Many edits land in words away from the names, dollars and verbatim arguments, which the text is full
+    // of.
+    EXPECT_GT(in_words, 400u);
 }
 
 // Where no chunk leaves a display formula or a definition's body open, a key far into a chapter without a
