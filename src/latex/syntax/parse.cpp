@@ -346,7 +346,7 @@ syntax::Edit edit_between(std::string_view before, std::string_view after) {
 }
 
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
-                                  const syntax::Budget& budget) {
+                                  const syntax::Budget& budget, bool find_kept) {
     const auto copy = disguised(text);
     const std::string_view bytes = copy ? *copy : text;
     if (last && last->bytes == bytes) {
@@ -384,7 +384,7 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
         // paragraph of many lines in which a brace or a dollar was just typed.
         std::optional<std::size_t> before;
         std::size_t after = 0;
-        if (!tree->root().has_error()) {
+        if (find_kept && !tree->root().has_error()) {
             before = edit->start;
             after = edit->new_end;
             for (const auto changed : old->changed_ranges(*tree)) {

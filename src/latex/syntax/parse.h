@@ -49,9 +49,10 @@ struct Parsed {
 /// earlier text: only what lies around the bytes that differ is parsed, and an equal text is not parsed at
 /// all, nor one that only lengthens or shortens a word, as a letter typed within one does, or the blanks
 /// between two tokens, as a space typed beside another: its tree is the last one's edited. `last` then holds
-/// this one; nothing if `budget` runs out.
+/// this one; nothing if `budget` runs out. Without `find_kept`, a reading parsed again leaves `kept_before`
+/// empty rather than compare the two trees, for a reader that walks the tree whole.
 std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
-                                  const syntax::Budget& budget = {});
+                                  const syntax::Budget& budget = {}, bool find_kept = true);
 
 /// The syntax tree of `span` of `text`, as `parse` reads those bytes alone, its nodes standing where they
 /// stand in `text`: a long text cut where nothing is open reads as the trees of its pieces, each read again

@@ -268,6 +268,32 @@ TEST(LatexParse, ReadingAnEditedTextAgainGivesTheTreeOfReadingItAfresh) {
     }
 }
 
+TEST(LatexParse, AReadingThatNeedNotFindTheKeptNodesGivesTheSameTreesAndComparesNone) {
+    // Read again without looking for the kept nodes, each text gives the tree of reading it afresh, and a
+    // reading parsed again says nothing of where it kept the last tree's nodes, which a reading that looks
+    // for them finds.
+    constexpr std::string_view texts[] = {
+        "Some $x$ text.",
+        "Some $x + y$ text.",
+        "Some $x + y text.",
+        "\\begin{itemize}\n\\item a $x$\n\\item b\n\\end{itemize}\n",
+        "\\begin{itemize}\n\\item a $x$\n\\item new\n\\item b\n\\end{itemize}\n",
+    };
+    std::optional<Parsed> found;
+    std::optional<Parsed> unfound;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const auto looked = parse(texts[i], found);
+        const auto again = parse(texts[i], unfound, {}, false);
+        ASSERT_TRUE(again && unfound && looked) << texts[i];
+        EXPECT_EQ(shape(again->root()), shape(parse(texts[i])->root())) << texts[i];
+        EXPECT_EQ(shape(unfound->tree.root()), shape(again->root())) << texts[i];
+        if (i == 1 || i == 4) {
+            EXPECT_TRUE(found->kept_before) << texts[i];
+            EXPECT_FALSE(unfound->kept_before) << texts[i];
+        }
+    }
+}
+
 // A word that a key lengthens or shortens is read as a fresh reading reads it, also where it turns into
 // something else than a word: a keyword of an environment's name, an operator alone, a space beyond ASCII.
 TEST(LatexParse, AWordLengthenedOrShortenedReadsAsAFreshReading) {

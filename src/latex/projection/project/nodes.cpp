@@ -433,7 +433,8 @@ bool write_keys_whole(syntax::Node root, std::string_view text, std::string& wri
     return changed;
 }
 
-std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, const TheoremNames& theorems) {
+std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, const TheoremNames& theorems,
+                                  bool find_kept) {
     // The grammar reads two formulas side by side, as `$a$$b$`, as a formula that holds a display: a text
     // with such a pair is read only with them apart. Each kind of reading is read again from the last one of
     // its kind, so a dollar typed after a formula and taken back again is read from the trees that stood
@@ -452,7 +453,7 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, cons
         if (trees->readings.size() <= reading) {
             trees->readings.resize(reading + 1);
         }
-        return latex::parse(bytes, trees->readings[reading]);
+        return latex::parse(bytes, trees->readings[reading], {}, find_kept);
     };
     auto tree = read(apart ? std::string_view(*apart) : text);
     if (trees) {

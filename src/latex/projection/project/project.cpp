@@ -393,7 +393,9 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     if (!structure) {
         return {};
     }
-    const auto tree = parse(content, input.trees, input.theorems());
+    // The walk of an environment takes its blocks again by their bytes, never its nodes by where the reading
+    // kept them: in a list of a thousand items, comparing the trees took as long as the parse did.
+    const auto tree = parse(content, input.trees, input.theorems(), false);
     if (!tree) {
         return {};
     }

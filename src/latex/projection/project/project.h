@@ -63,9 +63,9 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text);
 /// space or a command stays as the grammar reads it. A text that holds two formulas side by side, as
 /// `$a$$b$`, or a formula that its paragraph ends, as at the `\begin` of one of `theorems`, is read with
 /// them apart (`formulas_apart`). With `trees`, each reading is parsed again from the last tree of its kind,
-/// which it then replaces.
+/// which it then replaces; without `find_kept`, it notes no place where it kept the last tree's nodes.
 std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees = nullptr,
-                                  const TheoremNames& theorems = {});
+                                  const TheoremNames& theorems = {}, bool find_kept = true);
 /// The trees of a long paragraph read in pieces cut where nothing is open (`piece_cuts`), each read as
 /// `parse` reads a text, its nodes standing where they stand in `text`: those of the pieces that the edit
 /// since the last reading left alone are the last ones, moved with the text, and those that `pool` holds the
