@@ -62,7 +62,8 @@ struct Find;
 }
 namespace quorbin::application::visual::rows {
 class RowCache;
-}
+struct RowSources;
+}  // namespace quorbin::application::visual::rows
 namespace quorbin::application::visual::spell {
 struct Spelling;
 struct SpellState;
@@ -336,6 +337,9 @@ public:
 
     /// The element of one row. Reuses the chunk's cached row when nothing that it shows changed.
     Element render_chunk(std::size_t index, Context& context);
+    /// For row `index`, if it holds the caret: the parts of a long list in it to build, about what is shown
+    /// and about the caret, and the caret's leaf.
+    void place_band(std::size_t index, rows::RowSources& sources) const;
     void set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsla colour);
 
     // Keys (visual/input/keys.cpp).

@@ -306,6 +306,40 @@ Div surface_events(VisualEditor& editor, Element surface) {
 
 }  // namespace
 
+void VisualEditor::place_band(std::size_t index, rows::RowSources& sources) const {
+    const auto chunks = projection.chunks();
+    if (chunks.empty() || std::min(projection.chunk_at(At{head()}), chunks.size() - 1) != index)
+        return;
+    const float page = rows.viewport_bounds().size.height;
+    const ListOffset top = rows.logical_scroll_top();
+    // A row above the top one shows none of itself: it is built whole.
+    if (page <= 0 || index < top.item)
+        return;
+    // A page above and below what is shown of the row, and half a page about the caret, in whole pages, so
+    // that scrolling and the caret's moves keep the same band for a while.
+    const auto whole = [&](float from, float to) {
+        return std::pair{std::floor(from / page) * page, std::ceil(to / page) * page};
+    };
+    const float shown = index == top.item ? top.offset_in_item : 0;
+    const auto [from, to] = whole(shown - page, shown + 2 * page);
+    tamsi::base::text::ItemBand band{from, to};
+    if (const auto position = projection.to_leaf(At{head()}, true))
+        sources.caret = position->leaf;
+    // Where the caret stood in the row in the last frame: after a key its place is not yet laid out, and it
+    // stands about where it stood.
+    std::optional<float> at;
+    const auto caret = caret_bounds();
+    const auto row = rows.bounds_for_item(index);
+    if (caret && row)
+        at = caret->top() - row->top();
+    else if (caret_anchor && caret_anchor->row == index)
+        at = caret_anchor->in_row;
+    if (at)
+        band.also = whole(*at - page / 2, *at + page / 2);
+    sources.caret_unbuilt = !caret;
+    sources.band = band;
+}
+
 Element VisualEditor::render_chunk(std::size_t index, Context& context) {
     if (index < projection.chunks().size()) {
         if (visible_rows.empty())
@@ -327,6 +361,7 @@ Element VisualEditor::render_chunk(std::size_t index, Context& context) {
         .note_marks = note_marks.get(),
         .width = rows.viewport_bounds().size.width,
     };
+    place_band(index, sources);
     return row_cache->render(index, sources, context);
 }
 
@@ -351,6 +386,9 @@ Element VisualEditor::render(Context& context) {
     nodes.text_size = text_size;
     nodes.extensions = extensions;
     nodes.item_block = rows::BlockDrawings::item_block;
+    nodes.item_band = rows::BlockDrawings::item_band;
+    nodes.kept_item = rows::BlockDrawings::kept_item;
+    nodes.measured_item = rows::BlockDrawings::measured_item;
     nodes.table_row = rows::BlockDrawings::table_row;
     std::erase_if(*table_scrolls, [&](const auto& kept) {
         return !projection.has_view(latex::projection::chunk_of(kept.first));

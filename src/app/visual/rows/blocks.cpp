@@ -51,6 +51,12 @@ std::optional<LeafKey> first_leaf(const BlockNode& node) {
     return first;
 }
 
+/// How many of the item's blocks are drawn.
+std::size_t shown_blocks(const text::ListItem& item) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(item.children, [](const BlockNode& child) { return !child.is_invisible(); }));
+}
+
 /// Whether `node` draws the leaves `leaves`, in that order, each `moved` places on.
 bool draws_leaves(const BlockNode& node, std::span<const LeafKey> leaves, LeafKey moved = 0) {
     std::size_t at = 0;
@@ -123,11 +129,13 @@ struct BlockLook {
     std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
     text::LeafColorRanges backgrounds;
     BlockSurroundings around;
+    /// Of a long list at the top of the row that holds the caret: the parts of it to build.
+    std::optional<text::ItemBand> band;
 
     /// Where it stands and what it is drawn with.
     bool same_place(const BlockLook& other) const {
         return id == other.id && position == other.position && options == other.options &&
-               around == other.around;
+               around == other.around && band == other.band;
     }
     /// All but the node.
     bool same_surroundings(const BlockLook& other) const {
@@ -228,6 +236,8 @@ struct BlockState {
     /// Of a block of a list's item: counts each frame in which its view makes its elements, to be laid out
     /// and painted.
     std::shared_ptr<std::size_t> items_rendered;
+    /// Of a long list at the top of the row that holds the caret: the leaf of the caret, whose item is built.
+    std::optional<LeafKey> caret;
 };
 
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
@@ -243,6 +253,8 @@ public:
         state.drawing.rendered = context.frame_number();
         Inside here{state.inside.get(), look.node, look.id, state.nodes, &look.backgrounds, &look.around};
         here.table_rows = state.table_rows.get();
+        here.band = look.band ? &*look.band : nullptr;
+        here.caret = state.caret;
         Inside* const outer = std::exchange(inside_now, &here);
         const ScopeExit restore([&] { inside_now = outer; });
         state.inside->begin(std::exchange(state.moved, 0));
@@ -293,6 +305,15 @@ struct BlockDrawing {
     LastDrawing last;
     /// Of the look's node; 0 for none.
     std::uint64_t stamp = 0;
+    /// Of the first block of a list's item: the item's stamp, and its height as laid out with the room above
+    /// it, that room and the markers' room beside it, and how many blocks it has.
+    std::uint64_t item_stamp = 0;
+    std::shared_ptr<float> item_height;
+    float item_gap = 0;
+    float item_room = 0;
+    std::size_t item_blocks = 0;
+    /// Of a block of a list's item: it stands in its place unbuilt, in a box of the list's drawing.
+    bool stood_in = false;
 };
 
 BlockDrawings::BlockDrawings() = default;
@@ -318,9 +339,123 @@ Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRender
     // Kept by its place in the list, whichever of the blocks before it were drawn.
     const std::uint32_t index = here->index_of(place);
     // The node lies in the one drawn around it, which its drawing holds from there.
-    return here->drawings->draw(index, item_block_id(here->id),
-                                std::shared_ptr<const BlockNode>(here->owner, &node), options.position,
-                                options, here->nodes, *here->backgrounds, *here->around, context, 0);
+    Element drawn = here->drawings->draw(
+        index, item_block_id(here->id), std::shared_ptr<const BlockNode>(here->owner, &node),
+        options.position, options, here->nodes, *here->backgrounds, *here->around, context, 0);
+    here->drawings->blocks_[index]->stood_in = false;
+    return drawn;
+}
+
+std::optional<text::ItemBand> BlockDrawings::item_band(const text::ListBlock& list,
+                                                       const text::NodeContext& nodes) {
+    const Inside* const here = inside_now;
+    if (!here || !here->drawings || &nodes != here->nodes.get() || !here->band ||
+        here->owner->as<text::ListBlock>() != &list)
+        return std::nullopt;
+    return *here->band;
+}
+
+std::optional<float> BlockDrawings::kept_item(const text::ListItem& item, text::ItemBlockPlace first,
+                                              const text::BlockRenderOptions& options, float room,
+                                              const text::NodeContext& nodes, Context&) {
+    Inside* const here = inside_now;
+    if (!here || !here->drawings || &nodes != here->nodes.get() || first.slot >= first.slots)
+        return std::nullopt;
+    const std::size_t shown = shown_blocks(item);
+    const std::uint32_t index = here->index_of(first);
+    return here->drawings->keep_item(item, index, shown, options, room, here->owner, here->nodes,
+                                     *here->around, here->caret);
+}
+
+Element BlockDrawings::measured_item(Element box, const text::ListItem& item, text::ItemBlockPlace first,
+                                     float gap, float room, const text::NodeContext& nodes) {
+    Inside* const here = inside_now;
+    const std::size_t shown = shown_blocks(item);
+    if (!here || !here->drawings || &nodes != here->nodes.get() || shown == 0 || first.slot >= first.slots)
+        return box;
+    const std::uint32_t index = here->index_of(first);
+    auto& blocks = here->drawings->blocks_;
+    if (index >= blocks.size() || !blocks[index])
+        return box;
+    BlockDrawing& head = *blocks[index];
+    head.item_stamp = item.stamp.value;
+    head.item_height = std::make_shared<float>(-1.0F);
+    head.item_gap = gap;
+    head.item_room = room;
+    head.item_blocks = shown;
+    return measured(std::move(box), head.item_height);
+}
+
+void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret) {
+    band_ = band;
+    caret_ = caret;
+}
+
+std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::size_t index,
+                                              std::size_t shown, const text::BlockRenderOptions& options,
+                                              float room, const std::shared_ptr<const BlockNode>& owner,
+                                              const std::shared_ptr<const text::NodeContext>& nodes,
+                                              const BlockSurroundings& around, std::optional<LeafKey> caret) {
+    if (!in_order_ || shown == 0 || item.stamp.value == 0)
+        return std::nullopt;
+    if (!stamps_made_) {
+        for (std::size_t at = 0; at < last_.size(); ++at) {
+            if (last_[at] && last_[at]->item_stamp != 0)
+                stamps_.emplace(last_[at]->item_stamp, at);
+        }
+        stamps_made_ = true;
+    }
+    const auto found = stamps_.find(item.stamp.value);
+    if (found == stamps_.end())
+        return std::nullopt;
+    const std::size_t from = found->second;
+    if (from + shown > last_.size() || !last_[from])
+        return std::nullopt;
+    const BlockDrawing& head = *last_[from];
+    // Laid out as it would be now: as wide, with the same text and style, its first block drawn alike.
+    if (!head.item_height || *head.item_height < 0 || head.item_room != room || head.item_blocks != shown ||
+        !head.view || head.state->look.options != options)
+        return std::nullopt;
+    std::vector<const BlockNode*> blocks;
+    blocks.reserve(shown);
+    for (const BlockNode& child : item.children) {
+        if (!child.is_invisible())
+            blocks.push_back(&child);
+    }
+    const std::vector<LeafKey>& was = head.state->look.leaves;
+    const std::optional<LeafKey> now = first_leaf(*blocks.front());
+    if (was.empty() != !now)
+        return std::nullopt;
+    // Where an edit before it made or took leaves, its leaves stand that many places on.
+    const LeafKey moved = now ? *now - was.front() : 0;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::shared_ptr<BlockDrawing>& drawn = last_[from + k];
+        if (!drawn || !drawn->view || !(drawn->state->look.around == around) ||
+            (index + k < blocks_.size() && blocks_[index + k]))
+            return std::nullopt;
+        const std::vector<LeafKey>& leaves = drawn->state->look.leaves;
+        if (caret && !leaves.empty() && leaves.front() + moved <= *caret && *caret <= leaves.back() + moved)
+            return std::nullopt;
+        if (moved != 0 && !drawn->state->inside->moves_with(*blocks[k]))
+            return std::nullopt;
+    }
+    if (blocks_.size() < index + shown)
+        blocks_.resize(index + shown);
+    for (std::size_t k = 0; k < shown; ++k) {
+        std::shared_ptr<BlockDrawing>& slot = blocks_[index + k];
+        slot = std::move(last_[from + k]);
+        BlockState& state = *slot->state;
+        // It holds the equal node of the present build, as a drawing taken again does.
+        state.look.node = std::shared_ptr<const BlockNode>(owner, blocks[k]);
+        if (moved != 0) {
+            move_leaves(*slot, moved);
+            if (!state.inside->empty())
+                state.inside->move_leaves(state.look.node, moved, nodes);
+            state.nodes = nodes;
+        }
+        slot->stood_in = true;
+    }
+    return *blocks_[index]->item_height - blocks_[index]->item_gap;
 }
 
 Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
@@ -346,6 +481,26 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
     std::vector<LeafKey> leaves = same_node ? before->leaves : leaves_of(*node);
     BlockLook look = look_of(id, same_node ? before->node : std::move(node), std::move(leaves), position,
                              options, *nodes, backgrounds, around);
+    if (!options && band_) {
+        if (const auto* list = look.node->as<text::ListBlock>();
+            list && list->children.size() > text::banded_list) {
+            // From the row's top to the list's, as the blocks before it were last laid out: the band leaves a
+            // page's room for what that misses.
+            float above = 0;
+            for (std::uint32_t at = 0; at < index; ++at) {
+                if (blocks_[at])
+                    above += blocks_[at]->last.laid_out_height;
+            }
+            text::ItemBand band = *band_;
+            band.from -= above;
+            band.to -= above;
+            if (band.also) {
+                band.also->first -= above;
+                band.also->second -= above;
+            }
+            look.band = band;
+        }
+    }
     const auto same_look = [&] {
         if (same_node)
             return look.same_surroundings(*before);
@@ -447,6 +602,7 @@ Element BlockDrawings::draw_anew(const std::shared_ptr<BlockDrawing>& drawn, Blo
     drawn->state->look = std::move(look);
     drawn->state->nodes = nodes;
     drawn->state->moved = moved;
+    drawn->state->caret = drawn->state->look.band ? caret_ : std::nullopt;
     return drawn_anew(last, drawn->state->drawing, drawn->state->look.backgrounds, AnyView(drawn->view));
 }
 
@@ -573,6 +729,8 @@ void BlockDrawings::begin(LeafKey moved) {
     blocks_.reserve(last_.size());
     first_leaves_.clear();
     first_leaves_made_ = false;
+    stamps_.clear();
+    stamps_made_ = false;
     moved_ = moved;
     anew_since_moved_ = 0;
     in_order_ = true;
@@ -651,9 +809,19 @@ bool BlockDrawings::plan_in_place(std::span<const text::ItemBlockPair> pairs,
     const ElementId item = item_block_id(id);
     for (std::size_t index = 0; index < pairs.size(); ++index) {
         const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
+        const text::ItemBlockPair& pair = pairs[index];
+        // One that stands in a box unbuilt is not in the drawing: it goes on standing so while it shows the
+        // same, and the list is drawn anew where it changed.
+        if (drawn && drawn->view && drawn->stood_in) {
+            ++compared_;
+            if (!looks_as(drawn->state->look, item, *pair.now, pair.options.position, pair.options, *nodes,
+                          backgrounds, around))
+                return false;
+            plan.kept.push_back({drawn, std::shared_ptr<const BlockNode>(owner, pair.now)});
+            continue;
+        }
         if (!drawn || !drawn->view || !drawn->last.height || !drawn_before(drawn->last.frame, frame, context))
             return false;
-        const text::ItemBlockPair& pair = pairs[index];
         std::shared_ptr<const BlockNode> node(owner, pair.now);
         BlockState& state = *drawn->state;
         ++compared_;
@@ -728,6 +896,8 @@ void BlockDrawings::keep(std::size_t count) {
     last_.clear();
     first_leaves_.clear();
     first_leaves_made_ = false;
+    stamps_.clear();
+    stamps_made_ = false;
     moved_ = 0;
     in_order_ = false;
 }

@@ -67,6 +67,26 @@ public:
     static Element item_block(const BlockNode& node, const tamsi::base::text::BlockRenderOptions& options,
                               tamsi::base::text::ItemBlockPlace place,
                               const tamsi::base::text::NodeContext& nodes, Context& context);
+    /// For `NodeContext::item_band`: while a long list that is a block of the row is drawn anew, the parts of
+    /// it that `set_band` asks to be built.
+    static std::optional<tamsi::base::text::ItemBand> item_band(const tamsi::base::text::ListBlock& list,
+                                                                const tamsi::base::text::NodeContext& nodes);
+    /// For `NodeContext::kept_item`: while a block of a row is drawn anew, the height of an item of a list in
+    /// it whose blocks' drawings still show it, laid out as it would be now and not holding the caret; those
+    /// drawings then stand at its blocks' places.
+    static std::optional<float> kept_item(const tamsi::base::text::ListItem& item,
+                                          tamsi::base::text::ItemBlockPlace first,
+                                          const tamsi::base::text::BlockRenderOptions& options, float room,
+                                          const tamsi::base::text::NodeContext& nodes, Context& context);
+    /// For `NodeContext::measured_item`: the box of an item built, which learns its height for `kept_item`.
+    static Element measured_item(Element box, const tamsi::base::text::ListItem& item,
+                                 tamsi::base::text::ItemBlockPlace first, float gap, float room,
+                                 const tamsi::base::text::NodeContext& nodes);
+    /// The parts of the row to build of a long list that is one of its blocks, in pixels from the row's top,
+    /// and the leaf of the caret, whose item is built wherever it lies; nothing builds every item.
+    void set_band(std::optional<tamsi::base::text::ItemBand> band, std::optional<LeafKey> caret);
+    /// The caret's leaf that the row was last drawn with.
+    std::optional<LeafKey> caret() const { return caret_; }
     /// Where these are the drawings of the blocks of a list's items, the list drawn anew as `owner` with `id`
     /// but for what `pairs` of its blocks hold: those blocks that draw otherwise now are drawn again in the
     /// places of their last drawings, the others taken as they were. False, and nothing done, where one of
@@ -167,7 +187,22 @@ private:
     /// its row's drawing taken again, or is shown as then by the drawing around it, copied since.
     bool drawn_before(std::uint64_t last, std::uint64_t frame, const Context& context) const;
 
+    /// As `kept_item`, for the item whose blocks are those from `index` on, `shown` of them, in the block
+    /// `owner` drawn with `around`, while the caret stands in leaf `caret`.
+    std::optional<float> keep_item(const tamsi::base::text::ListItem& item, std::size_t index,
+                                   std::size_t shown, const tamsi::base::text::BlockRenderOptions& options,
+                                   float room, const std::shared_ptr<const BlockNode>& owner,
+                                   const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                                   const BlockSurroundings& around, std::optional<LeafKey> caret);
+
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
+    /// Of the row's: what `set_band` gave.
+    std::optional<tamsi::base::text::ItemBand> band_;
+    std::optional<LeafKey> caret_;
+    /// While the blocks are drawn anew in order: the place in `last_` of each item's first block, by the
+    /// item's stamp, made when first asked for.
+    std::unordered_map<std::uint64_t, std::size_t> stamps_;
+    bool stamps_made_ = false;
     /// While the blocks are drawn anew in order, their last drawings, each until a block takes it.
     std::vector<std::shared_ptr<BlockDrawing>> last_;
     /// Of `last_` that drew leaves: their first leaf and their place, by leaf, made when first asked for. Its

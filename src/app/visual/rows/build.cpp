@@ -526,7 +526,7 @@ BlockNode Builder::list(const projection::block::List& list) {
                 ++i;
             }
         }
-        end_item(outer);
+        item.stamp.value = end_item(outer);
         result.children.push_back(std::move(item));
     }
     return result;

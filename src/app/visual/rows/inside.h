@@ -41,6 +41,9 @@ struct Inside {
     /// The block's drawings of its tables' rows, and the table being drawn among them, if any.
     TableRowDrawings* table_rows = nullptr;
     std::optional<std::size_t> table;
+    /// Of the block's own list, if long: the parts of it to build, and the caret's leaf.
+    const tamsi::base::text::ItemBand* band = nullptr;
+    std::optional<LeafKey> caret;
 
     /// The place among the drawings of the block at `place` of a list.
     std::uint32_t index_of(tamsi::base::text::ItemBlockPlace place) {

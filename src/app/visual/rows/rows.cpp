@@ -166,6 +166,9 @@ struct Look {
     tamsi::base::text::LeafColorRanges backgrounds;
     /// In the notes of the row's statements.
     NoteMarks note_marks;
+    /// Of the row that holds the caret, as `RowSources` gives it: a row drawn with another band is drawn
+    /// again.
+    std::optional<tamsi::base::text::ItemBand> band;
 
     bool operator==(const Look&) const = default;
 };
@@ -366,9 +369,24 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     // key still finds each block as it was drawn.
     const bool holds_caret =
         std::ranges::find(projection->caret_chunks(), id) != projection->caret_chunks().end();
+    if (holds_caret && sources.band) {
+        // The row's blocks start below the room above it.
+        tamsi::base::text::ItemBand band = *sources.band;
+        band.from -= look.top;
+        band.to -= look.top;
+        if (band.also) {
+            band.also->first -= look.top;
+            band.also->second -= look.top;
+        }
+        look.band = band;
+    }
+    // A caret that the last drawing left out, as one that a search put in an item far from those built, is
+    // drawn with its item.
+    const bool caret_left_out =
+        holds_caret && sources.caret_unbuilt && drawn->blocks && drawn->blocks->caret() != sources.caret;
     const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
     if ((!holds_caret || drawn->blocks) && drawn->view && drawn->last.height && look.around.width > 0 &&
-        drawn->look == look && drawn->last.frame + 1 == context.frame_number()) {
+        drawn->look == look && drawn->last.frame + 1 == context.frame_number() && !caret_left_out) {
         if (holds_caret)
             drawn->blocks->taken_whole(context.frame_number(), context);
         return drawn_again(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
@@ -379,8 +397,10 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     if (!holds_caret) {
         drawn->blocks.reset();
         ++laid_out_;
-    } else if (!drawn->blocks) {
-        drawn->blocks = std::make_shared<BlockDrawings>();
+    } else {
+        if (!drawn->blocks)
+            drawn->blocks = std::make_shared<BlockDrawings>();
+        drawn->blocks->set_band(look.band, sources.caret);
     }
     RowInputs inputs{.look = std::move(look),
                      .nodes = row_nodes(*built, sources),

@@ -73,6 +73,12 @@ struct RowSources {
     /// The width of the list that lays the rows out in the present pass. While it is 0, no row takes its
     /// last drawing again.
     float width = 0;
+    /// Of the row that holds the caret: the parts of a long list in it to build, in pixels from the row's
+    /// top, the caret's leaf, whose item is built wherever it lies, and whether the row's last drawing left
+    /// the caret out. Nothing builds every item.
+    std::optional<tamsi::base::text::ItemBand> band;
+    std::optional<LeafKey> caret;
+    bool caret_unbuilt = false;
 };
 
 /// How many rows on each side of those laid out keep their views.

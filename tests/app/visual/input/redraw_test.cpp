@@ -104,14 +104,49 @@ protected:
     void drawn_again_alike(std::string_view told, bool afresh) {
         act([](editor::VisualEditor& self, Context&) { self.notify(); });
         const auto caret = editor->caret_bounds();
-        const auto leaves = editor->geometry.leaves().size();
+        const auto leaves = laid_out();
+        const auto row = *editor->projection.index_of(caret_chunk());
+        const auto height = editor->rows.bounds_for_item(row).value().size.height;
         const auto kept = testing::pixels_of(window().delegate.presented_scene());
         if (afresh)
             editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
         redraw();
         EXPECT_EQ(editor->caret_bounds(), caret) << told;
-        EXPECT_EQ(editor->geometry.leaves().size(), leaves) << told;
+        if (afresh)
+            same_leaves(told, leaves, laid_out());
+        else
+            EXPECT_EQ(editor->geometry.leaves().size(), leaves.size()) << told;
+        EXPECT_EQ(editor->rows.bounds_for_item(row).value().size.height, height)
+            << told << ": the row's height";
         EXPECT_TRUE(kept == testing::pixels_of(window().delegate.presented_scene())) << told;
+    }
+    /// Where the last frame laid out each leaf.
+    std::map<latex::projection::LeafKey, Bounds> laid_out() const {
+        std::map<latex::projection::LeafKey, Bounds> all;
+        for (const auto& [leaf, geometry] : editor->geometry.leaves())
+            all.emplace(leaf, geometry.bounds());
+        return all;
+    }
+    /// Fails where `drawn`, the leaves of a drawing that may have built only the items of a long list about
+    /// the view, and `all`, those of one built whole, differ in view, or where one of `drawn` lies elsewhere.
+    void same_leaves(std::string_view told, const std::map<latex::projection::LeafKey, Bounds>& drawn,
+                     const std::map<latex::projection::LeafKey, Bounds>& all) const {
+        const Bounds view = editor->rows.viewport_bounds();
+        const auto in_view = [&](const std::map<latex::projection::LeafKey, Bounds>& leaves) {
+            std::map<latex::projection::LeafKey, Bounds> shown;
+            for (const auto& [leaf, bounds] : leaves) {
+                if (view.intersects(bounds))
+                    shown.emplace(leaf, bounds);
+            }
+            return shown;
+        };
+        EXPECT_EQ(in_view(drawn), in_view(all)) << told << ": the leaves in view";
+        std::size_t elsewhere = 0;
+        for (const auto& [leaf, bounds] : drawn) {
+            const auto found = all.find(leaf);
+            elsewhere += found == all.end() || !(found->second == bounds) ? 1 : 0;
+        }
+        EXPECT_EQ(elsewhere, 0U) << told << ": leaves laid out elsewhere";
     }
     /// Fails where the caret's row differs from one built afresh from its view.
     void same_as_fresh(std::string_view told) {
@@ -790,6 +825,97 @@ TEST_P(VisualRedrawOfAList, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawn
     }
 }
 
+TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatABuildOfAllShows) {
+    // At a key, the caret's row builds only the items of a long list within a page or so of the view and of
+    // the caret, and of any item it cannot take as last drawn: each run of the others stands as one box of
+    // their heights. The view, the caret and the row's height are those of the row built whole, after an
+    // Enter, a join, an undo and a letter, after the wheel takes the view far down, and as the caret steps
+    // down across the edge of what was built.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 300; ++i)
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
+    list += "\\end{enumerate}";
+    open_paper(testing::article("Before the list.\n\n" + list + "\n\nAfter the list."));
+    caret_at("Case 150 holds", 5);
+    answered();
+    const auto all_leaves = [&] {
+        return editor->projection.view(*editor->projection.index_of(caret_chunk()))->leaves.size();
+    };
+    // Two keys that draw the list anew: the first draws the items in views of their own, the second learns
+    // which are as drawn. A letter draws its item again inside the list's drawing as it was.
+    const auto warm = [&] {
+        press("enter");
+        settle();
+        press("backspace");
+        settle();
+    };
+    const auto built_in_part = [&](std::string_view told) {
+        EXPECT_LT(placed_leaves().size(), all_leaves() / 2) << told << ": built whole";
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> keys = {
+        {"enter", [&] { press("enter"); }},
+        {"backspace", [&] { press("backspace"); }},
+        {"enter, undone",
+         [&] {
+             press("enter");
+             settle();
+             undo();
+         }},
+        {"a letter", [&] { type("w"); }},
+    };
+    for (const auto& [told, key] : keys) {
+        warm();
+        built_in_part(told + ", before");
+        key();
+        settle();
+        built_in_part(told);
+        drawn_again_alike(told, true);
+    }
+    EXPECT_NE(value().find("Case w150 holds"), std::string::npos);
+
+    // The wheel far down, the caret left where it was: what comes into view is built as it comes.
+    caret_at("Case 160 holds", 2);
+    warm();
+    const Bounds view = editor->rows.viewport_bounds();
+    // Whether the list's text shows in each quarter of the view.
+    const auto blank = [&] {
+        const auto leaves = laid_out();
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const Bounds part{{view.left(), view.top() + view.height() * static_cast<float>(quarter) / 4},
+                              {view.width(), view.height() / 4}};
+            if (std::ranges::none_of(leaves, [&](const auto& leaf) {
+                    return latex::projection::chunk_of(leaf.first) == caret_chunk() &&
+                           part.intersects(leaf.second);
+                }))
+                return true;
+        }
+        return false;
+    };
+    const std::size_t caret = selection().start;
+    for (int step = 0; step < 30; ++step) {
+        scroll(view.center(), ScrollDelta::pixels(0, -150));
+        settle();
+        ASSERT_FALSE(blank()) << "step " << step << ": a blank in view";
+    }
+    EXPECT_EQ(selection().start, caret);
+    EXPECT_FALSE(editor->rows.viewport_bounds().contains(editor->caret_bounds().value().origin));
+    built_in_part("scrolled");
+    drawn_again_alike("scrolled", true);
+
+    // Down from the caret, out of view after the wheel, line by line across the edge of what was built: the
+    // caret keeps its column.
+    warm();
+    for (int n = 1; n <= 50; ++n) {
+        press("down");
+        settle();
+        const std::string told = fmt::format("down {}", n);
+        EXPECT_EQ(selection().start, value().find(fmt::format("Case {} holds", 160 + n)) + 2) << told;
+        ASSERT_FALSE(blank()) << told << ": a blank in view";
+    }
+    built_in_part("down");
+    drawn_again_alike("down", true);
+}
+
 TEST_F(VisualRedraw, AnEnterOrAJoinInAListLongerThanTheViewLaysOutAgainNoneOfTheItemsOutOfView) {
     // The items after an Enter or a join stand a line lower or higher and show what they showed: those out
     // of view, which painted nothing and paint nothing, are copied where they stand now, and tell where their
@@ -826,7 +952,7 @@ TEST_F(VisualRedraw, AnEnterOrAJoinInAListLongerThanTheViewLaysOutAgainNoneOfThe
         EXPECT_LT(rendered() - before, 40U) << told;
         const auto kept = leaves();
         drawn_again_alike(told, true);
-        EXPECT_TRUE(kept == leaves()) << told << ": where the leaves lie";
+        same_leaves(told, kept, leaves());
     }
     EXPECT_EQ(std::ranges::count(value(), '\n'), std::ranges::count(text, '\n') + 1);
 }

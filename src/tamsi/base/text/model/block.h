@@ -4,6 +4,7 @@
 #include "support/function_ref.h"
 #include "tamsi/base/text/model/paragraph.h"
 
+#include <cstdint>
 #include <span>
 #include <variant>
 
@@ -57,8 +58,16 @@ struct ListBlock {
     bool operator==(const ListBlock&) const;
 };
 
+/// What tells an item from any other, given by the one who built it; 0 for nothing.
+struct ItemStamp {
+    std::uint64_t value = 0;
+};
+
 struct ListItem {
     Blocks children;
+    /// An item of a later build that shows what one of an earlier build showed keeps its stamp, so that a
+    /// drawing of it is known to be of the same item without comparing them.
+    Uncompared<ItemStamp> stamp;
     /// Shown in place of the bullet or number.
     std::optional<SharedString> marker;
     /// Whether `marker` is a label written for the item, which may be as wide as any text, rather than its

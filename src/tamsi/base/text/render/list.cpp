@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace quorbin::tamsi::base::text {
 
@@ -171,10 +173,15 @@ public:
                     place.slots += shown_blocks(*item);
             }
         }
+        if (nodes_.item_band && nodes_.kept_item && nodes_.measured_item &&
+            list_.children.size() > banded_list) {
+            if (const std::optional<ItemBand> band = nodes_.item_band(list_, nodes_))
+                return render_near(*band, std::move(box), place);
+        }
         size_t ordinal = 0;
         for (const auto& child : list_.children) {
             if (const auto* item = child.as<ListItem>()) {
-                box.child(render_item(*item, ordinal++, place));
+                box.child(render_measured(*item, ordinal++, place));
                 if (nodes_.item_block)
                     place.slot += shown_blocks(*item);
             }
@@ -183,6 +190,106 @@ public:
     }
 
 private:
+    /// The items are built in blocks of this many, so that a band that moves a little builds the same ones.
+    static constexpr size_t band_block = 64;
+    /// With more items never laid out as they are than this, all are built.
+    static constexpr size_t most_unknown = 16;
+
+    struct Planned {
+        const ListItem* item = nullptr;
+        ItemBlockPlace first;
+        std::optional<float> kept;
+        bool build = false;
+    };
+
+    /// The list with only the items near `band` built, and those whose last drawing `kept_item` cannot
+    /// vouch for, with their neighbours, which a caret that moves up or down steps into: each run of the
+    /// others stands as a box of their kept heights and the room above each.
+    Element render_near(const ItemBand& band, Div box, ItemBlockPlace place) const {
+        std::vector<Planned> items;
+        items.reserve(list_.children.size());
+        size_t unknown = 0;
+        double known = 0;
+        for (const auto& child : list_.children) {
+            const auto* item = child.as<ListItem>();
+            if (!item)
+                continue;
+            Planned& planned = items.emplace_back(Planned{item, place});
+            const LayoutDirection direction = nodes_.direction_of(item->children, options_.direction);
+            planned.kept = nodes_.kept_item(*item, place, first_options(*item, direction), number_room_,
+                                            nodes_, context_);
+            if (planned.kept)
+                known += *planned.kept;
+            else
+                ++unknown;
+            place.slot += shown_blocks(*item);
+        }
+        // Past a first drawing, or one at another width, every item is to be laid out.
+        if (unknown > most_unknown || unknown == items.size()) {
+            for (size_t at = 0; at < items.size(); ++at)
+                box.child(render_measured(*items[at].item, at, items[at].first));
+            return box;
+        }
+        // Where the items stand, those to be built taken at an average height: a key changes one item or two.
+        const double typical = known / static_cast<double>(items.size() - unknown);
+        const auto meets = [](double top, double bottom, float from, float to) {
+            return bottom >= from && top <= to;
+        };
+        double y = 0;
+        for (size_t at = 0; at < items.size(); ++at) {
+            Planned& planned = items[at];
+            const double top = y + gap_before(at);
+            y = top + planned.kept.value_or(static_cast<float>(typical));
+            const bool near = meets(top, y, band.from, band.to) ||
+                              (band.also && meets(top, y, band.also->first, band.also->second));
+            if (near) {
+                const size_t start = at / band_block * band_block;
+                for (size_t each = start; each < std::min(start + band_block, items.size()); ++each)
+                    items[each].build = true;
+            }
+            if (!planned.kept) {
+                for (size_t each = at > 0 ? at - 1 : 0; each < std::min(at + 2, items.size()); ++each)
+                    items[each].build = true;
+            }
+        }
+        for (size_t at = 0; at < items.size();) {
+            if (items[at].build) {
+                box.child(render_measured(*items[at].item, at, items[at].first));
+                ++at;
+                continue;
+            }
+            const size_t from = at;
+            double height = 0;
+            for (; at < items.size() && !items[at].build; ++at)
+                height += *items[at].kept;
+            box.child(div().w_full().flex_none().h(px(static_cast<float>(height) + gaps_between(from, at))));
+        }
+        return box;
+    }
+
+    /// The item built, in a box that learns its height for `kept_item` where the owner keeps it.
+    Element render_measured(const ListItem& item, size_t ordinal, ItemBlockPlace place) const {
+        Element built = render_item(item, ordinal, place);
+        if (!nodes_.measured_item)
+            return built;
+        return nodes_.measured_item(std::move(built), item, place, gap_before(ordinal), number_room_, nodes_);
+    }
+
+    /// The options that `render_item` draws the first shown block of `item` with.
+    BlockRenderOptions first_options(const ListItem& item, LayoutDirection direction) const {
+        BlockRenderOptions options = item_options(item, options_, direction);
+        options.index = 0;
+        if (one_row(item, direction))
+            return options;
+        while (options.index < item.children.size() && item.children[options.index].is_invisible())
+            ++options.index;
+        if (options.index == 0 && sets_out_own_label(item, options_, direction)) {
+            options.position.label_nodes = item.label_nodes;
+            options.position.label_column = marker_column();
+        }
+        return options;
+    }
+
     /// `place` is that of the item's first shown block.
     Element render_item(const ListItem& item, size_t ordinal, ItemBlockPlace place) const {
         // The box of the item's blocks, with the room above it. An item of no place in the source is told
@@ -258,6 +365,15 @@ private:
         const float quarter = 0.25F * body_ * scale;
         const auto up_to = [&](size_t count) { return std::round(quarter * static_cast<float>(count)); };
         return (up_to(ordinal) - up_to(ordinal - 1)) / scale;
+    }
+    /// The rooms above the items from `from` to before `to`, as `gap_before` rounds them.
+    float gaps_between(size_t from, size_t to) const {
+        if (to <= std::max<size_t>(from, 1))
+            return 0;
+        const float scale = context_.scale_factor();
+        const float quarter = 0.25F * body_ * scale;
+        const auto up_to = [&](size_t count) { return std::round(quarter * static_cast<float>(count)); };
+        return (up_to(to - 1) - up_to(std::max<size_t>(from, 1) - 1)) / scale;
     }
     /// The marker's room, with the gap after it: where the items' text starts.
     float marker_column() const { return number_room_; }

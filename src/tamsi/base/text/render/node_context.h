@@ -11,6 +11,7 @@
 #include "tamsi/base/text/reveal_at.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,21 @@ struct ItemBlockPlace {
     std::size_t slots = 0;
 };
 
+/// The parts of a list's drawing that an owner that keeps the drawings of its items' blocks wants built, in
+/// pixels from the list's top: those that are shown, with some room about them. The items wholly outside
+/// them may be left out, each run of them standing as one box of their heights.
+struct ItemBand {
+    float from = 0;
+    float to = 0;
+    /// Another part, about the caret, if any.
+    std::optional<std::pair<float, float>> also;
+
+    bool operator==(const ItemBand&) const = default;
+};
+
+/// Lists of more items than this are built in part where `RenderHooks::item_band` asks.
+inline constexpr std::size_t banded_list = 64;
+
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
     /// Gives what a link should lead to; nothing makes it plain text.
@@ -87,6 +103,22 @@ struct RenderHooks {
     std::function<Element(const BlockNode&, const BlockRenderOptions&, ItemBlockPlace, const NodeContext&,
                           Context&)>
         item_block;
+    /// For a list whose items' blocks `item_block` draws: the parts of it to build; nothing builds every
+    /// item.
+    std::function<std::optional<ItemBand>(const ListBlock&, const NodeContext&)> item_band;
+    /// For an item of such a list, whose blocks stand at `first` on, drawn as it was drawn last, as the first
+    /// of them with `options` and the markers' room `room` wide: its height as then laid out, without the
+    /// room above it. Its blocks then keep their drawings, whether the item is built or stands as part of a
+    /// box. Nothing where it must be built: it changed since, was never laid out so, or holds the caret.
+    std::function<std::optional<float>(const ListItem&, ItemBlockPlace first,
+                                       const BlockRenderOptions& options, float room, const NodeContext&,
+                                       Context&)>
+        kept_item;
+    /// The box of a built item of such a list, `gap` the room above it, which learns the item's height as
+    /// laid out for `kept_item`.
+    std::function<Element(Element, const ListItem&, ItemBlockPlace first, float gap, float room,
+                          const NodeContext&)>
+        measured_item;
     /// Draws a row of a table in place of `render_table_row`, as an editor that keeps each row's last drawing
     /// does, so that a key in one cell of a long table leaves the other rows' drawings as they were. The
     /// cells lie in the table being drawn.
