@@ -234,7 +234,9 @@ LineItem LineBreaker::wrap_line_item(Range bytes, Reader read, std::optional<Ear
     }
     const Line line{bytes, len, indent, read};
 
-    if (earlier && earlier->item.indent == indent && bytes.size() > piece_bytes) {
+    // A line of a paragraph, soft wrapped in a few rows, is also measured again only around its edits: a
+    // Replace All touches hundreds of them.
+    if (earlier && earlier->item.indent == indent && bytes.size() > edited_piece_bytes) {
         const EarlierRows kept(*earlier, bytes.size());
         size_t first = kept.first_row();
         // The first row hangs by nothing, so it may have room for more than the rows after it.

@@ -224,7 +224,7 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
                         : pieces[random() % (random() % 8 == 0 ? pieces.size() : 3)];
         return text;
     };
-    for (const size_t pieces_per_line : {12, 2500}) {
+    for (const size_t pieces_per_line : {12, 150, 2500}) {
         auto wrapper = wrapped("  " + some_text(2000, pieces_per_line), cells(33));
         for (int round = 0; round < 40; ++round) {
             const Rope text = wrapper.text();
