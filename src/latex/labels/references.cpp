@@ -1,5 +1,6 @@
 #include "latex/labels/labels.h"
 #include "latex/labels/wording.h"
+#include "latex/scanner/arguments.h"
 #include "latex/scanner/commands.h"
 #include "support/ascii.h"
 #include "support/strings.h"
@@ -108,13 +109,13 @@ std::optional<std::string> Labels::reference(std::string_view written, std::stri
         const Label* last = ends ? get(ends->second) : nullptr;
         return first && last ? std::optional(range_text(command, *first, *last)) : std::nullopt;
     }
-    const auto names = lists_labels(command.written) ? split(argument, ',') : std::vector{argument};
+    // The names that the scanner finds, so that a comment in a list names nothing.
     std::vector<const Label*> labels;
-    for (const std::string_view name : names) {
-        if (!labels.emplace_back(get(name)))
+    for (const Range name : label_names(argument, command.written, {0, argument.size()})) {
+        if (!labels.emplace_back(get(slice(argument, name))))
             return std::nullopt;
     }
-    return list_text(command, labels);
+    return labels.empty() ? std::nullopt : std::optional(list_text(command, labels));
 }
 
 }  // namespace quorbin::latex::labels

@@ -96,6 +96,8 @@ TEST(Labels, MakeDoWithSparseAndMalformedEntries) {
                                         "\\newlabel{open}{{1}{1}\n");
     expect_references(labels, {{"\\autoref", "x", "3 a%"},
                                {"\\cref", "y,x,x", "7 and 3 a% and 3 a%"},
+                               // A comment in a list names nothing.
+                               {"\\cref", "y, % z,\n x", "7 and 3 a%"},
                                {"\\namecref", "x", "3 a%"}});
     EXPECT_EQ(labels.get("y")->cref, (Cref{"conjecture", "2", 7}));
     EXPECT_EQ(labels.describe("y"), "lemma 7");

@@ -3,6 +3,7 @@
 #include "latex/figures/figure_float.h"
 #include "latex/labels/labels.h"
 #include "latex/projection/project/tabular.h"
+#include "latex/scanner/arguments.h"
 #include "latex/scanner/live_text.h"
 #include "math/source_text.h"
 #include "support/strings.h"
@@ -165,9 +166,10 @@ atom::Chip Builder::chip(const projection::Occurrence& occurrence, std::string_v
     if (kind == projection::Chip::Citation) {
         built_.uses_assets = true;
         if (const auto& keys = assets_.cite_keys) {
-            for (const std::string_view part : split(argument, ',')) {
-                const std::string_view key = trim(part);
-                if (key.empty() || key == "*" || key.contains('#') || key.contains('\\'))
+            // A comment in the list names no key.
+            for (const Range item : latex::split_args(argument, {0, argument.size()})) {
+                const std::string_view key = slice(argument, item);
+                if (key == "*" || key.contains('#') || key.contains('\\'))
                     continue;
                 if (!keys->contains(std::string(key))) {
                     result.number = latex::labels::Number{latex::labels::Number::State::Missing, "?"};

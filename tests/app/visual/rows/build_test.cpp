@@ -340,7 +340,10 @@ TEST_F(RowsTest, ADisplayShownAsLatexHasItsLivePreviewUnderItsSource) {
 }
 
 TEST_F(RowsTest, ChipsCarryTheirNumbers) {
-    open(document("See \\cite{alpha, *} and \\cite{alpha, beta} and \\cite{#1} and \\ref{eq:one}.\n"));
+    // A comment in a list names no key.
+    open(document(
+        "See \\cite{alpha, *} and \\cite{alpha, beta} and \\cite{#1} and \\cite{alpha, % beta\n alpha} and "
+        "\\ref{eq:one}.\n"));
     const auto cited = [&] {
         std::vector<std::optional<std::string>> numbers;
         for (const Atom* atom : atoms(paragraph_of(only(built("See"))))) {
@@ -349,13 +352,13 @@ TEST_F(RowsTest, ChipsCarryTheirNumbers) {
         }
         return numbers;
     };
-    EXPECT_EQ(cited(), (std::vector<std::optional<std::string>>(4)));
+    EXPECT_EQ(cited(), (std::vector<std::optional<std::string>>(5)));
     assets.update([](Assets& self) {
         self.set_cite_keys(std::make_shared<const std::set<std::string>>(std::set<std::string>{"alpha"}));
     });
     const auto numbers = cited();
-    EXPECT_EQ(numbers,
-              (std::vector<std::optional<std::string>>{std::nullopt, "?", std::nullopt, std::nullopt}));
+    EXPECT_EQ(numbers, (std::vector<std::optional<std::string>>{std::nullopt, "?", std::nullopt, std::nullopt,
+                                                                std::nullopt}));
     EXPECT_TRUE(built("See").uses_assets);
 }
 
