@@ -28,6 +28,29 @@ struct Blocks final : InputHighlighter {
     }
 };
 
+/// Folds each line that begins with "#" with the two after it, and tells of an edit's folds as a real
+/// grammar does: only those that touch the lines it is handed.
+struct Headings final : InputHighlighter {
+    std::string_view language() const override { return "headings"; }
+    void update(const HighlighterUpdate&) override {}
+    std::vector<Highlight> styles(Range range, const HighlightStyleResolver&) override { return {{range}}; }
+    std::vector<FoldRange> fold_ranges_for_edit(Range lines, const Rope& text) override {
+        std::vector<FoldRange> touching;
+        std::ranges::copy_if(fold_ranges(text), std::back_inserter(touching), [&](FoldRange fold) {
+            return fold.start_line < lines.end && fold.end_line >= lines.start;
+        });
+        return touching;
+    }
+    std::vector<FoldRange> fold_ranges(const Rope& text) override {
+        std::vector<FoldRange> folds;
+        for (size_t line = 0; line + 1 < text.lines_len(); ++line) {
+            if (text.slice_line(line).starts_with('#'))
+                folds.push_back({line, std::min(line + 2, text.lines_len() - 1)});
+        }
+        return folds;
+    }
+};
+
 struct SomeSpacers final : SpacerProvider {
     std::vector<Spacer> spacers(Range lines) override {
         return {{.line = 0, .rows = 1, .above = true},
@@ -133,6 +156,38 @@ TEST_F(RandomSession, InACodeEditorWithFoldsSpacersAndDecorations) {
         create_gutter_decorations_collection(state, {{Range::at(50)}, {{60, 150}}});
     });
     run();
+}
+
+// Each Replace All is one batch of edits, whose places the display and the folds take from the buffer: the
+// folds then found about the replacements are those of the new text read afresh, folded or not.
+TEST_F(RandomSession, ReplaceAllLeavesTheFoldsThatTheNewTextHas) {
+    std::mt19937 random{11};
+    const std::vector<std::string> pieces = {"#", "a", "b", "ab", "#a", " ", "", "\r"};
+    std::string text;
+    for (int line = 0; line < 300; ++line)
+        text += pieces[random() % pieces.size()] + pieces[random() % pieces.size()] + "\n";
+    show(make_editor(context(), {.default_value = text}));
+    update([](InputBaseState& state) {
+        state.ensure_highlighter_factory([](std::string_view) { return std::make_unique<Headings>(); });
+        set_fold_candidates(state, Headings().fold_ranges(state.text()));
+    });
+    const std::vector<std::pair<std::string, std::string>> replacements = {
+        {"a", "#"},         {"#", ""},   {"b\n", ""}, {"a", "x\n#"},
+        {"\n\n", "\n#b\n"}, {"#a", "a"}, {"b", "bb"}, {" ", "\n"}};
+    for (int round = 0; round < 40; ++round) {
+        const auto& [query, replacement] = replacements[random() % replacements.size()];
+        update([&](InputBaseState& state) {
+            state.settings.soft_wrap = round % 3 == 0;
+            for (size_t line = random() % 3; line < state.text().lines_len(); line += 1 + random() % 12)
+                set_folded(state, line, true);
+            set_search_query(state, query, true);
+            replace_all_search_matches(state, replacement);
+        });
+        ASSERT_EQ(input->display().display_map.wrapper().text(), input->text()) << round;
+        ASSERT_EQ(input->display().display_map.folds().candidates().to_vector(),
+                  Headings().fold_ranges(input->text()))
+            << round << ": " << query;
+    }
 }
 
 TEST_F(RandomSession, InATextAreaWithChips) {
