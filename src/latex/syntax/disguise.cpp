@@ -423,6 +423,27 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
             return std::nullopt;
         return Range{open + 1, close};
     };
+    // Past what TeX passes over before an argument: blanks, comments, and a line break on the command's own
+    // line. A line break at a line's start, after another or after a comment, makes a blank line, which ends
+    // the paragraph before any argument.
+    const auto past_gap = [&](size_t from) {
+        bool line_broken = false;
+        for (;;) {
+            from = past_blanks(text, from);
+            if (byte_at(text, from) == '%') {
+                const size_t line_end = text.find('\n', from);
+                if (line_end == std::string_view::npos)
+                    return text.size();
+                from = line_end + 1;
+                line_broken = true;
+            } else if (const size_t next = past_line_break(text, from); next != from && !line_broken) {
+                line_broken = true;
+                from = next;
+            } else {
+                return from;
+            }
+        }
+    };
     size_t at = 0;
     while ((at = text.find_first_of("\\%", at)) != std::string_view::npos) {
         if (text[at] == '%') {
@@ -441,7 +462,7 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
         const std::string_view as_letters = lists_labels(name) ? unread : unread_in_one;
         // A range names two labels.
         for (int argument = 0; argument < (name.ends_with("range") ? 2 : 1); ++argument) {
-            const std::optional<Range> label = name_at(end);
+            const std::optional<Range> label = name_at(past_gap(end));
             if (!label)
                 break;
             // The blanks around the name are the grammar's to pass over.

@@ -79,6 +79,17 @@ TEST_F(Languages, LatexIsHighlightedAndItsEnvironmentsFold) {
     EXPECT_TRUE(can_fold(3));
 }
 
+// A reference's key after a blank or on the next line takes the key's colour whole, past its underscore.
+TEST_F(Languages, AKeyAfterAGapIsColouredWhole) {
+    const std::string text = "See \\ref {sec_1} and \\ref\n{eq_2} and \\label {so $x$ 1} $y$.";
+    open_editor("latex", text);
+    for (const std::string_view key : {"sec_1", "eq_2", "so $x$ 1"}) {
+        const size_t at = text.find(key);
+        EXPECT_EQ(style_at(at), style_of("constant")) << key;
+        EXPECT_EQ(style_at(at + key.size() - 1), style_of("constant")) << key;
+    }
+}
+
 TEST_F(Languages, AnEditDeepInTheBodyFindsTheFoldsAroundItAndNoOthers) {
     const std::string body = repeat("Some $x$ words.\n\n", 300);
     open_editor("latex", "\\begin{document}\n\\section{One}\n" + body +

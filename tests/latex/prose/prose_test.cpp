@@ -117,6 +117,15 @@ TEST(ProseWords, GoOnAfterAVerbatimArgument) {
             << text;
 }
 
+// A reference's key written after a blank, a line break or a comment is no prose, as with its brace right
+// after the command: the bytes after an underscore in it are not read as words.
+TEST(ProseWords, PassOverAKeyWrittenAfterAGap) {
+    const std::string_view text = "See \\ref {sec_wrnog}, \\eqref\n{eq_speling} and \\ref% k\n{a_wurdz} then "
+                                  "wurds, \\label {cor:so $x$ wrdz} ok $y$ here.";
+    EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }),
+              "See and then wurds ok here");
+}
+
 WordCount count_files(const std::map<std::string_view, std::string>& files, std::string_view main) {
     return count(main, [&](std::string_view path) -> Result<std::string> {
         if (!files.contains(path))

@@ -60,6 +60,12 @@ TEST(InMath, IsStrictlyInsideFormulas) {
     EXPECT_FALSE(in_math(text, 0));
 }
 
+// A dollar in a label's key opens no formula, with a blank or a line break before the key's brace too.
+TEST(InMath, IsNotInAKeyWithADollar) {
+    for (const std::string_view text : {"\\label{so $x$ 1} b", "\\label {so $x$ 1} b", "\\ref\n{a_b$} b $y$"})
+        EXPECT_FALSE(in_math(text, text.find(" b") + 1)) << text;
+}
+
 TEST(Insertion, WrapsOutsideMathAndSpacesLetterCommands) {
     const Symbol& alpha = *search("alpha").front();
     const Symbol& frac = *search("frac").front();

@@ -122,6 +122,30 @@ TEST(LatexParse, ReadsLabelNamesWhole) {
     }
 }
 
+// TeX passes over blanks, one line break and comments between a command and its argument: a name written
+// after them reads whole as well. After a blank line the command takes no argument, and the name is left.
+TEST(LatexParse, ReadsLabelNamesWholeAfterGaps) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"See \\ref {a_b}.", "l<a_b> "},
+        {"See \\ref\t{a_b} $y$.", "l<a_b> f<$y$> "},
+        {"See \\ref\n{a_b} $y$.", "l<a_b> f<$y$> "},
+        {"See \\ref\r\n  {a_b} $y$.", "l<a_b> f<$y$> "},
+        {"See \\ref% the key\n{a_b} $y$.", "l<a_b> f<$y$> "},
+        {"See \\ref % one\n  % two\n\t{a_b}.", "l<a_b> "},
+        {"See \\ref\n% note\n{a_b}.", "l<a_b> "},
+        {"A \\label  {eq_energy} $x$.", "l<eq_energy> f<$x$> "},
+        {"By \\cref* {a,b_c} and \\eqref\n{x^2}.", "l<a> l<b_c> l<x^2> "},
+        {"From \\crefrange {a_b}\n{c_d} on.", "l<a_b> l<c_d> "},
+    };
+    for (const auto& [text, found] : cases) {
+        EXPECT_FALSE(parse(text)->root().has_error()) << text;
+        EXPECT_EQ(captures("(label) @l (inline_formula) @f", text), found) << text;
+    }
+    for (const std::string_view text :
+         {"See \\ref\n\n{a_b}.", "See \\ref\n \n{a_b}.", "See \\ref\n%\n\n{a_b}.", "See \\ref% k\n\n{a_b}."})
+        EXPECT_EQ(bytes_read(text).find("a_b"), text.find("a_b")) << text;
+}
+
 // A definition whose body begins an environment and does not end it, as a book's `\be` for
 // `\begin{equation}`, reads as a definition, and the text after it as it reads without it; one whose body
 // pairs its own beginnings and ends keeps its environment.
