@@ -1,5 +1,6 @@
 #include "app/visual/rows/blocks.h"
 
+#include "app/visual/rows/block_drawing.h"
 #include "app/visual/rows/drawing.h"
 #include "app/visual/rows/inside.h"
 #include "app/visual/rows/payloads.h"
@@ -39,22 +40,6 @@ std::vector<LeafKey> leaves_of(const BlockNode& node) {
     std::vector<LeafKey> keys;
     for_each_leaf(node, [&](LeafKey key) { keys.push_back(key); });
     return keys;
-}
-
-/// The first leaf that a block draws, if any.
-std::optional<LeafKey> first_leaf(const BlockNode& node) {
-    std::optional<LeafKey> first;
-    for_each_leaf(node, [&](LeafKey key) {
-        if (!first)
-            first = key;
-    });
-    return first;
-}
-
-/// How many of the item's blocks are drawn.
-std::size_t shown_blocks(const text::ListItem& item) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(item.children, [](const BlockNode& child) { return !child.is_invisible(); }));
 }
 
 /// Whether `node` draws the leaves `leaves`, in that order, each `moved` places on.
@@ -114,37 +99,18 @@ bool same_drawing(const BlockNode& a, const BlockNode& b) {
 
 }  // namespace
 
-/// Everything that a block's elements are made from, compared between frames.
-struct BlockLook {
-    ElementId id;
-    /// Held in the build it came from, not copied: a long paragraph's nodes are many. A drawing taken again
-    /// holds the equal node of the build it was taken for, not that of the build it was drawn from: each of
-    /// a long list's items, drawn at a different key, would keep a build of the whole list alive.
-    std::shared_ptr<const BlockNode> node;
-    std::vector<LeafKey> leaves;
-    text::FlowPosition position;
-    /// Of a block in a list's item.
-    std::optional<text::BlockRenderOptions> options;
-    /// Of its own leaves.
-    std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
-    text::LeafColorRanges backgrounds;
-    BlockSurroundings around;
-    /// Of a long list at the top of the row that holds the caret: the parts of it to build.
-    std::optional<text::ItemBand> band;
+std::optional<LeafKey> first_leaf(const BlockNode& node) {
+    std::optional<LeafKey> first;
+    for_each_leaf(node, [&](LeafKey key) {
+        if (!first)
+            first = key;
+    });
+    return first;
+}
 
-    /// Where it stands and what it is drawn with.
-    bool same_place(const BlockLook& other) const {
-        return id == other.id && position == other.position && options == other.options &&
-               around == other.around && band == other.band;
-    }
-    /// All but the node.
-    bool same_surroundings(const BlockLook& other) const {
-        return same_place(other) && foreground == other.foreground && backgrounds == other.backgrounds;
-    }
-    bool operator==(const BlockLook& other) const {
-        return leaves == other.leaves && same_surroundings(other) && same_drawing(*node, *other.node);
-    }
-};
+bool BlockLook::operator==(const BlockLook& other) const {
+    return leaves == other.leaves && same_surroundings(other) && same_drawing(*node, *other.node);
+}
 
 Inside* inside_now = nullptr;
 
@@ -215,30 +181,7 @@ ElementId item_block_id(ElementId list) {
     return {list, ElementId("item-block")};
 }
 
-/// What a block's view draws, and what it keeps of its drawing. The drawings that hand the view out read and
-/// change it here, not through the view: a list's drawing, taken again while the view of one of its items
-/// draws anew, must not count as drawn from that view.
-struct BlockState {
-    BlockLook look;
-    std::shared_ptr<const text::NodeContext> nodes;
-    /// The drawings of the blocks of the list items inside it.
-    std::shared_ptr<BlockDrawings> inside = std::make_shared<BlockDrawings>();
-    /// The drawings of the rows of the tables inside it.
-    std::shared_ptr<TableRowDrawings> table_rows = std::make_shared<TableRowDrawings>();
-    ViewDrawing drawing;
-    /// Set for the frame in which it is drawn again in the place of its last drawing, inside the drawing of a
-    /// list taken again: where it then tells its leaves lie.
-    std::weak_ptr<LastDrawing> in_place;
-    std::uint64_t in_place_frame = 0;
-    /// Of a list drawn anew: how many places on its leaves after the edit stand from where they stood in its
-    /// last drawing, where its items' drawings may be found.
-    LeafKey moved = 0;
-    /// Of a block of a list's item: counts each frame in which its view makes its elements, to be laid out
-    /// and painted.
-    std::shared_ptr<std::size_t> items_rendered;
-    /// Of a long list at the top of the row that holds the caret: the leaf of the caret, whose item is built.
-    std::optional<LeafKey> caret;
-};
+}  // namespace
 
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
 class BlockView final : public View {
@@ -279,6 +222,8 @@ private:
     std::shared_ptr<BlockState> state_;
 };
 
+namespace {
+
 /// The height of what `look` draws at `width`, laid out on its own as the row's text lays it out.
 float content_height(const BlockLook& look, const text::NodeContext& nodes, float width, Context& context) {
     // The lists inside it, if any, are drawn with it.
@@ -296,25 +241,6 @@ float content_height(const BlockLook& look, const text::NodeContext& nodes, floa
 }
 
 }  // namespace
-
-struct BlockDrawing {
-    Entity<BlockView> view;
-    /// The view's.
-    std::shared_ptr<BlockState> state;
-    /// Its last frame, with the view's look.
-    LastDrawing last;
-    /// Of the look's node; 0 for none.
-    std::uint64_t stamp = 0;
-    /// Of the first block of a list's item: the item's stamp, and its height as laid out with the room above
-    /// it, that room and the markers' room beside it, and how many blocks it has.
-    std::uint64_t item_stamp = 0;
-    std::shared_ptr<float> item_height;
-    float item_gap = 0;
-    float item_room = 0;
-    std::size_t item_blocks = 0;
-    /// Of a block of a list's item: it stands in its place unbuilt, in a box of the list's drawing.
-    bool stood_in = false;
-};
 
 BlockDrawings::BlockDrawings() = default;
 BlockDrawings::~BlockDrawings() = default;
@@ -344,118 +270,6 @@ Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRender
         options.position, options, here->nodes, *here->backgrounds, *here->around, context, 0);
     here->drawings->blocks_[index]->stood_in = false;
     return drawn;
-}
-
-std::optional<text::ItemBand> BlockDrawings::item_band(const text::ListBlock& list,
-                                                       const text::NodeContext& nodes) {
-    const Inside* const here = inside_now;
-    if (!here || !here->drawings || &nodes != here->nodes.get() || !here->band ||
-        here->owner->as<text::ListBlock>() != &list)
-        return std::nullopt;
-    return *here->band;
-}
-
-std::optional<float> BlockDrawings::kept_item(const text::ListItem& item, text::ItemBlockPlace first,
-                                              const text::BlockRenderOptions& options, float room,
-                                              const text::NodeContext& nodes, Context&) {
-    Inside* const here = inside_now;
-    if (!here || !here->drawings || &nodes != here->nodes.get() || first.slot >= first.slots)
-        return std::nullopt;
-    const std::size_t shown = shown_blocks(item);
-    const std::uint32_t index = here->index_of(first);
-    return here->drawings->keep_item(item, index, shown, options, room, here->owner, here->nodes,
-                                     *here->around, here->caret);
-}
-
-Element BlockDrawings::measured_item(Element box, const text::ListItem& item, text::ItemBlockPlace first,
-                                     float gap, float room, const text::NodeContext& nodes) {
-    Inside* const here = inside_now;
-    const std::size_t shown = shown_blocks(item);
-    if (!here || !here->drawings || &nodes != here->nodes.get() || shown == 0 || first.slot >= first.slots)
-        return box;
-    const std::uint32_t index = here->index_of(first);
-    auto& blocks = here->drawings->blocks_;
-    if (index >= blocks.size() || !blocks[index])
-        return box;
-    BlockDrawing& head = *blocks[index];
-    head.item_stamp = item.stamp.value;
-    head.item_height = std::make_shared<float>(-1.0F);
-    head.item_gap = gap;
-    head.item_room = room;
-    head.item_blocks = shown;
-    return measured(std::move(box), head.item_height);
-}
-
-void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret) {
-    band_ = band;
-    caret_ = caret;
-}
-
-std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::size_t index,
-                                              std::size_t shown, const text::BlockRenderOptions& options,
-                                              float room, const std::shared_ptr<const BlockNode>& owner,
-                                              const std::shared_ptr<const text::NodeContext>& nodes,
-                                              const BlockSurroundings& around, std::optional<LeafKey> caret) {
-    if (!in_order_ || shown == 0 || item.stamp.value == 0)
-        return std::nullopt;
-    if (!stamps_made_) {
-        for (std::size_t at = 0; at < last_.size(); ++at) {
-            if (last_[at] && last_[at]->item_stamp != 0)
-                stamps_.emplace(last_[at]->item_stamp, at);
-        }
-        stamps_made_ = true;
-    }
-    const auto found = stamps_.find(item.stamp.value);
-    if (found == stamps_.end())
-        return std::nullopt;
-    const std::size_t from = found->second;
-    if (from + shown > last_.size() || !last_[from])
-        return std::nullopt;
-    const BlockDrawing& head = *last_[from];
-    // Laid out as it would be now: as wide, with the same text and style, its first block drawn alike.
-    if (!head.item_height || *head.item_height < 0 || head.item_room != room || head.item_blocks != shown ||
-        !head.view || head.state->look.options != options)
-        return std::nullopt;
-    std::vector<const BlockNode*> blocks;
-    blocks.reserve(shown);
-    for (const BlockNode& child : item.children) {
-        if (!child.is_invisible())
-            blocks.push_back(&child);
-    }
-    const std::vector<LeafKey>& was = head.state->look.leaves;
-    const std::optional<LeafKey> now = first_leaf(*blocks.front());
-    if (was.empty() != !now)
-        return std::nullopt;
-    // Where an edit before it made or took leaves, its leaves stand that many places on.
-    const LeafKey moved = now ? *now - was.front() : 0;
-    for (std::size_t k = 0; k < shown; ++k) {
-        const std::shared_ptr<BlockDrawing>& drawn = last_[from + k];
-        if (!drawn || !drawn->view || !(drawn->state->look.around == around) ||
-            (index + k < blocks_.size() && blocks_[index + k]))
-            return std::nullopt;
-        const std::vector<LeafKey>& leaves = drawn->state->look.leaves;
-        if (caret && !leaves.empty() && leaves.front() + moved <= *caret && *caret <= leaves.back() + moved)
-            return std::nullopt;
-        if (moved != 0 && !drawn->state->inside->moves_with(*blocks[k]))
-            return std::nullopt;
-    }
-    if (blocks_.size() < index + shown)
-        blocks_.resize(index + shown);
-    for (std::size_t k = 0; k < shown; ++k) {
-        std::shared_ptr<BlockDrawing>& slot = blocks_[index + k];
-        slot = std::move(last_[from + k]);
-        BlockState& state = *slot->state;
-        // It holds the equal node of the present build, as a drawing taken again does.
-        state.look.node = std::shared_ptr<const BlockNode>(owner, blocks[k]);
-        if (moved != 0) {
-            move_leaves(*slot, moved);
-            if (!state.inside->empty())
-                state.inside->move_leaves(state.look.node, moved, nodes);
-            state.nodes = nodes;
-        }
-        slot->stood_in = true;
-    }
-    return *blocks_[index]->item_height - blocks_[index]->item_gap;
 }
 
 Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,

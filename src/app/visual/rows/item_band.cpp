@@ -1,0 +1,138 @@
+#include "app/visual/rows/block_drawing.h"
+#include "app/visual/rows/blocks.h"
+#include "app/visual/rows/drawing.h"
+#include "app/visual/rows/inside.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// The band of a long list: only the items about the view and the caret are built, and runs of the others
+// stand in the list's drawing at the heights their last drawings were laid out at.
+namespace quorbin::application::visual::rows {
+
+namespace text = tamsi::base::text;
+
+namespace {
+
+/// How many of the item's blocks are drawn.
+std::size_t shown_blocks(const text::ListItem& item) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(item.children, [](const BlockNode& child) { return !child.is_invisible(); }));
+}
+
+}  // namespace
+
+std::optional<text::ItemBand> BlockDrawings::item_band(const text::ListBlock& list,
+                                                       const text::NodeContext& nodes) {
+    const Inside* const here = inside_now;
+    if (!here || !here->drawings || &nodes != here->nodes.get() || !here->band ||
+        here->owner->as<text::ListBlock>() != &list)
+        return std::nullopt;
+    return *here->band;
+}
+
+std::optional<float> BlockDrawings::kept_item(const text::ListItem& item, text::ItemBlockPlace first,
+                                              const text::BlockRenderOptions& options, float room,
+                                              const text::NodeContext& nodes, Context&) {
+    Inside* const here = inside_now;
+    if (!here || !here->drawings || &nodes != here->nodes.get() || first.slot >= first.slots)
+        return std::nullopt;
+    const std::size_t shown = shown_blocks(item);
+    const std::uint32_t index = here->index_of(first);
+    return here->drawings->keep_item(item, index, shown, options, room, here->owner, here->nodes,
+                                     *here->around, here->caret);
+}
+
+Element BlockDrawings::measured_item(Element box, const text::ListItem& item, text::ItemBlockPlace first,
+                                     float gap, float room, const text::NodeContext& nodes) {
+    Inside* const here = inside_now;
+    const std::size_t shown = shown_blocks(item);
+    if (!here || !here->drawings || &nodes != here->nodes.get() || shown == 0 || first.slot >= first.slots)
+        return box;
+    const std::uint32_t index = here->index_of(first);
+    auto& blocks = here->drawings->blocks_;
+    if (index >= blocks.size() || !blocks[index])
+        return box;
+    BlockDrawing& head = *blocks[index];
+    head.item_stamp = item.stamp.value;
+    head.item_height = std::make_shared<float>(-1.0F);
+    head.item_gap = gap;
+    head.item_room = room;
+    head.item_blocks = shown;
+    return measured(std::move(box), head.item_height);
+}
+
+void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret) {
+    band_ = band;
+    caret_ = caret;
+}
+
+std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::size_t index,
+                                              std::size_t shown, const text::BlockRenderOptions& options,
+                                              float room, const std::shared_ptr<const BlockNode>& owner,
+                                              const std::shared_ptr<const text::NodeContext>& nodes,
+                                              const BlockSurroundings& around, std::optional<LeafKey> caret) {
+    if (!in_order_ || shown == 0 || item.stamp.value == 0)
+        return std::nullopt;
+    if (!stamps_made_) {
+        for (std::size_t at = 0; at < last_.size(); ++at) {
+            if (last_[at] && last_[at]->item_stamp != 0)
+                stamps_.emplace(last_[at]->item_stamp, at);
+        }
+        stamps_made_ = true;
+    }
+    const auto found = stamps_.find(item.stamp.value);
+    if (found == stamps_.end())
+        return std::nullopt;
+    const std::size_t from = found->second;
+    if (from + shown > last_.size() || !last_[from])
+        return std::nullopt;
+    const BlockDrawing& head = *last_[from];
+    // Laid out as it would be now: as wide, with the same text and style, its first block drawn alike.
+    if (!head.item_height || *head.item_height < 0 || head.item_room != room || head.item_blocks != shown ||
+        !head.view || head.state->look.options != options)
+        return std::nullopt;
+    std::vector<const BlockNode*> blocks;
+    blocks.reserve(shown);
+    for (const BlockNode& child : item.children) {
+        if (!child.is_invisible())
+            blocks.push_back(&child);
+    }
+    const std::vector<LeafKey>& was = head.state->look.leaves;
+    const std::optional<LeafKey> now = first_leaf(*blocks.front());
+    if (was.empty() != !now)
+        return std::nullopt;
+    // Where an edit before it made or took leaves, its leaves stand that many places on.
+    const LeafKey moved = now ? *now - was.front() : 0;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::shared_ptr<BlockDrawing>& drawn = last_[from + k];
+        if (!drawn || !drawn->view || !(drawn->state->look.around == around) ||
+            (index + k < blocks_.size() && blocks_[index + k]))
+            return std::nullopt;
+        const std::vector<LeafKey>& leaves = drawn->state->look.leaves;
+        if (caret && !leaves.empty() && leaves.front() + moved <= *caret && *caret <= leaves.back() + moved)
+            return std::nullopt;
+        if (moved != 0 && !drawn->state->inside->moves_with(*blocks[k]))
+            return std::nullopt;
+    }
+    if (blocks_.size() < index + shown)
+        blocks_.resize(index + shown);
+    for (std::size_t k = 0; k < shown; ++k) {
+        std::shared_ptr<BlockDrawing>& slot = blocks_[index + k];
+        slot = std::move(last_[from + k]);
+        BlockState& state = *slot->state;
+        // It holds the equal node of the present build, as a drawing taken again does.
+        state.look.node = std::shared_ptr<const BlockNode>(owner, blocks[k]);
+        if (moved != 0) {
+            move_leaves(*slot, moved);
+            if (!state.inside->empty())
+                state.inside->move_leaves(state.look.node, moved, nodes);
+            state.nodes = nodes;
+        }
+        slot->stood_in = true;
+    }
+    return *blocks_[index]->item_height - blocks_[index]->item_gap;
+}
+
+}  // namespace quorbin::application::visual::rows
