@@ -535,8 +535,10 @@ BlockNode Builder::list(const projection::block::List& list) {
 BlockNode Builder::table(const projection::block::Table& table) {
     built_.has_table = true;
     text::Table result;
+    result.rows.reserve(table.rows.size());
     for (const auto& row : table.rows) {
         text::TableRow cells;
+        cells.reserve(row.size());
         for (std::uint32_t leaf : row) {
             text::TableCell cell{paragraph(leaf), 1, std::nullopt};
             // A `\multicolumn` brings a column of its own: its span and its alignment.

@@ -99,11 +99,12 @@ void for_each_cell_leaf(const text::TableRow& cells, FunctionRef<void(LeafKey)> 
 }
 
 /// Whether the row `cells` drawn as `plan` would have the look `look`, found without making one: all the
-/// rows of a long table but the one typed in are as they were at each key.
+/// rows of a long table but the one typed in are as they were at each key. `width` is that of the row as
+/// last laid out.
 bool looks_as(const TableRowLook& look, const text::TableRow& cells, const text::TableRowPlan& plan,
-              const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
+              float width, const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
               const BlockSurroundings& around) {
-    if (!(look.plan == plan) || !(look.around == around))
+    if (!look.plan.draws_as(plan, width) || !(look.around == around))
         return false;
     std::size_t at = 0;
     bool same = true;
@@ -187,9 +188,13 @@ Element BlockDrawings::table_row(const text::TableRow& cells, const text::TableR
     const bool shown_before = drawn.last.frame < frame &&
                               (drawn.last.frame + 1 == frame || unchanged_since(drawn.last.frame, context));
     if (drawn.view && drawn.last.height && here->around->width > 0 && shown_before &&
-        looks_as(drawn.state->look, cells, plan, nodes, *here->backgrounds, *here->around)) {
-        // An equal row is as good as the one drawn, and one drawn afresh from here draws the present build's.
+        looks_as(drawn.state->look, cells, plan, drawn.last.width, nodes, *here->backgrounds,
+                 *here->around)) {
+        // An equal row is as good as the one drawn, and one drawn afresh from here draws the present build's,
+        // in the present columns.
         drawn.state->look.cells = std::move(held);
+        if (!(drawn.state->look.plan == plan))
+            drawn.state->look.plan = plan;
         drawn.state->nodes = here->nodes;
         return drawn_again(last, drawn.state->drawing, drawn.state->look.backgrounds, AnyView(drawn.view));
     }

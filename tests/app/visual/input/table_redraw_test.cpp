@@ -82,6 +82,11 @@ TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFr
         {"another", [&] { type("x"); }, 1},
         {"a letter taken back", [&] { press("backspace"); }, 1},
         {"the frame after it", [&] { act([](editor::VisualEditor& self, Context&) { self.notify(); }); }, 0},
+        // The table is narrower than its frame: its cells share the width out, whatever their columns need.
+        {"the caret into the widest note", [&] { caret_at("notes here", 10); }, std::nullopt},
+        {"a letter that widens its column", [&] { type("s"); }, 1},
+        {"another", [&] { type("t"); }, 1},
+        {"a letter taken back", [&] { press("backspace"); }, 1},
         {"the caret down into a row taken as it was", [&] { press("down"); }, std::nullopt},
         {"a letter there", [&] { type("q"); }, 1},
         {"a letter in the math column", [&] { caret_at("x_30", 3), type("7"); }, std::nullopt},

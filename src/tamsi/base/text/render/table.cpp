@@ -220,7 +220,8 @@ private:
     }
 
     /// Spare width goes to the cells until none wraps, and only then to the spacers beside them, in
-    /// proportion to the columns.
+    /// proportion to the columns. Cells that may grow past their columns' widths take it all: the spacers
+    /// then take none, so that the row lies the same whatever the columns' preferred widths.
     void add_cell(Div& row, const TableCell* cell, size_t index) {
         constexpr float cell_growth = 1'000'000;
         const TableColumn& column = plan_.columns[index];
@@ -228,16 +229,17 @@ private:
         // Factors that add up to less than 1 would leave some width unused.
         const float share = column.width;
         const float lead = align == ColumnAlign::Center ? share / 2 : align == ColumnAlign::Right ? share : 0;
+        const float spacer_share = plan_.unbounded_cells ? 0 : 1;
         if (lead > 0)
-            row.child(spacer(lead));
+            row.child(spacer(lead * spacer_share));
         row.child(cell_element(div()
                                    .flex_basis(0_px)
-                                   .grow(cell_growth * plan_.ruled_width)
+                                   .grow(plan_.unbounded_cells ? 1 : cell_growth * plan_.ruled_width)
                                    .min_w(column.min_width)
                                    .max_w(column.width),
                                cell, index));
         if (column.border > 0 || lead < share)
-            row.child(spacer(share - lead).border_r(column.border));
+            row.child(spacer((share - lead) * spacer_share).border_r(column.border));
     }
 
     void add_spanning_cell(Div& row, const TableCell* cell, Range columns) {
@@ -268,6 +270,7 @@ public:
         plan_.spanning = std::ranges::any_of(table.rows, [](const TableRow& row) {
             return std::ranges::any_of(row, [](const TableCell& cell) { return cell.columns() > 1; });
         });
+        plan_.unbounded_cells = style_.table_cell.layout.max_size.width == auto_length;
         plan_.options = options;
         float ruled = 0;
         for (const TableColumn& column : plan_.columns)
@@ -283,7 +286,7 @@ public:
     /// does not keep to its smallest width: such a table stays as wide as its columns prefer, lest a short
     /// column be cut to a sliver beside a long one.
     float content_width() const {
-        if (plan_.spanning || style_.table_cell.layout.max_size.width != auto_length)
+        if (plan_.spanning || !plan_.unbounded_cells)
             return plan_.ruled_width;
         float sum = 0;
         for (const TableColumn& column : plan_.columns)
@@ -343,6 +346,30 @@ private:
 };
 
 }  // namespace
+
+bool TableRowPlan::draws_as(const TableRowPlan& other, float width) const {
+    if (*this == other)
+        return true;
+    if (!same_but_columns(other) || !unbounded_cells || spanning || columns.size() != other.columns.size() ||
+        columns.empty())
+        return false;
+    // The cells start from nothing and grow by equal shares of what the rules leave of the row. While neither
+    // plan holds any of them at its smallest width, they lie alike.
+    float rules = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].border != other.columns[i].border)
+            return false;
+        rules += columns[i].border;
+    }
+    // Some room for the error of the layout's arithmetic.
+    constexpr float slack = 1;
+    const float share = (width - rules) / static_cast<float>(columns.size()) - slack;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!(std::max(columns[i].min_width, other.columns[i].min_width) <= share))
+            return false;
+    }
+    return true;
+}
 
 Element render_table_row(const TableRow& cells, const TableRowPlan& plan, const NodeContext& nodes,
                          Context& context) {

@@ -23,6 +23,9 @@ struct TableRowPlan {
     std::vector<TableColumn> columns;
     /// Whether any cell of the table lies across columns.
     bool spanning = false;
+    /// Whether the style sets no largest width for the cells: they then share out the row's width between
+    /// them, each from its column's smallest width, and the columns' preferred widths do not bear on them.
+    bool unbounded_cells = false;
     float ruled_width = 1;
     /// The table's position, if it scrolls sideways, and the drawing that a sideways scroll of it draws
     /// again: that of the whole table.
@@ -38,10 +41,20 @@ struct TableRowPlan {
     }
 
     bool operator==(const TableRowPlan& other) const {
+        return same_but_columns(other) && columns == other.columns && ruled_width == other.ruled_width;
+    }
+
+    /// Whether a row drawn as `other`, `width` wide, is drawn as with this plan: the same but for columns
+    /// that leave its cells where they lie, as a letter that widens a column of a table narrower than its
+    /// frame does.
+    bool draws_as(const TableRowPlan& other, float width) const;
+
+private:
+    bool same_but_columns(const TableRowPlan& other) const {
         return index == other.index && last == other.last && lit == other.lit &&
                cells_before == other.cells_before && table_span == other.table_span &&
-               aligns == other.aligns && columns == other.columns && spanning == other.spanning &&
-               ruled_width == other.ruled_width && scroll == other.scroll &&
+               aligns == other.aligns && spanning == other.spanning &&
+               unbounded_cells == other.unbounded_cells && scroll == other.scroll &&
                redraw.id() == other.redraw.id() && options == other.options;
     }
 };

@@ -9,6 +9,7 @@
 #include "tamsi/base/text/render/list_marker.h"
 #include "tamsi/base/text/render/paragraph.h"
 #include "tamsi/base/text/render/table_columns.h"
+#include "tamsi/base/text/render/table_row.h"
 #include "ui_testing/ui_test.h"
 
 #include <array>
@@ -648,6 +649,76 @@ TEST_F(BlockRendering, AnEditorLearnsWhereSpanningAndEmptyCellsLie) {
     EXPECT_EQ(cell_of(1).left(), cell_of(2).left());
     EXPECT_EQ(cell_of(1).right(), cell_of(3).right());
     EXPECT_TRUE(cell_of(3).contains(leaves.at(3).position_for_caret({})));
+}
+
+// An editor takes a row's last drawing again while its plan says the row is drawn as before: in a table whose
+// cells may grow past their columns, while columns that change stay within their share of the row, and never
+// where a cell would lie elsewhere.
+TEST_F(BlockRendering, ARowsPlanTellsWhichColumnsLeaveItsCellsWhereTheyLie) {
+    const NodeContext held = nodes;
+    restyle([](TextViewStyle& style) { style.table_cell.max_w(auto_length); });
+    constexpr float width = 600;
+    const TableRow cells{{Paragraph("one").with_leaf_key(1)},
+                         {Paragraph("two").with_leaf_key(2)},
+                         {Paragraph("three").with_leaf_key(3)}};
+    const auto plan_of = [](std::vector<TableColumn> columns, bool unbounded) {
+        TableRowPlan plan;
+        plan.index = 1;
+        plan.last = true;
+        plan.aligns = {ColumnAlign::Left, ColumnAlign::Center, ColumnAlign::Right};
+        plan.unbounded_cells = unbounded;
+        plan.ruled_width = 0;
+        for (const TableColumn& column : columns)
+            plan.ruled_width += column.width + column.border;
+        plan.columns = std::move(columns);
+        return plan;
+    };
+    const TableRowPlan before = plan_of({{100, 100, 1}, {60, 60, 1}, {150, 150, 0}}, true);
+    const struct {
+        const char* what;
+        TableRowPlan plan;
+        bool alike;
+    } cases[] = {
+        {"the same", before, true},
+        {"a column wider", plan_of({{100, 100, 1}, {60, 60, 1}, {190, 180, 0}}, true), true},
+        {"columns narrower", plan_of({{80, 70, 1}, {50, 50, 1}, {150, 150, 0}}, true), true},
+        {"a column past its share", plan_of({{100, 100, 1}, {60, 60, 1}, {320, 260, 0}}, true), false},
+        {"at its share", plan_of({{100, 100, 1}, {60, 60, 1}, {200, 199.5F, 0}}, true), false},
+        {"cells held to their columns", plan_of({{100, 100, 1}, {60, 60, 1}, {150, 150, 0}}, false), false},
+        {"cells held to a wider column", plan_of({{100, 100, 1}, {60, 60, 1}, {190, 180, 0}}, false), false},
+    };
+    std::vector<const TableRowPlan*> plans{&before};
+    for (const auto& each : cases)
+        plans.push_back(&each.plan);
+    // Where each plan lays the cells out, the first being `before`'s.
+    std::vector<std::vector<Bounds>> laid_out;
+    show([&](Context&) {
+        return div().on_prepaint([&](Context& context) {
+            laid_out.clear();
+            for (const TableRowPlan* plan : plans) {
+                const LeafGeometries leaves = collect_leaf_geometry({}, [&] {
+                    render_table_row(cells, *plan, plan->unbounded_cells ? nodes : held, context)
+                        .prepaint_as_root({}, AvailableSize::exactly({width, 200}), context);
+                });
+                auto& bounds = laid_out.emplace_back();
+                for (const LeafKey leaf : {1, 2, 3})
+                    bounds.push_back(leaves.at(leaf).cell.value());
+            }
+        });
+    });
+    ASSERT_EQ(laid_out.size(), std::size(cases) + 1);
+    for (std::size_t at = 0; at < std::size(cases); ++at) {
+        SCOPED_TRACE(cases[at].what);
+        EXPECT_EQ(before.draws_as(cases[at].plan, width), cases[at].alike);
+        // Only a held cell lies elsewhere, here.
+        if (cases[at].alike)
+            EXPECT_EQ(laid_out[at + 1], laid_out[0]);
+    }
+    // The widest column past its share widens its cells, and narrows the others; cells held to their
+    // columns widen with them.
+    EXPECT_GT(laid_out[4][2].width(), laid_out[0][2].width());
+    EXPECT_LT(laid_out[4][0].width(), laid_out[0][0].width());
+    EXPECT_GT(laid_out[7][2].width(), laid_out[6][2].width());
 }
 
 TEST_F(BlockRendering, AnEditorLearnsWhatALeafsPaintIsClippedToAndKeepsItWhenToldAgain) {
