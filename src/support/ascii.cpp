@@ -3,6 +3,8 @@
 #include "support/range.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quorbin::ascii {
 
@@ -11,6 +13,19 @@ bool is_ascii(std::string_view text) {
     for (const char c : text)
         bits |= static_cast<unsigned char>(c);
     return is_ascii(bits);
+}
+
+size_t end_of_ascii(std::string_view text, size_t from) {
+    // Eight bytes at a time: most text is long runs of ASCII.
+    constexpr uint64_t high_bits = 0x8080'8080'8080'8080;
+    for (uint64_t eight = 0; from + sizeof eight <= text.size(); from += sizeof eight) {
+        std::memcpy(&eight, text.data() + from, sizeof eight);
+        if ((eight & high_bits) != 0)
+            break;
+    }
+    while (from < text.size() && is_ascii(static_cast<unsigned char>(text[from])))
+        ++from;
+    return from;
 }
 
 bool all_blank(std::string_view text) {

@@ -79,6 +79,8 @@ constexpr bool is_hex_digit(char32_t c) {
 }
 
 bool is_ascii(std::string_view text);
+/// Where the run of ASCII bytes that starts at `from` ends.
+size_t end_of_ascii(std::string_view text, size_t from = 0);
 /// Whether the text is empty or nothing but spaces and tabs.
 bool all_blank(std::string_view text);
 /// Whether the text is empty or nothing but spaces, tabs and line breaks.

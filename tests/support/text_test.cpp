@@ -67,6 +67,18 @@ TEST(Unicode, MapsCaseInFullAndNormalizes) {
     EXPECT_EQ(ascii::find_ignoring_case("a.TEX.tEx", ".tex", 2), 5u);
 }
 
+/// Read eight bytes at a time, a run ends at its first byte beyond ASCII wherever that lies among them.
+TEST(Ascii, ARunEndsAtItsFirstByteBeyondASCII) {
+    const std::string text = "0123456789abcdef";
+    for (size_t other = 0; other <= text.size(); ++other) {
+        const std::string mixed = text.substr(0, other) + "é" + text;
+        for (size_t from = 0; from <= other; ++from)
+            EXPECT_EQ(ascii::end_of_ascii(mixed, from), other) << other << " from " << from;
+    }
+    EXPECT_EQ(ascii::end_of_ascii(text, 3), text.size());
+    EXPECT_EQ(ascii::end_of_ascii(""), 0U);
+}
+
 TEST(Strings, SplitsAndTrims) {
     EXPECT_EQ(trim("\u00a0\v à\u3000\n"), "à");
     EXPECT_EQ(trim("“{–}”", "{}“”"), "–");

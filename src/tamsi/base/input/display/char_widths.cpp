@@ -1,7 +1,9 @@
 #include "tamsi/base/input/display/char_widths.h"
 
 #include "platform/text/text_system.h"
+#include "support/ascii.h"
 #include "support/hash.h"
+#include "support/segmentation.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -33,19 +35,6 @@ constexpr std::string_view ligature_samples[] = {
 bool is_learnable(char32_t character) {
     return std::ranges::any_of(
         learnable_ranges, [&](auto range) { return range.first <= character && character <= range.second; });
-}
-
-/// Where the run of ASCII that starts at `from` ends.
-size_t end_of_ascii(std::string_view text, size_t from) {
-    constexpr uint64_t high_bits = 0x8080'8080'8080'8080;
-    for (uint64_t eight = 0; from + sizeof eight <= text.size(); from += sizeof eight) {
-        std::memcpy(&eight, text.data() + from, sizeof eight);
-        if ((eight & high_bits) != 0)
-            break;
-    }
-    while (from < text.size() && static_cast<unsigned char>(text[from]) < first_beyond_ascii)
-        ++from;
-    return from;
 }
 
 bool is_about(double predicted, double shaped) {
@@ -109,6 +98,18 @@ void WidthMeasurements::clear() {
         *this = {font_, font_size_};
 }
 
+void add_glyph_advances(const GlyphLayout& layout, std::span<double> advances) {
+    std::ranges::fill(advances, 0);
+    for (size_t glyph = 0; glyph < layout.glyphs.size(); ++glyph)
+        advances[layout.glyphs[glyph].index] += layout.x_of_glyph(glyph + 1) - layout.x_of_glyph(glyph);
+}
+
+void CharWidths::end_pass() {
+    measurements_.clear();
+    shaped_.clear();
+    shaped_bytes_ = 0;
+}
+
 std::optional<double> CharWidths::learn(char32_t character) {
     const auto [entry, is_new] = learned_.try_emplace(character);
     if (is_new && is_learnable(character)) {
@@ -134,8 +135,40 @@ bool CharWidths::matches_shaper(std::string_view word, double predicted) {
     return matches;
 }
 
-template <typename Place, typename PlaceCells>
-bool CharWidths::place_chars(std::string_view text, Place place, PlaceCells place_cells) {
+std::span<const double> CharWidths::shaped_advances(std::string_view run) {
+    if (const auto known = shaped_.find(run); known != shaped_.end())
+        return known->second;
+    if (shaped_bytes_ + run.size() > WidthMeasurements::max_bytes) {
+        shaped_.clear();
+        shaped_bytes_ = 0;
+    }
+    std::vector<double> advances(run.size());
+    add_glyph_advances(text_system().layout_uncached(run, font_size_, font_), advances);
+    shaped_bytes_ += run.size();
+    return shaped_.emplace(run, std::move(advances)).first->second;
+}
+
+Range CharWidths::unknown_run(std::string_view text, size_t at) {
+    // A grapheme is shaped whole, so one that only starts with a character that is known, as a letter
+    // with a combining accent, is shaped from there.
+    Range run{previous_grapheme_boundary(text, at + 1), next_grapheme_boundary(text, at)};
+    // Neighbours such as the letters of a script that joins them are shaped together.
+    while (run.end < text.size() && static_cast<unsigned char>(text[run.end]) >= first_beyond_ascii &&
+           !learn(utf8::decode(text, run.end).value))
+        run.end = next_grapheme_boundary(text, run.end);
+    return run;
+}
+
+double CharWidths::predicted_width(std::string_view text) {
+    double width = 0;
+    for (const utf8::Char c : utf8::chars(text))
+        width += c.value < first_beyond_ascii ? cell_width_ : learn(c.value).value_or(0);
+    return width;
+}
+
+template <typename Place, typename PlaceCells, typename PlaceShaped>
+void CharWidths::place_chars(std::string_view text, Place place, PlaceCells place_cells,
+                             PlaceShaped place_shaped) {
     // Words come back again and again, so checking them one by one shapes far less than checking lines.
     // Only a word beyond ASCII is checked, so only such a word's width is summed, in the order of its
     // characters.
@@ -143,14 +176,16 @@ bool CharWidths::place_chars(std::string_view text, Place place, PlaceCells plac
     size_t word_start = 0;
     bool word_is_ascii = true;
     double word_width = 0;
-    const auto word_matches = [&](size_t end) {
-        return word_is_ascii || matches_shaper(slice(text, {word_start, end}), word_width);
+    const auto end_word = [&](size_t end) {
+        const std::string_view word = slice(text, {word_start, end});
+        if (!word_is_ascii && !matches_shaper(word, word_width))
+            place_shaped(word_start, shaped_advances(word));
     };
     for (size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (word_is_ascii && byte < first_beyond_ascii) {
             // Up to the next character beyond ASCII, each byte takes a cell and no word needs a check.
-            const size_t end = end_of_ascii(text, at);
+            const size_t end = ascii::end_of_ascii(text, at);
             place_cells(at, end);
             // The word that goes on into that character starts after the last white space before it.
             for (size_t before = end; end < text.size() && before > at; --before) {
@@ -173,37 +208,59 @@ bool CharWidths::place_chars(std::string_view text, Place place, PlaceCells plac
             continue;
         }
         if (byte < first_beyond_ascii) {
+            end_word(at);
             place(at, 1, cell);
-            if (!word_matches(at))
-                return false;
             word_start = ++at;
             word_is_ascii = true;
             word_width = 0;
             continue;
         }
         const utf8::Char c = utf8::decode(text, at);
-        const auto advance = learn(c.value);
-        if (!advance)
-            return false;
-        place(at, c.size, *advance);
-        for (size_t ascii = word_start; ascii < at && word_is_ascii; ++ascii)
-            word_width += cell;
+        if (const auto advance = learn(c.value)) {
+            place(at, c.size, *advance);
+            for (size_t ascii = word_start; ascii < at && word_is_ascii; ++ascii)
+                word_width += cell;
+            word_is_ascii = false;
+            word_width += *advance;
+            at = c.end();
+            continue;
+        }
+
+        const Range run = unknown_run(text, at);
+        if (run.start < word_start) {
+            // An accent on a white space makes it a part of the word.
+            word_start = run.start;
+            word_is_ascii = true;
+            word_width = 0;
+        }
+        if (word_is_ascii) {
+            for (size_t ascii = word_start; ascii < run.start; ++ascii)
+                word_width += cell;
+        } else {
+            word_width -= predicted_width(slice(text, {run.start, at}));
+        }
+        const std::span<const double> advances = shaped_advances(slice(text, run));
+        place_shaped(run.start, advances);
+        for (const double advance : advances)
+            word_width += advance;
         word_is_ascii = false;
-        word_width += *advance;
-        at = c.end();
+        at = run.end;
     }
-    return word_matches(text.size());
+    end_word(text.size());
 }
 
-bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {
-    return place_chars(
+void CharWidths::prepare_line(std::string_view text, std::span<double> advances) {
+    place_chars(
         text, [&](size_t at, size_t, double advance) { advances[at] = advance; },
         [&](size_t from, size_t to) {
             std::fill(advances.begin() + ptrdiff_t(from), advances.begin() + ptrdiff_t(to), cell_width_);
+        },
+        [&](size_t from, std::span<const double> shaped) {
+            std::ranges::copy(shaped, advances.begin() + ptrdiff_t(from));
         });
 }
 
-bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double>& widths) {
+void CharWidths::prepare_prefix_widths(std::string_view text, std::span<double> widths) {
     double* const sums = widths.data();
     const double cell = cell_width_;
     // The characters come in order, so the sum is kept in a register: each one read back from the list would
@@ -211,7 +268,7 @@ bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double
     // divided by powers of two, so that the sums are exact: those of a run of cells, each taken from where
     // the run starts, are what adding one cell after another gives.
     double sum = sums[0] = 0;
-    return place_chars(
+    place_chars(
         text,
         [&](size_t at, size_t size, double advance) {
             sum += advance;
@@ -222,6 +279,13 @@ bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double
             for (size_t at = from; at < to; ++at)
                 sums[at + 1] = sum + double(at + 1 - from) * cell;
             sum = sums[to];
+        },
+        [&](size_t from, std::span<const double> shaped) {
+            sum = sums[from];
+            for (size_t at = 0; at < shaped.size(); ++at) {
+                sum += shaped[at];
+                sums[from + at + 1] = sum;
+            }
         });
 }
 

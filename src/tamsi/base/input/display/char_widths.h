@@ -3,11 +3,14 @@
 // Ways of knowing how wide text is without shaping all of it.
 
 #include "platform/text/font.h"
+#include "platform/text/glyph_layout.h"
 #include "support/range.h"
+#include "support/string_map.h"
 
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,31 +50,51 @@ private:
     size_t total_bytes_ = 0;
 };
 
-/// The advances of the characters beyond ASCII in a monospace font, learnt as they are met.
+/// Gives the advance of each glyph of `layout` to the byte that starts its cluster, as a caret that moves
+/// over the text sees them. `advances` holds a value for each byte of the text laid out.
+void add_glyph_advances(const GlyphLayout& layout, std::span<double> advances);
+
+/// The advances of the characters of text in a monospace font: a cell for each byte of ASCII, and those of
+/// other characters learnt as they are met. What they cannot tell is shaped on its own, which is far less
+/// than shaping all of the text.
 class CharWidths {
 public:
     CharWidths(const Font& font, float font_size, MonospaceWidths monospace)
-        : cell_width_(monospace.cell_width), measurements_(font, font_size) {}
+        : font_(font),
+          font_size_(font_size),
+          cell_width_(monospace.cell_width),
+          measurements_(font, font_size) {}
 
     double cell_width() const { return cell_width_; }
 
-    /// Gives each character's advance to its first byte. Returns false if `text` has to be shaped: it has a
-    /// character that depends on its neighbours, or a word that turns out wider or narrower than its letters.
-    bool prepare_line(std::string_view text, std::vector<double>& advances);
+    /// Gives each character's advance to its first byte, as shaping `text` would. `advances` holds one for
+    /// each byte, and the bytes after a character's first are left as they are.
+    void prepare_line(std::string_view text, std::span<double> advances);
     /// The same summed up: gives `widths[i]` the width of the first `i` bytes, as a running sum of the
-    /// advances would. `widths` must hold one more than `text`.
-    bool prepare_prefix_widths(std::string_view text, std::vector<double>& widths);
-    /// Frees what was measured for the words of one pass.
-    void end_pass() { measurements_.clear(); }
+    /// advances would. `widths` holds one more than `text`.
+    void prepare_prefix_widths(std::string_view text, std::span<double> widths);
+    /// Frees what was measured and shaped for the words of one pass.
+    void end_pass();
 
 private:
-    /// Calls `place(offset, size, advance)` for each character, or `place_cells(from, to)` for a run of ASCII
-    /// that takes a cell a byte, until a word has to be shaped.
-    template <typename Place, typename PlaceCells>
-    bool place_chars(std::string_view text, Place place, PlaceCells place_cells);
+    /// Calls `place(offset, size, advance)` for each character, `place_cells(from, to)` for a run of ASCII
+    /// that takes a cell a byte, and `place_shaped(from, advances)` for what has to be shaped, which
+    /// replaces the advances from `from` on.
+    template <typename Place, typename PlaceCells, typename PlaceShaped>
+    void place_chars(std::string_view text, Place place, PlaceCells place_cells, PlaceShaped place_shaped);
+    /// The characters from the one at `at` on that neither a cell nor a learnt advance tells, widened to
+    /// whole graphemes.
+    Range unknown_run(std::string_view text, size_t at);
+    /// The width that the cells and the learnt advances give `text`.
+    double predicted_width(std::string_view text);
     std::optional<double> learn(char32_t character);
     bool matches_shaper(std::string_view word, double predicted);
+    /// The advances of `run` shaped on its own, as `add_glyph_advances` gives them. They last until the
+    /// next call.
+    std::span<const double> shaped_advances(std::string_view run);
 
+    Font font_;
+    float font_size_;
     double cell_width_;
     WidthMeasurements measurements_;
     /// By the hash of a word beyond ASCII, whether it is as wide as its letters. The widths measured for it
@@ -79,6 +102,9 @@ private:
     std::unordered_map<uint64_t, bool> checked_words_;
     /// None for a character whose advance is irregular.
     std::unordered_map<char32_t, std::optional<double>> learned_;
+    /// The runs and the words of one pass that had to be shaped.
+    StringMap<std::vector<double>> shaped_;
+    size_t shaped_bytes_ = 0;
 };
 
 }  // namespace quorbin::tamsi::base::input

@@ -153,11 +153,7 @@ void LineBreaker::shape_advances(std::string_view text, size_t start, std::span<
         runs.push_back({range.size(), font});
         covered = range.end;
     }
-    const auto add_glyphs = [&](const GlyphLayout& layout) {
-        std::ranges::fill(advances_, 0);
-        for (size_t glyph = 0; glyph < layout.glyphs.size(); ++glyph)
-            advances_[layout.glyphs[glyph].index] += layout.x_of_glyph(glyph + 1) - layout.x_of_glyph(glyph);
-    };
+    const auto add_glyphs = [&](const GlyphLayout& layout) { add_glyph_advances(layout, advances_); };
     if (runs.empty())
         return add_glyphs(text_system().layout_uncached(text, settings_.font_size, settings_.font));
     runs.push_back({text.size() - covered, settings_.font});
@@ -175,13 +171,14 @@ LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start
         return LineWidths(char_widths_->cell_width());
 
     advances_.resize(text.size() + 1);
-    // Without boxes, the advances known for a monospace font are summed as they are looked up.
-    const bool summed =
-        is_predictable && boxes.empty() && char_widths_->prepare_prefix_widths(text, advances_);
-    if (!summed) {
+    if (is_predictable && boxes.empty()) {
+        // Without boxes, the advances known for a monospace font are summed as they are looked up.
+        char_widths_->prepare_prefix_widths(text, advances_);
+    } else {
         std::ranges::fill(advances_, 0);
-        const bool known = is_predictable && !boxes.empty() && char_widths_->prepare_line(text, advances_);
-        if (!known)
+        if (is_predictable)
+            char_widths_->prepare_line(text, advances_);
+        else
             shape_advances(text, start, spans);
         for (const InlineMetric& box : boxes) {
             const Range range = box.range.clamped_to(piece) - start;

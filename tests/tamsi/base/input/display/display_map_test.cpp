@@ -22,6 +22,8 @@ using Strings = std::vector<std::string>;
 
 const Font monospace{"Menlo"};
 constexpr float font_size = 14;
+/// Far less than a cell, and more than the rounding of a position to single precision.
+constexpr double pixel_fraction = 1.0 / 256;
 
 float cell() {
     return text_system().advance(monospace, font_size, '0');
@@ -288,6 +290,56 @@ TEST(Wrapping, KeysInALongLineGiveTheRowsOfAFreshWrapping) {
     }
 }
 
+/// The widths of the first bytes of `text` that the shaping of all of it gives.
+std::vector<double> shaped_prefix_widths(std::string_view text) {
+    std::vector<double> widths(text.size() + 1);
+    add_glyph_advances(text_system().layout_uncached(text, font_size, monospace), widths);
+    std::exclusive_scan(widths.begin(), widths.end(), widths.begin(), 0.0);
+    return widths;
+}
+
+/// Cells and learnt advances, with what they cannot tell shaped on its own, give each part of a text the
+/// width that shaping the text whole gives it, whatever it mixes: letters of the font and of the faces
+/// that stand in for it, accents of their own or combining, scripts that join their letters, pictures,
+/// tabs and line ends.
+TEST(Wrapping, KnownAdvancesGiveTheWidthsOfShapingWhole) {
+    const auto cells = MonospaceWidths::cached(monospace, font_size);
+    ASSERT_TRUE(cells);
+    const Strings texts{
+        "plain ASCII, with punctuation -> and => ligature bait; fi ffl www",
+        "naïve café, déjà vu: Hölder–Poincaré — Weierstraß, Erdős, Łojasiewicz",
+        "cafe\u0301 e\u0301\u0301 x\u0323\u0302 a \u0301 b",
+        "Η απόδειξη ακολουθεί από το λήμμα, ώστε ΐ και Ά",
+        "by Lemma\u00a0\\ref{lem:3} and Section\u00a0\\ref{sec:1}\u00a0\u00a0x",
+        "漢字かな交じり文、カタカナ。한국어 ｆｕｌｌ",
+        "😀 👍🏽 🇫🇷🇩🇪 👨‍👩‍👧 ↔\uFE0F ©\uFE0F 1\uFE0F\u20E3",
+        "a\tb\t\tc\td é\tf",
+        "line\r\nnext\r\n",
+        "مرحبا بالعالم and שלום עולם with हिन्दी and ไทยภาษา",
+        "soft\u00adhyphen, zero\u200bwidth, joiner\u200dhere",
+        "e" + repeat("\u0301", 24) + " tail",
+        "\u0301starts with a mark",
+        "ends with a base e",
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        CharWidths widths(monospace, font_size, *cells);
+        for (const std::string& text : texts) {
+            const std::vector<double> shaped = shaped_prefix_widths(text);
+            std::vector<double> summed(text.size() + 1, -1);
+            widths.prepare_prefix_widths(text, summed);
+            std::vector<double> advances(text.size() + 1, 0);
+            widths.prepare_line(text, advances);
+            std::exclusive_scan(advances.begin(), advances.end(), advances.begin(), 0.0);
+            for (size_t at = 0; at <= text.size(); ++at) {
+                ASSERT_NEAR(summed[at], shaped[at], pixel_fraction) << text << " at " << at;
+                ASSERT_EQ(advances[at], summed[at]) << text << " at " << at;
+            }
+        }
+        // What was shaped in a pass answers the next as it did.
+        widths.end_pass();
+    }
+}
+
 /// What is kept of the words checked in one pass answers the next as checking afresh would.
 TEST(Wrapping, WordsCheckedOnceAnswerAsAFreshCheck) {
     const auto cells = MonospaceWidths::cached(monospace, font_size);
@@ -298,18 +350,16 @@ TEST(Wrapping, WordsCheckedOnceAnswerAsAFreshCheck) {
         for (const std::string& line : lines) {
             CharWidths fresh(monospace, font_size, *cells);
             std::vector<double> kept_advances(line.size()), fresh_advances(line.size());
-            const bool known = fresh.prepare_line(line, fresh_advances);
-            ASSERT_EQ(kept.prepare_line(line, kept_advances), known) << line;
-            if (known)
-                EXPECT_EQ(kept_advances, fresh_advances) << line;
+            fresh.prepare_line(line, fresh_advances);
+            kept.prepare_line(line, kept_advances);
+            EXPECT_EQ(kept_advances, fresh_advances) << line;
 
             // Summed as they are looked up, the advances give what summing them afterwards gives, to the bit.
             std::vector<double> widths(line.size() + 1), summed(line.size() + 1);
-            ASSERT_EQ(kept.prepare_prefix_widths(line, widths), known) << line;
+            kept.prepare_prefix_widths(line, widths);
             fresh_advances.push_back(0);
             std::exclusive_scan(fresh_advances.begin(), fresh_advances.end(), summed.begin(), 0.0);
-            if (known)
-                EXPECT_EQ(widths, summed) << line;
+            EXPECT_EQ(widths, summed) << line;
         }
         kept.end_pass();
     }
