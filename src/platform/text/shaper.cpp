@@ -28,6 +28,10 @@ hb_script_t script_of(char32_t character) {
     return script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN ? HB_SCRIPT_COMMON : script;
 }
 
+bool is_ascii_byte(char byte) {
+    return ascii::is_ascii(static_cast<unsigned char>(byte));
+}
+
 std::vector<hb_feature_t> to_shaper_features(FontFeatures features) {
     std::vector<hb_feature_t> list;
     for (const auto& [tag, value] : features.list())
@@ -108,13 +112,46 @@ std::vector<Shaper::Piece> Shaper::itemize(std::string_view text, std::span<cons
     for (const auto& [end, font] : spans) {
         const std::string_view part = slice(text, {start, end});
         const FontFace& primary = fonts_.primary_face(font);
+        const auto add_graphemes = [&](Range range) {
+            for (const Range grapheme : graphemes(slice(part, range))) {
+                const std::string_view characters = slice(part, grapheme + range.start);
+                add({grapheme + range.start + start, &face_for_grapheme(font, characters), font.features,
+                     script_of(utf8::decode(characters, 0).value)});
+            }
+        };
+        // Only the letters of ASCII are Latin: what comes before the first of them has no script, and joins
+        // a piece before it in another script as its graphemes one by one would.
+        const auto add_ascii = [&](Range range) {
+            const std::string_view characters = slice(part, range);
+            const auto letter = std::ranges::find_if(characters, [](char c) { return ascii::is_alpha(c); });
+            const std::size_t first_letter = range.start + std::size_t(letter - characters.begin());
+            add({Range{range.start, first_letter} + start, &primary, font.features, HB_SCRIPT_COMMON});
+            add({Range{first_letter, range.end} + start, &primary, font.features, HB_SCRIPT_LATIN});
+        };
         if (primary.covers_ascii() && ascii::is_ascii(part)) {
             add({{start, end}, &primary, font.features});
+        } else if (!primary.covers_ascii()) {
+            add_graphemes({0, part.size()});
         } else {
-            for (const Range range : graphemes(part)) {
-                const std::string_view grapheme = slice(part, range);
-                add({range + start, &face_for_grapheme(font, grapheme), font.features,
-                     script_of(utf8::decode(grapheme, 0).value)});
+            // Mostly ASCII, each byte of which is a grapheme in the primary face, save the last before other
+            // characters, which may join it (an accent, a keycap). A return and its line feed may be parted:
+            // both are blanks of the primary face.
+            for (std::size_t at = 0; at < part.size();) {
+                const std::size_t other = ascii::end_of_ascii(part, at);
+                if (other == part.size()) {
+                    add_ascii({at, other});
+                    break;
+                }
+                const std::size_t mixed_start = other > at ? other - 1 : at;
+                add_ascii({at, mixed_start});
+                // Two bytes of ASCII in a row are the first place after it where a grapheme surely ends.
+                std::size_t mixed_end = other + 1;
+                while (mixed_end < part.size() &&
+                       !(is_ascii_byte(part[mixed_end - 1]) && is_ascii_byte(part[mixed_end])))
+                    ++mixed_end;
+                mixed_end = std::min(mixed_end, part.size());
+                add_graphemes({mixed_start, mixed_end});
+                at = mixed_end;
             }
         }
         start = end;

@@ -1,5 +1,6 @@
 #include "platform/text/font_face.h"
 #include "platform/text/text_system.h"
+#include "support/segmentation.h"
 #include "testing/processes.h"
 
 #include <gmock/gmock.h>
@@ -90,6 +91,28 @@ TEST(Shaping, EmojiAreColouredOnlyWhenMeantToBe) {
         EXPECT_LT(line.width(), 1.5 * font_size) << emoji;
     }
     EXPECT_EQ(shape("❤").glyphs()[0].face, shape("a").glyphs()[0].face);
+}
+
+/// Mostly ASCII, as source is: an ASCII letter or digit that begins a grapheme is shaped from the face of the
+/// rest of it, and a keycap stays a picture.
+TEST(Shaping, AGraphemeThatBeginsInASCIIComesFromOneFace) {
+    for (const std::string_view text :
+         {"see 1\uFE0F\u20E3 and #\uFE0F\u20E3 here", "cafe\u0301 x\u0323\u0302 a\u0951b",
+          "ab\r\ncd\u00a0ef\r\n", "\u0301a 12 αβ 34 ab", "😀x😀 e\u0301\u0301\u0301", "tail é"}) {
+        const ShapedLine line = shape(text);
+        for (const Range grapheme : graphemes(text)) {
+            const FontFace* face = nullptr;
+            for (const ShapedGlyph& glyph : line.glyphs()) {
+                if (!grapheme.contains(glyph.index))
+                    continue;
+                EXPECT_TRUE(face == nullptr || face == glyph.face) << text << " at " << grapheme.start;
+                face = glyph.face;
+            }
+        }
+    }
+    const ShapedLine keycap = shape("see 1\uFE0F\u20E3 here");
+    EXPECT_THAT(indexes_of(keycap), ElementsAre(0, 1, 2, 3, 4, 11, 12, 13, 14, 15));
+    EXPECT_THAT(keycap.glyphs()[4].face->source().path, HasSubstr("Emoji"));
 }
 
 TEST(Shaping, ACaretCanStandInsideALigatureButNotInsideAGrapheme) {
