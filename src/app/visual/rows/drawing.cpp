@@ -15,12 +15,14 @@ namespace {
 
 class Measured final : public ElementNode {
 public:
-    Measured(Element content, std::shared_ptr<float> height)
-        : content_(std::move(content)), height_(std::move(height)) {}
+    Measured(Element content, std::shared_ptr<float> height, Measure measure)
+        : content_(std::move(content)), height_(std::move(height)), measure_(measure) {}
 
     LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
     void prepaint(Bounds bounds, Context& context) override {
-        *height_ = bounds.size.height;
+        *height_ = measure_ == Measure::Pixels
+                       ? bounds.size.height
+                       : context.layout_tree().laid_out_bounds(content_.layout_id()).height();
         content_.prepaint(context);
     }
     void paint(Bounds, Context& context) override { content_.paint(context); }
@@ -28,6 +30,7 @@ public:
 private:
     Element content_;
     std::shared_ptr<float> height_;
+    Measure measure_;
 };
 
 /// Around a view's drawing: keeps where its leaves were laid out, and reports that to the editor again when
@@ -95,8 +98,8 @@ private:
 
 }  // namespace
 
-Element measured(Element content, std::shared_ptr<float> height) {
-    return Measured(std::move(content), std::move(height));
+Element measured(Element content, std::shared_ptr<float> height, Measure measure) {
+    return Measured(std::move(content), std::move(height), measure);
 }
 
 Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,

@@ -35,8 +35,16 @@ struct LastDrawing {
     tamsi::base::text::LeafGeometries geometry;
 };
 
+/// Which height `measured` learns.
+enum class Measure : std::uint8_t {
+    /// Snapped to the device's pixels, as it is drawn: it depends on where the content stands.
+    Pixels,
+    /// Before snapping: boxes of such heights, one after another, stand where their contents stood.
+    LaidOut,
+};
+
 /// `content`, which writes to `height` the height at which it was laid out.
-Element measured(Element content, std::shared_ptr<float> height);
+Element measured(Element content, std::shared_ptr<float> height, Measure measure = Measure::Pixels);
 
 /// `view`'s last drawing taken again, at the height of its last layout. `last`, which the element holds, owns
 /// `drawing`, the view's record, and `backgrounds`, those of the view's own leaves: where the leaves lay in

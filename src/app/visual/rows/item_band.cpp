@@ -60,7 +60,9 @@ Element BlockDrawings::measured_item(Element box, const text::ListItem& item, te
     head.item_gap = gap;
     head.item_room = room;
     head.item_blocks = shown;
-    return measured(std::move(box), head.item_height);
+    // Its height as laid out, not as it fell on pixels where it stood: the heights of a run of items kept
+    // add up to where the item after them starts, wherever the run stands now.
+    return measured(std::move(box), head.item_height, Measure::LaidOut);
 }
 
 void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret) {

@@ -916,6 +916,67 @@ TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatAB
     drawn_again_alike("down", true);
 }
 
+TEST_F(VisualRedraw, ALongListWhoseLinesFallBetweenPixelsStandsAsABuildOfAllSetsItOnceTheCaretComesBack) {
+    // At this text size an item's lines fall between pixels, so the pixels an item covers depend on where
+    // it stands. The items that stand unbuilt keep the heights they were laid out at: once the caret has
+    // gone far down and comes back up into items that stood so, the list stands where a build of all of it
+    // sets it, not a pixel lower.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 300; ++i)
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
+    list += "\\end{enumerate}";
+    open_paper(testing::article("Before the list.\n\n" + list + "\n\nAfter the list."));
+    act([](editor::VisualEditor& self, Context&) { self.set_text_size(16); });
+    // Each formula a picture taller than the text, which stands on the line's baseline a fraction of a
+    // pixel above the picture's foot.
+    editor->assets.update([&](Assets& assets) {
+        assets.typesetter = [](const Path&, std::string_view, std::span<const math::Equation> equations,
+                               float, std::stop_token) -> Result<std::vector<math::Typeset>> {
+            std::vector<math::Typeset> pages;
+            for (const auto& equation : equations) {
+                const auto width = static_cast<std::uint32_t>(equation.source.size());
+                constexpr std::uint32_t height = 30;
+                pages.push_back(
+                    {{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0), width, height},
+                     {},
+                     std::nullopt});
+            }
+            return pages;
+        };
+        assets.blocked.reset();
+        assets.drawn.clear();
+        ++assets.generation;
+    });
+    caret_at("Case 150 holds", 5);
+    answered();
+    const auto keys = [&](std::string_view key, int count) {
+        for (int n = 0; n < count; ++n) {
+            press(key);
+            settle();
+        }
+    };
+    keys("enter", 1);
+    type("xyz");
+    settle();
+    undo();
+    undo();
+    settle();
+    drawn_again_alike("undone", true);
+    keys("down", 40);
+    keys("pagedown", 5);
+    const Bounds view = editor->rows.viewport_bounds();
+    for (int step = 0; step < 10; ++step) {
+        scroll(view.center(), ScrollDelta::pixels(0, -150));
+        settle();
+    }
+    click(view.center());
+    type("q");
+    settle();
+    drawn_again_alike("a letter far down", true);
+    keys("up", 30);
+    drawn_again_alike("back up", true);
+}
+
 TEST_F(VisualRedraw, AnEnterOrAJoinInAListLongerThanTheViewLaysOutAgainNoneOfTheItemsOutOfView) {
     // The items after an Enter or a join stand a line lower or higher and show what they showed: those out
     // of view, which painted nothing and paint nothing, are copied where they stand now, and tell where their

@@ -235,11 +235,17 @@ private:
         const auto meets = [](double top, double bottom, float from, float to) {
             return bottom >= from && top <= to;
         };
-        double y = 0;
+        // Where each item starts, added up in single precision, box by box, as the layout adds up a column's
+        // boxes: a run of kept items stands as one box as high as from its first item's top to the top of
+        // the item after it, so that what follows it falls on the pixels where a build of every item sets it.
+        std::vector<float> tops(items.size() + 1);
+        float y = 0;
         for (size_t at = 0; at < items.size(); ++at) {
             Planned& planned = items[at];
-            const double top = y + gap_before(at);
-            y = top + planned.kept.value_or(static_cast<float>(typical));
+            tops[at] = y;
+            const float top = y + gap_before(at);
+            const float height = gap_before(at) + planned.kept.value_or(static_cast<float>(typical));
+            y += height;
             const bool near = meets(top, y, band.from, band.to) ||
                               (band.also && meets(top, y, band.also->first, band.also->second));
             if (near) {
@@ -252,6 +258,7 @@ private:
                     items[each].build = true;
             }
         }
+        tops.back() = y;
         for (size_t at = 0; at < items.size();) {
             if (items[at].build) {
                 box.child(render_measured(*items[at].item, at, items[at].first));
@@ -259,10 +266,9 @@ private:
                 continue;
             }
             const size_t from = at;
-            double height = 0;
-            for (; at < items.size() && !items[at].build; ++at)
-                height += *items[at].kept;
-            box.child(div().w_full().flex_none().h(px(static_cast<float>(height) + gaps_between(from, at))));
+            while (at < items.size() && !items[at].build)
+                ++at;
+            box.child(div().w_full().flex_none().h(px(tops[at] - tops[from])));
         }
         return box;
     }
@@ -365,15 +371,6 @@ private:
         const float quarter = 0.25F * body_ * scale;
         const auto up_to = [&](size_t count) { return std::round(quarter * static_cast<float>(count)); };
         return (up_to(ordinal) - up_to(ordinal - 1)) / scale;
-    }
-    /// The rooms above the items from `from` to before `to`, as `gap_before` rounds them.
-    float gaps_between(size_t from, size_t to) const {
-        if (to <= std::max<size_t>(from, 1))
-            return 0;
-        const float scale = context_.scale_factor();
-        const float quarter = 0.25F * body_ * scale;
-        const auto up_to = [&](size_t count) { return std::round(quarter * static_cast<float>(count)); };
-        return (up_to(to - 1) - up_to(std::max<size_t>(from, 1) - 1)) / scale;
     }
     /// The marker's room, with the gap after it: where the items' text starts.
     float marker_column() const { return number_room_; }
