@@ -226,16 +226,22 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
 }
 
 Builder::Carried Builder::carried(std::size_t blocks) const {
+    if (!prose_snapshot_.holds(prose_stack)) {
+        prose_snapshot_ = StackSnapshot<bool>(prose_stack);
+    }
+    if (!lists_snapshot_.holds(enclosing_lists)) {
+        lists_snapshot_ = StackSnapshot<std::uint32_t>(enclosing_lists);
+    }
     return {cursor,        leaves.size(), constructs.size(), tables.size(),   skipped.size(), blocks,
-            ranges.size(), pending_skip,  prose_stack,       enclosing_lists, innermost_list, scope_base,
+            ranges.size(), pending_skip,  prose_snapshot_,   lists_snapshot_, innermost_list, scope_base,
             nesting,       prose_style_,  show_source,       prose,           scope_prose,    too_deep};
 }
 
 void Builder::go_on_from(const Carried& state) {
     cursor = state.cursor;
     pending_skip = state.pending_skip;
-    prose_stack = state.prose_stack;
-    enclosing_lists = state.enclosing_lists;
+    state.prose_stack.restore(prose_stack);
+    state.enclosing_lists.restore(enclosing_lists);
     innermost_list = state.innermost_list;
     scope_base = state.scope_base;
     nesting = state.nesting;

@@ -32,6 +32,34 @@ struct LastBuild;
 struct BuiltBlock;
 struct WalkMark;
 
+/// One of the walk's stacks as it stood: copies share its items, so that the state carried from block to
+/// block of a long list costs no copy of them. Two are equal when their items are.
+template <typename Item>
+class StackSnapshot {
+public:
+    StackSnapshot() = default;
+    explicit StackSnapshot(const std::vector<Item>& items)
+        : items_(items.empty() ? nullptr : std::make_shared<const std::vector<Item>>(items)) {}
+
+    /// Whether it holds what `items` holds.
+    bool holds(const std::vector<Item>& items) const { return items_ ? *items_ == items : items.empty(); }
+    /// Writes its items over `into`, whose memory is kept.
+    void restore(std::vector<Item>& into) const {
+        if (items_) {
+            into.assign(items_->begin(), items_->end());
+        } else {
+            into.clear();
+        }
+    }
+
+    friend bool operator==(const StackSnapshot& a, const StackSnapshot& b) {
+        return a.items_ == b.items_ || (a.items_ && b.items_ && *a.items_ == *b.items_);
+    }
+
+private:
+    std::shared_ptr<const std::vector<Item>> items_;  // Null for an empty stack.
+};
+
 /// What the last build had placed after the mark that the walk went on from, in the leaf open there, in the
 /// constructs and in the blanks skipped after commands, kept for the walk to take after the edit.
 struct PlacedAfterMark {
@@ -241,8 +269,8 @@ public:
         std::size_t blocks = 0;
         std::size_t ranges = 0;
         std::optional<Local> pending_skip;
-        std::vector<bool> prose_stack;
-        std::vector<std::uint32_t> enclosing_lists;
+        StackSnapshot<bool> prose_stack;
+        StackSnapshot<std::uint32_t> enclosing_lists;
         std::uint32_t innermost_list = 0;
         std::size_t scope_base = 0;
         std::uint32_t nesting = 0;
@@ -411,6 +439,9 @@ private:
     std::optional<std::size_t> rejoin(std::size_t child, std::size_t end);
 
     std::optional<PlacedAfterMark> placed;
+    /// The stacks as `carried` last gave them, which the next state carried shares while they stay so.
+    mutable StackSnapshot<bool> prose_snapshot_;
+    mutable StackSnapshot<std::uint32_t> lists_snapshot_;
     /// The chunk's `$` formulas, read when the walk first asks for them.
     mutable std::optional<DollarFormulas> dollar_formulas_;
     /// The paragraph's nodes after the edit are those of the last build's tree, moved with the text, and
