@@ -264,10 +264,16 @@ void lex_lines(
     FunctionRef<void(std::size_t at, std::uint32_t depth)> ended = [](std::size_t, std::uint32_t) {},
     FunctionRef<void(Range left_open)> display_ended = [](Range) {}, const TheoremNames& theorems = {}) {
     const bool as_tex = reading == Reading::AsTeX;
-    std::vector<ChunkSpan> chunks;
-    if (as_tex)
-        chunks = Chunked::of(text).spans;
-    auto next_chunk = chunks.begin();
+    // A chunk's start matters only to a formula or display open there, which a text whose formulas close on
+    // their lines never has: the chunks are found when one first is.
+    std::optional<std::vector<ChunkSpan>> chunks;
+    const auto chunk_starts_at = [&](std::size_t line_start) {
+        if (!chunks)
+            chunks = Chunked::of(text).spans;
+        const auto found = std::ranges::lower_bound(*chunks, line_start, {},
+                                                    [](const ChunkSpan& span) { return span.start.value(); });
+        return found != chunks->end() && found->start.value() == line_start;
+    };
     std::string pending;  // The end tag of a verbatim environment whose body is being skipped.
     DollarState dollars;
     // Counts the formulas opened, naming the one open.
@@ -302,16 +308,13 @@ void lex_lines(
         if (line_end > line_start && text[line_end - 1] == '\r')
             --line_end;
         const std::string_view line = text.substr(0, line_end);
-        bool chunk_starts = false;
-        while (next_chunk != chunks.end() && next_chunk->start.value() <= line_start)
-            chunk_starts |= (next_chunk++)->start.value() == line_start;
         if (pending.empty() && is_blank(line.substr(line_start))) {
             end_display(line_start);
             if (dollars.any_inline_open())
                 ended(line_start, 0);
             dollars = {};
             begun.clear();
-        } else if (chunk_starts && (display || dollars.any_inline_open())) {
+        } else if (as_tex && (display || dollars.any_inline_open()) && chunk_starts_at(line_start)) {
             end_display(line_start);
             if (dollars.any_inline_open())
                 ended(line_start, 0);

@@ -236,6 +236,11 @@ TEST(Lexer, AFormulaLeftOpenEndsAtItsParagraphsEnd) {
         {"$a \\begin{minipage}{1cm} b \\end{minipage} c$", {}, {{0, 44}}, std::nullopt},
         {"$a \\text{b \\par c} d$", {}, {{0, 21}}, std::nullopt},
         {"$a\nb$ $$c$$", {}, {{0, 5}}, std::nullopt},
+        // A chunk's start ends it, as the start of a part read alone does, after lines where none was open.
+        {"$a$ b\n$c$ d\nLet $x\n$$ y $$\nThen $z$.",
+         {{16, 19}},
+         {{0, 3}, {6, 9}, {32, 35}},
+         "$a$ b\n$c$ d\nLet  x\n$$ y $$\nThen $z$."},
     };
     for (const Case& test : cases) {
         const auto formulas = dollar_formulas(test.text);
