@@ -20,40 +20,30 @@
 namespace quorbin::latex {
 namespace {
 
-/// The grammar cannot read a link with an empty address. Misspelling the command, at the same length, makes
-/// it an ordinary one. Nothing if there is no such link.
-std::optional<std::string> with_empty_links_disguised(std::string_view text) {
-    std::optional<std::string> copy;
-    for (const std::string_view link : {"\\href{}", "\\url{}"}) {
-        const size_t last_letter = link.find('{') - 1;
-        for (size_t at = text.find(link); at != std::string_view::npos; at = text.find(link, at + 1)) {
-            if (is_escaped_at(text, at))
-                continue;
-            if (!copy)
-                copy.emplace(text);
-            (*copy)[at + last_letter] = 'X';
-        }
-    }
-    return copy;
-}
-
-/// The grammar reads `\text` only before a brace group, and recovers from one before anything else otherwise
-/// when it reads the text again from its last tree than when it reads it afresh, as for `\text€bf{b}` or
-/// `\text...{b}`, where TeX takes the one token after it for its argument. Misspelled at the same length, it
-/// reads as an ordinary command.
-void disguise_text_without_group(std::string_view text, std::optional<std::string>& copy) {
-    for (const std::string_view command : {"\\text", "\\intertext", "\\shortintertext"}) {
-        for (size_t at = text.find(command); at != std::string_view::npos; at = text.find(command, at + 1)) {
-            const size_t end = at + command.size();
-            if (is_escaped_at(text, at) || ascii::is_alpha(byte_at(text, end)))
-                continue;
+/// What the grammar cannot read of a few commands, misspelled at the same length so that it reads them as
+/// ordinary ones, in one pass over the control words: a long text holds thousands, and a search for each
+/// command's name compares at every one of them.
+/// - A link with an empty address, `\href{}` or `\url{}`.
+/// - `\text`, `\intertext` or `\shortintertext` before anything but a brace group: the grammar reads them
+///   only before one, and recovers from one before anything else otherwise when it reads the text again from
+///   its last tree than when it reads it afresh, as for `\text€bf{b}` or `\text...{b}`, where TeX takes the
+///   one token after it for its argument.
+void disguise_commands(std::string_view text, std::optional<std::string>& copy) {
+    for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+        const size_t end = past_letters(text, at + 1);
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        bool misread = false;
+        if (name == "href" || name == "url") {
+            misread = text.substr(end).starts_with("{}");
+        } else if (name == "text" || name == "intertext" || name == "shortintertext") {
             const size_t next = text.find_first_not_of(" \t\r\n", end);
-            if (next != std::string_view::npos && (text[next] == '{' || text[next] == '%'))
-                continue;
-            if (!copy)
-                copy.emplace(text);
-            (*copy)[end - 1] = 'X';
+            misread = next == std::string_view::npos || (text[next] != '{' && text[next] != '%');
         }
+        if (!misread || is_escaped_at(text, at))
+            continue;
+        if (!copy)
+            copy.emplace(text);
+        (*copy)[end - 1] = 'X';
     }
 }
 
@@ -297,6 +287,23 @@ std::vector<size_t> unreadable_labels(std::string_view text, Range range) {
     return places;
 }
 
+/// Whether a control word of `text` ends as those of the definitions that `Definitions` reads do: `\def` and
+/// its kin, the commands that end in "command" or "Command" and those that end in "environment" or
+/// "Environment". Only then is all of it read for their bodies.
+bool may_define(std::string_view text) {
+    for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+        const size_t end = past_letters(text, at + 1);
+        if (end == at + 1)
+            continue;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        const char last = name.back();
+        if ((last == 'f' && name.ends_with("def")) || (last == 'd' && name.ends_with("ommand")) ||
+            (last == 't' && name.ends_with("nvironment")))
+            return true;
+    }
+    return false;
+}
+
 /// The grammar cannot read a definition whose body begins an environment that it does not end, as a book's
 /// `\newcommand{\be}{\begin{equation}}`: it takes the `\begin` for an environment that runs on past the
 /// definition, and with another definition after it reads all the rest of the text as one error.
@@ -304,9 +311,7 @@ std::vector<size_t> unreadable_labels(std::string_view text, Range range) {
 /// learns those shorthands, as the numbering of displays, reads them from the text itself.
 void disguise_unpaired_definitions(std::string_view text, std::optional<std::string>& copy) {
     // Most parts of a text, its paragraphs, define nothing, though they may refer to a definition's label.
-    static constexpr auto names = std::to_array<std::string_view>(
-        {"Command", "command", "Document", "environment", "\\def", "\\edef", "\\gdef", "\\xdef"});
-    if (std::ranges::none_of(names, [&](std::string_view name) { return text.contains(name); }))
+    if (!may_define(text))
         return;
     const auto edit = [&]() -> std::string& {
         if (!copy)
@@ -483,8 +488,8 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
 }  // namespace
 
 std::optional<std::string> disguised(std::string_view text) {
-    auto copy = with_empty_links_disguised(text);
-    disguise_text_without_group(text, copy);
+    std::optional<std::string> copy;
+    disguise_commands(text, copy);
     disguise_unpaired_definitions(text, copy);
     disguise_verbatim_arguments(text, copy);
     // A verbatim argument, written as letters already, holds no label. Only bytes passed over are written.

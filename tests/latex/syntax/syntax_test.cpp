@@ -1,5 +1,6 @@
 #include "latex/labels/side.h"
 #include "latex/projection/lexer.h"
+#include "latex/syntax/disguise.h"
 #include "latex/syntax/parse.h"
 #include "latex/syntax/queries.h"
 #include "support/ascii.h"
@@ -390,6 +391,29 @@ TEST(LatexParse, ReadsATextCommandWithoutItsGroupAsAnOrdinaryCommand) {
     EXPECT_EQ(
         captures("(text_mode) @t (generic_command) @g", "$\\text {a} \\text%\n{b} \\textbf c \\text d$"),
         "t<\\text {a}> t<\\text%\n{b}> g<\\textbf> g<\\text> ");
+}
+
+// The copy that the grammar reads misspells, at the same length, the last letter of each command it would
+// misread, and only those: not one escaped, nor a longer name that starts alike, nor one that is read well.
+TEST(LatexParse, TheCopyReadByTheGrammarMisspellsOnlyTheCommandsItWouldMisread) {
+    const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+        {"\\href{}{x} and \\url{}", "\\hreX{}{x} and \\urX{}"},
+        {"\\href{a}{x} \\url{b} \\hrefs{} \\\\url{} \\href {}", std::nullopt},
+        {"$\\text x$ $\\intertext. y$ $\\shortintertext$", "$\\texX x$ $\\intertexX. y$ $\\shortintertexX$"},
+        {"$\\text {a} \\text%\n{b} \\textbf c \\\\text d \\texts e$", std::nullopt},
+        {"\\text\r\n{a} \\text\n\nb", "\\text\r\n{a} \\texX\n\nb"},
+        {"A \\", std::nullopt},
+        // A definition's body that begins an environment it does not end, and an environment's default.
+        {"\\newcommand{\\be}{\\begin{equation}} \\def\\ee{\\end{equation}}",
+         "\\newcommand{\\be}{\\begiX{equation}} \\def\\ee{\\enX{equation}}"},
+        {"\\renewenvironment{x}[1][a]{\\begin{a}}{\\end{a}}",
+         "\\renewenvironment{x}[1]   {\\begiX{a}}{\\enX{a}}"},
+        {"\\NewDocumentCommand{\\bq}{m}{\\begin{quote}} \\gdef\\x{\\begin{a}\\end{a}}",
+         "\\NewDocumentCommand{\\bq}{m}{\\begiX{quote}} \\gdef\\x{\\begin{a}\\end{a}}"},
+        {"% \\newcommand{\\be}{\\begin{equation}}\nThe command and environment.", std::nullopt},
+    };
+    for (const auto& [text, copy] : cases)
+        EXPECT_EQ(disguised(text), copy) << text;
 }
 
 // Blanks that a key lengthens or shortens between tokens are read as a fresh reading reads them, and so are
