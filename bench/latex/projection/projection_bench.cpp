@@ -193,6 +193,60 @@ void long_paragraph_key(benchmark::State& state, std::size_t line, std::size_t b
     bench::set_target(state, "under 0.5 ms");
 }
 
+/// The book with an enumerate of a thousand items after a paragraph past its middle, each item a line of
+/// prose with two formulas, as a long list is written; and where the key lands, in the text of the middle
+/// item.
+struct LongList {
+    std::string text;
+    std::size_t at = 0;
+};
+
+const LongList& long_list() {
+    static const LongList list = [] {
+        LongList made{bench::book(), 0};
+        const std::size_t paragraph = made.text.find("\n\n", made.text.size() / 2) + 2;
+        std::string items = "\\begin{enumerate}\n";
+        constexpr int count = 1000;
+        for (int n = 0; n < count; ++n) {
+            if (n == count / 2)
+                made.at = paragraph + items.size() + 14;
+            items += "\\item shows the kernel $x_{" + std::to_string(n % 10) +
+                     "}\\in X$ weak boundary $\\|u\\|$ compact.\n";
+        }
+        items += "\\end{enumerate}\n\n";
+        made.text.insert(paragraph, items);
+        return made;
+    }();
+    return list;
+}
+
+/// A key in the middle item of a long list, the sync that follows it and the view of the list built again for
+/// the caret after it, as the editor builds the edited row: a letter typed and taken away again, or Enter
+/// that makes an item there and Backspace that joins it to the one before again.
+void list_key(benchmark::State& state, bool enter) {
+    const LongList& list = long_list();
+    const std::string_view typed_text = enter ? "\n\\item " : "x";
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return list.text; }, At{list.at}, At{list.at}, false);
+    projection.view(projection.chunk_at(At{list.at}));
+    const std::size_t at = list.at;
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        const At caret{at + (typed ? typed_text.size() : 0)};
+        projection.sync(
+            ++version,
+            [&] {
+                return typed ? SourceEdit(At{at}, At{at}, std::string(typed_text))
+                             : SourceEdit(At{at}, At{at + typed_text.size()}, "");
+            },
+            caret, caret, false);
+        benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
+    }
+    bench::set_target(state, "under 1 ms");
+}
+
 void sync_paper(benchmark::State& state) {
     keystroke(state, bench::paper(), "under 0.5 ms");
 }
@@ -249,6 +303,8 @@ BENCHMARK_CAPTURE(key_and_view, after_reference_afresh, Spot::AfterReference, tr
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, in_align, Spot::InAlign, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, in_align_afresh, Spot::InAlign, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(list_key, letter, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(list_key, enter, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sync_book_beside_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(sync_book_beside_hidden_draft)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chunk_book)->Unit(benchmark::kMillisecond);
