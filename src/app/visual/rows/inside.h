@@ -19,6 +19,11 @@ struct TableRowDrawing;
 /// draws them.
 struct TableRowDrawings {
     std::vector<std::vector<std::shared_ptr<TableRowDrawing>>> tables;
+    /// While a table is drawn whose rows came or went since its last drawing, as at an Enter that makes a
+    /// row: the drawings of its rows in that drawing, which the rows after the change take in their new
+    /// places, and how many more rows it had then.
+    std::vector<std::shared_ptr<TableRowDrawing>> before;
+    std::ptrdiff_t fewer = 0;
 
     bool all_measured() const;
 };

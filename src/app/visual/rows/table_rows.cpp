@@ -10,6 +10,8 @@
 #include "support/scope_exit.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <unordered_map>
 #include <utility>
 
 // The rows of the tables that a block draws, each drawn in a view of its own: a key in one cell of a long
@@ -67,6 +69,8 @@ public:
     Element render(Context& context) override {
         TableRowState& state = *state_;
         state.drawing.rendered = context.frame_number();
+        // Its leaves' ids are its own, and stay when a row made or taken away before it moves its leaves.
+        const text::LeafIdsFrom ids(state.look.leaves.empty() ? 0 : state.look.leaves.front());
         Element content = text::render_table_row(*state.look.cells, state.look.plan, *state.nodes, context);
         return div()
             .w_full()
@@ -98,32 +102,65 @@ void for_each_cell_leaf(const text::TableRow& cells, FunctionRef<void(LeafKey)> 
     }
 }
 
+/// Moves each key of `map` `moved` places on, keeping its entries.
+template <typename Value>
+void move_keys(std::unordered_map<LeafKey, Value>& map, LeafKey moved) {
+    if (moved == 0 || map.empty())
+        return;
+    using Node = typename std::unordered_map<LeafKey, Value>::node_type;
+    // A row draws a leaf or a few.
+    std::vector<Node> nodes;
+    nodes.reserve(map.size());
+    while (!map.empty())
+        nodes.push_back(map.extract(map.begin()));
+    for (Node& node : nodes) {
+        node.key() += moved;
+        map.insert(std::move(node));
+    }
+}
+
+/// Whether a row drawn as `was` would be drawn as with `plan` in a row `width` wide. Of a row that stands
+/// elsewhere in its table now, as those after a row made before them do, all but its place must agree.
+bool plans_draw_alike(const text::TableRowPlan& was, const text::TableRowPlan& plan, float width,
+                      const text::NodeContext& nodes) {
+    if (was.index == plan.index && was.cells_before == plan.cells_before)
+        return was.draws_as(plan, width);
+    // The head is drawn apart, and its cells' place in the table names what a text view lays over them.
+    if ((was.index == 0) != (plan.index == 0) || nodes.fade_frame || nodes.range_highlights || nodes.reveal)
+        return false;
+    text::TableRowPlan there = was;
+    there.index = plan.index;
+    there.cells_before = plan.cells_before;
+    return there.draws_as(plan, width);
+}
+
 /// Whether the row `cells` drawn as `plan` would have the look `look`, found without making one: all the
 /// rows of a long table but the one typed in are as they were at each key. `width` is that of the row as
-/// last laid out.
+/// last laid out. With `moved`, whether it would but for its leaves, which stand `moved` places on from
+/// those of `look`, and its place in the table.
 bool looks_as(const TableRowLook& look, const text::TableRow& cells, const text::TableRowPlan& plan,
               float width, const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
-              const BlockSurroundings& around) {
-    if (!look.plan.draws_as(plan, width) || !(look.around == around))
+              const BlockSurroundings& around, LeafKey moved = 0) {
+    if (!plans_draw_alike(look.plan, plan, width, nodes) || !(look.around == around))
         return false;
     std::size_t at = 0;
     bool same = true;
     for_each_cell_leaf(cells, [&](LeafKey key) {
-        same = same && at < look.leaves.size() && look.leaves[at] == key;
+        same = same && at < look.leaves.size() && look.leaves[at] + moved == key;
         ++at;
     });
     if (!same || at != look.leaves.size())
         return false;
     auto foreground = look.foreground.begin();
     for (const LeafKey leaf : look.leaves) {
-        if (const auto found = nodes.host_foreground_highlights.find(leaf);
+        if (const auto found = nodes.host_foreground_highlights.find(leaf + moved);
             found != nodes.host_foreground_highlights.end()) {
             if (foreground == look.foreground.end() || foreground->first != leaf ||
                 !(foreground->second == found->second))
                 return false;
             ++foreground;
         }
-        const auto found = backgrounds.find(leaf);
+        const auto found = backgrounds.find(leaf + moved);
         const auto was = look.backgrounds.find(leaf);
         if ((found == backgrounds.end()) != (was == look.backgrounds.end()) ||
             (found != backgrounds.end() && !(was->second == found->second)))
@@ -147,6 +184,12 @@ TableRowLook look_of(std::shared_ptr<const text::TableRow> cells, const text::Ta
     return look;
 }
 
+/// Whether a drawing last laid out in `frame` is on screen as it was then.
+bool shown_before(std::uint64_t frame, const Context& context) {
+    const std::uint64_t now = context.frame_number();
+    return frame < now && (frame + 1 == now || unchanged_since(frame, context));
+}
+
 /// Main thread.
 std::size_t table_rows_drawn_count = 0;
 
@@ -159,6 +202,59 @@ bool TableRowDrawings::all_measured() const {
         });
     });
 }
+
+namespace {
+
+/// The table of which `cells` is the row `index`, where that table is the block being drawn; none for one
+/// inside another block.
+const text::Table* table_drawn(const Inside& here, const text::TableRow& cells, std::size_t index) {
+    const auto* table = here.owner ? here.owner->as<text::Table>() : nullptr;
+    return table && index < table->rows.size() && &table->rows[index] == &cells ? table : nullptr;
+}
+
+std::optional<LeafKey> first_leaf(const text::TableRow& cells) {
+    for (const text::TableCell& cell : cells) {
+        if (const auto key = cell.content.leaf_key())
+            return key;
+    }
+    return std::nullopt;
+}
+
+/// Takes a drawing of the rows of a table whose rows came or went, that of the row which `cells` was
+/// before the change, if it looks as `cells` would but for its place and its leaves, and moves it to
+/// them. Null if there is none.
+std::shared_ptr<TableRowDrawing> take_moved(TableRowDrawings& drawings, const text::TableRow& cells,
+                                            const text::TableRowPlan& plan, const Inside& here,
+                                            const text::NodeContext& nodes, Context& context) {
+    const auto index = static_cast<std::ptrdiff_t>(plan.index);
+    const std::optional<LeafKey> first = first_leaf(cells);
+    // Before the change, the row stood where it stands; after it, as many places on as rows came or went.
+    for (const std::ptrdiff_t was : {index, index + drawings.fewer}) {
+        if (was < 0 || std::cmp_greater_equal(was, drawings.before.size()))
+            continue;
+        std::shared_ptr<TableRowDrawing>& candidate = drawings.before[static_cast<std::size_t>(was)];
+        if (!candidate || !candidate->view || !candidate->last.height || !first ||
+            !shown_before(candidate->last.frame, context))
+            continue;
+        TableRowLook& look = candidate->state->look;
+        if (look.leaves.empty())
+            continue;
+        const LeafKey moved = *first - look.leaves.front();
+        if (!looks_as(look, cells, plan, candidate->last.width, nodes, *here.backgrounds, *here.around,
+                      moved))
+            continue;
+        for (LeafKey& leaf : look.leaves)
+            leaf += moved;
+        for (auto& [leaf, colours] : look.foreground)
+            leaf += moved;
+        move_keys(look.backgrounds, moved);
+        move_keys(candidate->last.geometry, moved);
+        return std::move(candidate);
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 Element BlockDrawings::table_row(const text::TableRow& cells, const text::TableRowPlan& plan,
                                  const text::NodeContext& nodes, Context& context) {
@@ -174,24 +270,40 @@ Element BlockDrawings::table_row(const text::TableRow& cells, const text::TableR
     if (drawings.tables.size() <= *here->table)
         drawings.tables.resize(*here->table + 1);
     auto& rows = drawings.tables[*here->table];
+    if (plan.index == 0) {
+        drawings.before.clear();
+        // The rows after those that came or went may take the drawings of the rows they were.
+        if (const text::Table* table = table_drawn(*here, cells, 0);
+            table && !rows.empty() && table->rows.size() != rows.size()) {
+            drawings.fewer = std::ssize(rows) - std::ssize(table->rows);
+            drawings.before = std::exchange(rows, {});
+            rows.resize(table->rows.size());
+        }
+    }
     // Past the last row, those of a longer table before.
     if (rows.size() <= plan.index || plan.last)
         rows.resize(plan.index + 1);
     std::shared_ptr<TableRowDrawing>& slot = rows[plan.index];
+    // The row lies in the block drawn around it, which its drawing holds from there.
+    std::shared_ptr<const text::TableRow> held(here->owner, &cells);
+    if (!drawings.before.empty()) {
+        slot = take_moved(drawings, cells, plan, *here, nodes, context);
+        // Drawn anew, it takes the drawing of the row that stood here unless a row after it may take that.
+        if (!slot && drawings.fewer > 0 && plan.index < drawings.before.size())
+            slot = std::move(drawings.before[plan.index]);
+        if (plan.last)
+            drawings.before.clear();
+    }
     if (!slot)
         slot = std::make_shared<TableRowDrawing>();
     TableRowDrawing& drawn = *slot;
     const std::shared_ptr<LastDrawing> last(slot, &drawn.last);
-    // The row lies in the block drawn around it, which its drawing holds from there.
-    std::shared_ptr<const text::TableRow> held(here->owner, &cells);
-    const std::uint64_t frame = context.frame_number();
-    const bool shown_before = drawn.last.frame < frame &&
-                              (drawn.last.frame + 1 == frame || unchanged_since(drawn.last.frame, context));
-    if (drawn.view && drawn.last.height && here->around->width > 0 && shown_before &&
+    if (drawn.view && drawn.last.height && here->around->width > 0 &&
+        shown_before(drawn.last.frame, context) &&
         looks_as(drawn.state->look, cells, plan, drawn.last.width, nodes, *here->backgrounds,
                  *here->around)) {
         // An equal row is as good as the one drawn, and one drawn afresh from here draws the present build's,
-        // in the present columns.
+        // in the present columns and at its present place.
         drawn.state->look.cells = std::move(held);
         if (!(drawn.state->look.plan == plan))
             drawn.state->look.plan = plan;

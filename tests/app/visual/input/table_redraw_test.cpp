@@ -1,5 +1,6 @@
 #include "app/visual/rows/blocks.h"
 #include "app/visual/rows/rows.h"
+#include "app/visual/toolbar/commands.h"
 #include "editor_fixture.h"
 #include "latex/projection/offset.h"
 #include "platform/window/window.h"
@@ -16,6 +17,7 @@ namespace quorbin::application::visual {
 namespace {
 
 using latex::projection::At;
+using latex::rules::table::Shape;
 
 /// Where a table stands: in a float, as a book's tables do, or in the text.
 struct TablePlace {
@@ -36,6 +38,13 @@ protected:
         if (GetParam().in_float)
             table = "\\begin{table}\n\\centering\n" + table + "\\caption{Rows.}\n\\end{table}\n";
         open_paper(testing::article("Before the table.\n\n" + table + "\nAfter the table.\n"));
+    }
+
+    /// As the table menu's command does.
+    void reshape(latex::rules::table::Shape shape) {
+        act([shape](editor::VisualEditor& self, Context& context) {
+            toolbar::table_command(self, {shape}, context);
+        });
     }
 
     latex::projection::ChunkId caret_chunk() const {
@@ -94,12 +103,21 @@ TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFr
         {"a word that widens its column",
          [&] { caret_at("note 12", 7), type("andmuchmorethanthewidestofthenotes"); }, std::nullopt},
         {"undone", [&] { undo(); }, std::nullopt},
-        {"a row made after row 25", [&] { caret_at("note 25", 7), press("enter"); }, std::nullopt},
+        // The rows after one made or taken away take their drawings in their new places, their leaves
+        // numbered anew.
+        {"the caret into row 25", [&] { caret_at("note 25", 7); }, std::nullopt},
+        {"a row made below it", [&] { reshape(Shape::RowBelow); }, 1},
         // The cell that the caret leaves shows no more where it stood past the cell's text.
         {"a letter in the row after it", [&] { caret_at("row 26 text", 3), type("m"); }, std::nullopt},
         {"another", [&] { type("n"); }, 1},
         {"undone", [&] { undo(); }, std::nullopt},
-        {"undone again", [&] { undo(); }, std::nullopt},
+        {"undone again", [&] { undo(); }, 0},
+        {"a row made above row 5", [&] { caret_at("row 5 text", 2), reshape(Shape::RowAbove); }, 1},
+        {"a letter in a row after it", [&] { caret_at("note 30", 4), type("p"); }, 1},
+        {"that row taken away", [&] { reshape(Shape::DeleteRow); }, 0},
+        {"undone", [&] { undo(); }, 1},
+        {"undone again", [&] { undo(); }, 1},
+        {"and the row made above row 5", [&] { undo(); }, 0},
         // Once its column is as wide as the window lets it be, a cell grows a line taller at some word, and
         // every row under it stands lower.
         {"words that fill a cell's lines one by one",
