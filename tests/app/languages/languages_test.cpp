@@ -1857,6 +1857,49 @@ TEST_F(Languages, TheSourceEditorColoursWithTheDocumentsTheorems) {
     EXPECT_EQ(line("Then"), as_prose);
 }
 
+// The visual editor's rows shown as source read with the document's theorems too, short or long, as the
+// source editor does: typed into, and once their parse on a worker lands. Another view's blocks, read as
+// LaTeX alone, keep their own colours.
+TEST_F(Languages, CodeBlocksReadAsTheirDocumentReadsThem) {
+    const auto theme = tamsi::theme().highlight_theme;
+    const auto reading = std::make_shared<const tamsi::CodeReading>(
+        tamsi::CodeReading{"latex", latex_reading(latex::projection::TheoremNames({"conjecture"}))});
+    const auto read = tamsi::code_block_highlighter(theme, reading);
+    const auto alone = tamsi::code_block_highlighter(theme);
+    ASSERT_NE(read, alone);
+    EXPECT_EQ(tamsi::code_block_highlighter(theme, reading), read);
+    const auto fresh_colours = [&](const std::string& code, bool with_theorems) {
+        tamsi::highlighter::SyntaxHighlighter fresh("latex");
+        if (with_theorems)
+            fresh.read_as(reading->apart);
+        fresh.replace_text(Rope(code));
+        EXPECT_TRUE(fresh.parse());
+        return fresh.styles({0, code.size()}, *theme);
+    };
+    const std::string paragraph = "Let $x \\begin{conjecture} Then here. \\end{conjecture} So $y$.\n";
+    for (const std::string& start : {std::string(), long_bibliography()}) {
+        std::string code = start + paragraph;
+        ASSERT_NE(fresh_colours(code, true), fresh_colours(code, false));
+        for (const std::string_view key : {"", "Now ", "x"}) {
+            code.insert(code.rfind("Then"), key);
+            for (const auto& [colours, with_theorems] : {std::pair{read, true}, std::pair{alone, false}}) {
+                (void)(*colours)(tamsi::base::text::CodeBlock(code, "latex"));
+                settle();
+                const auto coloured = (*colours)(tamsi::base::text::CodeBlock(code, "latex"));
+                EXPECT_FALSE(coloured.provisional);
+                EXPECT_EQ(coloured.highlights, fresh_colours(code, with_theorems))
+                    << code.size() << " '" << key << "' " << with_theorems;
+            }
+        }
+        // A block of another language reads as its own.
+        const std::string entry = "@article{k, title = {$x \\begin{conjecture}}}\n";
+        tamsi::highlighter::SyntaxHighlighter bibtex("bibtex");
+        bibtex.replace_text(Rope(entry));
+        EXPECT_EQ((*read)(tamsi::base::text::CodeBlock(entry, "bibtex")).highlights,
+                  bibtex.styles({0, entry.size()}, *theme));
+    }
+}
+
 TEST_F(Languages, ABookWithAnEnvironmentBegunAndNotEndedIsColouredAndFoldedAsReadWholeThroughKeys) {
     // The book is read as its parts before the environment and one tree of the rest from there on. Keys typed
     // before it, just inside it, far after it and at the parts' edges, the environment's end typed and taken

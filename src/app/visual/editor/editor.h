@@ -45,6 +45,9 @@ struct Edit;
 namespace quorbin::math {
 class Preamble;
 }
+namespace quorbin::tamsi {
+struct CodeReading;
+}
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
 }
@@ -468,6 +471,10 @@ public:
     std::unique_ptr<rows::RowCache> row_cache;
     tamsi::base::text::SharedExtensions extensions;
     std::shared_ptr<const tamsi::base::text::NodeContext> render_context;
+    /// How the rows shown as LaTeX source read, with the theorems that the document declares, for which it
+    /// was made; none while it declares none.
+    std::shared_ptr<const tamsi::CodeReading> source_reading;
+    latex::projection::TheoremNames source_reading_theorems;
     /// Where each table that scrolls sideways is scrolled, by the leaf of its first cell, while its chunk has
     /// a view: the row that holds the caret draws its blocks apart from the others, and a table keeps its
     /// place as the caret or a find step comes into its row and leaves it.

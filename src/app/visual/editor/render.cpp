@@ -1,6 +1,7 @@
 #include "app/visual/toolbar/render.h"
 
 #include "app/common/insert_actions.h"
+#include "app/languages/languages.h"
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/surface.h"
@@ -17,6 +18,7 @@
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/text/code_blocks.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
@@ -382,6 +384,17 @@ Element VisualEditor::render(Context& context) {
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();
+    // The rows shown as source colour a formula left open before a theorem that the document declares as
+    // the source editor does: it ends there.
+    if (const auto& theorems = projection.declared().theorem_names; theorems != source_reading_theorems) {
+        source_reading_theorems = theorems;
+        source_reading = theorems.empty() ? nullptr
+                                          : std::make_shared<const tamsi::CodeReading>(
+                                                tamsi::CodeReading{"latex", latex_reading(theorems)});
+    }
+    if (source_reading)
+        nodes.code_block_highlighter =
+            tamsi::code_block_highlighter(tamsi::theme().highlight_theme, source_reading);
     nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
     nodes.text_size = text_size;
     nodes.extensions = extensions;

@@ -29,9 +29,14 @@ constexpr size_t max_kept_code = 256 * 1024;
 /// the edit until the parse lands: a key in a long bibliography parsed its 40 KB on the main thread.
 constexpr size_t min_background_parse = 8 * 1024;
 
+using Reading = std::shared_ptr<const CodeReading>;
+
 struct KeptHighlighter {
     /// What it coloured last.
     std::string code;
+    /// How its grammar reads the code; none for as the language alone does. Held, so that no other reading
+    /// takes its place.
+    Reading reading;
     std::unique_ptr<highlighter::SyntaxHighlighter> highlighter;
     /// The parse of `code` on a worker, while `highlighter` holds the last tree moved along with the edit.
     Task<> parsing;
@@ -58,8 +63,21 @@ struct CodeBlockCache {
     std::uint64_t registry_version = 0;
     /// The most recently used last.
     std::map<std::string, std::deque<KeptHighlighter>> by_language;
-    std::deque<std::pair<std::shared_ptr<const HighlightTheme>, CodeBlockHighlighter>> by_theme;
+    struct Colouring {
+        std::shared_ptr<const HighlightTheme> theme;
+        Reading reading;
+        CodeBlockHighlighter callback;
+    };
+    std::deque<Colouring> by_theme;
 };
+
+std::unique_ptr<highlighter::SyntaxHighlighter> make_highlighter(const std::string& language,
+                                                                 const Reading& reading) {
+    auto highlighter = std::make_unique<highlighter::SyntaxHighlighter>(language);
+    if (reading && reading->apart)
+        highlighter->read_as(reading->apart);
+    return highlighter;
+}
 
 /// The one replacement that turns the text of `kept` into `code`: the bytes between what they share at their
 /// ends.
@@ -89,10 +107,10 @@ struct Parsed {
 /// The parse on a worker of what `edited`, whose tree follows an edit, now holds, and its colours in `theme`.
 /// A text that comes out broken, or whose tree was broken before the edit, is parsed afresh there, so that
 /// the colours are always those of a fresh parse.
-Task<> parse_in_background(std::string language, std::uint64_t number,
+Task<> parse_in_background(std::string language, Reading reading, std::uint64_t number,
                            std::unique_ptr<highlighter::SyntaxHighlighter> edited, bool was_broken,
                            std::shared_ptr<const HighlightTheme> theme) {
-    auto parsed = co_await in_background([language, edited = std::move(edited), was_broken,
+    auto parsed = co_await in_background([language, reading, edited = std::move(edited), was_broken,
                                           theme](std::stop_token stop) mutable -> std::optional<Parsed> {
         const auto coloured = [&](std::unique_ptr<highlighter::SyntaxHighlighter> parsed) {
             // The captures it finds stay with the tree, so that the next key moves them along and the parse
@@ -106,7 +124,7 @@ Task<> parse_in_background(std::string language, std::uint64_t number,
             if (!edited->has_syntax_errors())
                 return coloured(std::move(edited));
         }
-        auto fresh = std::make_unique<highlighter::SyntaxHighlighter>(language);
+        auto fresh = make_highlighter(language, reading);
         fresh->edit_tree({}, edited->text());
         if (!fresh->parse({.stop = stop}))
             return std::nullopt;
@@ -145,15 +163,17 @@ void bound_kept(std::deque<KeptHighlighter>& kept) {
     }
 }
 
-/// The highlighter of `language` that has last coloured the text nearest to `code`, brought up to `code`.
-/// A block edited is coloured again from its last tree, so that a key in a long block parses and queries
-/// what it changed rather than the whole block.
-KeptHighlighter& highlighter_for(const std::string& language, std::string_view code,
+/// The highlighter of `language` read as `reading` that has last coloured the text nearest to `code`,
+/// brought up to `code`. A block edited is coloured again from its last tree, so that a key in a long block
+/// parses and queries what it changed rather than the whole block.
+KeptHighlighter& highlighter_for(const std::string& language, const Reading& reading, std::string_view code,
                                  const std::shared_ptr<const HighlightTheme>& theme) {
     auto& kept = CodeBlockCache::current().by_language[language];
     auto nearest = kept.end();
     size_t most = 0;
     for (auto each = kept.begin(); each != kept.end(); ++each) {
+        if (each->reading != reading)
+            continue;
         if (const size_t shared = shared_ends(each->code, code); nearest == kept.end() || shared > most) {
             nearest = each;
             most = shared;
@@ -163,7 +183,7 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
     if (!related) {
         if (kept.size() == max_kept_highlighters)
             kept.pop_front();
-        kept.push_back({"", std::make_unique<highlighter::SyntaxHighlighter>(language)});
+        kept.push_back({"", reading, make_highlighter(language, reading)});
     } else if (std::next(nearest) != kept.end()) {
         std::rotate(nearest, std::next(nearest), kept.end());
     }
@@ -187,7 +207,7 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
             static std::uint64_t parses_begun = 0;
             chosen.parse_number = ++parses_begun;
             // Replacing the task stops the parse of the text before this edit.
-            chosen.parsing = parse_in_background(language, chosen.parse_number,
+            chosen.parsing = parse_in_background(language, reading, chosen.parse_number,
                                                  chosen.highlighter->clone_to_parse(), was_broken, theme);
             bound_kept(kept);
             return kept.back();
@@ -197,7 +217,7 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
     chosen.parsing = {};
     chosen.parse_number = 0;
     if (chosen.highlighter->has_syntax_errors())
-        chosen.highlighter = std::make_unique<highlighter::SyntaxHighlighter>(language);
+        chosen.highlighter = make_highlighter(language, reading);
     chosen.highlighter->replace_text(text);
     chosen.code = std::string(code);
     bound_kept(kept);
@@ -205,11 +225,14 @@ KeptHighlighter& highlighter_for(const std::string& language, std::string_view c
 }
 
 base::text::CodeBlockColours highlight(const base::text::CodeBlock& block,
-                                       const std::shared_ptr<const HighlightTheme>& theme) {
+                                       const std::shared_ptr<const HighlightTheme>& theme,
+                                       const Reading& reading) {
     if (!block.lang)
         return {};
+    const std::string language(std::string_view(*block.lang));
     KeptHighlighter& kept =
-        highlighter_for(std::string(std::string_view(*block.lang)), std::string_view(block.code()), theme);
+        highlighter_for(language, reading && reading->language == language ? reading : nullptr,
+                        std::string_view(block.code()), theme);
     if (kept.landed && kept.coloured_in == theme)
         return {*std::exchange(kept.landed, std::nullopt), false};
     highlighter::SyntaxHighlighter& highlighter = *kept.highlighter;
@@ -223,17 +246,18 @@ base::text::CodeBlockColours highlight(const base::text::CodeBlock& block,
 
 }  // namespace
 
-CodeBlockHighlighter code_block_highlighter(const std::shared_ptr<const HighlightTheme>& theme) {
+CodeBlockHighlighter code_block_highlighter(const std::shared_ptr<const HighlightTheme>& theme,
+                                            std::shared_ptr<const CodeReading> reading) {
     auto& by_theme = CodeBlockCache::current().by_theme;
-    for (const auto& [known, callback] : by_theme) {
-        if (known == theme)
-            return callback;
+    for (const auto& known : by_theme) {
+        if (known.theme == theme && known.reading == reading)
+            return known.callback;
     }
     if (by_theme.size() == max_cached_themes)
         by_theme.pop_front();
-    const auto callback = std::make_shared<CodeBlockHighlighter::element_type>(
-        [theme](const base::text::CodeBlock& block) { return highlight(block, theme); });
-    return by_theme.emplace_back(theme, callback).second;
+    auto callback = std::make_shared<CodeBlockHighlighter::element_type>(
+        [theme, reading](const base::text::CodeBlock& block) { return highlight(block, theme, reading); });
+    return by_theme.emplace_back(theme, std::move(reading), std::move(callback)).callback;
 }
 
 }  // namespace quorbin::tamsi
