@@ -60,6 +60,14 @@ std::optional<bool> decided_by(const projection::Occurrence& occurrence, std::st
     }
 }
 
+/// Whether `line` holds a `%` that TeX takes for the start of a comment.
+bool holds_comment(std::string_view line) {
+    for (std::size_t at = 0; at < line.size(); ++at)
+        if (line[at] == '%' && !is_escaped_at(line, at))
+            return true;
+    return false;
+}
+
 /// The lines trimmed, blank ones dropped, joined by spaces; a line with a comment ends with a line feed when
 /// `comments` is set.
 std::string joined_lines(std::string_view text, bool comments) {
@@ -72,11 +80,7 @@ std::string joined_lines(std::string_view text, bool comments) {
         if (!result.empty())
             result += after_comment ? '\n' : ' ';
         result += line;
-        after_comment = false;
-        if (comments)
-            for (std::size_t at = 0; at < line.size(); ++at)
-                if (line[at] == '%' && !is_escaped_at(line, at))
-                    after_comment = true;
+        after_comment = comments && holds_comment(line);
     }
     return result;
 }
@@ -368,6 +372,14 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
     if (latex_text) {
         if (one_line)
             text = joined_lines(text, true);
+        // A comment at the end of the text ends there: the rest of the line after it, as the words of a list
+        // item that a copied line goes into, would otherwise become part of it and vanish from the document.
+        const std::string_view source = projection.source();
+        const std::size_t last_line = text.rfind('\n');
+        if (holds_comment(
+                std::string_view(text).substr(last_line == std::string::npos ? 0 : last_line + 1)) &&
+            !is_blank(source.substr(selection.end, line_end(source, selection.end) - selection.end)))
+            text += '\n';
     } else {
         if (one_line && text.contains('\n'))
             text = joined_lines(text, false);

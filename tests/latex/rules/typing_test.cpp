@@ -346,6 +346,35 @@ TEST(Pasting, ProseIsEscapedAndLatexKept) {
     }
 }
 
+// LaTeX whose last line ends in a comment, as a line copied from a paragraph of a thesis, ends it before the
+// words that follow on the line where it goes, which it would otherwise take into the comment.
+TEST(Pasting, ACommentThatEndsTheTextEndsBeforeTheRestOfTheLine) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{itemize}\n\\item First| item\n\\end{itemize}\n", "by~\\ref{a} so % note",
+         "\\begin{itemize}\n\\item Firstby~\\ref{a} so % note\n| item\n\\end{itemize}\n"},
+        // In the file's own line breaks.
+        {"Text |here\r\nmore", "$x$ a\n\\b % c", "Text $x$ a\r\n\\b % c\r\n|here\r\nmore"},
+        // A heading holds one line, but a comment in it ends as one does anywhere.
+        {"\\section{Ti|tle}\n", "\\a % c", "\\section{Ti\\a % c\n|tle}\n"},
+        // With nothing after it on its line, or no comment, it stays as it was.
+        {"\\begin{itemize}\n\\item First item| \n\\end{itemize}\n", "\\ref{a} % note",
+         "\\begin{itemize}\n\\item First item\\ref{a} % note| \n\\end{itemize}\n"},
+        {"Text |here", "\\ref{a} costs 50\\%", "Text \\ref{a} costs 50\\%|here"},
+        {"Text |here", "a % c\n\\b", "Text a % c\n\\b|here"},
+        // Into a formula or a verbatim argument the text goes as it is.
+        {"A $x|y$ b", "\\alpha % c", "A $x\\alpha % c|y$ b"},
+        {"A \\verb+x«»y+ b", "\\p % q", "A \\verb+x\\p % q|y+ b"},
+    };
+    for (const auto& [marked, text, expected] : cases) {
+        Marked m(marked);
+        EXPECT_EQ(outcome(m.text, pasted_text(m.projection, m.selection, text, true)), expected) << marked;
+    }
+}
+
 // A cut from prose into a list's first item or a theorem's first line, pasted back where it was, gives the
 // text as it was: one list, one theorem, not a second closed before the first.
 TEST(Pasting, ACutPastedBackGoesOnIntoTheEnvironmentItCut) {

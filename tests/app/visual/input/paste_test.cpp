@@ -54,8 +54,9 @@ TEST_F(VisualClipboard, PlainTextFromElsewhereIsEscapedUnlessPastedAsSource) {
     EXPECT_EQ(value(), testing::article("Text here5\\% off."));
     EXPECT_EQ(desktop().clipboard_reads, 1u);
 
+    // As source, its comment ends before the full stop after it, which it would otherwise take in.
     dispatch(paste::PastePlainText{});
-    EXPECT_EQ(value(), testing::article("Text here5\\% off5% off."));
+    EXPECT_EQ(value(), testing::article("Text here5\\% off5% off\n."));
 }
 
 TEST_F(VisualClipboard, RichTextIsConvertedAndPicturesGoToTheWorkspace) {
