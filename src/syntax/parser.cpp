@@ -106,8 +106,9 @@ std::vector<Tree::Apart> differences(Source& text, std::string_view apart) {
 
 /// Marks for reading again, in `tree`, what lies within `reach` of each stretch read otherwise now than when
 /// it was parsed: written apart then or now, but not both alike. `apart` is the text as read now.
-void touch_changed(Tree& tree, const std::vector<Tree::Apart>& before, const std::vector<Tree::Apart>& now,
-                   std::string_view apart, size_t reach) {
+/// Gives the edits that mark them.
+std::vector<Edit> touch_changed(Tree& tree, const std::vector<Tree::Apart>& before,
+                                const std::vector<Tree::Apart>& now, std::string_view apart, size_t reach) {
     std::vector<Range> changed;
     auto one = before.begin();
     auto other = now.begin();
@@ -137,6 +138,7 @@ void touch_changed(Tree& tree, const std::vector<Tree::Apart>& before, const std
         }
         return point;
     };
+    std::vector<Edit> touches;
     size_t done = 0;
     for (const Range range : changed) {
         const size_t start = std::max(done, range.start - std::min(range.start, reach));
@@ -145,14 +147,16 @@ void touch_changed(Tree& tree, const std::vector<Tree::Apart>& before, const std
             continue;
         const TextPoint start_point = point_at(start);
         const TextPoint end_point = point_at(end);
-        tree.edit({.start = start,
-                   .old_end = end,
-                   .new_end = end,
-                   .start_point = start_point,
-                   .old_end_point = end_point,
-                   .new_end_point = end_point});
+        touches.push_back({.start = start,
+                           .old_end = end,
+                           .new_end = end,
+                           .start_point = start_point,
+                           .old_end_point = end_point,
+                           .new_end_point = end_point});
+        tree.edit(touches.back());
         done = end;
     }
+    return touches;
 }
 
 bool should_stop(TSParseState* state) {
@@ -179,12 +183,13 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
     std::vector<Tree::Apart> written = apart ? differences(text, *apart) : std::vector<Tree::Apart>();
     // How bytes read may have changed far from any edit: the old tree is read again about each that did.
     std::optional<Tree> touched;
+    std::vector<Edit> read_again;
     if (shorthand_ && old_tree && (!old_tree->apart_.empty() || !written.empty())) {
         touched = old_tree->clone();
         std::string scratch;
         const std::string_view now =
             apart ? std::string_view(*apart) : text.read(Range{0, text.size()}, scratch);
-        touch_changed(*touched, old_tree->apart_, written, now, shorthand_->reach);
+        read_again = touch_changed(*touched, old_tree->apart_, written, now, shorthand_->reach);
         // Its own list of stretches no longer applies: those it had are compared with the new ones above.
         old_tree = &*touched;
     }
@@ -199,7 +204,7 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
     const TSParseOptions options{.payload = const_cast<Budget*>(&budget), .progress_callback = should_stop};
     if (TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
                                                     input, options))
-        return Tree(tree, std::move(written));
+        return Tree(tree, std::move(written), std::move(read_again));
     // Left alone, the runtime would resume this parse on whatever text comes next.
     ts_parser_reset(raw_.get());
     return std::nullopt;

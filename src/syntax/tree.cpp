@@ -8,20 +8,30 @@
 
 namespace quorbin::syntax {
 
-Tree::Tree(TSTree* raw, std::vector<Apart> apart) : raw_(raw, ts_tree_delete), apart_(std::move(apart)) {}
+Tree::Tree(TSTree* raw, std::vector<Apart> apart, std::vector<Edit> read_again)
+    : raw_(raw, ts_tree_delete), apart_(std::move(apart)), read_again_(std::move(read_again)) {}
 
 Node Tree::root() const {
     return from_raw(ts_tree_root_node(raw_.get()));
 }
 
 Tree Tree::clone() const {
-    return Tree(ts_tree_copy(raw_.get()), apart_);
+    return Tree(ts_tree_copy(raw_.get()), apart_, read_again_);
 }
 
-void Tree::edit(const Edit& edit) {
+namespace {
+
+void edit_raw(TSTree* tree, const Edit& edit) {
     const TSInputEdit raw{narrow(edit.start),       narrow(edit.old_end),       narrow(edit.new_end),
                           to_raw(edit.start_point), to_raw(edit.old_end_point), to_raw(edit.new_end_point)};
-    ts_tree_edit(raw_.get(), &raw);
+    ts_tree_edit(tree, &raw);
+}
+
+}  // namespace
+
+void Tree::edit(const Edit& edit) {
+    edit_raw(raw_.get(), edit);
+    read_again_.clear();
     std::erase_if(apart_, [&](const Apart& apart) {
         return apart.range.end >= edit.start && apart.range.start <= edit.old_end;
     });
@@ -34,8 +44,17 @@ void Tree::edit(const Edit& edit) {
 }
 
 std::vector<Range> Tree::changed_ranges(const Tree& reparsed) const {
+    // Nodes left unmarked where the parse read otherwise, and of the same extent after it, count as
+    // unchanged, whatever they now hold: the runtime compares the new tree with the old one as it was given.
+    std::unique_ptr<TSTree, void (*)(TSTree*)> as_read(nullptr, ts_tree_delete);
+    if (!reparsed.read_again_.empty()) {
+        as_read.reset(ts_tree_copy(raw_.get()));
+        for (const Edit& touched : reparsed.read_again_)
+            edit_raw(as_read.get(), touched);
+    }
     std::uint32_t count = 0;
-    const auto changed = adopt(ts_tree_get_changed_ranges(raw_.get(), reparsed.raw_.get(), &count));
+    const auto changed =
+        adopt(ts_tree_get_changed_ranges(as_read ? as_read.get() : raw_.get(), reparsed.raw_.get(), &count));
     std::vector<Range> ranges;
     for (const TSRange& range : std::span(changed.get(), count))
         ranges.push_back({range.start_byte, range.end_byte});

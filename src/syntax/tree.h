@@ -32,18 +32,22 @@ public:
     /// Shifts the nodes to match an edit of the text, ready for parsing again with this as the old tree.
     void edit(const Edit& edit);
 
-    /// Where the structure differs between this tree, edited, and `reparsed`, which was parsed from it.
-    /// Sorted.
+    /// Where the structure differs between this tree, edited, and `reparsed`, which was parsed from it,
+    /// also where the parse read bytes otherwise than this tree was read and no edit of it says so. Sorted.
     std::vector<Range> changed_ranges(const Tree& reparsed) const;
 
 private:
     friend class Parser;
 
-    explicit Tree(TSTree* raw, std::vector<Apart> apart = {});
+    explicit Tree(TSTree* raw, std::vector<Apart> apart = {}, std::vector<Edit> read_again = {});
 
     std::unique_ptr<TSTree, void (*)(TSTree*)> raw_;
     /// Sorted, and moved along with edits; those an edit reaches are let go, the edit being read again.
     std::vector<Apart> apart_;
+    /// What the parse that made this tree marked in its old tree for reading again, beyond that tree's own
+    /// edits, where the shorthand wrote bytes otherwise than before: the changes that the old tree's nodes
+    /// cannot show. Let go at the first edit.
+    std::vector<Edit> read_again_;
 };
 
 }  // namespace quorbin::syntax

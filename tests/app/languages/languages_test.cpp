@@ -524,6 +524,72 @@ TEST_F(Languages, KeysAboutFormulasSideBySideLeaveTheColoursAFreshReadingGives) 
     }
 }
 
+// The colours kept of rows shown between keys are those that the tree gives, though a key changes which
+// dollars read apart far from it: a paragraph break typed into a text of dollars left open and side by side
+// makes the grammar read otherwise about dollars whose nodes keep their places.
+TEST_F(Languages, ColoursKeptBetweenKeysFollowDollarsReadApartFarFromThem) {
+    const std::string text = R"(Let $a$$b}$ and $$$c
+
+ be, so $d$$e$ with $$$ and g$ , then $h_{1}$$kx$ and $m
+
+.
+More }$n$ and p$$$q$ here, $$r$$$and $s$.
+
+Let $$$
+a$}[$b$ and $c$ be, so $\]$$ex$\]with $$$ and $\]$, then $h_{1}$$k$ and m${
+More $n$ and $p$$$$q$$here, r$ and $s$.
+
+Let a$$$
+
+$and $$
+
+$ be, so $d$$e$ with \[
+
+f$ and $ $, then $h_{1}$\]$k$ and x\]m$
+
+
+More 
+
+$$n$ and $p{q$ here, $r$ and $s$.
+
+Let $a$
+
+b$ and $$$ be, so $$$d$$e$
+
+
+
+ with xf
+
+$$ and $$g$$, then $h_{1}$}k$ and \]m$.
+More $n$ and $$q$ here, $}r$ and $s$.
+
+Let $a$$b$ and $$ be, so }$$d$x$e$xwith $f$ and $g$, then $ {1} $k$ and $m$.
+More  $ and \[ p$$q$ here,  $r$ and $$.
+
+Let $ a$$b$ and $c$ be, so 
+
+\]$e$ with 
+
+f
+
+$ and $g$, then $h_{1}{
+
+$k$ and $m$.
+More $n and $\]$q here, $$$$r$xand \[$
+
+s.
+
+)";
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(text));
+    const auto whole = [&](tamsi::highlighter::SyntaxHighlighter& coloured) {
+        return named_pieces(coloured, {0, coloured.text().size()});
+    };
+    (void)whole(highlighter);
+    ASSERT_NO_FATAL_FAILURE(replace_and_parse(highlighter, Range::at(text.find("ex$\\]with ") + 10), "\n\n"));
+    EXPECT_EQ(whole(highlighter), whole(*highlighter.clone()));
+}
+
 TEST_F(Languages, AVerbatimArgumentIsColouredAsCodeAndTheTextAfterItAsText) {
     const std::string after = " then wurds, as $x$ does.\n";
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
