@@ -143,7 +143,8 @@ TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFr
         {"the pointer gone from the table", [&] { move_mouse(Point{2, 2}); }, std::nullopt},
         // Narrower than its table, the window holds each cell at its column's smallest width.
         {"a narrower window", [&] { resize({360, default_window_size.height}); }, std::nullopt},
-        {"a letter that widens its column there", [&] { caret_at("notes here", 10), type("w"); }, std::nullopt},
+        {"a letter that widens its column there", [&] { caret_at("notes here", 10), type("w"); },
+         std::nullopt},
         {"the window as wide as it was", [&] { resize(default_window_size); }, std::nullopt},
         {"a larger text", [&] { act([](editor::VisualEditor& self, Context&) { self.set_text_size(19); }); },
          std::nullopt},
