@@ -69,11 +69,31 @@ private:
     double tab_width_ = 0;
 };
 
+/// Rows between two edits that started and may end as they did, moved by what the edits before them added.
+struct LineBreaker::KeptBetweenEdits {
+    const WrapRows* rows = nullptr;
+    size_t first = 0;
+    size_t last = 0;
+    ptrdiff_t moved = 0;
+    /// Where the later edit starts in the line as it is.
+    size_t next_edit = 0;
+
+    size_t start_of(size_t row) const { return offset_by((*rows)[row].start, moved); }
+};
+
 /// The rows of an edited line that are the same as before.
 class LineBreaker::EarlierRows {
 public:
     EarlierRows(const Earlier& earlier, size_t new_len)
-        : earlier_(earlier), delta_(signed_diff(new_len, earlier.item.rows.len())) {}
+        : earlier_(earlier), delta_(signed_diff(new_len, earlier.item.rows.len())) {
+        ptrdiff_t moved = 0;
+        for (size_t edit = 0; edit + 1 < earlier.edits.size(); ++edit) {
+            moved += earlier.edits[edit].delta();
+            const Range gap{earlier.edits[edit].range.end, earlier.edits[edit + 1].range.start};
+            if (!gap.empty())
+                gaps_.push_back({gap, moved});
+        }
+    }
 
     /// The last row that is mostly the same as before. Each row reads a little past what fits in it, which
     /// mostly ends early in the next row, so that the row before the one that the edit is a lookahead into
@@ -116,9 +136,35 @@ public:
         return true;
     }
 
+    /// The rows that a break at `offset`, between two edits, starts as it did before them, if it does and
+    /// there are a few of them before the later edit.
+    std::optional<KeptBetweenEdits> between_edits(size_t offset) const {
+        // Fewer are not worth measuring whether they stay.
+        constexpr size_t fewest_rows = 2;
+        const auto gap = std::ranges::upper_bound(
+            gaps_, offset, {}, [](const Gap& gap) { return offset_by(gap.bytes.start, gap.moved); });
+        if (gap == gaps_.begin() || offset >= offset_by(gap[-1].bytes.end, gap[-1].moved))
+            return std::nullopt;
+        const auto [bytes, moved] = gap[-1];
+        const WrapRows& rows = earlier_.item.rows;
+        const size_t row = rows.row_of(offset_by(offset, -moved));
+        // As before the first edit, the last row that may stay is the one before the row that reads the edit.
+        const size_t last = saturating_sub(rows.row_of(saturating_sub(bytes.end, break_lookahead)), 1);
+        if (rows[row].start != offset_by(offset, -moved) || last < row + fewest_rows)
+            return std::nullopt;
+        return KeptBetweenEdits{&rows, row, last, moved, offset_by(bytes.end, moved)};
+    }
+
 private:
+    /// Text between two edits, and how far the edits before it moved it.
+    struct Gap {
+        Range bytes;
+        ptrdiff_t moved = 0;
+    };
+
     const Earlier& earlier_;
     ptrdiff_t delta_;
+    std::vector<Gap> gaps_;
 };
 
 void LineBreaker::set_settings(const WrapSettings& settings) {
@@ -260,6 +306,8 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
     // The breaks after the edit that are not where they were. Rows that go on moving are read in ever larger
     // pieces, as on a first wrapping, rather than a few at a time.
     size_t moved_breaks = 0;
+    // The start of an edit before which no rows could be kept.
+    size_t unkept_before = 0;
     size_t piece_size = kept ? edited_piece_bytes : piece_bytes;
     for (size_t size = kept ? kept->first_piece_bytes(row) : piece_size; row < line.len; size = piece_size) {
         const size_t piece = row;
@@ -299,10 +347,26 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
             if (row >= line.len)
                 break;
             breaks.push_back(uint32_t(row));
-            if (kept && kept->append_after(breaks))
+            if (kept && kept->append_after(breaks)) {
                 row = line.len;
-            else if (kept && kept->follows_edit(row))
+            } else if (kept && kept->follows_edit(row)) {
                 ++moved_breaks;
+            } else if (const auto between = kept ? kept->between_edits(row) : std::nullopt;
+                       between && between->next_edit != unkept_before) {
+                // The rows up to the next edit are measured from where they start, and the rest of the
+                // line is read again from the first row that is not kept.
+                if (const auto last = last_kept_row(line, *between)) {
+                    for (size_t kept_row = between->first + 1; kept_row <= *last + 1; ++kept_row)
+                        breaks.push_back(uint32_t(between->start_of(kept_row)));
+                    row = breaks.back();
+                } else {
+                    // The rows after this one would mostly fail in the same way.
+                    unkept_before = between->next_edit;
+                }
+                moved_breaks = 0;
+                piece_size = edited_piece_bytes;
+                break;
+            }
         }
         if (row == piece)
             piece_size = std::max(piece_size, 2 * size);
@@ -311,6 +375,24 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
     }
     const auto hanging = uint32_t(breaks.empty() ? 0 : line.indent);
     return LineItem{std::move(breaks).finish(line.bytes.size()), width_range, hanging};
+}
+
+std::optional<size_t> LineBreaker::last_kept_row(const Line& line, const KeptBetweenEdits& between) {
+    // Mostly the first row tried reads nothing of the next edit; if it does, so may the rows before it.
+    constexpr size_t rows_tried = 2;
+    const double hang = space_width_ * double(line.indent);
+    for (size_t last = between.last; last > between.first && between.last - last < rows_tried; --last) {
+        // A row that starts earlier hangs as far and has no room for more, so it reads no further.
+        const size_t start = between.start_of(last);
+        const size_t size = std::min(piece_bytes, 2 * ((*between.rows)[last].size() + break_lookahead));
+        const auto text = line.read(Range{start, std::min(line.len, start + size)} + line.bytes.start);
+        const bool ends_line = start + text.size() >= line.len;
+        const size_t fits = fitting(text, measure(text, line.bytes.start + start, ends_line), 0, hang);
+        const bool is_known = ends_line || fits + break_lookahead <= text.size();
+        if (is_known && start + fits + break_lookahead < between.next_edit)
+            return last;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorbin::tamsi::base::input

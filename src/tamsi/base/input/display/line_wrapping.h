@@ -1,11 +1,13 @@
 #pragma once
 
 #include "support/function_ref.h"
+#include "tamsi/base/input/buffer/edit_shift.h"
 #include "tamsi/base/input/display/char_widths.h"
 #include "tamsi/base/input/display/span_list.h"
 #include "tamsi/base/input/display/wrap_rows.h"
 
 #include <limits>
+#include <span>
 
 namespace quorbin::tamsi::base::input {
 
@@ -88,10 +90,12 @@ public:
     /// Gives a range of the buffer, or a little more of it so as to end on a whole character.
     using Reader = FunctionRef<std::string_view(Range)>;
 
-    /// A line as it was before the bytes `replaced` of it were edited.
+    /// A line as it was before the bytes `replaced` of it were edited, by `edits` in that order. Both are in
+    /// offsets of the line as it was.
     struct Earlier {
         const LineItem& item;
         Range replaced;
+        std::span<const EditShift> edits;
     };
 
     const WrapSettings& settings() const { return settings_; }
@@ -110,6 +114,7 @@ public:
 private:
     class LineWidths;
     class EarlierRows;
+    struct KeptBetweenEdits;
     /// A line to wrap.
     struct Line {
         Range bytes;
@@ -123,6 +128,8 @@ private:
     /// the edit, is only measured, to tell that what it reads ends before the edit. None if it does not, as
     /// the rows before it may then read into the edit too.
     std::optional<LineItem> wrap_rows(const Line& line, const EarlierRows* kept, size_t first);
+    /// Of the rows that may stay as they were between two edits, the last one that does.
+    std::optional<size_t> last_kept_row(const Line& line, const KeptBetweenEdits& between);
     /// How many bytes fit in a row that starts at `from` and hangs by `hang`, among the rest of a piece.
     size_t fitting(std::string_view rest, const LineWidths& widths, size_t from, double hang) const;
     size_t first_row_fitting(const Line& line);

@@ -23,6 +23,8 @@ struct EditGroup {
     size_t new_start = 0;
     /// How many bytes the edits add, less how many they take away.
     ptrdiff_t growth = 0;
+    /// Which of the batch's edits the group holds.
+    Range edits;
 };
 
 Range lines_of(const Rope& text, Range bytes) {
@@ -38,11 +40,16 @@ std::vector<EditGroup> group_edits(const EditBatch& batch, const BatchPoints& po
     ptrdiff_t moved = 0;
     for (size_t index = 0; index < batch.shifts.size(); ++index) {
         const EditShift& shift = batch.shifts[index];
-        const EditGroup next{
-            lines_of(points.replaced[index]),    lines_of(points.inserted[index]),    shift.range,
-            points.replaced[index].start.column, offset_by(shift.range.start, moved), shift.delta()};
+        const EditGroup next{lines_of(points.replaced[index]),
+                             lines_of(points.inserted[index]),
+                             shift.range,
+                             points.replaced[index].start.column,
+                             offset_by(shift.range.start, moved),
+                             shift.delta(),
+                             Range::sized(index, 1)};
         moved += shift.delta();
-        if (groups.empty() || groups.back().old_lines.end < next.old_lines.start) {
+        // Edits of neighbouring lines are wrapped apart: each line's rows then follow its own edits.
+        if (groups.empty() || groups.back().old_lines.end <= next.old_lines.start) {
             groups.push_back(next);
         } else {
             EditGroup& last = groups.back();
@@ -50,6 +57,7 @@ std::vector<EditGroup> group_edits(const EditBatch& batch, const BatchPoints& po
             last.new_lines = last.new_lines.hull(next.new_lines);
             last.old_bytes = last.old_bytes.hull(next.old_bytes);
             last.growth += next.growth;
+            last.edits = last.edits.hull(next.edits);
         }
     }
     return groups;
@@ -293,7 +301,11 @@ void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points
             const Range line =
                 Range::sized(group.new_start - group.old_column, offset_by(old->rows.len(), group.growth));
             const Range replaced = Range::sized(group.old_column, group.old_bytes.size());
-            items.push_back(wrap_edited_line(line, {*old, replaced}));
+            const size_t old_start = group.old_bytes.start - group.old_column;
+            std::vector<EditShift> edits;
+            for (size_t edit = group.edits.start; edit < group.edits.end; ++edit)
+                edits.push_back({batch.shifts[edit].range - old_start, batch.shifts[edit].new_length});
+            items.push_back(wrap_edited_line(line, {*old, replaced, edits}));
         } else {
             items = wrap_lines(group.new_lines);
         }

@@ -252,6 +252,48 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
     }
 }
 
+/// Replace All over long lines that hold a word many times, with long words about it that rows may end
+/// inside: the rows between two matches stay as they were only while nothing they read changed.
+TEST(Wrapping, ReplacingAWordAllOverLongLinesGivesTheRowsOfAFreshWrapping) {
+    std::mt19937 random(5);
+    const auto word = [&] {
+        const size_t roll = random() % 60;
+        if (roll == 0)
+            return std::string(40 + random() % 60, 'w');
+        // A row that ends before such a word reads into it further than a lookahead.
+        if (roll == 2)
+            return std::string(64 + random() % 30, 'w') + "compact" + std::string(random() % 20, 'w');
+        return roll == 1 ? std::string("compact") : std::string(1 + random() % 9, char('d' + roll % 20));
+    };
+    std::string text = "  ";
+    for (size_t line = 0; line < 12; ++line) {
+        for (const size_t start = text.size(); text.size() - start < 800 + 300 * line;)
+            text += word() + (random() % 9 == 0 ? "\u00a0" : " ");
+        text += "\n";
+    }
+    const Strings replacements{"compakt", "compactness", "cpt", "c", "compact"};
+    // Rows of 97 and 150 cells read further than a lookahead, so that a row before the one an edit is in
+    // may read it.
+    for (const float width : {9.F, 33.F, 97.5F, 150.F}) {
+        auto wrapper = wrapped(text, cells(width));
+        std::string from = "compact";
+        for (const std::string& to : replacements) {
+            const Rope now = wrapper.text();
+            const std::string before = now.to_string();
+            std::vector<TextEdit> edits;
+            for (size_t at = before.find(from); at != std::string::npos; at = before.find(from, at + 1)) {
+                edits.push_back({Range::sized(at, from.size()), to});
+                at += from.size() - 1;
+            }
+            ASSERT_GT(edits.size(), 50U);
+            wrapper.update_batch(batch_of(now, edits));
+            ASSERT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())))
+                << width << " cells, " << from << " to " << to;
+            from = to;
+        }
+    }
+}
+
 /// Keys typed and deleted all over a long line, at widths where a row reads a word or several rows past its
 /// end, as it does into marks that take no room, and with the first row hanging by nothing. A word of
 /// decomposed accents runs far enough into the next row that a key there changes where the row before ends.
