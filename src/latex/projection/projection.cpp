@@ -11,6 +11,7 @@
 #include "latex/scanner/live_text.h"
 #include "os/worker_pool.h"
 #include "support/hash.h"
+#include "support/saturating.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -311,10 +312,17 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const std::optional<ChunkId> last_before = chunks_.empty() ? std::nullopt : std::optional(last().id);
     const bool last_mentioned = !chunks_.empty() && last().mentions_bibliography;
     const bool mentioned = mention_in(result.start, result.end - result.start);
-    auto displays = follow_displays(
-        result, added, static_cast<std::ptrdiff_t>(text_.size()) - static_cast<std::ptrdiff_t>(old_size),
-        window.words_only);
+    const auto shift = static_cast<std::ptrdiff_t>(text_.size()) - static_cast<std::ptrdiff_t>(old_size);
+    auto displays = follow_displays(result, added, shift, window.words_only);
+    // The last builds of the chunks replaced, by where they ended, moved with the text.
+    std::vector<std::pair<std::size_t, std::shared_ptr<const project::LastBuild>>> ended;
+    for (std::size_t i = result.start; i < result.end; ++i) {
+        const auto kept = caches_->trees.find(chunks_.kept(i).id);
+        if (kept != caches_->trees.end() && kept->second.last)
+            ended.emplace_back(offset_by(chunks_.end(i).value(), shift), kept->second.last);
+    }
     replace_run(result.start, result.end, added);
+    follow_tails(result, ended);
     const bool mentions = mentioned || mention_in(result.start, result.count);
     const bool last_moved =
         !chunks_.empty() && last().id != last_before && (last_mentioned || last().mentions_bibliography);
@@ -375,6 +383,23 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
         all->entries.push_back({offset_by(entries[i].offset, shift), entries[i].rows});
     followed.all = std::move(all);
     return followed;
+}
+
+void Projection::follow_tails(
+    const SyncResult& result,
+    std::span<const std::pair<std::size_t, std::shared_ptr<const project::LastBuild>>> ended) {
+    // A new chunk that ends where a replaced one ended, as the second half of a paragraph that Enter parts,
+    // or the paragraph that Backspace joins, holds that one's last bytes: its view's walk may take what that
+    // one's last build placed for them.
+    for (std::size_t n = result.start; n < result.start + result.count && !ended.empty(); ++n) {
+        const auto end = chunks_.end(n).value();
+        const auto found = std::ranges::find(ended, end, [](const auto& entry) { return entry.first; });
+        if (found == ended.end())
+            continue;
+        auto& trees = caches_->trees[chunks_.kept(n).id];
+        if (trees.last != found->second)
+            trees.tail = found->second;
+    }
 }
 
 void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans) {
@@ -572,8 +597,10 @@ void Projection::sync_preamble(SyncResult& result) {
     declared_ = std::make_shared<const Declared>(std::move(read));
     caches_->theorem_numbers.reset();
     // Blocks built for the old declarations are not taken again, even should the new ones share an address.
-    for (auto& [id, trees] : caches_->trees)
+    for (auto& [id, trees] : caches_->trees) {
         trees.last.reset();
+        trees.tail.reset();
+    }
     result.remeasure.clear();
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         chunks_.kept(i).view.reset();

@@ -413,6 +413,11 @@ private:
     bool fits(const SourceEdit& edit) const;
     void sync_text(SourceEdit edit, SyncResult& result);
     void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans);
+    /// Hands the last builds of the replaced chunks, by where they end after the edit, to the new chunks of
+    /// `result` that end there as tails.
+    void
+    follow_tails(const SyncResult& result,
+                 std::span<const std::pair<std::size_t, std::shared_ptr<const project::LastBuild>>> ended);
     /// The displays after an edit that replaces the chunks of `result` by `added` and moves what follows by
     /// `shift`, when the edit left every display's rows as they were, so that their numbers stay too; none
     /// when they must be read again.

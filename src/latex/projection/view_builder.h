@@ -57,6 +57,10 @@ struct ChunkTrees {
     /// Backspace that takes it back is read in pieces again.
     std::size_t pieces_since_whole = 0;
     std::shared_ptr<project::LastBuild> last;
+    /// The last build of the chunk whose bytes end this one's, kept by the sync that made this chunk of that
+    /// one's, or joined that one to it: Enter parts a paragraph into this one and the one that keeps its
+    /// id, and Backspace joins them again.
+    std::shared_ptr<const project::LastBuild> tail;
     /// How many blocks of the body the last view took from the one before, and how many it built.
     struct Blocks {
         std::uint32_t taken = 0;

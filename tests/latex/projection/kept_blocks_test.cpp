@@ -503,6 +503,112 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphReadOnlyThePiecesAboutTheEdit)
     }
 }
 
+// Enter parts a long paragraph into the chunk that keeps its id and a new one, and Backspace joins them
+// again: the walk of the new chunk, and of the joined one past the edit, takes what the last build of the
+// other chunk placed for the same bytes, where it can vouch for them, and every view is the fresh one, at
+// every place that Enter meets in a book.
+TEST(KeptBlocks, EnterAndBackspaceInALongParagraphTakeWhatTheOtherHalfPlacedAndGiveTheFreshViews) {
+    struct Case {
+        std::string_view name;
+        /// Where Enter goes: after the first `mark` past the paragraph's middle, or at its start or its end.
+        std::string_view mark;
+        enum class At : std::uint8_t { Middle, Start, End } at = At::Middle;
+        /// Inserted into the paragraph's middle line before the keys.
+        std::string_view line;
+        /// Both halves walk on from the other's build.
+        bool rejoins = true;
+    };
+    const Case cases[] = {
+        {.name = "middle", .mark = " "},
+        // The blank lines go to the heading's chunk: the paragraph keeps its bytes.
+        {.name = "start", .mark = "", .at = Case::At::Start, .rejoins = false},
+        {.name = "end", .mark = "", .at = Case::At::End, .rejoins = false},
+        {.name = "formula", .mark = "$\\mu(", .rejoins = false},
+        {.name = "after a verb", .mark = "\\verb|$x%|", .line = "so \\verb|$x%| and \\verb+}{+ it"},
+        {.name = "after a display", .mark = "\\]", .line = "a \\[ x^2 \\] so"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string_view feed : {"\n", "\r\n"}) {
+            std::mt19937 random(7207);
+            std::string paragraph = long_paragraph(random, 700, feed);
+            // A group left open before the edit is open after it in the whole paragraph alone.
+            for (const std::string_view group : {"\\begingroup", "\\endgroup"}) {
+                for (auto found = paragraph.find(group); found != std::string::npos;
+                     found = paragraph.find(group))
+                    paragraph.replace(found, group.size(), "\\quad");
+            }
+            std::size_t middle = paragraph.size() / 2;
+            if (!c.line.empty()) {
+                middle = paragraph.find(feed, middle) + feed.size();
+                paragraph.insert(middle, std::string(c.line) + std::string(feed));
+            }
+            const std::string head = fmt::format("\\section{{Long}}{}{}", feed, feed);
+            std::string text = head + paragraph + std::string(feed) + "After." + std::string(feed);
+            const std::string told = fmt::format("{}, {}", c.name, feed.size() == 1 ? "LF" : "CRLF");
+            std::size_t at = 0;
+            switch (c.at) {
+            case Case::At::Start: at = head.size(); break;
+            case Case::At::End: at = head.size() + paragraph.size() - feed.size(); break;
+            case Case::At::Middle: at = text.find(c.mark, head.size() + middle) + c.mark.size();
+            }
+            Projection projection;
+            std::uint64_t version = 1;
+            const auto same = [](At from, At to) { return std::pair{from, to}; };
+            const auto check = [&](std::string_view key) {
+                for (std::size_t index = 0; index < projection.chunks().size(); ++index) {
+                    const Chunk& chunk = projection.chunks()[index];
+                    ChunkInput afresh = projection.input(chunk);
+                    afresh.trees = nullptr;
+                    afresh.pieces = nullptr;
+                    ASSERT_EQ(dump(*projection.view(index)),
+                              dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
+                        << told << ", " << key << ", chunk " << index;
+                }
+            };
+            // How much of the walk of the chunk that holds the caret took what the other's had placed.
+            const auto rejoined = [&] {
+                const std::size_t index = projection.chunk_at(At{at});
+                projection.view(index);
+                const ChunkTrees* trees = projection.input(projection.chunks()[index]).trees;
+                return trees ? trees->nodes_rejoined : 0;
+            };
+            projection.settle(version, [&] { return text; }, At{at}, At{at}, false, same);
+            ASSERT_NO_FATAL_FAILURE(check("opened"));
+            const std::string blank = std::string(feed) + std::string(feed);
+            for (int key = 0; key < 6; ++key) {
+                const bool enter = key % 2 == 0;
+                if (enter) {
+                    text.insert(at, blank);
+                    projection.settle(
+                        ++version, [&] { return SourceEdit(At{at}, At{at}, blank); }, At{at + blank.size()},
+                        At{at + blank.size()}, false, same);
+                    at += blank.size();
+                } else {
+                    text.erase(at - blank.size(), blank.size());
+                    projection.settle(
+                        ++version, [&] { return SourceEdit(At{at - blank.size()}, At{at}, ""); },
+                        At{at - blank.size()}, At{at - blank.size()}, false, same);
+                    at -= blank.size();
+                }
+                const auto key_told = fmt::format("key {} ({})", key, enter ? "Enter" : "Backspace");
+                // The chunk of the caret built first, or the chunks in order: Enter leaves the paragraph's
+                // last build to both halves.
+                std::size_t taken = 0;
+                if (feed.size() == 1) {
+                    taken = rejoined();
+                    ASSERT_NO_FATAL_FAILURE(check(key_told));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(check(key_told));
+                    taken = rejoined();
+                }
+                if (c.rejoins) {
+                    EXPECT_GT(taken, 0U) << told << ", " << key_told;
+                }
+            }
+        }
+    }
+}
+
 /// A paragraph of `lines` source lines and no blank one, as a mathematical book writes them: formulas,
 /// references, citations, emphasis, ligatures, ties and `%` comments in most lines.
 std::string long_paragraph(std::mt19937& random, int lines, std::string_view feed) {

@@ -75,6 +75,37 @@ struct PlacedAfterMark {
     std::vector<LocalRange> skipped;
 };
 
+/// What a last build had placed from some mark on, in the leaf open there, in the constructs and in the
+/// blanks skipped after commands: each from its `_from` index on, for the walk to take after the edit.
+struct PlacedView {
+    std::span<const Segment> segments;
+    std::size_t segments_from = 0;
+    std::string_view shown;
+    std::size_t shown_from = 0;
+    std::span<const Occurrence> constructs;
+    std::size_t constructs_from = 0;
+    std::span<const LocalRange> skipped;
+    std::size_t skipped_from = 0;
+};
+
+/// A last build that the walk past the edit may meet again, and how the text stands to the one it was
+/// made of.
+struct RejoinBasis {
+    const LastBuild* build = nullptr;
+    /// How much longer the text is, and how many trailing bytes the two share.
+    std::ptrdiff_t grown = 0;
+    std::size_t unchanged_end = 0;
+    /// How many more of the paragraph's nodes this walk is given.
+    std::ptrdiff_t nodes_shift = 0;
+    /// The nodes of this reading that start here or later are those that the build walked, moved with the
+    /// text.
+    std::size_t vouched_from = 0;
+    /// What the build placed after the marks; none where it is the build's own, from its first byte.
+    const PlacedAfterMark* placed = nullptr;
+    /// The build is that of another chunk, whose dollar formulas the text paired apart from this one's.
+    bool other_chunk = false;
+};
+
 class Builder {
 public:
     Builder(const ChunkInput& input, const Caret& caret, std::optional<Local> blank);
@@ -339,6 +370,11 @@ public:
     /// when the chunk keeps no trees.
     std::shared_ptr<LastBuild> last;
     std::shared_ptr<LastBuild> next;
+    /// The last build of the chunk whose bytes now end this one's, as the paragraph that Enter parted this
+    /// one from, or the one that Backspace joined to it: the walk past the edit may meet it again. The
+    /// length of the text it was made of that this one shares at its end.
+    std::shared_ptr<const LastBuild> tail;
+    std::size_t tail_unchanged_end = 0;
     /// Where the search of `last`'s blocks goes on from.
     std::size_t last_block = 0;
     /// How many leading bytes the text shares with that of the last build, and how many trailing ones
@@ -437,6 +473,10 @@ private:
     /// when it comes before `end`.
     /// None where anything that the walk from there reads may differ.
     std::optional<std::size_t> rejoin(std::size_t child, std::size_t end);
+    std::optional<std::size_t> rejoin_with(const RejoinBasis& basis, std::size_t child, std::size_t end);
+    /// Where the nodes of this reading in pieces, `ranges`, are those of the tail's, moved: from the first of
+    /// the pieces that, with all after it, the tail read from the same bytes at the same place from the end.
+    void vouch_for_tail(std::span<const Range> ranges, std::size_t count);
 
     std::optional<PlacedAfterMark> placed;
     /// The stacks as `carried` last gave them, which the next state carried shares while they stay so.
@@ -451,6 +491,8 @@ private:
     /// The nodes that `marked` walks, listed apart from the tree: a rejoin checks that those it takes are
     /// the last build's, moved.
     std::span<const syntax::Node> listed_nodes;
+    /// The tail met again past the edit, once the walk is given nodes that it can vouch for.
+    std::optional<RejoinBasis> tail_basis;
     /// The index in the last build's tree of node `child` past the edit.
     std::size_t old_index(std::size_t child) const {
         return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(child) - nodes_shift);
@@ -537,6 +579,8 @@ struct LastBuild {
     bool first_reading = false;
     /// How many nodes the walk by `marked` was given.
     std::size_t listed_nodes = 0;
+    /// Of a paragraph walked in pieces, the bytes that each piece was read from, in order.
+    std::vector<Range> pieces;
     std::vector<Leaf> leaves;
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;

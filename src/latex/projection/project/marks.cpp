@@ -1,4 +1,5 @@
 #include "latex/projection/project/builder.h"
+#include "support/saturating.h"
 #include "support/verify.h"
 #include "syntax/cursor.h"
 
@@ -306,6 +307,7 @@ struct MarkShift {
     std::ptrdiff_t segments_by = 0;
     std::ptrdiff_t nodes_by = 0;
     ConstructsMoved constructs;
+    std::ptrdiff_t skipped_by = 0;
 };
 
 std::size_t shifted(std::size_t count, std::ptrdiff_t by) {
@@ -322,6 +324,7 @@ WalkMark moved_mark(WalkMark mark, const MarkShift& shift) {
         mark.state.constructs =
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark.state.constructs) + constructs.by);
     }
+    mark.state.skipped = shifted(mark.state.skipped, shift.skipped_by);
     mark.read_end = moved(mark.read_end, by);
     mark.reach = moved(mark.reach, by);
     mark.state.cursor = moved(mark.state.cursor, by);
@@ -349,42 +352,113 @@ WalkMark moved_mark(WalkMark mark, const MarkShift& shift) {
 // After the edit, the walk over a tree that was edited rather than read again meets the nodes of the last
 // one, moved with the text: once it stands before one of them as the last build stood there, with the same
 // things placed and open and the caret, now and then, away from what follows, it would place again what that
-// build placed, moved. It takes that up to the last build's last mark, and walks on from there.
+// build placed, moved. It takes that up to the last build's last mark, and walks on from there. A chunk that
+// Enter parted from a paragraph, or one that Backspace joined another to, meets the build of that other
+// chunk so, where it read the same bytes at the same place from the end.
 std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
-    if (!nodes_moved || !placed || !last || last->marks.empty() || next->marks.empty()) {
+    if (nodes_moved && placed && last && trees) {
+        const RejoinBasis basis{.build = last.get(),
+                                .grown = grown,
+                                .unchanged_end = unchanged_end,
+                                .nodes_shift = nodes_shift,
+                                .vouched_from = trees->kept_after,
+                                .placed = &*placed};
+        if (const auto to = rejoin_with(basis, child, end)) {
+            return to;
+        }
+    }
+    if (tail_basis) {
+        return rejoin_with(*tail_basis, child, end);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+/// The `$` formulas read by the text that end after `from`, where they stand `by` bytes later.
+std::vector<Range> formulas_after(std::span<const Range> formulas, std::size_t from, std::ptrdiff_t by) {
+    std::vector<Range> after;
+    for (const auto formula : formulas) {
+        if (formula.end > from) {
+            after.push_back({offset_by(formula.start, by), offset_by(formula.end, by)});
+        }
+    }
+    return after;
+}
+
+}  // namespace
+
+std::optional<std::size_t> Builder::rejoin_with(const RejoinBasis& basis, std::size_t child,
+                                                std::size_t end) {
+    const LastBuild& then_build = *basis.build;
+    if (then_build.marks.empty() || next->marks.empty()) {
         return std::nullopt;
     }
     const WalkMark& here = next->marks.back();
+    const auto shift_by = basis.grown;
     // The same node of the last build's tree, as many nodes before as the edit added.
-    if (static_cast<std::ptrdiff_t>(child) < nodes_shift) {
+    if (static_cast<std::ptrdiff_t>(child) < basis.nodes_shift) {
         return std::nullopt;
     }
-    const auto then_child = old_index(child);
-    const auto found = std::ranges::lower_bound(last->marks, then_child, {}, &WalkMark::child);
-    if (found == last->marks.end() || found->child != then_child) {
+    const auto then_child = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(child) - basis.nodes_shift);
+    const auto found = std::ranges::lower_bound(then_build.marks, then_child, {}, &WalkMark::child);
+    if (found == then_build.marks.end() || found->child != then_child) {
         return std::nullopt;
     }
     const WalkMark& then = *found;
-    const WalkMark& final_mark = last->marks.back();
-    if (&then == &final_mark ||
-        static_cast<std::ptrdiff_t>(final_mark.child) + nodes_shift >= static_cast<std::ptrdiff_t>(end)) {
+    const WalkMark& final_mark = then_build.marks.back();
+    if (&then == &final_mark || static_cast<std::ptrdiff_t>(final_mark.child) + basis.nodes_shift >=
+                                    static_cast<std::ptrdiff_t>(end)) {
         return std::nullopt;
     }
     // Every byte that the walk from there reads, from two lines before it, is past the edit, and so is every
     // node from there on, moved with the text.
-    const auto window = line_begin(last->text, then.state.cursor).value();
+    const auto window = line_begin(then_build.text, then.state.cursor).value();
     const auto read_from = window >= 2 ? window - 2 : 0;
-    if (read_from < last->text.size() - unchanged_end || !trees ||
-        moved(Local{read_from}, grown).value() < trees->kept_after) {
+    if (read_from < then_build.text.size() - basis.unchanged_end ||
+        moved(Local{read_from}, shift_by).value() < basis.vouched_from) {
         return std::nullopt;
+    }
+    // Another chunk's dollars pair apart from this one's: those that the walk from there reads by the text
+    // must be those that it read.
+    if (basis.other_chunk) {
+        static const std::vector<Range> none;
+        const auto* now = misread_formulas();
+        if (formulas_after(now ? *now : none, moved(Local{read_from}, shift_by).value(), 0) !=
+            formulas_after(then_build.text_formulas, read_from, shift_by)) {
+            return std::nullopt;
+        }
     }
     // One leaf stays open up to the last mark, and it is the one open where the walk went on from.
     const auto& t = then.state;
     const auto& f = final_mark.state;
-    if (t.leaves != placed->leaf + 1 || f.leaves != t.leaves || f.tables != t.tables ||
-        t.constructs < placed->constructs_from ||
-        (t.skipped > 0 ? t.skipped - 1 : 0) < placed->skipped_from || then.edge.shown < placed->shown_from ||
-        (then.edge.segments > 0 ? then.edge.segments - 1 : 0) < placed->segments_from) {
+    if (t.leaves == 0 || f.leaves != t.leaves || f.tables != t.tables) {
+        return std::nullopt;
+    }
+    PlacedView from_placed;
+    if (basis.placed) {
+        const auto& kept = *basis.placed;
+        if (t.leaves != kept.leaf + 1) {
+            return std::nullopt;
+        }
+        from_placed = {kept.segments,   kept.segments_from,   kept.shown,   kept.shown_from,
+                       kept.constructs, kept.constructs_from, kept.skipped, kept.skipped_from};
+    } else {
+        if (t.leaves > then_build.leaves.size()) {
+            return std::nullopt;
+        }
+        const auto& open_then = then_build.leaves[t.leaves - 1];
+        from_placed = {open_then.segments,    0, open_then.text,     0,
+                       then_build.constructs, 0, then_build.skipped, 0};
+    }
+    const auto& p = from_placed;
+    if (t.constructs < p.constructs_from || (t.skipped > 0 ? t.skipped - 1 : 0) < p.skipped_from ||
+        then.edge.shown < p.shown_from ||
+        (then.edge.segments > 0 ? then.edge.segments - 1 : 0) < p.segments_from ||
+        f.constructs - p.constructs_from > p.constructs.size() ||
+        final_mark.edge.segments - p.segments_from > p.segments.size() ||
+        final_mark.edge.shown - p.shown_from > p.shown.size() ||
+        f.skipped - p.skipped_from > p.skipped.size()) {
         return std::nullopt;
     }
     const auto difference = [](std::size_t now, std::size_t then) {
@@ -393,14 +467,17 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     const auto shown_by = difference(here.edge.shown, then.edge.shown);
     // A formula or a reference typed before places one construct more, and what the last build placed from
     // the mark on then refers to its own constructs one place later: the walk from there is the same. It is
-    // the same too where the edit placed more or fewer segments in the open leaf: nothing names them by
-    // index.
+    // the same too where the edit placed more or fewer segments in the open leaf, or skipped blanks: nothing
+    // names them by index.
     const ConstructsMoved renumbered{t.constructs, difference(here.state.constructs, t.constructs)};
-    const MarkShift shift{grown, shown_by,
+    const MarkShift shift{shift_by,
+                          shown_by,
                           here.edge.segments > 0 && then.edge.segments > 0
                               ? difference(here.edge.segments, then.edge.segments)
                               : 0,
-                          nodes_shift, renumbered};
+                          basis.nodes_shift,
+                          renumbered,
+                          difference(here.state.skipped, t.skipped)};
     const auto expected = moved_mark(then, shift);
     if (expected.state != here.state || expected.edge != here.edge || expected.ranges != here.ranges ||
         expected.range_cursor != here.range_cursor || expected.depth != here.depth) {
@@ -413,21 +490,22 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
         };
         return outside(at.from) && outside(at.to);
     };
-    const LocalRange lines{line_begin(last->text, t.cursor), final_mark.read_end};
-    if (!clear_of(last->caret, lines) ||
-        !clear_of(caret, {line_begin(text, here.state.cursor), moved(final_mark.read_end, grown)})) {
+    const LocalRange lines{line_begin(then_build.text, t.cursor), final_mark.read_end};
+    if (!clear_of(then_build.caret, lines) ||
+        !clear_of(caret, {line_begin(text, here.state.cursor), moved(final_mark.read_end, shift_by)})) {
         return std::nullopt;
     }
 
     if (!listed_nodes.empty()) {
         // Nodes listed apart from the tree: those taken, and the one walked on from, are the last build's.
-        if (final_mark.child >= last->nodes.size()) {
+        if (final_mark.child >= then_build.nodes.size() ||
+            final_mark.child + child - then_child >= listed_nodes.size()) {
             return std::nullopt;
         }
         for (auto i = then_child; i <= final_mark.child; ++i) {
-            const auto& node = last->nodes[i];
+            const auto& node = then_build.nodes[i];
             if (walked(listed_nodes[i + child - then_child]) !=
-                WalkedNode{node.kind, moved(node.start, grown), moved(node.end, grown)}) {
+                WalkedNode{node.kind, moved(node.start, shift_by), moved(node.end, shift_by)}) {
                 return std::nullopt;
             }
         }
@@ -437,36 +515,35 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
     if (renumbered.by != 0) {
         // A construct placed before the mark may itself lie after the edit, and so stand elsewhere now.
         for (auto i = from; i < final_mark.edge.segments; ++i) {
-            auto segment = placed->segments[i - placed->segments_from];
+            auto segment = p.segments[i - p.segments_from];
             if (const auto* construct = construct_of(segment); construct && *construct < t.constructs) {
                 return std::nullopt;
             }
         }
     }
 
-    auto& leaf = leaves[placed->leaf];
+    auto& leaf = leaves[t.leaves - 1];
     leaf.segments.resize(shifted(from, shift.segments_by));
     for (auto i = from; i < final_mark.edge.segments; ++i) {
         leaf.segments.push_back(
-            moved_segment(placed->segments[i - placed->segments_from], grown, shown_by, renumbered));
+            moved_segment(p.segments[i - p.segments_from], shift_by, shown_by, renumbered));
     }
     if (final_mark.edge.last_segment && !leaf.segments.empty()) {
-        leaf.segments.back() = moved_segment(*final_mark.edge.last_segment, grown, shown_by, renumbered);
+        leaf.segments.back() = moved_segment(*final_mark.edge.last_segment, shift_by, shown_by, renumbered);
     }
-    leaf.text.append(placed->shown, then.edge.shown - placed->shown_from,
-                     final_mark.edge.shown - then.edge.shown);
-    leaf.source.end = moved(final_mark.edge.end, grown);
+    leaf.text.append(p.shown.substr(then.edge.shown - p.shown_from, final_mark.edge.shown - then.edge.shown));
+    leaf.source.end = moved(final_mark.edge.end, shift_by);
     for (auto i = t.constructs; i < f.constructs; ++i) {
-        auto& construct = constructs.emplace_back(placed->constructs[i - placed->constructs_from]);
-        move_occurrence(construct, grown);
+        auto& construct = constructs.emplace_back(p.constructs[i - p.constructs_from]);
+        move_occurrence(construct, shift_by);
     }
     const auto skipped_from = t.skipped > 0 ? t.skipped - 1 : 0;
-    skipped.resize(skipped_from);
+    skipped.resize(shifted(skipped_from, shift.skipped_by));
     for (auto i = skipped_from; i < f.skipped; ++i) {
-        skipped.push_back(moved(placed->skipped[i - placed->skipped_from], grown));
+        skipped.push_back(moved(p.skipped[i - p.skipped_from], shift_by));
     }
     if (final_mark.edge.last_skipped && !skipped.empty()) {
-        skipped.back() = moved(*final_mark.edge.last_skipped, grown);
+        skipped.back() = moved(*final_mark.edge.last_skipped, shift_by);
     }
     const auto moved_final = moved_mark(final_mark, shift);
     ranges = moved_final.ranges;
@@ -477,14 +554,45 @@ std::optional<std::size_t> Builder::rejoin(std::size_t child, std::size_t end) {
 
     // The nodes and marks in between hold for the next build as they did for the last, moved.
     for (auto i = then_child + 1; i < final_mark.child; ++i) {
-        const auto& node = last->nodes[i];
-        next->nodes.push_back({node.kind, moved(node.start, grown), moved(node.end, grown)});
+        const auto& node = then_build.nodes[i];
+        next->nodes.push_back({node.kind, moved(node.start, shift_by), moved(node.end, shift_by)});
     }
-    for (auto mark = std::next(found); mark != last->marks.end(); ++mark) {
+    for (auto mark = std::next(found); mark != then_build.marks.end(); ++mark) {
         next->marks.push_back(moved_mark(*mark, shift));
     }
     rejoined += final_mark.child - then_child;
     return moved_final.child;
+}
+
+void Builder::vouch_for_tail(std::span<const Range> ranges, std::size_t count) {
+    tail_basis.reset();
+    if (!tail || tail->pieces.empty() || ranges.empty() || tail->marks.empty()) {
+        return;
+    }
+    const auto grown_by =
+        static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(tail->text.size());
+    const std::size_t shared_from = tail->text.size() - tail_unchanged_end;
+    auto now = ranges.rbegin();
+    auto then = tail->pieces.rbegin();
+    std::optional<std::size_t> vouched;
+    for (; now != ranges.rend() && then != tail->pieces.rend(); ++now, ++then) {
+        if (then->start < shared_from || offset_by(then->start, grown_by) != now->start ||
+            offset_by(then->end, grown_by) != now->end) {
+            break;
+        }
+        vouched = now->start;
+    }
+    if (!vouched) {
+        return;
+    }
+    tail_basis = RejoinBasis{.build = tail.get(),
+                             .grown = grown_by,
+                             .unchanged_end = tail_unchanged_end,
+                             .nodes_shift = static_cast<std::ptrdiff_t>(count) -
+                                            static_cast<std::ptrdiff_t>(tail->listed_nodes),
+                             .vouched_from = *vouched,
+                             .placed = nullptr,
+                             .other_chunk = true};
 }
 
 void Builder::marked(std::span<const syntax::Node> nodes, FunctionRef<bool(syntax::Node)> step) {
@@ -516,6 +624,13 @@ void Builder::marked_pieces(std::span<const syntax::Node> roots, FunctionRef<boo
     for (const auto root : roots) {
         firsts.push_back(count);
         count += root.child_count();
+    }
+    if (trees && trees->read_in_pieces && trees->pieces.size() == roots.size()) {
+        next->pieces.reserve(roots.size());
+        for (const auto& piece : trees->pieces) {
+            next->pieces.push_back(piece.range);
+        }
+        vouch_for_tail(next->pieces, count);
     }
     std::optional<syntax::Cursor> cursor;
     std::size_t at = 0;
@@ -555,6 +670,15 @@ void Builder::marked_pieces(std::span<const syntax::Node> roots, FunctionRef<boo
             from = nullptr;
         }
     }
+    if (!from && tail_basis && (!last || last->marks.empty())) {
+        // Nothing of this chunk's own last build to compare them with: the nodes are listed as the walk
+        // comes to them, and past those that it takes from the tail's.
+        nodes_listed = 0;
+        next->listed_nodes = count;
+        marked_from(nullptr, 0, count, node_at, step);
+        tail_basis.reset();
+        return;
+    }
     if (!from) {
         std::vector<syntax::Node> nodes;
         nodes.reserve(count);
@@ -566,6 +690,7 @@ void Builder::marked_pieces(std::span<const syntax::Node> roots, FunctionRef<boo
         }
         nodes_listed = nodes.size();
         marked(nodes, step);
+        tail_basis.reset();
         return;
     }
     nodes_listed = 0;
@@ -575,6 +700,7 @@ void Builder::marked_pieces(std::span<const syntax::Node> roots, FunctionRef<boo
     marked_from(from, from->child, count, node_at, step);
     nodes_moved = false;
     nodes_shift = 0;
+    tail_basis.reset();
 }
 
 void Builder::marked_from(const WalkMark* from, std::size_t first, std::size_t count,

@@ -475,6 +475,23 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
         } else {
             b.last.reset();
         }
+        if (auto tail = std::exchange(input.trees->tail, nullptr);
+            tail && tail->declared == input.declared && tail->bibliography == input.bibliography &&
+            tail->kind == input.kind && !tail->marks.empty()) {
+            const auto& before = tail->text;
+            const auto rest = std::min(before.size(), input.text.size());
+            b.tail_unchanged_end = static_cast<std::size_t>(
+                std::mismatch(before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(rest),
+                              input.text.rbegin())
+                    .first -
+                before.rbegin());
+            b.tail = std::move(tail);
+        }
+        // The paragraph that Enter parts is the last build of the chunk that keeps its id and the tail of the
+        // other: this build takes from its own copy what it moves on.
+        if (b.last && b.last.use_count() > 1) {
+            b.last = std::make_shared<LastBuild>(*b.last);
+        }
         b.trees = input.trees;
         b.next = std::make_shared<LastBuild>();
         b.next->build = next_build.fetch_add(1, std::memory_order_relaxed);
