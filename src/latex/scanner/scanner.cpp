@@ -40,11 +40,22 @@ TokenRange cut_to(TokenRange range, size_t size) {
     return token_range({std::min<size_t>(range.start, size), std::min<size_t>(range.end, size)});
 }
 
+/// Whether the brace after the first `length` bytes of `probed` is a token.
+bool probe_stands(std::string_view probed, size_t length) {
+    Scanner scanner(probed);
+    while (auto token = scanner.next()) {
+        if (token->span.start == length)
+            return true;
+    }
+    return false;
+}
+
 /// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too.
 /// Their ranges end within the first `piece_size` bytes: a title left open would otherwise take in the probe.
 std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, size_t length,
                                                       size_t piece_size) {
     std::vector<Token> tokens;
+    tokens.reserve(length / bytes_per_token_in_dense_math);
     Scanner scanner(probed);
     while (auto token = scanner.next()) {
         if (token->span.start == length)
@@ -289,7 +300,7 @@ std::optional<std::vector<Token>> scan_piece(std::string_view piece) {
 
     // A command that still wants an argument takes the group; an open group takes the closing braces.
     probed += "{}";
-    if (!tokens_before_probe(probed, length, piece.size()))
+    if (!probe_stands(probed, length))
         return std::nullopt;
     probed.resize(length);
     probed.append(std::max<size_t>(std::ranges::count(piece, '{'), 1), '}');
