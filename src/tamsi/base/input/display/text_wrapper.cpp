@@ -126,11 +126,22 @@ std::vector<LineItem> TextWrapper::wrap_lines(Range lines, RewrapMode mode) {
 }
 
 LineItem TextWrapper::wrap_edited_line(Range bytes, LineBreaker::Earlier earlier) {
+    // Most lines are read in a few pieces around each edit, and finding each piece in the text costs more
+    // than taking the line once; a very long one is still never taken whole.
+    constexpr size_t longest_taken_whole = 64 << 10;
     std::string scratch;
+    ++lines_wrapped_;
+    if (bytes.size() <= longest_taken_whole) {
+        const std::string_view line = text_.view(bytes, scratch);
+        const auto read = [&](Range range) {
+            return slice(line,
+                         {range.start - bytes.start, utf8::ceil_boundary(line, range.end - bytes.start)});
+        };
+        return breaker_.wrap_line_item(bytes, read, earlier);
+    }
     const auto read = [&](Range range) {
         return text_.view({range.start, text_.clip_offset(range.end, Bias::Right)}, scratch);
     };
-    ++lines_wrapped_;
     return breaker_.wrap_line_item(bytes, read, earlier);
 }
 
