@@ -77,6 +77,10 @@ os::ExitStatus Program::wait_for_exit() {
     return status.value_or(os::ExitStatus(SIGKILL));
 }
 
+bool Program::exits() {
+    return child_.wait(deadline()).has_value();
+}
+
 VirtualDesktop::VirtualDesktop() : server_(start({.program = "sh", .arguments = {"-c", start_server}})) {
     server_id_ = std::stoi(server_.wait_for_line(""));
     display_ = ":" + server_.wait_for_line("");
@@ -95,7 +99,11 @@ VirtualDesktop::~VirtualDesktop() {
     helpers_.clear();
     connection_.reset();
     kill(server_id_, SIGTERM);
-    server_.wait_for_exit();
+    // A server that a loaded machine keeps past the patience is killed with its group when server_ goes;
+    // that tells nothing of the program the test tried.
+    if (!server_.exits())
+        std::cerr << "the X server was still running " << patience.count()
+                  << " s after it was told to leave\n";
 }
 
 os::Command VirtualDesktop::on_desktop(os::Command command) const {

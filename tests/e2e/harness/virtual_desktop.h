@@ -37,6 +37,8 @@ public:
     /// it.
     std::string wait_for_line(std::string_view prefix);
     os::ExitStatus wait_for_exit();
+    /// Whether it exits within the patience, which fails no test: for what a test starts only to serve it.
+    bool exits();
 
 private:
     os::Child child_;
