@@ -503,6 +503,16 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphReadOnlyThePiecesAboutTheEdit)
     }
 }
 
+/// `paragraph` without `\\begingroup` and `\\endgroup`: a group left open before an edit in a long paragraph
+/// is still open after it in the whole paragraph, but not in the half that Enter parts from it.
+std::string without_groups(std::string paragraph) {
+    for (const std::string_view group : {"\\begingroup", "\\endgroup"}) {
+        for (auto found = paragraph.find(group); found != std::string::npos; found = paragraph.find(group))
+            paragraph.replace(found, group.size(), "\\quad");
+    }
+    return paragraph;
+}
+
 // Enter parts a long paragraph into the chunk that keeps its id and a new one, and Backspace joins them
 // again: the walk of the new chunk, and of the joined one past the edit, takes what the last build of the
 // other chunk placed for the same bytes, where it can vouch for them, and every view is the fresh one, at
@@ -530,13 +540,7 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphTakeWhatTheOtherHalfPlacedAndG
     for (const Case& c : cases) {
         for (const std::string_view feed : {"\n", "\r\n"}) {
             std::mt19937 random(7207);
-            std::string paragraph = long_paragraph(random, 700, feed);
-            // A group left open before the edit is open after it in the whole paragraph alone.
-            for (const std::string_view group : {"\\begingroup", "\\endgroup"}) {
-                for (auto found = paragraph.find(group); found != std::string::npos;
-                     found = paragraph.find(group))
-                    paragraph.replace(found, group.size(), "\\quad");
-            }
+            std::string paragraph = without_groups(long_paragraph(random, 700, feed));
             std::size_t middle = paragraph.size() / 2;
             if (!c.line.empty()) {
                 middle = paragraph.find(feed, middle) + feed.size();
@@ -606,6 +610,60 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphTakeWhatTheOtherHalfPlacedAndG
                 }
             }
         }
+    }
+}
+
+// Enter and Backspace at any byte of a long paragraph, in a word, a command's name, a formula, a reference's
+// key, a comment or a line's break, give the fresh views, and most of them take what the other half placed.
+TEST(KeptBlocks, EnterAndBackspaceAnywhereInALongParagraphGiveTheFreshViews) {
+    std::mt19937 random(4021);
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        std::string paragraph = without_groups(long_paragraph(random, 700, feed));
+        const std::string head = fmt::format("\\section{{Long}}{}{}", feed, feed);
+        std::string text = head + paragraph + std::string(feed) + "After." + std::string(feed);
+        Projection projection;
+        std::uint64_t version = 1;
+        const auto same = [](At from, At to) { return std::pair{from, to}; };
+        projection.settle(version, [&] { return text; }, At{head.size()}, At{head.size()}, false, same);
+        const std::string blank = std::string(feed) + std::string(feed);
+        std::size_t rejoined = 0;
+        constexpr int places = 24;
+        for (int place = 0; place < places; ++place) {
+            // Within the paragraph's second quarter and third, where both halves are read in pieces.
+            const std::size_t at = head.size() + paragraph.size() / 4 + random() % (paragraph.size() / 2);
+            const auto told = fmt::format("{}, at {} ({:?})", feed.size() == 1 ? "LF" : "CRLF", at,
+                                          text.substr(at - 8, 16));
+            for (const bool enter : {true, false}) {
+                const std::size_t caret = enter ? at + blank.size() : at;
+                if (enter) {
+                    text.insert(at, blank);
+                    projection.settle(
+                        ++version, [&] { return SourceEdit(At{at}, At{at}, blank); }, At{caret}, At{caret},
+                        false, same);
+                } else {
+                    text.erase(at, blank.size());
+                    projection.settle(
+                        ++version, [&] { return SourceEdit(At{at}, At{at + blank.size()}, ""); }, At{caret},
+                        At{caret}, false, same);
+                }
+                const std::size_t index = projection.chunk_at(At{caret});
+                projection.view(index);
+                if (const ChunkTrees* trees = projection.input(projection.chunks()[index]).trees)
+                    rejoined += trees->nodes_rejoined > 0;
+                for (std::size_t n = 0; n < projection.chunks().size(); ++n) {
+                    const Chunk& chunk = projection.chunks()[n];
+                    ChunkInput afresh = projection.input(chunk);
+                    afresh.trees = nullptr;
+                    afresh.pieces = nullptr;
+                    ASSERT_EQ(dump(*projection.view(n)),
+                              dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
+                        << told << (enter ? ", Enter" : ", Backspace") << ", chunk " << n;
+                }
+            }
+        }
+        // Where the first lines after the edit hold a construct placed just before a mark, the walk is taken
+        // at a later one, or not at all so near the paragraph's end.
+        EXPECT_GE(2 * rejoined, static_cast<std::size_t>(places)) << feed.size();
     }
 }
 
