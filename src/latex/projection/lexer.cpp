@@ -257,12 +257,15 @@ enum class Reading : std::uint8_t {
 /// says. A verbatim environment's body is passed over, up to its end tag. `ended` learns where formulas
 /// left open were ended, and from which level of groups on; `display_ended`, read as TeX, where a `$$`
 /// display left open was, from its opening dollars to its paragraph's end, which ends it as it ends a `$`
-/// formula ("Display math should end with $$"), before the formulas opened in it.
+/// formula ("Display math should end with $$"), before the formulas opened in it. `line_begins` learns, at
+/// the start of each line and at the text's end, whether nothing is open there: no group, formula, display
+/// or verbatim body.
 void lex_lines(
     std::string_view text, FunctionRef<void(const Token&, const DollarState&)> next,
     Reading reading = Reading::Lexed,
     FunctionRef<void(std::size_t at, std::uint32_t depth)> ended = [](std::size_t, std::uint32_t) {},
-    FunctionRef<void(Range left_open)> display_ended = [](Range) {}, const TheoremNames& theorems = {}) {
+    FunctionRef<void(Range left_open)> display_ended = [](Range) {}, const TheoremNames& theorems = {},
+    FunctionRef<void(bool closed)> line_begins = [](bool) {}) {
     const bool as_tex = reading == Reading::AsTeX;
     // A chunk's start matters only to a formula or display open there, which a text whose formulas close on
     // their lines never has: the chunks are found when one first is.
@@ -301,8 +304,12 @@ void lex_lines(
     };
     // Where to go on after a verbatim argument read otherwise than `lex` reads it.
     std::optional<std::size_t> resume;
+    const auto all_closed = [&] {
+        return pending.empty() && !display && !dollars.any_inline_open() && dollars.depth() == 0;
+    };
     std::size_t line_start = 0;
     while (line_start <= text.size()) {
+        line_begins(all_closed());
         const std::size_t feed = text.find('\n', line_start);
         std::size_t line_end = feed == std::string_view::npos ? text.size() : feed;
         if (line_end > line_start && text[line_end - 1] == '\r')
@@ -390,6 +397,7 @@ void lex_lines(
             break;
         line_start = feed + 1;
     }
+    line_begins(all_closed());
     end_display(text.size());
     if (dollars.any_inline_open())
         ended(text.size(), 0);
@@ -451,15 +459,17 @@ enum class Pair : std::uint8_t {
     Joined,  ///< The pair of dollars between the two as blanks: the grammar reads the two as one formula.
 };
 
-std::optional<std::string> side_by_side_written(std::string_view text, Pair inline_pair,
-                                                const TheoremNames& theorems) {
-    if (text.find('$') == std::string_view::npos)
-        return std::nullopt;
-    std::optional<std::string> apart;
+/// The bytes that `side_by_side_written` writes over, in order, and whether every line of the text begins
+/// with nothing open, nor with a formula begun on a line before.
+struct Writes {
+    std::vector<FormulasApart::Write> writes;
+    bool lines_alone = true;
+};
+
+Writes side_by_side_writes(std::string_view text, Pair inline_pair, const TheoremNames& theorems) {
+    Writes found;
     const auto write = [&](std::size_t at, std::string_view bytes) {
-        if (!apart)
-            apart.emplace(text);
-        apart->replace(at, bytes.size(), bytes);
+        found.writes.push_back({at, std::string(bytes)});
     };
     struct Opened {
         std::size_t start = 0;
@@ -536,14 +546,82 @@ std::optional<std::string> side_by_side_written(std::string_view text, Pair inli
             std::erase_if(followers, [](const Opened& follower) { return follower.display; });
             closed_at.reset();
         },
-        theorems);
-    return apart;
+        theorems,
+        [&](bool closed) {
+            found.lines_alone &= closed && followers.empty() && open.empty() && !in_display;
+        });
+    return found;
+}
+
+std::optional<std::string> written(std::string_view text, std::span<const FormulasApart::Write> writes) {
+    if (writes.empty())
+        return std::nullopt;
+    std::string copy(text);
+    for (const auto& [at, bytes] : writes)
+        copy.replace(at, bytes.size(), bytes);
+    return copy;
+}
+
+std::optional<std::string> side_by_side_written(std::string_view text, Pair inline_pair,
+                                                const TheoremNames& theorems) {
+    if (text.find('$') == std::string_view::npos)
+        return std::nullopt;
+    return written(text, side_by_side_writes(text, inline_pair, theorems).writes);
 }
 
 }  // namespace
 
 std::optional<std::string> formulas_apart(std::string_view text, const TheoremNames& theorems) {
     return side_by_side_written(text, Pair::Apart, theorems);
+}
+
+std::optional<std::string> FormulasApart::read(std::string_view text, const TheoremNames& theorems) {
+    bytes_read_ = 0;
+    if (read_ && lines_alone_ && theorems == theorems_) {
+        const std::size_t shared = common_prefix_size(text_, text);
+        const std::size_t kept_after =
+            common_suffix_size(std::string_view(text_).substr(shared), text.substr(shared));
+        // The whole lines that hold the edit, through the line feed that ends the last one.
+        const std::size_t begin = line_start(text, shared);
+        const std::size_t feed = text.find('\n', text.size() - kept_after);
+        const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        const std::size_t old_end = end + text_.size() - text.size();
+        Writes lines = side_by_side_writes(text.substr(begin, end - begin), Pair::Apart, theorems);
+        bytes_read_ = end - begin;
+        if (lines.lines_alone) {
+            const auto grown =
+                static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(text_.size());
+            std::vector<Write> writes;
+            for (auto& write : writes_) {
+                if (write.at < begin)
+                    writes.push_back(std::move(write));
+            }
+            for (auto& write : lines.writes)
+                writes.push_back({write.at + begin, std::move(write.bytes)});
+            for (auto& write : writes_) {
+                if (write.at >= old_end)
+                    writes.push_back({static_cast<std::size_t>(static_cast<std::ptrdiff_t>(write.at) + grown),
+                                      std::move(write.bytes)});
+            }
+            writes_ = std::move(writes);
+            text_.assign(text);
+            return written(text, writes_);
+        }
+    }
+    // A short text, or one without a dollar, is read whole at little cost.
+    if (text.size() < worth_keeping || text.find('$') == std::string_view::npos) {
+        *this = {};
+        bytes_read_ = text.size();
+        return side_by_side_written(text, Pair::Apart, theorems);
+    }
+    Writes whole = side_by_side_writes(text, Pair::Apart, theorems);
+    bytes_read_ += text.size();
+    text_.assign(text);
+    theorems_ = theorems;
+    writes_ = std::move(whole.writes);
+    lines_alone_ = whole.lines_alone;
+    read_ = true;
+    return written(text, writes_);
 }
 
 std::optional<std::string> formulas_joined(std::string_view text, const TheoremNames& theorems) {

@@ -144,6 +144,35 @@ DollarFormulas dollar_formulas(std::string_view text, const TheoremNames& theore
 /// grammar would read it on to the next dollar of the text, and the prose after it as mathematics. The
 /// paragraphs end as `dollar_formulas` ends them, at the `\begin` of `theorems` too.
 std::optional<std::string> formulas_apart(std::string_view text, const TheoremNames& theorems = {});
+/// What `formulas_apart` read of a text, for it to read the next one about its edit alone.
+class FormulasApart {
+public:
+    /// Bytes written over those of the text from `at` on.
+    struct Write {
+        std::size_t at = 0;
+        std::string bytes;
+    };
+
+    /// `formulas_apart(text, theorems)`. Where every line of the text read last began with nothing open, no
+    /// group, formula, display or verbatim body, nor a formula begun on a line before, each of its lines
+    /// reads alone as it reads within the text: only the lines that the edit since then touched are read
+    /// again, and while they too end with nothing open, what the others read stays as it was.
+    std::optional<std::string> read(std::string_view text, const TheoremNames& theorems = {});
+    /// How many bytes the last reading lexed: all of its text, or the lines about the edit.
+    std::size_t bytes_read() const { return bytes_read_; }
+
+private:
+    /// Shorter texts are read whole.
+    static constexpr std::size_t worth_keeping = 4 * 1024;
+
+    std::string text_;
+    TheoremNames theorems_;
+    std::vector<Write> writes_;
+    std::size_t bytes_read_ = 0;
+    bool read_ = false;
+    bool lines_alone_ = false;
+};
+
 /// The same, but for colouring: two inline formulas side by side read as one, as `$a  b$` for `$a$$b$`, with
 /// the pair of dollars between them written as blanks, so that both are coloured as formulas whole. A display
 /// after a formula, and a formula that its paragraph ends, are written as `formulas_apart` writes them.

@@ -29,6 +29,9 @@ struct LastBuild;
 /// and the blocks of its body, so that it builds again only those that the keys could have changed.
 struct ChunkTrees {
     std::vector<std::optional<Parsed>> readings;
+    /// Where the chunk's `$` formulas are read apart for the grammar, which a long chunk reads again about
+    /// each edit alone.
+    FormulasApart formulas_apart;
     /// A piece of a long paragraph, cut where nothing is open, and its tree, whose nodes stand where they
     /// stand in the paragraph.
     struct Piece {

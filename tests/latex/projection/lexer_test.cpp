@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace quorbin::latex::projection {
@@ -294,6 +295,104 @@ TEST(Lexer, AFormulaLeftOpenEndsWhereADeclaredTheoremBegins) {
     EXPECT_EQ(theorems, TheoremNames({"claim", "conjecture"}));
     EXPECT_NE(theorems, TheoremNames({"claim"}));
     EXPECT_NE(theorems.key(), TheoremNames({"claim"}).key());
+}
+
+/// A list of `count` items, each a line with formulas, every tenth holding two side by side.
+std::string list_of_formulas(int count) {
+    std::string text = "\\begin{enumerate}\n";
+    for (int n = 0; n < count; ++n)
+        text +=
+            n % 10 == 3 ? "\\item two $a$$b$ apart.\n" : "\\item one $x_{" + std::to_string(n) + "}$ here.\n";
+    return text + "\\end{enumerate}\n";
+}
+
+// Read again from the last reading, the formulas of a long text are those of a fresh reading whatever is
+// typed: a letter, a pair side by side, a formula that an item ends or a blank line reads the lines about the
+// edit alone; a dollar, a brace, a display or a verbatim body left open at a line's end reads the whole text,
+// and so does taking it back, which the reading before left open.
+TEST(Lexer, FormulasReadAgainAboutAnEditAreThoseOfAFreshReading) {
+    const std::string list = list_of_formulas(300);
+    FormulasApart formulas;
+    ASSERT_EQ(formulas.read(list), formulas_apart(list));
+    EXPECT_EQ(formulas.bytes_read(), list.size());
+    struct Edit {
+        std::string_view typed;
+        bool at_line_end = false;  // Else in the middle of an item's line.
+        bool alone = false;
+    };
+    const Edit edits[] = {
+        {"w", false, true},
+        {"$c$$d$ ", false, true},
+        {"$y \\item z ", false, true},
+        {"\\verb|$| and \\verb|x", false, true},
+        {"\n\n", false, true},
+        {"$", true, false},
+        {"{", true, false},
+        {"$$", true, false},
+        {"\\begin{verbatim}", true, false},
+    };
+    const std::size_t middle = list.find("\\item one $x_{150}") + 7;
+    const std::size_t line_end = list.find('\n', middle);
+    for (const Edit& edit : edits) {
+        std::string text = list;
+        text.insert(edit.at_line_end ? line_end : middle, edit.typed);
+        EXPECT_EQ(formulas.read(text), formulas_apart(text)) << "typed " << edit.typed;
+        EXPECT_EQ(formulas.bytes_read() < text.size() / 10, edit.alone) << "typed " << edit.typed;
+        EXPECT_EQ(formulas.read(list), formulas_apart(list)) << "took back " << edit.typed;
+        EXPECT_EQ(formulas.bytes_read() < list.size() / 10, edit.alone) << "took back " << edit.typed;
+    }
+    // Theorems of another document read whole; the same again, about the edit.
+    const TheoremNames claims({"claim"});
+    std::string text = list;
+    text.insert(middle, "y");
+    EXPECT_EQ(formulas.read(text, claims), formulas_apart(text, claims));
+    EXPECT_EQ(formulas.bytes_read(), text.size());
+    text.insert(middle, "z");
+    EXPECT_EQ(formulas.read(text, claims), formulas_apart(text, claims));
+    EXPECT_LT(formulas.bytes_read(), text.size() / 10);
+}
+
+// Random edits give the fresh reading's formulas, and so does taking back each that may leave something open
+// at the end of a line; most of those that leave nothing open, typed at the start of a line, read only the
+// lines about them.
+TEST(Lexer, FormulasReadAgainAfterRandomEditsAreThoseOfAFreshReading) {
+    std::string text = list_of_formulas(200);
+    FormulasApart formulas;
+    std::mt19937 random(7);
+    constexpr std::string_view closed[] = {"a", " ", "$a$", "$a$$b$", "\\item ", "\\par ", "\n"};
+    constexpr std::string_view opening[] = {"$",
+                                            "$$",
+                                            "{",
+                                            "}",
+                                            "\r\n",
+                                            "\\",
+                                            "%",
+                                            "\\verb|",
+                                            "|",
+                                            "\\begin{verbatim}",
+                                            "\\end{verbatim}",
+                                            "\\begin{claim}"};
+    const TheoremNames claims({"claim"});
+    int alone = 0;
+    for (int step = 0; step < 600; ++step) {
+        const std::string before = text;
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        const bool open = random() % 2 == 0;
+        if (open && random() % 3 == 0)
+            text.erase(at, std::min<std::size_t>(1 + random() % 4, text.size() - at));
+        else if (open)
+            text.insert(at, opening[random() % std::size(opening)]);
+        else  // At the start of a line, where it closes what it opens.
+            text.insert(std::min(text.find('\n', at) + 1, text.size()), closed[random() % std::size(closed)]);
+        ASSERT_EQ(formulas.read(text, claims), formulas_apart(text, claims)) << "step " << step;
+        alone += formulas.bytes_read() < text.size() / 10 ? 1 : 0;
+        if (open) {
+            text = before;
+            ASSERT_EQ(formulas.read(text, claims), formulas_apart(text, claims))
+                << "step " << step << " back";
+        }
+    }
+    EXPECT_GT(alone, 200);
 }
 
 TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {

@@ -439,7 +439,8 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, cons
     // with such a pair is read only with them apart. Each kind of reading is read again from the last one of
     // its kind, so a dollar typed after a formula and taken back again is read from the trees that stood
     // before, not afresh over all that it turns into a formula and back.
-    std::optional<std::string> apart = formulas_apart(text, theorems);
+    std::optional<std::string> apart =
+        trees ? trees->formulas_apart.read(text, theorems) : formulas_apart(text, theorems);
     // Where each kind keeps its tree: the text as written, the text with formulas apart, and the copies with
     // keys read whole, one a pass.
     constexpr std::size_t as_written = 0;
