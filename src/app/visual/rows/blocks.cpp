@@ -137,6 +137,13 @@ BlockLook look_of(ElementId id, std::shared_ptr<const BlockNode> node, std::vect
     return look;
 }
 
+/// Whether `looks_as` compares a block's node with the one its look holds.
+enum class NodeCheck : std::uint8_t {
+    Compare,
+    /// The node is known to draw what the look's draws, as one of an item that kept its stamp does.
+    Known,
+};
+
 /// Whether `look_of` would give a look equal to `look` for these, found without making one: the items of a
 /// long list are compared at each key, and all but those the key reached are as they were. With `moved`,
 /// whether it would but for its leaves, which stand `moved` places on from those of `look`, with the same
@@ -144,7 +151,8 @@ BlockLook look_of(ElementId id, std::shared_ptr<const BlockNode> node, std::vect
 /// stood before them.
 bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::FlowPosition position,
               const std::optional<text::BlockRenderOptions>& options, const text::NodeContext& nodes,
-              const text::LeafColorRanges& backgrounds, const BlockSurroundings& around, LeafKey moved = 0) {
+              const text::LeafColorRanges& backgrounds, const BlockSurroundings& around, LeafKey moved = 0,
+              NodeCheck check = NodeCheck::Compare) {
     if (look.id != id || look.position != position || look.options != options || !(look.around == around) ||
         !draws_leaves(node, look.leaves, moved))
         return false;
@@ -172,7 +180,7 @@ bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::
         if (!backgrounds.contains(leaf + moved))
             return false;
     }
-    return same_drawing(*look.node, node);
+    return check == NodeCheck::Known || same_drawing(*look.node, node);
 }
 
 /// That of a block of a list's item in the list drawn with `list`. Each is drawn in a view of its own, which
@@ -624,12 +632,18 @@ bool BlockDrawings::plan_in_place(std::span<const text::ItemBlockPair> pairs,
     for (std::size_t index = 0; index < pairs.size(); ++index) {
         const std::shared_ptr<BlockDrawing>& drawn = blocks_[index];
         const text::ItemBlockPair& pair = pairs[index];
+        // A drawing that holds the very node the list last drew there, of an item that kept its stamp since,
+        // shows what the item's block draws now: most of a long list's items at each key.
+        const NodeCheck check =
+            pair.same_item && drawn && drawn->view && drawn->state->look.node.get() == pair.before
+                ? NodeCheck::Known
+                : NodeCheck::Compare;
         // One that stands in a box unbuilt is not in the drawing: it goes on standing so while it shows the
         // same, and the list is drawn anew where it changed.
         if (drawn && drawn->view && drawn->stood_in) {
             ++compared_;
             if (!looks_as(drawn->state->look, item, *pair.now, pair.options.position, pair.options, *nodes,
-                          backgrounds, around))
+                          backgrounds, around, 0, check))
                 return false;
             plan.kept.push_back({drawn, std::shared_ptr<const BlockNode>(owner, pair.now)});
             continue;
@@ -640,7 +654,7 @@ bool BlockDrawings::plan_in_place(std::span<const text::ItemBlockPair> pairs,
         BlockState& state = *drawn->state;
         ++compared_;
         if (looks_as(state.look, item, *pair.now, pair.options.position, pair.options, *nodes, backgrounds,
-                     around)) {
+                     around, 0, check)) {
             plan.kept.push_back({drawn, std::move(node)});
             continue;
         }

@@ -977,6 +977,51 @@ TEST_F(VisualRedraw, ALongListWhoseLinesFallBetweenPixelsStandsAsABuildOfAllSets
     drawn_again_alike("back up", true);
 }
 
+TEST_F(VisualRedraw, FormulasThatTeXAnswersInOtherItemsOfALongListAreDrawnAsAnsweredWhileTheCaretTypes) {
+    // At a key, the items of a long list that kept their stamps are taken as drawn without comparing their
+    // nodes: those whose formulas TeX answered meanwhile are items built anew, drawn again with the pictures,
+    // which are low enough for each to keep its height and be drawn where it stood.
+    std::string list = "\\begin{enumerate}\n";
+    for (int i = 0; i < 100; ++i)
+        list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
+    list += "\\end{enumerate}";
+    open_paper(testing::article(list));
+    caret_at("Case 50 holds", 5);
+    answered();
+    answer = false;
+    editor->assets.update([&](Assets& assets) {
+        assets.typesetter = [&](const Path&, std::string_view, std::span<const math::Equation> equations,
+                                float, std::stop_token) -> Result<std::vector<math::Typeset>> {
+            while (!answer)
+                std::this_thread::yield();
+            std::vector<math::Typeset> pages;
+            for (const auto& equation : equations) {
+                const auto width = static_cast<std::uint32_t>(equation.source.size());
+                constexpr std::uint32_t height = 8;
+                pages.push_back(
+                    {{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0), width, height},
+                     {},
+                     std::nullopt});
+            }
+            return pages;
+        };
+        assets.blocked.reset();
+        assets.drawn.clear();
+        ++assets.generation;
+    });
+    redraw();
+    // Two keys, after which the list's drawing is taken with the item typed in drawn again inside it.
+    type("w");
+    settle();
+    type("v");
+    settle();
+    answer = true;
+    answered();
+    type("u");
+    settle();
+    drawn_again_alike("answered", true);
+}
+
 TEST_F(VisualRedraw, AnEnterOrAJoinInAListLongerThanTheViewLaysOutAgainNoneOfTheItemsOutOfView) {
     // The items after an Enter or a join stand a line lower or higher and show what they showed: those out
     // of view, which painted nothing and paint nothing, are copied where they stand now, and tell where their

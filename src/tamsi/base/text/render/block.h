@@ -84,6 +84,9 @@ struct ItemBlockPair {
     const BlockNode* before = nullptr;
     const BlockNode* now = nullptr;
     BlockRenderOptions options;
+    /// Whether the items of the two have one stamp (`ListItem::stamp`): `now` then draws what `before` drew,
+    /// uncompared.
+    bool same_item = false;
 };
 
 /// Where `now`, a list drawn with `options`, draws what `before` drew but for what the blocks of its items

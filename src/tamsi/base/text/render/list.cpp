@@ -460,6 +460,8 @@ public:
             before.span != now.span || before.children.size() != now.children.size())
             return false;
         const float column = number_room(now, is, nodes_, context_, body_);
+        // Most items hold one block.
+        pairs_.reserve(pairs_.size() + now.children.size());
         for (std::size_t at = 0; at < now.children.size(); ++at) {
             const ListItem* one = before.children[at].as<ListItem>();
             const ListItem* other = now.children[at].as<ListItem>();
@@ -484,8 +486,10 @@ private:
             before.checked != now.checked || before.checkbox_span != now.checkbox_span ||
             before.span != now.span || before.children.size() != now.children.size())
             return false;
+        // Items of one stamp hold the same blocks, whose text gives the same direction.
+        const bool same_item = now.stamp.value != 0 && now.stamp.value == before.stamp.value;
         const LayoutDirection direction = nodes_.direction_of(now.children, list.direction);
-        if (nodes_.direction_of(before.children, list.direction) != direction)
+        if (!same_item && nodes_.direction_of(before.children, list.direction) != direction)
             return false;
         // As `ListRenderer::render_item` sets them, block by block.
         BlockRenderOptions options = item_options(now, list, direction);
@@ -500,7 +504,7 @@ private:
                 options.position.label_nodes = now.label_nodes;
                 options.position.label_column = column;
             }
-            pairs_.push_back({&one, &other, options});
+            pairs_.push_back({&one, &other, options, same_item});
             options.position.label_nodes = 0;
         }
         return true;
