@@ -495,6 +495,14 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
         b.trees = input.trees;
         b.next = std::make_shared<LastBuild>();
         b.next->build = next_build.fetch_add(1, std::memory_order_relaxed);
+        // Most of a long list's items are taken again: room for them all, rather than moving them over and
+        // over as the lists grow.
+        if (b.last && !b.last->blocks.empty()) {
+            const auto& last_block = b.last->blocks.back();
+            b.next->blocks.reserve(b.last->blocks.size() + 1);
+            b.leaves.reserve(last_block.after.leaves + 1);
+            b.constructs.reserve(last_block.after.constructs + 1);
+        }
     }
     // The blank caret after the content gets its line from `finish`.
     const auto trailing_blank = blank && *blank >= input.content_len ? blank : std::nullopt;
