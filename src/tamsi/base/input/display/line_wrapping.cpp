@@ -306,6 +306,8 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
     // The breaks after the edit that are not where they were. Rows that go on moving are read in ever larger
     // pieces, as on a first wrapping, rather than a few at a time.
     size_t moved_breaks = 0;
+    // The rows between two edits that stay if the last of them, where the line is read from, does.
+    std::optional<KeptBetweenEdits> kept_rows;
     // The start of an edit before which no rows could be kept.
     size_t unkept_before = 0;
     size_t piece_size = kept ? edited_piece_bytes : piece_bytes;
@@ -330,6 +332,18 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
                 breaks.push_back(uint32_t(row));
                 continue;
             }
+            if (const auto between = std::exchange(kept_rows, std::nullopt)) {
+                // A row that starts earlier hangs as far and has no room for more, so it reads no further:
+                // if the last of the rows does not read the next edit, none of them does.
+                if (row + fits + break_lookahead >= between->next_edit) {
+                    // The rows after the first would mostly fail in the same way.
+                    unkept_before = between->next_edit;
+                    row = between->start_of(between->first);
+                    break;
+                }
+                for (size_t kept_row = between->first + 1; kept_row <= between->last; ++kept_row)
+                    breaks.push_back(uint32_t(between->start_of(kept_row)));
+            }
 
             const auto needed = [&](size_t bytes) {
                 return float(hang + widths.width(from, from + bytes) - fit_tolerance);
@@ -353,16 +367,10 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
                 ++moved_breaks;
             } else if (const auto between = kept ? kept->between_edits(row) : std::nullopt;
                        between && between->next_edit != unkept_before) {
-                // The rows up to the next edit are measured from where they start, and the rest of the
-                // line is read again from the first row that is not kept.
-                if (const auto last = last_kept_row(line, *between)) {
-                    for (size_t kept_row = between->first + 1; kept_row <= *last + 1; ++kept_row)
-                        breaks.push_back(uint32_t(between->start_of(kept_row)));
-                    row = breaks.back();
-                } else {
-                    // The rows after this one would mostly fail in the same way.
-                    unkept_before = between->next_edit;
-                }
+                // The line is read again from the last row that may stay, which tells whether the rows up
+                // to it do, and goes on into the next edit.
+                kept_rows = between;
+                row = between->start_of(between->last);
                 moved_breaks = 0;
                 piece_size = edited_piece_bytes;
                 break;
@@ -375,24 +383,6 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
     }
     const auto hanging = uint32_t(breaks.empty() ? 0 : line.indent);
     return LineItem{std::move(breaks).finish(line.bytes.size()), width_range, hanging};
-}
-
-std::optional<size_t> LineBreaker::last_kept_row(const Line& line, const KeptBetweenEdits& between) {
-    // Mostly the first row tried reads nothing of the next edit; if it does, so may the rows before it.
-    constexpr size_t rows_tried = 2;
-    const double hang = space_width_ * double(line.indent);
-    for (size_t last = between.last; last > between.first && between.last - last < rows_tried; --last) {
-        // A row that starts earlier hangs as far and has no room for more, so it reads no further.
-        const size_t start = between.start_of(last);
-        const size_t size = std::min(piece_bytes, 2 * ((*between.rows)[last].size() + break_lookahead));
-        const auto text = line.read(Range{start, std::min(line.len, start + size)} + line.bytes.start);
-        const bool ends_line = start + text.size() >= line.len;
-        const size_t fits = fitting(text, measure(text, line.bytes.start + start, ends_line), 0, hang);
-        const bool is_known = ends_line || fits + break_lookahead <= text.size();
-        if (is_known && start + fits + break_lookahead < between.next_edit)
-            return last;
-    }
-    return std::nullopt;
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -128,8 +128,6 @@ private:
     /// the edit, is only measured, to tell that what it reads ends before the edit. None if it does not, as
     /// the rows before it may then read into the edit too.
     std::optional<LineItem> wrap_rows(const Line& line, const EarlierRows* kept, size_t first);
-    /// Of the rows that may stay as they were between two edits, the last one that does.
-    std::optional<size_t> last_kept_row(const Line& line, const KeptBetweenEdits& between);
     /// How many bytes fit in a row that starts at `from` and hangs by `hang`, among the rest of a piece.
     size_t fitting(std::string_view rest, const LineWidths& widths, size_t from, double hang) const;
     size_t first_row_fitting(const Line& line);
