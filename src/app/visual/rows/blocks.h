@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The last drawings of one row's blocks. A row built again, as the one that holds the caret is at every key,
@@ -200,9 +201,12 @@ private:
     std::optional<tamsi::base::text::ItemBand> band_;
     std::optional<LeafKey> caret_;
     /// While the blocks are drawn anew in order: the place in `last_` of each item's first block, by the
-    /// item's stamp, made when first asked for.
-    std::unordered_map<std::uint64_t, std::size_t> stamps_;
+    /// item's stamp, made when first asked for. Its room is kept from key to key, as a long list's items
+    /// have one each.
+    std::vector<std::pair<std::uint64_t, std::size_t>> stamps_;
     bool stamps_made_ = false;
+    /// The blocks shown of the item that `keep_item` keeps, in a room kept from item to item.
+    std::vector<const BlockNode*> item_blocks_;
     /// While the blocks are drawn anew in order, their last drawings, each until a block takes it.
     std::vector<std::shared_ptr<BlockDrawing>> last_;
     /// Of `last_` that drew leaves: their first leaf and their place, by leaf, made when first asked for. Its

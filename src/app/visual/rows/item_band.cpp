@@ -80,12 +80,15 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
     if (!stamps_made_) {
         for (std::size_t at = 0; at < last_.size(); ++at) {
             if (last_[at] && last_[at]->item_stamp != 0)
-                stamps_.emplace(last_[at]->item_stamp, at);
+                stamps_.emplace_back(last_[at]->item_stamp, at);
         }
+        // Of two drawings of one stamp, the first is found.
+        std::ranges::sort(stamps_);
         stamps_made_ = true;
     }
-    const auto found = stamps_.find(item.stamp.value);
-    if (found == stamps_.end())
+    const auto found = std::ranges::lower_bound(stamps_, item.stamp.value, {},
+                                                &std::pair<std::uint64_t, std::size_t>::first);
+    if (found == stamps_.end() || found->first != item.stamp.value)
         return std::nullopt;
     const std::size_t from = found->second;
     if (from + shown > last_.size() || !last_[from])
@@ -95,8 +98,8 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
     if (!head.item_height || *head.item_height < 0 || head.item_room != room || head.item_blocks != shown ||
         !head.view || head.state->look.options != options)
         return std::nullopt;
-    std::vector<const BlockNode*> blocks;
-    blocks.reserve(shown);
+    std::vector<const BlockNode*>& blocks = item_blocks_;
+    blocks.clear();
     for (const BlockNode& child : item.children) {
         if (!child.is_invisible())
             blocks.push_back(&child);

@@ -862,6 +862,8 @@ TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatAB
              undo();
          }},
         {"a letter", [&] { type("w"); }},
+        // As a search's hit far down selects it: the caret goes where no frame laid it out.
+        {"a hit far down", [&] { select("Case 290 holds"); }},
     };
     for (const auto& [told, key] : keys) {
         warm();
