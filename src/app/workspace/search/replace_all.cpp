@@ -22,9 +22,9 @@ using latex::search::Rewritten;
 
 namespace {
 
-/// Replaces in the editor, as one undo step, with the caret kept at its line and column. Returns how many
-/// matches it replaced. The comment threads are told, so that they move by the difference and a guessed
-/// place is not taken as confirmed.
+/// Replaces in the editor, as one undo step, with the caret kept at its line and column, where a redo of the
+/// step puts it again. Returns how many matches it replaced. The comment threads are told, so that they move
+/// by the difference and a guessed place is not taken as confirmed.
 size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, std::string_view replacement,
                          review::Live& threads) {
     const latex::search::Replaced replaced = replace_text(editor.value(), matcher, replacement);
@@ -40,6 +40,7 @@ size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, 
     input::set_selected_range_with_direction(
         editor,
         Range::at(editor.text().clip_offset(std::min(line.start + caret.column, line.end), Bias::Left)));
+    editor.buffer().history().record_selections_after_edit(editor.selections().list());
     return replaced.count;
 }
 

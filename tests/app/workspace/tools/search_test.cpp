@@ -16,6 +16,7 @@ namespace quorbin::application {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_view_literals;
 using namespace tamsi::base::input;
 using search::Done;
 
@@ -335,6 +336,7 @@ TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEnco
     workspace()->source.update([](InputBaseState& editor) {
         set_selected_range_with_direction(editor, Range::at(editor.text().size()));
         editor.change_text(TextReplacement::selections("alpha\nalpha"));
+        set_selected_range_with_direction(editor, Range::at(editor.text().line_start_offset(1) + 3));
     });
     dispatch(search::FindInProject{});
     search_for("alpha");
@@ -356,8 +358,15 @@ TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEnco
     EXPECT_EQ(on_disk("latin.tex"), "alpha caf\xe9\r\n");
     EXPECT_EQ(on_disk("chapters/intro.tex"), "ω and ω\n");
 
+    // The caret stays on its line, as near its column as the line now allows, and a redo puts it there again.
+    const size_t second_line = workspace()->source->text().line_start_offset(1);
+    EXPECT_EQ(workspace()->source->cursor(), second_line + "ω"sv.size());
     workspace()->source.update([](InputBaseState& editor) { editor.replay_history(HistoryDirection::Undo); });
     EXPECT_EQ(text(), "\\documentclass{article}\nalpha\nalpha");
+    EXPECT_EQ(workspace()->source->cursor(), second_line + 3);
+    workspace()->source.update([](InputBaseState& editor) { editor.replay_history(HistoryDirection::Redo); });
+    EXPECT_EQ(text(), "\\documentclass{article}\nω\nω");
+    EXPECT_EQ(workspace()->source->cursor(), second_line + "ω"sv.size());
 }
 
 }  // namespace
