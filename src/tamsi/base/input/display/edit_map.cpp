@@ -33,6 +33,12 @@ Range EditMap::adjust_range_for_edits(Range range) const {
     while (first < edits_.size() && edits_[first].range == Range::at(range.start))
         ++first;
     const size_t start = adjusted_start(range.start, first);
+    // Of a range that lay inside more text than it that an edit replaced, nothing is left: what the edit
+    // wrote is not its text, as a whole-text replacement shows, which would take every range to all of the
+    // text.
+    if (first < edits_.size() && edits_[first].range.contains(range) && edits_[first].range != range &&
+        !range.empty())
+        return Range::at(start);
 
     const size_t last = edits_before(range.end);
     if (last < edits_.size() && edits_[last].range.start < range.end)

@@ -14,8 +14,9 @@ public:
 
     /// An offset stays before text that is inserted at it, and goes to the start of a replacement around it.
     size_t adjust_point_for_edits(size_t offset) const;
-    /// Text inserted at either end stays outside; a replacement of part of the range joins it. The result is
-    /// empty if the whole range was deleted.
+    /// Text inserted at either end stays outside; a replacement of part of the range joins it, and one of
+    /// exactly the range becomes it. The result is empty if the whole range was deleted, or replaced with
+    /// more around it.
     Range adjust_range_for_edits(Range range) const;
     /// Whether an edit replaces some of `range` or inserts strictly inside it.
     bool cuts(Range range) const;

@@ -35,9 +35,18 @@ TEST(Decorations, StayOnTheirText) {
         std::vector<EditShift> edits;
         Range moved;
     } cases[] = {
-        {{{{5, 5}, 3}}, {8, 13}}, {{{{10, 10}, 3}}, {5, 10}},
-        {{{{3, 7}, 2}}, {3, 8}},  {{{{8, 12}, 3}}, {5, 11}},
-        {{{{3, 12}, 0}}, {3, 3}}, {{{{0, 1}, 0}, {{7, 7}, 4}, {{20, 30}, 0}}, {4, 13}},
+        {{{{5, 5}, 3}}, {8, 13}},
+        {{{{10, 10}, 3}}, {5, 10}},
+        {{{{3, 7}, 2}}, {3, 8}},
+        {{{{8, 12}, 3}}, {5, 11}},
+        {{{{3, 12}, 0}}, {3, 3}},
+        {{{{0, 1}, 0}, {{7, 7}, 4}, {{20, 30}, 0}}, {4, 13}},
+        // Replaced whole, it is the new text; replaced with more around it, nothing of its text is left, as
+        // when the whole text is replaced.
+        {{{{5, 10}, 1}}, {5, 6}},
+        {{{{3, 12}, 3}}, {3, 3}},
+        {{{{5, 12}, 4}}, {5, 5}},
+        {{{{0, 50}, 70}}, {0, 0}},
     };
     const Range everything{0, 99};
     for (const auto& [edits, moved] : cases) {

@@ -227,7 +227,9 @@ TEST_F(FontSpans, FollowEditsAsIfMadeAfresh) {
           {{8, 9}, FontWeight::Bold, FontStyle::Italic},
           {{9, 11}, FontWeight::Bold},
           {{11, 14}, FontWeight::Light}}},
-        {{{{0, 20}, "new"}}, {{{0, 3}, FontWeight::Bold, FontStyle::Italic}}},
+        // A text that replaced all of theirs is none of theirs.
+        {{{{0, 20}, "new"}}, {}},
+        {{{{3, 20}, "new"}}, {{{0, 6}, FontWeight::Bold}}},
     };
     for (const auto& [edits, spans] : cases) {
         show(make_editor(context(), {.default_value = "aaaaabbbbbcccccddddd"}));
