@@ -2,11 +2,13 @@
 
 #include "support/ascii.h"
 #include "support/utf8.h"
+#include "support/verify.h"
 
 #include <algorithm>
 #include <array>
 #include <mutex>
 #include <ostream>
+#include <ranges>
 #include <utility>
 
 namespace quorbin {
@@ -94,6 +96,49 @@ void Rope::replace(Range range, std::string_view text) {
     else if (joined.size() < min_piece_size && indexes.end < pieces_.size())
         joined.append(pieces_[indexes.end++].text.view());
     pieces_.splice(indexes, cut_into_pieces(joined));
+}
+
+void Rope::replace(std::span<const Replacement> replacements) {
+    if (replacements.size() <= 1 || pieces_.empty()) {
+        for (const auto& [range, text] : replacements | std::views::reverse)
+            replace(range, text);
+        return;
+    }
+    std::vector<SumTree<Piece>::Splice> splices;
+    // The text of the open splice, and the piece it ends in.
+    std::string joined;
+    Range indexes;
+    SumTree<Piece>::IndexedPlace last;
+    size_t joined_to = 0;
+    const auto close = [&] {
+        joined.append(slice_from(last.item->text, joined_to - last.before.bytes));
+        if (joined.size() < min_piece_size &&
+            indexes.start > (splices.empty() ? 0 : splices.back().indexes.end))
+            joined.insert(0, pieces_[--indexes.start].text.view());
+        splices.push_back({indexes, cut_into_pieces(joined)});
+        joined.clear();
+    };
+    for (const auto& [wanted, text] : replacements) {
+        const Range range{clip_offset(wanted.start, Bias::Left),
+                          clip_offset(std::max(wanted.start, wanted.end), Bias::Right)};
+        VERIFY(splices.empty() || range.start >= joined_to);
+        const auto first = pieces_.indexed_place(&Counts::bytes, std::min(range.start, size() - 1));
+        // Replacements in one piece make one splice of it, with the bytes between them.
+        if (last.item && first.index < indexes.end) {
+            joined.append(quorbin::slice(last.item->text, Range{joined_to, range.start} - last.before.bytes));
+        } else {
+            if (last.item)
+                close();
+            joined.assign(slice_to(first.item->text, range.start - first.before.bytes));
+            indexes.start = first.index;
+        }
+        joined.append(text);
+        last = pieces_.indexed_place(&Counts::bytes, std::min(range.end, size() - 1));
+        indexes.end = last.index + 1;
+        joined_to = range.end;
+    }
+    close();
+    pieces_.splice(std::move(splices));
 }
 
 void Rope::insert(size_t offset, std::string_view text) {

@@ -44,6 +44,15 @@ public:
 
     /// A range that cuts characters is widened to replace them whole.
     void replace(Range range, std::string_view text);
+    /// One of several replacements made at once.
+    struct Replacement {
+        Range range;
+        std::string_view text;
+    };
+    /// Makes `replacements`, whose ranges ascend without overlaps, lie on character boundaries and count in
+    /// the text as it is now, as `replace` would make them from the last to the first, in one walk over the
+    /// pieces: each node of the text that they reach is made again once, not once for each of them.
+    void replace(std::span<const Replacement> replacements);
     void insert(size_t offset, std::string_view text);
     void erase(Range range);
     void append(std::string_view text);

@@ -126,7 +126,15 @@ public:
         Summary before{};
     };
     Place place(size_t Summary::* dimension, size_t position) const {
-        Place place;
+        return indexed_place(dimension, position);
+    }
+
+    /// A place with the index of its item: the size of the tree after the last.
+    struct IndexedPlace : Place {
+        size_t index = 0;
+    };
+    IndexedPlace indexed_place(size_t Summary::* dimension, size_t position) const {
+        IndexedPlace place;
         for (const Node* node = root_.get(); node;) {
             const Node* holder = nullptr;
             for (const NodePtr& child : node->children) {
@@ -135,6 +143,7 @@ public:
                     break;
                 }
                 place.before += child->summary;
+                place.index += child->size;
             }
             for (const Item& item : node->items) {
                 const Summary summary = item.summary();
@@ -143,6 +152,7 @@ public:
                     return place;
                 }
                 place.before += summary;
+                ++place.index;
             }
             node = holder;
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <ranges>
 #include <thread>
 
 namespace quorbin {
@@ -64,6 +65,38 @@ TEST(Rope, AgreesWithAStringThroughRandomEdits) {
         EXPECT_EQ(rope == snapshot, text == before);
         EXPECT_EQ(rope.lines_len(), count_occurrences(text, "\n") + 1);
         for (const size_t offset : {range.start, random() % (text.size() + 1), rope.chunk_at(start).end()})
+            expect_same_answers(rope, text, offset);
+    }
+}
+
+// Many replacements at once: close together, so that several fall in one piece, or far apart, at the ends
+// of the text and of its pieces, and over most of it.
+TEST(Rope, MakesManyReplacementsAtOnceAsItMakesThemOneByOne) {
+    std::mt19937 random;
+    std::string text = random_text(random, 20'000);
+    Rope rope(text);
+    for (int step = 0; step < 200 && !HasFailure(); ++step) {
+        const size_t gap = step % 7 == 0 ? 3'000 : step % 2 == 0 ? 300 : 4;
+        std::vector<std::pair<Range, std::string>> wanted;
+        for (size_t at = step % 5 == 0 ? 0 : random() % gap; at <= text.size(); at += 1 + random() % gap) {
+            at = utf8::ceil_boundary(text, at);
+            const size_t size = random() % 3 == 0 ? 0 : random() % (step % 11 == 0 ? 900 : 6);
+            const Range range{at, utf8::ceil_boundary(text, std::min(at + size, text.size()))};
+            wanted.emplace_back(range, random_text(random, random() % 4));
+            at = range.end;
+        }
+        const Rope snapshot = rope;
+        const std::string before = text;
+        std::vector<Rope::Replacement> replacements;
+        for (const auto& [range, inserted] : wanted)
+            replacements.push_back({range, inserted});
+        rope.replace(replacements);
+        for (const auto& [range, inserted] : wanted | std::views::reverse)
+            text.replace(range.start, range.size(), inserted);
+
+        ASSERT_TRUE(rope.to_string() == text && rope == Rope(text) && snapshot == before) << step;
+        EXPECT_EQ(rope.lines_len(), count_occurrences(text, "\n") + 1);
+        for (const size_t offset : {size_t(0), random() % (text.size() + 1), text.size()})
             expect_same_answers(rope, text, offset);
     }
 }

@@ -87,7 +87,7 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
         return;
     const EditRecord& record = event.edits.front();
     const InputEdit& change = record.edit;
-    const Rope& after = record.text;
+    const Rope after = record.text();
     // Only the changed line is read on every keystroke; the whole text only once a rule may apply. Text
     // typed after a `\begin{…}` on its line, as in a theorem's first line, is in no name to follow.
     const size_t row = after.offset_to_row(change.start);

@@ -151,9 +151,17 @@ void follow_swap(std::vector<Tracked>& threads, std::optional<Range>* draft, con
         *draft = remap.range(**draft);
 }
 
+/// The bytes of a range of the text as it was just before an edit: the text that a change started from, or
+/// the text after the edit before it.
+using TextBefore = FunctionRef<std::string(Range)>;
+
 /// Returns whether the edit reached a thread or the draft; the others it only moved.
-bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
-                 const Rope& after, const InputEdit& edit, FollowMode mode, Reached& touched) {
+bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, TextBefore before,
+                 const EditRecord& after, FollowMode mode, Reached& touched) {
+    const InputEdit& edit = after.edit;
+    const auto slice_of = [](const EditRecord& text, Range range) {
+        return range.empty() || range.end > text.text_size() ? std::string() : text.slice(range);
+    };
     const size_t s = edit.start;
     const size_t oe = edit.old_end;
     const size_t ne = edit.new_end;
@@ -204,7 +212,7 @@ bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
         }
         if (!old_range.empty() && thread.range.empty() && s <= old_range.start && old_range.end <= oe) {
             if (!removed)
-                removed = slice_of(before, {s, oe});
+                removed = before({s, oe});
             const Range inside = old_range - s;
             if (slice(*removed, inside) == thread.text)
                 thread.lost = LostRemoved{*removed, inside};
@@ -263,15 +271,26 @@ bool follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& te
     const bool anything = !threads.empty() || (draft && *draft);
     Reached touched(threads.size());
     bool reached = false;
+    // Each record's text is read only where an edit reaches a thread: the edits of a Replace All in a book
+    // are a thousand, and the text after each is put together only for a whole-text swap.
+    const EditRecord* previous = nullptr;
+    const auto text_before = [&](Range range) {
+        if (!previous)
+            return slice_of(text, range);
+        return range.empty() || range.end > previous->text_size() ? std::string() : previous->slice(range);
+    };
     for (const EditRecord& record : edits) {
-        if (anything && is_whole_text(record.edit, text.size(), record.text.size())) {
-            follow_swap(threads, draft, text, record.text, mode, touched);
+        const size_t size_before = previous ? previous->text_size() : text.size();
+        if (anything && is_whole_text(record.edit, size_before, record.text_size())) {
+            follow_swap(threads, draft, previous ? previous->text() : text, record.text(), mode, touched);
             reached = true;
-        } else {
-            reached = follow_edit(threads, draft, text, record.text, record.edit, mode, touched) || reached;
+        } else if (anything) {
+            reached = follow_edit(threads, draft, text_before, record, mode, touched) || reached;
         }
-        text = record.text;
+        previous = &record;
     }
+    if (previous)
+        text = previous->text();
     settle(threads, touched, text);
     for (size_t index = 0; confirmed && touched.any() && index < threads.size(); ++index) {
         const Tracked& thread = threads[index];
@@ -356,14 +375,15 @@ void Live::applying(const ThreadId& id, std::string old_text, std::string new_te
 
 FollowMode Live::mode_of(std::span<const EditRecord> edits) {
     const auto expected = std::exchange(expected_, std::nullopt);
-    if (expected && !edits.empty() && edits.back().text == *expected) {
+    if (expected && !edits.empty() && edits.back().text_size() == expected->size() &&
+        edits.back().text() == *expected) {
         if (recent_.size() >= most_recent_swaps)
             recent_.pop_front();
-        recent_.emplace_back(current_, edits.back().text);
+        recent_.emplace_back(current_, edits.back().text());
         return FollowMode::Swap;
     }
-    if (edits.size() == 1 && is_whole_text(edits[0].edit, current_.size(), edits[0].text.size())) {
-        const Rope& after = edits[0].text;
+    if (edits.size() == 1 && is_whole_text(edits[0].edit, current_.size(), edits[0].text_size())) {
+        const Rope after = edits[0].text();
         const bool undoes_swap = std::ranges::any_of(recent_, [&](const auto& swap) {
             return (swap.first == current_ && swap.second == after) ||
                    (swap.first == after && swap.second == current_);

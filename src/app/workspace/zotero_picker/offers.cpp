@@ -71,7 +71,7 @@ std::optional<Offered> zotero_pick(WindowId window, std::span<const input::EditR
     if (edits.size() != 1)
         return std::nullopt;
     const input::InputEdit& edit = edits.front().edit;
-    const Rope& after = edits.front().text;
+    const Rope after = edits.front().text();
     const size_t replaced_end = offer.start + offer.len;
     if (edit.start != offer.start || edit.old_end != replaced_end || edit.new_end != caret ||
         caret > after.size() || replaced_end > offer.text.size())

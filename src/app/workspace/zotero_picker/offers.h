@@ -17,7 +17,7 @@
 
 // Zotero items among the citation completions, and the entries of those that the user accepts.
 namespace quorbin::tamsi::base::input {
-struct EditRecord;
+class EditRecord;
 }
 namespace quorbin::zotero {
 class Library;

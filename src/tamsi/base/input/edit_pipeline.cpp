@@ -16,7 +16,8 @@ namespace quorbin::tamsi::base::input {
 
 namespace {
 
-/// From so many records of one change on, freeing their texts is worth a job on the drop thread.
+/// From so many records of one change on, freeing them and the text that a batch replaced is worth a job on
+/// the drop thread.
 constexpr size_t records_freed_in_background = 64;
 
 /// The line break that ends the first line, when the text holds one.
@@ -199,8 +200,9 @@ void InputBaseState::unmark_text() {
 void InputBaseState::emit_change(std::vector<EditRecord> edits) {
     if (const auto before = std::exchange(text_before_change_, std::nullopt))
         edits = {{replacement_input_edit(*before, text(), {{0, before->size()}, text().size()}), text()}};
-    // The text that each record holds was made for it alone, and a Replace All in a book leaves a record for
-    // each match: once the event is delivered, the last of them are freed off the main thread.
+    // A Replace All in a book leaves a record for each match, and the records of a batch hold the text before
+    // it, which nothing else may: once the event is delivered, the last of them are freed off the main
+    // thread.
     std::vector<EditRecord> kept;
     if (edits.size() >= records_freed_in_background)
         kept = edits;

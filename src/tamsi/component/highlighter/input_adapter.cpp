@@ -19,6 +19,7 @@ namespace quorbin::tamsi::highlighter {
 namespace {
 
 using namespace std::chrono_literals;
+using base::input::EditRecord;
 using base::input::HighlighterUpdate;
 using base::input::InputBaseState;
 using base::input::InputHighlighter;
@@ -55,10 +56,10 @@ std::unique_ptr<SyntaxHighlighter> make_highlighter(std::string_view language, c
 /// None if nothing of the text before them is left.
 std::vector<syntax::Edit> tree_edits(const HighlighterUpdate& update) {
     std::vector<syntax::Edit> edits;
-    for (const auto& [edit, text] : update.edits) {
-        if (edit.start == 0 && edit.new_end == text.size())
+    for (const EditRecord& record : update.edits) {
+        if (record.edit.start == 0 && record.edit.new_end == record.text_size())
             return {};
-        edits.push_back(edit);
+        edits.push_back(record.edit);
     }
     return edits;
 }

@@ -1,4 +1,5 @@
 #include "app/workspace/review/live.h"
+#include "tamsi/base/input/buffer/text_change.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,54 @@ TEST_F(LiveTest, ALetterOverTheTextCollapsesItButAPasteTakesItOver) {
     EXPECT_EQ(range_of(b), (Range{5, 9}));
     apply(editor.erase({6, 20}));  // From inside it to beyond its end.
     EXPECT_EQ(range_of(b), (Range{5, 6}));
+}
+
+// A Replace All is one change of many edits, whose records share the texts before and after it: the places
+// follow it as they follow the same edits reported one by one, each with the whole text it left.
+TEST_F(LiveTest, AChangeOfManyEditsMovesThePlacesAsItsEditsReportedOneByOneDo) {
+    const std::string start = "the cat and the cat, then a cat sat on the mat; the cat";
+    const ThreadId c = *ThreadId::parse("cccccccc");
+    const std::vector<std::pair<ThreadId, Range>> threads = {{a, {4, 7}}, {b, {8, 19}}, {c, {16, 19}}};
+    std::vector<tamsi::base::input::TextEdit> edits;
+    for (size_t at = start.find("cat"); at != std::string::npos; at = start.find("cat", at + 1))
+        edits.push_back({Range::sized(at, 3), edits.size() == 1 ? "" : "lion"});
+
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards);
+        Rope text(start);
+        Editor alone{text};
+        Live batched;
+        Live one_by_one;
+        batched.reset(text);
+        one_by_one.reset(text);
+        for (const auto& [id, range] : threads) {
+            batched.insert(id, range);
+            one_by_one.insert(id, range);
+        }
+        tamsi::base::input::TextChangeBuilder builder(text);
+        ptrdiff_t moved = 0;
+        for (size_t made = 0; made < edits.size(); ++made) {
+            const tamsi::base::input::TextEdit& edit = edits[backwards ? edits.size() - 1 - made : made];
+            const Range range = backwards ? edit.range : edit.range.shifted(moved);
+            moved += ptrdiff_t(edit.text.size()) - ptrdiff_t(edit.range.size());
+            builder.replace(range, edit.text);
+            const EditRecord record = alone.replace(range, edit.text);
+            one_by_one.apply(std::span(&record, 1));
+        }
+        const tamsi::base::input::TextChange change = std::move(builder).finish();
+        ASSERT_EQ(change.batches.size(), 1u);
+        batched.apply(change.records);
+
+        for (const auto& [id, range] : threads) {
+            const Tracked& got = *batched.find(id);
+            const Tracked& wanted = *one_by_one.find(id);
+            EXPECT_EQ(got.range, wanted.range);
+            EXPECT_EQ(got.grown, wanted.grown);
+            EXPECT_EQ(got.text, wanted.text);
+            EXPECT_EQ(got.lost.has_value(), wanted.lost.has_value());
+        }
+        EXPECT_TRUE(batched.find(c)->lost) << "the text of a place that an edit took is kept";
+    }
 }
 
 TEST_F(LiveTest, TheFirstEditInsideAGuessConfirmsItOnce) {

@@ -52,12 +52,7 @@ TEST(PickerKeys, StepRoundTheResultsAndCloseOnEscape) {
 }
 
 tamsi::base::input::EditRecord record(size_t start, size_t old_end, size_t new_end, std::string after) {
-    tamsi::base::input::EditRecord made;
-    made.edit.start = start;
-    made.edit.old_end = old_end;
-    made.edit.new_end = new_end;
-    made.text = Rope(after);
-    return made;
+    return {{.start = start, .old_end = old_end, .new_end = new_end}, Rope(after)};
 }
 
 TEST(ZoteroPick, IsOnlyTheAcceptedKeyInPlaceOfTheTypedOne) {
@@ -88,7 +83,7 @@ TEST(ZoteroPick, IsOnlyTheAcceptedKeyInPlaceOfTheTypedOne) {
     };
     for (const auto& [edits, caret] : refused) {
         offer();
-        EXPECT_FALSE(zotero_pick(window, edits, caret)) << edits.front().text.to_string();
+        EXPECT_FALSE(zotero_pick(window, edits, caret)) << edits.front().text().to_string();
     }
 
     // The answer to an earlier request arrives after a later one started.

@@ -187,12 +187,14 @@ TextChange InputBuffer::replay(HistoryDirection direction) {
         builder.replace(change.old_range(), change.new_text);
         tokens_.replace({change.old_range(), change.new_text.size()}, change.tokens.added);
     }
+    // The selections are told in the text with all the changes made.
+    TextChange change = std::move(builder).finish();
     for (auto& selection : step->context.selections)
         selection.set_range(normalize_token_range(selection.range()));
     selections_.replace_all(std::move(step->context.selections));
     selections_.merge_overlapping();
     auto_closed_pairs_ = std::move(step->context.auto_closed_pairs);
-    return std::move(builder).finish();
+    return change;
 }
 
 TextChange InputBuffer::reset(InputContent content) {

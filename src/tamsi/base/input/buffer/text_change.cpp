@@ -1,6 +1,7 @@
 #include "tamsi/base/input/buffer/text_change.h"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
@@ -14,6 +15,50 @@ InputEdit replacement_input_edit(const Rope& before, const Rope& after, EditShif
             before.offset_to_point(start),
             before.offset_to_point(old_end),
             after.offset_to_point(new_end)};
+}
+
+EditRecord::EditRecord(InputEdit edit, Rope text) : edit(edit), head_(text.size()), head_is_after_(true) {
+    texts_ = std::make_shared<const Texts>(Texts{.after = std::move(text)});
+}
+
+const Rope& EditRecord::head() const {
+    static const Rope none;
+    return !texts_ ? none : head_is_after_ ? texts_->after : texts_->before;
+}
+
+const Rope& EditRecord::tail() const {
+    static const Rope none;
+    return !texts_ ? none : head_is_after_ ? texts_->before : texts_->after;
+}
+
+Rope EditRecord::text() const {
+    const Rope& head = this->head();
+    const Rope& tail = this->tail();
+    if (tail_from_ == tail.size() && head_ == head.size())
+        return head;
+    if (head_ == 0 && tail_from_ == 0)
+        return tail;
+    // The smaller of the two parts is copied into the other.
+    if (head_ <= tail.size() - tail_from_) {
+        Rope joined = tail;
+        joined.replace({0, tail_from_}, head.slice({0, head_}));
+        return joined;
+    }
+    Rope joined = head;
+    joined.replace({head_, head.size()}, tail.slice({tail_from_, tail.size()}));
+    return joined;
+}
+
+std::string EditRecord::slice(Range range) const {
+    range = range.clamped_to({0, text_size()});
+    std::string bytes;
+    if (range.start < head_)
+        bytes = head().slice({range.start, std::min(range.end, head_)});
+    if (range.end > head_) {
+        const size_t from = std::max(range.start, head_) - head_ + tail_from_;
+        bytes += tail().slice({from, range.end - head_ + tail_from_});
+    }
+    return bytes;
 }
 
 namespace {
@@ -123,21 +168,48 @@ bool EditBatch::replaces_everything() const {
 }
 
 void TextChangeBuilder::replace(Range range, std::string_view replacement) {
+    settle_for(range);
     replace(range, replacement, {text_.offset_to_point(range.start), text_.offset_to_point(range.end)});
 }
 
 void TextChangeBuilder::replace(Range range, std::string_view replacement, RangePoints points) {
+    settle_for(range);
     range = range.clamped_to({0, text_.size()});
     const EditShift edit{range, replacement.size()};
     if (!join_batch(edit)) {
         close_batch();
         batch_.shifts.push_back(edit);
     }
-    text_.replace(range, replacement);
+    // Each edit made alone would make the nodes above it again, a thousand times for a Replace All.
+    if (order_ == Order::Ascending)
+        text_.replace(range, replacement);
+    else
+        waiting_.emplace_back(range, replacement);
     const InputEdit record{range.start,  range.end,  range.start + replacement.size(),
                            points.start, points.end, end_of(points.start, replacement)};
     made_at_.push_back({points, record.new_end_point});
-    change_.records.push_back({record, text_});
+    change_.records.emplace_back().edit = record;
+}
+
+bool TextChangeBuilder::descends(Range range) const {
+    return !batch_.shifts.empty() && order_ != Order::Ascending &&
+           range.end <= batch_.shifts.back().range.start;
+}
+
+void TextChangeBuilder::settle_for(Range range) {
+    if (!waiting_.empty() && !descends(range))
+        make_waiting();
+}
+
+void TextChangeBuilder::make_waiting() {
+    if (waiting_.empty())
+        return;
+    std::vector<Rope::Replacement> replacements;
+    replacements.reserve(waiting_.size());
+    for (const auto& [range, text] : waiting_ | std::views::reverse)
+        replacements.push_back({range, text});
+    text_.replace(replacements);
+    waiting_.clear();
 }
 
 bool TextChangeBuilder::join_batch(EditShift edit) {
@@ -161,6 +233,7 @@ bool TextChangeBuilder::join_batch(EditShift edit) {
 void TextChangeBuilder::close_batch() {
     if (batch_.shifts.empty())
         return;
+    make_waiting();
     const Order order = std::exchange(order_, Order::Unknown);
     if (order == Order::Descending) {
         std::ranges::reverse(batch_.shifts);
@@ -171,7 +244,39 @@ void TextChangeBuilder::close_batch() {
         batch_.known_points = points_made_backwards(std::span<const MadeAt>(made_at_));
     made_at_.clear();
     batch_.after = text_;
+    share_texts(order);
     change_.batches.push_back(std::exchange(batch_, {.before = text_}));
+}
+
+void TextChangeBuilder::share_texts(Order order) {
+    const std::span<EditRecord> records = std::span(change_.records).subspan(batch_records_);
+    batch_records_ = change_.records.size();
+    // An edit alone needs no text but the one it left, which those who keep its record keep.
+    const auto texts =
+        std::make_shared<const EditRecord::Texts>(records.size() > 1 ? batch_.before : Rope(), batch_.after);
+    const std::vector<Range> inserted = batch_.inserted_ranges();
+    for (size_t made = 0; made < records.size(); ++made) {
+        EditRecord& record = records[made];
+        record.texts_ = texts;
+        // The last edit left the text after the batch.
+        const bool last = made + 1 == records.size();
+        record.head_is_after_ = last || order == Order::Ascending;
+        if (last) {
+            record.head_ = texts->after.size();
+            record.tail_from_ = texts->before.size();
+        } else if (order == Order::Ascending) {
+            // Made first to last: what lies up to this edit's new text is as the batch left it, and what
+            // follows it as it was before the batch.
+            record.head_ = inserted[made].end;
+            record.tail_from_ = batch_.shifts[made].range.end;
+        } else {
+            // Made last to first: what lies before this edit is as it was, and from it on as the batch left
+            // it.
+            const size_t shift = records.size() - 1 - made;
+            record.head_ = batch_.shifts[shift].range.start;
+            record.tail_from_ = inserted[shift].start;
+        }
+    }
 }
 
 TextChange TextChangeBuilder::finish() && {

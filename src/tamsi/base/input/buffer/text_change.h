@@ -5,6 +5,7 @@
 #include "support/text_point.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,10 +24,47 @@ using quorbin::InputEdit;
 /// Describes `edit`, which turned `before` into `after`.
 InputEdit replacement_input_edit(const Rope& before, const Rope& after, EditShift edit);
 
-/// One replacement with the whole text as it was right after it.
-struct EditRecord {
+/// One replacement, with the whole text as it was right after it.
+///
+/// The records of one batch share the texts before and after the batch: the text after an edit in the
+/// middle of a batch is the start of one of them followed by the end of the other, so that a batch of a
+/// thousand edits keeps two texts, not a thousand. Reading its bytes or its size costs what it costs in a
+/// rope; only `text()` of such a record puts a new rope together.
+class EditRecord {
+public:
+    EditRecord() = default;
+    /// An edit that left `text`.
+    EditRecord(InputEdit edit, Rope text);
+
     InputEdit edit;
-    Rope text;
+
+    /// The whole text right after the edit. The last edit of a batch, and an edit alone, give the text that
+    /// they left at once; any other copies the bytes that its two texts do not share.
+    Rope text() const;
+    size_t text_size() const { return head_ + tail().size() - tail_from_; }
+    /// Bytes of that text, `range` clamped to it.
+    std::string slice(Range range) const;
+    /// What the edit wrote.
+    std::string inserted() const { return slice({edit.start, edit.new_end}); }
+
+private:
+    friend class TextChangeBuilder;
+
+    /// The texts before and after a batch.
+    struct Texts {
+        Rope before;
+        Rope after;
+    };
+
+    const Rope& head() const;
+    const Rope& tail() const;
+
+    /// None only in a record made empty.
+    std::shared_ptr<const Texts> texts_;
+    /// The text is the first `head_` bytes of `head()`, then `tail()` from `tail_from_` on.
+    size_t head_ = 0;
+    size_t tail_from_ = 0;
+    bool head_is_after_ = false;
 };
 
 /// Where a range starts and ends, as points.
@@ -83,9 +121,19 @@ std::vector<RangePoints> points_of(const Rope& text, std::span<const Range> rang
 std::vector<RangePoints> points_of(const Rope& text, std::span<const TextEdit> edits);
 
 /// Applies replacements to a text one after the other, and gathers them into as few batches as it can.
+///
+/// The edits of a batch made from the last to the first wait to be made in the text together, when one does
+/// not go before them or the batch closes: until then the text that the builder was given reads as it did
+/// before them, which for what lies before the last of them is what they left.
 class TextChangeBuilder {
 public:
     explicit TextChangeBuilder(Rope& text) : text_(text), batch_{.before = text} {}
+
+    /// The text with all the edits so far made in it.
+    const Rope& text() {
+        make_waiting();
+        return text_;
+    }
 
     /// `range` counts in the text as it is now, and lies on character boundaries.
     void replace(Range range, std::string_view replacement);
@@ -103,8 +151,16 @@ private:
         TextPoint new_end;
     };
 
+    /// Whether an edit of `range` comes before every edit of the open batch, so that it can wait to be made
+    /// with them.
+    bool descends(Range range) const;
+    /// Makes the edits that wait, unless one of `range` may wait with them.
+    void settle_for(Range range);
+    void make_waiting();
     bool join_batch(EditShift edit);
     void close_batch();
+    /// Tells each record of the batch being closed, made in `order`, where its text lies in the batch's two.
+    void share_texts(Order order);
 
     Rope& text_;
     TextChange change_;
@@ -112,6 +168,12 @@ private:
     Order order_ = Order::Unknown;
     /// One for each edit of the open batch, in the order they were made.
     std::vector<MadeAt> made_at_;
+    /// The first of the records of the open batch.
+    size_t batch_records_ = 0;
+    /// Edits of the open batch, which runs from the last to the first, not yet made in the text: they are
+    /// made at once when an edit does not go before them, or the batch closes. Until then, the text before
+    /// each of them is as it was.
+    std::vector<std::pair<Range, std::string>> waiting_;
 };
 
 }  // namespace quorbin::tamsi::base::input

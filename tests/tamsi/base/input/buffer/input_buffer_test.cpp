@@ -42,7 +42,7 @@ TEST(InputBuffer, TypesAtEveryCaretAsOneStep) {
     ASSERT_EQ(change.batches.size(), 1u);
     EXPECT_EQ(change.batches[0].shifts, (std::vector<EditShift>{{{3, 3}, 1}, {{7, 7}, 1}}));
     ASSERT_EQ(change.records.size(), 2u);
-    EXPECT_EQ(change.records[0].text.to_string(), "abcdefgxhij");
+    EXPECT_EQ(change.records[0].text().to_string(), "abcdefgxhij");
 
     type(buffer, "y");
     EXPECT_EQ(undo(buffer), "abc|defg|hij");

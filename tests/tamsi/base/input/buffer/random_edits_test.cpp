@@ -117,11 +117,17 @@ private:
         ASSERT_EQ(buffer_.text(), model_);
 
         // The points of the records, found for all the edits in one walk, are those of a lookup for each.
+        // Each record's text, which it shares with the others of its batch, is the text right after its edit.
         auto text = before;
-        for (const auto& [edit, after] : change.records) {
+        for (const EditRecord& record : change.records) {
+            const InputEdit& edit = record.edit;
             const Rope was(text);
-            text.replace(edit.start, edit.old_end - edit.start, after.slice({edit.start, edit.new_end}));
+            text.replace(edit.start, edit.old_end - edit.start, record.inserted());
+            const Rope after = record.text();
             ASSERT_EQ(after, text);
+            ASSERT_EQ(record.text_size(), text.size());
+            const Range around{saturating_sub(edit.start, below(9)), edit.new_end + below(9)};
+            ASSERT_EQ(record.slice(around), slice(text, around));
             ASSERT_EQ(edit, replacement_input_edit(was, after,
                                                    {{edit.start, edit.old_end}, edit.new_end - edit.start}));
         }

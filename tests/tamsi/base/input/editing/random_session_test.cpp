@@ -86,8 +86,10 @@ protected:
         const auto start = input->value();
         auto heard = start;
         const auto listening = subscribe<InputEditsEvent>(input, [&](const InputEditsEvent& event) {
-            for (const auto& [edit, after] : event.edits)
-                heard.replace(edit.start, edit.old_end - edit.start, after.slice({edit.start, edit.new_end}));
+            for (const EditRecord& record : event.edits) {
+                const InputEdit& edit = record.edit;
+                heard.replace(edit.start, edit.old_end - edit.start, record.inserted());
+            }
         });
         for (int step = 0; step < 800; ++step) {
             act();

@@ -180,8 +180,8 @@ struct Mirror final : InputHighlighter {
     void update(const HighlighterUpdate& update) override {
         if (update.edits.empty())
             text = update.text.to_string();
-        for (const auto& [edit, after] : update.edits)
-            text.replace(edit.start, edit.old_end - edit.start, after.slice({edit.start, edit.new_end}));
+        for (const EditRecord& record : update.edits)
+            text.replace(record.edit.start, record.edit.old_end - record.edit.start, record.inserted());
     }
 };
 

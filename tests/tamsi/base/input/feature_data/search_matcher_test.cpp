@@ -133,8 +133,9 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
                 }
             }
             for (size_t edits = 1 + random() % 2; edits-- > 0;) {
-                const size_t start = text.clip_offset(random() % (text.size() + 1), Bias::Left);
-                builder.replace({start, text.clip_offset(start + random() % 3, Bias::Right)},
+                const Rope& now = builder.text();
+                const size_t start = now.clip_offset(random() % (now.size() + 1), Bias::Left);
+                builder.replace({start, now.clip_offset(start + random() % 3, Bias::Right)},
                                 letters(random() % 3));
             }
             for (const auto& batch : std::move(builder).finish().batches)
