@@ -65,8 +65,9 @@ ObjectState& Paragraph::object_state(std::size_t node) const {
         states.made = true;
         states.objects.reserve(
             static_cast<std::size_t>(std::ranges::count_if(inlines(), &InlineNode::is_object)));
-        for (std::size_t at = 0; at < nodes_.size(); ++at) {
-            if (nodes_[at]->is_object())
+        const Inlines nodes = inlines();
+        for (std::size_t at = 0; at < nodes.size(); ++at) {
+            if (nodes[at].is_object())
                 states.objects.emplace_back(at, ObjectState());
         }
     }
@@ -125,19 +126,31 @@ void Paragraph::own_states() {
     states_ = std::move(states);
 }
 
+std::vector<Inlines::Shared>& Paragraph::own_nodes() {
+    // A list that another paragraph holds too is copied before it changes.
+    if (!nodes_)
+        nodes_ = std::make_shared<std::vector<Inlines::Shared>>();
+    else if (nodes_.use_count() > 1)
+        nodes_ = std::make_shared<std::vector<Inlines::Shared>>(*nodes_);
+    return *nodes_;
+}
+
 void Paragraph::push(InlineNode node) {
     push_shared(std::make_shared<const InlineNode>(std::move(node)));
 }
 
 void Paragraph::push_shared(Inlines::Shared node) {
-    nodes_.push_back(std::move(node));
+    own_nodes().push_back(std::move(node));
     render_cache.reset();
 }
 
 void Paragraph::merge(Paragraph other) {
-    nodes_.reserve(nodes_.size() + other.nodes_.size());
-    for (auto& node : other.nodes_)
-        push_shared(std::move(node));
+    const Inlines added = other.inlines();
+    auto& nodes = own_nodes();
+    nodes.reserve(nodes.size() + added.size());
+    for (auto at = added.begin(); at != added.end(); ++at)
+        nodes.push_back(at.shared());
+    render_cache.reset();
 }
 
 std::vector<InlineNode> Paragraph::take_inlines() {
@@ -146,8 +159,11 @@ std::vector<InlineNode> Paragraph::take_inlines() {
     if (states_->made)
         own_states();
     std::vector<InlineNode> taken;
-    taken.reserve(nodes_.size());
-    for (const auto& node : std::exchange(nodes_, {}))
+    const auto nodes = std::exchange(nodes_, nullptr);
+    if (!nodes)
+        return taken;
+    taken.reserve(nodes->size());
+    for (const auto& node : *nodes)
         taken.push_back(*node);
     return taken;
 }

@@ -168,7 +168,9 @@ private:
     std::size_t count_ = 0;
 };
 
-/// A run of inline nodes. Copies share the selection, and the nodes, which never change once pushed.
+/// A run of inline nodes. Copies share the selection, and the nodes, which never change once pushed: a copy
+/// holds the list of them whole, as one reference, until either pushes a node, which gives it a list of its
+/// own.
 class Paragraph {
 public:
     Paragraph() = default;
@@ -177,7 +179,9 @@ public:
     std::optional<Span> span;
     mutable RenderCache<ParagraphPieces> render_cache;
 
-    Inlines inlines() const { return {nodes_.data(), nodes_.size()}; }
+    Inlines inlines() const { return nodes_ ? Inlines(nodes_->data(), nodes_->size()) : Inlines(); }
+    /// Whether both hold the very same list of nodes, as a copy does until either pushes a node.
+    bool shares_nodes(const Paragraph& other) const { return nodes_ && nodes_ == other.nodes_; }
     /// That of the last run of text, which no object ends.
     const SharedInlineState& state() const { return state_; }
     std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
@@ -201,7 +205,7 @@ public:
     /// object.
     void push_shared(Inlines::Shared node);
     /// Makes room for `count` nodes in all, so that pushing that many moves none.
-    void reserve(std::size_t count) { nodes_.reserve(count); }
+    void reserve(std::size_t count) { own_nodes().reserve(count); }
     /// Appends `text` under the default mark.
     void push_str(std::string_view text) { push({text, TextMark()}); }
     void push_image(ImageNode image) { push(InlineNode(std::move(image))); }
@@ -221,8 +225,11 @@ private:
     ObjectState* find_state(std::size_t node) const;
     /// Gives it states of its own, with the last run's as they stand.
     void own_states();
+    /// Its list of nodes, which no copy shares any longer.
+    std::vector<Inlines::Shared>& own_nodes();
 
-    std::vector<Inlines::Shared> nodes_;
+    /// Null while it has none.
+    std::shared_ptr<std::vector<Inlines::Shared>> nodes_;
     Uncompared<std::shared_ptr<ParagraphStates>> states_ = std::make_shared<ParagraphStates>();
     Uncompared<SharedInlineState> state_ = SharedInlineState(states_, &states_->last);
 };
