@@ -69,8 +69,8 @@ TEST(Rope, AgreesWithAStringThroughRandomEdits) {
     }
 }
 
-// Many replacements at once: close together, so that several fall in one piece, or far apart, at the ends
-// of the text and of its pieces, and over most of it.
+// Many replacements at once: close together, so that several fall in one piece, side by side, as the matches
+// of "a" in "aaa", or far apart, at the ends of the text and of its pieces, and over most of it.
 TEST(Rope, MakesManyReplacementsAtOnceAsItMakesThemOneByOne) {
     std::mt19937 random;
     std::string text = random_text(random, 20'000);
@@ -78,7 +78,9 @@ TEST(Rope, MakesManyReplacementsAtOnceAsItMakesThemOneByOne) {
     for (int step = 0; step < 200 && !HasFailure(); ++step) {
         const size_t gap = step % 7 == 0 ? 3'000 : step % 2 == 0 ? 300 : 4;
         std::vector<std::pair<Range, std::string>> wanted;
-        for (size_t at = step % 5 == 0 ? 0 : random() % gap; at <= text.size(); at += 1 + random() % gap) {
+        const size_t least_gap = step % 3 == 1 ? 0 : 1;
+        for (size_t at = step % 5 == 0 ? 0 : random() % gap; at <= text.size();
+             at += least_gap + random() % gap) {
             at = utf8::ceil_boundary(text, at);
             const size_t size = random() % 3 == 0 ? 0 : random() % (step % 11 == 0 ? 900 : 6);
             const Range range{at, utf8::ceil_boundary(text, std::min(at + size, text.size()))};
