@@ -589,5 +589,51 @@ TEST_F(Completion, UndoAndARoomMadeForACompositionCloseTheList) {
     EXPECT_FALSE(listed());
 }
 
+// Keys typed while the list is shown go in as typed: a space or a letter takes no item, and nothing beside
+// the caret changes, whether each key waits for its list or all come at once.
+TEST_F(Completion, KeysTypedWhileTheListIsShownGoInAsTyped) {
+    const std::string paper = "\\begin{enumerate}\n\\item first word\n\\item \n\\end{enumerate}\n";
+    struct Case {
+        std::string_view after;  // the caret goes after this, before a line end it ends in
+        bool enter;              // an Enter first
+        std::string_view typed;
+    };
+    const Case cases[] = {
+        {"\\item \n", false, "\\emph{x}"},    {"\\item \n", false, "\\item x"},
+        {"first word", false, " \\ref z"},    {"first word", false, " \\emph{y} more"},
+        {"first word", true, "\\item later"}, {"first word", true, "\\ref{a} b"},
+    };
+    for (const bool fast : {false, true}) {
+        for (const Case& one : cases) {
+            SCOPED_TRACE(fmt::format("{} typed {}{}", one.after, one.typed, fast ? " at once" : ""));
+            start(paper);
+            const std::size_t at =
+                paper.find(one.after) + one.after.size() - (one.after.ends_with('\n') ? 1 : 0);
+            select(at, at);
+            if (one.enter)
+                keys("enter");
+            const std::string before = text();
+            const std::size_t from = caret();
+            bool ever_listed = false;
+            if (fast) {
+                type(one.typed);
+            } else {
+                for (const char key : one.typed) {
+                    type(std::string_view(&key, 1));
+                    settle();
+                    redraw();
+                    ever_listed = ever_listed || listed();
+                }
+            }
+            settle();
+            redraw();
+            EXPECT_EQ(text(), before.substr(0, from) + std::string(one.typed) + before.substr(from));
+            EXPECT_EQ(caret(), from + one.typed.size());
+            if (!fast)
+                EXPECT_TRUE(ever_listed);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::completion
