@@ -1,6 +1,5 @@
 #include "host_fixture.h"
 #include "os/process.h"
-#include "os/system.h"
 #include "platform/host/desktop/presenter.h"
 #include "platform/paint/scene.h"
 
@@ -109,16 +108,17 @@ TEST(PresenterSharedPixels, HaveTheRoomOfTheScreenUnlessTheWindowUsesTooLittleOf
     }
 }
 
-/// An X server of its own, without the extension through which a program shares memory with it, as some
-/// servers are started. DISPLAY names it while it runs.
-class ServerWithoutSharedMemory {
+/// An X server of its own, so that no other program's window covers the pixels read back from a window
+/// there; with or without the extension through which a program shares memory with it, as some servers are
+/// started. DISPLAY names it while it runs.
+class ServerOfItsOwn {
 public:
-    ServerWithoutSharedMemory() {
+    explicit ServerOfItsOwn(bool shares_memory) {
         // The shell tells the server's process id, so that it can be asked to go and clear its socket away.
-        auto server = os::Child::spawn(
-            {.program = "sh",
-             .arguments = {"-c", "echo $$; exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp "
-                                 "-extension MIT-SHM"}});
+        std::string command = "echo $$; exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp";
+        if (!shares_memory)
+            command += " -extension MIT-SHM";
+        auto server = os::Child::spawn({.program = "sh", .arguments = {"-c", command}});
         if (!server)
             return;
         server_ = std::move(*server);
@@ -133,9 +133,9 @@ public:
         if (const std::size_t end = lines.find('\n', first_end + 1); end != std::string::npos)
             display_.emplace("DISPLAY", ":" + lines.substr(first_end + 1, end - first_end - 1));
     }
-    ServerWithoutSharedMemory(const ServerWithoutSharedMemory&) = delete;
-    ServerWithoutSharedMemory& operator=(const ServerWithoutSharedMemory&) = delete;
-    ~ServerWithoutSharedMemory() {
+    ServerOfItsOwn(const ServerOfItsOwn&) = delete;
+    ServerOfItsOwn& operator=(const ServerOfItsOwn&) = delete;
+    ~ServerOfItsOwn() {
         if (!server_)
             return;
         // Until it is seen to have ended, the process is not reaped, and its id names no other.
@@ -158,14 +158,13 @@ private:
 class PresenterWindowTest : public HostTest, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        if (platform() == "xcb_without_shared_memory") {
-            if (!unshared_server_.emplace().running())
+        // Pixels are read back from the screen, where a window of a test run beside this one on a shared
+        // display could stand over them.
+        if (on_x_server()) {
+            if (!server_.emplace(shares_pixels()).running())
                 GTEST_SKIP() << "cannot start an X server";
-        } else if (on_x_server() && !os::environment_variable("DISPLAY")) {
-            GTEST_SKIP() << "there is no X server";
-        }
-        if (on_x_server())
             x_server_.emplace("QT_QPA_PLATFORM", "xcb");
+        }
         start_host();
     }
     // The toolkit ends the program when its server goes first.
@@ -175,7 +174,7 @@ protected:
     static bool on_x_server() { return platform() != "offscreen"; }
     static bool shares_pixels() { return platform() == "xcb"; }
 
-    std::optional<ServerWithoutSharedMemory> unshared_server_;
+    std::optional<ServerOfItsOwn> server_;
     std::optional<ScopedVariable> x_server_;
 
     struct Shown {
