@@ -3,6 +3,7 @@
 #include "app/visual/rows/block_drawing.h"
 #include "app/visual/rows/drawing.h"
 #include "app/visual/rows/inside.h"
+#include "app/visual/rows/leaf_keys.h"
 #include "app/visual/rows/payloads.h"
 #include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
@@ -12,7 +13,6 @@
 #include "support/scope_exit.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -51,33 +51,6 @@ bool draws_leaves(const BlockNode& node, std::span<const LeafKey> leaves, LeafKe
         ++at;
     });
     return same && at == leaves.size();
-}
-
-/// Moves each key of `map` `moved` places on, keeping its entries: every item after an Enter in a long list
-/// has its leaves' keys moved at that key, and a map made anew for each was an allocation per leaf.
-template <typename Value>
-void move_keys(std::unordered_map<LeafKey, Value>& map, LeafKey moved) {
-    if (moved == 0 || map.empty())
-        return;
-    using Node = typename std::unordered_map<LeafKey, Value>::node_type;
-    // An item's block draws one leaf or a few.
-    constexpr std::size_t few = 8;
-    std::array<Node, few> some;
-    std::vector<Node> more;
-    std::size_t count = 0;
-    while (!map.empty()) {
-        Node node = map.extract(map.begin());
-        node.key() += moved;
-        if (count < few)
-            some[count] = std::move(node);
-        else
-            more.push_back(std::move(node));
-        ++count;
-    }
-    for (std::size_t at = 0; at < std::min(count, few); ++at)
-        map.insert(std::move(some[at]));
-    for (Node& node : more)
-        map.insert(std::move(node));
 }
 
 /// Whether two blocks draw the same: their nodes, and the payloads those leave out.

@@ -1,6 +1,7 @@
 #include "app/visual/rows/blocks.h"
 #include "app/visual/rows/drawing.h"
 #include "app/visual/rows/inside.h"
+#include "app/visual/rows/leaf_keys.h"
 #include "app/visual/rows/payloads.h"
 #include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
@@ -99,23 +100,6 @@ void for_each_cell_leaf(const text::TableRow& cells, FunctionRef<void(LeafKey)> 
     for (const text::TableCell& cell : cells) {
         if (const auto key = cell.content.leaf_key())
             visit(*key);
-    }
-}
-
-/// Moves each key of `map` `moved` places on, keeping its entries.
-template <typename Value>
-void move_keys(std::unordered_map<LeafKey, Value>& map, LeafKey moved) {
-    if (moved == 0 || map.empty())
-        return;
-    using Node = typename std::unordered_map<LeafKey, Value>::node_type;
-    // A row draws a leaf or a few.
-    std::vector<Node> nodes;
-    nodes.reserve(map.size());
-    while (!map.empty())
-        nodes.push_back(map.extract(map.begin()));
-    for (Node& node : nodes) {
-        node.key() += moved;
-        map.insert(std::move(node));
     }
 }
 
