@@ -271,25 +271,28 @@ TEST(Wrapping, ReplacingAWordAllOverLongLinesGivesTheRowsOfAFreshWrapping) {
             text += word() + (random() % 9 == 0 ? "\u00a0" : " ");
         text += "\n";
     }
-    const Strings replacements{"compakt", "compactness", "cpt", "c", "compact"};
+    const Strings replacements{"compakt", "compactness", "cpt", "c", "!", "compact"};
     // Rows of 97 and 150 cells read further than a lookahead, so that a row before the one an edit is in
-    // may read it.
-    for (const float width : {9.F, 33.F, 97.5F, 150.F}) {
-        auto wrapper = wrapped(text, cells(width));
-        std::string from = "compact";
-        for (const std::string& to : replacements) {
-            const Rope now = wrapper.text();
-            const std::string before = now.to_string();
-            std::vector<TextEdit> edits;
-            for (size_t at = before.find(from); at != std::string::npos; at = before.find(from, at + 1)) {
-                edits.push_back({Range::sized(at, from.size()), to});
-                at += from.size() - 1;
+    // may read it. No row starts with "!", so one that started where it goes ends elsewhere. A proportional
+    // font measures the rows kept between two edits by shaping, with kerning.
+    for (const Font& font : {monospace, Font{}}) {
+        for (const float width : {9.F, 33.F, 97.5F, 150.F}) {
+            auto wrapper = wrapped(text, cells(width, font));
+            std::string from = "compact";
+            for (const std::string& to : replacements) {
+                const Rope now = wrapper.text();
+                const std::string before = now.to_string();
+                std::vector<TextEdit> edits;
+                for (size_t at = before.find(from); at != std::string::npos; at = before.find(from, at + 1)) {
+                    edits.push_back({Range::sized(at, from.size()), to});
+                    at += from.size() - 1;
+                }
+                ASSERT_GT(edits.size(), 50U);
+                wrapper.update_batch(batch_of(now, edits));
+                ASSERT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())))
+                    << font.family.name() << ", " << width << " cells, " << from << " to " << to;
+                from = to;
             }
-            ASSERT_GT(edits.size(), 50U);
-            wrapper.update_batch(batch_of(now, edits));
-            ASSERT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())))
-                << width << " cells, " << from << " to " << to;
-            from = to;
         }
     }
 }
