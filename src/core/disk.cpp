@@ -15,6 +15,11 @@ uint64_t next_version() {
     return counter++;
 }
 
+/// The same shared bytes need no comparison of their megabytes.
+bool same(const Disk::Bytes& a, const Disk::Bytes& b) {
+    return a == b || *a == *b;
+}
+
 }  // namespace
 
 Disk::Disk(Bytes bytes) : confirmed_(std::move(bytes)), version_(next_version()) {}
@@ -32,20 +37,36 @@ void Disk::confirm(size_t index) {
 }
 
 void Disk::forget(const Bytes& bytes) {
-    auto failed = std::ranges::find_if(pending_, [&](const Bytes& written) { return *written == *bytes; });
+    auto failed = std::ranges::find_if(pending_, [&](const Bytes& written) { return same(written, bytes); });
     if (failed != pending_.end())
         pending_.erase(failed);
     version_ = next_version();
 }
 
-bool Disk::recognize(std::string_view bytes) {
+Disk::Match Disk::match(std::string_view bytes) const {
     if (*confirmed_ == bytes)
-        return true;
+        return {.version = version_, .kind = Match::Kind::Confirmed};
     auto landed = std::ranges::find_if(pending_, [&](const Bytes& written) { return *written == bytes; });
     if (landed == pending_.end())
-        return false;
-    confirm(landed - pending_.begin());
-    return true;
+        return {.version = version_};
+    return {.version = version_,
+            .kind = Match::Kind::Pending,
+            .index = static_cast<size_t>(landed - pending_.begin())};
+}
+
+bool Disk::recognize(std::string_view bytes) {
+    return recognize(bytes, match(bytes));
+}
+
+bool Disk::recognize(std::string_view bytes, const Match& match) {
+    if (match.version != version_)
+        return recognize(bytes);
+    switch (match.kind) {
+    case Match::Kind::None: return false;
+    case Match::Kind::Confirmed: return true;
+    case Match::Kind::Pending: confirm(match.index); return true;
+    }
+    return false;
 }
 
 bool Disk::would_clobber(const Path& path) {

@@ -22,6 +22,16 @@ public:
         uint64_t version;
     };
 
+    /// Which of the record's bytes some bytes found in the file are, as compared on a copy of the record.
+    struct Match {
+        enum class Kind { None, Confirmed, Pending };
+        /// The version of the record compared with.
+        uint64_t version = 0;
+        Kind kind = Kind::None;
+        /// Of the pending write, for `Pending`.
+        size_t index = 0;
+    };
+
     /// `bytes` have just been read from the file.
     explicit Disk(Bytes bytes);
 
@@ -44,6 +54,12 @@ public:
     /// Whether `bytes`, found in the file, are the confirmed ones or a pending write, which is then
     /// confirmed.
     bool recognize(std::string_view bytes);
+    /// As `recognize`, taking `match` for the comparison while the record is the one it was made on: a
+    /// worker compares a file of megabytes, and the main thread only takes its answer. A record changed since
+    /// compares `bytes` again.
+    bool recognize(std::string_view bytes, const Match& match);
+    /// Compares `bytes` with the confirmed ones and the pending writes, changing nothing.
+    Match match(std::string_view bytes) const;
     /// Whether writing now would overwrite someone else's change. A file that cannot be read holds none.
     bool would_clobber(const Path& path);
     /// The user chose the editor's text over `bytes`, an outside change: the next write may replace them.

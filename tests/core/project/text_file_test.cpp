@@ -88,5 +88,48 @@ TEST(Disk, TellsOwnWritesFromOutsideChanges) {
     EXPECT_TRUE(disk.pending().empty());
 }
 
+// A worker compares the file with a copy of the record, and the main thread takes its answer without
+// comparing the megabytes again while the record is the one the worker saw. Once it changed, the answer may
+// name a write that is no longer pending, or no longer ours, and the bytes are compared again.
+TEST(Disk, TakesAWorkersComparisonOnlyWhileTheRecordIsAsItSaw) {
+    auto bytes = [](const char* text) { return std::make_shared<const std::string>(text); };
+    struct Case {
+        const char* name;
+        const char* on_disk;
+        /// Done to the record between the worker's comparison and the main thread's answer.
+        void (*meanwhile)(Disk&);
+        bool ours;
+        const char* confirmed;
+    };
+    const Case cases[] = {
+        {"our second write", "B", [](Disk&) {}, true, "B"},
+        {"another program's, as long", "X", [](Disk&) {}, false, "opened"},
+        {"what was there before", "opened", [](Disk&) {}, true, "opened"},
+        {"our first write confirmed meanwhile", "B", [](Disk& disk) { disk.confirm(0); }, true, "B"},
+        {"kept over meanwhile", "B",
+         [](Disk& disk) { disk.keep_mine_over(std::make_shared<const std::string>("Y")); }, false, "Y"},
+        {"our second write failed meanwhile", "B",
+         [](Disk& disk) { disk.forget(std::make_shared<const std::string>("B")); }, false, "opened"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Disk disk(bytes("opened"));
+        disk.record_write(bytes("A"));
+        disk.record_write(bytes("B"));
+        const Disk::Match match = Disk(disk).match(test.on_disk);
+        test.meanwhile(disk);
+        EXPECT_EQ(disk.recognize(test.on_disk, match), test.ours);
+        EXPECT_EQ(*disk.confirmed(), test.confirmed);
+    }
+
+    // While the record stands, the answer is taken as it is: the bytes are not compared again.
+    Disk disk(bytes("opened"));
+    disk.record_write(bytes("A"));
+    const Disk::Match ours = disk.match("A");
+    EXPECT_TRUE(disk.recognize("not compared", ours));
+    EXPECT_EQ(*disk.confirmed(), "A");
+    EXPECT_TRUE(disk.pending().empty());
+}
+
 }  // namespace
 }  // namespace quorbin::core::text_file

@@ -28,7 +28,8 @@ Error not_saved(std::string_view path, const text_file::Unrepresentable& refusal
 /// Confirms the pending write of exactly `bytes`, if the watcher has not confirmed it already.
 void confirm_landed(core::Disk& disk, const Bytes& bytes) {
     const auto& pending = disk.pending();
-    auto landed = std::ranges::find_if(pending, [&](const Bytes& written) { return *written == *bytes; });
+    auto landed = std::ranges::find_if(
+        pending, [&](const Bytes& written) { return written == bytes || *written == *bytes; });
     if (landed != pending.end())
         disk.confirm(landed - pending.begin());
 }
@@ -84,7 +85,6 @@ struct DiskSync::Job {
     std::string path;
     /// The document's record when the save was asked for, to judge the disk by if the file is closed by then.
     core::Disk disk;
-    std::optional<Path> resolved;
     uint64_t generation = 0;
     std::shared_ptr<Arrival> arrival = std::make_shared<Arrival>();
 };
@@ -135,11 +135,9 @@ void DiskSync::begin_save(Host& host) {
         return;
     if (Document* document = host.document(); document && document->dirty) {
         undecided_ = true;
-        auto resolved = project_.resolve(document->path);
         auto job = std::make_shared<const Job>(Job{
             .path = document->path.str(),
             .disk = document->disk,
-            .resolved = resolved ? std::optional(*resolved) : std::nullopt,
             .generation = ++saves_,
         });
         arrival_ = job->arrival;
@@ -157,20 +155,34 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     // Copying and encoding a book takes milliseconds, which the main thread does not wait for: a worker
     // encodes a snapshot of the text while it reads the disk, and that serves unless the text changes
     // meanwhile.
+    // The worker also finds the file's path, and compares what it reads with the record as it stands now,
+    // which holds unless the record changes meanwhile.
     std::optional<Encoded> ahead;
-    if (!reach([&](Host& host) { ahead = host.disk_sync().to_encode(host, *job); })) {
+    std::optional<core::Disk> known;
+    std::optional<core::Project> project;
+    if (!reach([&](Host& host) {
+            DiskSync& sync = host.disk_sync();
+            ahead = sync.to_encode(host, *job);
+            const Document* document = host.document();
+            known = document && document->path == job->path ? document->disk : job->disk;
+            project = sync.project_;
+        })) {
         job->arrival->settle({});
         co_return Result<>();
     }
     struct Read {
         std::optional<std::string> on_disk;
+        std::optional<core::Disk::Match> match;
         std::optional<Encoded> ahead;
     };
-    Read read = co_await in_background([path = job->resolved, ahead = std::move(ahead)]() mutable {
+    Read read = co_await in_background([path = job->path, project = std::move(*project),
+                                        known = std::move(*known), ahead = std::move(ahead)]() mutable {
         Read read;
-        if (path) {
-            if (auto bytes = os::read_file(*path))
+        if (auto resolved = project.resolve(path)) {
+            if (auto bytes = os::read_file(*resolved)) {
+                read.match = known.match(*bytes);
                 read.on_disk = std::move(*bytes);
+            }
         }
         if (ahead) {
             ahead->bytes = text_file::encode(ahead->text.to_string(), ahead->encoding);
@@ -182,8 +194,9 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     });
     const std::optional<std::string>& on_disk = read.on_disk;
     std::optional<Turn> turn;
-    const bool decided = reach(
-        [&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead)); });
+    const bool decided = reach([&](Host& host) {
+        turn = host.disk_sync().decide(host, *job, on_disk, read.match, std::move(read.ahead));
+    });
     // A book's bytes as they were on disk are megabytes, which the main thread would give back to the system
     // between two keys.
     os::drop_in_background(std::move(read));
@@ -224,19 +237,19 @@ std::optional<DiskSync::Encoded> DiskSync::to_encode(Host& host, const Job& job)
 }
 
 DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
-                                std::optional<Encoded> ahead) {
+                                const std::optional<core::Disk::Match>& match, std::optional<Encoded> ahead) {
     if (job.generation == saves_)
         undecided_ = false;
     Document* document = host.document();
     if (!document || document->path != job.path) {
         // Another file is open now: write nothing, but do not hide that someone changed this one.
         core::Disk known = job.disk;
-        bool ours = !on_disk || known.recognize(*on_disk);
+        bool ours = !on_disk || (match ? known.recognize(*on_disk, *match) : known.recognize(*on_disk));
         return {.kind = ours ? Turn::Kind::Nothing : Turn::Kind::Conflict};
     }
     if (!document->dirty)
         return {};
-    if (on_disk && !document->disk.recognize(*on_disk))
+    if (on_disk && !(match ? document->disk.recognize(*on_disk, *match) : document->disk.recognize(*on_disk)))
         return {.kind = Turn::Kind::Conflict};
     // What was typed, loaded or converted while the worker encoded is written too: the text is encoded
     // again, here, as it stands now.

@@ -29,6 +29,8 @@ struct OpenRead {
     SharedString path;
     /// Of the document's `Disk` when the read was asked for.
     core::Disk::ReadStart start{};
+    /// The bytes compared with a copy of the record, off the main thread; if none, they are compared there.
+    std::optional<core::Disk::Match> match;
 };
 
 /// Who changed the open file on disk: another program, or the program itself on the user's word, as a pull
@@ -115,7 +117,7 @@ private:
     std::optional<Encoded> to_encode(Host& host, const Job& job);
     /// `ahead` is the text encoded on a worker, which serves while the text has not changed since.
     Turn decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
-                std::optional<Encoded> ahead);
+                const std::optional<core::Disk::Match>& match, std::optional<Encoded> ahead);
     /// `placed` tells whether `bytes` came to stand in the file, also when `outcome` failed after that.
     void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed);
     static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,

@@ -25,9 +25,31 @@ constexpr size_t load_from_disk = 1;
 /// The open file, as a batch found it.
 struct ReadRequest {
     SharedString path;
-    core::Disk::ReadStart start;
-    std::optional<Path> resolved;
+    core::Disk disk;
 };
+
+/// Reads the open file and compares it with its record, on a worker: the main thread only takes the answer,
+/// which holds while the record stays as it was.
+Task<OpenRead> read_open_file(core::Project project, SharedString path, core::Disk disk) {
+    OpenRead read{.path = path, .start = disk.start_read()};
+    struct Found {
+        std::optional<std::string> bytes;
+        std::optional<core::Disk::Match> match;
+    };
+    auto found = co_await in_background([project = std::move(project), path, disk = std::move(disk)] {
+        Found found;
+        if (auto resolved = project.resolve(path.view())) {
+            if (auto bytes = os::read_file(*resolved)) {
+                found.match = disk.match(*bytes);
+                found.bytes = std::move(*bytes);
+            }
+        }
+        return found;
+    });
+    read.bytes = std::move(found.bytes);
+    read.match = found.match;
+    co_return read;
+}
 
 /// Handles each burst of events as one batch, once it has passed.
 Task<> follow(Reach reach, Receiver<Events> events, core::Project project) {
@@ -42,24 +64,14 @@ Task<> follow(Reach reach, Receiver<Events> events, core::Project project) {
         std::optional<ReadRequest> request;
         bool alive = reach([&](Host& host) {
             Document* document = host.document();
-            if (document && changes.paths.contains(document->path.view())) {
-                auto resolved = project.resolve(document->path);
-                request = ReadRequest{document->path, document->disk.start_read(),
-                                      resolved ? std::optional(*resolved) : std::nullopt};
-            }
+            if (document && changes.paths.contains(document->path.view()))
+                request = ReadRequest{document->path, document->disk};
         });
         if (!alive)
             co_return;
         std::optional<OpenRead> read;
-        if (request) {
-            read = OpenRead{.path = request->path, .start = request->start};
-            if (request->resolved) {
-                auto bytes =
-                    co_await in_background([path = *request->resolved] { return os::read_file(path); });
-                if (bytes)
-                    read->bytes = std::move(*bytes);
-            }
-        }
+        if (request)
+            read = co_await read_open_file(project, std::move(request->path), std::move(request->disk));
         if (!reach([&](Host& host) { host.disk_sync().react(host, std::move(read), changes); }))
             co_return;
     }
@@ -144,7 +156,8 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin
     }
     // The file that comes back as it was is in the tree again, and may be the main document again.
     const bool came_back = unreadable_ == document->path;
-    if (document->disk.recognize(*read->bytes)) {
+    if (read->match ? document->disk.recognize(*read->bytes, *read->match)
+                    : document->disk.recognize(*read->bytes)) {
         // Most often our own save comes back: its megabytes are freed off the main thread.
         os::drop_in_background(std::move(*read->bytes));
         unreadable_.reset();
@@ -218,14 +231,9 @@ void DiskSync::read_open_file_again(Host& host, Origin origin) {
     Document* document = host.document();
     if (own_changes_ > 0)
         origin = Origin::Ours;
-    auto resolved = project_.resolve(document->path);
-    OpenRead read{.path = document->path, .start = document->disk.start_read()};
-    if (!resolved)
-        return (void)reload_open_file(host, std::move(read), origin);
-    spawn([read = std::move(read), path = *resolved, reach = host.reach(), origin]() mutable -> Task<> {
-        auto bytes = co_await in_background([path] { return os::read_file(path); });
-        if (bytes)
-            read.bytes = std::move(*bytes);
+    spawn([reading = read_open_file(project_, document->path, document->disk), reach = host.reach(),
+           origin]() mutable -> Task<> {
+        auto read = co_await std::move(reading);
         reach([&](Host& host) { host.disk_sync().reload_open_file(host, std::move(read), origin); });
     }).detach();
 }

@@ -63,6 +63,25 @@ TEST_F(WatchTest, OurOwnSaveSetsNothingOff) {
     EXPECT_EQ(host->editor_text, "new");
 }
 
+// Our save is compared with what the watcher reads on a worker, which the main thread takes while nothing
+// changed the record since. Another program's write that comes just after ours is no save of ours, even where
+// it leaves as many bytes or the ones from before our save.
+TEST_F(WatchTest, AnotherProgramsWriteJustAfterOurSaveIsStillSeen) {
+    using testing::Contains;
+    for (const auto& theirs : {"NEW", "new, and theirs", "old"}) {
+        SCOPED_TRACE(theirs);
+        type("new");
+        ASSERT_TRUE(save());
+        folder.write("main.tex", theirs);
+        ASSERT_TRUE(wait_in_real_time([&] { return host->editor_text == theirs; })) << "the change was lost";
+        EXPECT_THAT(log(), Contains("main.tex changed outside Quorbin"));
+        EXPECT_FALSE(document().dirty);
+        EXPECT_EQ(*document().disk.confirmed(), theirs);
+        EXPECT_TRUE(window().prompts.empty());
+        log();
+    }
+}
+
 TEST_F(WatchTest, ABurstOfChangesIsOneBatchAlsoInFoldersMadeSinceOpening) {
     folder.write("a.tex", "a");
     folder.write("b.tex", "b");
