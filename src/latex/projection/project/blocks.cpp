@@ -740,8 +740,7 @@ bool Builder::closed_display(syntax::Node node) const {
     const bool closes = (opening == "\\[" && last->kind() == "\\]") ||
                         (opening == "$$" && last->kind() == "$$" && last->start() > first->start()) ||
                         (opening != "\\[" && opening != "$$" && last->kind() == "end");
-    return closes && last->start() != last->end() && !last->is_missing() &&
-           (!node.has_error() || only_cut_keys(node, text));
+    return closes && last->start() != last->end() && !last->is_missing() && !node.has_error();
 }
 
 Structured Builder::display_block(syntax::Node node, const Construct& construct) {

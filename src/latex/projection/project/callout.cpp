@@ -45,19 +45,13 @@ Builder::Header Builder::header(const Construct& construct, const std::vector<sy
     bool quiet = true;
     bool fit = true;
     // Word by word, up to the end of the line: the grammar gives the prose of several lines one text node.
-    Local label_end;
     for_each_word(body_nodes, [&](syntax::Node node) {
         if (start_of(node) >= line_end) {
             return false;
         }
-        if (start_of(node) < label_end) {
-            return true;  // The rest of a label whose key the grammar cut short.
-        }
         const auto name = command_name(node, text);
-        const auto cut = cut_key(node, text);
-        label_end = cut ? cut->end : label_end;
         quiet = quiet && (node.kind() == "label_definition" || is_comment(node) || name == "noindent");
-        fit = fit && !nested_kind(node) && std::max(end_of(node), label_end) <= line_end;
+        fit = fit && !nested_kind(node) && end_of(node) <= line_end;
         return true;
     });
     if (is_theorem(construct)) {

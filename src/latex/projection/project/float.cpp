@@ -116,10 +116,8 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             part = Part{Part::Kind::Image, node, &construct::image(), start_of(node), end_of(node)};
         } else if (kind == "label_definition") {
             const auto last = node.last_child();
-            const auto whole = last ? group(*last) : std::nullopt;
-            const auto cut = whole ? std::nullopt : cut_key(node, text);
-            const auto key = whole ? whole : cut;
-            if (!key || key->content_start == key->content_end || (node.has_error() && !cut)) {
+            const auto key = last ? group(*last) : std::nullopt;
+            if (!key || key->content_start == key->content_end || node.has_error()) {
                 return refuse();
             }
             part =
@@ -192,7 +190,7 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
                        construct->role == ConstructRole::Tabular) {
                 part = Part{Part::Kind::Table, node, construct, start_of(node), end_of(node)};
             } else if (context != Context::TableFloat && construct && construct->is_display() &&
-                       (!node.has_error() || only_cut_keys(node, text))) {
+                       !node.has_error()) {
                 part = Part{Part::Kind::Image, node, construct, start_of(node), end_of(node)};
             } else {
                 return refuse(shows_only);
@@ -329,10 +327,7 @@ std::expected<std::vector<Block>, Refusal> place(Builder& b, std::vector<Part>& 
             const auto node = *part.node;
             if (b.cursor == part.start) {
                 const auto leaf = b.open(part.start, leaf_role::Label{});
-                auto key = group(*node.last_child());
-                if (!key) {
-                    key = cut_key(node, b.text);
-                }
+                const auto key = group(*node.last_child());
                 const auto registered =
                     b.construct(*part.construct, part.start, part.end, std::nullopt, key->content());
                 b.push(key->content_start, "",

@@ -169,13 +169,11 @@ void Builder::generic(syntax::Node node, Style style) {
 
 bool Builder::chip_node(syntax::Node node, std::optional<Group> node_group, Style style) {
     const auto* construct = construct::node(node.kind());
-    // A key that the grammar cut short runs on to its real brace, over the nodes after this one.
-    const auto cut = node_group ? std::nullopt : cut_key(node, text);
-    if (!construct || !(node_group || cut) || (node.has_error() && !cut)) {
+    if (!construct || !node_group || node.has_error()) {
         return false;
     }
-    const auto end = cut ? cut->end : end_of(node);
-    if (inline_atom(*construct, end, cut ? cut : node_group, style).inside) {
+    const auto end = end_of(node);
+    if (inline_atom(*construct, end, node_group, style).inside) {
         push(end, std::nullopt, TextSegment{}, with(style, Style::Source));
     }
     return true;
@@ -184,12 +182,8 @@ bool Builder::chip_node(syntax::Node node, std::optional<Group> node_group, Styl
 bool Builder::reference(syntax::Node node, std::optional<Group> node_group, Style style) {
     const auto from = node.field("from");
     const auto first = from ? group(*from) : std::nullopt;
-    const auto cut = node_group || first ? std::nullopt : cut_key(node, text);
-    if (cut) {
-        node_group = cut;
-    }
     const auto argument = first ? first : node_group;
-    if (!node_group || !argument || (node.has_error() && !cut)) {
+    if (!node_group || !argument || node.has_error()) {
         return false;
     }
     // A range of references records its keys from the first to the last, the braces between them included.

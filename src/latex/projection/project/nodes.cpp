@@ -8,7 +8,6 @@
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
-#include "syntax/cursor.h"
 
 #include <algorithm>
 
@@ -227,27 +226,10 @@ bool parenthesis_in_label(syntax::Node error, std::string_view text) {
            !written.empty() && written.find_first_not_of("()") == std::string_view::npos;
 }
 
-/// Whether `error` is the "}" that a label's or reference's key cut short left over (`cut_key`), or the "}"
-/// the grammar assumed in its place; `closers` collects where the real braces of the keys met so far stand.
-bool cut_key_error(syntax::Node error, std::string_view text, std::vector<Local>& closers) {
-    if (error.is_missing()) {
-        const auto key = error.parent();
-        const auto owner = key ? key->parent() : std::nullopt;
-        const auto cut = owner ? cut_key(*owner, text) : std::nullopt;
-        if (cut) {
-            closers.push_back(cut->content_end);
-        }
-        return cut.has_value();
-    }
-    return error.text(text) == "}" && std::ranges::find(closers, start_of(error)) != closers.end();
-}
+}  // namespace
 
-/// Whether every error in `node` is one that its reader knows how to read past; with `in_structure`, also
-/// those of tables and item labels.
-bool errors_tolerated(syntax::Node node, std::string_view text, bool in_structure) {
-    // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest. In
-    // document order, so that a key's missing brace comes before the real one.
-    std::vector<Local> closers;
+bool only_tolerated_errors(syntax::Node node, std::string_view text) {
+    // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest.
     std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{node, 0}};
     while (!pending.empty()) {
         const auto [next, depth] = pending.back();
@@ -255,13 +237,7 @@ bool errors_tolerated(syntax::Node node, std::string_view text, bool in_structur
         if (!next.has_error()) {
             continue;
         }
-        if ((next.is_error() || next.is_missing()) && cut_key_error(next, text, closers)) {
-            continue;
-        }
         if (next.is_error()) {
-            if (!in_structure) {
-                return false;
-            }
             const auto parent = next.parent();
             const bool label = parent && parent->kind() == "enum_item" && parent->child(1) &&
                                *parent->child(1) == next &&
@@ -272,9 +248,6 @@ bool errors_tolerated(syntax::Node node, std::string_view text, bool in_structur
             continue;
         }
         if (next.is_missing()) {
-            if (!in_structure) {
-                return false;
-            }
             // The "]" of a label that the grammar cut short, closed later in the item.
             const auto group = next.parent();
             const auto item = group ? group->parent() : std::nullopt;
@@ -294,16 +267,6 @@ bool errors_tolerated(syntax::Node node, std::string_view text, bool in_structur
         }
     }
     return true;
-}
-
-}  // namespace
-
-bool only_tolerated_errors(syntax::Node node, std::string_view text) {
-    return errors_tolerated(node, text, true);
-}
-
-bool only_cut_keys(syntax::Node node, std::string_view text) {
-    return errors_tolerated(node, text, false);
 }
 
 Local start_of(syntax::Node node) {
@@ -337,102 +300,6 @@ std::optional<Group> group(syntax::Node node) {
     return Group{end_of(*first), start_of(*last), start_of(node), end_of(node)};
 }
 
-std::optional<Group> cut_key(syntax::Node node, std::string_view text) {
-    const auto kind = node.kind();
-    if (kind != "label_definition" && kind != "label_reference") {
-        return std::nullopt;
-    }
-    const auto key = node.last_child();
-    const auto open = key ? key->child(0) : std::nullopt;
-    const auto close = key ? key->last_child() : std::nullopt;
-    if (!key || !key->kind().starts_with("curly_group") || !open || open->kind() != "{" || !close ||
-        !close->is_missing() || close->start() != close->end()) {
-        return std::nullopt;
-    }
-    // The missing brace must be the node's only error.
-    for (const auto child : node.children()) {
-        if (child != *key && child.has_error()) {
-            return std::nullopt;
-        }
-    }
-    for (const auto child : key->children()) {
-        if (child != *close && child.has_error()) {
-            return std::nullopt;
-        }
-    }
-    const auto from = end_of(*key);
-    const auto brace = text.find('}', from.value());
-    if (brace == std::string_view::npos || brace == from.value() ||
-        slice(text, {from.value(), brace}).find_first_of("{\\%$#&[] \t\r\n") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    // That brace closes the key only when the grammar left it over, not when it closes a group around.
-    for (auto outer = node.parent(); outer; outer = outer->parent()) {
-        const auto last = outer->last_child();
-        if (last && last->kind() == "}" && last->start() == brace) {
-            return std::nullopt;
-        }
-    }
-    return Group{end_of(*open), static_cast<Local>(brace), start_of(*key), static_cast<Local>(brace + 1)};
-}
-
-namespace {
-
-/// Where a key that the grammar cut short goes on to its "}", for each such key of the tree. Only the nodes
-/// that hold an error are gone into: the thousands of nodes of a long paragraph with a dollar left open are
-/// stepped over one by one, and no list of them is made.
-std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) {
-    std::vector<LocalRange> rests;
-    syntax::Cursor cursor(root);
-    std::uint32_t depth = 0;
-    for (;;) {
-        const auto node = cursor.node();
-        if (node.has_error()) {
-            const auto kind = node.kind();
-            const auto close = node.last_child();
-            if ((kind == "curly_group_label" || kind == "curly_group_label_list") && close &&
-                close->is_missing() && close->start() == close->end()) {
-                const auto from = end_of(node);
-                const auto brace = text.find('}', from.value());
-                if (brace != std::string_view::npos && brace != from.value() &&
-                    slice(text, {from.value(), brace}).find_first_of("{\\%$#&[] \t\r\n") ==
-                        std::string_view::npos) {
-                    rests.push_back({from, static_cast<Local>(brace)});
-                }
-            }
-            if (depth + 1 < max_nesting && cursor.to_first_child()) {
-                ++depth;
-                continue;
-            }
-        }
-        while (depth == 0 || !cursor.to_next_sibling()) {
-            if (depth == 0 || !cursor.to_parent()) {
-                return rests;
-            }
-            --depth;
-        }
-    }
-}
-
-}  // namespace
-
-bool write_keys_whole(syntax::Node root, std::string_view text, std::string& written) {
-    bool changed = false;
-    for (const auto rest : cut_key_rests(root, text)) {
-        if (written.empty()) {
-            written.assign(text);
-        }
-        for (auto at = rest.start; at < rest.end; ++at) {
-            // A comma parts the keys of a list, as in LaTeX.
-            if (written[at.value()] != ',' && written[at.value()] != 'k') {
-                written[at.value()] = 'k';
-                changed = true;
-            }
-        }
-    }
-    return changed;
-}
-
 std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, const TheoremNames& theorems,
                                   bool find_kept) {
     // The grammar reads two formulas side by side, as `$a$$b$`, as a formula that holds a display: a text
@@ -441,12 +308,10 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, cons
     // before, not afresh over all that it turns into a formula and back.
     std::optional<std::string> apart =
         trees ? trees->formulas_apart.read(text, theorems) : formulas_apart(text, theorems);
-    // Where each kind keeps its tree: the text as written, the text with formulas apart, and the copies with
-    // keys read whole, one a pass.
+    // Where each kind keeps its tree: the text as written, and the text with formulas apart.
     constexpr std::size_t as_written = 0;
     constexpr std::size_t with_formulas_apart = 1;
-    constexpr std::size_t with_keys_whole = 2;
-    std::size_t reading = apart ? with_formulas_apart : as_written;
+    const std::size_t reading = apart ? with_formulas_apart : as_written;
     const auto read = [&](std::string_view bytes) {
         if (!trees) {
             return latex::parse(bytes);
@@ -462,22 +327,7 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees, cons
         trees->kept_before = trees->first_reading ? trees->readings[as_written]->kept_before : std::nullopt;
         trees->kept_after = trees->kept_before ? trees->readings[as_written]->kept_after : 0;
     }
-    if (!tree || !tree->root().has_error()) {
-        return tree;
-    }
-    std::string keyed = apart ? std::move(*apart) : std::string();
-    reading = with_keys_whole;
-    // Each pass reads whole the keys that the last one found cut; a pass that changes nothing ends it.
-    for (;; ++reading) {
-        if (!write_keys_whole(tree->root(), text, keyed)) {
-            return tree;
-        }
-        auto again = read(keyed);
-        if (!again) {
-            return tree;
-        }
-        tree = std::move(again);
-    }
+    return tree;
 }
 
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text) {

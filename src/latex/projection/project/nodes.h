@@ -51,12 +51,9 @@ std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view te
 /// The label after an item's overlay specification, as in `\item<2->[x]`, which the grammar reads as the
 /// item's text.
 std::optional<ItemLabel> overlaid_item_label(syntax::Node item, std::string_view text);
+/// Whether every error in `node` is one that its reader knows how to read past, in a table or an item's
+/// label.
 bool only_tolerated_errors(syntax::Node node, std::string_view text);
-/// Whether the node's only errors are those of keys that the grammar cut short (`cut_key`).
-bool only_cut_keys(syntax::Node node, std::string_view text);
-/// Writes the keys of `root` that the grammar cut short whole, in `written`, a copy of `text` made at the
-/// first one. Whether any byte changed.
-bool write_keys_whole(syntax::Node root, std::string_view text, std::string& written);
 /// Whether the node's content is prose, where quotes and dashes become typographic.
 bool is_prose(syntax::Node node, std::string_view text);
 /// Where the line of `offset` starts.

@@ -152,10 +152,9 @@ struct EditedPiece {
     const syntax::Edit& edit;
 };
 
-/// The piece `range` of `text`, read as `parse` reads a text: with two formulas side by side apart and the
-/// keys that the grammar cuts short read whole. From `edited`, where both were read from the text as it
-/// stands, only what lies about the edit is read again, and `read_again` is set. None where it holds an error
-/// even so.
+/// The piece `range` of `text`, read as `parse` reads a text: with two formulas side by side apart. From
+/// `edited`, where both were read from the text as it stands, only what lies about the edit is read again,
+/// and `read_again` is set. None where it holds an error.
 std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
                                             std::optional<EditedPiece> edited, const TheoremNames& theorems,
                                             bool& read_again) {
@@ -185,23 +184,10 @@ std::optional<ChunkTrees::Piece> read_piece(std::string_view text, Range range,
         // A label's name written otherwise, in the piece now or before.
         tree = parse_written_span_again(text, range, edited->piece.tree, edited->text, edited->piece.range);
     }
-    if (!tree) {
+    if (!tree || tree->root().has_error()) {
         return std::nullopt;
     }
-    if (!tree->root().has_error()) {
-        return ChunkTrees::Piece{range, std::move(*tree), as_written, written.empty()};
-    }
-    read_again = false;
-    do {
-        if (!write_keys_whole(tree->root(), text, written)) {
-            return std::nullopt;
-        }
-        tree = parse_span(written, range);
-        if (!tree) {
-            return std::nullopt;
-        }
-    } while (tree->root().has_error());
-    return ChunkTrees::Piece{range, std::move(*tree), false, false};
+    return ChunkTrees::Piece{range, std::move(*tree), as_written, written.empty()};
 }
 
 }  // namespace

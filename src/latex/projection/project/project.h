@@ -52,18 +52,10 @@ struct Group {
 
 /// The group that `node` is: a "curly_group" whose closing brace is really there.
 std::optional<Group> group(syntax::Node node);
-/// The key group of a label or reference as LaTeX reads it, when the grammar cut the key short: its keys take
-/// no "_" and a few other characters, so at the first one it assumes a "}" and leaves the rest of the key and
-/// the real "}" to the nodes after it. None for a key that the grammar read whole.
-std::optional<Group> cut_key(syntax::Node node, std::string_view text);
-/// The syntax tree of `text` with its keys read as LaTeX reads them, up to their own "}", so that a group
-/// around a key ends at its own brace too. Where the grammar cut a key short, the tree is that of a copy of
-/// the text in which the rest of the key is written in letters, byte for byte in place: every offset is the
-/// text's own, and nodes are read in the text itself. A key that runs past its line or holds a brace, a
-/// space or a command stays as the grammar reads it. A text that holds two formulas side by side, as
-/// `$a$$b$`, or a formula that its paragraph ends, as at the `\begin` of one of `theorems`, is read with
-/// them apart (`formulas_apart`). With `trees`, each reading is parsed again from the last tree of its kind,
-/// which it then replaces; without `find_kept`, it notes no place where it kept the last tree's nodes.
+/// The syntax tree of `text`. A text that holds two formulas side by side, as `$a$$b$`, or a formula that its
+/// paragraph ends, as at the `\begin` of one of `theorems`, is read with them apart (`formulas_apart`). With
+/// `trees`, each reading is parsed again from the last tree of its kind, which it then replaces; without
+/// `find_kept`, it notes no place where it kept the last tree's nodes.
 std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees = nullptr,
                                   const TheoremNames& theorems = {}, bool find_kept = true);
 /// The trees of a long paragraph read in pieces cut where nothing is open (`piece_cuts`), each read as
