@@ -434,6 +434,38 @@ TEST(KeptBlocks, TypingInTheBooksProofsGivesTheFreshViews) {
 
 std::string long_paragraph(std::mt19937& random, int lines, std::string_view feed);
 
+/// Every chunk's view is the one that its input gives afresh, without the trees and pieces kept for it.
+void expect_fresh_views(Projection& projection, std::string_view told) {
+    for (std::size_t index = 0; index < projection.chunks().size(); ++index) {
+        const Chunk& chunk = projection.chunks()[index];
+        ChunkInput afresh = projection.input(chunk);
+        afresh.trees = nullptr;
+        afresh.pieces = nullptr;
+        ASSERT_EQ(dump(*projection.view(index)), dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
+            << told << ", chunk " << index;
+    }
+}
+
+/// Enter as the two line breaks `blank` typed at the caret `at`, or the Backspace that takes them back from
+/// before it, told to `projection` as the next version of `text`; the caret follows.
+void enter_or_backspace(Projection& projection, std::uint64_t& version, std::string& text, std::size_t& at,
+                        std::string_view blank, bool enter) {
+    const auto same = [](At from, At to) { return std::pair{from, to}; };
+    if (enter) {
+        text.insert(at, blank);
+        projection.settle(
+            ++version, [&] { return SourceEdit(At{at}, At{at}, std::string(blank)); }, At{at + blank.size()},
+            At{at + blank.size()}, false, same);
+        at += blank.size();
+    } else {
+        text.erase(at - blank.size(), blank.size());
+        projection.settle(
+            ++version, [&] { return SourceEdit(At{at - blank.size()}, At{at}, ""); }, At{at - blank.size()},
+            At{at - blank.size()}, false, same);
+        at -= blank.size();
+    }
+}
+
 // Enter in a long paragraph after a heading parts its chunk into two, and Backspace joins them again, as in
 // a book: each chunk takes the pieces that the other read, wherever they now stand, and reads again only
 // those about the edit. Each view is the one that the whole tree gives.
@@ -447,15 +479,7 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphReadOnlyThePiecesAboutTheEdit)
         std::uint64_t version = 1;
         const auto same = [](At from, At to) { return std::pair{from, to}; };
         const auto check = [&](std::size_t at, std::string_view told) {
-            for (std::size_t index = 0; index < projection.chunks().size(); ++index) {
-                const Chunk& chunk = projection.chunks()[index];
-                ChunkInput afresh = projection.input(chunk);
-                afresh.trees = nullptr;
-                afresh.pieces = nullptr;
-                ASSERT_EQ(dump(*projection.view(index)),
-                          dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
-                    << told << " at " << at << ", chunk " << index;
-            }
+            expect_fresh_views(projection, fmt::format("{} at {}", told, at));
         };
         std::size_t at = text.find(' ', text.size() / 2) + 1;
         projection.settle(version, [&] { return text; }, At{at}, At{at}, false, same);
@@ -466,19 +490,7 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphReadOnlyThePiecesAboutTheEdit)
         const std::string blank = std::string(feed) + std::string(feed);
         for (int key = 0; key < 12; ++key) {
             const bool enter = key % 2 == 0;
-            if (enter) {
-                text.insert(at, blank);
-                projection.settle(
-                    ++version, [&] { return SourceEdit(At{at}, At{at}, blank); }, At{at + blank.size()},
-                    At{at + blank.size()}, false, same);
-                at += blank.size();
-            } else {
-                text.erase(at - blank.size(), blank.size());
-                projection.settle(
-                    ++version, [&] { return SourceEdit(At{at - blank.size()}, At{at}, ""); },
-                    At{at - blank.size()}, At{at - blank.size()}, false, same);
-                at -= blank.size();
-            }
+            enter_or_backspace(projection, version, text, at, blank, enter);
             ASSERT_NO_FATAL_FAILURE(check(at, enter ? "Enter" : "Backspace"));
             // All but the pieces about the edit are taken, in both chunks: from the pool, or by the chunk
             // that keeps the paragraph's id from the trees the paragraph was read from.
@@ -559,15 +571,7 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphTakeWhatTheOtherHalfPlacedAndG
             std::uint64_t version = 1;
             const auto same = [](At from, At to) { return std::pair{from, to}; };
             const auto check = [&](std::string_view key) {
-                for (std::size_t index = 0; index < projection.chunks().size(); ++index) {
-                    const Chunk& chunk = projection.chunks()[index];
-                    ChunkInput afresh = projection.input(chunk);
-                    afresh.trees = nullptr;
-                    afresh.pieces = nullptr;
-                    ASSERT_EQ(dump(*projection.view(index)),
-                              dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
-                        << told << ", " << key << ", chunk " << index;
-                }
+                expect_fresh_views(projection, fmt::format("{}, {}", told, key));
             };
             // How much of the walk of the chunk that holds the caret took what the other's had placed.
             const auto rejoined = [&] {
@@ -581,19 +585,7 @@ TEST(KeptBlocks, EnterAndBackspaceInALongParagraphTakeWhatTheOtherHalfPlacedAndG
             const std::string blank = std::string(feed) + std::string(feed);
             for (int key = 0; key < 6; ++key) {
                 const bool enter = key % 2 == 0;
-                if (enter) {
-                    text.insert(at, blank);
-                    projection.settle(
-                        ++version, [&] { return SourceEdit(At{at}, At{at}, blank); }, At{at + blank.size()},
-                        At{at + blank.size()}, false, same);
-                    at += blank.size();
-                } else {
-                    text.erase(at - blank.size(), blank.size());
-                    projection.settle(
-                        ++version, [&] { return SourceEdit(At{at - blank.size()}, At{at}, ""); },
-                        At{at - blank.size()}, At{at - blank.size()}, false, same);
-                    at -= blank.size();
-                }
+                enter_or_backspace(projection, version, text, at, blank, enter);
                 const auto key_told = fmt::format("key {} ({})", key, enter ? "Enter" : "Backspace");
                 // The chunk of the caret built first, or the chunks in order: Enter leaves the paragraph's
                 // last build to both halves.
@@ -633,32 +625,15 @@ TEST(KeptBlocks, EnterAndBackspaceAnywhereInALongParagraphGiveTheFreshViews) {
             const std::size_t at = head.size() + paragraph.size() / 4 + random() % (paragraph.size() / 2);
             const auto told = fmt::format("{}, at {} ({:?})", feed.size() == 1 ? "LF" : "CRLF", at,
                                           text.substr(at - 8, 16));
+            std::size_t caret = at;
             for (const bool enter : {true, false}) {
-                const std::size_t caret = enter ? at + blank.size() : at;
-                if (enter) {
-                    text.insert(at, blank);
-                    projection.settle(
-                        ++version, [&] { return SourceEdit(At{at}, At{at}, blank); }, At{caret}, At{caret},
-                        false, same);
-                } else {
-                    text.erase(at, blank.size());
-                    projection.settle(
-                        ++version, [&] { return SourceEdit(At{at}, At{at + blank.size()}, ""); }, At{caret},
-                        At{caret}, false, same);
-                }
+                enter_or_backspace(projection, version, text, caret, blank, enter);
                 const std::size_t index = projection.chunk_at(At{caret});
                 projection.view(index);
                 if (const ChunkTrees* trees = projection.input(projection.chunks()[index]).trees)
                     rejoined += trees->nodes_rejoined > 0;
-                for (std::size_t n = 0; n < projection.chunks().size(); ++n) {
-                    const Chunk& chunk = projection.chunks()[n];
-                    ChunkInput afresh = projection.input(chunk);
-                    afresh.trees = nullptr;
-                    afresh.pieces = nullptr;
-                    ASSERT_EQ(dump(*projection.view(n)),
-                              dump(view_builder().project(afresh, chunk.caret, chunk.raw)))
-                        << told << (enter ? ", Enter" : ", Backspace") << ", chunk " << n;
-                }
+                ASSERT_NO_FATAL_FAILURE(expect_fresh_views(
+                    projection, fmt::format("{}, {}", told, enter ? "Enter" : "Backspace")));
             }
         }
         // Where the first lines after the edit hold a construct placed just before a mark, the walk is taken
