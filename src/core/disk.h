@@ -1,5 +1,6 @@
 #pragma once
 
+#include "os/files.h"
 #include "os/path.h"
 
 #include <cstdint>
@@ -13,6 +14,9 @@ namespace quorbin::core {
 
 /// What is known of one file on disk, so that our own writes can be told from someone else's changes.
 /// Copies are cheap: they share the bytes.
+///
+/// A write of ours, once in place, may also leave the file's stamp as it wrote it: a file that still shows
+/// that stamp holds those bytes, and need not be read and compared to be told for ours.
 class Disk {
 public:
     using Bytes = std::shared_ptr<const std::string>;
@@ -60,6 +64,19 @@ public:
     bool recognize(std::string_view bytes, const Match& match);
     /// Compares `bytes` with the confirmed ones and the pending writes, changing nothing.
     Match match(std::string_view bytes) const;
+    /// Which of our writes a file that shows `stamp` holds, if one of them left it so; changes nothing.
+    std::optional<Match> match(const os::FileStamp& stamp) const;
+    /// Takes a match made on this record as it stands, as one made from a stamp, which has no bytes to
+    /// compare again.
+    bool recognize(const Match& match);
+    /// The bytes that a match other than `None` names, made on this record as it stands.
+    const Bytes& bytes_of(const Match& match) const;
+    /// Our write of `bytes` stands in the file, which showed `stamp` as it was written. It stays pending, for
+    /// the write may yet fail to become durable.
+    void placed(const Bytes& bytes, const os::FileStamp& stamp);
+    /// Our write of `bytes` has landed, over those queued before it: it is confirmed, if the watcher has not
+    /// confirmed it already.
+    void landed(const Bytes& bytes);
     /// Whether writing now would overwrite someone else's change. A file that cannot be read holds none.
     bool would_clobber(const Path& path);
     /// The user chose the editor's text over `bytes`, an outside change: the next write may replace them.
@@ -68,6 +85,9 @@ public:
 private:
     Bytes confirmed_;
     std::vector<Bytes> pending_;
+    /// As our writes of the confirmed bytes and of each pending write left the file, where known.
+    std::optional<os::FileStamp> confirmed_stamp_;
+    std::vector<std::optional<os::FileStamp>> pending_stamps_;
     uint64_t version_;
 };
 

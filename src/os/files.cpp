@@ -108,6 +108,10 @@ Result<Metadata> metadata(const Path& path) {
     return metadata_at(AT_FDCWD, path.c_str(), 0);
 }
 
+Result<Metadata> metadata(const Descriptor& file) {
+    return metadata_at(file.number(), "", AT_EMPTY_PATH);
+}
+
 Result<Metadata> link_metadata(const Path& path) {
     return metadata_at(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW);
 }

@@ -14,6 +14,8 @@
 /// error is the system's own with no context added: the caller knows what to call the file.
 namespace quorbin::os {
 
+class Descriptor;
+
 using FileTime = std::chrono::system_clock::time_point;
 
 enum class FileKind { File, Folder, Link, Other };
@@ -33,7 +35,25 @@ struct Metadata {
     bool is_same_file(const Metadata& other) const { return device == other.device && inode == other.inode; }
 };
 
+/// What a file's metadata says of its bytes without reading them. A write to the file changes its size or its
+/// time, and a new file in its place has another identity; but a write within the same tick of the file
+/// system's clock as the one before may leave the same time, so a stamp tells nothing of what came after it
+/// until that clock has moved past the time it holds (see `TemporaryFile::stamp`).
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    FileTime modified;
+
+    static FileStamp of(const Metadata& about) {
+        return {.device = about.device, .inode = about.inode, .size = about.size, .modified = about.modified};
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
 Result<Metadata> metadata(const Path& path);
+/// Describes the file open at `file`.
+Result<Metadata> metadata(const Descriptor& file);
 /// Describes a link itself, not what it points to.
 Result<Metadata> link_metadata(const Path& path);
 

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 
 namespace quorbin::os {
 
@@ -42,6 +45,30 @@ Result<> TemporaryFile::sync() {
     TRY(file_.sync());
     synced_ = true;
     return {};
+}
+
+std::optional<FileStamp> TemporaryFile::stamp() const {
+    using namespace std::chrono;
+    // The file system takes its times from the coarse clock, whose tick is milliseconds long.
+    timespec tick{};
+    clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    // A tick or two, as a loaded machine may move the clock on late.
+    const auto give_up =
+        steady_clock::now() + 2 * (seconds(tick.tv_sec) + nanoseconds(tick.tv_nsec)) + milliseconds(2);
+    while (true) {
+        // The clock is read first: a write after the file was described gets a time no earlier than this.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        auto about = metadata(file_);
+        if (!about)
+            return std::nullopt;
+        if (about->modified <
+            FileTime(duration_cast<FileTime::duration>(seconds(now.tv_sec) + nanoseconds(now.tv_nsec))))
+            return FileStamp::of(*about);
+        if (steady_clock::now() >= give_up)
+            return std::nullopt;
+        std::this_thread::sleep_for(microseconds(500));
+    }
 }
 
 Result<> TemporaryFile::replace_target() {

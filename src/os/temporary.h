@@ -1,9 +1,11 @@
 #pragma once
 
 #include "os/descriptor.h"
+#include "os/files.h"
 #include "os/path.h"
 #include "support/result.h"
 
+#include <optional>
 #include <string_view>
 
 namespace quorbin::os {
@@ -26,6 +28,11 @@ public:
     Result<> write(std::string_view bytes) const { return file_.write_all(bytes); }
     /// Waits until what was written is on stable storage.
     Result<> sync();
+    /// The stamp that this file keeps, under the target's name too, for as long as nothing writes to it:
+    /// taken once the file system's clock has moved past the last write here, so that a later write cannot
+    /// leave the same time. Waits a tick or two of that clock at most; none if the file's time stays ahead of
+    /// it, as where another machine's clock sets it, or if the file cannot be described.
+    std::optional<FileStamp> stamp() const;
     /// Renames this file over the target. It cannot be written afterwards. After `sync`, it also waits until
     /// the new name is on stable storage, so that a power cut cannot bring back the old file.
     Result<> replace_target();

@@ -45,13 +45,15 @@ Result<Path> real_path(Path path) {
     return fail(Error::from_errno(ELOOP));
 }
 
-/// Puts `bytes` in place of `target`, and returns the folder whose new name is yet to reach the disk.
-Result<Path> place_file(const Path& target, std::string_view bytes) {
+/// Puts `bytes` in place of `target`.
+Result<Placed> place_file(const Path& target, std::string_view bytes, Stamp stamped) {
     auto temporary = TRY(os::TemporaryFile::create(files::temporary_beside(target), target));
     TRY(temporary.write(bytes));
     // Without it, a power cut soon after the rename can leave the user's file empty on some file systems.
     TRY(temporary.sync());
-    return temporary.place_target();
+    // Taken before the rename: from then on another program may write to the file.
+    auto stamp = stamped == Stamp::Yes ? temporary.stamp() : std::nullopt;
+    return Placed{.folder = TRY(temporary.place_target()), .stamp = stamp};
 }
 
 /// Whether two paths are spellings of one entry, as they can be on a volume that ignores case.
@@ -214,11 +216,11 @@ std::string Project::relative(const Path& path) const {
 }
 
 Result<> Project::write(std::string_view path, std::string_view bytes) const {
-    auto folder = TRY(place(path, bytes));
-    return with_context(os::sync_folder(folder), "cannot write {}", path);
+    auto placed = TRY(place(path, bytes));
+    return with_context(os::sync_folder(placed.folder), "cannot write {}", path);
 }
 
-Result<Path> Project::place(std::string_view path, std::string_view bytes) const {
+Result<Placed> Project::place(std::string_view path, std::string_view bytes, Stamp stamp) const {
     auto target = TRY(resolve(path));
     if (target == root_)
         return fail("cannot write to the project root");
@@ -229,7 +231,7 @@ Result<Path> Project::place(std::string_view path, std::string_view bytes) const
     if (os::is_file(target) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return fail("{} is read-only", path);
     TRY(os::create_folders(target.parent_path()));
-    return with_context(place_file(target, bytes), "cannot write {}", path);
+    return with_context(place_file(target, bytes, stamp), "cannot write {}", path);
 }
 
 Result<> Project::rename(std::string_view from, std::string_view to) const {

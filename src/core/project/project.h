@@ -2,6 +2,7 @@
 
 #include "core/project/settings.h"
 #include "core/text_file.h"
+#include "os/files.h"
 #include "os/path.h"
 #include "support/result.h"
 
@@ -38,6 +39,17 @@ struct FoundMainDocument {
     std::optional<text_file::Decoded> text;
 };
 
+/// A file put in place whose new name is yet to reach stable storage.
+struct Placed {
+    /// The folder whose names are to be synced.
+    Path folder;
+    /// The file as it was written, while nothing else writes to it, if it was asked for and can be told.
+    std::optional<os::FileStamp> stamp;
+};
+
+/// Whether a write tells the stamp of the file it wrote, which can cost it a tick of the file system's clock.
+enum class Stamp { No, Yes };
+
 /// An open project. It holds only its root and reads everything else afresh, so it is a plain value that any
 /// thread may use. All calls but `root` and `relative` touch the disk.
 class Project {
@@ -69,7 +81,7 @@ public:
     /// Like `write`, but returns once the new file stands under its name with its bytes on stable storage,
     /// before the name itself is: a power cut before `os::sync_folder` of the folder returned may bring back
     /// the old file, whole, never a part of either.
-    Result<Path> place(std::string_view path, std::string_view bytes) const;
+    Result<Placed> place(std::string_view path, std::string_view bytes, Stamp stamp = Stamp::No) const;
     /// Moves a file or a folder, creating the folders above `to`. Nothing is ever replaced.
     Result<> rename(std::string_view from, std::string_view to) const;
 

@@ -87,6 +87,32 @@ TEST_F(Projects, WritingKeepsLinksAndPermissions) {
     EXPECT_EQ(must(os::list_folder(root / "ch")).size(), 1u);
 }
 
+// A write's stamp holds while the file holds that write, and no longer once anything writes to it, even at
+// once and with as many bytes: it is taken once the file system's clock has moved past the write.
+TEST_F(Projects, APlacedFilesStampTellsEveryWriteAfterIt) {
+    struct Case {
+        const char* name;
+        void (*after)(const Path& file);
+    };
+    const Case cases[] = {
+        {"in place, as many bytes", [](const Path& file) { must(os::write_file(file, "THEIRS")); }},
+        {"in place, the same bytes", [](const Path& file) { must(os::write_file(file, "theirs")); }},
+        {"a new file in its place", [](const Path& file) { must(os::write_atomic(file, "theirs")); }},
+    };
+    const Path file = root / "main.tex";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (int round = 0; round < 5; ++round) {
+            const Placed placed = must(project.place("main.tex", "theirs", Stamp::Yes));
+            ASSERT_TRUE(placed.stamp);
+            EXPECT_EQ(os::FileStamp::of(must(os::metadata(file))), *placed.stamp);
+            test.after(file);
+            EXPECT_NE(os::FileStamp::of(must(os::metadata(file))), *placed.stamp);
+        }
+    }
+    EXPECT_FALSE(must(project.place("main.tex", "unasked")).stamp);
+}
+
 TEST_F(Projects, WritingNeverMakesAgainARootThatWasMovedOrDeleted) {
     must(project.write("main.tex", "one"));
     std::filesystem::rename(root.path(), outside / "moved");

@@ -131,5 +131,52 @@ TEST(Disk, TakesAWorkersComparisonOnlyWhileTheRecordIsAsItSaw) {
     EXPECT_TRUE(disk.pending().empty());
 }
 
+// The stamp that our write left tells the file for ours without its bytes, for as long as the record holds
+// that write. A stamp that none of our writes left tells nothing.
+TEST(Disk, TellsOwnWritesByTheStampTheyLeft) {
+    using Kind = Disk::Match::Kind;
+    auto bytes = [](const char* text) { return std::make_shared<const std::string>(text); };
+    const os::FileStamp first{.device = 1, .inode = 10, .size = 1};
+    const os::FileStamp second{.device = 1, .inode = 11, .size = 1};
+    Disk disk(bytes("opened"));
+    const Disk::Bytes a = bytes("A");
+    const Disk::Bytes b = bytes("B");
+    disk.record_write(a);
+    disk.record_write(b);
+    disk.placed(a, first);
+    EXPECT_FALSE(disk.match(second));
+    auto match = disk.match(first);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->kind, Kind::Pending);
+    EXPECT_EQ(disk.bytes_of(*match), a);
+    EXPECT_TRUE(disk.recognize(*match));
+    EXPECT_EQ(disk.confirmed(), a);
+    EXPECT_EQ(disk.pending(), std::vector{b});
+    EXPECT_EQ(disk.match(first)->kind, Kind::Confirmed);
+
+    // The file shows the stamp of the newest write placed; once that fails, neither stamp tells it.
+    disk.placed(b, second);
+    EXPECT_EQ(disk.bytes_of(*disk.match(second)), b);
+    disk.placed(b, first);
+    EXPECT_FALSE(disk.match(second));
+    EXPECT_EQ(disk.match(first)->kind, Kind::Pending);
+    disk.forget(b);
+    EXPECT_FALSE(disk.match(first));
+
+    // Landed, a write keeps its stamp; found by its bytes, it brings none.
+    const Disk::Bytes c = bytes("C");
+    disk.record_write(c);
+    disk.placed(c, second);
+    disk.landed(c);
+    EXPECT_EQ(disk.match(second)->kind, Kind::Confirmed);
+    disk.record_write(bytes("D"));
+    EXPECT_TRUE(disk.recognize("D"));
+    EXPECT_FALSE(disk.match(second));
+    disk.record_write(a);
+    disk.placed(a, first);
+    disk.keep_mine_over(bytes("X"));
+    EXPECT_FALSE(disk.match(first));
+}
+
 }  // namespace
 }  // namespace quorbin::core::text_file

@@ -25,15 +25,6 @@ Error not_saved(std::string_view path, const text_file::Unrepresentable& refusal
     return Error(fmt::format("{} is not saved: {}", path, refusal.message()));
 }
 
-/// Confirms the pending write of exactly `bytes`, if the watcher has not confirmed it already.
-void confirm_landed(core::Disk& disk, const Bytes& bytes) {
-    const auto& pending = disk.pending();
-    auto landed = std::ranges::find_if(
-        pending, [&](const Bytes& written) { return written == bytes || *written == *bytes; });
-    if (landed != pending.end())
-        disk.confirm(landed - pending.begin());
-}
-
 Task<Result<>> awaited(SharedTask<Result<>> saving) {
     co_return co_await saving;
 }
@@ -105,6 +96,8 @@ struct DiskSync::Encoded {
     std::uint64_t generation = 0;
     text_file::Encoding encoding{};
     std::expected<std::string, text_file::Unrepresentable> bytes{};
+    /// Whether `bytes` are those that the file held as the worker read it.
+    bool as_on_disk = false;
 };
 
 DiskSync::DiskSync(core::Project project, SyncNames sync_names)
@@ -171,7 +164,8 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
         co_return Result<>();
     }
     struct Read {
-        std::optional<std::string> on_disk;
+        /// None if the file cannot be read.
+        Bytes on_disk;
         std::optional<core::Disk::Match> match;
         std::optional<Encoded> ahead;
     };
@@ -179,23 +173,29 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
                                         known = std::move(*known), ahead = std::move(ahead)]() mutable {
         Read read;
         if (auto resolved = project.resolve(path)) {
-            if (auto bytes = os::read_file(*resolved)) {
+            // A file that stands as our own write left it is not read again: its bytes are in the record.
+            auto about = os::metadata(*resolved);
+            if (about && about->is_file())
+                read.match = known.match(os::FileStamp::of(*about));
+            if (read.match) {
+                read.on_disk = known.bytes_of(*read.match);
+            } else if (auto bytes = os::read_file(*resolved)) {
                 read.match = known.match(*bytes);
-                read.on_disk = std::move(*bytes);
+                read.on_disk = std::make_shared<const std::string>(std::move(*bytes));
             }
         }
         if (ahead) {
             ahead->bytes = text_file::encode(ahead->text.to_string(), ahead->encoding);
+            ahead->as_on_disk = ahead->bytes && read.on_disk && *ahead->bytes == *read.on_disk;
             // The text may have changed since: the snapshot may hold the last of its old version.
             ahead->text = Rope();
         }
         read.ahead = std::move(ahead);
         return read;
     });
-    const std::optional<std::string>& on_disk = read.on_disk;
     std::optional<Turn> turn;
     const bool decided = reach([&](Host& host) {
-        turn = host.disk_sync().decide(host, *job, on_disk, read.match, std::move(read.ahead));
+        turn = host.disk_sync().decide(host, *job, read.on_disk, read.match, std::move(read.ahead));
     });
     // A book's bytes as they were on disk are megabytes, which the main thread would give back to the system
     // between two keys.
@@ -213,6 +213,9 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     case Turn::Kind::Write:
         outcome = co_await turn->landing->placed();
         in_place = outcome.has_value();
+        // The watcher's news of this write comes soon: its stamp tells it for ours without reading the file.
+        if (auto stamp = turn->landing->stamp())
+            reach([&](Host& host) { host.disk_sync().placed(host, *job, turn->bytes, *stamp); });
         job->arrival->settle(outcome);
         placed.send(outcome);
         if (outcome)
@@ -236,7 +239,7 @@ std::optional<DiskSync::Encoded> DiskSync::to_encode(Host& host, const Job& job)
     return Encoded{.text = host.text_snapshot(), .generation = generation, .encoding = document->encoding};
 }
 
-DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
+DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const Bytes& on_disk,
                                 const std::optional<core::Disk::Match>& match, std::optional<Encoded> ahead) {
     if (job.generation == saves_)
         undecided_ = false;
@@ -256,6 +259,8 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
     const bool still =
         ahead && ahead->generation == host.text_generation() && ahead->encoding == document->encoding;
     auto encoded = still ? std::move(ahead->bytes) : text_file::encode(host.text(), document->encoding);
+    // A book's megabytes were compared with the file on the worker, unless the text changed since.
+    const bool as_on_disk = still ? ahead->as_on_disk : encoded && on_disk && *encoded == *on_disk;
     host.redraw();
     if (!encoded) {
         document->refused = encoded.error();
@@ -265,7 +270,7 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
     // Text edited back to what the file holds needs no write, nor a wait for the disk: the last save went
     // through to its durable end, or the file is as it was read. After a failed save the bytes may stand in
     // the file without having reached the disk, and are written again.
-    if (on_disk && *encoded == *on_disk && !document->save_failed && document->disk.pending().empty()) {
+    if (as_on_disk && !document->save_failed && document->disk.pending().empty()) {
         document->dirty = false;
         return {};
     }
@@ -279,14 +284,19 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
             })};
 }
 
+void DiskSync::placed(Host& host, const Job& job, const Bytes& bytes, const os::FileStamp& stamp) {
+    if (Document* document = host.document(); document && document->path == job.path)
+        document->disk.placed(bytes, stamp);
+}
+
 void DiskSync::record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed) {
     if (Document* document = host.document(); document && document->path == job.path) {
         if (bytes && outcome) {
-            confirm_landed(document->disk, bytes);
+            document->disk.landed(bytes);
         } else if (bytes && placed) {
             // The file holds them, though a power cut might yet bring back the old: they are ours, not
             // another program's, and the text is saved again until it is durable.
-            confirm_landed(document->disk, bytes);
+            document->disk.landed(bytes);
             document->dirty = true;
         } else if (bytes) {
             document->disk.forget(bytes);
@@ -384,16 +394,18 @@ Result<> DiskSync::save_now(Host& host) {
     // The queue is ordered, so this also waits for every write queued before.
     const auto landing = writes_.write(document->path.str(), bytes);
     auto landed = landing.wait_blocking();
+    if (auto stamp = landing.stamp())
+        document->disk.placed(bytes, *stamp);
     if (!landed) {
         if (landing.is_placed()) {
-            confirm_landed(document->disk, bytes);
+            document->disk.landed(bytes);
             document->dirty = true;
         } else {
             document->disk.forget(bytes);
         }
         return landed;
     }
-    confirm_landed(document->disk, bytes);
+    document->disk.landed(bytes);
     document->dirty = false;
     document->save_failed.reset();
     host.wrote(document->path, bytes);

@@ -31,6 +31,8 @@ struct OpenRead {
     core::Disk::ReadStart start{};
     /// The bytes compared with a copy of the record, off the main thread; if none, they are compared there.
     std::optional<core::Disk::Match> match;
+    /// The file showed the stamp that one of our writes left, `match`, and was not read: `bytes` are none.
+    bool as_written = false;
 };
 
 /// Who changed the open file on disk: another program, or the program itself on the user's word, as a pull
@@ -116,8 +118,10 @@ private:
     /// The text to encode on a worker for the save `job`, if it writes the open file.
     std::optional<Encoded> to_encode(Host& host, const Job& job);
     /// `ahead` is the text encoded on a worker, which serves while the text has not changed since.
-    Turn decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
+    Turn decide(Host& host, const Job& job, const Bytes& on_disk,
                 const std::optional<core::Disk::Match>& match, std::optional<Encoded> ahead);
+    /// The write of `bytes` stands in the file, which showed `stamp` as it was written.
+    void placed(Host& host, const Job& job, const Bytes& bytes, const os::FileStamp& stamp);
     /// `placed` tells whether `bytes` came to stand in the file, also when `outcome` failed after that.
     void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed);
     static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,

@@ -39,6 +39,11 @@ Task<OpenRead> read_open_file(core::Project project, SharedString path, core::Di
     auto found = co_await in_background([project = std::move(project), path, disk = std::move(disk)] {
         Found found;
         if (auto resolved = project.resolve(path.view())) {
+            // Most often the news is of our own save, which left the file as it stands: it is not read back.
+            if (auto about = os::metadata(*resolved); about && about->is_file()) {
+                if ((found.match = disk.match(os::FileStamp::of(*about))))
+                    return found;
+            }
             if (auto bytes = os::read_file(*resolved)) {
                 found.match = disk.match(*bytes);
                 found.bytes = std::move(*bytes);
@@ -46,6 +51,7 @@ Task<OpenRead> read_open_file(core::Project project, SharedString path, core::Di
         }
         return found;
     });
+    read.as_written = !found.bytes && found.match;
     read.bytes = std::move(found.bytes);
     read.match = found.match;
     co_return read;
@@ -60,7 +66,10 @@ Task<> follow(Reach reach, Receiver<Events> events, core::Project project) {
         while (auto more = events.try_receive())
             batch->insert(batch->end(), std::make_move_iterator(more->begin()),
                           std::make_move_iterator(more->end()));
-        const auto changes = core::watch::classify(project.root(), *batch);
+        // A burst can be thousands of events, as a checkout makes: each is taken apart as paths on a worker.
+        const auto changes = co_await in_background([root = project.root(), batch = std::move(*batch)] {
+            return core::watch::classify(root, batch);
+        });
         std::optional<ReadRequest> request;
         bool alive = reach([&](Host& host) {
             Document* document = host.document();
@@ -143,7 +152,7 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin
     Document* document = host.document();
     if (!document || !read || read->path != document->path)
         return false;
-    if (!read->bytes) {
+    if (!read->bytes && !read->as_written) {
         unreadable_ = document->path;
         host.notify_unreadable(fmt::format("{} was deleted or can't be read.", document->path));
         return false;
@@ -156,10 +165,15 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read, Origin
     }
     // The file that comes back as it was is in the tree again, and may be the main document again.
     const bool came_back = unreadable_ == document->path;
-    if (read->match ? document->disk.recognize(*read->bytes, *read->match)
-                    : document->disk.recognize(*read->bytes)) {
-        // Most often our own save comes back: its megabytes are freed off the main thread.
-        os::drop_in_background(std::move(*read->bytes));
+    // The record is as it was when the file was read, which the answer was made on.
+    const bool ours = read->as_written ? document->disk.recognize(*read->match)
+                      : read->match    ? document->disk.recognize(*read->bytes, *read->match)
+                                       : document->disk.recognize(*read->bytes);
+    if (ours) {
+        // Our own save, read back when its stamp was not known yet: its megabytes are freed off the main
+        // thread.
+        if (read->bytes)
+            os::drop_in_background(std::move(*read->bytes));
         unreadable_.reset();
         host.file_readable();
         return !came_back;

@@ -21,6 +21,7 @@ struct Landing::State {
     std::condition_variable landed;
     std::optional<Result<>> result;
     bool placed = false;
+    std::optional<os::FileStamp> stamp;
 };
 
 namespace {
@@ -41,12 +42,13 @@ public:
             settle(fail(dropped()));
     }
 
-    void place(Result<> result) {
+    void place(Result<> result, std::optional<os::FileStamp> stamp = std::nullopt) {
         if (std::exchange(is_placed_, true))
             return;
         if (result) {
             std::lock_guard lock(state_->mutex);
             state_->placed = true;
+            state_->stamp = stamp;
         }
         if (heard_)
             heard_(result);
@@ -106,6 +108,11 @@ bool Landing::is_placed() const {
     return state_->placed;
 }
 
+std::optional<os::FileStamp> Landing::stamp() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->stamp;
+}
+
 Result<> Landing::wait_blocking() const {
     std::unique_lock lock(state_->mutex);
     state_->landed.wait(lock, [&] { return state_->result.has_value(); });
@@ -134,15 +141,16 @@ struct Writes::Queue {
     }
 
     void land(Write& write) const {
-        auto folder = project.place(write.path, *write.bytes);
-        if (!folder) {
-            write.done.settle(fail(folder.error()));
+        // The stamp lets the watcher's news of this write be told for ours without reading the file back.
+        auto placed = project.place(write.path, *write.bytes, core::Stamp::Yes);
+        if (!placed) {
+            write.done.settle(fail(placed.error()));
             return;
         }
         // The file's bytes reached the disk before its new name: from here on a power cut leaves the old
         // file or the new one, whole, and readers may go on while the name follows.
-        write.done.place({});
-        write.done.settle(with_context(sync_names(*folder), "cannot write {}", write.path));
+        write.done.place({}, placed->stamp);
+        write.done.settle(with_context(sync_names(placed->folder), "cannot write {}", write.path));
     }
 
     const core::Project project;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorbin::application::disk_sync {
@@ -32,6 +33,9 @@ public:
     /// Whether the file came to stand in place, so that the disk holds the new bytes even if a later step
     /// failed.
     bool is_placed() const;
+    /// The file as the write left it, once it is in place, for as long as nothing else writes to it; none if
+    /// that could not be told.
+    std::optional<os::FileStamp> stamp() const;
 
 private:
     std::shared_ptr<State> state_;

@@ -1,4 +1,5 @@
 #include "sync_host.h"
+#include "testing/results.h"
 #include "testing/temporary_folder.h"
 #include "ui_testing/ui_test.h"
 
@@ -6,6 +7,7 @@ namespace quorbin::application::disk_sync::test {
 namespace {
 
 using namespace std::chrono_literals;
+using quorbin::test::must;
 using testing::ElementsAre;
 
 class WatchTest : public quorbin::test::UiTest {
@@ -15,7 +17,11 @@ protected:
         folder.write(".git/HEAD", "ref: refs/heads/main");
         show([](Context&) { return div(); });
         project = core::Project::open(folder.path()).value();
-        host = make_entity<SyncHost>(*project, context().handle());
+        host = make_entity<SyncHost>(*project, context().handle(), [this](const Path& folder) {
+            if (just_placed)
+                std::exchange(just_placed, {})();
+            return os::sync_folder(folder);
+        });
         host.update([](SyncHost& self) {
             self.open("main.tex");
             self.sync.start_watching(self);
@@ -53,6 +59,8 @@ protected:
     quorbin::test::TemporaryFolder folder;
     std::optional<core::Project> project;
     Entity<SyncHost> host;
+    /// Runs on the writer's thread once, as soon as our next save stands in the file.
+    std::function<void()> just_placed;
 };
 
 TEST_F(WatchTest, OurOwnSaveSetsNothingOff) {
@@ -63,23 +71,76 @@ TEST_F(WatchTest, OurOwnSaveSetsNothingOff) {
     EXPECT_EQ(host->editor_text, "new");
 }
 
-// Our save is compared with what the watcher reads on a worker, which the main thread takes while nothing
-// changed the record since. Another program's write that comes just after ours is no save of ours, even where
-// it leaves as many bytes or the ones from before our save.
+// Our save is told from the stamp that it left in the file, or else from the bytes that the watcher reads.
+// Another program's write that comes just after ours is no save of ours, even where it comes at once, within
+// the same tick of the file system's clock, or leaves as many bytes, or, later, the ones from before our
+// save.
 TEST_F(WatchTest, AnotherProgramsWriteJustAfterOurSaveIsStillSeen) {
     using testing::Contains;
-    for (const auto& theirs : {"NEW", "new, and theirs", "old"}) {
-        SCOPED_TRACE(theirs);
+    struct Case {
+        const char* name;
+        const char* theirs;
+        bool at_once;
+        /// Through a new file put in place of ours.
+        bool replaced = false;
+    };
+    const Case cases[] = {
+        {"at once, in place, as many bytes", "NEW", true},
+        {"at once, a new file of as many bytes", "NEW", true, true},
+        {"at once, longer", "new, and theirs", true},
+        {"later, as many bytes", "NEW", false},
+        {"later, the bytes from before", "old", false},
+        {"later, longer", "new, and theirs", false},
+    };
+    const Path file = folder / "main.tex";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto write = [&] {
+            if (test.replaced)
+                must(os::write_atomic(file, test.theirs));
+            else
+                must(os::write_file(file, test.theirs));
+        };
+        if (test.at_once)
+            just_placed = write;
         type("new");
         ASSERT_TRUE(save());
-        folder.write("main.tex", theirs);
-        ASSERT_TRUE(wait_in_real_time([&] { return host->editor_text == theirs; })) << "the change was lost";
+        if (!test.at_once)
+            write();
+        ASSERT_TRUE(wait_in_real_time([&] { return host->editor_text == test.theirs; }))
+            << "the change was lost";
         EXPECT_THAT(log(), Contains("main.tex changed outside Quorbin"));
         EXPECT_FALSE(document().dirty);
-        EXPECT_EQ(*document().disk.confirmed(), theirs);
+        EXPECT_EQ(*document().disk.confirmed(), test.theirs);
         EXPECT_TRUE(window().prompts.empty());
+        // The file holds what it did before the case.
+        must(os::write_file(file, "old"));
+        ASSERT_TRUE(wait_in_real_time([&] { return host->editor_text == "old"; }));
         log();
     }
+}
+
+// Our own save comes back without the file being read: a change that hides behind the stamp our save left,
+// with its time set back, is not seen, where reading the file would have loaded it.
+TEST_F(WatchTest, OurOwnSaveIsToldByItsStampWithoutReadingTheFile) {
+    type("new");
+    ASSERT_TRUE(save());
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: new"));
+    const Path file = folder / "main.tex";
+    const os::Metadata ours = must(os::metadata(file));
+    must(os::write_file(file, "NEW"));
+    must(os::set_modified(file, ours.modified));
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre());
+    EXPECT_EQ(host->editor_text, "new");
+    EXPECT_EQ(*document().disk.confirmed(), "new");
+
+    // Once the file holds other bytes than it was stamped with, as the user's next save finds it, it is
+    // read again.
+    must(os::write_file(file, "theirs"));
+    ASSERT_TRUE(wait_in_real_time([&] { return host->editor_text == "theirs"; }));
+    EXPECT_THAT(log(), testing::Contains("main.tex changed outside Quorbin"));
 }
 
 TEST_F(WatchTest, ABurstOfChangesIsOneBatchAlsoInFoldersMadeSinceOpening) {
