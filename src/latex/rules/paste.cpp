@@ -135,6 +135,13 @@ std::string escaped_except_signs(std::string_view text) {
     return result;
 }
 
+/// The text of the chunk that holds `at`, from the chunk's start up to `at`.
+std::string_view chunk_before(const projection::Projection& projection, std::size_t at) {
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
+    const std::size_t base = projection.chunks()[chunk].start().value();
+    return at < base ? std::string_view() : projection.text(chunk).substr(0, at - base);
+}
+
 }  // namespace
 
 bool takes_source(const projection::Projection& projection, Range selection) {
@@ -145,7 +152,7 @@ bool takes_source(const projection::Projection& projection, Range selection) {
     const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     const std::size_t base = projection.chunks()[chunk].start().value();
     const std::string_view text = projection.text(chunk);
-    if (selection.start >= base && in_source(text.substr(0, selection.start - base)))
+    if (in_source(chunk_before(projection, selection.start)))
         return true;
     if (const auto shown = projection.to_leaf(projection.stop(projection::At{selection.start}, true), true)) {
         const auto* leaf = projection.leaf(shown->leaf);
@@ -351,6 +358,24 @@ std::optional<Edit> reopened(const projection::Projection& projection, Range sel
     return edit;
 }
 
+/// Whether `%` at the selection starts a comment, as it does in prose and formulas but not in a comment, a
+/// verbatim text or an address, which take it as it stands.
+bool reads_comment_at(const projection::Projection& projection, Range selection) {
+    return projection.chunks().empty() || (!verb::in_verb(projection, selection) &&
+                                           reads_comment_after(chunk_before(projection, selection.start)));
+}
+
+/// Whether a comment on the last line of `text`, put in place of the selection, would take in the rest of the
+/// selection's line: the words of a list item, the closing `$` of a formula, a heading's closing brace.
+bool comment_takes_rest(const projection::Projection& projection, Range selection, std::string_view text) {
+    const std::size_t last_line = text.rfind('\n');
+    if (!holds_comment(text.substr(last_line == std::string_view::npos ? 0 : last_line + 1)))
+        return false;
+    const std::string_view source = projection.source();
+    return !is_blank(source.substr(selection.end, line_end(source, selection.end) - selection.end)) &&
+           reads_comment_at(projection, selection);
+}
+
 }  // namespace
 
 Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view pasted,
@@ -367,18 +392,18 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
         if (auto reopening = reopened(projection, selection, text))
             return *std::move(reopening);
     }
-    if (takes_source(projection, selection))
+    // A comment at the end of LaTeX ends there: what follows it on the line where it goes, as the words of a
+    // list item that a copied line goes into or the rest of a formula, would otherwise become part of it and
+    // vanish from the document.
+    if (takes_source(projection, selection)) {
+        if (comment_takes_rest(projection, selection, text))
+            text += '\n';
         return balance::replace_balanced(projection, selection.start, selection.end, text);
+    }
     if (latex_text) {
         if (one_line)
             text = joined_lines(text, true);
-        // A comment at the end of the text ends there: the rest of the line after it, as the words of a list
-        // item that a copied line goes into, would otherwise become part of it and vanish from the document.
-        const std::string_view source = projection.source();
-        const std::size_t last_line = text.rfind('\n');
-        if (holds_comment(
-                std::string_view(text).substr(last_line == std::string::npos ? 0 : last_line + 1)) &&
-            !is_blank(source.substr(selection.end, line_end(source, selection.end) - selection.end)))
+        if (comment_takes_rest(projection, selection, text))
             text += '\n';
     } else {
         if (one_line && text.contains('\n'))

@@ -6,6 +6,8 @@
 #include "support/range.h"
 #include "support/strings.h"
 
+#include <fmt/format.h>
+
 #include <utility>
 #include <vector>
 
@@ -92,29 +94,62 @@ std::optional<size_t> past_verb(std::string_view text, size_t position) {
     return end + delimiter.size();
 }
 
-}  // namespace
+/// Past the end of the verbatim environment whose `\begin` ends at `position`, or its start when it is
+/// none: nothing if its body runs on to the end of the text.
+std::optional<size_t> past_verbatim(std::string_view text, size_t position) {
+    const auto name = group(text.substr(position), Escapes::Ignored);
+    if (!name || !verbatim(name->inner))
+        return position;
+    const size_t end = text.find(fmt::format("\\end{{{}}}", name->inner), position);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return end + name->inner.size() + 6;
+}
 
-bool in_source(std::string_view prefix) {
+/// Where the end of a text stands.
+enum class Place { Prose, Source, Literal, Comment };
+
+Place place_at_end(std::string_view prefix) {
     GroupStack groups;
     for (size_t i = 0; i < prefix.size();) {
         if (prefix[i] == '%' && !groups.in_literal()) {
             i = line_end(prefix, i);
             if (i == prefix.size())
-                return true;
+                return Place::Comment;
         } else if (prefix[i] != '\\') {
             groups.read(prefix[i++]);
         } else if (const std::string_view name = leading_control_word(prefix.substr(i)); name == "verb") {
             const auto end = past_verb(prefix, range_in(prefix, name).end);
             if (!end)
-                return true;
+                return Place::Literal;
             groups.start_command({});
+            i = *end;
+        } else if (name == "begin") {
+            const size_t after = range_in(prefix, name).end;
+            const auto end = past_verbatim(prefix, after);
+            if (!end)
+                return Place::Literal;
+            groups.start_command(*end == after ? name : std::string_view{});
             i = *end;
         } else {
             groups.start_command(name);
             i += 1 + std::max<size_t>(name.size(), 1);
         }
     }
-    return groups.in_source();
+    if (groups.in_literal())
+        return Place::Literal;
+    return groups.in_source() ? Place::Source : Place::Prose;
+}
+
+}  // namespace
+
+bool in_source(std::string_view prefix) {
+    return place_at_end(prefix) != Place::Prose;
+}
+
+bool reads_comment_after(std::string_view prefix) {
+    const Place place = place_at_end(prefix);
+    return place == Place::Prose || place == Place::Source;
 }
 
 }  // namespace quorbin::latex

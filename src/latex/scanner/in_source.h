@@ -8,4 +8,8 @@ namespace quorbin::latex {
 /// key, a path, an address or a definition.
 bool in_source(std::string_view prefix);
 
+/// Whether a `%` written at the end of `prefix` would start a comment: it stands neither in a comment already
+/// nor where TeX takes it as itself, as in an address or the body of a `\verb`.
+bool reads_comment_after(std::string_view prefix);
+
 }  // namespace quorbin::latex

@@ -365,9 +365,18 @@ TEST(Pasting, ACommentThatEndsTheTextEndsBeforeTheRestOfTheLine) {
          "\\begin{itemize}\n\\item First item\\ref{a} % note| \n\\end{itemize}\n"},
         {"Text |here", "\\ref{a} costs 50\\%", "Text \\ref{a} costs 50\\%|here"},
         {"Text |here", "a % c\n\\b", "Text a % c\n\\b|here"},
-        // Into a formula or a verbatim argument the text goes as it is.
-        {"A $x|y$ b", "\\alpha % c", "A $x\\alpha % c|y$ b"},
+        // Into a formula, a display or a block shown as source it goes as it is, its comment ended all the
+        // same.
+        {"A $x|y$ b", "\\alpha % c", "A $x\\alpha % c\n|y$ b"},
+        {"\\[ x|y \\]\n", "\\alpha % c", "\\[ x\\alpha % c\n|y \\]\n"},
+        {"\\begin{center}\nx|y\n\\end{center}\n", "\\a % c",
+         "\\begin{center}\nx\\a % c\n|y\n\\end{center}\n"},
+        // Where a comment stands already, or where "%" is only itself, nothing changes.
+        {"Text % see |here", "a % b", "Text % see a % b|here"},
         {"A \\verb+x«»y+ b", "\\p % q", "A \\verb+x\\p % q|y+ b"},
+        {"See \\url{a|b} now", "x%20y", "See \\url{ax%20y|b} now"},
+        {"\\begin{verbatim}\nx|y\n\\end{verbatim}\n", "a % b",
+         "\\begin{verbatim}\nxa % b|y\n\\end{verbatim}\n"},
     };
     for (const auto& [marked, text, expected] : cases) {
         Marked m(marked);

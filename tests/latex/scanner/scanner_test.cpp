@@ -206,6 +206,15 @@ TEST(InSource, TellsKeysPathsAndCommentsFromProse) {
         EXPECT_FALSE(in_source(prefix)) << prefix;
 }
 
+TEST(InSource, TellsWhereAPercentSignStartsAComment) {
+    for (const auto prefix :
+         {"a", R"($x)", R"(\ref{ab)", R"(\verb|%| a)", "\\begin{verbatim}\n%\n\\end{verbatim} a"})
+        EXPECT_TRUE(reads_comment_after(prefix)) << prefix;
+    for (const auto prefix :
+         {"a % b", R"(\url{a)", R"(\href{x)", R"(\verb|a)", "\\begin{verbatim}\na", "\\begin{lstlisting}\na"})
+        EXPECT_FALSE(reads_comment_after(prefix)) << prefix;
+}
+
 TEST(Lexical, FollowsTeXsSmallRules) {
     EXPECT_EQ(skipped_after_control_word("  \n  x"), 5u);
     EXPECT_EQ(skipped_after_control_word(" \r\nx"), 3u);
