@@ -226,6 +226,14 @@ bool parenthesis_in_label(syntax::Node error, std::string_view text) {
            !written.empty() && written.find_first_not_of("()") == std::string_view::npos;
 }
 
+/// A control word that the grammar takes for an error of its own, as a `\ref` written without its braces
+/// while it is being typed: the text around it reads as it would without it, and the walk shows the word as
+/// source, so the error holds within the command rather than making the whole structure source.
+bool lone_control_word(syntax::Node error, std::string_view text) {
+    const auto written = error.text(text);
+    return written.size() > 1 && written[0] == '\\' && past_letters(written, 1) == written.size();
+}
+
 }  // namespace
 
 bool only_tolerated_errors(syntax::Node node, std::string_view text) {
@@ -242,7 +250,8 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
             const bool label = parent && parent->kind() == "enum_item" && parent->child(1) &&
                                *parent->child(1) == next &&
                                (empty_item_brackets(*parent, text) || split_item_label(*parent, text));
-            if (!label && !parenthesis_in_label(next, text) && !tolerated_in_table(next, text)) {
+            if (!label && !parenthesis_in_label(next, text) && !lone_control_word(next, text) &&
+                !tolerated_in_table(next, text)) {
                 return false;
             }
             continue;

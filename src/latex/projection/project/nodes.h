@@ -51,8 +51,8 @@ std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view te
 /// The label after an item's overlay specification, as in `\item<2->[x]`, which the grammar reads as the
 /// item's text.
 std::optional<ItemLabel> overlaid_item_label(syntax::Node item, std::string_view text);
-/// Whether every error in `node` is one that its reader knows how to read past, in a table or an item's
-/// label.
+/// Whether every error in `node` is one that its reader knows how to read past, in a table, an item's label
+/// or a command written without its argument.
 bool only_tolerated_errors(syntax::Node node, std::string_view text);
 /// Whether the node's content is prose, where quotes and dashes become typographic.
 bool is_prose(syntax::Node node, std::string_view text);

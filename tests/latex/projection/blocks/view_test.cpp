@@ -847,6 +847,33 @@ TEST(View, ANestedStructureThatFailsOrIsOpenShowsAsSourceInPlace) {
     EXPECT_EQ(open.touched.size(), 1u);
 }
 
+// A command that the grammar cannot read without its argument, as a `\\ref` typed before its braces, shows as
+// source where it stands: the list around it stays a list, in which Enter still starts an item.
+TEST(View, ACommandWithoutItsArgumentShowsAsSourceWhereItStands) {
+    const struct {
+        std::string_view item;
+        std::string_view shown;
+    } cases[] = {
+        {"One \\ref z more", "One \\ref z more|Three."},
+        // At the end of its line the grammar leaves it between the items; it still ends the first.
+        {"One \\ref", "One \\ref|Three."},
+        {"One \\cite z and \\eqref", "One \\cite z and \\eqref|Three."},
+        {"One \\ref{z} more", "One \uFFFC more|Three."},
+    };
+    for (const auto& [item, expected] : cases) {
+        const auto source =
+            fmt::format("\\begin{{enumerate}}\n\\item {}\n\\item Three.\n\\end{{enumerate}}", item);
+        const auto built = view(source);
+        EXPECT_EQ(kinds(built), "List") << item;
+        EXPECT_EQ(shown(built), expected) << item;
+    }
+    EXPECT_EQ(flags_of(view("\\begin{itemize}\n\\item One \\ref z\n\\end{itemize}"), "\\ref"), Style::Source);
+    EXPECT_EQ(kinds(view("\\begin{theorem}\nBy \\ref z.\n\\end{theorem}")), "Callout");
+    // A group left open reads on past the item's end: what the list holds is no longer sure.
+    EXPECT_EQ(kinds(view("\\begin{enumerate}\n\\item One \\emph{z\n\\item Three.\n\\end{enumerate}")),
+              "Source");
+}
+
 std::string refusal(const ChunkView& built) {
     const auto* refused = std::get_if<block::Unsupported>(&built.blocks.at(0).value);
     return refused ? refused->reason.message() : kinds(built);
