@@ -253,19 +253,6 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     if (cuts.empty())
         return read_whole();
 
-    // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
-    // last call found there, with the same range, is the same part, without hashing or comparing it.
-    const auto taken_over = [&](Range range) -> std::optional<Placed> {
-        const std::optional<Range> before = kept_.placed.empty() ? std::nullopt : kept_.text.unchanged(range);
-        if (!before)
-            return std::nullopt;
-        const auto found = std::ranges::lower_bound(kept_.placed, before->start, {},
-                                                    [](const Placed& p) { return p.range.start; });
-        if (found == kept_.placed.end() || found->range != *before)
-            return std::nullopt;
-        return *found;
-    };
-
     std::vector<Equation> found;
     std::size_t read = 0;
     // All before `from`, which ends line `at`, reads alone, and so as it reads in the whole text: the rest is
@@ -294,7 +281,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     // None if `stop` ends it, or where two parts have one hash, as `missed` tells.
     const auto part_at = [&](const latex::projection::Cut& cut, Range range) -> std::optional<std::uint64_t> {
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        if (const std::optional<Placed> before = taken_over(range)) {
+        if (const std::optional<Placed> before = kept_.unchanged(range)) {
             if (const auto key = kept_.parts.take_over(shared, range, framed, before->key, before->range))
                 return key;
         }

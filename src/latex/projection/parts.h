@@ -336,6 +336,19 @@ struct KeptReading {
     /// Those that all of it was read with.
     TheoremNames theorems;
 
+    /// The part that the last call placed at `range` of this text, where those bytes stand outside what
+    /// changed since and so are that part, byte for byte, without hashing or comparing them.
+    std::optional<PlacedPart> unchanged(Range range) const {
+        const std::optional<Range> before = placed.empty() ? std::nullopt : text.unchanged(range);
+        if (!before)
+            return std::nullopt;
+        const auto found = std::ranges::lower_bound(placed, before->start, {},
+                                                    [](const PlacedPart& p) { return p.range.start; });
+        if (found == placed.end() || found->range != *before)
+            return std::nullopt;
+        return *found;
+    }
+
     /// Forgets all that was read for other theorems than these: it may have read a formula on where these
     /// end it.
     void read_for(const TheoremNames& with) {

@@ -438,18 +438,6 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     std::size_t read = 0;
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
-    // last call found there, with the same range, is the same part, without hashing or comparing it.
-    const auto unchanged = [&](Range range) -> std::optional<Placed> {
-        const std::optional<Range> before = kept_.placed.empty() ? std::nullopt : kept_.text.unchanged(range);
-        if (!before)
-            return std::nullopt;
-        const auto found = std::ranges::lower_bound(kept_.placed, before->start, {},
-                                                    [](const Placed& p) { return p.range.start; });
-        if (found == kept_.placed.end() || found->range != *before)
-            return std::nullopt;
-        return *found;
-    };
     using Missed = projection::KeptParts<Part>::Missed;
     Missed missed = Missed::No;
     // The key of the part of `cut` from `start`: taken over, found among those read before, or read now.
@@ -458,7 +446,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         const std::string_view bytes = text.substr(start, cut.end - start);
         const Range range = Range::sized(start, bytes.size());
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        if (const std::optional<Placed> before = unchanged(range)) {
+        if (const std::optional<Placed> before = kept_.unchanged(range)) {
             if (const auto key = kept_.parts.take_over(shared, range, framed, before->key, before->range))
                 return key;
         }
