@@ -143,5 +143,29 @@ TEST_F(SearchPanelTest, SteppingUnfoldsTheMatch) {
     EXPECT_EQ(selection(), (Range{6, 12}));
 }
 
+TEST_F(SearchPanelTest, ReplaceAllLeavesTheFoldsItEditsInsideFolded) {
+    // One folded block with matches on its first line and its hidden ones, one without any.
+    show_editor("begin pin\npin here\nend\nbegin\nplain\nend\npin after");
+    change([](InputBaseState& state) {
+        set_fold_candidates(state, {{0, 2}, {3, 5}});
+        set_folded(state, 0, true);
+        set_folded(state, 3, true);
+    });
+    const auto folds = [&] { return std::pair(fold_hiding(*input, 1), fold_hiding(*input, 4)); };
+    const auto both =
+        std::pair(std::optional(base::input::FoldRange{0, 2}), std::optional(base::input::FoldRange{3, 5}));
+    change([](InputBaseState& state) {
+        set_search_query(state, "pin", true);
+        EXPECT_EQ(replace_all_search_matches(state, "needle"), 3);
+    });
+    EXPECT_EQ(input->value(), "begin needle\nneedle here\nend\nbegin\nplain\nend\nneedle after");
+    EXPECT_EQ(folds(), both);
+    change([](InputBaseState& state) {
+        EXPECT_TRUE(state.replay_history(base::input::HistoryDirection::Undo));
+    });
+    EXPECT_EQ(input->value(), "begin pin\npin here\nend\nbegin\nplain\nend\npin after");
+    EXPECT_EQ(folds(), both);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi

@@ -4,11 +4,18 @@
 #include "support/line_shift.h"
 #include "tamsi/base/input/display/text_wrapper.h"
 
+#include <algorithm>
+#include <iterator>
+#include <ranges>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
 
 namespace {
+
+/// From so many edits that move lines on, the ranges are walked once for all of them rather than looked up
+/// for each.
+constexpr size_t edits_walked_at_once = 8;
 
 /// Drops the ranges that `edit` takes the start of a line from before their last line, and moves those
 /// below it. Returns the dropped.
@@ -17,6 +24,49 @@ std::vector<FoldRange> follow_edit(FoldList& ranges, const LineShift& edit) {
     for (const FoldRange range : dropped)
         ranges.erase(range);
     ranges.shift_from(edit.first_moved, edit.delta);
+    return dropped;
+}
+
+/// An edit of a batch in the lines of the text before the batch.
+struct LineEdit {
+    size_t first = 0;
+    size_t first_moved = 0;
+    ptrdiff_t delta = 0;
+};
+
+/// The edits, which count each in the lines that those before it left, in the lines before all of them.
+/// They ascend in both lines.
+std::vector<LineEdit> in_lines_before(std::span<const LineShift> shifts) {
+    std::vector<LineEdit> edits;
+    edits.reserve(shifts.size());
+    ptrdiff_t moved = 0;
+    for (const LineShift& shift : shifts) {
+        edits.push_back({offset_by(shift.first, -moved), offset_by(shift.first_moved, -moved), shift.delta});
+        moved += shift.delta;
+    }
+    return edits;
+}
+
+/// What `follow_edit` does with each of `edits` in turn, in one walk over the ranges. Returns the dropped, at
+/// their start lines after the edits.
+std::vector<FoldRange> follow_edits(FoldList& ranges, std::span<const LineEdit> edits) {
+    std::vector<FoldRange> kept;
+    std::vector<FoldRange> dropped;
+    kept.reserve(ranges.size());
+    size_t next = 0;
+    ptrdiff_t moved = 0;
+    for (const FoldRange range : ranges.to_vector()) {
+        while (next < edits.size() && edits[next].first_moved <= range.start_line)
+            moved += edits[next++].delta;
+        const FoldRange after{offset_by(range.start_line, moved), offset_by(range.end_line, moved)};
+        // The first edit that does not move the range is the only one that can take a line start from it:
+        // those after it start where it does or below.
+        if (next < edits.size() && edits[next].first < range.end_line)
+            dropped.push_back(after);
+        else
+            kept.push_back(after);
+    }
+    ranges = FoldList(kept);
     return dropped;
 }
 
@@ -134,15 +184,40 @@ void FoldMap::sync_folded_with_candidates(std::span<const size_t> start_lines) {
 void FoldMap::adjust_folds_for_edits(std::span<const LineShift> shifts) {
     if (candidates_.empty() && folded_.empty())
         return;
+    // An edit within a line, as each of a Replace All, leaves the blocks around it whole: their folds stay,
+    // and the candidates of the edited lines that come next shorten or open them where the block changed.
+    // Such an edit moves no line, so the others count as if it had not been made.
+    std::vector<LineShift> moving;
+    std::ranges::copy_if(shifts, std::back_inserter(moving),
+                         [](const LineShift& edit) { return !edit.keeps_every_line(); });
+    if (moving.empty())
+        return;
     bool opened = false;
-    for (const LineShift& edit : shifts) {
-        opened |= !follow_edit(folded_, edit).empty();
-        shift_hidden_lines(edit);
-        for (size_t& line : unmatched_folds_) {
-            if (edit.moves(line))
-                line = offset_by(line, edit.delta);
+    if (moving.size() < edits_walked_at_once) {
+        for (const LineShift& edit : moving) {
+            opened |= !follow_edit(folded_, edit).empty();
+            shift_hidden_lines(edit);
+            for (size_t& line : unmatched_folds_) {
+                if (edit.moves(line))
+                    line = offset_by(line, edit.delta);
+            }
+            for (const FoldRange gone : follow_edit(candidates_, edit))
+                unmatched_folds_.push_back(gone.start_line);
         }
-        for (const FoldRange gone : follow_edit(candidates_, edit))
+    } else {
+        const std::vector<LineEdit> edits = in_lines_before(moving);
+        opened = !follow_edits(folded_, edits).empty();
+        for (const LineShift& edit : moving)
+            shift_hidden_lines(edit);
+        for (size_t& line : unmatched_folds_) {
+            ptrdiff_t moved = 0;
+            for (const LineEdit& edit : edits | std::views::take_while([&](const LineEdit& edit) {
+                                            return edit.first_moved <= line;
+                                        }))
+                moved += edit.delta;
+            line = offset_by(line, moved);
+        }
+        for (const FoldRange gone : follow_edits(candidates_, edits))
             unmatched_folds_.push_back(gone.start_line);
     }
     std::erase_if(unmatched_folds_,

@@ -38,8 +38,9 @@ public:
     static FoldList candidate_list(std::vector<FoldRange> candidates);
     /// The same for only the candidates that touch `lines`, which ascend. It costs what the lines touch.
     void merge_candidates_for_edits(std::span<const Range> lines, std::vector<FoldRange> candidates);
-    /// Drops the ranges that are edited before their last line, and moves those below an edit. It costs what
-    /// the edits touch.
+    /// Drops the ranges that an edit takes a line start from or adds one to before their last line, and
+    /// moves those below an edit; an edit within a line keeps every range. It costs what the edits touch, or
+    /// for many edits that move lines one walk over the ranges.
     /// The edits are those of a batch, as `EditBatch::line_shifts` tells them.
     void adjust_folds_for_edits(std::span<const LineShift> shifts);
 

@@ -525,7 +525,12 @@ TEST_F(Folds, FollowEditsAndCandidates) {
     EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{5, 12}));
     map.set_fold_candidates({{5, 10}});
     EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{5, 10}));
+    // Words replaced on its hidden lines and on its first keep it folded, as after a Replace All; a line
+    // broken inside it opens it.
     edit(Range::at(map.wrapper().text().line_start_offset(7)), "hidden");
+    edit(Range::at(map.wrapper().text().line_start_offset(5) + 1), "first");
+    EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{5, 10}));
+    edit(Range::at(map.wrapper().text().line_start_offset(7) + 2), "\n");
     EXPECT_TRUE(map.folds().folded().empty());
 
     map.set_fold_candidates({{0, 1}, {3, 6}, {8, 9}});
@@ -697,7 +702,7 @@ TEST(HiddenRows, FollowEditsAsAFreshMapHidesThem) {
         } else if (round % 15 == 9) {
             map.set_settings(cells(float(12 + random() % 20)));
         } else {
-            // Carets on visible lines keep the folds; one on a hidden line opens its fold.
+            // Carets on visible lines keep the folds; a line break typed on a hidden line opens its fold.
             std::vector<TextEdit> edits;
             for (size_t line = random() % 40; line < lines; line += 20 + random() % 120) {
                 const size_t shown = random() % 4 ? map.next_visible_line(line) - 1 : line;
@@ -728,11 +733,12 @@ struct PlainFolds {
         return range != ranges.end() ? &*range : nullptr;
     }
 
-    /// Each range by itself against every edit.
+    /// Each range by itself against every edit. An edit within a line keeps every range.
     static void move_through(std::vector<FoldRange>& ranges, const std::vector<LineShift>& edits) {
         std::erase_if(ranges, [&](FoldRange range) {
             return std::ranges::any_of(edits, [&](const LineShift& edit) {
-                return edit.first < range.end_line && !edit.moves(range.start_line);
+                return !edit.keeps_every_line() && edit.first < range.end_line &&
+                       !edit.moves(range.start_line);
             });
         });
         for (FoldRange& range : ranges) {
@@ -844,9 +850,11 @@ TEST(FoldMap, FollowsEditsAsPlainListsDo) {
             plain.merge(edited, fresh);
             ASSERT_EQ(folds.generation() != generation, plain.folded != folded_before) << round;
         } else {
-            // A batch of a few edits that take and put line breaks.
+            // A batch of a few edits that take and put line breaks, or of many close together.
+            const bool many = some(3) == 0;
             std::vector<TextEdit> edits;
-            for (size_t at = some(300); at < text.size() && edits.size() < 3; at += 1 + some(600)) {
+            for (size_t at = some(300); at < text.size() && edits.size() < (many ? 40 : 3);
+                 at += 1 + some(many ? 60 : 600)) {
                 const size_t end = std::min(text.size(), at + (some(3) == 0 ? some(40) : some(4)));
                 edits.push_back({{at, end}, repeat("ab\n", some(3)) + (some(2) ? "c" : "")});
                 at = end;
