@@ -78,6 +78,18 @@ public:
     /// `inserted` are ascending, without overlaps, and lie in the new text of the replacement.
     void replace(Range bytes, size_t size, std::span<const Range> inserted);
 
+    /// A replacement as `replace` takes it, of the text as it was before all those it comes with.
+    struct Replacement {
+        Range bytes;
+        size_t size = 0;
+        /// In the text after all of them.
+        std::vector<Range> inserted;
+    };
+    /// Follows many replacements at once, in one walk of the ranges between the first and the last, which
+    /// costs less than a replacement after another once they are many. Their `bytes` ascend without
+    /// overlaps.
+    void replace(std::span<const Replacement> replacements);
+
     /// Whether one is an unchanged copy of the other.
     bool is_same(const RangeList& other) const { return ranges_.is_same(other.ranges_); }
 

@@ -93,6 +93,44 @@ TEST(RangeListTest, FollowsEditsAsAPlainListDoes) {
     }
 }
 
+TEST(RangeListTest, FollowsManyEditsAtOnceAsOneAfterAnother) {
+    std::mt19937 random(11);
+    const auto some = [&](size_t most) { return std::uniform_int_distribution<size_t>(0, most)(random); };
+    for (int round = 0; round < 300; ++round) {
+        const size_t len = 2000;
+        std::vector<Range> model = random_ranges(random, {0, len}, 300);
+        std::erase_if(model, &Range::empty);
+        const std::vector<Range> first_model = model;
+        RangeList list(model);
+        const RangeList first = list;
+        // Close together, as at each match of a Replace All, or far apart.
+        const size_t gap = round % 2 ? 12 : 400;
+        std::vector<RangeList::Replacement> replacements;
+        std::vector<ptrdiff_t> growth_before;
+        ptrdiff_t growth = 0;
+        for (size_t at = some(gap); at < len; at += 1 + some(gap)) {
+            const Range bytes = Range::sized(at, std::min(len - at, some(8)));
+            replacements.push_back({bytes, some(10), {}});
+            growth_before.push_back(growth);
+            growth += signed_diff(replacements.back().size, bytes.size());
+            at = bytes.end;
+        }
+        // One after another from the last, so that each counts in the text before them all.
+        for (size_t index = replacements.size(); index-- > 0;) {
+            RangeList::Replacement& replacement = replacements[index];
+            std::vector<Range> inserted =
+                random_ranges(random, Range::sized(replacement.bytes.start, replacement.size), 3);
+            std::erase_if(inserted, &Range::empty);
+            model = replaced(model, replacement.bytes, replacement.size, inserted);
+            for (const Range range : inserted)
+                replacement.inserted.push_back(range.shifted(growth_before[index]));
+        }
+        list.replace(replacements);
+        ASSERT_NO_FATAL_FAILURE(expect_queries(list, model)) << round;
+        EXPECT_EQ(first.to_vector(), first_model) << "a copy is unaffected by later edits";
+    }
+}
+
 TEST(RangeListTest, EditsOutsideTheRanges) {
     RangeList list(std::vector<Range>{{2, 4}, {6, 8}});
     list.replace({20, 25}, 0, {});

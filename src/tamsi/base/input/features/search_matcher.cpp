@@ -15,6 +15,10 @@ namespace quorbin::tamsi::base::input {
 
 namespace {
 
+/// From so many stretches searched again on, the matches are made in one walk rather than a change of the
+/// list for each.
+constexpr size_t stretches_replaced_at_once = 8;
+
 /// Calls `found` with each match of `query` in `text` that starts in `starts`, at or after `after`, in order.
 void find_in(const Rope& text, std::string_view query, bool case_insensitive, Range starts, size_t after,
              FunctionRef<void(Range)> found) {
@@ -188,6 +192,8 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
     ptrdiff_t growth = 0;
     size_t next = 0;     // The first old match that the stretches have not passed.
     size_t reached = 0;  // In the new text, where the last stretch ended.
+    // Each stretch replaces the old matches of its bytes of the old text by those found.
+    std::vector<RangeList::Replacement> stretches;
     while (edit < shifts.size()) {
         const size_t first_edit = edit;
         const ptrdiff_t growth_before = growth;
@@ -221,10 +227,18 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
             start = std::min(start, offset_by(found.front().start, -growth_before));
         if (next > kept)
             start = std::min(start, old[kept].start);
-        const size_t new_end = offset_by(old_reached, growth);
-        const size_t new_start = offset_by(start, growth_before);
-        // The stretches before this one are in place: from there on, the list counts in the new text.
-        matches_.replace({new_start, offset_by(old_reached, growth_before)}, new_end - new_start, found);
+        const size_t new_size = offset_by(old_reached, growth) - offset_by(start, growth_before);
+        stretches.push_back({{start, old_reached}, new_size, std::move(found)});
+    }
+    if (stretches.size() < stretches_replaced_at_once) {
+        // The stretches before each are in place: from there on, the list counts in the new text.
+        ptrdiff_t moved = 0;
+        for (const RangeList::Replacement& stretch : stretches) {
+            matches_.replace(stretch.bytes.shifted(moved), stretch.size, stretch.inserted);
+            moved += signed_diff(stretch.size, stretch.bytes.size());
+        }
+    } else {
+        matches_.replace(stretches);
     }
     // Typing with Find open goes on from where it is typed: the current match is the first that ends after
     // the edit's start, where the caret is, and not the first of the whole text.
