@@ -6,9 +6,11 @@
 #include "support/verify.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <memory>
+#include <optional>
 
 namespace quorbin {
 namespace {
@@ -53,8 +55,32 @@ bool stands_alone(std::string_view text, size_t offset) {
     return ascii::is_ascii(around) && !around.contains('\r');
 }
 
+/// The character at `offset`, when it is a grapheme of its own between ASCII bytes or the ends of the text,
+/// as a letter with an accent, a dash or a no-break space in a LaTeX source is: only a mark joins what comes
+/// before it, and only a prefix such as an Arabic number sign what follows it.
+std::optional<Range> alone_between_ascii(std::string_view text, size_t offset) {
+    const utf8::Char c = utf8::decode(text, utf8::floor_boundary(text, offset));
+    if (ascii::is_ascii(c.value) || c.value == utf8::replacement_character || c.end() <= offset)
+        return std::nullopt;
+    if ((c.offset > 0 && !ascii::is_ascii(text[c.offset - 1])) ||
+        (c.end() < text.size() && !ascii::is_ascii(text[c.end()])))
+        return std::nullopt;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c.value), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_EXTEND:
+    case U_GCB_ZWJ:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_PREPEND: return std::nullopt;
+    default: return Range{c.offset, c.end()};
+    }
+}
+
 Range grapheme_at(std::string_view text, size_t offset) {
-    return stands_alone(text, offset) ? Range::sized(offset, 1) : segment_at(grapheme_breaker(text), offset);
+    if (stands_alone(text, offset))
+        return Range::sized(offset, 1);
+    // Setting the break iterator on the text and asking it costs far more than looking the character up.
+    if (const auto alone = alone_between_ascii(text, offset))
+        return *alone;
+    return segment_at(grapheme_breaker(text), offset);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ std::string marked(std::string_view text, const std::vector<Range>& segments) {
 
 TEST(Segmentation, StepsOverWholeGraphemesFromAnyOffset) {
     for (const std::string_view expected :
-         {"", "a|b", "a|\r\n|b|\r", "x|e\u0301|y|z", "🇩🇪|🇫🇷|👩‍🔬|한", "\u06001|2"}) {
+         {"", "a|b", "a|\r\n|b|\r", "x|e\u0301|y|z", "🇩🇪|🇫🇷|👩‍🔬|한", "\u06001|2",
+          // One character beyond ASCII among ASCII, at the ends and inside, and the few that join it.
+          "\u00a0|x|\u00e9|b|\u2013|\u00a0", "a\u0903|b", "q\u200d|r", "\u0301|a", "\u0600a|b",
+          "\u0142|\u00f3|w"}) {
         const std::string text = replace_all(expected, "|", "");
         EXPECT_EQ(marked(text, graphemes(text)), expected);
         for (const Range grapheme : graphemes(text)) {
