@@ -44,11 +44,12 @@ std::vector<Rope::Piece> Rope::cut_into_pieces(std::string_view text) {
         const size_t size =
             std::max(utf8::floor_boundary(text, share), saturating_sub(share, longest_continuation));
         const std::string_view piece = text.substr(0, size);
-        const bool is_ascii = ascii::is_ascii(piece);
+        const utf8::Lengths lengths =
+            ascii::is_ascii(piece) ? utf8::Lengths{size, Utf16{size}} : utf8::lengths(piece);
         const Counts counts{
             .bytes = size,
-            .chars = is_ascii ? size : utf8::char_count(piece),
-            .utf16_units = is_ascii ? size : utf8::utf16_length(piece).value(),
+            .chars = lengths.chars,
+            .utf16_units = lengths.utf16.value(),
             .line_feeds = count_line_feeds(piece),
         };
         pieces.push_back({piece, counts});

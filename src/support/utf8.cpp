@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace quorbin::utf8 {
 namespace {
@@ -177,6 +178,25 @@ std::string_view last_chars(std::string_view text, size_t count) {
 Utf16 utf16_length(std::string_view text) {
     const auto starts_pair = [](char byte) { return static_cast<unsigned char>(byte) >= 0xF0; };
     return Utf16{char_count(text) + static_cast<size_t>(std::ranges::count_if(text, starts_pair))};
+}
+
+Lengths lengths(std::string_view text) {
+    // Counted in blocks short enough for sums of a byte each, so that the loop takes a register of bytes at a
+    // time; sums as wide as the result would take a few.
+    constexpr size_t block = std::numeric_limits<uint8_t>::max();
+    size_t chars = 0;
+    size_t pairs = 0;
+    for (size_t start = 0; start < text.size(); start += block) {
+        uint8_t block_chars = 0;
+        uint8_t block_pairs = 0;
+        for (const char byte : text.substr(start, block)) {
+            block_chars += !is_continuation(byte);
+            block_pairs += static_cast<unsigned char>(byte) >= 0xF0;
+        }
+        chars += block_chars;
+        pairs += block_pairs;
+    }
+    return {chars, Utf16{chars + pairs}};
 }
 
 Utf16 offset_to_utf16(std::string_view text, size_t offset) {

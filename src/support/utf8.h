@@ -89,6 +89,12 @@ std::string_view first_chars(std::string_view text, size_t count);
 std::string_view last_chars(std::string_view text, size_t count);
 
 Utf16 utf16_length(std::string_view text);
+/// `char_count` and `utf16_length` together, in one read of the text.
+struct Lengths {
+    size_t chars = 0;
+    Utf16 utf16;
+};
+Lengths lengths(std::string_view text);
 /// Both round a position inside a character down to its start.
 Utf16 offset_to_utf16(std::string_view text, size_t offset);
 size_t utf16_to_offset(std::string_view text, Utf16 units);

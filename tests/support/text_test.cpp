@@ -49,6 +49,9 @@ TEST(Utf8, ConvertsPositionsAndUtf16) {
     EXPECT_EQ(utf8::from_utf16(u"😀\xd800z"), "😀�z");
     EXPECT_EQ(utf8::offset_to_utf16(text, 6), Utf16{2});
     EXPECT_EQ(utf8::utf16_to_offset(text, Utf16{3}), 4u);
+    const utf8::Lengths lengths = utf8::lengths(text);
+    EXPECT_EQ(lengths.chars, 4u);
+    EXPECT_EQ(lengths.utf16, Utf16{5});
     EXPECT_EQ(utf8::next_boundary(text, 1), 4u);
     EXPECT_EQ(utf8::previous_boundary(text, 8), 4u);
     EXPECT_EQ(utf8::last_chars(text, 2), "😀b");

@@ -65,8 +65,12 @@ TextChange InputBuffer::apply(std::vector<TextEdit> edits, EditOptions options) 
 
 /// Also makes the ranges whole and disjoint. Of two insertions at one offset, the later one comes first.
 std::vector<TextEdit> InputBuffer::in_ascending_order(std::vector<TextEdit> edits) const {
-    for (auto& edit : edits)
-        edit.range = normalize_token_range(edit.range);
+    NearbyReader text(text_);
+    for (auto& edit : edits) {
+        const size_t start = text.clip_offset(edit.range.start, Bias::Left);
+        const size_t end = edit.range.empty() ? start : text.clip_offset(edit.range.end, Bias::Right);
+        edit.range = tokens_.normalize({start, end});
+    }
     std::ranges::reverse(edits);
     std::ranges::stable_sort(edits, {}, &TextEdit::range);
 
@@ -111,15 +115,22 @@ EditKind InputBuffer::derive_kind(const std::vector<TextEdit>& edits, EditOrigin
 /// when its turn comes.
 TextChange InputBuffer::replace_and_record(std::vector<TextEdit> edits) {
     const std::vector<RangePoints> points = points_of(text_, edits);
+    // What the edits take away, read before the builder changes the text.
+    std::vector<std::string> removed;
+    removed.reserve(edits.size());
+    NearbyReader text(text_);
+    for (const TextEdit& edit : edits)
+        removed.push_back(text.slice(edit.range));
     TextChangeBuilder builder(text_);
+    builder.reserve(edits.size());
     for (size_t index = edits.size(); index-- > 0;) {
         TextEdit& edit = edits[index];
         const EditShift shift{edit.range, edit.text.size()};
-        auto removed = text_.slice(edit.range);
         count_change(shift);
         builder.replace(edit.range, edit.text, points[index]);
         auto_closed_pairs_.adjust(shift);
-        history_.record({edit.range.start, std::move(removed), std::move(edit.text), tokens_.replace(shift)});
+        history_.record(
+            {edit.range.start, std::move(removed[index]), std::move(edit.text), tokens_.replace(shift)});
     }
     return std::move(builder).finish();
 }

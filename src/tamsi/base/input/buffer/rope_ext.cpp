@@ -120,4 +120,24 @@ std::optional<Range> TextSelector::word_range(const Rope& text, size_t offset) {
     return Range{hit.start - splits_line_break(text, hit.start), hit.end + splits_line_break(text, hit.end)};
 }
 
+const Rope::Chunk& NearbyReader::chunk_holding(size_t offset) {
+    if (offset < chunk_.start || offset >= chunk_.end())
+        chunk_ = text_.chunk_at(offset);
+    return chunk_;
+}
+
+size_t NearbyReader::clip_offset(size_t offset, Bias bias) {
+    const Rope::Chunk& chunk = chunk_holding(offset);
+    const std::string_view text = chunk.text;
+    return chunk.start + (bias == Bias::Left ? utf8::floor_boundary(text, offset - chunk.start)
+                                             : utf8::ceil_boundary(text, offset - chunk.start));
+}
+
+std::string NearbyReader::slice(Range range) {
+    const Rope::Chunk& chunk = chunk_holding(range.start);
+    if (range.end > chunk.end() || range.start > range.end)
+        return text_.slice(range);
+    return std::string(quorbin::slice(chunk.text, range - chunk.start));
+}
+
 }  // namespace quorbin::tamsi::base::input

@@ -3,6 +3,7 @@
 #include "support/rope.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 /// Words, graphemes and small tests on a text. Each looks only near its offset, which may be anything.
@@ -28,6 +29,24 @@ size_t previous_word_start(const Rope& text, size_t offset);
 
 /// The identifier that holds `offset` or ends there, for hovers and definitions. None at the end of the text.
 std::optional<Range> word_range(const Rope& text, size_t offset);
+
+/// Reads a text at places that mostly lie close together, as the matches of a Replace All do, and looks up a
+/// piece only for a place that the last piece read does not hold. It lasts while the text does not change.
+class NearbyReader {
+public:
+    explicit NearbyReader(const Rope& text) : text_(text) {}
+
+    /// As `Rope::clip_offset`.
+    size_t clip_offset(size_t offset, Bias bias);
+    /// As `Rope::slice`.
+    std::string slice(Range range);
+
+private:
+    const Rope::Chunk& chunk_holding(size_t offset);
+
+    const Rope& text_;
+    Rope::Chunk chunk_;
+};
 
 /// What clicks select.
 struct TextSelector {

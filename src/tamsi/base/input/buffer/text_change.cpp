@@ -167,6 +167,13 @@ bool EditBatch::replaces_everything() const {
     return shifts.size() == 1 && shifts.front().range == Range{0, before.size()};
 }
 
+void TextChangeBuilder::reserve(size_t edits) {
+    change_.records.reserve(change_.records.size() + edits);
+    batch_.shifts.reserve(batch_.shifts.size() + edits);
+    made_at_.reserve(made_at_.size() + edits);
+    waiting_.reserve(waiting_.size() + edits);
+}
+
 void TextChangeBuilder::replace(Range range, std::string_view replacement) {
     settle_for(range);
     replace(range, replacement, {text_.offset_to_point(range.start), text_.offset_to_point(range.end)});

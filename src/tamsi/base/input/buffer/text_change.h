@@ -135,6 +135,9 @@ public:
         return text_;
     }
 
+    /// Makes room for so many edits, which a Replace All in a book would otherwise make room for again and
+    /// again.
+    void reserve(size_t edits);
     /// `range` counts in the text as it is now, and lies on character boundaries.
     void replace(Range range, std::string_view replacement);
     /// The same, where `points` are those of `range` in the text as it is now, as `points_of` finds them for

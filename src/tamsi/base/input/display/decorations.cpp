@@ -355,6 +355,8 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         // first one past the edits moves, and with it all after it.
         const size_t first_past = first_from(edits.edited_end() + 1);
         std::vector<Entry> placed;
+        // After a Replace All these are most of a book's, which a list grown in steps would copy many times.
+        placed.reserve(first_past - first_edited_entry + 1);
         DecorationSummary base;
         size_t replaced_end = first_past;
         bool rewritten = false;
