@@ -83,6 +83,9 @@ void BlockNode::for_each_paragraph(FunctionRef<void(const Paragraph&)> visit) co
 }
 
 std::optional<bidi::Direction> BlockNode::direction() const {
+    // Most blocks of a list's items are a paragraph alone.
+    if (const auto* paragraph = as<Paragraph>())
+        return paragraph->direction();
     std::optional<bidi::Direction> found;
     for_each_paragraph([&](const Paragraph& paragraph) {
         if (!found)

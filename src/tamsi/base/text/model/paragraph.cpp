@@ -39,18 +39,35 @@ std::string Paragraph::text() const {
     return join(inlines(), "", [](const InlineNode& node) { return node.text.view(); });
 }
 
+Paragraph Paragraph::sharing_nodes(const Paragraph& other) {
+    Paragraph paragraph;
+    paragraph.span = other.span;
+    paragraph.render_cache = other.render_cache;
+    paragraph.nodes_ = other.nodes_;
+    return paragraph;
+}
+
 bool Paragraph::has_objects() const {
     return std::ranges::any_of(inlines(), &InlineNode::is_object);
 }
 
 std::optional<bidi::Direction> Paragraph::direction() const {
+    if (!nodes_)
+        return std::nullopt;
+    // Each node of a long list's items is read at every frame that lays the list out, and most of them are
+    // far apart in memory: the answer is kept with the list.
+    if (const std::uint8_t known = nodes_->direction.load(std::memory_order_relaxed); known != 0)
+        return known == 1 ? std::nullopt : std::optional(static_cast<bidi::Direction>(known - 2));
+    std::optional<bidi::Direction> found;
     for (const InlineNode& node : inlines()) {
         if (node.is_object() || node.is_markup)
             continue;
-        if (const auto found = bidi::first_strong_direction(node.text.view()))
-            return found;
+        if ((found = bidi::first_strong_direction(node.text.view())))
+            break;
     }
-    return std::nullopt;
+    nodes_->direction.store(found ? static_cast<std::uint8_t>(static_cast<std::uint8_t>(*found) + 2) : 1,
+                            std::memory_order_relaxed);
+    return found;
 }
 
 bool Paragraph::has_content() const {
@@ -128,11 +145,16 @@ void Paragraph::own_states() {
 
 std::vector<Inlines::Shared>& Paragraph::own_nodes() {
     // A list that another paragraph holds too is copied before it changes.
-    if (!nodes_)
-        nodes_ = std::make_shared<std::vector<Inlines::Shared>>();
-    else if (nodes_.use_count() > 1)
-        nodes_ = std::make_shared<std::vector<Inlines::Shared>>(*nodes_);
-    return *nodes_;
+    if (!nodes_) {
+        nodes_ = std::make_shared<NodeList>();
+    } else if (nodes_.use_count() > 1) {
+        auto own = std::make_shared<NodeList>();
+        own->nodes = nodes_->nodes;
+        nodes_ = std::move(own);
+    } else {
+        nodes_->direction.store(0, std::memory_order_relaxed);
+    }
+    return nodes_->nodes;
 }
 
 void Paragraph::push(InlineNode node) {
@@ -162,8 +184,8 @@ std::vector<InlineNode> Paragraph::take_inlines() {
     const auto nodes = std::exchange(nodes_, nullptr);
     if (!nodes)
         return taken;
-    taken.reserve(nodes->size());
-    for (const auto& node : *nodes)
+    taken.reserve(nodes->nodes.size());
+    for (const auto& node : nodes->nodes)
         taken.push_back(*node);
     return taken;
 }

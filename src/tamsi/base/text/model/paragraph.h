@@ -6,8 +6,10 @@
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/model/markdown_node.h"
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <ranges>
@@ -175,11 +177,16 @@ class Paragraph {
 public:
     Paragraph() = default;
     explicit Paragraph(SharedString text) { push(std::move(text)); }
+    /// One that holds the very list of nodes that `other` holds, and what was derived from them for
+    /// drawing, as a copy does, but whose states and selection are its own: the same paragraph built again.
+    static Paragraph sharing_nodes(const Paragraph& other);
 
     std::optional<Span> span;
     mutable RenderCache<ParagraphPieces> render_cache;
 
-    Inlines inlines() const { return nodes_ ? Inlines(nodes_->data(), nodes_->size()) : Inlines(); }
+    Inlines inlines() const {
+        return nodes_ ? Inlines(nodes_->nodes.data(), nodes_->nodes.size()) : Inlines();
+    }
     /// Whether both hold the very same list of nodes, as a copy does until either pushes a node.
     bool shares_nodes(const Paragraph& other) const { return nodes_ && nodes_ == other.nodes_; }
     /// That of the last run of text, which no object ends.
@@ -195,7 +202,8 @@ public:
     void for_each_object_state(FunctionRef<void(ObjectState&)> visit) const;
     std::string text() const;
     bool has_objects() const;
-    /// That of the first letter of its text. Pictures, formulas, other objects and markup have none.
+    /// That of the first letter of its text. Pictures, formulas, other objects and markup have none. Read
+    /// once for the list of nodes, which its copies and the builds that take it share.
     std::optional<bidi::Direction> direction() const;
     /// Whether any node has text or is an object.
     bool has_content() const;
@@ -228,8 +236,14 @@ private:
     /// Its list of nodes, which no copy shares any longer.
     std::vector<Inlines::Shared>& own_nodes();
 
+    /// The nodes, and what a frame reads of all of them, which holds while none is pushed.
+    struct NodeList {
+        std::vector<Inlines::Shared> nodes;
+        /// Of `direction()`, once read: 0 before, 1 for none, else 2 more than the direction.
+        mutable std::atomic<std::uint8_t> direction = 0;
+    };
     /// Null while it has none.
-    std::shared_ptr<std::vector<Inlines::Shared>> nodes_;
+    std::shared_ptr<NodeList> nodes_;
     Uncompared<std::shared_ptr<ParagraphStates>> states_ = std::make_shared<ParagraphStates>();
     Uncompared<SharedInlineState> state_ = SharedInlineState(states_, &states_->last);
 };

@@ -51,5 +51,48 @@ TEST(Paragraph, ACopySharesTheNodesUntilEitherPushesOne) {
     EXPECT_FALSE(Paragraph().shares_nodes(Paragraph()));
 }
 
+// The same paragraph built again holds the list of nodes whole, but neither the selection nor the states of
+// the objects of the one it was built from.
+TEST(Paragraph, OneSharingTheNodesOfAnotherKeepsStatesOfItsOwn) {
+    Paragraph original;
+    original.push_str("a");
+    original.push_image(ImageNode{});
+    original = std::move(original).with_leaf_key(1);
+    *original.selected(1) = true;
+
+    Paragraph again = Paragraph::sharing_nodes(original).with_leaf_key(2);
+    EXPECT_TRUE(again.shares_nodes(original));
+    EXPECT_EQ(again, original);
+    EXPECT_EQ(again.leaf_key(), 2U);
+    EXPECT_EQ(original.leaf_key(), 1U);
+    EXPECT_EQ(again.made_state(1), nullptr);
+    EXPECT_FALSE(*again.selected(1));
+    EXPECT_TRUE(*original.selected(1));
+
+    again.push_str("b");
+    EXPECT_EQ(texts(again), "a||b|");
+    EXPECT_EQ(texts(original), "a||");
+}
+
+// The direction is read once for a list of nodes, and read again once a node is pushed, whether the list was
+// the paragraph's alone or shared with a copy.
+TEST(Paragraph, ItsDirectionFollowsTheNodesPushed) {
+    Paragraph paragraph;
+    EXPECT_EQ(paragraph.direction(), std::nullopt);
+    paragraph.push_image(ImageNode{});
+    EXPECT_EQ(paragraph.direction(), std::nullopt);
+    paragraph.push_str("\u05e9\u05dc\u05d5\u05dd");
+    EXPECT_EQ(paragraph.direction(), bidi::Direction::RightToLeft);
+    EXPECT_EQ(Paragraph::sharing_nodes(paragraph).direction(), bidi::Direction::RightToLeft);
+
+    Paragraph shared;
+    shared.push_image(ImageNode{});
+    EXPECT_EQ(shared.direction(), std::nullopt);
+    const Paragraph copy = shared;
+    shared.push_str("abc");
+    EXPECT_EQ(shared.direction(), bidi::Direction::LeftToRight);
+    EXPECT_EQ(copy.direction(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::text
