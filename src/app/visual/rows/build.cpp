@@ -455,13 +455,37 @@ Builder::InItem Builder::begin_item(const std::vector<Block>& item, std::uint64_
     built_.list_items.push_back({id, *first, 0});
     // The view gives an item its id again only where it shows as it did, so its paragraphs are the last
     // build's, a whole number of leaves away when an edit before it made or took leaves.
-    if (const Built::ListItem* last = before_.last ? before_.last->list_item(id) : nullptr) {
+    if (const Built::ListItem* last = last_list_item(id)) {
         item_.shift = static_cast<std::int64_t>(*first) - static_cast<std::int64_t>(last->first_leaf);
         item_.stamp = last->stamp;
         item_.taken = true;
         item_.unchanged = true;
     }
     return outer;
+}
+
+const Built::ListItem* Builder::last_list_item(std::uint64_t id) {
+    if (!before_.last)
+        return nullptr;
+    // The items come in the order of their ids, most of them each the one after the item found before.
+    const std::vector<Built::ListItem>& items = before_.last->list_items;
+    const std::size_t next = next_last_item_;
+    const bool next_is_it =
+        next < items.size() && items[next].id == id && (next == 0 || items[next - 1].id != id);
+    const Built::ListItem* found = next_is_it ? &items[next] : before_.last->list_item(id);
+    if (found)
+        next_last_item_ = static_cast<std::size_t>(found - items.data()) + 1;
+    return found;
+}
+
+SharedString Builder::shown_marker(std::string marker) {
+    const std::size_t at = built_.markers.size();
+    const std::vector<SharedString>* last = before_.last ? &before_.last->markers : nullptr;
+    if (at == 0 && last)
+        built_.markers.reserve(last->size());
+    built_.markers.push_back(
+        last && at < last->size() && (*last)[at] == marker ? (*last)[at] : SharedString(std::move(marker)));
+    return built_.markers.back();
 }
 
 std::uint64_t Builder::end_item(InItem outer) {
@@ -507,7 +531,7 @@ BlockNode Builder::list(const projection::block::List& list) {
         const auto& entry = list.items[k];
         text::ListItem item;
         if (auto marker = item_marker(entry, counter)) {
-            item.marker = SharedString(*marker);
+            item.marker = shown_marker(std::move(*marker));
             item.marker_is_label = item_labelled(entry);
         }
         item.label_nodes = own_label_nodes(entry);

@@ -88,6 +88,11 @@ private:
     /// Begins the blocks of list item `item`, whose id in the view is `id`: where the row's last build showed
     /// the item of that id, its paragraphs are taken from there.
     InItem begin_item(const std::vector<latex::projection::Block>& item, std::uint64_t id);
+    /// The item of `id` that `before_.last` showed, if any.
+    const Built::ListItem* last_list_item(std::uint64_t id);
+    /// `marker` as a list item shows it: the last build's text where that build's item in the same place
+    /// showed the same.
+    SharedString shown_marker(std::string marker);
     /// Ends the item that `begin_item` began, which gave `outer`: counts it as taken or built, and gives its
     /// stamp.
     std::uint64_t end_item(InItem outer);
@@ -147,6 +152,8 @@ private:
     /// While the blocks of a list item that `before_.last` showed are built: how many leaves later it
     /// stands now, and whether each of its paragraphs so far was taken from there.
     InItem item_;
+    /// Where in `before_.last`'s items the one after the item last found there stands.
+    std::size_t next_last_item_ = 0;
     Built built_;
 };
 

@@ -154,6 +154,10 @@ struct Built {
         std::uint64_t stamp = 0;
     };
     std::vector<ListItem> list_items;
+    /// The markers of its list items, at any depth, in the order they were built: a later build shows the
+    /// one in the same place again where it reads the same, as every number after an item that an Enter
+    /// made is the one that the item after it showed.
+    std::vector<SharedString> markers;
     /// Of the list items it shows, how many took their paragraphs from the build before, as the view kept
     /// them, and how many were built.
     std::uint32_t items_taken = 0;

@@ -202,16 +202,18 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
     if (!from || from->inlines().size() != count)
         return std::nullopt;
     // Each node stands for its segment, as the view tells by the item's id, but for what an atom reads
-    // besides its source: a formula whose picture came since is built again, with it.
-    const text::Inlines& last = from->inlines();
-    text::Paragraph paragraph;
-    paragraph.reserve(count);
+    // besides its source: a formula whose picture came since is built again, with it. While every node is
+    // the last build's, the paragraph holds that build's list of them whole; the first atom built again
+    // gives it a list of its own, from the nodes before it.
+    const text::Inlines last = from->inlines();
+    std::optional<text::Paragraph> own;
     text::ColorRanges colours;
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf.segments) {
         if (segment.shown.empty())
             continue;
-        const text::Inlines::Shared& node = last.shared(at++);
+        const std::size_t place = at++;
+        const text::Inlines::Shared& node = last.shared(place);
         const auto* atom = segment.atom();
         if (atom && atom->role == projection::Role::Whole &&
             std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value()) ==
@@ -220,20 +222,29 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
                 return std::nullopt;
             if (const TakenAgain again = takes_again(*node, *atom); again.taken) {
                 take_again(again, *node);
-                paragraph.push_shared(node);
-            } else {
-                paragraph.push(atom_node(segment, *atom));
-                item_.unchanged = false;
+                if (own)
+                    own->push_shared(node);
+                continue;
             }
+            if (!own) {
+                own.emplace();
+                own->reserve(count);
+                for (std::size_t before_it = 0; before_it < place; ++before_it)
+                    own->push_shared(last.shared(before_it));
+            }
+            own->push(atom_node(segment, *atom));
+            item_.unchanged = false;
             continue;
         }
-        paragraph.push_shared(node);
+        if (own)
+            own->push_shared(node);
         if (auto colour = foreground(segment.style))
             colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *colour});
     }
     const LeafKey key = projection::leaf_key(chunk_.id, index);
     if (!colours.empty())
         built_.foreground.emplace_back(key, std::move(colours));
+    text::Paragraph paragraph = own ? std::move(*own) : text::Paragraph::sharing_nodes(*from);
     return std::move(paragraph).with_leaf_key(key);
 }
 

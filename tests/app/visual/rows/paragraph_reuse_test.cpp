@@ -2,6 +2,7 @@
 #include "latex/labels/labels.h"
 #include "rows_fixture.h"
 #include "support/ascii.h"
+#include "support/function_ref.h"
 #include "support/overloaded.h"
 
 #include <fmt/format.h>
@@ -142,6 +143,38 @@ std::size_t shared_texts(const Built& before, const Built& now) {
         for (const auto& node : paragraph->inlines())
             count += !node.text.empty() && held.contains(&node) ? 1 : 0;
     }
+    return count;
+}
+
+/// How many of `now`'s paragraphs hold the very list of nodes of a paragraph of `before`, taken whole: the
+/// lists stored at one place.
+std::size_t shared_lists(const Built& before, const Built& now) {
+    std::set<const void*> held;
+    for (const auto* paragraph : paragraphs(before)) {
+        if (!paragraph->inlines().empty())
+            held.insert(&paragraph->inlines().shared(0));
+    }
+    return static_cast<std::size_t>(std::ranges::count_if(paragraphs(now), [&](const text::Paragraph* ours) {
+        return !ours->inlines().empty() && held.contains(&ours->inlines().shared(0));
+    }));
+}
+
+/// How many of the markers of `now`'s list items are those of `before`'s, held by both.
+std::size_t shared_markers(const Built& before, const Built& now) {
+    const auto markers = [](const Built& built, FunctionRef<void(const SharedString&)> visit) {
+        for (const RenderItem& item : built.items) {
+            if (const auto* block = std::get_if<item::Block>(&item)) {
+                block->node.walk([&](const BlockNode& node) {
+                    if (const auto* list_item = node.as<text::ListItem>(); list_item && list_item->marker)
+                        visit(*list_item->marker);
+                });
+            }
+        }
+    };
+    std::set<const char*> held;
+    markers(before, [&](const SharedString& marker) { held.insert(marker.data()); });
+    std::size_t count = 0;
+    markers(now, [&](const SharedString& marker) { count += held.contains(marker.data()) ? 1 : 0; });
     return count;
 }
 
@@ -761,8 +794,11 @@ TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheL
             EXPECT_LE(nodes_of(*kept).size() - shared_nodes(*last, *kept), 12U) << where;
             EXPECT_GT(shared_objects(*last, *kept), 20U) << where;
             // And only those items are built: the others, which the view took as they were, are taken with
-            // their paragraphs as they stand, not matched node by node again.
+            // their paragraphs as they stand, not matched node by node again, each the list of nodes whole.
             EXPECT_LE(kept->items_built, 4U) << where;
+            EXPECT_GE(shared_lists(*last, *kept), 20U) << where;
+            // Their numbers too, those after the edit the ones their neighbours had.
+            EXPECT_GE(shared_markers(*last, *kept), 20U) << where;
             EXPECT_GE(kept->items_taken, 20U) << where;
             EXPECT_GE(expect_stamps_hold(*last, *kept, where), 20U) << where;
             last = std::move(kept);
