@@ -1,5 +1,6 @@
 #include "app/visual/assets.h"
 #include "app/visual/rows/build.h"
+#include "app/visual/rows/rows.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "latex/labels/displays.h"
@@ -8,6 +9,8 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/ui.h"
 #include "tamsi/component/init.h"
+
+#include <fmt/format.h>
 
 namespace quorbin::application::visual::rows {
 namespace {
@@ -63,6 +66,48 @@ void row_after_a_key(benchmark::State& state) {
     }
 }
 BENCHMARK(row_after_a_key)->Unit(benchmark::kMicrosecond);
+
+/// The row of an enumerate of 1,000 items like those of a book, each of prose about two formulas, built
+/// again after a key in its middle item, as the editor builds the row that holds the caret: a letter typed
+/// and taken away again, or an Enter that makes an item there and a Backspace that joins it again, which
+/// number every item after it anew.
+void list_row_after_a_key(benchmark::State& state, bool enter) {
+    std::string list = "\\begin{enumerate}\n";
+    std::size_t at = 0;
+    for (int item = 0; item < 1000; ++item) {
+        list += fmt::format("\\item kernel uniformly hence sequence $x_{{{}}}\\in X$ below space which "
+                            "$\\|u\\|$ above only.",
+                            item % 7);
+        if (item == 500)
+            at = list.size();
+        list += '\n';
+    }
+    list += "\\end{enumerate}\n";
+    Document document("\\documentclass{book}\n\\begin{document}\nA line before.\n\n" + list +
+                      "\nA line after.\n\\end{document}\n");
+    at += document.source.find("\\begin{enumerate}");
+    const std::string_view typed_text = enter ? "\n\\item " : "x";
+    RowCache rows;
+    const auto build_at = [&](std::size_t caret) {
+        document.projection.sync(
+            ++document.version, [&] { return document.source; }, latex::projection::At{caret},
+            latex::projection::At{caret}, false);
+        return rows.built(document.projection, document.projection.chunk_at(latex::projection::At{caret}),
+                          document.assets, document.palette);
+    };
+    benchmark::DoNotOptimize(build_at(at));
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        if (typed)
+            document.source.insert(at, typed_text);
+        else
+            document.source.erase(at, typed_text.size());
+        benchmark::DoNotOptimize(build_at(at + (typed ? typed_text.size() : 0)));
+    }
+}
+BENCHMARK_CAPTURE(list_row_after_a_key, letter, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(list_row_after_a_key, enter, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorbin::application::visual::rows
