@@ -91,6 +91,7 @@ const text::Paragraph* Builder::last_paragraph(std::size_t source, std::uint32_t
         // Every paragraph of the build, at any depth: those of a list's items too, so that a key in a long
         // list builds again only the pieces about the edit.
         auto& found = last.paragraphs.emplace();
+        found.reserve(last.built->leaves);
         const auto add = [&](const BlockNode& node) {
             node.walk([&](const BlockNode& each) {
                 each.for_each_paragraph([&](const text::Paragraph& paragraph) {
@@ -123,8 +124,10 @@ const text::Paragraph* Builder::last_paragraph(std::size_t source, std::uint32_t
                                   }},
                        item);
         }
-        // The first of a key's paragraphs is the one it stands for.
-        std::ranges::stable_sort(found, {}, &Found::first);
+        // The first of a key's paragraphs is the one it stands for. They come in the order of their leaves
+        // but where a block shows its leaves out of order.
+        if (!std::ranges::is_sorted(found, {}, &Found::first))
+            std::ranges::stable_sort(found, {}, &Found::first);
     }
     const LeafKey key = projection::leaf_key(last.chunk, leaf);
     const auto found = std::ranges::lower_bound(*last.paragraphs, key, {}, &Found::first);
