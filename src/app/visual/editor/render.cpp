@@ -403,6 +403,8 @@ Element VisualEditor::render(Context& context) {
     nodes.kept_item = rows::BlockDrawings::kept_item;
     nodes.measured_item = rows::BlockDrawings::measured_item;
     nodes.table_row = rows::BlockDrawings::table_row;
+    nodes.table_band = rows::BlockDrawings::table_band;
+    nodes.kept_table_row = rows::BlockDrawings::kept_table_row;
     std::erase_if(*table_scrolls, [&](const auto& kept) {
         return !projection.has_view(latex::projection::chunk_of(kept.first));
     });

@@ -30,7 +30,7 @@ struct BlockLook {
     std::vector<std::pair<LeafKey, tamsi::base::text::ColorRanges>> foreground;
     tamsi::base::text::LeafColorRanges backgrounds;
     BlockSurroundings around;
-    /// Of a long list at the top of the row that holds the caret: the parts of it to build.
+    /// Of a long list or table at the top of the row that holds the caret: the parts of it to build.
     std::optional<tamsi::base::text::ItemBand> band;
 
     /// Where it stands and what it is drawn with.

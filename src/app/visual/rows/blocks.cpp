@@ -277,10 +277,12 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
     BlockLook look = look_of(id, same_node ? before->node : std::move(node), std::move(leaves), position,
                              options, *nodes, backgrounds, around);
     if (!options && band_) {
-        if (const auto* list = look.node->as<text::ListBlock>();
-            list && list->children.size() > text::banded_list) {
-            // From the row's top to the list's, as the blocks before it were last laid out: the band leaves a
-            // page's room for what that misses.
+        const auto* list = look.node->as<text::ListBlock>();
+        const auto* table = look.node->as<text::Table>();
+        if ((list && list->children.size() > text::banded_list) ||
+            (table && table->rows.size() > text::banded_table)) {
+            // From the row's top to the block's, as the blocks before it were last laid out: the band leaves
+            // a page's room for what that misses.
             float above = 0;
             for (std::uint32_t at = 0; at < index; ++at) {
                 if (blocks_[at])

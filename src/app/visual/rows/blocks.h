@@ -43,6 +43,8 @@ struct BlockDrawing;
 struct BlockLook;
 /// The last drawings of the rows of the tables that a block draws.
 struct TableRowDrawings;
+/// What the one who draws a view keeps of its last frame.
+struct LastDrawing;
 
 class BlockDrawings {
 public:
@@ -83,9 +85,11 @@ public:
     static Element measured_item(Element box, const tamsi::base::text::ListItem& item,
                                  tamsi::base::text::ItemBlockPlace first, float gap, float room,
                                  const tamsi::base::text::NodeContext& nodes);
-    /// The parts of the row to build of a long list that is one of its blocks, in pixels from the row's top,
-    /// and the leaf of the caret, whose item is built wherever it lies; nothing builds every item.
-    void set_band(std::optional<tamsi::base::text::ItemBand> band, std::optional<LeafKey> caret);
+    /// The parts of the row to build of a long list or table that is one of its blocks, in pixels from the
+    /// top of the row's blocks, and the leaf of the caret, whose item or row is built wherever it lies;
+    /// nothing builds every item. `row` is the row's last drawing, whose blocks start `room` below its top.
+    void set_band(std::optional<tamsi::base::text::ItemBand> band, std::optional<LeafKey> caret,
+                  std::shared_ptr<const LastDrawing> row = nullptr, float room = 0);
     /// The caret's leaf that the row was last drawn with.
     std::optional<LeafKey> caret() const { return caret_; }
     /// Where these are the drawings of the blocks of a list's items, the list drawn anew as `owner` with `id`
@@ -127,6 +131,15 @@ public:
     static Element table_row(const tamsi::base::text::TableRow& cells,
                              const tamsi::base::text::TableRowPlan& plan,
                              const tamsi::base::text::NodeContext& nodes, Context& context);
+    /// For `NodeContext::table_band`: while a block of a row is drawn anew, each table it draws begins its
+    /// rows here; the band asked for the block's long table, where it has one.
+    static std::optional<tamsi::base::text::ItemBand> table_band(const tamsi::base::text::Table& table,
+                                                                 const tamsi::base::text::NodeContext& nodes);
+    /// For `NodeContext::kept_table_row`: the last drawing of a row of that table, where it draws the same
+    /// cells in all but the columns, with the same surroundings, and does not hold the caret.
+    static std::optional<tamsi::base::text::KeptTableRow>
+    kept_table_row(const tamsi::base::text::TableRow& cells, const tamsi::base::text::TableRowPlan& plan,
+                   const tamsi::base::text::NodeContext& nodes);
     /// `draw`, which draws `node`, a block of the row drawn in the row's own drawing, as a figure's table is,
     /// with the rows of its tables drawn through drawings kept at `index` among such blocks.
     Element with_table_rows(std::uint32_t index, std::shared_ptr<const BlockNode> node,
@@ -200,6 +213,9 @@ private:
     /// Of the row's: what `set_band` gave.
     std::optional<tamsi::base::text::ItemBand> band_;
     std::optional<LeafKey> caret_;
+    /// The row's record holds these drawings.
+    std::weak_ptr<const LastDrawing> row_;
+    float room_ = 0;
     /// While the blocks are drawn anew in order: the place in `last_` of each item's first block, by the
     /// item's stamp, made when first asked for. Its room is kept from key to key, as a long list's items
     /// have one each.

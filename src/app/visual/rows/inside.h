@@ -24,6 +24,11 @@ struct TableRowDrawings {
     /// places, and how many more rows it had then.
     std::vector<std::shared_ptr<TableRowDrawing>> before;
     std::ptrdiff_t fewer = 0;
+    /// Of the tables of a block drawn in the row's own drawing: how far below the top of the row's blocks the
+    /// first table's rows started when both were last laid out in one frame, and the part of that table to
+    /// build, from there.
+    std::optional<float> top;
+    std::optional<tamsi::base::text::ItemBand> band;
 
     bool all_measured() const;
 };

@@ -65,9 +65,12 @@ Element BlockDrawings::measured_item(Element box, const text::ListItem& item, te
     return measured(std::move(box), head.item_height, Measure::LaidOut);
 }
 
-void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret) {
+void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret,
+                             std::shared_ptr<const LastDrawing> row, float room) {
     band_ = band;
     caret_ = caret;
+    row_ = std::move(row);
+    room_ = room;
 }
 
 std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::size_t index,

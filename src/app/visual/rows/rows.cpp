@@ -400,7 +400,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     } else {
         if (!drawn->blocks)
             drawn->blocks = std::make_shared<BlockDrawings>();
-        drawn->blocks->set_band(look.band, sources.caret);
+        drawn->blocks->set_band(look.band, sources.caret, last, look.top);
     }
     RowInputs inputs{.look = std::move(look),
                      .nodes = row_nodes(*built, sources),

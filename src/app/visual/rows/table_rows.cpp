@@ -118,15 +118,10 @@ bool plans_draw_alike(const text::TableRowPlan& was, const text::TableRowPlan& p
     return there.draws_as(plan, width);
 }
 
-/// Whether the row `cells` drawn as `plan` would have the look `look`, found without making one: all the
-/// rows of a long table but the one typed in are as they were at each key. `width` is that of the row as
-/// last laid out. With `moved`, whether it would but for its leaves, which stand `moved` places on from
-/// those of `look`, and its place in the table.
-bool looks_as(const TableRowLook& look, const text::TableRow& cells, const text::TableRowPlan& plan,
-              float width, const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
-              const BlockSurroundings& around, LeafKey moved = 0) {
-    if (!plans_draw_alike(look.plan, plan, width, nodes) || !(look.around == around))
-        return false;
+/// Whether the row `cells` would have the look `look` in all but its plan and its surroundings. With `moved`,
+/// whether it would but for its leaves, which stand `moved` places on from those of `look`.
+bool same_content(const TableRowLook& look, const text::TableRow& cells, const text::NodeContext& nodes,
+                  const text::LeafColorRanges& backgrounds, LeafKey moved = 0) {
     std::size_t at = 0;
     bool same = true;
     for_each_cell_leaf(cells, [&](LeafKey key) {
@@ -153,6 +148,17 @@ bool looks_as(const TableRowLook& look, const text::TableRow& cells, const text:
     return foreground == look.foreground.end() && same_drawing(*look.cells, cells);
 }
 
+/// Whether the row `cells` drawn as `plan` would have the look `look`, found without making one: all the
+/// rows of a long table but the one typed in are as they were at each key. `width` is that of the row as
+/// last laid out. With `moved`, whether it would but for its leaves, which stand `moved` places on from
+/// those of `look`, and its place in the table.
+bool looks_as(const TableRowLook& look, const text::TableRow& cells, const text::TableRowPlan& plan,
+              float width, const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
+              const BlockSurroundings& around, LeafKey moved = 0) {
+    return plans_draw_alike(look.plan, plan, width, nodes) && look.around == around &&
+           same_content(look, cells, nodes, backgrounds, moved);
+}
+
 TableRowLook look_of(std::shared_ptr<const text::TableRow> cells, const text::TableRowPlan& plan,
                      const text::NodeContext& nodes, const text::LeafColorRanges& backgrounds,
                      const BlockSurroundings& around) {
@@ -177,6 +183,37 @@ bool shown_before(std::uint64_t frame, const Context& context) {
 /// Main thread.
 std::size_t table_rows_drawn_count = 0;
 
+/// Around the tables of a block drawn in the row's own drawing: learns how far below the top of the row's
+/// blocks they start, once the row has been laid out in the same frame. It lies in the row's drawing, which
+/// the row's record holds: it holds neither back.
+class TableTop final : public ElementNode {
+public:
+    TableTop(Element child, std::weak_ptr<TableRowDrawings> rows, std::weak_ptr<const LastDrawing> row,
+             float room)
+        : child_(std::move(child)), rows_(std::move(rows)), row_(std::move(row)), room_(room) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+    void prepaint(Bounds bounds, Context& context) override {
+        top_ = bounds.origin.y;
+        child_.prepaint(context);
+    }
+    void paint(Bounds, Context& context) override {
+        // The row learns where it stands once all inside it has been placed.
+        const auto rows = rows_.lock();
+        const auto row = row_.lock();
+        if (rows && row && row->frame == context.frame_number())
+            rows->top = top_ - row->origin.y - room_;
+        child_.paint(context);
+    }
+
+private:
+    Element child_;
+    std::weak_ptr<TableRowDrawings> rows_;
+    std::weak_ptr<const LastDrawing> row_;
+    float room_;
+    float top_ = 0;
+};
+
 }  // namespace
 
 bool TableRowDrawings::all_measured() const {
@@ -188,13 +225,6 @@ bool TableRowDrawings::all_measured() const {
 }
 
 namespace {
-
-/// The table of which `cells` is the row `index`, where that table is the block being drawn; none for one
-/// inside another block.
-const text::Table* table_drawn(const Inside& here, const text::TableRow& cells, std::size_t index) {
-    const auto* table = here.owner ? here.owner->as<text::Table>() : nullptr;
-    return table && index < table->rows.size() && &table->rows[index] == &cells ? table : nullptr;
-}
 
 std::optional<LeafKey> first_leaf(const text::TableRow& cells) {
     for (const text::TableCell& cell : cells) {
@@ -246,24 +276,10 @@ Element BlockDrawings::table_row(const text::TableRow& cells, const text::TableR
     if (!here || !here->table_rows || &nodes != here->nodes.get())
         return text::render_table_row(cells, plan, nodes, context);
     TableRowDrawings& drawings = *here->table_rows;
-    // The rows of each table come in order, from the head.
-    if (plan.index == 0)
-        here->table = here->table ? *here->table + 1 : 0;
-    if (!here->table)
+    // `table_band` found the table.
+    if (!here->table || drawings.tables.size() <= *here->table)
         return text::render_table_row(cells, plan, nodes, context);
-    if (drawings.tables.size() <= *here->table)
-        drawings.tables.resize(*here->table + 1);
     auto& rows = drawings.tables[*here->table];
-    if (plan.index == 0) {
-        drawings.before.clear();
-        // The rows after those that came or went may take the drawings of the rows they were.
-        if (const text::Table* table = table_drawn(*here, cells, 0);
-            table && !rows.empty() && table->rows.size() != rows.size()) {
-            drawings.fewer = std::ssize(rows) - std::ssize(table->rows);
-            drawings.before = std::exchange(rows, {});
-            rows.resize(table->rows.size());
-        }
-    }
     // Past the last row, those of a longer table before.
     if (rows.size() <= plan.index || plan.last)
         rows.resize(plan.index + 1);
@@ -305,6 +321,65 @@ Element BlockDrawings::table_row(const text::TableRow& cells, const text::TableR
     return drawn_anew(last, drawn.state->drawing, drawn.state->look.backgrounds, AnyView(drawn.view));
 }
 
+std::optional<text::ItemBand> BlockDrawings::table_band(const text::Table& table,
+                                                        const text::NodeContext& nodes) {
+    Inside* const here = inside_now;
+    if (!here || !here->table_rows || &nodes != here->nodes.get())
+        return std::nullopt;
+    TableRowDrawings& drawings = *here->table_rows;
+    here->table = here->table ? *here->table + 1 : 0;
+    if (drawings.tables.size() <= *here->table)
+        drawings.tables.resize(*here->table + 1);
+    auto& rows = drawings.tables[*here->table];
+    drawings.before.clear();
+    // Of a table that is the block drawn, the rows after those that came or went may take the drawings of the
+    // rows they were; one inside another block has its rows' drawings compared by their places.
+    const bool drawn = here->owner && here->owner->as<text::Table>() == &table;
+    if (drawn && rows.size() != table.rows.size()) {
+        if (!rows.empty()) {
+            drawings.fewer = std::ssize(rows) - std::ssize(table.rows);
+            drawings.before = std::exchange(rows, {});
+        }
+        rows.resize(table.rows.size());
+    }
+    // The band is that of the block's first table, which is the block or stands in it where it was found.
+    if (!drawn || *here->table != 0 || !here->band || !drawings.before.empty())
+        return std::nullopt;
+    return *here->band;
+}
+
+std::optional<text::KeptTableRow> BlockDrawings::kept_table_row(const text::TableRow& cells,
+                                                                const text::TableRowPlan& plan,
+                                                                const text::NodeContext& nodes) {
+    const Inside* const here = inside_now;
+    if (!here || !here->table_rows || &nodes != here->nodes.get() || !here->table || !here->band ||
+        here->around->width <= 0)
+        return std::nullopt;
+    const TableRowDrawings& drawings = *here->table_rows;
+    if (!drawings.before.empty() || *here->table >= drawings.tables.size())
+        return std::nullopt;
+    const auto& rows = drawings.tables[*here->table];
+    if (plan.index >= rows.size() || !rows[plan.index])
+        return std::nullopt;
+    TableRowDrawing& drawn = *rows[plan.index];
+    if (!drawn.view || !drawn.last.height)
+        return std::nullopt;
+    TableRowLook& look = drawn.state->look;
+    // The caret's row is built wherever it lies.
+    if (here->caret && !look.leaves.empty() && look.leaves.front() <= *here->caret &&
+        *here->caret <= look.leaves.back())
+        return std::nullopt;
+    if (!look.plan.same_but_columns(plan) || !(look.around == *here->around) ||
+        !same_content(look, cells, nodes, *here->backgrounds))
+        return std::nullopt;
+    // Its drawing holds the equal row of the present build, as one taken again does: a row that stands
+    // unbuilt for many keys would keep the build it was drawn from alive.
+    look.cells = std::shared_ptr<const text::TableRow>(here->owner, &cells);
+    drawn.state->nodes = here->nodes;
+    return text::KeptTableRow{
+        .plan = &look.plan, .width = drawn.last.width, .height = drawn.last.laid_out_height};
+}
+
 std::size_t BlockDrawings::table_rows_drawn() {
     return table_rows_drawn_count;
 }
@@ -318,13 +393,30 @@ Element BlockDrawings::with_table_rows(std::uint32_t index, std::shared_ptr<cons
     std::shared_ptr<TableRowDrawings>& rows = outside_[index];
     if (!rows)
         rows = std::make_shared<TableRowDrawings>();
+    // The band about the view, from the top of the row's blocks, is moved to the table's, as the table last
+    // stood in the row.
+    rows->band.reset();
+    if (band_ && rows->top) {
+        text::ItemBand band = *band_;
+        band.from -= *rows->top;
+        band.to -= *rows->top;
+        if (band.also) {
+            band.also->first -= *rows->top;
+            band.also->second -= *rows->top;
+        }
+        rows->band = band;
+    }
     Inside here{nullptr, std::move(node), ElementId(), nodes, &backgrounds, &around};
     here.table_rows = rows.get();
+    here.band = rows->band ? &*rows->band : nullptr;
+    here.caret = caret_;
     Inside* const outer = std::exchange(inside_now, &here);
     const ScopeExit restore([&] { inside_now = outer; });
     Element drawn = draw();
     rows->tables.resize(here.table ? *here.table + 1 : 0);
-    return drawn;
+    if (row_.expired())
+        return drawn;
+    return TableTop(std::move(drawn), rows, row_, room_);
 }
 
 }  // namespace quorbin::application::visual::rows

@@ -164,6 +164,110 @@ TEST_P(VisualTableRedraw, AKeyInACellOfALongTableDrawsItsRowAloneAndShowsWhatAFr
     EXPECT_NE(value().find("rowk 24"), std::string::npos);
 }
 
+TEST_P(VisualTableRedraw, KeysInALongTableBuildTheRowsAboutTheViewAndShowWhatAWholeBuildShows) {
+    // Its cells' words are measured, where a formula not typeset is not. The values' column is wide enough
+    // that its cells may be held to half its width, and its cells a few rows down are a word longer each, so
+    // that as the notes' column widens, one after another takes a second line out of view.
+    std::string table = "\\begin{tabular}{|l|c|r|}\n\\hline\nName & Value & Note \\\\\n\\hline\n";
+    table += "a first cell & a value much wider than the others in its column, as wide & the widest of the "
+             "notes \\\\\n";
+    for (int row = 1; row < 300; ++row) {
+        std::string value = fmt::format("v{}", row);
+        for (int word = 0; row < 8 && word < 10 + 2 * row; ++word)
+            value += " a";
+        table += fmt::format("row {} text & {} & note {} \\\\\n", row, value, row);
+    }
+    table += "\\hline\n\\end{tabular}\n";
+    if (GetParam().in_float)
+        table = "\\begin{table}\n\\centering\n" + table + "\\caption{Rows.}\n\\end{table}\n";
+    open_paper(testing::article("Before the table.\n\n" + table + "\nAfter the table.\n"));
+    caret_at("note 150", 8);
+    redraw();
+    redraw();
+    const auto rows_drawn = [] { return rows::BlockDrawings::table_rows_drawn(); };
+    // What a drawing that may have built only the rows about the view shows, beside one built whole: the
+    // same pixels, caret and leaves in view, and no leaf it laid out elsewhere.
+    const auto same_as_whole = [&](std::string_view told) {
+        const auto caret = editor->caret_bounds();
+        const auto leaves = placed();
+        const auto shown = testing::pixels_of(window().delegate.presented_scene());
+        editor.update([](editor::VisualEditor& self) { self.row_cache->clear(); });
+        redraw();
+        const auto whole = placed();
+        EXPECT_EQ(editor->caret_bounds(), caret) << told;
+        const Bounds view = editor->rows.viewport_bounds();
+        std::size_t in_view = 0;
+        for (const auto& [leaf, where] : whole) {
+            if (!view.intersects(where.first))
+                continue;
+            ++in_view;
+            EXPECT_TRUE(leaves.contains(leaf)) << told << ": leaf " << leaf << " in view was not laid out";
+        }
+        EXPECT_GT(in_view, 0U) << told;
+        std::size_t elsewhere = 0;
+        for (const auto& [leaf, where] : leaves) {
+            const auto found = whole.find(leaf);
+            elsewhere += found == whole.end() || !(found->second == where) ? 1 : 0;
+        }
+        EXPECT_EQ(elsewhere, 0U) << told << ": leaves laid out elsewhere";
+        EXPECT_TRUE(shown == testing::pixels_of(window().delegate.presented_scene())) << told;
+        return leaves.size();
+    };
+    // Letters of a long note widen its column until its smallest width is more than its share of the row:
+    // from there on every cell of every row changes width, and the other columns narrow until the widest
+    // first cell, far above, takes a second line.
+    const std::string word = "andmuchmorethanthewidestofthenotesinthetablebyfarsothatitsminimumbinds";
+    std::size_t most = 0;
+    for (std::size_t letter = 0; letter < word.size(); ++letter) {
+        const std::size_t before = rows_drawn();
+        type(word.substr(letter, 1));
+        settle();
+        most = std::max(most, rows_drawn() - before);
+        if (letter % 8 == 7 || letter + 1 == word.size())
+            same_as_whole(fmt::format("after letter {}", letter));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_LT(most, 150U) << "a key drew most of the rows";
+    const auto scroll_by = [&](float pixels) {
+        scroll(editor->rows.viewport_bounds().center(), ScrollDelta::pixels(0, pixels));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"a letter more", [&] { type("z"); }},
+        {"scrolled up a little", [&] { scroll_by(120); }},
+        {"a letter there", [&] { type("y"); }},
+        {"scrolled up a few pages",
+         [&] {
+             for (int page = 0; page < 4; ++page)
+                 scroll_by(500);
+         }},
+        {"scrolled back down",
+         [&] {
+             for (int page = 0; page < 4; ++page)
+                 scroll_by(-500);
+         }},
+        {"the caret far down", [&] { caret_at("row 280 text", 3); }},
+        {"a letter there", [&] { type("w"); }},
+        {"a letter that widens the notes again", [&] { caret_at("note 150", 8), type("q"); }},
+        {"a selection across rows",
+         [&] { select(value().find("row 147 text") + 4, value().find("note 153") + 3); }},
+        {"the caret put back", [&] { caret_at("row 149 text", 2); }},
+        {"undone", [&] { undo(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        settle();
+        same_as_whole(what);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_NE(value().find("roww 280"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, VisualTableRedraw,
                          ::testing::Values(TablePlace{"InAFloat", true}, TablePlace{"InTheText", false}),
                          [](const auto& info) { return std::string(info.param.name); });

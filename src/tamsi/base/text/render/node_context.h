@@ -81,6 +81,17 @@ struct ItemBand {
 
 /// Lists of more items than this are built in part where `RenderHooks::item_band` asks.
 inline constexpr std::size_t banded_list = 64;
+/// Tables of more rows than this are built in part where `RenderHooks::table_band` asks.
+inline constexpr std::size_t banded_table = 64;
+
+/// The last drawing of a row of a table, for `RenderHooks::kept_table_row`.
+struct KeptTableRow {
+    /// What it was drawn with, the owner's, for the call.
+    const TableRowPlan* plan = nullptr;
+    /// The row's width and height as then laid out.
+    float width = 0;
+    float height = 0;
+};
 
 /// How an owner takes part in drawing. Each may be empty.
 struct RenderHooks {
@@ -124,6 +135,16 @@ struct RenderHooks {
     /// cells lie in the table being drawn.
     std::function<Element(const std::vector<TableCell>&, const TableRowPlan&, const NodeContext&, Context&)>
         table_row;
+    /// Asked first of each table whose rows `table_row` draws, before any of them: the parts of it to build,
+    /// in pixels from the table's top, where it is long; nothing builds every row.
+    std::function<std::optional<ItemBand>(const Table&, const NodeContext&)> table_band;
+    /// For a row of such a table, where a band is built: its last drawing, where that drew the same cells as
+    /// `plan` draws them but for the table's columns, at the width the row has now, and the row does not hold
+    /// the caret. Where its cells lie on one line both in that drawing and in the present columns, the row
+    /// stands unbuilt in a box of that height, and keeps its drawing.
+    std::function<std::optional<KeptTableRow>(const std::vector<TableCell>&, const TableRowPlan&,
+                                              const NodeContext&)>
+        kept_table_row;
 };
 
 using RangeHighlightFrame = ByLeaf<ColorRanges>;

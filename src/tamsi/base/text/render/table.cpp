@@ -9,6 +9,8 @@
 #include "tamsi/base/theme.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace quorbin::tamsi::base::text {
 
@@ -93,6 +95,31 @@ private:
     Element child_;
     std::shared_ptr<TableHover> hover_;
     size_t index_;
+};
+
+/// Records where each of a run of rows lies that stands unbuilt in one box, for `TableHover`: the box is as
+/// high as the rows, one under another.
+class TableRunElement : public ElementNode {
+public:
+    /// `tops` are those of the rows from `first` on, from the first's, and then the bottom of the last.
+    TableRunElement(Element child, std::shared_ptr<TableHover> hover, size_t first, std::vector<float> tops)
+        : child_(std::move(child)), hover_(std::move(hover)), first_(first), tops_(std::move(tops)) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+    void prepaint(Bounds bounds, Context& context) override {
+        for (size_t at = 0; at + 1 < tops_.size(); ++at) {
+            hover_->rows[first_ + at] = Bounds{{bounds.origin.x, bounds.origin.y + tops_[at] - tops_.front()},
+                                               {bounds.size.width, tops_[at + 1] - tops_[at]}};
+        }
+        child_.prepaint(context);
+    }
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    Element child_;
+    std::shared_ptr<TableHover> hover_;
+    size_t first_;
+    std::vector<float> tops_;
 };
 
 /// The table's rows, which finds the row under the pointer as it moves and has the table drawn again when
@@ -263,7 +290,12 @@ class TableRenderer {
 public:
     TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
                   Context& context, TableCellWidths& last_widths, std::shared_ptr<TableHover> hover)
-        : table_(table), nodes_(nodes), style_(*nodes.style), context_(context), hover_(std::move(hover)) {
+        : table_(table),
+          nodes_(nodes),
+          style_(*nodes.style),
+          context_(context),
+          hover_(std::move(hover)),
+          widths_(last_widths) {
         plan_.table_span = table.span;
         plan_.aligns = table.aligns;
         plan_.columns = measure_table_columns(table, nodes, context, &last_widths);
@@ -276,6 +308,11 @@ public:
         for (const TableColumn& column : plan_.columns)
             ruled += column.width + column.border;
         plan_.ruled_width = std::max(ruled, 1.0F);
+        const auto& padding = style_.table_cell.layout.padding;
+        const auto side = [&](const std::optional<Length>& each) {
+            return (each && each->is_absolute() ? *each : table_cell_padding).to_pixels(context.rem_size());
+        };
+        padding_ = side(padding.left) + side(padding.right);
     }
 
     /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
@@ -295,26 +332,25 @@ public:
     }
 
     /// `scroll` is the table's position if it scrolls sideways. Each row is drawn through the owner's
-    /// `table_row` where it has one.
+    /// `table_row` where it has one; of a long table, where the owner asks, only those near its band.
     Elements rows(std::optional<ScrollHandle> scroll = std::nullopt) {
         plan_.scroll = std::move(scroll);
         if (plan_.scroll)
             plan_.redraw = context_.redraw_token();
+        std::optional<ItemBand> band;
+        if (nodes_.table_row && nodes_.table_band)
+            band = nodes_.table_band(table_, nodes_);
+        if (band && nodes_.kept_table_row && table_.rows.size() > banded_table && plan_.unbounded_cells &&
+            !plan_.spanning) {
+            if (std::optional<Elements> near = rows_near(*band))
+                return std::move(*near);
+        }
         plan_.cells_before = 0;
         Elements rows;
         rows.reserve(table_.rows.size());
         for (size_t index = 0; index < table_.rows.size(); ++index) {
-            const TableRow& cells = table_.rows[index];
-            plan_.index = index;
-            plan_.last = index + 1 == table_.rows.size();
-            plan_.lit = hover_ && index > 0 && hover_->row == index;
-            Element row = nodes_.table_row ? nodes_.table_row(cells, plan_, nodes_, context_)
-                                           : render_table_row(cells, plan_, nodes_, context_);
-            if (hover_)
-                rows.emplace_back(TableRowElement(std::move(row), hover_, index));
-            else
-                rows.push_back(std::move(row));
-            plan_.cells_before += drawn_cells(cells);
+            rows.push_back(row(index));
+            plan_.cells_before += drawn_cells(table_.rows[index]);
         }
         return rows;
     }
@@ -327,6 +363,17 @@ public:
     }
 
 private:
+    /// The rows are built in blocks of this many, so that a band that moves a little builds the same ones.
+    static constexpr size_t band_block = 16;
+    /// With more rows never laid out as they are than this, all are built.
+    static constexpr size_t most_unknown = 16;
+
+    struct Planned {
+        size_t cells_before = 0;
+        std::optional<float> kept;
+        bool build = false;
+    };
+
     /// How many of `cells` fill the table's columns: those past them are not drawn.
     size_t drawn_cells(const TableRow& cells) const {
         size_t count = 0;
@@ -335,12 +382,161 @@ private:
         return count;
     }
 
+    /// Sets the plan's place for the row `index`.
+    void place(size_t index) {
+        plan_.index = index;
+        plan_.last = index + 1 == table_.rows.size();
+        plan_.lit = hover_ && index > 0 && hover_->row == index;
+    }
+
+    /// The row `index` drawn, the plan's cells before it set.
+    Element row(size_t index) {
+        place(index);
+        const TableRow& cells = table_.rows[index];
+        Element row = nodes_.table_row ? nodes_.table_row(cells, plan_, nodes_, context_)
+                                       : render_table_row(cells, plan_, nodes_, context_);
+        if (hover_)
+            return TableRowElement(std::move(row), hover_, index);
+        return row;
+    }
+
+    /// Whether each cell of the row `index` lies on one line, drawn as `plan` in a row `width` wide. Such
+    /// cells start from nothing and share out what the rules leave of the row, none narrower than its
+    /// column's smallest width.
+    bool on_one_line(size_t index, const TableRowPlan& plan, float width) const {
+        const std::vector<TableColumn>& columns = plan.columns;
+        if (!plan.unbounded_cells || plan.spanning || columns.empty() ||
+            columns.size() != plan_.columns.size())
+            return false;
+        // Some room for the error of the layout's arithmetic.
+        constexpr float slack = 1;
+        float rules = 0;
+        float least = 0;
+        for (const TableColumn& column : columns) {
+            rules += column.border;
+            least += column.min_width;
+        }
+        // A table whose cells' smallest widths fill the row is as wide as they are, which is another width.
+        if (!(least + rules + slack <= width))
+            return false;
+        // Those held at their smallest widths leave the others less; each turn holds more, or none.
+        const float room = width - rules;
+        float share = room / static_cast<float>(columns.size());
+        for (size_t turn = 0; turn < columns.size(); ++turn) {
+            float held = 0;
+            size_t free = 0;
+            for (const TableColumn& column : columns) {
+                if (column.min_width > share)
+                    held += column.min_width;
+                else
+                    ++free;
+            }
+            if (free == 0)
+                return false;
+            const float next = (room - held) / static_cast<float>(free);
+            if (next == share)
+                break;
+            share = next;
+        }
+        const TableRow& cells = table_.rows[index];
+        for (size_t column = 0; column < std::min(cells.size(), columns.size()); ++column) {
+            const std::optional<float> natural = widths_.width_of(index, column, cells[column], nodes_);
+            if (!natural || !(*natural + padding_ + slack <= std::max(columns[column].min_width, share)))
+                return false;
+        }
+        return true;
+    }
+
+    /// The height of the row `index`, placed, as the owner last laid it out, where it would take the same
+    /// now.
+    std::optional<float> kept_height(size_t index) const {
+        const std::optional<KeptTableRow> kept = nodes_.kept_table_row(table_.rows[index], plan_, nodes_);
+        if (!kept || !kept->plan || !on_one_line(index, *kept->plan, kept->width) ||
+            !on_one_line(index, plan_, kept->width))
+            return std::nullopt;
+        return kept->height;
+    }
+
+    /// The rows near `band`, the head, and those whose last drawings the owner cannot vouch for, with their
+    /// neighbours, which a caret that moves up or down steps into: each run of the others stands as a box of
+    /// their kept heights. Nothing where most rows are to be built.
+    std::optional<Elements> rows_near(const ItemBand& band) {
+        const size_t count = table_.rows.size();
+        std::vector<Planned> planned(count);
+        size_t unknown = 0;
+        double known = 0;
+        plan_.cells_before = 0;
+        for (size_t index = 0; index < count; ++index) {
+            place(index);
+            Planned& each = planned[index];
+            each.cells_before = plan_.cells_before;
+            // The head lies where the table starts, which the owner learns from it.
+            if (index > 0)
+                each.kept = kept_height(index);
+            if (each.kept)
+                known += *each.kept;
+            else
+                ++unknown;
+            plan_.cells_before += drawn_cells(table_.rows[index]);
+        }
+        if (unknown > most_unknown || unknown == count)
+            return std::nullopt;
+        // Where the rows stand, those to be built taken at an average height.
+        const double typical = known / static_cast<double>(count - unknown);
+        const auto meets = [](float top, float bottom, float from, float to) {
+            return bottom >= from && top <= to;
+        };
+        // Added up in single precision, row by row, as the layout adds up the table's rows: a run of kept
+        // rows stands as one box from its first row's top to the top of the row after it.
+        std::vector<float> tops(count + 1);
+        float y = 0;
+        for (size_t index = 0; index < count; ++index) {
+            tops[index] = y;
+            y += planned[index].kept.value_or(static_cast<float>(typical));
+            if (meets(tops[index], y, band.from, band.to) ||
+                (band.also && meets(tops[index], y, band.also->first, band.also->second))) {
+                const size_t start = index / band_block * band_block;
+                for (size_t each = start; each < std::min(start + band_block, count); ++each)
+                    planned[each].build = true;
+            }
+            if (!planned[index].kept) {
+                for (size_t each = index > 0 ? index - 1 : 0; each < std::min(index + 2, count); ++each)
+                    planned[each].build = true;
+            }
+        }
+        tops.back() = y;
+        Elements rows;
+        for (size_t at = 0; at < count;) {
+            if (planned[at].build) {
+                plan_.cells_before = planned[at].cells_before;
+                rows.push_back(row(at));
+                ++at;
+                continue;
+            }
+            const size_t from = at;
+            while (at < count && !planned[at].build)
+                ++at;
+            Element run = div().w_full().flex_none().h(px(tops[at] - tops[from])).into_element();
+            if (hover_) {
+                run = TableRunElement(std::move(run), hover_, from,
+                                      std::vector<float>(tops.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         tops.begin() + static_cast<std::ptrdiff_t>(at) + 1));
+            }
+            rows.push_back(std::move(run));
+        }
+        return rows;
+    }
+
     const Table& table_;
     const NodeContext& nodes_;
     const TextViewStyle& style_;
     Context& context_;
     /// Null where the style lights no row.
     std::shared_ptr<TableHover> hover_;
+    /// What each cell took on one line when the columns were last measured.
+    const TableCellWidths& widths_;
+    /// That on both sides of a cell's content.
+    float padding_ = 0;
     /// That of the row being drawn.
     TableRowPlan plan_;
 };

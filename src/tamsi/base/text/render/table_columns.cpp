@@ -137,6 +137,17 @@ float narrowest(float width, const TextViewStyle& style, float rem_size) {
 
 }  // namespace
 
+std::optional<float> TableCellWidths::width_of(size_t row, size_t column, const TableCell& content,
+                                               const NodeContext& nodes) const {
+    if (row >= rows.size() || column >= rows[row].size())
+        return std::nullopt;
+    const Cell& cell = rows[row][column];
+    const auto pictures = pictures_of(content.content, nodes);
+    if (!pictures || !cell.measured(content.content, *pictures))
+        return std::nullopt;
+    return cell.width;
+}
+
 std::vector<TableColumn> measure_table_columns(const Table& table, const NodeContext& nodes, Context& context,
                                                TableCellWidths* last) {
     if (last) {

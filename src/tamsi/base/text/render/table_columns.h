@@ -49,6 +49,11 @@ struct TableCellWidths {
     std::optional<TextMetrics> metrics;
     /// As the table's rows hold the cells.
     std::vector<std::vector<Cell>> rows;
+
+    /// The width that `content`, the cell `column` of the row `row`, took on one line, where it was measured
+    /// as it is now.
+    std::optional<float> width_of(size_t row, size_t column, const TableCell& content,
+                                  const NodeContext& nodes) const;
 };
 
 /// In the present text style. What cells without objects need is kept in the table, and what each cell needs

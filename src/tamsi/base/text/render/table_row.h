@@ -49,7 +49,7 @@ struct TableRowPlan {
     /// frame does.
     bool draws_as(const TableRowPlan& other, float width) const;
 
-private:
+    /// Whether the two differ in the table's columns alone, if at all.
     bool same_but_columns(const TableRowPlan& other) const {
         return index == other.index && last == other.last && lit == other.lit &&
                cells_before == other.cells_before && table_span == other.table_span &&
