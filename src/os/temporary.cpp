@@ -62,7 +62,13 @@ std::optional<FileStamp> TemporaryFile::stamp() const {
         auto about = metadata(file_);
         if (!about)
             return std::nullopt;
-        if (about->modified <
+        // A file system that keeps whole seconds or milliseconds rounds the time down, and gives a later
+        // write in the same span the same time: the span must have passed too. FAT keeps two seconds.
+        const auto modified = about->modified.time_since_epoch();
+        const auto rounding = modified % seconds(1) == FileTime::duration::zero()        ? seconds(2)
+                              : modified % milliseconds(1) == FileTime::duration::zero() ? milliseconds(10)
+                                                                                         : nanoseconds(0);
+        if (about->modified + rounding <
             FileTime(duration_cast<FileTime::duration>(seconds(now.tv_sec) + nanoseconds(now.tv_nsec))))
             return FileStamp::of(*about);
         if (steady_clock::now() >= give_up)
