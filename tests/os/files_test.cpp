@@ -1,4 +1,5 @@
 #include "os/files.h"
+#include "os/temporary.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
@@ -83,6 +84,23 @@ TEST(Files, CarefulCallsLeaveExistingFilesAlone) {
     EXPECT_EQ(write_new_file(a, "x").error().code(), std::errc::file_exists);
     EXPECT_EQ(folder.read("a"), "first");
     EXPECT_EQ(must(list_folder(folder.path())).back().kind, FileKind::Link);
+}
+
+// A file just written on a volume that keeps whole seconds shows a time that another program's write within
+// the same second leaves too: it gives no stamp, and is read back to be told for ours. A time kept to the
+// nanosecond, once the clock has moved past it, gives one.
+TEST(Files, ATemporaryFileKeptInWholeSecondsGivesNoStamp) {
+    using namespace std::chrono;
+    test::TemporaryFolder folder;
+    const Path path = folder / ".main.tex.tmp";
+    auto file = must(TemporaryFile::create(path, folder / "main.tex"));
+    must(file.write("ours"));
+    must(set_modified(path, floor<seconds>(system_clock::now())));
+    EXPECT_FALSE(file.stamp());
+    must(set_modified(path, floor<milliseconds>(system_clock::now()) - 50ms + 123ns));
+    const auto stamp = file.stamp();
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(*stamp, FileStamp::of(must(metadata(path))));
 }
 
 }  // namespace
