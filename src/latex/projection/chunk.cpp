@@ -2,6 +2,8 @@
 
 #include "latex/projection/construct.h"
 #include "latex/projection/lexer.h"
+#include "latex/projection/rechunk.h"
+#include "latex/scanner/allowance.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/lexical.h"
@@ -13,6 +15,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace quorbin::latex::projection {
@@ -62,8 +65,9 @@ struct Line {
 
 constexpr std::size_t bytes_per_reserved_line = 40;
 
-std::vector<Line> cut_lines(std::string_view text) {
-    std::vector<Line> lines;
+/// The lines of `text`, in `lines`, whose memory they take.
+std::vector<Line> cut_lines(std::string_view text, std::vector<Line> lines = {}) {
+    lines.clear();
     lines.reserve(text.size() / bytes_per_reserved_line + 1);
     std::size_t start = 0;
     while (start < text.size()) {
@@ -210,14 +214,163 @@ bool mark_conflicts(std::string_view text, std::vector<Line>& lines, std::size_t
     return lone || ours.has_value();
 }
 
+/// An environment open at a line's start: where its name lies in the text, and the line that begins it.
+struct OpenAt {
+    std::size_t name_at = 0;
+    std::size_t name_size = 0;
+    std::size_t line = 0;
+};
+
+/// What the reading of the body carries over the start of a line that it reads from the line's start.
+struct Mark {
+    std::size_t line = 0;
+    /// How far the reading before the line read ahead: text changed from there on leaves all that it read
+    /// before the line as it was. `read_to_end` where it read to the text's end, which text put after would
+    /// change.
+    std::size_t read_to = 0;
+    std::vector<OpenAt> open;
+    DollarState dollars;
+    std::size_t formula_environments = 0;
+    /// Of the searches for the ends of definitions (`Lookahead`): how much they read, whether one read to
+    /// the text's end, and how far those that found no close read.
+    std::size_t spent = 0;
+    bool ran_out = false;
+    std::size_t open_reach = 0;
+    /// How many verbatim bodies without an end, and ends that close none, came before the line, and whether
+    /// what `\iffalse` passes over ran to the text's end.
+    std::size_t unended = 0;
+    std::size_t stray_ends = 0;
+    bool hidden_to_end = false;
+};
+
+constexpr std::size_t read_to_end = std::numeric_limits<std::size_t>::max();
+
+/// How many lines apart the marks are kept: a key reads again at most about twice as many.
+constexpr std::size_t mark_every = 8;
+
+/// A reading of a text's body, kept to read the next version of the text from.
+struct Kept {
+    std::string text;
+    std::vector<Line> lines;
+    std::optional<std::size_t> doc_begin;
+    /// A merge conflict's lines are passed over whole, which lines far apart decide.
+    bool conflicts = false;
+    std::vector<Mark> marks;
+    /// The environments open at the end.
+    std::vector<OpenAt> left_open;
+    std::vector<std::string> unended;
+    std::vector<std::string> stray_ends;
+    bool hidden_to_end = false;
+    std::size_t spent = 0;
+    bool ran_out = false;
+    std::size_t open_reach = 0;
+    bool ended = false;
+    std::size_t end_at = 0;
+};
+
+/// A version of a kept reading's text: its first `prefix` bytes and its last from the old `old_end` on are
+/// the kept text's, moved by `shift` bytes and `lines` lines.
+struct Edited {
+    const Kept& old;
+    std::size_t prefix = 0;
+    std::size_t old_end = 0;
+    std::ptrdiff_t shift = 0;
+    std::ptrdiff_t lines = 0;
+
+    std::size_t moved(std::size_t offset) const {
+        return offset >= old_end && offset != read_to_end
+                   ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset) + shift)
+                   : offset;
+    }
+    std::size_t moved_line(std::size_t line) const {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line) + lines);
+    }
+};
+
 /// Reads the body's lines token by token: their depths, their environments and where the body ends. What TeX
 /// passes over it passes over as the scanner does: verbatim bodies, what `\iffalse` skips, and definitions.
+/// It may keep marks of what it carries at line starts, and read a version of a kept reading's text from the
+/// last mark before the edit up to the first line after it where it carries what the kept reading did.
 class BodyScan {
 public:
-    BodyScan(std::string_view text, std::vector<Line>& lines, Chunked& chunked)
-        : text_(text), lines_(lines), chunked_(chunked), lookahead_(text) {}
+    BodyScan(std::string_view text, std::vector<Line>& lines, Chunked& chunked,
+             std::vector<Mark>* marks = nullptr)
+        : text_(text), lines_(lines), chunked_(chunked), lookahead_(text), marks_(marks) {}
 
     void run(std::size_t first) {
+        read(first);
+        finish();
+    }
+
+    enum class Resumed : std::uint8_t {
+        Yes,
+        /// No mark of the kept reading serves; nothing was read.
+        NoMark,
+        /// What the searches read would have run out of their allowance in a whole reading, which the text
+        /// must then have, from the start.
+        OutOfAllowance,
+    };
+
+    /// Reads the text as `edited` tells it from the kept reading, which must have read the body from the same
+    /// line.
+    Resumed resume(const Edited& edited) {
+        const Kept& old = edited.old;
+        // The last mark whose line starts before the edit, read before it by all that read ahead.
+        const auto usable = std::ranges::partition_point(old.marks, [&](const Mark& mark) {
+            return mark.line < lines_.size() && old.lines[mark.line].start <= edited.prefix &&
+                   mark.read_to <= edited.prefix;
+        });
+        if (usable == old.marks.begin())
+            return Resumed::NoMark;
+        const Mark& from = *std::prev(usable);
+        std::copy(old.lines.begin(), old.lines.begin() + static_cast<std::ptrdiff_t>(from.line),
+                  lines_.begin());
+        if (marks_)
+            marks_->assign(old.marks.begin(), usable);
+        for (const OpenAt& open : from.open) {
+            stack_.push_back({text_.substr(open.name_at, open.name_size), open.line});
+            // What the kept reading found of it after the mark is found again.
+            lines_[open.line].close = open.line;
+            lines_[open.line].unclosed = false;
+        }
+        dollars_ = from.dollars;
+        formula_environments_ = from.formula_environments;
+        read_to_ = from.read_to;
+        spent_before_ = from.spent;
+        ran_out_before_ = from.ran_out;
+        reach_before_ = from.open_reach;
+        chunked_.unended.assign(old.unended.begin(),
+                                old.unended.begin() + static_cast<std::ptrdiff_t>(from.unended));
+        chunked_.stray_ends.assign(old.stray_ends.begin(),
+                                   old.stray_ends.begin() + static_cast<std::ptrdiff_t>(from.stray_ends));
+        chunked_.hidden_to_end = from.hidden_to_end;
+        edited_ = &edited;
+        resumed_line_ = from.line;
+        old_mark_ = static_cast<std::size_t>(usable - old.marks.begin());
+        read(from.line);
+        if (spent() >= Allowance::of(text_.size()))
+            return Resumed::OutOfAllowance;
+        finish();
+        return Resumed::Yes;
+    }
+
+    /// How many lines it read token by token.
+    std::size_t lines_read() const { return lines_read_; }
+
+    /// What it carried at the end, for the next reading.
+    void keep(Kept& kept) const {
+        kept.left_open.clear();
+        for (const auto& open : stack_)
+            kept.left_open.push_back(open_at(open));
+        kept.spent = spent();
+        kept.ran_out = ran_out();
+        kept.open_reach = open_reach();
+        kept.ended = ended_;
+        kept.end_at = end_at_;
+    }
+
+private:
+    void read(std::size_t first) {
         std::optional<std::size_t> resume;  // Where line `i` goes on after what the scan passed over.
         for (std::size_t i = first; i < lines_.size(); ++i) {
             Line& line = lines_[i];
@@ -226,6 +379,13 @@ public:
                 i = line.conflict_through;
                 continue;
             }
+            if (!resume && edited_ && meets(i)) {
+                take_rest(i);
+                return;
+            }
+            if (!resume && marks_ && (marks_->empty() || i >= marks_->back().line + mark_every))
+                marks_->push_back(here(i));
+            ++lines_read_;
             std::size_t at = resume.value_or(line.start);
             if (!resume) {
                 const std::string_view own = text_.substr(line.start, line.end - line.start);
@@ -245,6 +405,7 @@ public:
                     break;
                 if (!pending_->past) {
                     // Without its end the block is broken; what follows is ordinary LaTeX.
+                    read_to_ = read_to_end;
                     line.unclosed = true;
                     if (pending_->environment.empty())
                         line.hides_to_end = chunked_.hidden_to_end = true;
@@ -257,6 +418,7 @@ public:
                 if (verbatim_body)
                     stack_.push_back({pending_->environment, i});
                 const std::size_t past = *pending_->past;
+                read_ahead(i, std::max(past, open_reach()));
                 if (past <= line.end) {
                     at = past;
                     continue;
@@ -278,18 +440,163 @@ public:
             if (ended_)
                 break;
         }
+    }
+
+    void finish() {
         for (const auto& open : stack_) {
             lines_[open.value].unclosed = true;
             chunked_.left_open.emplace_back(open.name);
         }
-        chunked_.definition_runs_on = lookahead_.group_ran_out();
+        chunked_.definition_runs_on = ran_out();
         // A definition's body that seeks its brace over the document's end, which a brace typed after that
         // line, or one taken away, would close over it.
-        if (ended_ && lookahead_.open_reach() > end_at_)
+        if (ended_ && open_reach() > end_at_)
             chunked_.crossing = chunked_.tangled = true;
     }
 
-private:
+    std::size_t spent() const { return spent_before_ + lookahead_.spent(); }
+    bool ran_out() const { return ran_out_before_ || lookahead_.group_ran_out(); }
+    std::size_t open_reach() const { return std::max(reach_before_, lookahead_.open_reach()); }
+
+    OpenAt open_at(const OpenEnvironment<std::size_t>& open) const {
+        return {static_cast<std::size_t>(open.name.data() - text_.data()), open.name.size(), open.value};
+    }
+
+    Mark here(std::size_t i) const {
+        Mark mark{i,
+                  read_to_,
+                  {},
+                  dollars_,
+                  formula_environments_,
+                  spent(),
+                  ran_out(),
+                  open_reach(),
+                  chunked_.unended.size(),
+                  chunked_.stray_ends.size(),
+                  chunked_.hidden_to_end};
+        mark.open.reserve(stack_.size());
+        for (const auto& open : stack_)
+            mark.open.push_back(open_at(open));
+        return mark;
+    }
+
+    /// Records that the reading of line `i` read up to `offset`. The searches read on past where they stop,
+    /// over blanks and a line break, or into the line after the one they stop at to see whether it is blank.
+    void read_ahead(std::size_t i, std::size_t offset) {
+        if (offset < read_to_)
+            return;
+        while (i < lines_.size() && lines_[i].next <= offset)
+            ++i;
+        read_to_ = i + 2 < lines_.size() ? lines_[i + 2].start : read_to_end;
+    }
+
+    /// Whether line `i`, past the edit, is a line of the kept reading that it carried the same into.
+    bool meets(std::size_t i) {
+        const Edited& edited = *edited_;
+        const Kept& old = edited.old;
+        const std::size_t start = lines_[i].start;
+        const auto old_line = static_cast<std::ptrdiff_t>(i) - edited.lines;
+        if (start < edited.prefix || old_line < 0 || static_cast<std::size_t>(old_line) >= old.lines.size())
+            return false;
+        const Line& before = old.lines[static_cast<std::size_t>(old_line)];
+        if (before.start < edited.old_end || edited.moved(before.start) != start)
+            return false;
+        while (old_mark_ < old.marks.size() && old.marks[old_mark_].line < static_cast<std::size_t>(old_line))
+            ++old_mark_;
+        if (old_mark_ == old.marks.size() || old.marks[old_mark_].line != static_cast<std::size_t>(old_line))
+            return false;
+        const Mark& mark = old.marks[old_mark_];
+        if (!(mark.dollars == dollars_) || mark.formula_environments != formula_environments_ ||
+            mark.ran_out != ran_out() || mark.hidden_to_end != chunked_.hidden_to_end ||
+            mark.open.size() != stack_.size())
+            return false;
+        for (std::size_t n = 0; n < stack_.size(); ++n) {
+            const OpenAt& open = mark.open[n];
+            const bool kept_before = open.line < resumed_line_;
+            if (kept_before != (stack_[n].value < resumed_line_) ||
+                (kept_before && open.line != stack_[n].value) ||
+                std::string_view(old.text).substr(open.name_at, open.name_size) != stack_[n].name)
+                return false;
+        }
+        // The rest reads as it did, searches and all, unless they would now run out of their allowance.
+        return spent() + (old.spent - mark.spent) < Allowance::of(text_.size());
+    }
+
+    /// Takes the kept reading's lines from line `i` on, which it met again at its mark `old_mark_`, moved.
+    void take_rest(std::size_t i) {
+        const Edited& edited = *edited_;
+        const Kept& old = edited.old;
+        const Mark& met = old.marks[old_mark_];
+        // An environment open at the mark that the kept reading began before the line is this reading's at
+        // the same depth; one begun after it, the kept reading's moved.
+        const auto open_of = [&](const OpenAt& open, std::size_t depth) -> OpenEnvironment<std::size_t> {
+            if (open.line < met.line)
+                return stack_[depth];
+            return {text_.substr(edited.moved(open.name_at), open.name_size), edited.moved_line(open.line)};
+        };
+        for (std::size_t n = 0; n < stack_.size(); ++n) {
+            const std::size_t close = old.lines[met.open[n].line].close;
+            lines_[stack_[n].value].close =
+                close == met.open[n].line ? stack_[n].value : edited.moved_line(close);
+        }
+        for (std::size_t old_line = met.line; old_line < old.lines.size(); ++old_line) {
+            Line line = old.lines[old_line];
+            line.start = edited.moved(line.start);
+            line.end = edited.moved(line.end);
+            line.next = edited.moved(line.next);
+            line.close = edited.moved_line(line.close);
+            line.hidden_through = edited.moved_line(line.hidden_through);
+            line.conflict_through = edited.moved_line(line.conflict_through);
+            if (line.doc_end)
+                line.doc_end_at = edited.moved(line.doc_end_at);
+            lines_[edited.moved_line(old_line)] = line;
+        }
+        const Mark now = here(i);
+        if (marks_) {
+            marks_->push_back(now);
+            for (std::size_t n = old_mark_ + 1; n < old.marks.size(); ++n) {
+                const Mark& kept = old.marks[n];
+                Mark mark = now;
+                mark.line = edited.moved_line(kept.line);
+                mark.read_to =
+                    std::max(now.read_to, kept.read_to > met.read_to ? edited.moved(kept.read_to) : 0);
+                mark.open.clear();
+                for (std::size_t depth = 0; depth < kept.open.size(); ++depth)
+                    mark.open.push_back(open_at(open_of(kept.open[depth], depth)));
+                mark.dollars = kept.dollars;
+                mark.formula_environments = kept.formula_environments;
+                mark.spent = now.spent + (kept.spent - met.spent);
+                mark.ran_out = kept.ran_out;
+                mark.open_reach = std::max(
+                    now.open_reach, kept.open_reach > met.open_reach ? edited.moved(kept.open_reach) : 0);
+                mark.unended = now.unended + (kept.unended - met.unended);
+                mark.stray_ends = now.stray_ends + (kept.stray_ends - met.stray_ends);
+                mark.hidden_to_end = kept.hidden_to_end;
+                marks_->push_back(std::move(mark));
+            }
+        }
+        std::vector<OpenEnvironment<std::size_t>> left_open;
+        for (std::size_t depth = 0; depth < old.left_open.size(); ++depth)
+            left_open.push_back(open_of(old.left_open[depth], depth));
+        stack_ = std::move(left_open);
+        chunked_.unended.insert(chunked_.unended.end(),
+                                old.unended.begin() + static_cast<std::ptrdiff_t>(met.unended),
+                                old.unended.end());
+        chunked_.stray_ends.insert(chunked_.stray_ends.end(),
+                                   old.stray_ends.begin() + static_cast<std::ptrdiff_t>(met.stray_ends),
+                                   old.stray_ends.end());
+        chunked_.hidden_to_end = old.hidden_to_end;
+        spent_before_ = now.spent + (old.spent - met.spent);
+        ran_out_before_ = old.ran_out;
+        reach_before_ =
+            std::max(now.open_reach, old.open_reach > met.open_reach ? edited.moved(old.open_reach) : 0);
+        lookahead_ = Lookahead(text_);
+        if (old.ended) {
+            ended_ = true;
+            end_at_ = edited.moved(old.end_at);
+        }
+    }
+
     bool step(std::size_t i, const Token& token) {
         Line& line = lines_[i];
         follow_formulas(line, token);
@@ -401,6 +708,20 @@ private:
     bool first_token_ = false;
     bool ended_ = false;
     std::size_t end_at_ = 0;
+
+    std::vector<Mark>* marks_;
+    /// How far the reading has read ahead of its line.
+    std::size_t read_to_ = 0;
+    /// What the searches of the kept reading up to the mark it went on from, or of the rest once it is
+    /// taken, carry beside those of `lookahead_`.
+    std::size_t spent_before_ = 0;
+    bool ran_out_before_ = false;
+    std::size_t reach_before_ = 0;
+    const Edited* edited_ = nullptr;
+    std::size_t resumed_line_ = 0;
+    /// The kept reading's first mark not yet passed.
+    std::size_t old_mark_ = 0;
+    std::size_t lines_read_ = 0;
 };
 
 struct Group {
@@ -772,23 +1093,113 @@ bool ChunkSpan::has_blank_tail(std::string_view text) const {
     return feeds >= (content_len == Local{} ? 1u : 2u);
 }
 
-Chunked Chunked::of(std::string_view text) {
-    std::vector<Line> lines = cut_lines(text);
+namespace {
+
+/// The lines of `text`, with the line that begins its document and how far a group that the preamble leaves
+/// open reads on, as `document_begin` finds them.
+struct CutText {
+    std::vector<Line> lines;
     std::optional<std::size_t> doc_begin;
     std::size_t preamble_reach = 0;
+
+    std::size_t body() const { return doc_begin ? *doc_begin + 1 : 0; }
+};
+
+CutText cut_text(std::string_view text, std::vector<Line> lines = {}) {
+    CutText cut{cut_lines(text, std::move(lines))};
     if (const auto begin = document_begin(text)) {
         std::size_t d = 0;
-        while (d + 1 < lines.size() && lines[d].next <= begin->span.start)
+        while (d + 1 < cut.lines.size() && cut.lines[d].next <= begin->span.start)
             ++d;
-        if (d < lines.size()) {
-            lines[d].doc_begin = true;
-            doc_begin = d;
-            preamble_reach = begin->open_reach;
+        if (d < cut.lines.size()) {
+            cut.lines[d].doc_begin = true;
+            cut.doc_begin = d;
+            cut.preamble_reach = begin->open_reach;
         }
     }
+    return cut;
+}
+
+/// The chunks of the lines of `text` that the body's scan has read.
+void group_lines(std::string_view text, const CutText& cut, Chunked& chunked);
+
+}  // namespace
+
+Chunked Chunked::of(std::string_view text) {
+    CutText cut = cut_text(text);
     Chunked chunked;
-    chunked.lone_conflict_marker = mark_conflicts(text, lines, doc_begin ? *doc_begin + 1 : 0);
-    BodyScan(text, lines, chunked).run(doc_begin ? *doc_begin + 1 : 0);
+    chunked.lone_conflict_marker = mark_conflicts(text, cut.lines, cut.body());
+    BodyScan(text, cut.lines, chunked).run(cut.body());
+    group_lines(text, cut, chunked);
+    return chunked;
+}
+
+struct Chunker::Reading : Kept {};
+
+Chunker::Chunker() = default;
+Chunker::Chunker(Chunker&&) noexcept = default;
+Chunker& Chunker::operator=(Chunker&&) noexcept = default;
+Chunker::~Chunker() = default;
+
+Chunked Chunker::of(std::string_view text) {
+    // The reading before the last one lends its memory to this one.
+    std::unique_ptr<Reading> next = spare_ ? std::move(spare_) : std::make_unique<Reading>();
+    next->marks.clear();
+    CutText cut = cut_text(text, std::move(next->lines));
+    Chunked chunked;
+    chunked.lone_conflict_marker = mark_conflicts(text, cut.lines, cut.body());
+    next->conflicts = std::ranges::any_of(cut.lines, &Line::in_conflict);
+    bool read = false;
+    // A reading whose searches ran out of their allowance read less far than a whole reading of a text with
+    // more allowance would: it is not gone on from.
+    if (last_ && !last_->conflicts && !next->conflicts && last_->doc_begin == cut.doc_begin &&
+        last_->spent < Allowance::of(last_->text.size())) {
+        const Kept& old = *last_;
+        const auto [prefix, suffix] = rechunk::common_ends(old.text, text);
+        const std::size_t old_end = old.text.size() - suffix;
+        const std::string_view old_middle = std::string_view(old.text).substr(prefix, old_end - prefix);
+        const std::string_view middle = text.substr(prefix, text.size() - suffix - prefix);
+        const Edited edited{old, prefix, old_end,
+                            static_cast<std::ptrdiff_t>(text.size()) -
+                                static_cast<std::ptrdiff_t>(old.text.size()),
+                            std::ranges::count(middle, '\n') - std::ranges::count(old_middle, '\n')};
+        BodyScan scan(text, cut.lines, chunked, &next->marks);
+        const BodyScan::Resumed resumed = scan.resume(edited);
+        read = resumed == BodyScan::Resumed::Yes;
+        if (read) {
+            scan.keep(*next);
+            lines_read_ = scan.lines_read();
+        } else if (resumed == BodyScan::Resumed::OutOfAllowance) {
+            cut = cut_text(text);
+            chunked = Chunked{};
+            chunked.lone_conflict_marker = mark_conflicts(text, cut.lines, cut.body());
+            next->marks.clear();
+        }
+    }
+    if (!read) {
+        BodyScan scan(text, cut.lines, chunked, &next->marks);
+        scan.run(cut.body());
+        scan.keep(*next);
+        lines_read_ = scan.lines_read();
+    }
+    next->text.assign(text);
+    next->doc_begin = cut.doc_begin;
+    next->unended = chunked.unended;
+    next->stray_ends = chunked.stray_ends;
+    next->hidden_to_end = chunked.hidden_to_end;
+    group_lines(text, cut, chunked);
+    next->lines = std::move(cut.lines);
+    spare_ = std::move(last_);
+    last_ = std::move(next);
+    return chunked;
+}
+
+namespace {
+
+void group_lines(std::string_view text, const CutText& cut, Chunked& chunked) {
+    const std::vector<Line>& lines = cut.lines;
+    const std::optional<std::size_t> doc_begin = cut.doc_begin;
+    const std::size_t preamble_reach = cut.preamble_reach;
     Grouping grouping(text, lines);
     const std::vector<Group> groups = grouping.run(doc_begin);
     chunked.display_runs_on = grouping.display_runs_on();
@@ -826,7 +1237,8 @@ Chunked Chunked::of(std::string_view text) {
         chunked.tangled = chunked.tangled || crossing.tangled;
         chunked.spans.push_back(span);
     }
-    return chunked;
 }
+
+}  // namespace
 
 }  // namespace quorbin::latex::projection

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,29 @@ struct Chunked {
 
     /// Never empty: the empty text is one empty `Paragraph`.
     static Chunked of(std::string_view text);
+};
+
+/// Chunks the versions of a text as it is edited, each as `Chunked::of` does. What the chunking carries from
+/// line to line, as the environments and the `$` formulas open and what its searches for braces read, is kept
+/// at line starts, so that a text which begins and ends as the last one did is read token by token again only
+/// from the last kept line start before where the two differ, up to the first one after it where the reading
+/// carries what the last one did.
+class Chunker {
+public:
+    Chunker();
+    Chunker(Chunker&&) noexcept;
+    Chunker& operator=(Chunker&&) noexcept;
+    ~Chunker();
+
+    Chunked of(std::string_view text);
+    /// How many lines of its body the last call read token by token.
+    std::size_t lines_read() const { return lines_read_; }
+
+private:
+    struct Reading;
+    std::unique_ptr<Reading> last_;
+    std::unique_ptr<Reading> spare_;
+    std::size_t lines_read_ = 0;
 };
 
 /// Whether a line of `text` is one of the markers that git writes about a merge conflict's sides.

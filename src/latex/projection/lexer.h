@@ -96,6 +96,8 @@ public:
     /// How many groups are open.
     std::uint32_t depth() const { return depth_; }
 
+    friend bool operator==(const DollarState&, const DollarState&) = default;
+
 private:
     /// Deeper levels are not followed: a `$$` there reads as a display.
     static constexpr std::uint32_t levels = 64;

@@ -194,7 +194,7 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
         if (!begin_read || old_begin) {
             const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
             window = rechunk::local(span_of, chunks_.size(), text_, change, unended_, leaving_open_count_ > 0,
-                                    begin_read, crossing_count_);
+                                    begin_read, crossing_count_, &window_chunker_);
         }
     }
     if (window) {

@@ -490,6 +490,8 @@ private:
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;
     std::size_t whole_chunkings_ = 0;
+    /// Chunks the new text of each edit's window, which the windows of the keys typed in one place share.
+    Chunker window_chunker_;
     mutable std::size_t whole_numberings_ = 0;
     /// Of the chunks with `Chunk::list_edges`.
     std::size_t list_edge_count_ = 0;

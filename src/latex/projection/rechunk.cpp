@@ -295,7 +295,7 @@ template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
                                std::span<const std::string> unended, bool leaving_open, bool begin_read,
-                               std::optional<std::size_t> crossing);
+                               std::optional<std::size_t> crossing, Chunker* chunker);
 
 /// Whether each of `names` is one of `in`.
 bool all_among(const std::vector<std::string>& names, const std::vector<std::string>& in) {
@@ -344,20 +344,22 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
                             std::span<const std::string> unended, bool leaving_open,
-                            std::optional<std::size_t> crossing) {
-    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open, false, crossing);
+                            std::optional<std::size_t> crossing, Chunker* chunker) {
+    return local_in(chunk, count, Flat{old_text}, change, unended, leaving_open, false, crossing, chunker);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Rope& old_text, const Change& change, std::span<const std::string> unended,
-                            bool leaving_open, std::optional<std::size_t> crossing) {
-    return local_in(chunk, count, Roped{old_text, {}}, change, unended, leaving_open, false, crossing);
+                            bool leaving_open, std::optional<std::size_t> crossing, Chunker* chunker) {
+    return local_in(chunk, count, Roped{old_text, {}}, change, unended, leaving_open, false, crossing,
+                    chunker);
 }
 
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Text& old_text, const Change& change, std::span<const std::string> unended,
-                            bool leaving_open, bool begin_read, std::optional<std::size_t> crossing) {
-    return local_in(chunk, count, old_text, change, unended, leaving_open, begin_read, crossing);
+                            bool leaving_open, bool begin_read, std::optional<std::size_t> crossing,
+                            Chunker* chunker) {
+    return local_in(chunk, count, old_text, change, unended, leaving_open, begin_read, crossing, chunker);
 }
 
 namespace {
@@ -366,7 +368,7 @@ template <typename Old>
 std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                const Old& old_text, const Change& change,
                                std::span<const std::string> unended, bool leaving_open, bool begin_read,
-                               std::optional<std::size_t> crossing) {
+                               std::optional<std::size_t> crossing, Chunker* chunker) {
     const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
@@ -537,7 +539,7 @@ std::optional<Window> local_in(FunctionRef<ChunkSpan(std::size_t)> chunk, std::s
             return std::nullopt;
         const std::size_t window_size = text.size();
         text.append(end_line);
-        Chunked chunked = Chunked::of(text);
+        Chunked chunked = chunker ? chunker->of(text) : Chunked::of(text);
         text.resize(window_size);
         // A conflict's marker alone in the window may belong with the rest of one outside it.
         if (chunked.tangled || chunked.preamble_reach > 0 || chunked.lone_conflict_marker ||

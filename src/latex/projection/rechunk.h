@@ -44,22 +44,24 @@ struct Change {
 /// and `leaving_open` whether any of its chunks `ChunkSpan::leaves_open`. `begin_read` tells that the caller
 /// looks for where the document begins over the new text, so that an edit of the preamble that leaves a
 /// group open into the body is followed in the preamble's chunk. `crossing`, when known, tells how many of
-/// its chunks `ChunkSpan::crosses`.
+/// its chunks `ChunkSpan::crosses`. `chunker`, when given, chunks the windows' new texts, as the windows of
+/// one edit after another share most of their lines.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             std::string_view old_text, const Change& change,
                             std::span<const std::string> unended = {}, bool leaving_open = true,
-                            std::optional<std::size_t> crossing = std::nullopt);
+                            std::optional<std::size_t> crossing = std::nullopt, Chunker* chunker = nullptr);
 /// The same, of the projection's text, of which it reads only the chunks around the change.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Text& old_text, const Change& change,
                             std::span<const std::string> unended = {}, bool leaving_open = true,
-                            bool begin_read = false, std::optional<std::size_t> crossing = std::nullopt);
+                            bool begin_read = false, std::optional<std::size_t> crossing = std::nullopt,
+                            Chunker* chunker = nullptr);
 
 /// The same, of a version of a text kept as a rope, of which it reads only the chunks around the change.
 std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                             const Rope& old_text, const Change& change,
                             std::span<const std::string> unended = {}, bool leaving_open = true,
-                            std::optional<std::size_t> crossing = std::nullopt);
+                            std::optional<std::size_t> crossing = std::nullopt, Chunker* chunker = nullptr);
 
 /// The lengths of the common prefix and of the common suffix, which do not overlap it in either text.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b);

@@ -768,5 +768,194 @@ TEST(Rechunk, AKeyFarIntoAChapterWithoutBlankLinesLooksAtNoMoreChunksAboveItThan
     EXPECT_LE(looked_at("\\section{Part 78}"), near + 12);
 }
 
+/// Whether two chunkings agree in every field.
+void expect_same_chunks(const Chunked& got, const Chunked& want, std::string_view text) {
+    EXPECT_EQ(got.spans, want.spans) << text;
+    EXPECT_EQ(std::tuple(got.crossing, got.tangled, got.preamble_reach, got.hidden_to_end,
+                         got.display_runs_on, got.definition_runs_on, got.lone_conflict_marker),
+              std::tuple(want.crossing, want.tangled, want.preamble_reach, want.hidden_to_end,
+                         want.display_runs_on, want.definition_runs_on, want.lone_conflict_marker))
+        << text;
+    EXPECT_EQ(got.left_open, want.left_open) << text;
+    EXPECT_EQ(got.stray_ends, want.stray_ends) << text;
+    EXPECT_EQ(got.unended, want.unended) << text;
+}
+
+/// A body of `lines` lines of prose, each with a formula, in one paragraph, numbered so that no two are
+/// alike.
+std::string prose_lines(int lines, int from = 0, std::string_view end = "\n") {
+    std::string text;
+    for (int n = from; n < from + lines; ++n)
+        text += fmt::format("Line {} of prose with $x_{}$ and {{a group}} in it.{}", n, n % 7, end);
+    return text;
+}
+
+TEST(Chunker, EachVersionOfAnEditedTextChunksAsTheWholeTextDoes) {
+    const std::string before = prose_lines(60);
+    const std::string after = prose_lines(60, 100);
+    const std::string crlf_before = prose_lines(60, 0, "\r\n");
+    const std::string crlf_after = prose_lines(60, 100, "\r\n");
+    // Each case is a text in its versions, the middle one standing between the prose before and after; the
+    // first and the last lines of the prose are far from every edit, so that the reading may resume and
+    // meet the last one again.
+    struct Case {
+        std::string_view name;
+        std::vector<std::string> middles;
+        bool crlf = false;
+        /// The middle ends the text, as what a search read up to the text's end may be typed after.
+        bool last = false;
+    };
+    const Case cases[] = {
+        {"iffalse typed, then its fi, then taken away",
+         {"A line.\n", "\\iffalse A line.\n", "\\iffalse A line.\n\\fi\n", "A line.\n\\fi\n", "A line.\n"}},
+        {"definition's body left open, then closed",
+         {"\\newcommand{\\x}{a}\n", "\\newcommand{\\x}{a\n", "\\newcommand{\\x}{a\n\n}\n",
+          "\\newcommand{\\x}{a}\n"}},
+        {"dollar left open, then closed",
+         {"A $y$ here.\n", "A $y here.\n", "A $y here.$\n", "A y$ here.\n", "A here.\n"}},
+        {"group begun and ended",
+         {"\\begingroup A.\n\\endgroup\n", "\\begingroup A.\n", "{\\begingroup A.\n", "A.\n\\endgroup}\n"}},
+        {"verbatim with and without its end",
+         {"\\begin{verbatim}\n{ $ \\end{x}\n\\end{verbatim}\n", "\\begin{verbatim}\n{ $ \\end{x}\n",
+          "\\begin{verbatim}\n{ $ \\end{x}\n\\end{verbatim}\n", "\\begin{verbatim}\n"}},
+        {"comments that hide braces and dollars",
+         {"A {b} $c$.\n", "A % {b} $c$.\n", "A {b % } $c$.\n", "A {b} $c$. %\n"}},
+        {"environment left open and ended",
+         {"\\begin{itemize}\n\\item one\n\\end{itemize}\n", "\\begin{itemize}\n\\item one\n",
+          "\\begin{itemize}\n\\item one\n\\end{enumerate}\n", "\\item one\n\\end{itemize}\n"}},
+        {"document's end typed and taken away",
+         {"A line.\n", "A line.\n\\end{document}\n", "A line.\n\\end{docu}\n", "A line.\n"}},
+        {"blank lines typed and taken away",
+         {"A line.\n", "A\n\nline.\n", "A\n\n\n\nline.\n", "A\n\nline.\n", "A line.\n"}},
+        {"display begun and closed", {"A line.\n", "\\[ a\n", "\\[ a \\]\n", "$$ a\n", "$$ a $$\n"}},
+        {"CRLF lines", {"A $y$.\r\n", "A $y.\r\n", "\\iffalse A.\r\n", "\\iffalse A.\r\n\\fi\r\n"}, true},
+        {"definition's body closed at the text's end",
+         {"\\def\\o#1{\n", "\\def\\o#1{\n}", "\\def\\o#1{\n}\n", "\\def\\o#1{\n"},
+         false,
+         true},
+        {"iffalse ended at the text's end", {"\\iffalse\n", "\\iffalse\n\\fi", "\\iffalse\n"}, false, true},
+        {"definition's body over many lines closed at the text's end",
+         {"\\def\\o#1{\n" + prose_lines(20), "\\def\\o#1{\n" + prose_lines(20) + "}"},
+         false,
+         true},
+    };
+    for (const bool with_preamble : {false, true}) {
+        for (const Case& each : cases) {
+            Chunker chunker;
+            const std::string_view head = with_preamble ? "\\documentclass{book}\n\\begin{document}\n" : "";
+            const std::string_view tail = with_preamble && !each.last ? "\n\\end{document}\n" : "";
+            const std::string_view rest = each.last ? std::string_view() : each.crlf ? crlf_after : after;
+            for (const std::string& middle : each.middles) {
+                const std::string text =
+                    fmt::format("{}{}\n{}{}{}", head, each.crlf ? crlf_before : before, middle, rest, tail);
+                SCOPED_TRACE(fmt::format("{}: {:?}", each.name, middle));
+                expect_same_chunks(chunker.of(text), Chunked::of(text), "");
+            }
+        }
+    }
+}
+
+TEST(Chunker, AKeyInALongParagraphOrListReadsOnlyTheLinesAboutIt) {
+    const std::string list = [] {
+        std::string items = "\\begin{enumerate}\n";
+        for (int n = 0; n < 400; ++n)
+            items += fmt::format("\\item shows $x_{}$ and {{b}} here.\n", n);
+        return items + "\\end{enumerate}\n";
+    }();
+    for (const std::string& text : {prose_lines(400), prose_lines(400, 0, "\r\n"), list}) {
+        Chunker chunker;
+        chunker.of(text);
+        EXPECT_GE(chunker.lines_read(), 400u);
+        const std::string& edited = text;
+        const std::size_t at = text.find(' ', text.size() / 2);
+        // A `$` or a brace left open is carried on to the paragraph's end, which the reading reads to.
+        for (const auto [key, carried] :
+             {std::pair("w", false), std::pair("\n\n", false), std::pair("}", false), std::pair("$", true),
+              std::pair("{", true)}) {
+            std::string typed = edited;
+            typed.insert(at, key);
+            expect_same_chunks(chunker.of(typed), Chunked::of(typed), key);
+            if (!carried)
+                EXPECT_LE(chunker.lines_read(), 24u) << key;
+            expect_same_chunks(chunker.of(edited), Chunked::of(edited), key);
+            if (!carried)
+                EXPECT_LE(chunker.lines_read(), 24u) << key;
+        }
+    }
+}
+
+TEST(Chunker, SearchesThatWouldRunOutOfTheirAllowanceInTheWholeTextAreReadAsItReadsThem) {
+    // Each definition's body seeks its brace up to the blank line: two runs of them read a little less than
+    // their allowance, and the run that taking the blank line away makes of them reads far more.
+    std::string run;
+    for (int n = 0; n < 235; ++n)
+        run += "\\newcommand{\\a}{x\n";
+    const std::string apart = run + "\n" + run;
+    const std::string joined = run + run;
+    Chunker chunker;
+    for (const std::string* text : {&apart, &joined, &apart}) {
+        expect_same_chunks(chunker.of(*text), Chunked::of(*text), "");
+    }
+}
+
+TEST(Chunker, RandomEditsChunkAsTheWholeTextDoes) {
+    constexpr std::string_view pieces[] = {
+        "word ",
+        "\n",
+        "\n\n",
+        "\r\n",
+        "$",
+        "$$",
+        "{",
+        "}",
+        "\\[",
+        "\\]",
+        "%",
+        "\\iffalse ",
+        "\\fi ",
+        "\\newcommand{\\y}{",
+        "\\def\\z#1{",
+        "\\begin{itemize}\n",
+        "\\end{itemize}\n",
+        "\\item ",
+        "\\begin{verbatim}\n",
+        "\\end{verbatim}\n",
+        "\\section{A",
+        "\\par\n",
+        "\\end{document}\n",
+        "\\begin{document}\n",
+        "\\verb|{|",
+        "=======\n",
+        "<<<<<<< ours\n",
+        ">>>>>>> theirs\n",
+    };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        std::string text = prose_lines(80) + "\\begin{itemize}\n" + prose_lines(40, 80) +
+                           "\\end{itemize}\n\n" + prose_lines(80, 120);
+        std::string previous = text;
+        Chunker chunker;
+        for (int edit = 0; edit < 250; ++edit) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+            // Now and then an edit is taken back, as an undo does.
+            if (random() % 4 == 0) {
+                std::swap(text, previous);
+            } else if (previous = text; random() % 3 == 0 && at < text.size()) {
+                text.erase(at, std::uniform_int_distribution<std::size_t>(1, 12)(random));
+            } else {
+                const std::string_view piece = pieces[random() % std::size(pieces)];
+                text.insert(at, piece);
+            }
+            const Chunked got = chunker.of(text);
+            const Chunked want = Chunked::of(text);
+            expect_same_chunks(got, want, "");
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << "seed " << seed << ", edit " << edit;
+                return;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
