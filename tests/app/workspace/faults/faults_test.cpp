@@ -136,8 +136,9 @@ TEST_F(Faults, AProjectRemovedOrRenamedFromOutsideKeepsTheTextAndSaysWhy) {
         finish_animations();
         ASSERT_TRUE(workspace());
         EXPECT_TRUE(text().starts_with("New. "));
-        // Nothing is written into a new folder at the old place behind the user's back.
-        EXPECT_TRUE(shows("is gone: it was moved or deleted"));
+        // Nothing is written into a new folder at the old place behind the user's back. The autosave hears
+        // so from its writer, on a thread of its own, which a loaded machine may keep waiting.
+        EXPECT_TRUE(appears("is gone: it was moved or deleted"));
         EXPECT_FALSE(os::exists(project));
         if (renamed)
             EXPECT_EQ(os::read_file(folder / "elsewhere/main.tex").value(), old_text);
