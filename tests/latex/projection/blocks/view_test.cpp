@@ -847,7 +847,7 @@ TEST(View, ANestedStructureThatFailsOrIsOpenShowsAsSourceInPlace) {
     EXPECT_EQ(open.touched.size(), 1u);
 }
 
-// A command that the grammar cannot read without its argument, as a `\\ref` typed before its braces, shows as
+// A command that the grammar cannot read without its argument, as a `\ref` typed before its braces, shows as
 // source where it stands: the list around it stays a list, in which Enter still starts an item.
 TEST(View, ACommandWithoutItsArgumentShowsAsSourceWhereItStands) {
     const struct {
