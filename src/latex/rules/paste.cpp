@@ -365,11 +365,12 @@ bool reads_comment_at(const projection::Projection& projection, Range selection)
                                            reads_comment_after(chunk_before(projection, selection.start)));
 }
 
-/// Whether a comment on the last line of `text`, put in place of the selection, would take in the rest of the
-/// selection's line: the words of a list item, the closing `$` of a formula, a heading's closing brace.
+/// Whether a comment that ends `text`, put in place of the selection, would take in the rest of the
+/// selection's line: the words of a list item, the closing `$` of a formula, a heading's closing brace. A `%`
+/// in an address or a `\verb` is no comment, and a line break after it would only part the text from what
+/// follows.
 bool comment_takes_rest(const projection::Projection& projection, Range selection, std::string_view text) {
-    const std::size_t last_line = text.rfind('\n');
-    if (!holds_comment(text.substr(last_line == std::string_view::npos ? 0 : last_line + 1)))
+    if (!ends_in_comment(text))
         return false;
     const std::string_view source = projection.source();
     return !is_blank(source.substr(selection.end, line_end(source, selection.end) - selection.end)) &&

@@ -152,4 +152,8 @@ bool reads_comment_after(std::string_view prefix) {
     return place == Place::Prose || place == Place::Source;
 }
 
+bool ends_in_comment(std::string_view text) {
+    return place_at_end(text) == Place::Comment;
+}
+
 }  // namespace quorbin::latex

@@ -375,6 +375,8 @@ TEST(Pasting, ACommentThatEndsTheTextEndsBeforeTheRestOfTheLine) {
         {"Text % see |here", "a % b", "Text % see a % b|here"},
         {"A \\verb+x«»y+ b", "\\p % q", "A \\verb+x\\p % q|y+ b"},
         {"See \\url{a|b} now", "x%20y", "See \\url{ax%20y|b} now"},
+        {"Text |, here", "\\href{a%20b}{c}", "Text \\href{a%20b}{c}|, here"},
+        {"Text |, here", "\\verb+50%+", "Text \\verb+50%+|, here"},
         {"\\begin{verbatim}\nx|y\n\\end{verbatim}\n", "a % b",
          "\\begin{verbatim}\nxa % b|y\n\\end{verbatim}\n"},
     };

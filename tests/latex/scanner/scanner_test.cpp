@@ -213,6 +213,10 @@ TEST(InSource, TellsWhereAPercentSignStartsAComment) {
     for (const auto prefix :
          {"a % b", R"(\url{a)", R"(\href{x)", R"(\verb|a)", "\\begin{verbatim}\na", "\\begin{lstlisting}\na"})
         EXPECT_FALSE(reads_comment_after(prefix)) << prefix;
+    for (const auto text : {"a % b", "x\n\\b % c", R"(\href{a}{50% b)"})
+        EXPECT_TRUE(ends_in_comment(text)) << text;
+    for (const auto text : {"a % b\nc", R"(\url{a%b})", R"(\href{a%20b}{c})", R"(\verb|50%|)", R"(50\%)"})
+        EXPECT_FALSE(ends_in_comment(text)) << text;
 }
 
 TEST(Lexical, FollowsTeXsSmallRules) {
