@@ -1,8 +1,10 @@
 #include "tamsi/component/highlighter/capture_list.h"
 
+#include "support/partition.h"
 #include "tamsi/component/highlighter/byte_ranges.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace quorbin::tamsi::highlighter {
@@ -71,50 +73,85 @@ size_t moved(size_t offset, bool opens, const syntax::Edit& edit) {
     return opens ? edit.new_end : edit.start;
 }
 
-/// Moves offsets of a text along with edits made one after another. Where each edit starts at or after the
-/// end of the one before it, an offset skips at once those that end before it, which only shift it.
+/// Moves offsets of a text along with edits made one after another, as `moved` does for each in turn. An
+/// offset skips at once the edits that only shift it, where they lie in order through the text: from the
+/// first to the last, as a search and replace makes them, or from the last to the first, as a Replace All
+/// does. What it skips is found from where `hint` holds that the last offset found it, so that offsets in
+/// order walk the edits once.
 class EditFollower {
 public:
     explicit EditFollower(std::span<const syntax::Edit> edits) : edits_(edits) {
-        ascending_ =
-            std::ranges::adjacent_find(edits, [](const syntax::Edit& before, const syntax::Edit& after) {
-                return after.start < before.new_end;
-            }) == edits.end();
-        if (!ascending_)
+        const auto in_order = [&](auto before_next) {
+            return std::ranges::adjacent_find(edits,
+                                              [&](const syntax::Edit& before, const syntax::Edit& next) {
+                                                  return !before_next(before, next);
+                                              }) == edits.end();
+        };
+        if (in_order([](const syntax::Edit& before, const syntax::Edit& next) {
+                return before.new_end <= next.start;
+            })) {
+            order_ = Order::Ascending;
+        } else if (in_order([](const syntax::Edit& before, const syntax::Edit& next) {
+                       return next.old_end <= before.start;
+                   })) {
+            order_ = Order::Descending;
+        } else {
             return;
-        // Where each edit's replaced text ends in the text before any of them, and how far the edits before
-        // it shifted what follows them.
-        old_ends_.reserve(edits.size());
-        shifts_.reserve(edits.size());
-        std::ptrdiff_t shift = 0;
-        for (const syntax::Edit& edit : edits) {
-            old_ends_.push_back(edit.old_end - static_cast<size_t>(shift));
-            shifts_.push_back(shift);
-            shift += static_cast<std::ptrdiff_t>(edit.new_end) - static_cast<std::ptrdiff_t>(edit.old_end);
         }
-        shifts_.push_back(shift);
+        // Ascending, where each edit's replaced text ends in the text before any of them, and how far the
+        // edits before it shifted what follows them. Descending, how far the edits from each on shift what
+        // lies after them all.
+        shifts_.resize(edits.size() + 1);
+        if (order_ == Order::Ascending) {
+            old_ends_.reserve(edits.size());
+            for (size_t index = 0; index < edits.size(); ++index) {
+                old_ends_.push_back(edits[index].old_end - static_cast<size_t>(shifts_[index]));
+                shifts_[index + 1] = shifts_[index] + delta(edits[index]);
+            }
+        } else {
+            for (size_t index = edits.size(); index-- > 0;)
+                shifts_[index] = shifts_[index + 1] + delta(edits[index]);
+        }
     }
 
-    size_t operator()(size_t offset, bool opens) const {
-        size_t first = 0;
-        if (ascending_) {
-            first = static_cast<size_t>(std::ranges::lower_bound(old_ends_, offset) - old_ends_.begin());
-            offset = static_cast<size_t>(static_cast<std::ptrdiff_t>(offset) + shifts_[first]);
-        }
-        for (size_t index = first; index < edits_.size(); ++index) {
+    size_t operator()(size_t offset, bool opens, size_t& hint) const {
+        switch (order_) {
+        case Order::Ascending: {
+            const size_t first = hint = partition_point_near(
+                old_ends_.size(), hint, [&](size_t index) { return old_ends_[index] < offset; });
+            offset = offset_by(offset, shifts_[first]);
             // The edits after one that starts beyond the offset start beyond it too.
-            if (ascending_ && edits_[index].start > offset)
-                break;
-            offset = moved(offset, opens, edits_[index]);
+            for (size_t index = first; index < edits_.size() && edits_[index].start <= offset; ++index)
+                offset = moved(offset, opens, edits_[index]);
+            return offset;
         }
+        case Order::Descending: {
+            // Those that start beyond it leave it. The one after them starts at it or before it, and
+            // leaves it at or after its start, which is at or after the end of each edit that follows: once
+            // the offset lies beyond the end of the next, every edit from there on shifts it.
+            size_t index = hint = partition_point_near(
+                edits_.size(), hint, [&](size_t index) { return edits_[index].start > offset; });
+            for (; index < edits_.size() && offset <= edits_[index].old_end; ++index)
+                offset = moved(offset, opens, edits_[index]);
+            return offset_by(offset, shifts_[index]);
+        }
+        case Order::Other: break;
+        }
+        for (const syntax::Edit& edit : edits_)
+            offset = moved(offset, opens, edit);
         return offset;
     }
 
 private:
+    enum class Order { Ascending, Descending, Other };
+
+    static std::ptrdiff_t delta(const syntax::Edit& edit) {
+        return static_cast<std::ptrdiff_t>(edit.new_end) - static_cast<std::ptrdiff_t>(edit.old_end);
+    }
+
     std::span<const syntax::Edit> edits_;
-    bool ascending_ = false;
+    Order order_ = Order::Other;
     std::vector<size_t> old_ends_;
-    /// Before each edit, and after the last.
     std::vector<std::ptrdiff_t> shifts_;
 };
 
@@ -124,11 +161,16 @@ void CaptureList::follow(std::span<const syntax::Edit> edits) {
     if (edits.empty())
         return;
     const EditFollower follower(edits);
-    range_ = {follower(range_.start, false), follower(range_.end, false)};
+    std::array<size_t, 4> hints{};
+    range_ = {follower(range_.start, false, hints[0]), follower(range_.end, false, hints[1])};
+    // The captures lie mostly in order of their starts, and each of their four offsets is found from where
+    // the last capture's was.
     for (Capture& capture : captures_) {
-        capture.range = {follower(capture.range.start, true), follower(capture.range.end, false)};
+        capture.range = {follower(capture.range.start, true, hints[0]),
+                         follower(capture.range.end, false, hints[1])};
         // Whatever touched the edit still touches what it wrote.
-        capture.reach = {follower(capture.reach.start, false), follower(capture.reach.end, false)};
+        capture.reach = {follower(capture.reach.start, false, hints[2]),
+                         follower(capture.reach.end, false, hints[3])};
     }
     for (Endpoint& endpoint : endpoints_) {
         const Range range = captures_[endpoint.capture].range;
@@ -136,7 +178,10 @@ void CaptureList::follow(std::span<const syntax::Edit> edits) {
     }
     std::erase_if(endpoints_,
                   [&](const Endpoint& endpoint) { return captures_[endpoint.capture].range.empty(); });
-    std::ranges::sort(endpoints_);
+    // Offsets keep their order through the edits unless an edit crosses an opening and a closing, which it
+    // moves past each other.
+    if (!std::ranges::is_sorted(endpoints_))
+        std::ranges::sort(endpoints_);
 }
 
 void CaptureList::refresh(const Rope& text, std::span<const Range> changed,

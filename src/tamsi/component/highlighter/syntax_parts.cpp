@@ -1,6 +1,7 @@
 #include "tamsi/component/highlighter/syntax_parts.h"
 
 #include "os/worker_pool.h"
+#include "support/partition.h"
 #include "syntax/cursor.h"
 
 #include <algorithm>
@@ -224,6 +225,10 @@ void SyntaxParts::move_runs(Edited& edited) {
         const size_t lowest = edits.back().start;
         const size_t highest = edits.front().old_end;
         size_t kept = 0;
+        // Runs lie in order of their starts, and the edits that cross each are found from those that crossed
+        // the one before: the runs walk the edits once.
+        size_t first_near = 0;
+        size_t beyond_near = 0;
         for (const Run run : syntax.runs) {
             size_t from = run.start;
             size_t to = run.start + run.length;
@@ -240,13 +245,13 @@ void SyntaxParts::move_runs(Edited& edited) {
             if (descending) {
                 // Those that start at its end or after it leave it as it is, and those that end at its start
                 // or before it only shift it.
-                first = size_t(std::ranges::partition_point(
-                                   edits, [&](const PartEdit& edit) { return edit.start >= to; }) -
-                               edits.begin());
-                beyond =
-                    size_t(std::partition_point(edits.begin() + ptrdiff_t(first), edits.end(),
-                                                [&](const PartEdit& edit) { return edit.old_end > from; }) -
-                           edits.begin());
+                first = partition_point_near(edits.size(), first_near,
+                                             [&](size_t index) { return edits[index].start >= to; });
+                beyond = first + partition_point_near(
+                                     edits.size() - first, saturating_sub(beyond_near, first),
+                                     [&](size_t index) { return edits[first + index].old_end > from; });
+                first_near = first;
+                beyond_near = beyond;
             }
             bool stays = true;
             for (size_t index = first; index < beyond && stays; ++index)

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <ranges>
 #include <thread>
 
 namespace quorbin::tamsi::highlighter {
@@ -172,38 +173,111 @@ TEST(SyntaxHighlighter, ColoursFollowEditsUntilTheNextParse) {
 }
 
 TEST(CaptureList, FollowsManyEditsAtOnceAsItFollowsThemOneByOne) {
-    // Edits through the text one after another, as a Replace All makes them, some side by side and some that
-    // insert at a capture's edge; and edits out of order, which are followed one by one.
+    // Edits through the text from its start to its end, as a search and replace makes them, and from its end
+    // to its start, as a Replace All does, some side by side and some that insert or delete at a capture's
+    // edge; and edits out of order, which are followed one by one. Short batches and long ones over many
+    // captures, which skip the edits that only shift an offset.
+    enum class Order { Ascending, Descending, Shuffled };
+    struct Shape {
+        Order order;
+        size_t text;
+        size_t captures;
+        size_t edits;
+        int rounds;
+    };
+    const Shape shapes[] = {
+        {Order::Ascending, 40, 12, 8, 200},      {Order::Descending, 40, 12, 8, 200},
+        {Order::Shuffled, 40, 12, 8, 100},       {Order::Ascending, 2000, 300, 400, 20},
+        {Order::Descending, 2000, 300, 400, 20}, {Order::Shuffled, 400, 60, 40, 20},
+    };
     std::mt19937 random(7);
     const auto below = [&](size_t bound) { return std::uniform_int_distribution<size_t>(0, bound)(random); };
-    for (int round = 0; round < 300; ++round) {
-        std::string text(40 + below(40), 'a');
-        std::vector<FoundCapture> found;
-        for (size_t count = 0, captures = 1 + below(12); count < captures; ++count) {
-            const size_t start = below(text.size());
-            const Range range{start, std::min(text.size(), start + below(8))};
-            found.push_back({range, count % 2 ? "odd" : "even", range});
-        }
-        CaptureList one_by_one(Rope(text), {below(10), text.size() - below(10)}, found);
-        CaptureList at_once = one_by_one;
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < shape.rounds; ++round) {
+            std::string text(shape.text + below(shape.text), 'a');
+            // Mostly in order of their starts, as a query finds them, some nested.
+            std::vector<FoundCapture> found;
+            for (size_t count = 0, captures = 1 + below(shape.captures); count < captures; ++count) {
+                const size_t start =
+                    below(4) ? text.size() * count / captures + below(3) : below(text.size());
+                const Range range{std::min(start, text.size()), std::min(text.size(), start + below(8))};
+                found.push_back({range, count % 2 ? "odd" : "even", range});
+            }
+            CaptureList one_by_one(Rope(text), {below(10), text.size() - below(10)}, found);
+            CaptureList at_once = one_by_one;
 
+            std::vector<syntax::Edit> edits;
+            const auto write = [&](size_t start, size_t old_end) {
+                const std::string written(below(3) ? below(5) : 0, 'b');
+                text.replace(start, old_end - start, written);
+                edits.push_back({start, old_end, start + written.size()});
+            };
+            const auto gap = [&] { return below(2) * below(shape.text / shape.edits + 4); };
+            if (shape.order == Order::Descending) {
+                for (size_t end = text.size() - below(6); edits.size() < shape.edits;) {
+                    const size_t start = end - std::min(end, below(4));
+                    write(start, end);
+                    if (start == 0)
+                        break;
+                    end = start - std::min(start, gap());
+                }
+            } else {
+                for (size_t offset = below(6); offset <= text.size() && edits.size() < shape.edits;) {
+                    const size_t start = shape.order == Order::Ascending ? offset : below(text.size());
+                    write(start, std::min(text.size(), start + below(4)));
+                    offset = edits.back().new_end + gap();
+                }
+            }
+            for (const syntax::Edit& edit : edits)
+                one_by_one.follow(edit);
+            at_once.follow(edits);
+
+            const Names names;
+            ASSERT_EQ(at_once.range(), one_by_one.range()) << int(shape.order) << " " << round;
+            ASSERT_EQ(at_once.size(), one_by_one.size()) << int(shape.order) << " " << round;
+            ASSERT_EQ(at_once.styles(names), one_by_one.styles(names)) << int(shape.order) << " " << round;
+        }
+    }
+}
+
+TEST(SyntaxHighlighter, AReplaceAllIsColouredAsAFreshParseColoursItsResult) {
+    // Every match replaced at once, from the last to the first, as a Replace All does, over colours kept for
+    // ranges shown before: those the edits only moved are kept through the parse, and must have moved as
+    // far as the text did.
+    for (const auto& [from, to] :
+         {std::pair{"true", "12"}, {"\"b\"", "\"bb\""}, {"1", "234"}, {"\"x\"", "7"}}) {
+        SyntaxHighlighter highlighter("json");
+        highlighter.replace_text(Rope("[" + repeat("{\"a\": [1, true], \"b\": \"x\"},\n", 300) + "0]"));
+        const size_t size = highlighter.text().size();
+        for (const Range shown :
+             {Range{0, size / 5}, Range{size / 2, size / 2 + 900}, Range{size - 700, size}})
+            marked(highlighter, shown);
+
+        const Rope before = highlighter.text();
+        std::string text = before.to_string();
+        std::vector<size_t> matches;
+        for (size_t at = text.find(from); at != text.npos; at = text.find(from, at + 1))
+            matches.push_back(at);
+        Rope after = before;
         std::vector<syntax::Edit> edits;
-        const bool in_order = round % 4 != 0;
-        for (size_t offset = below(6); offset <= text.size() && edits.size() < 8;) {
-            const size_t start = in_order ? offset : below(text.size());
-            const size_t old_end = std::min(text.size(), start + below(4));
-            const std::string written(below(5), 'b');
-            text.replace(start, old_end - start, written);
-            edits.push_back({start, old_end, start + written.size()});
-            offset = start + written.size() + below(2) * below(9);
+        for (const size_t at : std::views::reverse(matches)) {
+            const Range range = Range::sized(at, std::string_view(from).size());
+            const TextPoint start = after.offset_to_point(range.start);
+            const TextPoint old_end = after.offset_to_point(range.end);
+            after.replace(range, to);
+            const size_t new_end = range.start + std::string_view(to).size();
+            edits.push_back(
+                {range.start, range.end, new_end, start, old_end, after.offset_to_point(new_end)});
         }
-        for (const syntax::Edit& edit : edits)
-            one_by_one.follow(edit);
-        at_once.follow(edits);
+        ASSERT_GT(edits.size(), 250u);
+        highlighter.edit_tree(edits, after);
+        ASSERT_TRUE(highlighter.parse());
 
-        const Names names;
-        EXPECT_EQ(at_once.range(), one_by_one.range()) << round;
-        EXPECT_EQ(at_once.styles(names), one_by_one.styles(names)) << round;
+        SyntaxHighlighter fresh("json");
+        fresh.replace_text(after);
+        const size_t now = after.size();
+        for (const Range shown : {Range{0, now / 5}, Range{now / 2, now / 2 + 900}, Range{now - 700, now}})
+            EXPECT_EQ(marked(highlighter, shown), marked(fresh, shown)) << from;
     }
 }
 
