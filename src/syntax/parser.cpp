@@ -93,7 +93,7 @@ std::vector<Tree::Apart> differences(Source& text, std::string_view apart) {
                 ++at;
             if (!found.empty() && found.back().range.end == start) {
                 found.back().range.end = offset + at;
-                found.back().bytes.append(apart.substr(start, offset + at - start));
+                found.back().bytes->append(apart.substr(start, offset + at - start));
             } else {
                 found.push_back(
                     {{start, offset + at}, std::string(apart.substr(start, offset + at - start))});
@@ -159,6 +159,72 @@ std::vector<Edit> touch_changed(Tree& tree, const std::vector<Tree::Apart>& befo
     return touches;
 }
 
+/// The smallest span that holds both.
+Span hull(const Span& one, const Span& other) {
+    Span both = one;
+    if (other.range.start < both.range.start) {
+        both.range.start = other.range.start;
+        both.start_point = other.start_point;
+    }
+    if (other.range.end > both.range.end) {
+        both.range.end = other.range.end;
+        both.end_point = other.end_point;
+    }
+    return both;
+}
+
+/// Where a tree holds errors and where it has changed since it was parsed, among the children of the
+/// smallest node that holds them all, each as one stretch from the first such child to the last.
+struct Stretches {
+    std::optional<Span> errors;
+    std::optional<Span> changed;
+};
+
+Stretches stretches(TSNode root) {
+    if (!ts_node_has_error(root))
+        return {};
+    for (TSNode within = root;;) {
+        const Span whole = from_raw(within).span();
+        if (ts_node_is_error(within))
+            return {whole, whole};
+        Stretches found;
+        std::optional<TSNode> only;
+        size_t holding = 0;
+        TSTreeCursor cursor = ts_tree_cursor_new(within);
+        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            const bool has_error = ts_node_has_error(child);
+            if (!has_error && !ts_node_has_changes(child))
+                continue;
+            const Span span = from_raw(child).span();
+            std::optional<Span>& stretch = has_error ? found.errors : found.changed;
+            stretch = stretch ? hull(*stretch, span) : span;
+            only = child;
+            ++holding;
+        }
+        ts_tree_cursor_delete(&cursor);
+        // An error that is the node's own, as a missing token, lies in no child.
+        if (!found.errors)
+            return {whole, found.changed};
+        if (holding > 1)
+            return found;
+        within = *only;
+    }
+}
+
+/// Marks `span` of `tree` for reading again.
+Edit touch(Tree& tree, const Span& span) {
+    const Edit edit{.start = span.range.start,
+                    .old_end = span.range.end,
+                    .new_end = span.range.end,
+                    .start_point = span.start_point,
+                    .old_end_point = span.end_point,
+                    .new_end_point = span.end_point};
+    tree.edit(edit);
+    return edit;
+}
+
 bool should_stop(TSParseState* state) {
     return static_cast<const Budget*>(state->payload)->is_spent();
 }
@@ -193,6 +259,28 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
         // Its own list of stretches no longer applies: those it had are compared with the new ones above.
         old_tree = &*touched;
     }
+    // A parse that reuses nodes about an error may recover from it otherwise than a fresh parse, which
+    // takes apart what the runtime would reuse, as an opening brace typed above a formula left open far
+    // below it shows. So what lies between the edits and the errors, in the old tree or the new, is read
+    // again; an error that the new tree has beyond that has it read again that far.
+    std::optional<Span> changed;
+    std::optional<Span> marked;
+    const auto mark = [&](const std::optional<Span>& errors) {
+        if (!errors || (marked && marked->range.contains(errors->range)))
+            return false;
+        const Span reach = changed ? hull(*errors, *changed) : *errors;
+        marked = marked ? hull(*marked, reach) : reach;
+        if (!touched)
+            touched = old_tree->clone();
+        read_again.push_back(touch(*touched, *marked));
+        old_tree = &*touched;
+        return true;
+    };
+    if (old_tree) {
+        const Stretches before = stretches(ts_tree_root_node(old_tree->raw_.get()));
+        changed = before.changed;
+        mark(before.errors);
+    }
     if (apart)
         text = Source(*apart);
     std::optional<ShortenedSource> shortened;
@@ -202,12 +290,18 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
                         .read = shortened ? read_shortened : read_source,
                         .encoding = TSInputEncodingUTF8};
     const TSParseOptions options{.payload = const_cast<Budget*>(&budget), .progress_callback = should_stop};
-    if (TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
-                                                    input, options))
-        return Tree(tree, std::move(written), std::move(read_again));
-    // Left alone, the runtime would resume this parse on whatever text comes next.
-    ts_parser_reset(raw_.get());
-    return std::nullopt;
+    for (;;) {
+        TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
+                                                    input, options);
+        if (!tree) {
+            // Left alone, the runtime would resume this parse on whatever text comes next.
+            ts_parser_reset(raw_.get());
+            return std::nullopt;
+        }
+        if (!old_tree || !mark(stretches(ts_tree_root_node(tree)).errors))
+            return Tree(tree, std::move(written), std::move(read_again));
+        ts_tree_delete(tree);
+    }
 }
 
 bool Parser::restrict_to(std::span<const Span> spans) {

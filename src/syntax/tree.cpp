@@ -2,6 +2,8 @@
 
 #include "syntax/raw.h"
 
+#include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,9 +34,19 @@ void edit_raw(TSTree* tree, const Edit& edit) {
 void Tree::edit(const Edit& edit) {
     edit_raw(raw_.get(), edit);
     read_again_.clear();
-    std::erase_if(apart_, [&](const Apart& apart) {
+    // Bytes written apart before the edit and after it may read as the text has them now, far from it.
+    const auto reached = [&](const Apart& apart) {
         return apart.range.end >= edit.start && apart.range.start <= edit.old_end;
-    });
+    };
+    const auto first = std::ranges::find_if(apart_, reached);
+    const auto last = std::find_if_not(first, apart_.end(), reached);
+    if (first != last) {
+        const size_t end = std::prev(last)->range.end;
+        *first = {{std::min(first->range.start, edit.start),
+                   end > edit.old_end ? end - edit.old_end + edit.new_end : edit.new_end},
+                  std::nullopt};
+        apart_.erase(std::next(first), last);
+    }
     for (Apart& apart : apart_) {
         if (apart.range.start > edit.old_end) {
             apart.range.start = apart.range.start - edit.old_end + edit.new_end;

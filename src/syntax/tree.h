@@ -4,6 +4,7 @@
 #include "syntax/span.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ public:
     /// Bytes that the parser read otherwise than the text has them, as its shorthand wrote them apart.
     struct Apart {
         Range range;
-        std::string bytes;
+        /// None once an edit has reached them: the stretch, over the edit, may read otherwise now.
+        std::optional<std::string> bytes;
 
         bool operator==(const Apart&) const = default;
     };
@@ -42,7 +44,8 @@ private:
     explicit Tree(TSTree* raw, std::vector<Apart> apart = {}, std::vector<Edit> read_again = {});
 
     std::unique_ptr<TSTree, void (*)(TSTree*)> raw_;
-    /// Sorted, and moved along with edits; those an edit reaches are let go, the edit being read again.
+    /// Sorted, and moved along with edits; those an edit reaches become one whose bytes are not known, over
+    /// them and the edit, so that all of it is read again where the new parse writes it otherwise.
     std::vector<Apart> apart_;
     /// What the parse that made this tree marked in its old tree for reading again, beyond that tree's own
     /// edits, where the shorthand wrote bytes otherwise than before: the changes that the old tree's nodes

@@ -78,6 +78,41 @@ TEST(Parser, ReparsesAfterAnEditAndTellsWhatChanged) {
     EXPECT_TRUE(changed[0].contains(Range{4, 8}) && (Range{3, 9}).contains(changed[0])) << changed[0];
 }
 
+TEST(Parser, ReparsedAboutAnErrorReadsAsAFreshParse) {
+    // Nodes reused beside an error would have the parse recover from it otherwise than a fresh one: an
+    // opening brace typed above a formula left open reads the rest of the text into its group.
+    struct Case {
+        std::string_view text;
+        Range replaced;
+        std::string_view replacement;
+    };
+    const Case cases[] = {
+        {"{{$a$}\\[$a$a\n\naaa$$$$$a}a}a$a", Range::at(1), "{"},
+        {"$$$$aaa$a$aa}\\[a}$$$$$a{$}$\\]$}$}a", {2, 3}, "{"},
+        {"{${aaa\n\n$aa$}aaaaaaaaaaaaaaaaaaaaaaaaa\\[$$$$a}}$a}$\\]", {1, 2}, "{"},
+        // And the error taken away again.
+        {"{{{$a$}\\[$a$a\n\naaa$$$$$a}a}a$a", {1, 2}, ""},
+    };
+    for (const auto& [text, replaced, replacement] : cases) {
+        for (const auto& shorthand :
+             {std::optional<Shorthand>(), std::optional(Shorthand::latex_highlighting())}) {
+            Parser parser(Language::latex(), shorthand);
+            Tree tree = parser.parse(text).value();
+            std::string edited(text);
+            edited.replace(replaced.start, replaced.size(), replacement);
+            const Rope before{std::string(text)};
+            const Rope after(edited);
+            const size_t new_end = replaced.start + replacement.size();
+            tree.edit({replaced.start, replaced.end, new_end, before.offset_to_point(replaced.start),
+                       before.offset_to_point(replaced.end), after.offset_to_point(new_end)});
+            const Tree reparsed = parser.parse(edited, &tree).value();
+            EXPECT_EQ(reparsed.root().to_string(),
+                      Parser(Language::latex(), shorthand).parse(edited)->root().to_string())
+                << text << (shorthand ? " with the shorthand" : "");
+        }
+    }
+}
+
 TEST(Parser, StartsAfreshAfterGivingUp) {
     std::stop_source stop;
     stop.request_stop();

@@ -590,6 +590,52 @@ s.
     EXPECT_EQ(whole(highlighter), whole(*highlighter.clone()));
 }
 
+TEST_F(Languages, KeysAmongDollarsAndBracesLeaveTheTreeAFreshParseGives) {
+    // A dollar taken away or typed pairs the dollars after it otherwise, so that formulas side by side read
+    // apart far from the key; a brace typed above a formula left open has the parse recover otherwise.
+    const std::pair<std::string_view, std::pair<Range, std::string_view>> keys[] = {
+        {"$a$$a$aaaaa$a$aaaaaaaa$a$$a$aaaaa$aa$aaaaaaa$a$$", {{3, 4}, ""}},
+        {"$a$aaaaa$a$aaaaaaaa$a$$a$aaaaa$aa$aaaaaaa$a$$", {{0, 1}, " "}},
+        {"aaaa$a$aaaaaaa$aa{a}$$a$a$$aaaaa$a$aaaaa$a$$", {Range::at(0), "$"}},
+        {"{{$a$}\\[$a$a\n\naaa$$$$$a}a}a$a", {Range::at(1), "{"}},
+    };
+    for (const auto& [text, key] : keys) {
+        tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+        highlighter.replace_text(Rope(std::string(text)));
+        replace_and_parse(highlighter, key.first, key.second);
+        expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, text);
+    }
+
+    // Random keys of dollars, blanks, letters, braces, displays and paragraph breaks about dollars, also
+    // within an environment that holds the whole text.
+    const std::string paragraphs =
+        repeat("Let $a$$b$ and $c$ be, so $d$$e$ with $f$, then $h_{1}$$k$ and $m$.\n"
+               "More $n$ and $p$$q$ here.\n\n",
+               3);
+    const std::string texts[] = {paragraphs, "\\begin{document}\n" + paragraphs + "\\end{document}\n"};
+    const std::string_view pieces[] = {"$", "$", "$$", " ", "x", "\\[", "\\]", "{", "}", "\n\n"};
+    for (int round = 0; round < 8; ++round) {
+        const std::string& text = texts[round % 2];
+        const int seed = round / 2;
+        tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+        highlighter.replace_text(Rope(text));
+        std::mt19937 random(seed);
+        for (int step = 0; step < 60; ++step) {
+            const std::string now = highlighter.text().to_string();
+            const size_t found = now.find(random() % 4 ? '$' : ' ', random() % now.size());
+            const size_t at = found == std::string::npos ? now.rfind('$') : found + random() % 2;
+            const Range replaced{at, std::min(now.size(), at + random() % 2)};
+            const std::string_view replacement = random() % 3 ? pieces[random() % std::size(pieces)] : "";
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(highlighter, replaced, replacement));
+            expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()},
+                                    fmt::format("seed {} step {}: {}..{} became \"{}\" in\n{}", seed, step,
+                                                replaced.start, replaced.end, replacement, now));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 TEST_F(Languages, AVerbatimArgumentIsColouredAsCodeAndTheTextAfterItAsText) {
     const std::string after = " then wurds, as $x$ does.\n";
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
