@@ -225,6 +225,73 @@ Edit touch(Tree& tree, const Span& span) {
     return edit;
 }
 
+/// How far about its edits a parse reads again for an error: enough for the errors that a key leaves or
+/// meets nearby to be recovered from as a fresh parse does, and no more, so that a key costs the same in
+/// a long text whose error lies far from it.
+constexpr size_t error_reach = 4 * 1024;
+
+/// The child of `node` with changes since it was parsed: the first of them, or the last.
+std::optional<TSNode> changed_child(TSNode node, bool last) {
+    std::optional<TSNode> found;
+    TSTreeCursor cursor = ts_tree_cursor_new(node);
+    for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+         more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+        const TSNode child = ts_tree_cursor_current_node(&cursor);
+        if (!ts_node_has_changes(child))
+            continue;
+        found = child;
+        if (!last)
+            break;
+    }
+    ts_tree_cursor_delete(&cursor);
+    return found;
+}
+
+/// Where `root` has changed since it was parsed: from the first token with changes to the last.
+std::optional<Span> changes(TSNode root) {
+    if (!ts_node_has_changes(root))
+        return std::nullopt;
+    TSNode first = root;
+    while (const auto child = changed_child(first, false))
+        first = *child;
+    TSNode last = root;
+    while (const auto child = changed_child(last, true))
+        last = *child;
+    return Span{{ts_node_start_byte(first), ts_node_end_byte(last)},
+                from_raw(ts_node_start_point(first)),
+                from_raw(ts_node_end_point(last))};
+}
+
+/// The token of `root` at `offset`, or the first after it; the node that holds `offset` past its last child.
+TSNode token_at(TSNode root, size_t offset) {
+    for (TSNode node = root;;) {
+        const TSNode child = ts_node_first_child_for_byte(node, narrow(offset));
+        if (ts_node_is_null(child))
+            return node;
+        node = child;
+    }
+}
+
+/// `span` cut to within `reach` of `around`, at tokens of `root`, a tree of the same text.
+Span near(Span span, const Span& around, size_t reach, TSNode root) {
+    if (around.range.start > span.range.start + reach) {
+        const TSNode token = token_at(root, around.range.start - reach);
+        if (const size_t start = ts_node_start_byte(token);
+            start > span.range.start && start <= around.range.start) {
+            span.range.start = start;
+            span.start_point = from_raw(ts_node_start_point(token));
+        }
+    }
+    if (span.range.end > around.range.end + reach) {
+        const TSNode token = token_at(root, around.range.end + reach);
+        if (const size_t end = ts_node_end_byte(token); end < span.range.end && end >= around.range.end) {
+            span.range.end = end;
+            span.end_point = from_raw(ts_node_end_point(token));
+        }
+    }
+    return span;
+}
+
 bool should_stop(TSParseState* state) {
     return static_cast<const Budget*>(state->payload)->is_spent();
 }
@@ -260,26 +327,39 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
         old_tree = &*touched;
     }
     // A parse that reuses nodes about an error may recover from it otherwise than a fresh parse, which
-    // takes apart what the runtime would reuse, as an opening brace typed above a formula left open far
-    // below it shows. So what lies between the edits and the errors, in the old tree or the new, is read
-    // again; an error that the new tree has beyond that has it read again that far.
+    // takes apart what the runtime would reuse, as an opening brace typed above a formula left open below
+    // it shows. So what lies between the edits and the old tree's errors is read again; and if the new tree
+    // has errors beyond that, what lies between the edits and those is read again once more, and that parse
+    // stands. Only so far about the edits, though: in a long text, every key would otherwise cost all that
+    // lies between it and an error far away.
+    std::optional<Span> edited;
     std::optional<Span> changed;
     std::optional<Span> marked;
-    const auto mark = [&](const std::optional<Span>& errors) {
+    const auto mark = [&](const std::optional<Span>& errors, TSNode root) {
         if (!errors || (marked && marked->range.contains(errors->range)))
             return false;
-        const Span reach = changed ? hull(*errors, *changed) : *errors;
-        marked = marked ? hull(*marked, reach) : reach;
+        // Before the first mark, the old tree's changes are the edits alone.
+        if (!marked)
+            edited = changes(ts_tree_root_node(old_tree->raw_.get()));
+        if (!edited)
+            return false;
+        Span reach = near(hull(*errors, changed ? *changed : *edited), *edited, error_reach, root);
+        if (marked)
+            reach = hull(*marked, reach);
+        if (reach == marked)
+            return false;
+        marked = reach;
         if (!touched)
             touched = old_tree->clone();
-        read_again.push_back(touch(*touched, *marked));
+        read_again.push_back(touch(*touched, reach));
         old_tree = &*touched;
         return true;
     };
     if (old_tree) {
-        const Stretches before = stretches(ts_tree_root_node(old_tree->raw_.get()));
+        const TSNode root = ts_tree_root_node(old_tree->raw_.get());
+        const Stretches before = stretches(root);
         changed = before.changed;
-        mark(before.errors);
+        mark(before.errors, root);
     }
     if (apart)
         text = Source(*apart);
@@ -290,7 +370,7 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
                         .read = shortened ? read_shortened : read_source,
                         .encoding = TSInputEncodingUTF8};
     const TSParseOptions options{.payload = const_cast<Budget*>(&budget), .progress_callback = should_stop};
-    for (;;) {
+    for (bool again = old_tree != nullptr;; again = false) {
         TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
                                                     input, options);
         if (!tree) {
@@ -298,7 +378,8 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
             ts_parser_reset(raw_.get());
             return std::nullopt;
         }
-        if (!old_tree || !mark(stretches(ts_tree_root_node(tree)).errors))
+        const TSNode root = ts_tree_root_node(tree);
+        if (!again || !mark(stretches(root).errors, root))
             return Tree(tree, std::move(written), std::move(read_again));
         ts_tree_delete(tree);
     }

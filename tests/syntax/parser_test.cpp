@@ -113,6 +113,31 @@ TEST(Parser, ReparsedAboutAnErrorReadsAsAFreshParse) {
     }
 }
 
+TEST(Parser, ReadsAgainOnlyNearAKeyAboutAnErrorFarFromIt) {
+    // A brace or an environment left open at the top of a long text: a key far below it must not have all
+    // that lies between them read again.
+    const std::string paragraphs = repeat("Let $x$ be \\emph{open} here.\n\n", 6000);
+    for (const std::string_view top : {"{", "\\begin{proof}\n"}) {
+        for (const auto& shorthand :
+             {std::optional<Shorthand>(), std::optional(Shorthand::latex_highlighting())}) {
+            const std::string text = std::string(top) + paragraphs;
+            Parser parser(Language::latex(), shorthand);
+            Tree tree = parser.parse(text).value();
+            ASSERT_TRUE(tree.root().has_error()) << top;
+            const size_t at = text.rfind("open");
+            const Rope before(text);
+            tree.edit({at, at, at + 1, before.offset_to_point(at), before.offset_to_point(at),
+                       before.offset_to_point(at + 1)});
+            std::string edited = text;
+            edited.insert(at, "x");
+            const Tree reparsed = parser.parse(edited, &tree).value();
+            for (const Range changed : tree.changed_ranges(reparsed))
+                EXPECT_LT(at - std::min(at, changed.start), 64 * 1024U)
+                    << top << (shorthand ? " with the shorthand" : "") << ": " << changed;
+        }
+    }
+}
+
 TEST(Parser, StartsAfreshAfterGivingUp) {
     std::stop_source stop;
     stop.request_stop();
