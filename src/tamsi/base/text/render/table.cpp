@@ -295,7 +295,8 @@ public:
           style_(*nodes.style),
           context_(context),
           hover_(std::move(hover)),
-          widths_(last_widths) {
+          widths_(last_widths),
+          padding_(table_cell_padding_width(style_, context.rem_size())) {
         plan_.table_span = table.span;
         plan_.aligns = table.aligns;
         plan_.columns = measure_table_columns(table, nodes, context, &last_widths);
@@ -308,11 +309,6 @@ public:
         for (const TableColumn& column : plan_.columns)
             ruled += column.width + column.border;
         plan_.ruled_width = std::max(ruled, 1.0F);
-        const auto& padding = style_.table_cell.layout.padding;
-        const auto side = [&](const std::optional<Length>& each) {
-            return (each && each->is_absolute() ? *each : table_cell_padding).to_pixels(context.rem_size());
-        };
-        padding_ = side(padding.left) + side(padding.right);
     }
 
     /// The width the rows need before a table that scrolls sideways scrolls. Cells that are not held to their
@@ -536,7 +532,7 @@ private:
     /// What each cell took on one line when the columns were last measured.
     const TableCellWidths& widths_;
     /// That on both sides of a cell's content.
-    float padding_ = 0;
+    float padding_;
     /// That of the row being drawn.
     TableRowPlan plan_;
 };

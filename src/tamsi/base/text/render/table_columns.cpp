@@ -148,6 +148,14 @@ std::optional<float> TableCellWidths::width_of(size_t row, size_t column, const 
     return cell.width;
 }
 
+float table_cell_padding_width(const TextViewStyle& style, float rem_size) {
+    const auto side = [&](const std::optional<Length>& padding) {
+        return (padding && padding->is_absolute() ? *padding : table_cell_padding).to_pixels(rem_size);
+    };
+    const auto& padding = style.table_cell.layout.padding;
+    return side(padding.left) + side(padding.right);
+}
+
 std::vector<TableColumn> measure_table_columns(const Table& table, const NodeContext& nodes, Context& context,
                                                TableCellWidths* last) {
     if (last) {
@@ -161,16 +169,13 @@ std::vector<TableColumn> measure_table_columns(const Table& table, const NodeCon
     fit_cells(widths, table, Cells::WithObjects, nodes, context, last);
 
     const float rem_size = context.rem_size();
-    const auto side = [&](const std::optional<Length>& padding) {
-        return (padding && padding->is_absolute() ? *padding : table_cell_padding).to_pixels(rem_size);
-    };
     const auto round_up = [scale = context.scale_factor()](float pixels) {
         return std::ceil(pixels * scale) / scale;
     };
-    const auto& padding = nodes.style->table_cell.layout.padding;
+    const float padding = table_cell_padding_width(*nodes.style, rem_size);
     std::vector<TableColumn> columns;
     for (const float measured : widths) {
-        const float width = measured + side(padding.left) + side(padding.right) - assumed_padding;
+        const float width = measured + padding - assumed_padding;
         const float border = columns.size() + 1 < widths.size() ? 1 : 0;
         const float floor = std::min(width, narrowest(width, *nodes.style, rem_size));
         columns.push_back({round_up(width - border), round_up(floor - border), border});

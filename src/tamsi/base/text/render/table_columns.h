@@ -7,6 +7,9 @@ namespace quorbin::tamsi::base::text {
 
 inline constexpr Length table_cell_padding = 0.75_rem;
 
+/// What a cell's padding in `style` takes of its column's width, on both sides of its content.
+float table_cell_padding_width(const TextViewStyle& style, float rem_size);
+
 /// The widths of a column's cells, in whole device pixels and without the rule after them.
 struct TableColumn {
     /// What lets every cell keep its text on one line.
