@@ -82,11 +82,7 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
     const auto* repo = workspace.git->state.repo();
     if (!repo)
         return;
-    if (Panel* panel = workspace.git->panel.get()) {
-        panel->running = Op::Restore;
-        panel->notice.reset();
-    }
-    workspace.notify();
+    show_running(workspace, Op::Restore);
     // The file restored may be the open one, which takes the text back as the user asked, not as another
     // program's change.
     workspace.disk_sync->own_change_began();

@@ -43,4 +43,7 @@ struct Repository {
     std::string saved_message;
 };
 
+/// Shows the view with `op` running, in place of what the last one told.
+void show_running(Workspace& workspace, Op op);
+
 }  // namespace quorbin::application::git

@@ -128,10 +128,7 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
     auto inputs = commit_inputs(workspace);
     if (!inputs)
         return workspace.notify();
-    Panel& panel = *workspace.git->panel;
-    panel.running = Op::Commit;
-    panel.notice.reset();
-    workspace.notify();
+    show_running(workspace, Op::Commit);
     auto work = after_save(
         workspace.save(), [inputs = std::move(*inputs), identity = std::move(identity)]() -> OpOutcome {
             if (identity) {
@@ -152,6 +149,14 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
 }
 
 }  // namespace
+
+void show_running(Workspace& workspace, Op op) {
+    if (Panel* panel = workspace.git->panel.get()) {
+        panel->running = op;
+        panel->notice.reset();
+    }
+    workspace.notify();
+}
 
 std::string describe(const Error& error) {
     if (core::git::needs_credentials(error))
@@ -219,9 +224,7 @@ void commit(Workspace& workspace, Context& window) {
     auto inputs = commit_inputs(workspace);
     if (!inputs)
         return workspace.notify();
-    panel->running = Op::Commit;
-    panel->notice.reset();
-    workspace.notify();
+    show_running(workspace, Op::Commit);
     struct Asked {
         bool known = false;
         core::git::Identity suggested;
@@ -356,11 +359,7 @@ void pull(Workspace& workspace) {
     const auto* repo = workspace.git->state.repo();
     if (!repo)
         return;
-    if (Panel* panel = workspace.git->panel.get()) {
-        panel->running = Op::Pull;
-        panel->notice.reset();
-    }
-    workspace.notify();
+    show_running(workspace, Op::Pull);
     // What the pull brings into the open file is the user's own doing, not another program's.
     workspace.disk_sync->own_change_began();
     auto pulled = std::make_shared<Pulled>();
@@ -386,11 +385,7 @@ void push(Workspace& workspace) {
     const auto* repo = workspace.git->state.repo();
     if (!repo)
         return;
-    if (Panel* panel = workspace.git->panel.get()) {
-        panel->running = Op::Push;
-        panel->notice.reset();
-    }
-    workspace.notify();
+    show_running(workspace, Op::Push);
     auto work = after_save(std::nullopt, [repo = repo->repo, branch = repo->status.branch] {
         return reported(repo.push(branch), "Pushed.");
     });
@@ -398,11 +393,7 @@ void push(Workspace& workspace) {
 }
 
 void init_repo(Workspace& workspace) {
-    if (Panel* panel = workspace.git->panel.get()) {
-        panel->running = Op::Init;
-        panel->notice.reset();
-    }
-    workspace.notify();
+    show_running(workspace, Op::Init);
     auto work = after_save(std::nullopt, [root = workspace.project->root()]() -> OpOutcome {
         if (auto made = core::git::init(root); !made)
             return fail(made.error());
