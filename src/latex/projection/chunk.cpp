@@ -3,10 +3,8 @@
 #include "latex/projection/chunking.h"
 #include "latex/projection/rechunk.h"
 #include "latex/scanner/allowance.h"
-#include "support/ascii.h"
+#include "latex/scanner/environments.h"
 #include "support/strings.h"
-#include "support/unicode.h"
-#include "support/utf8.h"
 
 #include <bit>
 #include <cstring>
@@ -41,70 +39,6 @@ std::vector<Line> cut_lines(std::string_view text, std::vector<Line> lines = {})
     }
     return lines;
 }
-
-bool is_sectioning(std::string_view name) {
-    for (const std::string_view heading :
-         {"part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph"}) {
-        if (name == heading)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-LineKind classify(std::string_view content) {
-    std::size_t lead = 0;
-    while (lead < content.size()) {
-        const utf8::Char c = utf8::decode(content, lead);
-        if (!unicode::is_whitespace(c.value))
-            break;
-        lead = c.end();
-    }
-    const std::string_view trimmed = content.substr(lead);
-    if (trimmed.size() > 5 && trimmed.starts_with("\\begin") && environment_name(trimmed, 6))
-        return LineKind::Begin;
-    if (trimmed.starts_with("\\["))
-        return LineKind::DisplayBracket;
-    if (trimmed.starts_with("$$"))
-        return LineKind::DisplayDollars;
-    if (trimmed.starts_with('\\')) {
-        std::size_t letters = 1;
-        while (letters < trimmed.size() && ascii::is_alpha(trimmed[letters]))
-            ++letters;
-        if (is_sectioning(trimmed.substr(1, letters - 1)))
-            return LineKind::Heading;
-    }
-    return LineKind::Other;
-}
-
-bool ends_tex_paragraph(std::string_view content) {
-    bool ends = false;
-    std::size_t at = 0;
-    while (at < content.size()) {
-        const char c = content[at];
-        if (ascii::is_blank(c)) {
-            ++at;
-            continue;
-        }
-        if (c == '%')
-            break;
-        if (c != '\\')
-            return false;
-        std::size_t letters = at + 1;
-        while (letters < content.size() && ascii::is_alpha(content[letters]))
-            ++letters;
-        const std::string_view name = content.substr(at + 1, letters - at - 1);
-        if (name == "par" || name == "smallskip" || name == "medskip" || name == "bigskip")
-            ends = true;
-        else if (name != "noindent" && name != "indent")
-            return false;
-        at = letters;
-    }
-    return ends;
-}
-
-namespace {
 
 /// The lines that git writes about the two sides of a merge conflict, at a line's start.
 enum class ConflictMarker : std::uint8_t { None, Ours, Base, Between, Theirs };

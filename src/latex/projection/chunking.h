@@ -2,13 +2,11 @@
 
 #include "latex/projection/chunk.h"
 #include "latex/projection/lexer.h"
-#include "latex/scanner/environments.h"
-#include "latex/scanner/lookahead.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,13 +146,10 @@ struct Edited {
 class BodyScan {
 public:
     BodyScan(std::string_view text, std::vector<Line>& lines, Chunked& chunked,
-             std::vector<Mark>* marks = nullptr)
-        : text_(text), lines_(lines), chunked_(chunked), lookahead_(text), marks_(marks) {}
+             std::vector<Mark>* marks = nullptr);
+    ~BodyScan();
 
-    void run(std::size_t first) {
-        read(first);
-        finish();
-    }
+    void run(std::size_t first);
 
     enum class Resumed : std::uint8_t {
         Yes,
@@ -170,79 +165,16 @@ public:
     Resumed resume(const Edited& edited);
 
     /// How many lines it read token by token.
-    std::size_t lines_read() const { return lines_read_; }
+    std::size_t lines_read() const;
 
     /// What it carried at the end, for the next reading.
     void keep(Kept& kept) const;
 
 private:
-    void read(std::size_t first);
-    void finish();
-
-    std::size_t spent() const { return spent_before_ + lookahead_.spent(); }
-    bool ran_out() const { return ran_out_before_ || lookahead_.group_ran_out(); }
-    std::size_t open_reach() const { return std::max(reach_before_, lookahead_.open_reach()); }
-
-    OpenAt open_at(const OpenEnvironment<std::size_t>& open) const;
-    Mark here(std::size_t i) const;
-
-    /// Records that the reading of line `i` read up to `offset`. The searches read on past where they stop,
-    /// over blanks and a line break, or into the line after the one they stop at to see whether it is blank.
-    void read_ahead(std::size_t i, std::size_t offset);
-
-    /// Whether line `i`, past the edit, is a line of the kept reading that it carried the same into.
-    bool meets(std::size_t i);
-
-    /// Takes the kept reading's lines from line `i` on, which it met again at its mark `old_mark_`, moved.
-    void take_rest(std::size_t i);
-
-    bool step(std::size_t i, const Token& token);
-
-    /// Follows the `$` formulas open over the lines, as TeX ends them at a paragraph's end: a `\par`, an
-    /// `\item` or a heading, a `\[`, the `\begin` of an environment of paragraphs, or the `\end` of one begun
-    /// before the formula. One that such a token at a line's start ends leaves that line out of it.
-    void follow_formulas(Line& line, const Token& token);
-
-    /// Whether the scan reads on after the command: not after `\iffalse`, whose text up to the `\fi` TeX
-    /// reads nothing of, nor after a definition, whose body holds what it stands for elsewhere.
-    bool passed_over(Line& line, const Token& token);
-
-    /// What the scan passes over from `after`, up to `past`: a verbatim body, whose `environment` is
-    /// pushed when its end tag is found, or what a command skips. No `past` when it has no end.
-    struct Pending {
-        std::string_view environment;
-        std::size_t after = 0;
-        std::optional<std::size_t> past;
-    };
-
-    std::string_view text_;
-    std::vector<Line>& lines_;
-    Chunked& chunked_;
-    Lookahead lookahead_;
-    std::vector<OpenEnvironment<std::size_t>> stack_;
-    std::optional<Pending> pending_;
-    /// The `$` formulas open, carried over the lines up to a paragraph's end.
-    DollarState dollars_;
-    /// How many environments were open where the outermost formula open began.
-    std::size_t formula_environments_ = 0;
-    /// Whether no token of the line was read yet but comments.
-    bool first_token_ = false;
-    bool ended_ = false;
-    std::size_t end_at_ = 0;
-
-    std::vector<Mark>* marks_;
-    /// How far the reading has read ahead of its line.
-    std::size_t read_to_ = 0;
-    /// What the searches of the kept reading up to the mark it went on from, or of the rest once it is
-    /// taken, carry beside those of `lookahead_`.
-    std::size_t spent_before_ = 0;
-    bool ran_out_before_ = false;
-    std::size_t reach_before_ = 0;
-    const Edited* edited_ = nullptr;
-    std::size_t resumed_line_ = 0;
-    /// The kept reading's first mark not yet passed.
-    std::size_t old_mark_ = 0;
-    std::size_t lines_read_ = 0;
+    /// The scan lies in its source file alone, where the compiler may fold its steps into one another, as it
+    /// must to read a token quickly.
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 /// The lines of `text`, with the line that begins its document and how far a group that the preamble leaves
