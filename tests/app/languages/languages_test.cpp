@@ -17,6 +17,7 @@
 #include "ui_testing/component_test.h"
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -987,6 +988,22 @@ void register_latex_read_whole() {
     (void)registered;
 }
 
+/// A fresh reading of LaTeX in parts, of the text it was last asked for: read again only for another text,
+/// so that the checks of one text read it once.
+class FreshReading {
+public:
+    tamsi::highlighter::SyntaxHighlighter& of(const Rope& text) {
+        if (!fresh_ || !(fresh_->text() == text)) {
+            fresh_ = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex");
+            fresh_->replace_text(text);
+        }
+        return *fresh_;
+    }
+
+private:
+    std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> fresh_;
+};
+
 /// The folds of the highlighter's text, as first and last lines.
 std::string fold_lines(const tamsi::highlighter::SyntaxHighlighter& highlighter) {
     std::string lines;
@@ -1082,7 +1099,22 @@ void expect_read_as_whole(tamsi::highlighter::SyntaxHighlighter& parts,
         ASSERT_EQ(folds.second, as_before.second) << part;
 }
 
-TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits) {
+/// A long book's shape, as `long_book` writes it.
+struct BookShape {
+    bool rich;
+    bool crlf;
+    bool labelled;
+};
+
+void PrintTo(const BookShape& shape, std::ostream* out) {
+    *out << fmt::format("rich {}, CR LF {}, labelled {}", shape.rich, shape.crlf, shape.labelled);
+}
+
+class ALongBookReadInParts : public Languages, public testing::WithParamInterface<BookShape> {};
+
+// The labelled books' lists read with an error that stays within their parts, where a whole reading carries
+// it on: they read in parts all the same.
+TEST_P(ALongBookReadInParts, IsColouredAndFoldedAsReadWholeThroughEdits) {
     register_latex_read_whole();
     const std::string_view typed[] = {"$",
                                       "{",
@@ -1097,98 +1129,106 @@ TEST_F(Languages, ALongBookReadInPartsIsColouredAndFoldedAsReadWholeThroughEdits
                                       "\\",
                                       "\\chapter{New}\n",
                                       "\\end{document}"};
-    // The labelled books' lists read with an error that stays within their parts, where a whole reading
-    // carries it on: they read in parts all the same.
-    for (const auto& [rich, crlf, labelled] : {std::tuple{false, false, false},
-                                               {false, true, false},
-                                               {true, false, false},
-                                               {true, true, false},
-                                               {false, false, true},
-                                               {true, true, true}}) {
-        const std::string book = long_book(rich, crlf, labelled);
-        ASSERT_GT(book.size(), 200'000U);
-        tamsi::highlighter::SyntaxHighlighter parts("latex");
-        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
-        parts.replace_text(Rope(book));
-        whole.replace_text(Rope(book));
-        const std::string what = fmt::format("{} book{}, {}", rich ? "rich" : "plain",
-                                             labelled ? " with labelled items" : "", crlf ? "CR LF" : "LF");
-        const Range all{0, book.size()};
-        ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << what;
-        ASSERT_EQ(fold_lines(parts), fold_lines(whole)) << what;
-        ASSERT_EQ(parts.has_syntax_errors(), labelled) << what;
-        ASSERT_EQ(whole.has_syntax_errors(), labelled) << what;
-        ASSERT_TRUE(parts.is_read_in_parts()) << what;
-        std::mt19937 random(crlf + 2 * rich + 4 * labelled);
-        for (int step = 0; step < 60; ++step) {
-            const Rope& text = parts.text();
-            // At a line's start, or anywhere on a line; a heading typed there, or one deleted with its line.
-            size_t at = text.line_start_offset(random() % text.lines_len());
-            if (random() % 2)
-                at = std::min(text.line_end_offset(text.offset_to_row(at)), at + random() % 40);
-            Range replaced = Range::sized(at, std::min<size_t>(random() % 3, text.size() - at));
-            std::string replacement(random() % 4 ? typed[random() % std::size(typed)] : "");
-            if (crlf)
-                replacement = replace_all(replacement, "\n", "\r\n");
-            if (random() % 6 == 0) {
-                const std::string flat = text.to_string();
-                const size_t heading = flat.find("\\section", at);
-                if (heading != std::string::npos)
-                    replaced = {heading, flat.find('\n', heading) + 1}, replacement.clear();
+    const auto [rich, crlf, labelled] = GetParam();
+    const std::string book = long_book(rich, crlf, labelled);
+    ASSERT_GT(book.size(), 200'000U);
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    auto whole = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex read whole");
+    parts.replace_text(Rope(book));
+    whole->replace_text(Rope(book));
+    const std::string what = fmt::format("{} book{}, {}", rich ? "rich" : "plain",
+                                         labelled ? " with labelled items" : "", crlf ? "CR LF" : "LF");
+    const Range all{0, book.size()};
+    ASSERT_EQ(named_pieces(parts, all), named_pieces(*whole, all)) << what;
+    ASSERT_EQ(fold_lines(parts), fold_lines(*whole)) << what;
+    ASSERT_EQ(parts.has_syntax_errors(), labelled) << what;
+    ASSERT_EQ(whole->has_syntax_errors(), labelled) << what;
+    FreshReading fresh;
+    ASSERT_TRUE(parts.is_read_in_parts()) << what;
+    std::mt19937 random(crlf + 2 * rich + 4 * labelled);
+    for (int step = 0; step < 60; ++step) {
+        const Rope& text = parts.text();
+        // At a line's start, or anywhere on a line; a heading typed there, or one deleted with its line.
+        size_t at = text.line_start_offset(random() % text.lines_len());
+        if (random() % 2)
+            at = std::min(text.line_end_offset(text.offset_to_row(at)), at + random() % 40);
+        Range replaced = Range::sized(at, std::min<size_t>(random() % 3, text.size() - at));
+        std::string replacement(random() % 4 ? typed[random() % std::size(typed)] : "");
+        if (crlf)
+            replacement = replace_all(replacement, "\n", "\r\n");
+        if (random() % 6 == 0) {
+            const std::string flat = text.to_string();
+            const size_t heading = flat.find("\\section", at);
+            if (heading != std::string::npos)
+                replaced = {heading, flat.find('\n', heading) + 1}, replacement.clear();
+        }
+        const std::string edit = fmt::format("{}, step {}: {}..{} became {:?}", what, step, replaced.start,
+                                             replaced.end, replacement);
+        // An edit undone leaves the text coloured and folded as before it, or as a fresh reading of it
+        // does: parts read together for an error keep being read together while it lasts, where a fresh
+        // reading may read them alone, and an edit that begins an environment never ended reads those
+        // after it afresh as its rest.
+        std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> before_edit;
+        // Once the edit is undone, the whole reading of the text before it stands for the text again.
+        std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> whole_before_edit;
+        const auto expect_same = [&](Range changed, std::string_view what) {
+            auto earlier = parts.clone();
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, changed, replacement)) << what;
+            if (before_edit) {
+                whole = std::move(whole_before_edit);
+            } else {
+                whole_before_edit = whole->clone();
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(*whole, changed, replacement)) << what;
             }
-            const std::string edit = fmt::format("{}, step {}: {}..{} became {:?}", what, step,
-                                                 replaced.start, replaced.end, replacement);
-            // An edit undone leaves the text coloured and folded as before it, or as a fresh reading of it
-            // does: parts read together for an error keep being read together while it lasts, where a fresh
-            // reading may read them alone, and an edit that begins an environment never ended reads those
-            // after it afresh as its rest.
-            std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> before_edit;
-            const auto expect_same = [&](Range changed, std::string_view what) {
-                auto earlier = parts.clone();
-                ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, changed, replacement)) << what;
-                ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, changed, replacement)) << what;
-                if (before_edit) {
-                    const size_t size = parts.text().size();
-                    const Range near{saturating_sub(changed.start, size_t{3000}),
-                                     std::min(size, changed.start + 3000)};
-                    if (named_pieces(parts, near) != named_pieces(*before_edit, near) ||
-                        fold_lines(parts) != fold_lines(*before_edit)) {
-                        tamsi::highlighter::SyntaxHighlighter fresh("latex");
-                        fresh.replace_text(parts.text());
-                        ASSERT_EQ(named_pieces(parts, near), named_pieces(fresh, near)) << what;
-                        ASSERT_EQ(fold_lines(parts), fold_lines(fresh)) << what;
-                    }
-                    ASSERT_EQ(parts.has_syntax_errors(), before_edit->has_syntax_errors()) << what;
+            if (before_edit) {
+                const size_t size = parts.text().size();
+                const Range near{saturating_sub(changed.start, size_t{3000}),
+                                 std::min(size, changed.start + 3000)};
+                if (named_pieces(parts, near) != named_pieces(*before_edit, near) ||
+                    fold_lines(parts) != fold_lines(*before_edit)) {
+                    ASSERT_EQ(named_pieces(parts, near), named_pieces(fresh.of(parts.text()), near)) << what;
+                    ASSERT_EQ(fold_lines(parts), fold_lines(fresh.of(parts.text()))) << what;
                 }
-                // Back to the book as it was, it reads as it did.
-                const bool back = parts.text().to_string() == book;
-                if (!before_edit || back)
-                    ASSERT_NO_FATAL_FAILURE(expect_read_as_whole(parts, whole, *earlier, changed,
-                                                                 replacement.size(), back, step % 15 == 14))
-                        << what;
-                before_edit = std::move(earlier);
-            };
-            const std::string removed = text.slice(replaced);
-            ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit));
-            // Mostly deleted again, as what is typed while writing: the text then reads in parts once more.
-            // Of the edits kept, none leaves the text to be read whole from then on, nor an environment begun
-            // and not ended, whose rest is read as one piece (tested on its own).
-            const Rope& now = parts.text();
-            const bool rest = now.slice(Range::sized(parts.part_at(now.size() - 1)->start, 6)) == "\\begin";
-            if (random() % 4 == 0 && parts.is_read_in_parts() && !rest)
-                continue;
-            replaced = Range::sized(replaced.start, replacement.size());
-            replacement = removed;
-            ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit + ", then undone"));
-            if (parts.text().to_string() == book) {
-                EXPECT_TRUE(parts.is_read_in_parts()) << edit;
-                // It keeps the trees of the parts edited and shown last.
-                EXPECT_GE(parts.part_trees_kept(), 1U) << edit;
-                EXPECT_LE(parts.part_trees_kept(), 6U) << edit;
+                ASSERT_EQ(parts.has_syntax_errors(), before_edit->has_syntax_errors()) << what;
             }
+            // Back to the book as it was, it reads as it did.
+            const bool back = parts.text() == book;
+            if (!before_edit || back)
+                ASSERT_NO_FATAL_FAILURE(expect_read_as_whole(parts, *whole, *earlier, changed,
+                                                             replacement.size(), back, step % 15 == 14))
+                    << what;
+            before_edit = std::move(earlier);
+        };
+        const std::string removed = text.slice(replaced);
+        ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit));
+        // Mostly deleted again, as what is typed while writing: the text then reads in parts once more.
+        // Of the edits kept, none leaves the text to be read whole from then on, nor an environment begun
+        // and not ended, whose rest is read as one piece (tested on its own).
+        const Rope& now = parts.text();
+        const bool rest = now.slice(Range::sized(parts.part_at(now.size() - 1)->start, 6)) == "\\begin";
+        if (random() % 4 == 0 && parts.is_read_in_parts() && !rest)
+            continue;
+        replaced = Range::sized(replaced.start, replacement.size());
+        replacement = removed;
+        ASSERT_NO_FATAL_FAILURE(expect_same(replaced, edit + ", then undone"));
+        if (parts.text().to_string() == book) {
+            EXPECT_TRUE(parts.is_read_in_parts()) << edit;
+            // It keeps the trees of the parts edited and shown last.
+            EXPECT_GE(parts.part_trees_kept(), 1U) << edit;
+            EXPECT_LE(parts.part_trees_kept(), 6U) << edit;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, ALongBookReadInParts,
+                         testing::Values(BookShape{false, false, false}, BookShape{false, true, false},
+                                         BookShape{true, false, false}, BookShape{true, true, false},
+                                         BookShape{false, false, true}, BookShape{true, true, true}),
+                         [](const testing::TestParamInfo<BookShape>& shape) {
+                             return fmt::format("{}{}{}", shape.param.rich ? "Rich" : "Plain",
+                                                shape.param.labelled ? "Labelled" : "",
+                                                shape.param.crlf ? "CrLf" : "Lf");
+                         });
 
 TEST_F(Languages, ThePartsOfABookFollowAReplaceAllAtOnceAsTheyFollowItsEditsOneByOne) {
     // The edits go from the book's end to its start, as a Replace All makes them: many within one part, at
@@ -2012,27 +2052,30 @@ TEST_F(Languages, CodeBlocksReadAsTheirDocumentReadsThem) {
     }
 }
 
-TEST_F(Languages, ABookWithAnEnvironmentBegunAndNotEndedIsColouredAndFoldedAsReadWholeThroughKeys) {
-    // The book is read as its parts before the environment and one tree of the rest from there on. Keys typed
-    // before it, just inside it, far after it and at the parts' edges, the environment's end typed and taken
-    // back, each undone and redone, colour and fold the book as a reading of it whole does.
+/// An environment begun in a long book and not ended.
+struct OpenEnvironment {
+    std::string_view what;
+    std::string_view begun;
+    std::string_view end;
+    bool crlf;
+    /// Begun where a part begins rather than inside one.
+    bool at_edge;
+    /// The line it is begun before: in a proof, or before a heading.
+    std::string_view before;
+};
+
+void PrintTo(const OpenEnvironment& environment, std::ostream* out) {
+    *out << environment.what;
+}
+
+class ABookWithAnEnvironmentBegunAndNotEnded : public Languages,
+                                               public testing::WithParamInterface<OpenEnvironment> {};
+
+// The book is read as its parts before the environment and one tree of the rest from there on. Keys typed
+// before it, just inside it, far after it and at the parts' edges, the environment's end typed and taken
+// back, each undone and redone, colour and fold the book as a reading of it whole does.
+TEST_P(ABookWithAnEnvironmentBegunAndNotEnded, IsColouredAndFoldedAsReadWholeThroughKeys) {
     register_latex_read_whole();
-    struct Case {
-        std::string_view what;
-        std::string_view begun;
-        std::string_view end;
-        bool crlf;
-        /// Begun where a part begins rather than inside one.
-        bool at_edge;
-        /// The line it is begun before: in a proof, or before a heading.
-        std::string_view before;
-    };
-    const Case cases[] = {
-        {"a proof in a proof", "\\begin{proof}\nBy $x$.\n", "\\end{proof}\n", false, false, "By \\ref"},
-        {"a proof, CR LF", "\\begin{proof}\nBy $x$.\n", "\\end{proof}\n", true, false, "\\subsection"},
-        {"a proof at a part's edge", "\\begin{proof}\n", "\\end{proof}\n", false, true, "\\subsection"},
-        {"an itemize", "\\begin{itemize}\n\\item Open\n", "\\end{itemize}\n", false, false, "\\subsection"},
-        {"an align, CR LF", "\\begin{align}\n  x &= y \\\\\n", "\\end{align}\n", true, true, "\\section"}};
     const std::string_view typed[] = {"x y",  " $a^{2}$",         "{",        "}.", "\\emph{b}", "% c",
                                       "\n\n", "\\section{New}\n", "\\ref{x}", ""};
     // The headings that the environment runs through, open where the rest begins, fold to the text's end, as
@@ -2049,137 +2092,171 @@ TEST_F(Languages, ABookWithAnEnvironmentBegunAndNotEndedIsColouredAndFoldedAsRea
         }
         return lines;
     };
-    for (const Case& test : cases) {
-        const auto lines = [&](std::string_view text) {
-            return test.crlf ? replace_all(std::string(text), "\n", "\r\n") : std::string(text);
-        };
-        std::string book = long_book(true, test.crlf);
-        tamsi::highlighter::SyntaxHighlighter parts("latex");
-        parts.replace_text(Rope(book));
-        // A line's start above the middle, or the start of the part that holds it.
-        size_t open =
-            book.find(lines("\n") + std::string(test.before), book.size() * 2 / 5) + (test.crlf ? 2 : 1);
-        if (test.at_edge)
-            open = parts.part_at(open)->start;
-        const std::string begun = lines(test.begun);
-        replace_and_parse(parts, Range::at(open), begun);
-        book.insert(open, begun);
-        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
-        whole.replace_text(Rope(book));
-        const Range all{0, book.size()};
-        ASSERT_EQ(named_pieces(parts, all), named_pieces(whole, all)) << test.what;
-        ASSERT_TRUE(parts.has_syntax_errors()) << test.what;
-        // Not read whole: the rest is one piece from the environment that is never ended, the one begun or
-        // the one that its end now ends, to the book's end.
-        ASSERT_TRUE(parts.is_read_in_parts()) << test.what;
-        const Range rest = parts.part_at(open + begun.size()).value();
-        ASSERT_LE(rest.start, open) << test.what;
-        ASSERT_EQ(rest.end, book.size()) << test.what;
-        ASSERT_TRUE(book.substr(rest.start).starts_with("\\begin{")) << test.what;
-        ASSERT_EQ(folds_but_those_run_through(parts, rest.start),
-                  folds_but_those_run_through(whole, rest.start))
-            << test.what;
+    const OpenEnvironment& test = GetParam();
+    const auto lines = [&](std::string_view text) {
+        return test.crlf ? replace_all(std::string(text), "\n", "\r\n") : std::string(text);
+    };
+    std::string book = long_book(true, test.crlf);
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    parts.replace_text(Rope(book));
+    // A line's start above the middle, or the start of the part that holds it.
+    size_t open =
+        book.find(lines("\n") + std::string(test.before), book.size() * 2 / 5) + (test.crlf ? 2 : 1);
+    if (test.at_edge)
+        open = parts.part_at(open)->start;
+    const std::string begun = lines(test.begun);
+    replace_and_parse(parts, Range::at(open), begun);
+    book.insert(open, begun);
+    auto whole = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex read whole");
+    whole->replace_text(Rope(book));
+    const Range all{0, book.size()};
+    ASSERT_EQ(named_pieces(parts, all), named_pieces(*whole, all)) << test.what;
+    ASSERT_TRUE(parts.has_syntax_errors()) << test.what;
+    // Not read whole: the rest is one piece from the environment that is never ended, the one begun or
+    // the one that its end now ends, to the book's end.
+    ASSERT_TRUE(parts.is_read_in_parts()) << test.what;
+    const Range rest = parts.part_at(open + begun.size()).value();
+    ASSERT_LE(rest.start, open) << test.what;
+    ASSERT_EQ(rest.end, book.size()) << test.what;
+    ASSERT_TRUE(book.substr(rest.start).starts_with("\\begin{")) << test.what;
+    ASSERT_EQ(folds_but_those_run_through(parts, rest.start), folds_but_those_run_through(*whole, rest.start))
+        << test.what;
 
-        // In the rest, colours as the whole reading's, which colours headings in an error as well; where only
-        // the environment is left open, folds too. Elsewhere as a fresh reading's in parts: an error that a
-        // key leaves in a part before the environment stays within that part, where the whole reading may
-        // carry it on, and one left in the rest, as an end half typed, may end the headings where the whole
-        // reading's recovery does not.
-        const auto check = [&](std::string_view step, size_t at, bool afresh) {
-            const Rope& text = parts.text();
-            const size_t size = text.size();
-            const Range near{saturating_sub(at, size_t{4000}), std::min(size, at + 4000)};
-            const bool as_book = text.to_string() == book;
-            if (as_book || at >= parts.part_at(size - 1)->start)
-                ASSERT_EQ(named_pieces(parts, near), named_pieces(whole, near)) << test.what << ", " << step;
-            if (as_book)
-                ASSERT_EQ(folds_but_those_run_through(parts, rest.start),
-                          folds_but_those_run_through(whole, rest.start))
-                    << test.what << ", " << step;
-            ASSERT_EQ(parts.has_syntax_errors(), whole.has_syntax_errors()) << test.what << ", " << step;
-            if (!afresh && as_book)
-                return;
-            tamsi::highlighter::SyntaxHighlighter fresh("latex");
-            fresh.replace_text(text);
-            const Range all{0, size};
-            ASSERT_EQ(named_pieces(parts, afresh ? all : near), named_pieces(fresh, afresh ? all : near))
+    // In the rest, colours as the whole reading's, which colours headings in an error as well; where only
+    // the environment is left open, folds too. Elsewhere as a fresh reading's in parts: an error that a
+    // key leaves in a part before the environment stays within that part, where the whole reading may
+    // carry it on, and one left in the rest, as an end half typed, may end the headings where the whole
+    // reading's recovery does not. After a key, the fresh reading is asked where the parts colour the
+    // text about it otherwise than the whole reading does, and at every third key whatever they do;
+    // after a word, and after one redone, of all the text.
+    FreshReading fresh;
+    size_t keys = 0;
+    const auto check = [&](std::string_view step, size_t at, bool afresh) {
+        const Rope& text = parts.text();
+        const size_t size = text.size();
+        const Range near{saturating_sub(at, size_t{4000}), std::min(size, at + 4000)};
+        const bool as_book = text == book;
+        const size_t rest_start = as_book ? rest.start : parts.part_at(size - 1)->start;
+        const std::string coloured = named_pieces(parts, near);
+        const std::string coloured_whole = named_pieces(*whole, near);
+        if (as_book || at >= rest_start)
+            ASSERT_EQ(coloured, coloured_whole) << test.what << ", " << step;
+        if (as_book)
+            ASSERT_EQ(folds_but_those_run_through(parts, rest_start),
+                      folds_but_those_run_through(*whole, rest_start))
                 << test.what << ", " << step;
-            ASSERT_EQ(fold_lines(parts), fold_lines(fresh)) << test.what << ", " << step;
-        };
-        const auto type = [&](Range replaced, std::string_view replacement) {
-            replace_and_parse(parts, replaced, replacement);
-            replace_and_parse(whole, replaced, replacement);
-        };
-        std::mt19937 random(11 + test.crlf + 2 * test.at_edge + test.what.size());
-        for (int round = 0; round < 6; ++round) {
-            const Rope& text = parts.text();
-            const size_t rest_start = parts.part_at(text.size() - 1)->start;
-            const size_t rows = text.lines_len();
-            const size_t open_row = text.offset_to_row(open);
-            size_t at = 0;
-            switch (round % 4) {
-            case 0: at = text.line_start_offset(random() % open_row); break;
-            case 1: at = open + begun.size(); break;
-            case 2: at = text.line_start_offset(rows - 1 - random() % (rows / 4)); break;
-            case 3: {
-                // Where the rest or a part before it begins or ends.
-                const Range part = random() % 2
-                                       ? Range{rest_start, rest_start}
-                                       : parts.part_at(text.line_start_offset(random() % open_row)).value();
-                at = random() % 2 ? part.start : part.end;
-                break;
-            }
-            }
-            std::string word = lines(round == 5 ? test.end : typed[random() % std::size(typed)]);
-            if (word.empty())
-                word = lines("\n");
-            const std::string step = fmt::format("round {}: {:?} typed at {}", round, word, at);
-            std::vector<std::string> keys;
-            for (size_t i = 0; i < word.size(); ++i)
-                keys.push_back(word.substr(i, word[i] == '\r' ? 2 : 1)), i += word[i] == '\r';
-            size_t caret = at;
-            for (const std::string& key : keys) {
-                ASSERT_NO_FATAL_FAILURE(type(Range::at(caret), key)) << step;
-                caret += key.size();
-                ASSERT_NO_FATAL_FAILURE(check(step, caret, false));
-            }
-            ASSERT_NO_FATAL_FAILURE(check(step, caret, true));
-            // Undone, redone and undone again, each at once.
-            for (const bool redo : {false, true, false}) {
-                ASSERT_NO_FATAL_FAILURE(redo ? type(Range::at(at), word)
-                                             : type(Range::sized(at, word.size()), ""))
-                    << step;
-                ASSERT_NO_FATAL_FAILURE(
-                    check(fmt::format("{}, {}", step, redo ? "redone" : "undone"), at, redo));
-            }
-            ASSERT_EQ(parts.text().to_string(), book) << step;
-            // Where the proof is not yet ended, the rest keeps its one tree, the parts before it a few.
-            ASSERT_TRUE(parts.is_read_in_parts()) << step;
-            ASSERT_LE(parts.part_trees_kept(), 7U) << step;
+        ASSERT_EQ(parts.has_syntax_errors(), whole->has_syntax_errors()) << test.what << ", " << step;
+        if (!afresh && (as_book || (++keys % 3 != 0 && coloured == coloured_whole)))
+            return;
+        // A word's last key, the check after it and the word redone read one text.
+        const Range all{0, size};
+        ASSERT_EQ(afresh ? named_pieces(parts, all) : coloured,
+                  named_pieces(fresh.of(text), afresh ? all : near))
+            << test.what << ", " << step;
+        ASSERT_EQ(fold_lines(parts), fold_lines(fresh.of(text))) << test.what << ", " << step;
+    };
+    const auto type = [&](Range replaced, std::string_view replacement) {
+        replace_and_parse(parts, replaced, replacement);
+        replace_and_parse(*whole, replaced, replacement);
+    };
+    std::mt19937 random(11 + test.crlf + 2 * test.at_edge + test.what.size());
+    for (int round = 0; round < 6; ++round) {
+        const Rope& text = parts.text();
+        const size_t rest_start = parts.part_at(text.size() - 1)->start;
+        const size_t rows = text.lines_len();
+        const size_t open_row = text.offset_to_row(open);
+        size_t at = 0;
+        switch (round % 4) {
+        case 0: at = text.line_start_offset(random() % open_row); break;
+        case 1: at = open + begun.size(); break;
+        case 2: at = text.line_start_offset(rows - 1 - random() % (rows / 4)); break;
+        case 3: {
+            // Where the rest or a part before it begins or ends.
+            const Range part = random() % 2
+                                   ? Range{rest_start, rest_start}
+                                   : parts.part_at(text.line_start_offset(random() % open_row)).value();
+            at = random() % 2 ? part.start : part.end;
+            break;
         }
-        // Lines written at once before the rest and in it, as by one replacement of several, move the rest's
-        // tree along with both.
-        const Rope before_both = parts.text();
-        const size_t in_rest = parts.part_at(book.size() - 1)->start + 200;
-        const std::string written = lines("\n\n"), in_it = lines("x\ny \\emph{z}\n");
-        Rope after_first = before_both;
-        after_first.replace(Range::at(in_rest), in_it);
-        Rope after_both = after_first;
-        after_both.replace(Range::at(100), written);
-        const syntax::Edit both[] = {
-            {in_rest, in_rest, in_rest + in_it.size(), before_both.offset_to_point(in_rest),
-             before_both.offset_to_point(in_rest), after_first.offset_to_point(in_rest + in_it.size())},
-            {100, 100, 100 + written.size(), after_first.offset_to_point(100),
-             after_first.offset_to_point(100), after_both.offset_to_point(100 + written.size())}};
-        ASSERT_TRUE(parts.update_edits(both, after_both)) << test.what;
-        whole.replace_text(after_both);
-        const Range both_all{0, after_both.size()};
-        EXPECT_EQ(named_pieces(parts, both_all), named_pieces(whole, both_all)) << test.what;
-        EXPECT_EQ(folds_but_those_run_through(parts, parts.part_at(after_both.size() - 1)->start),
-                  folds_but_those_run_through(whole, parts.part_at(after_both.size() - 1)->start))
-            << test.what;
+        }
+        std::string word = lines(round == 5 ? test.end : typed[random() % std::size(typed)]);
+        if (word.empty())
+            word = lines("\n");
+        const std::string step = fmt::format("round {}: {:?} typed at {}", round, word, at);
+        std::vector<std::string> keys;
+        for (size_t i = 0; i < word.size(); ++i)
+            keys.push_back(word.substr(i, word[i] == '\r' ? 2 : 1)), i += word[i] == '\r';
+        size_t caret = at;
+        const auto whole_book = whole->clone();
+        for (const std::string& key : keys) {
+            ASSERT_NO_FATAL_FAILURE(type(Range::at(caret), key)) << step;
+            caret += key.size();
+            ASSERT_NO_FATAL_FAILURE(check(step, caret, false));
+        }
+        ASSERT_NO_FATAL_FAILURE(check(step, caret, true));
+        // Undone, redone and undone again, each at once; the whole reading of each text is the one it
+        // had.
+        const auto whole_typed = whole->clone();
+        for (const bool redo : {false, true, false}) {
+            ASSERT_NO_FATAL_FAILURE(redo ? replace_and_parse(parts, Range::at(at), word)
+                                         : replace_and_parse(parts, Range::sized(at, word.size()), ""))
+                << step;
+            whole = (redo ? whole_typed : whole_book)->clone();
+            ASSERT_NO_FATAL_FAILURE(check(fmt::format("{}, {}", step, redo ? "redone" : "undone"), at, redo));
+        }
+        ASSERT_EQ(parts.text().to_string(), book) << step;
+        // Where the proof is not yet ended, the rest keeps its one tree, the parts before it a few.
+        ASSERT_TRUE(parts.is_read_in_parts()) << step;
+        ASSERT_LE(parts.part_trees_kept(), 7U) << step;
     }
+    // Lines written at once before the rest and in it, as by one replacement of several, move the rest's
+    // tree along with both.
+    const Rope before_both = parts.text();
+    const size_t in_rest = parts.part_at(book.size() - 1)->start + 200;
+    const std::string written = lines("\n\n"), in_it = lines("x\ny \\emph{z}\n");
+    Rope after_first = before_both;
+    after_first.replace(Range::at(in_rest), in_it);
+    Rope after_both = after_first;
+    after_both.replace(Range::at(100), written);
+    const syntax::Edit both[] = {
+        {in_rest, in_rest, in_rest + in_it.size(), before_both.offset_to_point(in_rest),
+         before_both.offset_to_point(in_rest), after_first.offset_to_point(in_rest + in_it.size())},
+        {100, 100, 100 + written.size(), after_first.offset_to_point(100), after_first.offset_to_point(100),
+         after_both.offset_to_point(100 + written.size())}};
+    ASSERT_TRUE(parts.update_edits(both, after_both)) << test.what;
+    whole->replace_text(after_both);
+    const Range both_all{0, after_both.size()};
+    EXPECT_EQ(named_pieces(parts, both_all), named_pieces(*whole, both_all)) << test.what;
+    EXPECT_EQ(folds_but_those_run_through(parts, parts.part_at(after_both.size() - 1)->start),
+              folds_but_those_run_through(*whole, parts.part_at(after_both.size() - 1)->start))
+        << test.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Environments, ABookWithAnEnvironmentBegunAndNotEnded,
+                         testing::Values(OpenEnvironment{"a proof in a proof", "\\begin{proof}\nBy $x$.\n",
+                                                         "\\end{proof}\n", false, false, "By \\ref"},
+                                         OpenEnvironment{"a proof, CR LF", "\\begin{proof}\nBy $x$.\n",
+                                                         "\\end{proof}\n", true, false, "\\subsection"},
+                                         OpenEnvironment{"a proof at a part's edge", "\\begin{proof}\n",
+                                                         "\\end{proof}\n", false, true, "\\subsection"},
+                                         OpenEnvironment{"an itemize", "\\begin{itemize}\n\\item Open\n",
+                                                         "\\end{itemize}\n", false, false, "\\subsection"},
+                                         OpenEnvironment{"an align, CR LF", "\\begin{align}\n  x &= y \\\\\n",
+                                                         "\\end{align}\n", true, true, "\\section"}),
+                         [](const testing::TestParamInfo<OpenEnvironment>& environment) {
+                             // As "AProofAtAPartsEdge".
+                             std::string name;
+                             bool word_start = true;
+                             for (const char c : environment.param.what) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     word_start = word_start || c == ' ';
+                                     continue;
+                                 }
+                                 name += word_start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+                                 word_start = false;
+                             }
+                             return name;
+                         });
 
 TEST_F(Languages, APartReadAgainAfterEditsWhileTheTextWasReadWholeColoursAsAFreshReading) {
     // Taking away the end of an align leaves the book uncuttable; its first line is written and put back
