@@ -12,6 +12,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/state.h"
+#include "testing/eventually.h"
 #include "testing/processes.h"
 #include "testing/temporary_folder.h"
 
@@ -396,10 +397,9 @@ TEST_F(SpellingTest, ABookWaitingForItsTurnAtAWholeTreeHoldsNoShortWorker) {
     bool held_short = true;
     std::jthread other([&] {
         // Past the pause the check waits for the turn, on a worker that the clock's advance does not wait
-        // for unless it is a short one.
-        const auto give_up = std::chrono::steady_clock::now() + 3s;
-        while (!advanced && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(5ms);
+        // for unless it is a short one; the advance may take long on a busy machine, and only a check held on
+        // a short worker keeps it from ever ending.
+        (void)test::eventually([&] { return advanced.load(); });
         held_short = !os::short_jobs().is_idle();
         waited = held_short || !os::blocking_jobs().is_idle();
         turn.reset();
