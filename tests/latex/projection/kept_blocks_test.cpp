@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <variant>
 
 // A chunk typed into builds again only the blocks of its body that the edit or the caret could have changed,
@@ -261,8 +262,17 @@ struct KeptChunk {
     void view(const Caret& caret, std::string_view told) {
         const std::size_t at = caret.from ? caret.from->value() : 0;
         const ChunkView kept = view_builder().project(input(&trees), caret, false);
-        const ChunkView fresh = view_builder().project(input(nullptr), caret, false);
-        ASSERT_EQ(dump(kept), dump(fresh)) << told << " at " << at << " in\n" << text;
+        const std::string shown = dump(kept);
+        // A text and caret viewed before, as in keys undone and done again, is built afresh again only where
+        // the view differs from the one that the fresh build gave then.
+        const auto viewed =
+            std::tuple{std::hash<std::string>{}(text), text.size(), kind, caret.from, caret.to};
+        if (const auto before = fresh_views.find(viewed);
+            before == fresh_views.end() || before->second != std::hash<std::string>{}(shown)) {
+            const std::string fresh = dump(view_builder().project(input(nullptr), caret, false));
+            ASSERT_EQ(shown, fresh) << told << " at " << at << " in\n" << text;
+            fresh_views[viewed] = std::hash<std::string>{}(fresh);
+        }
         // An item that kept its id shows what it showed in the last view.
         auto shapes = item_shapes(kept);
         items_kept = 0;
@@ -276,6 +286,10 @@ struct KeptChunk {
         item_ids = std::move(shapes);
     }
 
+    /// Of each text and caret viewed, what a fresh build's view of them dumps to, hashed.
+    std::map<std::tuple<std::size_t, std::size_t, ChunkKind, std::optional<Local>, std::optional<Local>>,
+             std::size_t>
+        fresh_views;
     /// The items of the last view by id, and how many of them the view before had.
     std::map<std::uint64_t, std::string> item_ids;
     std::size_t items_kept = 0;
