@@ -21,11 +21,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <ranges>
 #include <stop_token>
 #include <thread>
+#include <tuple>
 
 namespace quorbin::application {
 namespace {
@@ -988,20 +990,24 @@ void register_latex_read_whole() {
     (void)registered;
 }
 
-/// A fresh reading of LaTeX in parts, of the text it was last asked for: read again only for another text,
-/// so that the checks of one text read it once.
+/// Fresh readings of LaTeX in parts, of the two texts last asked for: a text is read again only when it is
+/// neither, so that the checks of one text, or of a text undone and redone, read it once.
 class FreshReading {
 public:
     tamsi::highlighter::SyntaxHighlighter& of(const Rope& text) {
-        if (!fresh_ || !(fresh_->text() == text)) {
-            fresh_ = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex");
-            fresh_->replace_text(text);
+        if (!last_ || !(last_->text() == text)) {
+            if (!other_ || !(other_->text() == text)) {
+                other_ = std::make_unique<tamsi::highlighter::SyntaxHighlighter>("latex");
+                other_->replace_text(text);
+            }
+            std::swap(last_, other_);
         }
-        return *fresh_;
+        return *last_;
     }
 
 private:
-    std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> fresh_;
+    std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> last_;
+    std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> other_;
 };
 
 /// The folds of the highlighter's text, as first and last lines.
@@ -1339,14 +1345,28 @@ TEST_F(Languages, KeysTypedIntoALongTextReadInPartsColourAndFoldItAsAFreshReadin
         tamsi::highlighter::SyntaxHighlighter parts("latex");
         parts.replace_text(Rope(book));
         const std::string what = crlf ? "CR LF" : short_of_parts ? "pasted past the length" : "LF";
+        // What a fresh reading gives about each place of each text checked, as the text's hash and length and
+        // the place: a key taken back leaves a text checked at that place before.
+        struct Read {
+            std::string pieces;
+            std::string folds;
+            bool errors;
+        };
+        std::map<std::tuple<size_t, size_t, size_t>, Read> read;
+        FreshReading fresh;
         const auto check = [&](std::string_view step, size_t at) {
-            tamsi::highlighter::SyntaxHighlighter fresh("latex");
-            fresh.replace_text(parts.text());
-            const size_t size = parts.text().size();
+            const Rope& text = parts.text();
+            const size_t size = text.size();
             const Range near{saturating_sub(at, size_t{4000}), std::min(size, at + 4000)};
-            ASSERT_EQ(named_pieces(parts, near), named_pieces(fresh, near)) << what << ", " << step;
-            ASSERT_EQ(fold_lines(parts), fold_lines(fresh)) << what << ", " << step;
-            ASSERT_EQ(parts.has_syntax_errors(), fresh.has_syntax_errors()) << what << ", " << step;
+            auto [known, added] = read.try_emplace({std::hash<std::string>{}(text.to_string()), size, at});
+            if (added) {
+                auto& reading = fresh.of(text);
+                known->second = {named_pieces(reading, near), fold_lines(reading),
+                                 reading.has_syntax_errors()};
+            }
+            ASSERT_EQ(named_pieces(parts, near), known->second.pieces) << what << ", " << step;
+            ASSERT_EQ(fold_lines(parts), known->second.folds) << what << ", " << step;
+            ASSERT_EQ(parts.has_syntax_errors(), known->second.errors) << what << ", " << step;
         };
         if (short_of_parts) {
             ASSERT_FALSE(parts.is_read_in_parts());
