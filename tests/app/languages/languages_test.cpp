@@ -1323,7 +1323,20 @@ TEST_F(Languages, ThePartsOfABookFollowAReplaceAllAtOnceAsTheyFollowItsEditsOneB
     }
 }
 
-TEST_F(Languages, KeysTypedIntoALongTextReadInPartsColourAndFoldItAsAFreshReadingDoes) {
+/// How a long text is typed into: with LF or CR LF line ends, or pasted into from short of the length
+/// read in parts.
+struct TypedInto {
+    bool crlf;
+    bool short_of_parts;
+};
+
+void PrintTo(const TypedInto& text, std::ostream* out) {
+    *out << (text.crlf ? "CR LF" : text.short_of_parts ? "pasted past the length" : "LF");
+}
+
+class KeysTypedIntoALongTextReadInParts : public Languages, public testing::WithParamInterface<TypedInto> {};
+
+TEST_P(KeysTypedIntoALongTextReadInParts, ColourAndFoldItAsAFreshReadingDoes) {
     // Typed a key at a time, a part is read again from its tree and asked again only about what the key
     // changed: after each key, and after each undo and redo, the text is coloured and folded as a fresh
     // reading of it colours and folds it. At the parts' edges and within them, with CR LF, with an
@@ -1332,98 +1345,104 @@ TEST_F(Languages, KeysTypedIntoALongTextReadInPartsColourAndFoldItAsAFreshReadin
     const std::string_view typed[] = {
         "x y",  " $a^{2}$",         "{",       "}.", "\\emph{b}", "\\begin{proof}", "\\end{proof}", "% c",
         "\n\n", "\\section{New}\n", "\\ref{x}"};
-    for (const auto& [crlf, short_of_parts] : {std::pair{false, false}, {true, false}, {false, true}}) {
-        std::string book = long_book(true, crlf);
-        std::string pasted;
-        if (short_of_parts) {
-            // Read as one tree until a passage pasted takes it past that length.
-            const size_t end = book.find("\\section", 124'000);
-            const size_t from = book.find("\\section", 20'000);
-            pasted = book.substr(from, book.find("\\section", from + 8'000) - from);
-            book = book.substr(0, end) + "\\end{document}\n";
+    const auto [crlf, short_of_parts] = GetParam();
+    std::string book = long_book(true, crlf);
+    std::string pasted;
+    if (short_of_parts) {
+        // Read as one tree until a passage pasted takes it past that length.
+        const size_t end = book.find("\\section", 124'000);
+        const size_t from = book.find("\\section", 20'000);
+        pasted = book.substr(from, book.find("\\section", from + 8'000) - from);
+        book = book.substr(0, end) + "\\end{document}\n";
+    }
+    tamsi::highlighter::SyntaxHighlighter parts("latex");
+    parts.replace_text(Rope(book));
+    const std::string what = crlf ? "CR LF" : short_of_parts ? "pasted past the length" : "LF";
+    // What a fresh reading gives about each place of each text checked, as the text's hash and length and
+    // the place: a key taken back leaves a text checked at that place before.
+    struct Read {
+        std::string pieces;
+        std::string folds;
+        bool errors;
+    };
+    std::map<std::tuple<size_t, size_t, size_t>, Read> read;
+    FreshReading fresh;
+    const auto check = [&](std::string_view step, size_t at) {
+        const Rope& text = parts.text();
+        const size_t size = text.size();
+        const Range near{saturating_sub(at, size_t{4000}), std::min(size, at + 4000)};
+        auto [known, added] = read.try_emplace({std::hash<std::string>{}(text.to_string()), size, at});
+        if (added) {
+            auto& reading = fresh.of(text);
+            known->second = {named_pieces(reading, near), fold_lines(reading), reading.has_syntax_errors()};
         }
-        tamsi::highlighter::SyntaxHighlighter parts("latex");
-        parts.replace_text(Rope(book));
-        const std::string what = crlf ? "CR LF" : short_of_parts ? "pasted past the length" : "LF";
-        // What a fresh reading gives about each place of each text checked, as the text's hash and length and
-        // the place: a key taken back leaves a text checked at that place before.
-        struct Read {
-            std::string pieces;
-            std::string folds;
-            bool errors;
-        };
-        std::map<std::tuple<size_t, size_t, size_t>, Read> read;
-        FreshReading fresh;
-        const auto check = [&](std::string_view step, size_t at) {
-            const Rope& text = parts.text();
-            const size_t size = text.size();
-            const Range near{saturating_sub(at, size_t{4000}), std::min(size, at + 4000)};
-            auto [known, added] = read.try_emplace({std::hash<std::string>{}(text.to_string()), size, at});
-            if (added) {
-                auto& reading = fresh.of(text);
-                known->second = {named_pieces(reading, near), fold_lines(reading),
-                                 reading.has_syntax_errors()};
-            }
-            ASSERT_EQ(named_pieces(parts, near), known->second.pieces) << what << ", " << step;
-            ASSERT_EQ(fold_lines(parts), known->second.folds) << what << ", " << step;
-            ASSERT_EQ(parts.has_syntax_errors(), known->second.errors) << what << ", " << step;
-        };
-        if (short_of_parts) {
-            ASSERT_FALSE(parts.is_read_in_parts());
-            const size_t at = book.find("\\section", book.size() / 2);
-            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), pasted));
-            ASSERT_TRUE(parts.is_read_in_parts());
-            ASSERT_NO_FATAL_FAILURE(check("pasted", at));
-            book = parts.text().to_string();
+        ASSERT_EQ(named_pieces(parts, near), known->second.pieces) << what << ", " << step;
+        ASSERT_EQ(fold_lines(parts), known->second.folds) << what << ", " << step;
+        ASSERT_EQ(parts.has_syntax_errors(), known->second.errors) << what << ", " << step;
+    };
+    if (short_of_parts) {
+        ASSERT_FALSE(parts.is_read_in_parts());
+        const size_t at = book.find("\\section", book.size() / 2);
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), pasted));
+        ASSERT_TRUE(parts.is_read_in_parts());
+        ASSERT_NO_FATAL_FAILURE(check("pasted", at));
+        book = parts.text().to_string();
+    }
+    ASSERT_TRUE(parts.is_read_in_parts()) << what;
+    std::mt19937 random(7 + crlf + 2 * short_of_parts);
+    for (int round = 0; round < 10; ++round) {
+        const Rope& text = parts.text();
+        size_t at = text.line_start_offset(random() % text.lines_len());
+        at = std::min(text.line_end_offset(text.offset_to_row(at)), at + random() % 30);
+        // Half the time where a part begins or ends.
+        if (const auto part = parts.part_at(at); part && random() % 2)
+            at = random() % 2 ? part->start : part->end;
+        if (at > 0 && text.byte_at(at - 1) == '\r')
+            --at;
+        std::string word(typed[random() % std::size(typed)]);
+        if (crlf)
+            word = replace_all(word, "\n", "\r\n");
+        const std::string step = fmt::format("{:?} typed at {}", word, at);
+        // A line end is one key, CR LF too.
+        std::vector<std::string> keys;
+        for (size_t i = 0; i < word.size(); ++i)
+            keys.push_back(word.substr(i, word[i] == '\r' ? 2 : 1)), i += word[i] == '\r';
+        size_t caret = at;
+        for (const std::string& key : keys) {
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(caret), key)) << step;
+            caret += key.size();
+            ASSERT_NO_FATAL_FAILURE(check(step, caret));
         }
-        ASSERT_TRUE(parts.is_read_in_parts()) << what;
-        std::mt19937 random(7 + crlf + 2 * short_of_parts);
-        for (int round = 0; round < 10; ++round) {
-            const Rope& text = parts.text();
-            size_t at = text.line_start_offset(random() % text.lines_len());
-            at = std::min(text.line_end_offset(text.offset_to_row(at)), at + random() % 30);
-            // Half the time where a part begins or ends.
-            if (const auto part = parts.part_at(at); part && random() % 2)
-                at = random() % 2 ? part->start : part->end;
-            if (at > 0 && text.byte_at(at - 1) == '\r')
-                --at;
-            std::string word(typed[random() % std::size(typed)]);
-            if (crlf)
-                word = replace_all(word, "\n", "\r\n");
-            const std::string step = fmt::format("{:?} typed at {}", word, at);
-            // A line end is one key, CR LF too.
-            std::vector<std::string> keys;
-            for (size_t i = 0; i < word.size(); ++i)
-                keys.push_back(word.substr(i, word[i] == '\r' ? 2 : 1)), i += word[i] == '\r';
-            size_t caret = at;
-            for (const std::string& key : keys) {
-                ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(caret), key)) << step;
-                caret += key.size();
-                ASSERT_NO_FATAL_FAILURE(check(step, caret));
+        if (random() % 2) {
+            // Undone, redone and undone again, each at once.
+            for (const bool redo : {false, true, false}) {
+                if (redo)
+                    ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), word)) << step;
+                else
+                    ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::sized(at, word.size()), ""))
+                        << step;
+                ASSERT_NO_FATAL_FAILURE(check(fmt::format("{}, {}", step, redo ? "redone" : "undone"), at));
             }
-            if (random() % 2) {
-                // Undone, redone and undone again, each at once.
-                for (const bool redo : {false, true, false}) {
-                    if (redo)
-                        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), word)) << step;
-                    else
-                        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::sized(at, word.size()), ""))
-                            << step;
-                    ASSERT_NO_FATAL_FAILURE(
-                        check(fmt::format("{}, {}", step, redo ? "redone" : "undone"), at));
-                }
-            } else {
-                // Taken back a key at a time.
-                for (const std::string& key : std::views::reverse(keys)) {
-                    caret -= key.size();
-                    ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::sized(caret, key.size()), ""));
-                    ASSERT_NO_FATAL_FAILURE(check(step + ", taken back", caret));
-                }
+        } else {
+            // Taken back a key at a time.
+            for (const std::string& key : std::views::reverse(keys)) {
+                caret -= key.size();
+                ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::sized(caret, key.size()), ""));
+                ASSERT_NO_FATAL_FAILURE(check(step + ", taken back", caret));
             }
-            ASSERT_EQ(parts.text().to_string(), book) << step;
         }
+        ASSERT_EQ(parts.text().to_string(), book) << step;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, KeysTypedIntoALongTextReadInParts,
+                         testing::Values(TypedInto{false, false}, TypedInto{true, false},
+                                         TypedInto{false, true}),
+                         [](const testing::TestParamInfo<TypedInto>& text) {
+                             return text.param.crlf             ? "CrLf"
+                                    : text.param.short_of_parts ? "PastedPastTheLength"
+                                                                : "Lf";
+                         });
 
 TEST_F(Languages, AFormulaLeftOpenInALongBookReadsThePartsAroundItAndNotTheWhole) {
     register_latex_read_whole();
