@@ -237,6 +237,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
     const std::vector<latex::projection::Cut> cuts = kept_.text.cut_as_before(shared);
     kept_.parts.start(*shared);
+    // The tree of a rest read in one piece is kept only while the text has one.
+    bool has_rest = !cuts.empty() && cuts.back().rest;
+    const ScopeExit keep_rest([&] {
+        if (!has_rest && !stop.stop_requested())
+            rest_.reset();
+    });
     // Keeps what this call read beside what was read before, for when the text reads in parts again.
     const auto keep = [&](std::size_t parts) { kept_.parts.keep_beside(std::max(parts, kept_.last_count)); };
     last_read_whole_ = false;
@@ -262,7 +268,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                size_t at) -> std::optional<std::vector<Equation>> {
         keep(cuts.size());
         last_read_whole_ = true;
-        const auto rest = latex::WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems));
+        has_rest = true;
+        const auto rest =
+            latex::WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems), &rest_);
         last_read_ = read + (rest ? text.size() - from : 0);
         if (!rest)
             return std::nullopt;
@@ -309,7 +317,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             std::optional<syntax::Tree> alone;
             if (cut.rest) {
                 rest = latex::WholeTree::of_rest(shared, range.start, cut.before, stop,
-                                                 apart_with(kept_.theorems));
+                                                 apart_with(kept_.theorems), &rest_);
                 last_read_whole_ = true;
             } else if (const auto turn = latex::LongTreeTurn::take(read_as.size(), stop)) {
                 // Cuts carried over an edit may join many parts into one.

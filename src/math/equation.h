@@ -2,6 +2,7 @@
 
 #include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
+#include "latex/syntax/parse.h"
 #include "support/range.h"
 
 #include <cstdint>
@@ -93,6 +94,8 @@ private:
     mutable std::mutex mutex_;
     /// Its windows' lines are counted from their starts.
     latex::projection::KeptReading<Part, std::vector<Equation>> kept_;
+    /// The tree of the rest from an environment begun and not yet ended, while the text has one.
+    latex::KeptRest rest_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
     bool last_read_whole_ = false;

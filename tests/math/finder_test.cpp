@@ -414,6 +414,73 @@ TEST(FormulaFinder, ReadsAVersionOfALongBookBesideTheSpellingsReadingOfAnotherAs
     }
 }
 
+/// A paper as one is written: a preamble, a title and an abstract, a proof begun in its first section and
+/// never ended, and sections of paragraphs of twenty lines with inline formulas, displays and aligns, with
+/// CRLF line ends.
+std::string paper_with_a_proof_left_open() {
+    std::string paper = "\\documentclass{article}\n\\usepackage{amsmath,amsthm}\n\\newtheorem{lemma}{Lemma}\n"
+                        "\\begin{document}\n\\title{Weighted operators}\n\\maketitle\n"
+                        "\\begin{abstract}\nWe study the spectrum of weighted operators.\n\\end{abstract}\n"
+                        "\\section{Introduction}\n\\begin{lemma}\\label{lem:0}\nEvery $f$ is bounded.\n"
+                        "\\end{lemma}\n\\begin{proof}\nBy the lemma above, the claim holds.\n\n";
+    for (int section = 1; section < 9; ++section) {
+        paper += fmt::format("\\section{{Results {0}}}\\label{{sec:{0}}}\n", section);
+        for (int paragraph = 0; paragraph < 3; ++paragraph) {
+            for (int line = 0; line < 20; ++line)
+                paper +=
+                    fmt::format("the map $f_{{{0}}}(x) = x^{1}$ is bounded on \\emph{{every}} compact set, "
+                                "as in~\\ref{{sec:{1}}}, so its limt exists\n",
+                                line, section);
+            paper += paragraph == 1 ? "\\begin{align}\n  u &= v \\\\\n  w &= \\frac{u}{2}\n\\end{align}\n"
+                                    : "\\[ \\int_0^1 f \\, dx \\le 1 \\]\n";
+            paper += "\n";
+        }
+    }
+    paper += "\\end{document}\n";
+    std::string crlf;
+    for (const char c : paper) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+// A paper with a proof left open near its top is read from the proof on in one piece, whose tree each reading
+// reads again from the last one's about the edits since: at each step of random keys, in prose and formulas,
+// about the proof and past it, the spelling and the formula search find what fresh readings find.
+TEST(FormulaFinder, FindsInAPaperWithAProofLeftOpenAsFreshReadingsDoAsItIsTypedInto) {
+    constexpr std::string_view pieces[] = {"w",
+                                           "o",
+                                           " wrod",
+                                           "$x$ ",
+                                           "$",
+                                           "{",
+                                           "}",
+                                           "\\emph{",
+                                           "\r\n",
+                                           "\r\n\r\n",
+                                           "\\[ a \\]\r\n",
+                                           "\\begin{proof}\r\n"};
+    std::string text = paper_with_a_proof_left_open();
+    std::mt19937 random(73);
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    // A few keys at one place, and then at another, the first about the proof's start.
+    std::size_t place = text.find("\\begin{proof}") - 40;
+    for (int step = 0; step < 40; ++step) {
+        if (step > 0 && step % 5 == 0)
+            place = random() % text.size();
+        latex::testing::RandomEdit edit = latex::testing::random_edit(random, text, pieces, 6);
+        edit.at = std::min(place + random() % 60, text.size());
+        edit.removed = std::min(edit.removed, text.size() - edit.at);
+        text.replace(edit.at, edit.removed, edit.inserted);
+        const auto version = shared(text);
+        ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << "at step " << step;
+        ASSERT_EQ(described(finder.find(version)), described(find(text))) << "at step " << step;
+    }
+}
+
 // A book with an environment begun and not yet ended is read in parts up to it, and from there on in one
 // piece: the spelling and the formula search find what fresh readings find, and a key typed before it or
 // after it reads no more than that piece again. An end that closes none, which reads otherwise alone, has

@@ -69,6 +69,29 @@ void prose_words_after_a_key(benchmark::State& state) {
     bench::set_target(state, "under 16 ms, on a worker");
 }
 
+/// The same in the book with a proof begun near its top and never ended, which the reader reads from there to
+/// the book's end in one piece.
+void prose_words_after_a_key_in_a_proof_left_open(benchmark::State& state) {
+    std::string text = bench::book();
+    text.insert(text.find("\n\n", text.find("\\section")) + 2, "\\begin{proof}\nBy the lemma above.\n\n");
+    const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
+    spelling::ProseReader reader;
+    reader.words(shared(text));
+    text.insert(at, "x");
+    VERIFY(reader.words(shared(text)) == spelling::prose_words(text));
+    bool typed = true;
+    for (auto _ : state) {
+        if (typed)
+            text.erase(at, 1);
+        else
+            text.insert(at, "x");
+        typed = !typed;
+        benchmark::DoNotOptimize(reader.words(shared(text)));
+    }
+    state.counters["read_bytes"] = static_cast<double>(reader.last_read());
+    bench::set_target(state, "under 16 ms, on a worker");
+}
+
 /// The labels again after each key typed in the middle of the book, as the autosave that follows a pause
 /// gives them to the index: from the scan and the reading of the version before.
 void label_sites_after_a_key(benchmark::State& state) {
@@ -143,6 +166,7 @@ BENCHMARK(label_sites_after_a_key)->Unit(benchmark::kMillisecond);
 BENCHMARK(links)->Unit(benchmark::kMillisecond);
 BENCHMARK(prose_words)->Unit(benchmark::kMillisecond);
 BENCHMARK(prose_words_after_a_key)->Unit(benchmark::kMillisecond);
+BENCHMARK(prose_words_after_a_key_in_a_proof_left_open)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(code_checks_after_a_pause, letter, "x")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(code_checks_after_a_pause, brace, "\\emph{")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(code_checks_after_a_pause, environment, "\\begin{lemma}")->Unit(benchmark::kMillisecond);

@@ -392,6 +392,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     const std::vector<projection::Cut> cuts = kept_.text.cut_as_before(shared);
     kept_.parts.start(*shared);
+    // The tree of a rest read in one piece is kept only while the text has one.
+    bool has_rest = !cuts.empty() && cuts.back().rest;
+    const ScopeExit keep_rest([&] {
+        if (!has_rest && !stop.stop_requested())
+            rest_.reset();
+    });
     // Keeps what this call read beside what was read before, for when the text reads in parts again: a text
     // that cannot be cut at all, as one with an environment left open while its end is being typed, counts
     // as many parts as the last that could.
@@ -418,7 +424,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read,
                                ProseParts result) {
         keep_read();
-        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems));
+        has_rest = true;
+        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems), &rest_);
         last_read_ = read + (tree ? text.size() - from : 0);
         if (!tree || stop.stop_requested())
             return ProseParts{};
@@ -474,7 +481,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         std::optional<WholeTree> rest;
         std::optional<Reading> alone;
         if (cut.rest) {
-            rest = WholeTree::of_rest(shared, start, cut.before, stop, apart_with(kept_.theorems));
+            rest = WholeTree::of_rest(shared, start, cut.before, stop, apart_with(kept_.theorems), &rest_);
         } else if (const auto turn = LongTreeTurn::take(read_as.size(), stop)) {
             // Cuts carried over an edit may join many parts into one.
             alone = read_as_tex(read_as, stop, kept_.theorems);

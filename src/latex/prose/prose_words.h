@@ -2,6 +2,7 @@
 
 #include "latex/projection/lexer.h"
 #include "latex/projection/parts.h"
+#include "latex/syntax/parse.h"
 #include "support/range.h"
 
 #include <cstdint>
@@ -89,6 +90,8 @@ private:
 
     mutable std::mutex mutex_;
     projection::KeptReading<Part, PartWords> kept_;
+    /// The tree of the rest from an environment begun and not yet ended, while the text has one.
+    KeptRest rest_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
 };

@@ -147,6 +147,11 @@ bool only_resizes_blanks(syntax::Node root, std::string_view before, std::string
            lies_past_every_error(root, edit.start);
 }
 
+/// The syntax tree of `bytes`, already written as the grammar reads them, read again from `last` where it
+/// is the tree of an earlier text, as `parse` of a text and the last reading gives it.
+std::optional<syntax::Tree> parse_written(std::string_view bytes, std::optional<Parsed>& last,
+                                          const syntax::Budget& budget, bool find_kept);
+
 /// Whether a long text's tree is being held, and the readers waiting for their turn.
 struct LongTrees {
     std::mutex mutex;
@@ -158,8 +163,16 @@ struct LongTrees {
     /// The text that it was read from, where its reading began and how its bytes were written apart.
     std::weak_ptr<const std::string> shared_text;
     std::size_t shared_from = 0;
+    std::string shared_before;
     /// The key of the way its bytes were written apart; none where they were read as they stand.
     std::optional<std::string> shared_apart;
+    /// The last rest read for the readers that keep it, while one does, and the key of the way its bytes
+    /// were written apart. A long one holds its turn, and goes when another long tree waits for it.
+    std::shared_ptr<const WholeTree::Shared> rest;
+    std::optional<std::string> rest_apart;
+    /// The claim of those readers, and the one that lets go of the rest at its end.
+    std::weak_ptr<const void> claim;
+    const void* claim_owner = nullptr;
 };
 
 LongTrees& long_trees() {
@@ -168,16 +181,42 @@ LongTrees& long_trees() {
     return *trees;
 }
 
+/// Held by each reader that keeps the last rest: the last to let go of it lets go of the rest.
+struct RestClaim {
+    RestClaim() = default;
+    RestClaim(const RestClaim&) = delete;
+    RestClaim& operator=(const RestClaim&) = delete;
+    ~RestClaim();
+};
+
+/// Waits until no long tree is held, and then holds one; false if `stop` ends the wait. A rest kept for its
+/// readers goes meanwhile, and is let go of outside the lock: were it the last hold of its tree, its turn
+/// would be given back under it.
+bool hold_turn(std::unique_lock<std::mutex>& lock, const std::stop_token& stop) {
+    LongTrees& trees = long_trees();
+    while (trees.held) {
+        if (trees.rest) {
+            std::shared_ptr<const WholeTree::Shared> kept = std::move(trees.rest);
+            lock.unlock();
+            kept.reset();
+            lock.lock();
+            continue;
+        }
+        if (!trees.freed.wait(lock, stop, [&] { return !trees.held || trees.rest; }))
+            return false;
+    }
+    trees.held = true;
+    return true;
+}
+
 }  // namespace
 
 std::optional<LongTreeTurn> LongTreeTurn::take(std::size_t size, const std::stop_token& stop) {
     if (size < long_text)
         return LongTreeTurn(false);
-    LongTrees& trees = long_trees();
-    std::unique_lock lock(trees.mutex);
-    if (!trees.freed.wait(lock, stop, [&] { return !trees.held; }))
+    std::unique_lock lock(long_trees().mutex);
+    if (!hold_turn(lock, stop))
         return std::nullopt;
-    trees.held = true;
     return LongTreeTurn(true);
 }
 
@@ -193,12 +232,53 @@ LongTreeTurn::~LongTreeTurn() {
 }
 
 struct WholeTree::Shared {
-    /// Given back once the tree is gone, so that the next long tree is made only then.
-    LongTreeTurn turn;
+    /// Given back once the tree is gone, so that the next long tree is made only then; the trees read again
+    /// one from another, which share most of their nodes, hold one turn.
+    std::shared_ptr<const LongTreeTurn> turn;
     std::weak_ptr<const std::string> text;
     syntax::Tree tree;
     bool read_apart = false;
+    /// Of a rest kept for its readers, the bytes that the tree was read from, as the grammar reads them.
+    std::string bytes;
 };
+
+namespace {
+
+RestClaim::~RestClaim() {
+    LongTrees& trees = long_trees();
+    std::shared_ptr<const WholeTree::Shared> kept;
+    const std::scoped_lock lock(trees.mutex);
+    // A claim made since, as when a reader keeps a rest again while this one ends, holds the rest now.
+    if (trees.claim_owner == this) {
+        kept = std::move(trees.rest);
+        trees.claim_owner = nullptr;
+    }
+    // The lock is given back before `kept` is let go of.
+}
+
+/// The bytes that the grammar reads for the rest of `text` from `from` behind `before`, and whether `apart`
+/// wrote them otherwise.
+std::pair<std::string, bool> rest_bytes(std::string_view text, std::size_t from, std::string_view before,
+                                        const WholeTree::Apart& apart) {
+    std::string bytes = std::string(before).append(text.substr(std::min(from, text.size())));
+    std::optional<std::string> written = apart.write ? apart.write(bytes) : std::nullopt;
+    const bool read_apart = written.has_value();
+    if (written)
+        bytes = std::move(*written);
+    if (std::optional<std::string> copy = disguised(bytes))
+        bytes = std::move(*copy);
+    return {std::move(bytes), read_apart};
+}
+
+/// Whether a text's tree read again from the tree of `before` shares enough of its nodes with it not to count
+/// as another long tree: the bytes that differ are no more than half of the text.
+bool mostly_alike(std::string_view before, std::string_view after) {
+    const std::size_t front = common_prefix_size(before, after);
+    const std::size_t back = common_suffix_size(before.substr(front), after.substr(front));
+    return 2 * (after.size() - front - back) <= after.size();
+}
+
+}  // namespace
 
 std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
                                        const std::stop_token& stop, const Apart& apart) {
@@ -207,7 +287,7 @@ std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>&
 
 std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
                                             std::string_view before, const std::stop_token& stop,
-                                            const Apart& apart) {
+                                            const Apart& apart, KeptRest* kept) {
     const std::string_view rest = std::string_view(*text).substr(std::min(from, text->size()));
     bool read_apart = false;
     // Only a rest read behind its frame, or written apart, is copied.
@@ -222,7 +302,8 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
         read_apart = written.has_value();
         return parse(written ? std::string_view(*written) : bytes, {.stop = stop});
     };
-    if (before.size() + rest.size() < LongTreeTurn::long_text) {
+    const bool long_rest = before.size() + rest.size() >= LongTreeTurn::long_text;
+    if (!long_rest && !kept) {
         auto tree = read();
         if (!tree)
             return std::nullopt;
@@ -230,41 +311,136 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     }
     const auto apart_key = apart.write ? std::optional(apart.key) : std::nullopt;
     LongTrees& trees = long_trees();
-    std::unique_lock lock(trees.mutex);
+    // Declared before the lock, so that each is let go of only once it is given back: were one the last hold
+    // of a long tree, its turn would be given back under it.
     std::shared_ptr<const Shared> shared;
+    std::shared_ptr<const Shared> base;
+    std::shared_ptr<const LongTreeTurn> turn;
+    std::shared_ptr<const void> claim;
+    std::shared_ptr<const Shared> replaced;
+    // What the grammar reads, for a reading that keeps its rest; and whether the kept one is too far from it.
+    std::optional<std::pair<std::string, bool>> bytes;
+    bool unlike_kept = false;
+    std::unique_lock lock(trees.mutex);
+    const auto same_text = [&] {
+        if (!trees.shared_text.owner_before(text) && !text.owner_before(trees.shared_text) &&
+            trees.shared_from == from && trees.shared_before == before && trees.shared_apart == apart_key)
+            shared = trees.shared.lock();
+        return shared != nullptr;
+    };
+    // Claims the kept rest for `kept`, which takes the claim once the lock is given back.
+    const auto claim_rest = [&] {
+        claim = trees.claim.lock();
+        if (!claim) {
+            auto made = std::make_shared<const RestClaim>();
+            trees.claim = made;
+            trees.claim_owner = made.get();
+            claim = std::move(made);
+        }
+    };
     // A tree of another text is not even held for a moment: were it the last hold, its turn would be given
     // back under the lock.
-    const auto free_or_shared = [&] {
-        const bool same_text = !trees.shared_text.owner_before(text) &&
-                               !text.owner_before(trees.shared_text) && trees.shared_from == from &&
-                               trees.shared_apart == apart_key;
-        if (same_text)
-            shared = trees.shared.lock();
-        return shared || !trees.held;
-    };
-    if (!trees.freed.wait(lock, stop, free_or_shared))
-        return std::nullopt;
+    for (;;) {
+        if (long_rest && same_text())
+            break;
+        if (kept && !bytes) {
+            lock.unlock();
+            bytes = rest_bytes(*text, from, before, apart);
+            lock.lock();
+            continue;
+        }
+        if (kept && !unlike_kept && trees.rest && trees.rest_apart == apart_key &&
+            (trees.rest->turn || !long_rest)) {
+            base = trees.rest;
+            lock.unlock();
+            if (mostly_alike(base->bytes, bytes->first))
+                break;
+            unlike_kept = true;
+            base.reset();
+            lock.lock();
+            continue;
+        }
+        if (!long_rest)
+            break;
+        if (!trees.held) {
+            trees.held = true;
+            turn = std::make_shared<const LongTreeTurn>(LongTreeTurn(true));
+            break;
+        }
+        if (trees.rest) {
+            // Another long tree waits for it, or this reading makes one of its own.
+            replaced = std::move(trees.rest);
+            lock.unlock();
+            replaced.reset();
+            lock.lock();
+            continue;
+        }
+        if (!trees.freed.wait(lock, stop, [&] { return !trees.held || trees.rest || same_text(); }))
+            return std::nullopt;
+    }
     if (shared) {
         // The clone shares the nodes; the tree goes when its last reading lets go of it.
         auto tree = shared->tree.clone();
         const bool shared_apart = shared->read_apart;
+        if (kept && shared == trees.rest)
+            claim_rest();
+        lock.unlock();
+        if (claim)
+            kept->claim_ = std::move(claim);
         return WholeTree(std::move(shared), std::move(tree), shared_apart);
     }
-    trees.held = true;
-    lock.unlock();
-    LongTreeTurn turn(true);
-    auto tree = read();
-    if (!tree)
-        return std::nullopt;
-    auto own = tree->clone();
-    shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree), read_apart);
+    if (lock.owns_lock())
+        lock.unlock();
+    std::optional<syntax::Tree> tree;
+    std::string read_bytes;
+    if (base) {
+        if (base->bytes == bytes->first) {
+            shared = base;
+        } else {
+            // Read again from a clone of the kept tree, which others may be reading meanwhile.
+            std::optional<Parsed> last = Parsed{base->bytes, base->tree.clone()};
+            if (!parse_written(bytes->first, last, {.stop = stop}, false))
+                return std::nullopt;
+            turn = base->turn;
+            tree = std::move(last->tree);
+            read_bytes = std::move(last->bytes);
+        }
+        read_apart = bytes->second;
+    } else if (bytes) {
+        tree = parser().parse(bytes->first, nullptr, {.stop = stop});
+        if (!tree)
+            return std::nullopt;
+        read_bytes = std::move(bytes->first);
+        read_apart = bytes->second;
+    } else {
+        tree = read();
+        if (!tree)
+            return std::nullopt;
+    }
+    if (!shared)
+        shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree), read_apart,
+                                                std::move(read_bytes));
+    auto own = shared->tree.clone();
     lock.lock();
-    trees.shared = shared;
-    trees.shared_text = text;
-    trees.shared_from = from;
-    trees.shared_apart = apart_key;
+    if (long_rest) {
+        trees.shared = shared;
+        trees.shared_text = text;
+        trees.shared_from = from;
+        trees.shared_before = before;
+        trees.shared_apart = apart_key;
+    }
+    if (kept) {
+        if (trees.rest != shared) {
+            replaced = std::move(trees.rest);
+            trees.rest = shared;
+            trees.rest_apart = apart_key;
+        }
+        claim_rest();
+    }
     lock.unlock();
     trees.freed.notify_all();
+    if (kept)
+        kept->claim_ = std::move(claim);
     return WholeTree(std::move(shared), std::move(own), read_apart);
 }
 
@@ -345,10 +521,10 @@ syntax::Edit edit_between(std::string_view before, std::string_view after) {
             .new_end_point = point_at(after, after.size() - back)};
 }
 
-std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
-                                  const syntax::Budget& budget, bool find_kept) {
-    const auto copy = disguised(text);
-    const std::string_view bytes = copy ? *copy : text;
+namespace {
+
+std::optional<syntax::Tree> parse_written(std::string_view bytes, std::optional<Parsed>& last,
+                                          const syntax::Budget& budget, bool find_kept) {
     if (last && last->bytes == bytes) {
         last->kept_before = bytes.size();
         last->kept_after = 0;
@@ -402,6 +578,14 @@ std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& 
         last = Parsed{std::string(bytes), tree->clone()};
     }
     return tree;
+}
+
+}  // namespace
+
+std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
+                                  const syntax::Budget& budget, bool find_kept) {
+    const auto copy = disguised(text);
+    return parse_written(copy ? std::string_view(*copy) : text, last, budget, find_kept);
 }
 
 namespace {

@@ -109,6 +109,23 @@ private:
     bool held_ = false;
 };
 
+/// What a reader of the versions of one text keeps, from one reading to the next, of the rest of the text
+/// from an environment begun and not yet ended on, as a proof whose end is still to be typed: the tree of the
+/// last rest read, which the readers of the process share, so that the next version's rest is read again from
+/// it, only about what changed, rather than made anew at every pause in typing. The tree goes once no reader
+/// keeps it, or once another long tree must be made in its turn. One thread at a time uses it.
+class KeptRest {
+public:
+    /// Keeps the last rest no longer, as once the environment is ended.
+    void reset() { claim_.reset(); }
+
+private:
+    friend class WholeTree;
+
+    /// The readers' hold on the kept rest, which lets go of it once the last of them lets go.
+    std::shared_ptr<const void> claim_;
+};
+
 /// The syntax tree of a whole text, as `parse` reads it, for a reading of it in the background. That of a
 /// long text is made in its turn, which lasts as long as the tree, and is shared with the other readings of
 /// the same version of the text (the same string) that ask for it meanwhile, rather than made again: the
@@ -131,10 +148,12 @@ public:
                                        const std::stop_token& stop, const Apart& apart = {});
     /// The same, of the rest of `text` from `from` read behind `before`, as the part of a book from a proof
     /// begun and not yet ended on: the tree of `before` and those bytes, shared with the readings of the same
-    /// rest of the same version.
+    /// rest of the same version. With `kept`, the tree of the last rest that a reader read so, of this text
+    /// or of an earlier version of it, is read again about what changed since, the same tree as a fresh
+    /// reading gives, and kept in turn for the next.
     static std::optional<WholeTree> of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
                                             std::string_view before, const std::stop_token& stop,
-                                            const Apart& apart = {});
+                                            const Apart& apart = {}, KeptRest* kept = nullptr);
 
     /// Of this reading's own clone, which one thread at a time may use.
     syntax::Node root() const { return tree_.root(); }

@@ -908,5 +908,49 @@ TEST(WholeTree, ReadsALongTextApartWhenAsked) {
     EXPECT_TRUE(as_it_stands);
 }
 
+// The rest of a text from a proof left open, read for a reader that keeps it, is read again at the next
+// version from the tree of the last: whether short or long, written apart or not, and also where another
+// reader reads the same versions, each tree is the one that a fresh reading of the version gives. A long
+// one holds its turn while it is kept, and gives it up to another long tree that waits for it.
+TEST(WholeTree, ReadsTheRestOfEachVersionAgainFromTheRestKeptAsAFreshReadingDoes) {
+    const WholeTree::Apart apart{[](std::string_view text) { return projection::formulas_apart(text); }, ""};
+    // What the rest is read behind, as the document's environment begun.
+    constexpr std::string_view frame = "\\begin{document}\n";
+    constexpr std::string_view pieces[] = {"w", " wrod", "$x$", "$", "{", "}", "\\[ a \\]\n", "\n\n", "\r\n"};
+    for (const std::size_t size : {std::size_t{20'000}, LongTreeTurn::long_text}) {
+        std::string text = "\\documentclass{book}\n\\begin{document}\nSome words.\n\n\\begin{proof}\n";
+        const std::size_t from = text.find("\\begin{proof}");
+        while (text.size() < size)
+            text += "Some wrods and $x$$y$ in \\emph{a} paragraph\nof two lines, $a \\le b$.\n\n";
+        text += "\\end{document}\n";
+        KeptRest spelling;
+        KeptRest formulas;
+        std::mt19937 random(36);
+        for (int step = 0; step < (size < LongTreeTurn::long_text ? 16 : 5); ++step) {
+            const std::size_t at = from + random() % (text.size() - from);
+            text.insert(at, pieces[random() % std::size(pieces)]);
+            const auto version = std::make_shared<const std::string>(text);
+            const std::string framed = std::string(frame).append(text.substr(from));
+            const auto written = projection::formulas_apart(framed);
+            const std::string fresh = parse(written ? *written : framed)->root().to_string();
+            const auto rest =
+                WholeTree::of_rest(version, from, frame, {}, apart, step % 3 == 0 ? &formulas : &spelling);
+            ASSERT_TRUE(rest);
+            ASSERT_EQ(rest->root().to_string(), fresh) << size << " at step " << step;
+        }
+        if (size < LongTreeTurn::long_text)
+            continue;
+        // The stop only comes should the kept rest hold its turn on.
+        std::stop_source late;
+        std::jthread timer([&](std::stop_token stop) {
+            for (int waited = 0; waited < 200 && !stop.stop_requested(); ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            late.request_stop();
+        });
+        EXPECT_TRUE(LongTreeTurn::take(size, late.get_token()));
+        timer.request_stop();
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex
