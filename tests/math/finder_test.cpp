@@ -455,13 +455,20 @@ TEST(FormulaFinder, FindsInAPaperWithAProofLeftOpenAsFreshReadingsDoAsItIsTypedI
                                            " wrod",
                                            "$x$ ",
                                            "$",
+                                           "$a$$b wrods$ ",
                                            "{",
                                            "}",
                                            "\\emph{",
+                                           "\\texttt{",
+                                           "\\verb|",
+                                           "% ",
                                            "\r\n",
                                            "\r\n\r\n",
                                            "\\[ a \\]\r\n",
-                                           "\\begin{proof}\r\n"};
+                                           "\\iffalse ",
+                                           "\\fi ",
+                                           "\\begin{proof}\r\n",
+                                           "\\end{proof}\r\n"};
     std::string text = paper_with_a_proof_left_open();
     std::mt19937 random(73);
     latex::spelling::ProseReader reader;

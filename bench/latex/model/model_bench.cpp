@@ -79,7 +79,10 @@ void prose_words_after_a_key_in_a_proof_left_open(benchmark::State& state) {
     reader.words(shared(text));
     text.insert(at, "x");
     VERIFY(reader.words(shared(text)) == spelling::prose_words(text));
-    bool typed = true;
+    // The fresh reading's tree took the turn of the rest's, which the reader reads afresh once more.
+    text.erase(at, 1);
+    reader.words(shared(text));
+    bool typed = false;
     for (auto _ : state) {
         if (typed)
             text.erase(at, 1);

@@ -202,7 +202,9 @@ std::optional<std::size_t> verbatim_argument_end(Node command, std::string_view 
     return body->end + utf8::encoded_size(body->delimiter);
 }
 
-std::vector<Range> collect(Node root, std::string_view text) {
+/// The tokens of the words of prose that the tree `root` of `text` holds within `within`, whole lines: the
+/// reading of a word looks no further than its line.
+std::vector<Range> collect(Node root, std::string_view text, Range within = {0, std::string_view::npos}) {
     std::vector<Range> tokens;
     // The end of the last verbatim argument read: the words that begin before it are the argument's.
     std::size_t verbatim_end = 0;
@@ -210,6 +212,8 @@ std::vector<Range> collect(Node root, std::string_view text) {
     while (!pending.empty()) {
         const Node node = pending.back();
         pending.pop_back();
+        if (node.end() <= within.start || node.start() >= within.end)
+            continue;
         if (node.kind() == "word") {
             if (node.range().start >= verbatim_end &&
                 (tokens.empty() || !tokens.back().contains(node.range())))
@@ -271,12 +275,13 @@ std::vector<Range> formulas_read_as_text(std::string_view text, bool read_apart,
     return all;
 }
 
-/// The checkable words of the prose that the tree `root` of `text` holds, none of which lies in `formulas`,
-/// those that it reads as text.
-std::vector<Range> words_of(Node root, std::string_view text, std::span<const Range> formulas) {
+/// The checkable words of the prose that the tree `root` of `text` holds within `within`, whole lines, none
+/// of which lies in `formulas`, those that it reads as text.
+std::vector<Range> words_of(Node root, std::string_view text, std::span<const Range> formulas,
+                            Range within = {0, std::string_view::npos}) {
     std::vector<Range> words;
     auto formula = formulas.begin();
-    for (const Range token : collect(root, text)) {
+    for (const Range token : collect(root, text, within)) {
         while (formula != formulas.end() && formula->end <= token.start)
             ++formula;
         if (formula != formulas.end() && formula->start < token.end)
@@ -362,6 +367,43 @@ std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_vie
     return words;
 }
 
+std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string read_as) {
+    const std::vector<Range> formulas = formulas_read_as_text(read_as, tree.read_apart(), kept_.theorems);
+    const std::optional<std::uint64_t> reading = tree.reading();
+    const auto alike = reading && last_rest_ && last_rest_->theorems == kept_.theorems
+                           ? tree.alike_since(last_rest_->reading)
+                           : std::nullopt;
+    std::vector<Range> words;
+    if (alike) {
+        // Outside what the edits since the last rest changed, its words stand as they stood, moved with the
+        // text; within it, the whole lines about it are read again.
+        const std::string_view before = last_rest_->read_as;
+        const std::string_view after = read_as;
+        const std::size_t front = std::min(alike->first, common_prefix_size(before, after));
+        const std::size_t back =
+            std::min(alike->second, common_suffix_size(before.substr(front), after.substr(front)));
+        const std::size_t start = line_start(after, front);
+        const std::size_t end = std::min(line_end(after, after.size() - back) + 1, after.size());
+        const std::size_t old_end = end + before.size() - after.size();
+        const auto moved =
+            static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(before.size());
+        const std::vector<Range>& last = last_rest_->words;
+        const auto kept_before = std::ranges::lower_bound(last, start, {}, &Range::end);
+        words.assign(last.begin(), kept_before);
+        std::ranges::copy(words_of(tree.root(), after, formulas, {start, end}), std::back_inserter(words));
+        for (auto word = std::ranges::lower_bound(last, old_end, {}, &Range::start); word != last.end();
+             ++word)
+            words.push_back(word->shifted(moved));
+    } else {
+        words = words_of(tree.root(), read_as, formulas);
+    }
+    if (reading)
+        last_rest_ = RestWords{*reading, kept_.theorems, std::move(read_as), words};
+    else
+        last_rest_.reset();
+    return words;
+}
+
 std::vector<Range> ProseParts::words() const {
     std::size_t count = 0;
     for (const Placed& part : parts)
@@ -395,8 +437,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     // The tree of a rest read in one piece is kept only while the text has one.
     bool has_rest = !cuts.empty() && cuts.back().rest;
     const ScopeExit keep_rest([&] {
-        if (!has_rest && !stop.stop_requested())
+        if (!has_rest && !stop.stop_requested()) {
             rest_.reset();
+            last_rest_.reset();
+        }
     });
     // Keeps what this call read beside what was read before, for when the text reads in parts again: a text
     // that cannot be cut at all, as one with an environment left open while its end is being typed, counts
@@ -429,10 +473,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         last_read_ = read + (tree ? text.size() - from : 0);
         if (!tree || stop.stop_requested())
             return ProseParts{};
-        const std::string read_as = std::string(before).append(text.substr(from));
         std::vector<Range> words;
-        for (const Range word : words_of(
-                 tree->root(), read_as, formulas_read_as_text(read_as, tree->read_apart(), kept_.theorems))) {
+        for (const Range word : rest_words(*tree, std::string(before).append(text.substr(from)))) {
             if (word.start >= before.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(before.size())));
         }
@@ -491,11 +533,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             return std::nullopt;
         }
         const syntax::Node root = rest ? rest->root() : alone->root();
-        const std::vector<Range> formulas =
-            rest ? formulas_read_as_text(read_as, rest->read_apart(), kept_.theorems)
-                 : std::move(alone->formulas);
         std::vector<Range> words;
-        for (const Range word : words_of(root, read_as, formulas)) {
+        for (const Range word : rest ? rest_words(*rest, read_as) : alone->words(read_as)) {
             if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
         }

@@ -87,11 +87,25 @@ private:
                                                         const std::stop_token& stop) const;
     /// The words of the parts of the last text within `range` of it, relative to `to`, appended to `words`.
     void words_between(Range range, std::ptrdiff_t to, std::vector<Range>& words) const;
+    /// The words of `tree`, the rest of a text from an environment begun and not yet ended, read as
+    /// `read_as`, from the words of the last rest about what changed since where the tree was read again
+    /// from that one's.
+    std::vector<Range> rest_words(const WholeTree& tree, std::string read_as);
+
+    /// The words of a rest, in the bytes that it was read as.
+    struct RestWords {
+        std::uint64_t reading = 0;
+        projection::TheoremNames theorems;
+        std::string read_as;
+        std::vector<Range> words;
+    };
 
     mutable std::mutex mutex_;
     projection::KeptReading<Part, PartWords> kept_;
-    /// The tree of the rest from an environment begun and not yet ended, while the text has one.
+    /// The tree of the rest from an environment begun and not yet ended, while the text has one, and its
+    /// words.
     KeptRest rest_;
+    std::optional<RestWords> last_rest_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
 };

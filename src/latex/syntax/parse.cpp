@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -150,7 +151,23 @@ bool only_resizes_blanks(syntax::Node root, std::string_view before, std::string
 /// The syntax tree of `bytes`, already written as the grammar reads them, read again from `last` where it
 /// is the tree of an earlier text, as `parse` of a text and the last reading gives it.
 std::optional<syntax::Tree> parse_written(std::string_view bytes, std::optional<Parsed>& last,
-                                          const syntax::Budget& budget, bool find_kept);
+                                          const syntax::Budget& budget, bool find_kept,
+                                          std::optional<syntax::Tree>* edited = nullptr);
+
+/// A rest read again from the one before it: how many bytes at the start and at the end of what each was read
+/// from read alike in both.
+struct ReadAgain {
+    /// The reading that it was read again from.
+    std::uint64_t from = 0;
+    std::size_t front = 0;
+    std::size_t back = 0;
+};
+
+/// As many of the steps that led to a rest as a reader that read one of them a few pauses ago may ask about.
+constexpr std::size_t steps_kept = 32;
+
+/// Tells the readings of rests apart.
+std::atomic<std::uint64_t> rest_readings = 0;
 
 /// Whether a long text's tree is being held, and the readers waiting for their turn.
 struct LongTrees {
@@ -240,6 +257,10 @@ struct WholeTree::Shared {
     bool read_apart = false;
     /// Of a rest kept for its readers, the bytes that the tree was read from, as the grammar reads them.
     std::string bytes;
+    /// Of such a rest, which reading it is, and the readings again that led to it from those before, last
+    /// the one that made it.
+    std::uint64_t reading = 0;
+    std::vector<ReadAgain> steps;
 };
 
 namespace {
@@ -278,7 +299,41 @@ bool mostly_alike(std::string_view before, std::string_view after) {
     return 2 * (after.size() - front - back) <= after.size();
 }
 
+/// The step from the rest read from `before`, whose tree edited to the text read from `after` is `edited`,
+/// to the one read again from it as `reread`.
+ReadAgain read_again(const syntax::Tree& edited, const syntax::Tree& reread, std::string_view before,
+                     std::string_view after, std::uint64_t from) {
+    std::size_t front = common_prefix_size(before, after);
+    const std::size_t same_back = common_suffix_size(before.substr(front), after.substr(front));
+    std::size_t end = after.size() - same_back;
+    for (const Range changed : edited.changed_ranges(reread)) {
+        front = std::min(front, changed.start);
+        end = std::max(end, changed.end);
+    }
+    return {.from = from, .front = front, .back = after.size() - std::max(end, front)};
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> WholeTree::reading() const {
+    if (!shared_ || shared_->reading == 0)
+        return std::nullopt;
+    return shared_->reading;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> WholeTree::alike_since(std::uint64_t earlier) const {
+    if (!shared_ || shared_->reading == 0)
+        return std::nullopt;
+    if (earlier == shared_->reading)
+        return std::pair(shared_->bytes.size(), std::size_t{0});
+    std::pair<std::size_t, std::size_t> alike{shared_->bytes.size(), shared_->bytes.size()};
+    for (auto step = shared_->steps.rbegin(); step != shared_->steps.rend(); ++step) {
+        alike = {std::min(alike.first, step->front), std::min(alike.second, step->back)};
+        if (step->from == earlier)
+            return alike;
+    }
+    return std::nullopt;
+}
 
 std::optional<WholeTree> WholeTree::of(const std::shared_ptr<const std::string>& text,
                                        const std::stop_token& stop, const Apart& apart) {
@@ -321,6 +376,7 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
     // What the grammar reads, for a reading that keeps its rest; and whether the kept one is too far from it.
     std::optional<std::pair<std::string, bool>> bytes;
     bool unlike_kept = false;
+    std::vector<ReadAgain> steps;
     std::unique_lock lock(trees.mutex);
     const auto same_text = [&] {
         if (!trees.shared_text.owner_before(text) && !text.owner_before(trees.shared_text) &&
@@ -399,11 +455,18 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
         } else {
             // Read again from a clone of the kept tree, which others may be reading meanwhile.
             std::optional<Parsed> last = Parsed{base->bytes, base->tree.clone()};
-            if (!parse_written(bytes->first, last, {.stop = stop}, false))
+            std::optional<syntax::Tree> edited;
+            if (!parse_written(bytes->first, last, {.stop = stop}, false, &edited))
                 return std::nullopt;
             turn = base->turn;
             tree = std::move(last->tree);
             read_bytes = std::move(last->bytes);
+            if (edited) {
+                steps = base->steps;
+                if (steps.size() == steps_kept)
+                    steps.erase(steps.begin());
+                steps.push_back(read_again(*edited, *tree, base->bytes, read_bytes, base->reading));
+            }
         }
         read_apart = bytes->second;
     } else if (bytes) {
@@ -417,9 +480,11 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
         if (!tree)
             return std::nullopt;
     }
-    if (!shared)
+    if (!shared) {
+        const std::uint64_t reading = kept ? ++rest_readings : 0;
         shared = std::make_shared<const Shared>(std::move(turn), text, std::move(*tree), read_apart,
-                                                std::move(read_bytes));
+                                                std::move(read_bytes), reading, std::move(steps));
+    }
     auto own = shared->tree.clone();
     lock.lock();
     if (long_rest) {
@@ -524,7 +589,8 @@ syntax::Edit edit_between(std::string_view before, std::string_view after) {
 namespace {
 
 std::optional<syntax::Tree> parse_written(std::string_view bytes, std::optional<Parsed>& last,
-                                          const syntax::Budget& budget, bool find_kept) {
+                                          const syntax::Budget& budget, bool find_kept,
+                                          std::optional<syntax::Tree>* edited) {
     if (last && last->bytes == bytes) {
         last->kept_before = bytes.size();
         last->kept_after = 0;
@@ -539,6 +605,8 @@ std::optional<syntax::Tree> parse_written(std::string_view bytes, std::optional<
                              only_resizes_blanks(root, last->bytes, bytes, *edit);
         old = last->tree.clone();
         old->edit(*edit);
+        if (edited)
+            *edited = old->clone();
         if (resized) {
             // The edited tree stands for the reading; its nodes about the word stay marked as changed, so
             // that the next reading from it reads them again.

@@ -5,6 +5,7 @@
 #include "syntax/tree.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,6 +160,15 @@ public:
     syntax::Node root() const { return tree_.root(); }
     /// Whether the tree was read from the copy that `apart` gave.
     bool read_apart() const { return read_apart_; }
+
+    /// Which reading of a rest kept for its readers this tree is, for a later one to tell what changed since;
+    /// none for another tree.
+    std::optional<std::uint64_t> reading() const;
+    /// How many bytes at the start and at the end of what the tree was read from, as the grammar reads them,
+    /// stand as they stood in `earlier`, a reading of the rest of an earlier version, and are read as they
+    /// were: outside them the nodes are the same as in its tree, moved with the text, and within them hold
+    /// all that the edits since changed. None where this tree was not read again from that one.
+    std::optional<std::pair<std::size_t, std::size_t>> alike_since(std::uint64_t earlier) const;
 
     /// The tree and the turn that the readings of one long text share.
     struct Shared;
