@@ -162,19 +162,23 @@ std::optional<Range> def_body(Node definition) {
     return std::nullopt;
 }
 
-/// The outermost nodes of `root` that `read` makes a picture of, and that lie within `within`; where each
-/// stands goes to `places`, if given.
+/// The outermost nodes of `root` that `read` makes a picture of, and that lie within `within`, or with
+/// `overlapping` that reach into it; where each stands goes to `places`, if given.
 std::vector<Equation> collect_in(Node root, std::string_view text,
                                  std::optional<Equation> (*read)(Node, std::string_view), Range within,
-                                 std::vector<Range>* places = nullptr) {
+                                 std::vector<Range>* places = nullptr, bool overlapping = false) {
     std::vector<Equation> found;
     std::optional<Range> body_of_def;
     syntax::walk(root, [&](Node node) {
-        if (node.end() <= within.start || node.start() >= within.end || node.child_count() == 0)
+        const std::string_view kind = node.kind();
+        if (node.end() <= within.start || node.start() >= within.end || node.child_count() == 0) {
+            // The body of a definition before `within` may reach into it.
+            if (kind == "old_command_definition")
+                body_of_def = def_body(node);
             return Visit::Skip;
+        }
         // A definition's body is no formula of the text, and holds its arguments' `#1`: a comment, a
         // verbatim text, a key or a path holds none either.
-        const std::string_view kind = node.kind();
         if (latex::is_skipped(kind) || node.range() == body_of_def) {
             if (kind == "old_command_definition")
                 body_of_def = def_body(node);
@@ -184,7 +188,7 @@ std::vector<Equation> collect_in(Node root, std::string_view text,
         // An inline formula is pictured whole, or not at all.
         if (!picture)
             return kind == "inline_formula" ? Visit::Skip : Visit::Descend;
-        if (node.start() >= within.start && node.end() <= within.end) {
+        if (overlapping || (node.start() >= within.start && node.end() <= within.end)) {
             found.push_back(std::move(*picture));
             if (places)
                 places->push_back(node.range());
@@ -240,8 +244,10 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     // The tree of a rest read in one piece is kept only while the text has one.
     bool has_rest = !cuts.empty() && cuts.back().rest;
     const ScopeExit keep_rest([&] {
-        if (!has_rest && !stop.stop_requested())
+        if (!has_rest && !stop.stop_requested()) {
             rest_.reset();
+            last_rest_.reset();
+        }
     });
     // Keeps what this call read beside what was read before, for when the text reads in parts again.
     const auto keep = [&](std::size_t parts) { kept_.parts.keep_beside(std::max(parts, kept_.last_count)); };
@@ -274,12 +280,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         last_read_ = read + (rest ? text.size() - from : 0);
         if (!rest)
             return std::nullopt;
-        const std::string read_as = std::string(before).append(text.substr(from));
         const auto before_lines = static_cast<size_t>(std::ranges::count(before, '\n'));
-        for (Equation& equation :
-             collect_in(rest->root(), read_as, math_at, Range::sized(before.size(), text.size() - from))) {
-            equation.line = equation.line - before_lines + at;
-            found.push_back(std::move(equation));
+        for (Picture& picture : rest_pictures(*rest, std::string(before).append(text.substr(from)))) {
+            if (picture.at.start < before.size())
+                continue;
+            picture.equation.line = picture.equation.line - before_lines + at;
+            found.push_back(std::move(picture.equation));
         }
         return std::move(found);
     };
@@ -333,13 +339,21 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 read += bytes.size();
                 return kept_.parts.add(key, Part{{shared, range, framed, false}});
             }
-            std::vector<Range> places;
-            std::vector<Equation> equations =
-                collect_in(root, read_as, math_at, Range::sized(cut.before.size(), bytes.size()), &places);
             pictures.emplace();
-            for (size_t i = 0; i < equations.size(); ++i)
-                pictures->push_back({std::move(equations[i]),
-                                     places[i].shifted(-static_cast<std::ptrdiff_t>(cut.before.size()))});
+            const Range part = Range::sized(cut.before.size(), bytes.size());
+            if (rest) {
+                for (Picture& picture : rest_pictures(*rest, read_as)) {
+                    if (part.contains(picture.at))
+                        pictures->push_back({std::move(picture.equation),
+                                             picture.at.shifted(-static_cast<std::ptrdiff_t>(part.start))});
+                }
+            } else {
+                std::vector<Range> places;
+                std::vector<Equation> equations = collect_in(root, read_as, math_at, part, &places);
+                for (size_t i = 0; i < equations.size(); ++i)
+                    pictures->push_back({std::move(equations[i]),
+                                         places[i].shifted(-static_cast<std::ptrdiff_t>(part.start))});
+            }
             read += bytes.size();
         }
         // Each ends on the line of the end of its source.
@@ -512,6 +526,67 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     else
         kept_.parts.keep_found();
     return found;
+}
+
+std::vector<FormulaFinder::Picture> FormulaFinder::rest_pictures(const latex::WholeTree& tree,
+                                                                 std::string read_as) {
+    const std::optional<std::uint64_t> reading = tree.reading();
+    const auto alike = reading && last_rest_ && last_rest_->theorems == kept_.theorems
+                           ? tree.alike_since(last_rest_->reading)
+                           : std::nullopt;
+    // The pictures of the tree's nodes within `within`, or those that reach into it.
+    const auto pictures_of = [&](Range within, bool overlapping) {
+        std::vector<Range> places;
+        std::vector<Equation> equations =
+            collect_in(tree.root(), read_as, math_at, within, &places, overlapping);
+        std::vector<Picture> pictures;
+        pictures.reserve(equations.size());
+        for (size_t i = 0; i < equations.size(); ++i)
+            pictures.push_back({std::move(equations[i]), places[i]});
+        return pictures;
+    };
+    std::vector<Picture> pictures;
+    if (alike) {
+        // Outside what the edits since the last rest changed, its pictures stand as they stood, moved with
+        // the text; within it, and wherever a picture that reaches into it lies, they are found again.
+        const std::string_view before = last_rest_->read_as;
+        const std::string_view after = read_as;
+        const std::size_t front = std::min(alike->first, common_prefix_size(before, after));
+        const std::size_t back =
+            std::min(alike->second, common_suffix_size(before.substr(front), after.substr(front)));
+        const std::size_t start = line_start(after, front);
+        const std::size_t end = std::min(line_end(after, after.size() - back) + 1, after.size());
+        std::vector<Picture> found = pictures_of({start, end}, true);
+        const std::size_t low = found.empty() ? start : std::min(start, found.front().at.start);
+        const std::size_t high = found.empty() ? end : std::max(end, found.back().at.end);
+        const std::size_t old_high = high + before.size() - after.size();
+        const auto moved =
+            static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(before.size());
+        const auto lines = [](std::string_view bytes) { return std::ranges::count(bytes, '\n'); };
+        const std::ptrdiff_t lines_moved = lines(after.substr(front, after.size() - back - front)) -
+                                           lines(before.substr(front, before.size() - back - front));
+        for (const Picture& picture : last_rest_->pictures) {
+            if (picture.at.end <= low)
+                pictures.push_back(picture);
+        }
+        std::ranges::move(found, std::back_inserter(pictures));
+        for (const Picture& picture : last_rest_->pictures) {
+            if (picture.at.start >= old_high) {
+                Picture kept = picture;
+                kept.at = kept.at.shifted(moved);
+                kept.equation.line =
+                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.equation.line) + lines_moved);
+                pictures.push_back(std::move(kept));
+            }
+        }
+    } else {
+        pictures = pictures_of({0, read_as.size()}, false);
+    }
+    if (reading)
+        last_rest_ = RestPictures{*reading, kept_.theorems, std::move(read_as), pictures};
+    else
+        last_rest_.reset();
+    return pictures;
 }
 
 void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to, std::vector<Picture>& pictures) const {

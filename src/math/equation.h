@@ -90,12 +90,26 @@ private:
     /// The pictures of the parts of the last text within `range` of it, placed from `to`, appended to
     /// `pictures`.
     void pictures_between(Range range, std::ptrdiff_t to, std::vector<Picture>& pictures) const;
+    /// The pictures of `tree`, the rest of a text from an environment begun and not yet ended, read as
+    /// `read_as`, placed there and each ending on its line there: those of the last rest about what changed
+    /// since where the tree was read again from that one's.
+    std::vector<Picture> rest_pictures(const latex::WholeTree& tree, std::string read_as);
+
+    /// The pictures of a rest, placed in the bytes that it was read as.
+    struct RestPictures {
+        std::uint64_t reading = 0;
+        latex::projection::TheoremNames theorems;
+        std::string read_as;
+        std::vector<Picture> pictures;
+    };
 
     mutable std::mutex mutex_;
     /// Its windows' lines are counted from their starts.
     latex::projection::KeptReading<Part, std::vector<Equation>> kept_;
-    /// The tree of the rest from an environment begun and not yet ended, while the text has one.
+    /// The tree of the rest from an environment begun and not yet ended, while the text has one, and its
+    /// pictures.
     latex::KeptRest rest_;
+    std::optional<RestPictures> last_rest_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
     bool last_read_whole_ = false;

@@ -1,0 +1,47 @@
+#include "benchmarking/documents.h"
+#include "benchmarking/target.h"
+#include "math/equation.h"
+#include "support/verify.h"
+
+#include <memory>
+#include <string>
+
+namespace quorbin::math {
+namespace {
+
+/// A version of the text, as the editor hands the readers one.
+std::shared_ptr<const std::string> shared(const std::string& text) {
+    return std::make_shared<const std::string>(text);
+}
+
+/// The formulas of the book again after each key typed in its middle, as the source editor finds them at a
+/// pause, with a proof begun near the book's top and never ended: the finder reads the book from there to its
+/// end in one piece.
+void formulas_after_a_key_in_a_proof_left_open(benchmark::State& state) {
+    std::string text = bench::book();
+    text.insert(text.find("\n\n", text.find("\\section")) + 2, "\\begin{proof}\nBy the lemma above.\n\n");
+    const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
+    FormulaFinder finder;
+    VERIFY(finder.find(shared(text)));
+    text.insert(at, "x");
+    const auto found = finder.find(shared(text));
+    VERIFY(found && found->size() == find(text).size());
+    // The fresh search's tree took the turn of the rest's, which the finder reads afresh once more.
+    text.erase(at, 1);
+    VERIFY(finder.find(shared(text)));
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            text.erase(at, 1);
+        else
+            text.insert(at, "x");
+        typed = !typed;
+        benchmark::DoNotOptimize(finder.find(shared(text)));
+    }
+    bench::set_target(state, "under 16 ms, on a worker");
+}
+
+BENCHMARK(formulas_after_a_key_in_a_proof_left_open)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorbin::math
