@@ -3,6 +3,7 @@
 #include "latex/projection/link.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/commands.h"
+#include "latex/rules/keys.h"
 #include "latex/rules/verb.h"
 #include "latex/scanner/in_source.h"
 #include "latex/scanner/lexical.h"
@@ -358,6 +359,12 @@ std::optional<Edit> reopened(const projection::Projection& projection, Range sel
     return edit;
 }
 
+/// Whether the text goes into a table cell, where `%` is written escaped: it would comment out the rest of
+/// the row, `&` and `\\` with it, and is no comment there to end.
+bool in_cell(const projection::Projection& projection, Range selection) {
+    return keys::in_table_cell(projection, selection.start) && keys::in_table_cell(projection, selection.end);
+}
+
 /// Whether `%` at the selection starts a comment, as it does in prose and formulas but not in a comment, a
 /// verbatim text or an address, which take it as it stands.
 bool reads_comment_at(const projection::Projection& projection, Range selection) {
@@ -370,7 +377,7 @@ bool reads_comment_at(const projection::Projection& projection, Range selection)
 /// in an address or a `\verb` is no comment, and a line break after it would only part the text from what
 /// follows.
 bool comment_takes_rest(const projection::Projection& projection, Range selection, std::string_view text) {
-    if (!ends_in_comment(text))
+    if (!ends_in_comment(text) || in_cell(projection, selection))
         return false;
     const std::string_view source = projection.source();
     return !is_blank(source.substr(selection.end, line_end(source, selection.end) - selection.end)) &&
@@ -403,7 +410,7 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
     }
     if (latex_text) {
         if (one_line)
-            text = joined_lines(text, true);
+            text = joined_lines(text, !in_cell(projection, selection));
         if (comment_takes_rest(projection, selection, text))
             text += '\n';
     } else {

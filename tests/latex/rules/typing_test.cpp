@@ -371,6 +371,12 @@ TEST(Pasting, ACommentThatEndsTheTextEndsBeforeTheRestOfTheLine) {
         {"\\[ x|y \\]\n", "\\alpha % c", "\\[ x\\alpha % c\n|y \\]\n"},
         {"\\begin{center}\nx|y\n\\end{center}\n", "\\a % c",
          "\\begin{center}\nx\\a % c\n|y\n\\end{center}\n"},
+        // In a table cell "%" is written escaped, so that it leaves the row's end alone, and no line break
+        // parts the row.
+        {"\\begin{tabular}{ll}\na & b| \\\\\nc & d \\\\\n\\end{tabular}\n", "\\alpha % c",
+         "\\begin{tabular}{ll}\na & b\\alpha \\% c| \\\\\nc & d \\\\\n\\end{tabular}\n"},
+        {"\\begin{tabular}{ll}\na & b| \\\\\n\\end{tabular}\n", "\\a % c\n\\b",
+         "\\begin{tabular}{ll}\na & b\\a \\% c \\b| \\\\\n\\end{tabular}\n"},
         // Where a comment stands already, or where "%" is only itself, nothing changes.
         {"Text % see |here", "a % b", "Text % see a % b|here"},
         {"A \\verb+x«»y+ b", "\\p % q", "A \\verb+x\\p % q|y+ b"},
