@@ -129,6 +129,17 @@ TEST(Braces, PairedAfterACommandName) {
     EXPECT_TRUE(brace::pairs_brace(close.projection, close.selection, "}"));
     const Marked formula("See $\\frac{a|}{b}$ here");
     EXPECT_FALSE(brace::pairs_brace(formula.projection, formula.selection, "}"));
+    // A verbatim text takes a closing brace as typed, alone in its chunk and inside a theorem or an item.
+    for (const char* marked : {
+             "Text.\n\n\\begin{verbatim}\na \\textbf{c|} d\n\\end{verbatim}\n\nMore.\n",
+             "\\begin{lstlisting}\nf({x|});\n\\end{lstlisting}\n",
+             "\\begin{theorem}\nBy\n\\begin{verbatim}\n\\foo{a|}\n\\end{verbatim}\n\\end{theorem}\n",
+             "\\begin{itemize}\n\\item A\n\\begin{minted}{c}\nf({x|});\n\\end{minted}\n\\end{itemize}\n",
+         }) {
+        const Marked verbatim(marked);
+        EXPECT_TRUE(brace::in_math_or_verbatim(verbatim.projection, verbatim.selection.start)) << marked;
+        EXPECT_FALSE(brace::pairs_brace(verbatim.projection, verbatim.selection, "}")) << marked;
+    }
 }
 
 TEST(PasteText, MathSpansTiesAndLatex) {

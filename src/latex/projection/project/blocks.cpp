@@ -665,6 +665,12 @@ void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& o
     range_cursor = saved_range_cursor;
     pending_skip = saved_skip;
     constructs.insert(constructs.end(), kept.begin(), kept.end());
+    // A verbatim environment shows as its source too, but stays on record, so that what is typed or pasted
+    // into its text is taken as it stands: no brace is stepped over and no sign escaped there.
+    if (const auto* verbatim = verbatim_environment(node);
+        verbatim && std::holds_alternative<Refusal>(result)) {
+        construct(*verbatim, start_of(node), end_of(node), std::nullopt);
+    }
     const auto leaf = open(start_of(node), leaf_role::Source{});
     // The caret on the blanks after the end, on its line, opens the environment as on its end, and the
     // source takes them in, so that the caret keeps its place there as in a chunk shown as its source.
@@ -682,6 +688,16 @@ void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& o
     } else {
         out.push_back(Block{block::Source{leaf}});
     }
+}
+
+const Construct* Builder::verbatim_environment(syntax::Node node) const {
+    const auto start = start_of(node).value();
+    if (!text.substr(start).starts_with("\\begin")) {
+        return nullptr;
+    }
+    const auto name = environment_name(text, start + 6);
+    const auto* construct = name ? construct::environment(name->name) : nullptr;
+    return construct && construct->role == ConstructRole::Verbatim ? construct : nullptr;
 }
 
 Structured Builder::structured(syntax::Node node, bool outside_item) {

@@ -198,6 +198,8 @@ public:
 
     // Structured blocks.
     Structured structured(syntax::Node node, bool outside_item);
+    /// The record of the verbatim environment that the node is, or none.
+    const Construct* verbatim_environment(syntax::Node node) const;
     void body(const std::vector<syntax::Node>& nodes, Local start, Local end, bool outside_item,
               Style inherited, std::vector<Block>& out);
     void blank_line(Local start, Local end, std::vector<Block>& out);

@@ -384,6 +384,13 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
         }
         return {b.display(*construct, input.content_len), std::nullopt, true};
     }
+    if (construct && construct->role == ConstructRole::Verbatim) {
+        // Shown as its source, but on record, so that what is typed or pasted into its text is taken as it
+        // stands.
+        if (is_one_environment(content, *name))
+            b.construct(*construct, Local{}, input.content_len, std::nullopt);
+        return {};
+    }
     static constexpr ConstructRole structures[] = {
         ConstructRole::List,    ConstructRole::Figure,         ConstructRole::TableFloat,
         ConstructRole::Tabular, ConstructRole::Quote,          ConstructRole::Abstract,
