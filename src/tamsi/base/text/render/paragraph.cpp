@@ -231,24 +231,53 @@ FlowImage flow_image(const ImageNode& image, const NodeContext& nodes) {
     };
 }
 
+/// The plugins that draw the inline objects of one flow, by name: one name is looked up once for a paragraph
+/// of thousands of formulas, each of which asks for its picture, its size key and its drawing.
+class InlinePlugins {
+public:
+    explicit InlinePlugins(const MarkdownExtensions& extensions) : extensions_(extensions) {}
+
+    /// Null where none is registered under `name`.
+    const std::shared_ptr<const MarkdownPlugin>* of(std::string_view name) {
+        if (!looked_up_ || name != name_) {
+            const auto found = extensions_.inline_renderers.find(name);
+            plugin_ = found == extensions_.inline_renderers.end() ? nullptr : &found->second;
+            name_ = name;
+            looked_up_ = true;
+        }
+        return plugin_;
+    }
+
+private:
+    const MarkdownExtensions& extensions_;
+    /// Held by the node it was last looked up for, which outlives the lookups of the flow.
+    std::string_view name_;
+    const std::shared_ptr<const MarkdownPlugin>* plugin_ = nullptr;
+    bool looked_up_ = false;
+};
+
 FlowObject flow_object(const InlineNode& node, size_t number, std::shared_ptr<bool> selected,
-                       const NodeContext& nodes) {
+                       const NodeContext& nodes, InlinePlugins& plugins) {
     const TextMark mark = node.merged_mark();
+    const MarkdownNode& custom = *node.custom;
+    const std::shared_ptr<const MarkdownPlugin>* plugin = plugins.of(custom.name.view());
     FlowObject object{
         .style = mark_highlight(mark, nodes.style).style,
         .text = node.text,
-        .selection_text = node.custom->stand_in.value_or(node.text),
+        .selection_text = custom.stand_in.value_or(node.text),
         .link = resolved(mark.link, nodes),
-        .picture = nodes.extensions->inline_picture(*node.custom),
+        .picture = plugin ? (*plugin)->inline_picture(custom) : std::nullopt,
         .selected = std::move(selected),
         .number = number,
     };
-    if (!object.picture) {
-        object.render = [custom = *node.custom, extensions = nodes.extensions](const InlineRenderContext& run,
-                                                                               Context& context) {
-            return extensions->render_inline(custom, run, context);
+    // An object of no plugin's renders nothing and has no size of its own: its text stands in for it.
+    if (!object.picture && plugin) {
+        object.render = [custom, plugin = *plugin](const InlineRenderContext& run, Context& context) {
+            return plugin->render_inline(custom, run, context);
         };
-        object.size_key = nodes.extensions->size_key(*node.custom);
+        // As `MarkdownExtensions::size_key` gives it.
+        if (std::string key = (*plugin)->size_key(custom); !key.empty())
+            object.size_key = std::string(custom.name.view()).append(1, '\0').append(key);
     }
     if (object.link)
         add_link_look(object.style, *nodes.style);
@@ -258,6 +287,7 @@ FlowObject flow_object(const InlineNode& node, size_t number, std::shared_ptr<bo
 std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const ParagraphPieces& cut,
                                        std::optional<TextLeafKey> key, const NodeContext& nodes) {
     const LeafOverlays overlays(nodes, key, paragraph.leaf_key());
+    InlinePlugins plugins(*nodes.extensions);
     std::vector<InlineFlowItem> items = room_for_flow_items(2 * cut.pieces.size());
     items.reserve(2 * cut.pieces.size());
     size_t offset = 0;
@@ -278,7 +308,8 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
         if (node->image) {
             items.emplace_back(flow_image(*node->image, nodes));
         } else {
-            auto object = flow_object(*node, *piece.object, paragraph.selected(*piece.object), nodes);
+            auto object =
+                flow_object(*node, *piece.object, paragraph.selected(*piece.object), nodes, plugins);
             refine_field(object.style.color, overlays.foreground(place));
             items.emplace_back(std::move(object));
         }
