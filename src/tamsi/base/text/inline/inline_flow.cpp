@@ -88,11 +88,11 @@ void measured(const std::shared_ptr<KeptObjects>& objects, size_t count) {
     lately.push_back(objects);
 }
 
-/// Renders the objects among `items` into `objects`, in order, and measures the flow. None where it measures
-/// as `last` does: most flows of a page are as they were at the last frame. The objects' looks are taken
-/// from `looks` where they are those of the present text style, and so are the measures in `kept` of the
-/// objects that did not change.
-std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
+/// Renders the `object_count` objects among `items` into `objects`, in order, and measures the flow. None
+/// where it measures as `last` does: most flows of a page are as they were at the last frame. The objects'
+/// looks are taken from `looks` where they are those of the present text style, and so are the measures in
+/// `kept` of the objects that did not change.
+std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items, size_t object_count,
                                           std::vector<InlineObject>& objects, Context& context,
                                           const MeasuredFlow& last, std::optional<ObjectLooks>& looks,
                                           KeptObjectMeasures* kept, float first_line_indent = 0,
@@ -107,8 +107,6 @@ std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
                       direction,
                       label},
                      items.size());
-    const auto object_count = static_cast<size_t>(std::ranges::count_if(
-        items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); }));
     if (objects.empty() && objects.capacity() < object_count)
         objects = object_room().take(object_count);
     objects.reserve(object_count);
@@ -144,7 +142,16 @@ std::optional<MeasuredFlow> measure_items(std::span<const InlineFlowItem> items,
 
 class FlowNode final : public ElementNode {
 public:
-    explicit FlowNode(InlineFlow flow) : flow_(std::move(flow)) {}
+    explicit FlowNode(InlineFlow flow) : flow_(std::move(flow)) {
+        // One look at each item, for what the phases would each look at every item for: a long paragraph
+        // has thousands.
+        for (const InlineFlowItem& item : flow_.items) {
+            if (std::holds_alternative<FlowObject>(item))
+                ++object_count_;
+            else if (const auto* text = std::get_if<FlowText>(&item); text && text->reveal)
+                reveals_ = true;
+        }
+    }
     FlowNode(const FlowNode&) = delete;
     FlowNode& operator=(const FlowNode&) = delete;
     ~FlowNode() override {
@@ -198,21 +205,20 @@ private:
     /// Where each item begins in the leaf.
     std::vector<size_t> leaf_starts_;
     std::vector<PaintItem> paint_items_;
+    size_t object_count_ = 0;
+    /// Whether some text asks to be revealed.
+    bool reveals_ = false;
 };
 
 LayoutId FlowNode::request_layout(Context& context) {
     KeptFlow& kept = flow_.id ? context.element_state<KeptFlow>() : own_state_.emplace();
     FlowLayoutCache& cache = kept.layouts;
     // Only a flow with an id is told from others: one without is measured afresh at each frame.
-    const size_t object_count =
-        flow_.id
-            ? static_cast<size_t>(std::ranges::count_if(
-                  flow_.items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); }))
-            : 0;
+    const size_t object_count = flow_.id ? object_count_ : 0;
     if (!kept.objects)
         kept.objects = first_objects(object_count, context);
     if (auto flow =
-            measure_items(flow_.items, objects_, context, cache.flow(), kept.objects->looks,
+            measure_items(flow_.items, object_count_, objects_, context, cache.flow(), kept.objects->looks,
                           &kept.objects->measures, flow_.first_line_indent, flow_.direction, flow_.label))
         cache.set_flow(std::move(*flow));
     measured(kept.objects, object_count);
@@ -279,6 +285,8 @@ LineBox FlowNode::line_box(Bounds bounds) const {
 /// text. The lines follow the flow's offsets and their fragments the items, so the lines of each such text
 /// are found by a search, not by a walk over every fragment of a long paragraph.
 const PositionedFragment* FlowNode::fragment_to_reveal() const {
+    if (!reveals_)
+        return nullptr;
     const PositionedFragment* found = nullptr;
     const std::vector<FlowLine>& lines = layout_->lines;
     size_t start = 0;
@@ -354,7 +362,8 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
 
         for (const PositionedFragment& fragment : line.fragments) {
             const size_t number = fragments++;
-            const auto* image = std::get_if<FlowImage>(&flow_.items[fragment.item]);
+            // Only a fragment without text may be an image: the items of the others are not looked at.
+            const auto* image = fragment.text ? nullptr : std::get_if<FlowImage>(&flow_.items[fragment.item]);
             if (!image && !drawn(full_line) && &fragment != revealed) {
                 // Text and objects far from what shows draw nothing: the editor still learns where they lie,
                 // for the carets and hits that reach there before a frame shows them.
@@ -494,7 +503,10 @@ float intrinsic_width(std::span<const InlineFlowItem> items, Context& context) {
     std::vector<InlineObject> objects;
     const MeasuredFlow none;
     std::optional<ObjectLooks> looks;
-    std::optional<MeasuredFlow> flow = measure_items(items, objects, context, none, looks, nullptr);
+    const auto object_count = static_cast<size_t>(std::ranges::count_if(
+        items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); }));
+    std::optional<MeasuredFlow> flow =
+        measure_items(items, object_count, objects, context, none, looks, nullptr);
     return flow ? layout_measured_flow(std::move(*flow), std::nullopt).size.width : 0;
 }
 
