@@ -140,6 +140,9 @@ TEST(Braces, PairedAfterACommandName) {
         EXPECT_TRUE(brace::in_math_or_verbatim(verbatim.projection, verbatim.selection.start)) << marked;
         EXPECT_FALSE(brace::pairs_brace(verbatim.projection, verbatim.selection, "}")) << marked;
     }
+    // Nor is a pair of braces there an empty argument, which Backspace takes out whole.
+    const Marked verbatim("Text.\n\n\\begin{verbatim}\nab \\foo{|} cd\n\\end{verbatim}\n");
+    EXPECT_EQ(brace::empty_argument(verbatim.projection, verbatim.selection.start), std::nullopt);
 }
 
 TEST(PasteText, MathSpansTiesAndLatex) {
