@@ -9,6 +9,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -74,6 +76,87 @@ std::optional<Range> alone_between_ascii(std::string_view text, size_t offset) {
     }
 }
 
+/// The classes that the line-breaking rules give printable ASCII, and `Other` for the rest.
+enum class BreakClass : std::uint8_t {
+    Other,
+    Space,
+    Alphabetic,
+    Numeric,
+    /// `$`, `+` and the backslash, which hold to a number after them.
+    Prefix,
+    /// `%`, which holds to a number before it.
+    Postfix,
+    Open,
+    /// The closing brace.
+    Close,
+    /// The closing parenthesis and bracket, which hold to a letter or a digit after them.
+    CloseParenthesis,
+    Quotation,
+    Exclamation,
+    /// `,`, `.`, `:` and `;`.
+    InfixSeparator,
+    /// The slash.
+    Symbol,
+    Hyphen,
+    /// The vertical bar, after which a row may end.
+    BreakAfter,
+};
+
+constexpr BreakClass break_class(char c) {
+    using enum BreakClass;
+    if (ascii::is_alpha(c))
+        return Alphabetic;
+    if (ascii::is_digit(c))
+        return Numeric;
+    switch (c) {
+    case ' ': return Space;
+    case '#':
+    case '&':
+    case '*':
+    case '<':
+    case '=':
+    case '>':
+    case '@':
+    case '^':
+    case '_':
+    case '`':
+    case '~': return Alphabetic;
+    case '$':
+    case '+':
+    case '\\': return Prefix;
+    case '%': return Postfix;
+    case '(':
+    case '[':
+    case '{': return Open;
+    case '}': return Close;
+    case ')':
+    case ']': return CloseParenthesis;
+    case '"':
+    case '\'': return Quotation;
+    case '!':
+    case '?': return Exclamation;
+    case ',':
+    case '.':
+    case ':':
+    case ';': return InfixSeparator;
+    case '/': return Symbol;
+    case '-': return Hyphen;
+    case '|': return BreakAfter;
+    default: return Other;
+    }
+}
+
+constexpr auto break_classes = [] {
+    std::array<BreakClass, 256> classes{};
+    for (size_t c = 0; c < 0x80; ++c)
+        classes[c] = break_class(char(c));
+    return classes;
+}();
+
+BreakClass break_class_at(std::string_view text, size_t offset) {
+    return break_classes[static_cast<unsigned char>(text[offset])];
+}
+
 Range grapheme_at(std::string_view text, size_t offset) {
     if (stands_alone(text, offset))
         return Range::sized(offset, 1);
@@ -126,6 +209,81 @@ std::vector<size_t> line_break_opportunities(std::string_view text) {
     for (const Range segment : segments(line_breaker(text)))
         ends.push_back(segment.end);
     return ends;
+}
+
+std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset) {
+    using enum BreakClass;
+    const BreakClass before = break_class_at(text, offset - 1);
+    const BreakClass after = break_class_at(text, offset);
+    if (before == Other || after == Other)
+        return std::nullopt;
+    // Never before a space, nor before what closes or follows on, even after spaces, but for a separator
+    // that starts a number after them.
+    if (before == Space && after == InfixSeparator)
+        return std::nullopt;
+    if (after == Space || after == Close || after == CloseParenthesis || after == Exclamation ||
+        after == InfixSeparator || after == Symbol)
+        return false;
+    if (before == Space) {
+        // After spaces, unless they follow an opening bracket, or a quotation mark and an opening one comes.
+        size_t start = offset - 1;
+        while (start > 0 && text[start - 1] == ' ')
+            --start;
+        if (start == 0)
+            return std::nullopt;
+        const BreakClass ahead = break_class_at(text, start - 1);
+        if (ahead == Other)
+            return std::nullopt;
+        return ahead != Open && !(ahead == Quotation && after == Open);
+    }
+    if (before == Open || before == Quotation || after == Quotation || after == Hyphen || after == BreakAfter)
+        return false;
+    // What is left after is a letter, a digit, an opening bracket, a prefix or a postfix.
+    const bool holds_letters = after == Alphabetic || after == Numeric;
+    const bool is_affix = after == Prefix || after == Postfix;
+    switch (before) {
+    case Alphabetic:
+    case Numeric: return false;
+    case Prefix:
+    case Postfix:
+        // Before an opening bracket, whether a number comes after it tells.
+        if (after == Open)
+            return std::nullopt;
+        return !holds_letters;
+    case InfixSeparator:
+    case CloseParenthesis:
+        // Before an affix, whether a number comes before them tells.
+        if (is_affix)
+            return std::nullopt;
+        return !holds_letters;
+    case Symbol:
+        if (is_affix || after == Numeric)
+            return std::nullopt;
+        return true;
+    case Close:
+        if (is_affix)
+            return std::nullopt;
+        return true;
+    case Exclamation: return true;
+    case Hyphen:
+    case BreakAfter: {
+        if (before == Hyphen && after == Numeric)
+            return false;
+        // A hyphen that starts a word holds to a letter after it, and a Hebrew letter before either holds
+        // to what follows them.
+        if (offset < 2)
+            return std::nullopt;
+        const BreakClass ahead = break_class_at(text, offset - 2);
+        if (ahead == Other || (before == Hyphen && after == Alphabetic && ahead == Space))
+            return std::nullopt;
+        return true;
+    }
+    case Other:
+    case Space:
+    case Open:
+    case Quotation: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorbin

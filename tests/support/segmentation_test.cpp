@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace quorbin {
 namespace {
 
@@ -42,6 +45,35 @@ TEST(Segmentation, FindsWords) {
 TEST(Segmentation, FindsLineBreaks) {
     EXPECT_EQ(line_break_opportunities("a b-c\u00a0d 漢字。"), (std::vector<size_t>{2, 4, 9, 12, 18}));
     EXPECT_TRUE(line_break_opportunities({}).empty());
+}
+
+// Every printable ASCII character and a few beyond, among letters, digits and spaces: where the characters
+// about a place tell, they tell what the rules applied to the whole text give. Of a LaTeX source's places,
+// nearly all are told.
+TEST(Segmentation, TellsLineBreaksAmongAsciiAsTheRulesDo) {
+    std::vector<std::string> pieces{"word",   "a",      " ",      "  ",     "12", "\\frac",
+                                    "\u00e9", "\u00a0", "\u2013", "\u6f22", "\t"};
+    for (char c = '!'; c <= '~'; ++c)
+        pieces.emplace_back(1, c);
+    std::mt19937 random(3);
+    for (int round = 0; round < 40000; ++round) {
+        std::string text;
+        for (const size_t length = 4 + random() % 40; text.size() < length;)
+            text += pieces[random() % pieces.size()];
+        const auto all = line_break_opportunities(text);
+        for (size_t offset = 1; offset < text.size(); ++offset) {
+            if (const auto breaks = ascii_line_break_at(text, offset))
+                ASSERT_EQ(*breaks, std::ranges::binary_search(all, offset)) << text << " at " << offset;
+        }
+    }
+
+    const std::string_view line =
+        "Since $x_{6}\\in \\qly$ and \\frac{1}{7} < \\abs{\\lambda}, as in \\cite[p.~4]{ref267} (see "
+        "Section~\\ref{sec:3}), the well-known map $f\\circ g$ is \\emph{compact}: \\url{http://a.org/b_c}.";
+    size_t told = 0;
+    for (size_t offset = 1; offset < line.size(); ++offset)
+        told += ascii_line_break_at(line, offset).has_value();
+    EXPECT_GT(told, line.size() * 9 / 10);
 }
 
 TEST(Bidi, OrdersRunsFromLeftToRight) {

@@ -10,19 +10,6 @@ namespace quorbin::tamsi::base::input {
 
 namespace {
 
-/// No row ends between two of these.
-bool is_word_part(char c) {
-    return ascii::is_alpha(c) || c == '.' || c == ',';
-}
-
-/// Whether `offset` has a letter after it, and before it one space that does not follow an opening bracket.
-bool starts_plain_word(std::string_view text, size_t offset) {
-    if (offset < 2 || !ascii::is_alpha(text[offset]) || text[offset - 1] != ' ')
-        return false;
-    const char before = text[offset - 2];
-    return ascii::is_ascii(before) && !std::string_view(" ([{").contains(before);
-}
-
 /// The text around `limit`, from `from` on.
 std::string_view window_of(std::string_view text, size_t from, size_t limit) {
     return slice(text, {from, utf8::floor_boundary(text, limit + break_lookahead / 2)});
@@ -49,15 +36,17 @@ std::optional<size_t> last_break_opportunity(std::string_view text, size_t after
     if (limit <= after)
         return std::nullopt;
 
-    // Most rows end in the middle of an ordinary word, and need none of the general rules.
-    if (is_word_part(text[limit]) || text[limit] == ' ') {
-        size_t word = limit;
-        while (word > after && is_word_part(text[word - 1]))
-            --word;
-        if (word == after)
+    // Most rows end among ASCII, in a word, a formula or a command, where the characters about each place
+    // tell whether a row may end there: only a row that ends among others, or about a number, needs the rules
+    // applied to its text.
+    for (size_t offset = limit;; --offset) {
+        if (offset == after)
             return std::nullopt;
-        if (starts_plain_word(text, word))
-            return word;
+        const std::optional<bool> breaks = ascii_line_break_at(text, offset);
+        if (!breaks)
+            break;
+        if (*breaks)
+            return offset;
     }
 
     // The rules look back a little, so what they say about the start of a window is not trusted.

@@ -92,6 +92,21 @@ TEST(Wrapping, BreaksWhereAReaderExpects) {
     EXPECT_THAT(rows_of(wrapped("    one two six", flush)), ElementsAre("    one ", "two six"));
 }
 
+/// Every place that a row of `text` may be given to end at, up to each grapheme's start, gets the last break
+/// that the rules applied to the whole text allow there, from the start and from past an indent.
+void expect_breaks_of_the_rules(const std::string& text) {
+    const auto all = line_break_opportunities(text);
+    const size_t indent = text.find_first_not_of(' ');
+    for (const Range grapheme : graphemes(text)) {
+        for (const size_t after : {size_t{0}, indent}) {
+            const auto next = std::ranges::upper_bound(all, grapheme.start);
+            const size_t expected = next == all.begin() || next[-1] <= after ? 0 : next[-1];
+            ASSERT_EQ(last_break_opportunity(text, after, grapheme.start).value_or(0), expected)
+                << text << " at " << grapheme.start << " after " << after;
+        }
+    }
+}
+
 TEST(Wrapping, ShortcutsAgreeWithTheUnicodeRules) {
     const Strings pieces{"word", "a",  " ", " ", " ",  ".",  ",", "(",  ")",
                          "{",    "\"", "-", "$", "\\", "12", "é", "漢", "/"};
@@ -100,14 +115,28 @@ TEST(Wrapping, ShortcutsAgreeWithTheUnicodeRules) {
         std::string text;
         while (text.size() < 120)
             text += pieces[random() % pieces.size()];
-        const auto all = line_break_opportunities(text);
-        for (const Range grapheme : graphemes(text)) {
-            const auto next = std::ranges::upper_bound(all, grapheme.start);
-            ASSERT_EQ(last_break_opportunity(text, 0, grapheme.start).value_or(0),
-                      next == all.begin() ? 0 : next[-1])
-                << text << " at " << grapheme.start;
-        }
+        expect_breaks_of_the_rules(text);
     }
+
+    // Lines of a book kept a paragraph a line, whose rows end in formulas, commands and their arguments as
+    // often as in words.
+    const std::string_view lines[] = {
+        "Finite is which $\\ip{f}$ and space semicontinuous below notation condition $p=9$ constant depends "
+        "metric $k$ since finite subspace smooth depends $x_{6}\\in \\qly$ argument so only $\\frac{1}{7}$ "
+        "subspace. So notation form depends $f$ subspace then metric smooth as in \\cite{ref46}.",
+        "  Compact suppose problem $f\\circ g$ every argument lower $\\abs{\\lambda}<4$ the $\\qbz$ operator "
+        "$\\Omega$ by Lemma\u00a0\\ref{lem:12} and \\eqref{eq:7.2}, \\cite[p.~4]{ref12,ref9}; see "
+        "Section~\\ref{sec:3}) for $\\norm{T x}_{L^2(\\Omega)} \\le 3\\norm{x}^{1/2}$, % a remark",
+        "\\item (a) the Rellich\u2013Kondrachov inequality in pages 12\u201399 of \\cite{ref3}, "
+        "\\emph{\u00c9tienne "
+        "B\u00e9zout} and the well-known non-negative well--posed map, \\url{http://a.org/b_c?d=1&e=%20f} "
+        "and \\href{https://x.y/z}{here}: $a_{ij}=-1$, $\\{x : |x| \\le 1\\}$, x~y, 3.14, 1,000.",
+        "Η απόδειξη ακολουθεί από το λήμμα $\\alpha_{1}$ 漢字の証明は、$f(x)$ により。 \\textbf{\u00d6} "
+        "\\[ \\sum_{k=1}^{\\infty} \\frac{a_k}{k^2} \\,\\phi_k + \\int_0^1 K(s,t)\\,ds \\] "
+        "\\begin{cases} 0 & x<1, \\\\ 1 & \\text{else} \\end{cases} \"quoted\" ``so'' {it} ( x ) [y]",
+    };
+    for (const std::string_view line : lines)
+        expect_breaks_of_the_rules(std::string(line));
 }
 
 TEST(Wrapping, OnlyAMonospaceFontIsCountedInCells) {
