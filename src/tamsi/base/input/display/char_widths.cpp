@@ -260,31 +260,39 @@ void CharWidths::prepare_line(std::string_view text, std::span<double> advances)
         });
 }
 
-void CharWidths::prepare_prefix_widths(std::string_view text, std::span<double> widths) {
-    double* const sums = widths.data();
+void CharWidths::prepare_prefix_widths(std::string_view text, PrefixWidths& widths) {
     const double cell = cell_width_;
-    // The characters come in order, so the sum is kept in a register: each one read back from the list would
-    // wait for it to be stored. The cell and the advances learnt are widths shaped in single precision and
-    // divided by powers of two, so that the sums are exact: those of a run of cells, each taken from where
-    // the run starts, are what adding one cell after another gives.
-    double sum = sums[0] = 0;
+    widths.cell_width_ = cell;
+    std::vector<PrefixWidths::Place>& places = widths.places_;
+    places.clear();
+    // How much wider than their cells the bytes so far are. The cell and the advances learnt are widths
+    // shaped in single precision and divided by powers of two, so that the sums are exact: the width of a
+    // leading part, its cells and this added, is what adding one advance after another gives.
+    double wider = 0;
     place_chars(
         text,
         [&](size_t at, size_t size, double advance) {
-            sum += advance;
+            if (advance != cell) {
+                wider += advance - cell;
+                places.push_back({at, wider});
+            }
             // The bytes after a character's first add nothing, as in a sum of its advances.
-            std::fill(sums + at + 1, sums + std::min(at + size, text.size()) + 1, sum);
+            for (size_t byte = at + 1; byte < std::min(at + size, text.size()); ++byte) {
+                wider -= cell;
+                places.push_back({byte, wider});
+            }
         },
-        [&](size_t from, size_t to) {
-            for (size_t at = from; at < to; ++at)
-                sums[at + 1] = sum + double(at + 1 - from) * cell;
-            sum = sums[to];
-        },
+        [](size_t, size_t) {},
         [&](size_t from, std::span<const double> shaped) {
-            sum = sums[from];
+            // What was placed from `from` on is placed anew.
+            while (!places.empty() && places.back().at >= from)
+                places.pop_back();
+            wider = places.empty() ? 0 : places.back().wider;
             for (size_t at = 0; at < shaped.size(); ++at) {
-                sum += shaped[at];
-                sums[from + at + 1] = sum;
+                if (shaped[at] != cell) {
+                    wider += shaped[at] - cell;
+                    places.push_back({from + at, wider});
+                }
             }
         });
 }

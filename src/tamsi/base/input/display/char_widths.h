@@ -7,6 +7,7 @@
 #include "support/range.h"
 #include "support/string_map.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -54,6 +55,29 @@ private:
 /// over the text sees them. `advances` holds a value for each byte of the text laid out.
 void add_glyph_advances(const GlyphLayout& layout, std::span<double> advances);
 
+/// The widths of the leading parts of a text in a monospace font, kept as the bytes whose advances are not a
+/// cell: in a text mostly of ASCII, far fewer than its bytes.
+class PrefixWidths {
+public:
+    /// The width of the first `bytes` bytes, as a running sum of their advances gives it.
+    double operator()(size_t bytes) const {
+        const auto after = std::ranges::lower_bound(places_, bytes, {}, &Place::at);
+        return double(bytes) * cell_width_ + (after == places_.begin() ? 0 : after[-1].wider);
+    }
+
+private:
+    friend class CharWidths;
+    struct Place {
+        /// A byte whose advance is not a cell.
+        size_t at = 0;
+        /// How much wider than their cells the bytes up to it and with it are.
+        double wider = 0;
+    };
+
+    double cell_width_ = 0;
+    std::vector<Place> places_;
+};
+
 /// The advances of the characters of text in a monospace font: a cell for each byte of ASCII, and those of
 /// other characters learnt as they are met. What they cannot tell is shaped on its own, which is far less
 /// than shaping all of the text.
@@ -70,9 +94,9 @@ public:
     /// Gives each character's advance to its first byte, as shaping `text` would. `advances` holds one for
     /// each byte, and the bytes after a character's first are left as they are.
     void prepare_line(std::string_view text, std::span<double> advances);
-    /// The same summed up: gives `widths[i]` the width of the first `i` bytes, as a running sum of the
-    /// advances would. `widths` holds one more than `text`.
-    void prepare_prefix_widths(std::string_view text, std::span<double> widths);
+    /// The same summed up: gives `widths` the width of each leading part of `text`, as a running sum of the
+    /// advances would.
+    void prepare_prefix_widths(std::string_view text, PrefixWidths& widths);
     /// Frees what was measured and shaped for the words of one pass.
     void end_pass();
 

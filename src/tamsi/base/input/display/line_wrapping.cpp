@@ -49,22 +49,30 @@ public:
     explicit LineWidths(double cell_width) : cell_width_(cell_width) {}
     LineWidths(std::span<const double> prefix_widths, std::vector<size_t> tab_offsets, double tab_width)
         : prefix_widths_(prefix_widths), tab_offsets_(std::move(tab_offsets)), tab_width_(tab_width) {}
+    LineWidths(const PrefixWidths& cell_widths, std::vector<size_t> tab_offsets, double tab_width)
+        : cell_widths_(&cell_widths), tab_offsets_(std::move(tab_offsets)), tab_width_(tab_width) {}
 
     double width(size_t from, size_t to) const {
-        if (prefix_widths_.empty())
+        if (prefix_widths_.empty() && !cell_widths_)
             return double(to - from) * cell_width_;
         double x = 0;
         for (auto tab = std::ranges::lower_bound(tab_offsets_, from); tab != tab_offsets_.end() && *tab < to;
              ++tab) {
-            x = next_tab_stop(x + prefix_widths_[*tab] - prefix_widths_[from], tab_width_);
+            x = next_tab_stop(x + prefix_width(*tab) - prefix_width(from), tab_width_);
             from = *tab + 1;
         }
-        return x + prefix_widths_[to] - prefix_widths_[from];
+        return x + prefix_width(to) - prefix_width(from);
     }
 
 private:
+    double prefix_width(size_t bytes) const {
+        return cell_widths_ ? (*cell_widths_)(bytes) : prefix_widths_[bytes];
+    }
+
     double cell_width_ = 0;
     std::span<const double> prefix_widths_;
+    /// In a monospace font, in place of `prefix_widths_`.
+    const PrefixWidths* cell_widths_ = nullptr;
     std::vector<size_t> tab_offsets_;
     double tab_width_ = 0;
 };
@@ -184,6 +192,7 @@ void LineBreaker::end_pass() {
         char_widths_->end_pass();
     if (advances_.capacity() > 2 * piece_bytes)
         advances_ = std::vector<double>();
+    cell_widths_ = {};
 }
 
 /// `spans` are those that touch the text.
@@ -216,31 +225,32 @@ LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start
     if (is_predictable && boxes.empty() && is_plain_ascii(text))
         return LineWidths(char_widths_->cell_width());
 
-    advances_.resize(text.size() + 1);
-    if (is_predictable && boxes.empty()) {
-        // Without boxes, the advances known for a monospace font are summed as they are looked up.
-        char_widths_->prepare_prefix_widths(text, advances_);
-    } else {
-        std::ranges::fill(advances_, 0);
-        if (is_predictable)
-            char_widths_->prepare_line(text, advances_);
-        else
-            shape_advances(text, start, spans);
-        for (const InlineMetric& box : boxes) {
-            const Range range = box.range.clamped_to(piece) - start;
-            std::ranges::fill(std::span(advances_).subspan(range.start, range.size()), 0);
-            if (piece.contains(box.range.start))
-                advances_[range.start] += box.width;
-            else if (ends_line && box.range == Range::at(piece.end))
-                advances_[utf8::previous_boundary(text, text.size())] += box.width;
-        }
-        std::exclusive_scan(advances_.begin(), advances_.end(), advances_.begin(), 0.0);
-    }
-
     std::vector<size_t> tabs;
     const double tab_width = space_width_ * double(settings_.tab_size);
     for (size_t tab = text.find('\t'); tab < text.size() && tab_width > 0; tab = text.find('\t', tab + 1))
         tabs.push_back(tab);
+    if (is_predictable && boxes.empty()) {
+        // Without boxes, a monospace font's text is told by where its advances are not a cell, which in a
+        // source of mostly ASCII are a few places a row.
+        char_widths_->prepare_prefix_widths(text, cell_widths_);
+        return {cell_widths_, std::move(tabs), tab_width};
+    }
+
+    advances_.resize(text.size() + 1);
+    std::ranges::fill(advances_, 0);
+    if (is_predictable)
+        char_widths_->prepare_line(text, advances_);
+    else
+        shape_advances(text, start, spans);
+    for (const InlineMetric& box : boxes) {
+        const Range range = box.range.clamped_to(piece) - start;
+        std::ranges::fill(std::span(advances_).subspan(range.start, range.size()), 0);
+        if (piece.contains(box.range.start))
+            advances_[range.start] += box.width;
+        else if (ends_line && box.range == Range::at(piece.end))
+            advances_[utf8::previous_boundary(text, text.size())] += box.width;
+    }
+    std::exclusive_scan(advances_.begin(), advances_.end(), advances_.begin(), 0.0);
     return {advances_, std::move(tabs), tab_width};
 }
 

@@ -139,6 +139,7 @@ private:
     /// Only for a monospace font.
     std::optional<CharWidths> char_widths_;
     std::vector<double> advances_;
+    PrefixWidths cell_widths_;
 };
 
 }  // namespace quorbin::tamsi::base::input

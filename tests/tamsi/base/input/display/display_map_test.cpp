@@ -399,14 +399,14 @@ TEST(Wrapping, KnownAdvancesGiveTheWidthsOfShapingWhole) {
         CharWidths widths(monospace, font_size, *cells);
         for (const std::string& text : texts) {
             const std::vector<double> shaped = shaped_prefix_widths(text);
-            std::vector<double> summed(text.size() + 1, -1);
+            PrefixWidths summed;
             widths.prepare_prefix_widths(text, summed);
             std::vector<double> advances(text.size() + 1, 0);
             widths.prepare_line(text, advances);
             std::exclusive_scan(advances.begin(), advances.end(), advances.begin(), 0.0);
             for (size_t at = 0; at <= text.size(); ++at) {
-                ASSERT_NEAR(summed[at], shaped[at], pixel_fraction) << text << " at " << at;
-                ASSERT_EQ(advances[at], summed[at]) << text << " at " << at;
+                ASSERT_NEAR(summed(at), shaped[at], pixel_fraction) << text << " at " << at;
+                ASSERT_EQ(advances[at], summed(at)) << text << " at " << at;
             }
         }
         // What was shaped in a pass answers the next as it did.
@@ -429,11 +429,13 @@ TEST(Wrapping, WordsCheckedOnceAnswerAsAFreshCheck) {
             EXPECT_EQ(kept_advances, fresh_advances) << line;
 
             // Summed as they are looked up, the advances give what summing them afterwards gives, to the bit.
-            std::vector<double> widths(line.size() + 1), summed(line.size() + 1);
+            PrefixWidths widths;
             kept.prepare_prefix_widths(line, widths);
+            std::vector<double> summed(line.size() + 1);
             fresh_advances.push_back(0);
             std::exclusive_scan(fresh_advances.begin(), fresh_advances.end(), summed.begin(), 0.0);
-            EXPECT_EQ(widths, summed) << line;
+            for (size_t at = 0; at <= line.size(); ++at)
+                EXPECT_EQ(widths(at), summed[at]) << line << " at " << at;
         }
         kept.end_pass();
     }
