@@ -211,6 +211,35 @@ std::vector<size_t> line_break_opportunities(std::string_view text) {
     return ends;
 }
 
+/// Whether the digits, separators and slashes that end just before `end` hold a digit, as a number that a
+/// closing bracket, a prefix or a postfix after them holds to; none if they reach the start of the text or
+/// a character beyond ASCII, or run on too far to look.
+std::optional<bool> ends_number(std::string_view text, size_t end) {
+    constexpr size_t farthest = 32;
+    for (size_t at = end; at-- > saturating_sub(end, farthest);) {
+        switch (break_class_at(text, at)) {
+        case BreakClass::Numeric: return true;
+        case BreakClass::InfixSeparator:
+        case BreakClass::Symbol:
+            if (at == 0)
+                return std::nullopt;
+            continue;
+        case BreakClass::Other: return std::nullopt;
+        default: return false;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether a row may end between what a number holds to and `end`, where digits or separators lie: not if
+/// they end a number.
+std::optional<bool> breaks_unless_number(std::string_view text, size_t end) {
+    const std::optional<bool> number = ends_number(text, end);
+    if (!number)
+        return std::nullopt;
+    return !*number;
+}
+
 std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset) {
     using enum BreakClass;
     const BreakClass before = break_class_at(text, offset - 1);
@@ -245,25 +274,25 @@ std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset) {
     case Alphabetic:
     case Numeric: return false;
     case Prefix:
-    case Postfix:
-        // Before an opening bracket, whether a number comes after it tells.
-        if (after == Open)
+    case Postfix: {
+        if (after != Open)
+            return !holds_letters;
+        // An affix holds to an opening bracket that starts a number, as in $(1 or $(.5.
+        const auto class_after = [&](size_t at) {
+            return at < text.size() ? break_class_at(text, at) : Other;
+        };
+        BreakClass next = class_after(offset + 1);
+        if (next == InfixSeparator)
+            next = class_after(offset + 2);
+        if (next == Other)
             return std::nullopt;
-        return !holds_letters;
-    case InfixSeparator:
-    case CloseParenthesis:
-        // Before an affix, whether a number comes before them tells.
-        if (is_affix)
-            return std::nullopt;
-        return !holds_letters;
-    case Symbol:
-        if (is_affix || after == Numeric)
-            return std::nullopt;
-        return true;
-    case Close:
-        if (is_affix)
-            return std::nullopt;
-        return true;
+        return next != Numeric;
+    }
+    // A number holds to a closing bracket after it, and both to an affix after them, as in {1}$ or 1.5%.
+    case InfixSeparator: return is_affix ? breaks_unless_number(text, offset) : !holds_letters;
+    case CloseParenthesis: return is_affix ? breaks_unless_number(text, offset - 1) : !holds_letters;
+    case Symbol: return is_affix || after == Numeric ? breaks_unless_number(text, offset) : true;
+    case Close: return is_affix ? breaks_unless_number(text, offset - 1) : true;
     case Exclamation: return true;
     case Hyphen:
     case BreakAfter: {

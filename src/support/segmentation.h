@@ -28,8 +28,8 @@ size_t previous_word_start(std::string_view text, size_t offset);
 /// The offsets at which a row may or must end, ascending. They include the end of the text, but never 0.
 std::vector<size_t> line_break_opportunities(std::string_view text);
 /// Whether a row may end at `offset`, inside the text, as `line_break_opportunities` of the whole text says,
-/// told from the characters about it alone: none where one of those is not printable ASCII, or where the
-/// rules look further than the two next to it, as about a number or a hyphen that starts a word.
+/// told from the characters about it alone: the two next to it, and about a number or after spaces a few
+/// more. None where one of those is not printable ASCII, or they reach the start of the text.
 std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset);
 
 }  // namespace quorbin
