@@ -76,10 +76,13 @@ std::optional<Range> alone_between_ascii(std::string_view text, size_t offset) {
     }
 }
 
-/// The classes that the line-breaking rules give printable ASCII, and `Other` for the rest.
+/// The classes that the line-breaking rules give printable ASCII, letters beyond it, the no-break space and
+/// the dashes after which a row may end, and `Other` for the rest.
 enum class BreakClass : std::uint8_t {
     Other,
     Space,
+    /// The no-break space, which holds to its neighbours.
+    Glue,
     Alphabetic,
     Numeric,
     /// `$`, `+` and the backslash, which hold to a number after them.
@@ -98,7 +101,8 @@ enum class BreakClass : std::uint8_t {
     /// The slash.
     Symbol,
     Hyphen,
-    /// The vertical bar, after which a row may end.
+    /// The vertical bar, and beyond ASCII the dashes and the spaces of a set width, after which a row may
+    /// end.
     BreakAfter,
 };
 
@@ -155,6 +159,34 @@ constexpr auto break_classes = [] {
 
 BreakClass break_class_at(std::string_view text, size_t offset) {
     return break_classes[static_cast<unsigned char>(text[offset])];
+}
+
+BreakClass break_class_of(char32_t c) {
+    if (ascii::is_ascii(c))
+        return break_classes[c];
+    if (c == utf8::replacement_character)
+        return BreakClass::Other;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK)) {
+    case U_LB_ALPHABETIC: return BreakClass::Alphabetic;
+    case U_LB_GLUE: return BreakClass::Glue;
+    case U_LB_BREAK_AFTER: return BreakClass::BreakAfter;
+    default: return BreakClass::Other;
+    }
+}
+
+/// The class of the character that starts at `offset`.
+BreakClass class_starting_at(std::string_view text, size_t offset) {
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    return byte < 0x80 ? break_classes[byte] : break_class_of(utf8::decode(text, offset).value);
+}
+
+/// The class of the character that ends at `end`, and where it starts.
+std::pair<BreakClass, size_t> class_ending_at(std::string_view text, size_t end) {
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
+    if (byte < 0x80)
+        return {break_classes[byte], end - 1};
+    const utf8::Char c = utf8::decode_before(text, end);
+    return {break_class_of(c.value), c.offset};
 }
 
 Range grapheme_at(std::string_view text, size_t offset) {
@@ -240,12 +272,28 @@ std::optional<bool> breaks_unless_number(std::string_view text, size_t end) {
     return !*number;
 }
 
-std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset) {
+std::optional<bool> line_break_by_neighbours(std::string_view text, size_t offset) {
     using enum BreakClass;
-    const BreakClass before = break_class_at(text, offset - 1);
-    const BreakClass after = break_class_at(text, offset);
+    if (utf8::is_continuation(text[offset])) {
+        // Never inside a character.
+        const utf8::Char c = utf8::decode(text, utf8::floor_boundary(text, offset));
+        if (c.value == utf8::replacement_character || offset <= c.offset || offset >= c.end())
+            return std::nullopt;
+        return false;
+    }
+    const auto [before, before_start] = class_ending_at(text, offset);
+    const BreakClass after = class_starting_at(text, offset);
     if (before == Other || after == Other)
         return std::nullopt;
+    // A no-break space holds to what follows it, and to what comes before it but for what a row may end
+    // after.
+    if (before == Glue)
+        return false;
+    if (after == Glue) {
+        if (before == Space || before == BreakAfter || before == Hyphen)
+            return std::nullopt;
+        return false;
+    }
     // Never before a space, nor before what closes or follows on, even after spaces, but for a separator
     // that starts a number after them.
     if (before == Space && after == InfixSeparator)
@@ -260,7 +308,7 @@ std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset) {
             --start;
         if (start == 0)
             return std::nullopt;
-        const BreakClass ahead = break_class_at(text, start - 1);
+        const BreakClass ahead = class_ending_at(text, start).first;
         if (ahead == Other)
             return std::nullopt;
         return ahead != Open && !(ahead == Quotation && after == Open);
@@ -298,17 +346,18 @@ std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset) {
     case BreakAfter: {
         if (before == Hyphen && after == Numeric)
             return false;
-        // A hyphen that starts a word holds to a letter after it, and a Hebrew letter before either holds
-        // to what follows them.
-        if (offset < 2)
+        // A hyphen or a dash that starts a word may hold to a letter after it, and a Hebrew letter before
+        // either holds to what follows them.
+        if (before_start == 0)
             return std::nullopt;
-        const BreakClass ahead = break_class_at(text, offset - 2);
-        if (ahead == Other || (before == Hyphen && after == Alphabetic && ahead == Space))
+        const BreakClass ahead = class_ending_at(text, before_start).first;
+        if (ahead == Other || (after == Alphabetic && (ahead == Space || ahead == Glue)))
             return std::nullopt;
         return true;
     }
     case Other:
     case Space:
+    case Glue:
     case Open:
     case Quotation: break;
     }

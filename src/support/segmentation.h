@@ -29,7 +29,8 @@ size_t previous_word_start(std::string_view text, size_t offset);
 std::vector<size_t> line_break_opportunities(std::string_view text);
 /// Whether a row may end at `offset`, inside the text, as `line_break_opportunities` of the whole text says,
 /// told from the characters about it alone: the two next to it, and about a number or after spaces a few
-/// more. None where one of those is not printable ASCII, or they reach the start of the text.
-std::optional<bool> ascii_line_break_at(std::string_view text, size_t offset);
+/// more. It knows printable ASCII, letters beyond it, the no-break space and the dashes after which a row
+/// may end; none where another character or the start of the text is among those it needs.
+std::optional<bool> line_break_by_neighbours(std::string_view text, size_t offset);
 
 }  // namespace quorbin

@@ -47,12 +47,14 @@ TEST(Segmentation, FindsLineBreaks) {
     EXPECT_TRUE(line_break_opportunities({}).empty());
 }
 
-// Every printable ASCII character and a few beyond, among letters, digits and spaces: where the characters
-// about a place tell, they tell what the rules applied to the whole text give. Of a LaTeX source's places,
-// nearly all are told.
-TEST(Segmentation, TellsLineBreaksAmongAsciiAsTheRulesDo) {
-    std::vector<std::string> pieces{"word",   "a",      " ",      "  ",     "12", "\\frac",
-                                    "\u00e9", "\u00a0", "\u2013", "\u6f22", "\t"};
+// Every printable ASCII character and some beyond, letters, spaces, dashes, marks, Hebrew, Arabic, CJK and a
+// byte that is no UTF-8, among letters, digits and spaces: where the characters about a place tell, they
+// tell what the rules applied to the whole text give. Of a LaTeX source's places, nearly all are told.
+TEST(Segmentation, TellsLineBreaksByNeighboursAsTheRulesDo) {
+    std::vector<std::string> pieces{"word",   "a",      " ",      "  ",     "12",     "\\frac",
+                                    "\u00e9", "\u00df", "\u0142", "\u03bb", "\u1f08", "\u00a0",
+                                    "\u202f", "\u2013", "\u2014", "\u2010", "\u2009", "\u00ad",
+                                    "\u0301", "\u05d0", "\u0600", "\u6f22", "\t",     "\x80"};
     for (char c = '!'; c <= '~'; ++c)
         pieces.emplace_back(1, c);
     std::mt19937 random(3);
@@ -62,17 +64,19 @@ TEST(Segmentation, TellsLineBreaksAmongAsciiAsTheRulesDo) {
             text += pieces[random() % pieces.size()];
         const auto all = line_break_opportunities(text);
         for (size_t offset = 1; offset < text.size(); ++offset) {
-            if (const auto breaks = ascii_line_break_at(text, offset))
+            if (const auto breaks = line_break_by_neighbours(text, offset))
                 ASSERT_EQ(*breaks, std::ranges::binary_search(all, offset)) << text << " at " << offset;
         }
     }
 
     const std::string_view line =
         "Since $x_{6}\\in \\qly$ and \\frac{1}{7} < \\abs{\\lambda}, as in \\cite[p.~4]{ref267} (see "
-        "Section~\\ref{sec:3}), the well-known map $f\\circ g$ is \\emph{compact}: \\url{http://a.org/b_c}.";
+        "Section\u00a0\\ref{sec:3}), the well-known map $f\\circ g$ of the "
+        "Fr\u00e9chet\u2013\u0141ojasiewicz "
+        "inequality for \u03bb small is \\emph{compact}: \\url{http://a.org/b_c}.";
     size_t told = 0;
     for (size_t offset = 1; offset < line.size(); ++offset)
-        told += ascii_line_break_at(line, offset).has_value();
+        told += line_break_by_neighbours(line, offset).has_value();
     EXPECT_GT(told, line.size() * 9 / 10);
 }
 

@@ -36,13 +36,13 @@ std::optional<size_t> last_break_opportunity(std::string_view text, size_t after
     if (limit <= after)
         return std::nullopt;
 
-    // Most rows end among ASCII, in a word, a formula or a command, where the characters about each place
-    // tell whether a row may end there: only a row that ends among others, or about a number, needs the rules
-    // applied to its text.
+    // Most rows end in a word, a formula or a command, among ASCII, accented letters and no-break spaces,
+    // where the characters about each place tell whether a row may end there: only a row that ends beside
+    // another character needs the rules applied to its text.
     for (size_t offset = limit;; --offset) {
         if (offset == after)
             return std::nullopt;
-        const std::optional<bool> breaks = ascii_line_break_at(text, offset);
+        const std::optional<bool> breaks = line_break_by_neighbours(text, offset);
         if (!breaks)
             break;
         if (*breaks)
