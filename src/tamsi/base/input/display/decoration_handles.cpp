@@ -124,6 +124,10 @@ void refresh_spacers(InputBaseState& state) {
 }
 
 void set_diagnostics(InputBaseState& state, std::vector<Diagnostic> diagnostics) {
+    // An edit empties the set, and the check that follows each pause in typing finds nothing in most texts:
+    // none where there were none changes nothing drawn, and is no reason for the input to draw again.
+    if (diagnostics.empty() && state.display().diagnostics.entries().empty())
+        return;
     state.display().diagnostics.clear();
     state.display().diagnostics.extend(std::move(diagnostics));
     // Only the input's own view underlines them.

@@ -169,6 +169,27 @@ TEST_F(TextElementTest, AKeystrokeTakesOneFrameAndIdlingNone) {
     EXPECT_EQ(context().frame_number(), frames + 1);
 }
 
+TEST_F(TextElementTest, OnlyDiagnosticsThatChangeWhatIsMarkedDrawAFrame) {
+    show_editor("one\ntwo");
+    const auto drawn = [&](std::vector<Diagnostic> diagnostics) {
+        const auto frames = context().frame_number();
+        update([&](Context&) {
+            input.update([&](InputBaseState& state) { set_diagnostics(state, std::move(diagnostics)); });
+        });
+        settle();
+        return context().frame_number() - frames;
+    };
+    EXPECT_EQ(drawn({}), 0U);
+    EXPECT_EQ(drawn({{.range = {{0, 0}, {0, 2}}}}), 1U);
+    EXPECT_EQ(input->display().diagnostics.entries().size(), 1U);
+    EXPECT_EQ(drawn({}), 1U);
+    EXPECT_TRUE(input->display().diagnostics.entries().empty());
+    // An edit empties the set, and a check that finds nothing after it draws nothing more.
+    EXPECT_EQ(drawn({{.range = {{1, 0}, {1, 3}}}}), 1U);
+    type("x");
+    EXPECT_EQ(drawn({}), 0U);
+}
+
 TEST_F(TextElementTest, AKeyThatDoesNotScrollLeavesAHiddenBarHidden) {
     set_global(
         Theme{.scrollbar_fade_in = 300ms, .scrollbar_fade_out = 500ms, .scrollbar_thumb_resize = 300ms});
