@@ -3,7 +3,9 @@
 // Clicks at X, Y in the source editor, goes to LINE (0 for where the click left the caret), to its end and
 // BACK characters back (one when not given), switches to the visual editor with the button at VISUAL_AT and
 // types there, KEY_GAP milliseconds after each key has shown. Prints one JSON object. PROBE_KEYS="Tab shift+Tab"
-// types those keys (X keysym names, with shift+ or ctrl+ before one held with it) in turn in place of letters. A key counts as
+// types those keys (X keysym names, with shift+ or ctrl+ before one held with it) in turn in place of letters.
+// PROBE_BEFORE="key braceleft Delete" has xdotool do that at the place first, before the switch and unmeasured
+// (here a brace typed, its closing one taken away). A key counts as
 // shown once more pixels changed than a caret blink changes.
 // PROBE_TRACE=DIR records the typing with perf in DIR/perf.data, on every processor, since a thread's switch
 // to the processor is recorded only with the task it follows (PROBE_EVENTS: perf's events, the switches and
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
     for (int n = 0; n < back; ++n) lefts += " Left";
     keys(lefts);
   }
+  // PROBE_BEFORE is what xdotool does there first, unmeasured, as a brace typed and left open.
+  if (const char* before = std::getenv("PROBE_BEFORE")) keys(before);
   // The Visual button of the title bar: Ctrl+Alt+V does nothing once the Go to line field has closed.
   // VISUAL_AT=none stays in the source editor.
   const char* button = std::getenv("VISUAL_AT");
