@@ -141,7 +141,42 @@ bool mentions_list(std::string_view text) {
 std::optional<ListEdges> list_edges(std::string_view text) {
     if (!mentions_list(text) && !names_list_after(text, "\\end{"))
         return std::nullopt;
-    ListEdges edges = Lists(text).edges;
+    // The scan of `Lists` over only the lines that hold an environment's \begin or \end, found by searching
+    // for them: a chunk that is a list of a thousand items is read at each key in it, and the lines of its
+    // items count for nothing here, nor do the environments that are not lists.
+    std::vector<std::string_view> open;
+    ListEdges edges;
+    constexpr std::string_view begin = "\\begin{";
+    constexpr std::string_view end = "\\end{";
+    std::size_t next_begin = text.find(begin);
+    std::size_t next_end = text.find(end);
+    for (std::size_t from = 0;;) {
+        if (next_begin < from)
+            next_begin = text.find(begin, from);
+        if (next_end < from)
+            next_end = text.find(end, from);
+        const std::size_t at = std::min(next_begin, next_end);
+        if (at == std::string_view::npos)
+            break;
+        // The line that holds it, which counts only where it starts with it.
+        const std::size_t line_start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
+        const std::size_t line_end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(line_start, line_end - line_start);
+        from = line_end;
+        if (const auto begun = name_after(begin, line)) {
+            if (const auto name = std::ranges::find(list_names, *begun); name != list_names.end())
+                open.push_back(*name);
+        } else if (const auto ended = ended_environment(line)) {
+            const auto name = std::ranges::find(list_names, *ended);
+            if (name == list_names.end())
+                continue;
+            if (const auto entry = std::ranges::find(open.rbegin(), open.rend(), *name); entry != open.rend())
+                open.erase(std::prev(entry.base()));
+            else
+                edges.ends_before.push_back(*name);
+        }
+    }
+    edges.left_open = std::move(open);
     return edges.empty() ? std::nullopt : std::optional(std::move(edges));
 }
 

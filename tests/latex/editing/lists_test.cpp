@@ -62,4 +62,44 @@ TEST(Lists, TellWhetherAListRunsOnPastTheirText) {
         EXPECT_EQ(Lists(text).left_open, open) << text;
 }
 
+// The edges that the chunks' scan finds by searching for environments' lines are those of the whole scan of
+// the lines, in texts of lists left open, closed before they begin, nested and crossing other environments.
+TEST(Lists, EdgesAreThoseOfTheWholeScan) {
+    const std::string_view lines[] = {
+        BEGIN,
+        END,
+        "\\begin{enumerate}",
+        "\\end{enumerate}",
+        "  \\begin{description}",
+        "\\end{description} x",
+        "\\begin{quote}",
+        "\\end{quote}",
+        "\\item a",
+        "a " BEGIN,
+        "x \\end{enumerate}",
+        "\\begin{itemize",
+        "\t\\end{itemize}\r",
+        "\\begin{itemize}\\end{itemize}",
+        "",
+        "text",
+    };
+    std::uint64_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::size_t>(seed >> 33);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (std::size_t count = next() % 12; count > 0; --count) {
+            text += lines[next() % std::size(lines)];
+            if (count > 1 || next() % 2 == 0)
+                text += '\n';
+        }
+        const ListEdges whole = Lists(text).edges;
+        const auto found = list_edges(text);
+        EXPECT_EQ(found.value_or(ListEdges{}), whole) << text;
+        EXPECT_EQ(found.has_value(), !whole.empty()) << text;
+    }
+}
+
 }  // namespace quorbin::latex::editing
