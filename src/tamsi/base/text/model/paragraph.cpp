@@ -39,6 +39,34 @@ std::string Paragraph::text() const {
     return join(inlines(), "", [](const InlineNode& node) { return node.text.view(); });
 }
 
+Paragraph::Paragraph(const Paragraph& other)
+    : span(other.span), render_cache(other.render_cache), nodes_(other.nodes_), leaf_key_(other.leaf_key_) {
+    other.made_states();
+    states_ = other.states_;
+    state_ = other.state_;
+}
+
+Paragraph& Paragraph::operator=(const Paragraph& other) {
+    if (this != &other)
+        *this = Paragraph(other);
+    return *this;
+}
+
+ParagraphStates& Paragraph::made_states() const {
+    if (!states_) {
+        auto states = std::make_shared<ParagraphStates>();
+        states->last.leaf_key = leaf_key_;
+        state_ = SharedInlineState(states, &states->last);
+        states_ = std::move(states);
+    }
+    return *states_;
+}
+
+const SharedInlineState& Paragraph::state() const {
+    made_states();
+    return state_;
+}
+
 Paragraph Paragraph::sharing_nodes(const Paragraph& other) {
     Paragraph paragraph;
     paragraph.span = other.span;
@@ -76,7 +104,7 @@ bool Paragraph::has_content() const {
 }
 
 ObjectState& Paragraph::object_state(std::size_t node) const {
-    ParagraphStates& states = *states_;
+    ParagraphStates& states = made_states();
     using Entry = std::pair<std::size_t, ObjectState>;
     if (!states.made) {
         states.made = true;
@@ -94,6 +122,8 @@ ObjectState& Paragraph::object_state(std::size_t node) const {
 }
 
 ObjectState* Paragraph::find_state(std::size_t node) const {
+    if (!states_)
+        return nullptr;
     ParagraphStates& states = *states_;
     using Entry = std::pair<std::size_t, ObjectState>;
     auto& objects = states.objects;
@@ -122,14 +152,18 @@ const ObjectState* Paragraph::made_state(std::size_t node) const {
 }
 
 SharedInlineState Paragraph::run_state(std::size_t node) const {
-    return {states_, &object_state(node).run};
+    InlineState& run = object_state(node).run;
+    return {states_, &run};
 }
 
 std::shared_ptr<bool> Paragraph::selected(std::size_t node) const {
-    return {states_, &object_state(node).selected};
+    bool& selected = object_state(node).selected;
+    return {states_, &selected};
 }
 
 void Paragraph::for_each_object_state(FunctionRef<void(ObjectState&)> visit) const {
+    if (!states_)
+        return;
     for (auto& [node, state] : states_->objects)
         visit(state);
     for (const auto& entry : states_->later)
@@ -137,6 +171,8 @@ void Paragraph::for_each_object_state(FunctionRef<void(ObjectState&)> visit) con
 }
 
 void Paragraph::own_states() {
+    if (!states_)
+        return;
     auto states = std::make_shared<ParagraphStates>();
     states->last = states_->last;
     state_ = SharedInlineState(states, &states->last);
@@ -178,7 +214,7 @@ void Paragraph::merge(Paragraph other) {
 std::vector<InlineNode> Paragraph::take_inlines() {
     render_cache.reset();
     // The nodes pushed next may stand where these did.
-    if (states_->made)
+    if (states_ && states_->made)
         own_states();
     std::vector<InlineNode> taken;
     const auto nodes = std::exchange(nodes_, nullptr);
@@ -191,12 +227,14 @@ std::vector<InlineNode> Paragraph::take_inlines() {
 }
 
 Paragraph Paragraph::with_leaf_key(LeafKey key) && {
-    // Held here alone, by its own two handles, they are no copy's.
-    if (states_.use_count() > 2 || states_->made) {
-        states_ = std::make_shared<ParagraphStates>();
-        state_ = SharedInlineState(states_, &states_->last);
+    // Held here alone, by its own two handles, they are no copy's; others are made anew when asked for.
+    leaf_key_ = key;
+    if (states_ && (states_.use_count() > 2 || states_->made)) {
+        states_.reset();
+        state_.reset();
     }
-    state_->leaf_key = key;
+    if (states_)
+        state_->leaf_key = key;
     return std::move(*this);
 }
 

@@ -172,11 +172,17 @@ private:
 
 /// A run of inline nodes. Copies share the selection, and the nodes, which never change once pushed: a copy
 /// holds the list of them whole, as one reference, until either pushes a node, which gives it a list of its
-/// own.
+/// own. The states of its runs are made when first asked for, on the main thread: a paragraph built again
+/// at each key and never laid out, as most of a long list's items are, makes none.
 class Paragraph {
 public:
     Paragraph() = default;
     explicit Paragraph(SharedString text) { push(std::move(text)); }
+    /// The copy shares the states, which are made first if they were not yet.
+    Paragraph(const Paragraph& other);
+    Paragraph& operator=(const Paragraph& other);
+    Paragraph(Paragraph&&) noexcept = default;
+    Paragraph& operator=(Paragraph&&) noexcept = default;
     /// One that holds the very list of nodes that `other` holds, and what was derived from them for
     /// drawing, as a copy does, but whose states and selection are its own: the same paragraph built again.
     static Paragraph sharing_nodes(const Paragraph& other);
@@ -190,8 +196,8 @@ public:
     /// Whether both hold the very same list of nodes, as a copy does until either pushes a node.
     bool shares_nodes(const Paragraph& other) const { return nodes_ && nodes_ == other.nodes_; }
     /// That of the last run of text, which no object ends.
-    const SharedInlineState& state() const { return state_; }
-    std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
+    const SharedInlineState& state() const;
+    std::optional<LeafKey> leaf_key() const { return leaf_key_; }
     /// Of the object at `node`: the state of the run of text that ends at it, and whether the selection
     /// covers it. Copies share them, as they share the last run's.
     SharedInlineState run_state(std::size_t node) const;
@@ -231,6 +237,8 @@ public:
 private:
     ObjectState& object_state(std::size_t node) const;
     ObjectState* find_state(std::size_t node) const;
+    /// Its states, made if they were not yet.
+    ParagraphStates& made_states() const;
     /// Gives it states of its own, with the last run's as they stand.
     void own_states();
     /// Its list of nodes, which no copy shares any longer.
@@ -244,8 +252,11 @@ private:
     };
     /// Null while it has none.
     std::shared_ptr<NodeList> nodes_;
-    Uncompared<std::shared_ptr<ParagraphStates>> states_ = std::make_shared<ParagraphStates>();
-    Uncompared<SharedInlineState> state_ = SharedInlineState(states_, &states_->last);
+    /// Null until made; `state_` points into them.
+    mutable Uncompared<std::shared_ptr<ParagraphStates>> states_;
+    mutable Uncompared<SharedInlineState> state_;
+    /// That of the last run's state, which it takes when made.
+    std::optional<LeafKey> leaf_key_;
 };
 
 /// Appends `nodes` under `mark`. Neighbouring texts are joined into one node, except for those that

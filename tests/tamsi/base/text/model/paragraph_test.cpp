@@ -74,6 +74,29 @@ TEST(Paragraph, OneSharingTheNodesOfAnotherKeepsStatesOfItsOwn) {
     EXPECT_EQ(texts(original), "a||");
 }
 
+// The states are made when first asked for, under the leaf key given before; a copy made before then shares
+// them all the same, and a copy given a key of its own has its own.
+TEST(Paragraph, ItsStatesAreMadeWhenAskedForAndSharedByCopies) {
+    Paragraph original;
+    original.push_str("a");
+    original = std::move(original).with_leaf_key(3);
+    const Paragraph copy = original;
+    copy.state()->selection = Range{0, 1};
+    EXPECT_EQ(original.state(), copy.state());
+    EXPECT_EQ(original.state()->leaf_key, 3U);
+
+    const Paragraph again = Paragraph::sharing_nodes(original).with_leaf_key(4);
+    EXPECT_EQ(again.leaf_key(), 4U);
+    EXPECT_EQ(again.state()->leaf_key, 4U);
+    EXPECT_FALSE(again.state()->selection);
+
+    const Paragraph rekeyed = Paragraph(original).with_leaf_key(5);
+    EXPECT_NE(rekeyed.state(), original.state());
+    EXPECT_EQ(rekeyed.state()->leaf_key, 5U);
+    EXPECT_EQ(original.state()->leaf_key, 3U);
+    EXPECT_EQ(copy.state()->selection, (Range{0, 1}));
+}
+
 // The direction is read once for a list of nodes, and read again once a node is pushed, whether the list was
 // the paragraph's alone or shared with a copy.
 TEST(Paragraph, ItsDirectionFollowsTheNodesPushed) {
