@@ -604,6 +604,17 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
          "\\end{itemize}\n\\end{itemize}\n",
          "\\begin{itemize}\n\\item a\n  \\begin{itemize}\n  \\item b\n  \\end{itemize}\n  \\item "
          "|\n\\end{itemize}\n"},
+        // So too in CR LF, before another item of the outer list; an empty item before others of its own list
+        // stays in it.
+        {"\\begin{enumerate}\r\n  \\item a\r\n    \\begin{itemize}\r\n    \\item b\r\n    \\item |\r\n"
+         "    \\end{itemize}\r\n  \\item c\r\n\\end{enumerate}\r\n",
+         "\\begin{enumerate}\r\n  \\item a\r\n    \\begin{itemize}\r\n    \\item b\r\n    \\end{itemize}\r\n"
+         "    \\item |\r\n  \\item c\r\n\\end{enumerate}\r\n"},
+        {"\\begin{enumerate}\n\\item a\n  \\begin{itemize}\n  \\item |\n  \\item b\n  "
+         "\\end{itemize}\n\\end{enumerate}\n",
+         "\\begin{enumerate}\n\\item a\n  \\begin{itemize}\n  \\item \n  \\item |\n  \\item b\n  "
+         "\\end{itemize}\n"
+         "\\end{enumerate}\n"},
     };
     for (const auto& [marked, expected] : cases)
         EXPECT_EQ(entered(marked), expected) << marked;
