@@ -277,11 +277,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         has_rest = true;
         const auto rest =
             latex::WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems), &rest_);
-        last_read_ = read + (rest ? text.size() - from : 0);
+        last_read_ = read;
         if (!rest)
             return std::nullopt;
         const auto before_lines = static_cast<size_t>(std::ranges::count(before, '\n'));
-        for (Picture& picture : rest_pictures(*rest, std::string(before).append(text.substr(from)))) {
+        for (Picture& picture :
+             rest_pictures(*rest, std::string(before).append(text.substr(from)), before.size(), last_read_)) {
             if (picture.at.start < before.size())
                 continue;
             picture.equation.line = picture.equation.line - before_lines + at;
@@ -342,7 +343,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             pictures.emplace();
             const Range part = Range::sized(cut.before.size(), bytes.size());
             if (rest) {
-                for (Picture& picture : rest_pictures(*rest, read_as)) {
+                for (Picture& picture : rest_pictures(*rest, read_as, part.start, read)) {
                     if (part.contains(picture.at))
                         pictures->push_back({std::move(picture.equation),
                                              picture.at.shifted(-static_cast<std::ptrdiff_t>(part.start))});
@@ -353,8 +354,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 for (size_t i = 0; i < equations.size(); ++i)
                     pictures->push_back({std::move(equations[i]),
                                          places[i].shifted(-static_cast<std::ptrdiff_t>(part.start))});
+                read += bytes.size();
             }
-            read += bytes.size();
         }
         // Each ends on the line of the end of its source.
         size_t lines = 0;
@@ -529,7 +530,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
 }
 
 std::vector<FormulaFinder::Picture> FormulaFinder::rest_pictures(const latex::WholeTree& tree,
-                                                                 std::string read_as) {
+                                                                 std::string read_as, std::size_t frame,
+                                                                 std::size_t& read) {
     const std::optional<std::uint64_t> reading = tree.reading();
     const auto alike = reading && last_rest_ && last_rest_->theorems == kept_.theorems
                            ? tree.alike_since(last_rest_->reading)
@@ -579,9 +581,12 @@ std::vector<FormulaFinder::Picture> FormulaFinder::rest_pictures(const latex::Wh
                 pictures.push_back(std::move(kept));
             }
         }
+        read += end - start;
     } else {
         pictures = pictures_of({0, read_as.size()}, false);
+        read += read_as.size() - std::min(frame, read_as.size());
     }
+    last_read_whole_ = !alike;
     if (reading)
         last_rest_ = RestPictures{*reading, kept_.theorems, std::move(read_as), pictures};
     else

@@ -91,9 +91,11 @@ private:
     /// `pictures`.
     void pictures_between(Range range, std::ptrdiff_t to, std::vector<Picture>& pictures) const;
     /// The pictures of `tree`, the rest of a text from an environment begun and not yet ended, read as
-    /// `read_as`, placed there and each ending on its line there: those of the last rest about what changed
-    /// since where the tree was read again from that one's.
-    std::vector<Picture> rest_pictures(const latex::WholeTree& tree, std::string read_as);
+    /// `read_as` behind a frame of `frame` bytes, placed there and each ending on its line there: those of
+    /// the last rest about what changed since where the tree was read again from that one's. Adds to `read`
+    /// the bytes read again, and tells `last_read_whole_` whether that is all of it.
+    std::vector<Picture> rest_pictures(const latex::WholeTree& tree, std::string read_as, std::size_t frame,
+                                       std::size_t& read);
 
     /// The pictures of a rest, placed in the bytes that it was read as.
     struct RestPictures {

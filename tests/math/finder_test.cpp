@@ -120,8 +120,9 @@ TEST(FormulaFinder, ACancelledSearchFindsNothingAndKeepsWhatWasReadBefore) {
 // A book kept by hand has chunks that the visual editor shows as source, as a statement begun after
 // `\noindent` on its line. Those that hold no crossing leave the text read in parts, a search after a key
 // reading again the part that it touched only; one that reads with an error alone, as a title whose brace is
-// left open, has the text read whole. Either way the pictures are those of a search of the whole text, after
-// edits that break the structure about them and mend it again.
+// left open, has the text read from there on in one piece, whose tree a search after a key reads again about
+// the key alone. Either way the pictures are those of a search of the whole text, after edits that break the
+// structure about them and mend it again.
 TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
     const struct {
         std::string_view chunk;
@@ -150,7 +151,7 @@ TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
             EXPECT_EQ(described(finder.find(shared(text))), described(find(text)))
                 << chunk << " without " << edit;
             EXPECT_EQ(finder.last_read() < text.size() / 8, in_parts) << chunk << " without " << edit;
-            EXPECT_EQ(finder.last_read_whole(), !in_parts) << chunk << " without " << edit;
+            EXPECT_FALSE(finder.last_read_whole()) << chunk << " without " << edit;
         }
     }
 }

@@ -367,7 +367,8 @@ std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_vie
     return words;
 }
 
-std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string read_as) {
+std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string read_as, std::size_t frame,
+                                           std::size_t& read) {
     const std::vector<Range> formulas = formulas_read_as_text(read_as, tree.read_apart(), kept_.theorems);
     const std::optional<std::uint64_t> reading = tree.reading();
     const auto alike = reading && last_rest_ && last_rest_->theorems == kept_.theorems
@@ -394,8 +395,10 @@ std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string re
         for (auto word = std::ranges::lower_bound(last, old_end, {}, &Range::start); word != last.end();
              ++word)
             words.push_back(word->shifted(moved));
+        read += end - start;
     } else {
         words = words_of(tree.root(), read_as, formulas);
+        read += read_as.size() - std::min(frame, read_as.size());
     }
     if (reading)
         last_rest_ = RestWords{*reading, kept_.theorems, std::move(read_as), words};
@@ -470,11 +473,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         keep_read();
         has_rest = true;
         const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems), &rest_);
-        last_read_ = read + (tree ? text.size() - from : 0);
+        last_read_ = read;
         if (!tree || stop.stop_requested())
             return ProseParts{};
         std::vector<Range> words;
-        for (const Range word : rest_words(*tree, std::string(before).append(text.substr(from)))) {
+        for (const Range word :
+             rest_words(*tree, std::string(before).append(text.substr(from)), before.size(), last_read_)) {
             if (word.start >= before.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(before.size())));
         }
@@ -534,11 +538,13 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         }
         const syntax::Node root = rest ? rest->root() : alone->root();
         std::vector<Range> words;
-        for (const Range word : rest ? rest_words(*rest, read_as) : alone->words(read_as)) {
+        for (const Range word :
+             rest ? rest_words(*rest, read_as, cut.before.size(), read) : alone->words(read_as)) {
             if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                 words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
         }
-        read += bytes.size();
+        if (!rest)
+            read += bytes.size();
         return kept_.parts.add(key,
                                Part{{shared, range, framed, cut.rest || reads_alone(root, read_as), cut.rest},
                                     std::make_shared<const std::vector<Range>>(std::move(words))});

@@ -88,9 +88,10 @@ private:
     /// The words of the parts of the last text within `range` of it, relative to `to`, appended to `words`.
     void words_between(Range range, std::ptrdiff_t to, std::vector<Range>& words) const;
     /// The words of `tree`, the rest of a text from an environment begun and not yet ended, read as
-    /// `read_as`, from the words of the last rest about what changed since where the tree was read again
-    /// from that one's.
-    std::vector<Range> rest_words(const WholeTree& tree, std::string read_as);
+    /// `read_as` behind a frame of `frame` bytes, from the words of the last rest about what changed since
+    /// where the tree was read again from that one's. Adds to `read` the bytes read again.
+    std::vector<Range> rest_words(const WholeTree& tree, std::string read_as, std::size_t frame,
+                                  std::size_t& read);
 
     /// The words of a rest, in the bytes that it was read as.
     struct RestWords {
