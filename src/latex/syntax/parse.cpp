@@ -358,6 +358,10 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
         return parse(written ? std::string_view(*written) : bytes, {.stop = stop});
     };
     const bool long_rest = before.size() + rest.size() >= LongTreeTurn::long_text;
+    // A long rest is not kept: its tree would stay beside the editor's own for as long as the environment is
+    // left open, some seventy megabytes for a book.
+    if (long_rest)
+        kept = nullptr;
     if (!long_rest && !kept) {
         auto tree = read();
         if (!tree)

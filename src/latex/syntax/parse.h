@@ -113,8 +113,10 @@ private:
 /// What a reader of the versions of one text keeps, from one reading to the next, of the rest of the text
 /// from an environment begun and not yet ended on, as a proof whose end is still to be typed: the tree of the
 /// last rest read, which the readers of the process share, so that the next version's rest is read again from
-/// it, only about what changed, rather than made anew at every pause in typing. The tree goes once no reader
-/// keeps it, or once another long tree must be made in its turn. One thread at a time uses it.
+/// it, only about what changed, rather than made anew at every pause in typing. Only a rest shorter than
+/// `LongTreeTurn::long_text` is kept: a book's would stay beside the editor's own tree for as long as the
+/// environment is left open. The tree goes once no reader keeps it, or once another long tree must be made in
+/// its turn. One thread at a time uses it.
 class KeptRest {
 public:
     /// Keeps the last rest no longer, as once the environment is ended.
@@ -151,7 +153,7 @@ public:
     /// begun and not yet ended on: the tree of `before` and those bytes, shared with the readings of the same
     /// rest of the same version. With `kept`, the tree of the last rest that a reader read so, of this text
     /// or of an earlier version of it, is read again about what changed since, the same tree as a fresh
-    /// reading gives, and kept in turn for the next.
+    /// reading gives, and kept in turn for the next, where the rest is not long.
     static std::optional<WholeTree> of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
                                             std::string_view before, const std::stop_token& stop,
                                             const Apart& apart = {}, KeptRest* kept = nullptr);

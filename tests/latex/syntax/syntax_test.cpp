@@ -909,9 +909,9 @@ TEST(WholeTree, ReadsALongTextApartWhenAsked) {
 }
 
 // The rest of a text from a proof left open, read for a reader that keeps it, is read again at the next
-// version from the tree of the last: whether short or long, written apart or not, and also where another
-// reader reads the same versions, each tree is the one that a fresh reading of the version gives. A long
-// one holds its turn while it is kept, and gives it up to another long tree that waits for it.
+// version from the tree of the last, written apart or not, and also where another reader reads the same
+// versions: each tree is the one that a fresh reading of the version gives. A long rest is not kept, and
+// leaves its turn free for another long tree once it is read.
 TEST(WholeTree, ReadsTheRestOfEachVersionAgainFromTheRestKeptAsAFreshReadingDoes) {
     const WholeTree::Apart apart{[](std::string_view text) { return projection::formulas_apart(text); }, ""};
     // What the rest is read behind, as the document's environment begun.
@@ -940,7 +940,7 @@ TEST(WholeTree, ReadsTheRestOfEachVersionAgainFromTheRestKeptAsAFreshReadingDoes
         }
         if (size < LongTreeTurn::long_text)
             continue;
-        // The stop only comes should the kept rest hold its turn on.
+        // The stop only comes should the rest hold its turn on.
         std::stop_source late;
         std::jthread timer([&](std::stop_token stop) {
             for (int waited = 0; waited < 200 && !stop.stop_requested(); ++waited)
