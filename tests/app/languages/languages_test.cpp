@@ -639,6 +639,24 @@ TEST_F(Languages, KeysAmongDollarsAndBracesLeaveTheTreeAFreshParseGives) {
     }
 }
 
+TEST_F(Languages, ABraceTypedAboveAnErrorPagesBelowColoursTheTextBetweenAsAFreshReading) {
+    // The parse recovers from the error otherwise than a fresh one unless all that lies between the key and
+    // the error, here a page of prose, is read again.
+    const std::string page = repeat("More prose with $u$ and {v} here.\n", 30);
+    const std::tuple<std::string, Range, std::string_view> keys[] = {
+        {"{${aaa\n\n$aa$}" + page + "\\[$$$$a}}$a}$\\]", {1, 2}, "{"},
+        {"{{$a$}" + page + "\\[$a$a\n\naaa$$$$$a}a}a$a", Range::at(1), "{"},
+        {"{{$a$}" + page + "\\[$a$\n\n$$a} and} a$a", Range::at(1), "{"},
+        {"$$$$aaa$a$aa}" + page + "\\[a}$$$$$a{$}$\\]$}$}a", {2, 3}, "{"},
+    };
+    for (const auto& [text, replaced, replacement] : keys) {
+        tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+        highlighter.replace_text(Rope(text));
+        replace_and_parse(highlighter, replaced, replacement);
+        expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, text.substr(0, 16));
+    }
+}
+
 TEST_F(Languages, AVerbatimArgumentIsColouredAsCodeAndTheTextAfterItAsText) {
     const std::string after = " then wurds, as $x$ does.\n";
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
