@@ -294,24 +294,34 @@ std::optional<bool> line_break_by_neighbours(std::string_view text, size_t offse
             return std::nullopt;
         return false;
     }
-    // Never before a space, nor before what closes or follows on, even after spaces, but for a separator
-    // that starts a number after them.
-    if (before == Space && after == InfixSeparator)
-        return std::nullopt;
-    if (after == Space || after == Close || after == CloseParenthesis || after == Exclamation ||
-        after == InfixSeparator || after == Symbol)
+    // Never before a space.
+    if (after == Space)
         return false;
-    if (before == Space) {
-        // After spaces, unless they follow an opening bracket, or a quotation mark and an opening one comes.
+    // The class of what the spaces before `offset` follow, when it is one this knows: a zero width space
+    // there, which is none, lets a row end after them whatever comes.
+    const auto ahead_of_spaces = [&]() -> std::optional<BreakClass> {
         size_t start = offset - 1;
         while (start > 0 && text[start - 1] == ' ')
             --start;
         if (start == 0)
             return std::nullopt;
         const BreakClass ahead = class_ending_at(text, start).first;
-        if (ahead == Other)
+        return ahead == Other ? std::nullopt : std::optional(ahead);
+    };
+    // Nor before what closes or follows on, even after spaces, but for a separator that starts a number
+    // after them.
+    if (after == Close || after == CloseParenthesis || after == Exclamation || after == InfixSeparator ||
+        after == Symbol) {
+        if (before == Space && (after == InfixSeparator || !ahead_of_spaces()))
             return std::nullopt;
-        return ahead != Open && !(ahead == Quotation && after == Open);
+        return false;
+    }
+    if (before == Space) {
+        // After spaces, unless they follow an opening bracket, or a quotation mark and an opening one comes.
+        const std::optional<BreakClass> ahead = ahead_of_spaces();
+        if (!ahead)
+            return std::nullopt;
+        return *ahead != Open && !(*ahead == Quotation && after == Open);
     }
     if (before == Open || before == Quotation || after == Quotation || after == Hyphen || after == BreakAfter)
         return false;

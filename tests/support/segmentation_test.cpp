@@ -47,14 +47,16 @@ TEST(Segmentation, FindsLineBreaks) {
     EXPECT_TRUE(line_break_opportunities({}).empty());
 }
 
-// Every printable ASCII character and some beyond, letters, spaces, dashes, marks, Hebrew, Arabic, CJK and a
-// byte that is no UTF-8, among letters, digits and spaces: where the characters about a place tell, they
-// tell what the rules applied to the whole text give. Of a LaTeX source's places, nearly all are told.
+// Every printable ASCII character and some beyond, letters, spaces, dashes, marks, a zero width space,
+// Cyrillic, Hebrew, Arabic, Thai, CJK, quotation marks, an emoji and a byte that is no UTF-8, among letters,
+// digits and spaces: where the characters about a place tell, they tell what the rules applied to the whole
+// text give. Of a LaTeX source's places, nearly all are told.
 TEST(Segmentation, TellsLineBreaksByNeighboursAsTheRulesDo) {
-    std::vector<std::string> pieces{"word",   "a",      " ",      "  ",     "12",     "\\frac",
-                                    "\u00e9", "\u00df", "\u0142", "\u03bb", "\u1f08", "\u00a0",
-                                    "\u202f", "\u2013", "\u2014", "\u2010", "\u2009", "\u00ad",
-                                    "\u0301", "\u05d0", "\u0600", "\u6f22", "\t",     "\x80"};
+    std::vector<std::string> pieces{
+        "word",   "a",      " ",      "  ",     "12",     "\\frac", "\u00e9", "\u00df",     "\u0142",
+        "\u03bb", "\u1f08", "\u00a0", "\u202f", "\u2013", "\u2014", "\u2010", "\u2009",     "\u00ad",
+        "\u0301", "\u05d0", "\u0600", "\u6f22", "\t",     "\x80",   "\u200b", "\u0416",     "\u03c9",
+        "\u0e01", "\u2026", "\u00ab", "\u00bb", "\u201c", "\u201d", "\u3002", "\U0001F600", "50%"};
     for (char c = '!'; c <= '~'; ++c)
         pieces.emplace_back(1, c);
     std::mt19937 random(3);
