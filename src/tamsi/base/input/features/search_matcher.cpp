@@ -2,6 +2,7 @@
 
 #include "os/worker_pool.h"
 #include "support/ascii.h"
+#include "support/utf8.h"
 #include "tamsi/base/input/buffer/text_change.h"
 
 #include <fmt/format.h>
@@ -65,6 +66,54 @@ void find_in(const Rope& text, std::string_view query, bool case_insensitive, Ra
     }
     search_window();
 }
+
+/// Searches the stretches about the edits of one batch, which ascend through the text: most lie inside one of
+/// its chunks, and are searched there without finding their bounds from the top of the rope and copying
+/// their bytes into a window.
+class StretchSearch {
+public:
+    StretchSearch(const Rope& text, std::string_view query, bool case_insensitive)
+        : text_(text),
+          query_(query),
+          needle_(case_insensitive ? ascii::to_lower(query) : std::string(query)),
+          case_insensitive_(case_insensitive) {}
+
+    /// As `find_in`.
+    void find(Range starts, size_t after, FunctionRef<void(Range)> found) {
+        const size_t reach = starts.end + needle_.size();
+        if (chunk_.text.empty() || starts.start < chunk_.start || starts.start >= chunk_.end())
+            chunk_ = text_.chunk_at(starts.start);
+        if (needle_.empty() || chunk_.text.empty() || reach > chunk_.end()) {
+            find_in(text_, query_, case_insensitive_, starts, after, found);
+            return;
+        }
+        // A chunk holds whole characters, so its own boundaries are the text's.
+        const std::string_view text = chunk_.text;
+        const size_t from =
+            std::max(chunk_.start + utf8::floor_boundary(text, starts.start - chunk_.start), after);
+        const size_t to = chunk_.start + utf8::ceil_boundary(text, reach - chunk_.start);
+        if (from >= to)
+            return;
+        std::string_view haystack = text.substr(from - chunk_.start, to - from);
+        if (case_insensitive_) {
+            folded_.assign(haystack);
+            for (char& c : folded_)
+                c = ascii::to_lower(c);
+            haystack = folded_;
+        }
+        for (size_t at = haystack.find(needle_); at != std::string_view::npos && from + at < starts.end;
+             at = haystack.find(needle_, at + needle_.size()))
+            found(Range::sized(from + at, needle_.size()));
+    }
+
+private:
+    const Rope& text_;
+    std::string_view query_;
+    std::string needle_;
+    bool case_insensitive_;
+    Rope::Chunk chunk_;
+    std::string folded_;
+};
 
 }  // namespace
 
@@ -194,6 +243,7 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
     size_t reached = 0;  // In the new text, where the last stretch ended.
     // Each stretch replaces the old matches of its bytes of the old text by those found.
     std::vector<RangeList::Replacement> stretches;
+    StretchSearch search(text_, query_, case_insensitive_);
     while (edit < shifts.size()) {
         const size_t first_edit = edit;
         const ptrdiff_t growth_before = growth;
@@ -206,7 +256,7 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
         size_t old_reached = 0;
         while (true) {
             const size_t after = found.empty() ? std::max(reached, last_kept_end) : found.back().end;
-            find_matches(unknown, after, [&](Range match) { found.push_back(match); });
+            search.find(unknown, after, [&](Range match) { found.push_back(match); });
             reached = std::max(unknown.end, found.empty() ? 0 : found.back().end);
             if (edit < shifts.size() && window_start(edit) < reached) {
                 unknown = {reached, std::max(reached, inserted[edit].end)};

@@ -115,12 +115,14 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
             text += std::array{"a", "a", "A", "é"}[random() % 4];
         return text;
     };
-    for (const char* query : {"a", "aa", "aaa", "aéa", "éé"}) {
+    const std::pair<const char*, bool> queries[] = {{"a", true},  {"aa", true},  {"aaa", true}, {"aéa", true},
+                                                    {"éé", true}, {"aA", false}, {"éa", false}};
+    for (const auto& [query, case_insensitive] : queries) {
         // Long enough for the matches to take several chunks.
         Rope text(letters(300));
         SearchMatcher followed;
         followed.update(text);
-        followed.update_query(query, true);
+        followed.update_query(query, case_insensitive);
         for (int step = 0; step < 500; ++step) {
             TextChangeBuilder builder(text);
             if (step % 3 == 0) {
@@ -143,7 +145,7 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
 
             SearchMatcher fresh;
             fresh.update(text);
-            fresh.update_query(query, true);
+            fresh.update_query(query, case_insensitive);
             ASSERT_EQ(followed.matches().to_vector(), fresh.matches().to_vector())
                 << query << " in " << text.to_string();
         }
