@@ -292,6 +292,31 @@ std::vector<Range> words_of(Node root, std::string_view text, std::span<const Ra
     return words;
 }
 
+/// `changed`, a range of a text, widened over the formulas of the text, in order and apart, that differ from
+/// `last`, those of the text before its edits: the same where they stand before the range, moved by `moved`
+/// after it.
+Range formulas_changed(std::span<const Range> last, std::span<const Range> now, std::ptrdiff_t moved,
+                       Range changed) {
+    const std::size_t same_front =
+        static_cast<std::size_t>(std::ranges::mismatch(last, now).in1 - last.begin());
+    std::size_t same_back = 0;
+    while (same_back < last.size() && same_back < now.size() &&
+           last[last.size() - 1 - same_back].shifted(moved) == now[now.size() - 1 - same_back])
+        ++same_back;
+    // What differs lies between the first formula that differs from the front and the last from the back.
+    if (same_front < now.size())
+        changed.start = std::min(changed.start, now[same_front].start);
+    if (same_front < last.size())
+        changed.start = std::min(changed.start, last[same_front].start);
+    if (same_back < now.size())
+        changed.end = std::max(changed.end, now[now.size() - 1 - same_back].end);
+    if (same_back < last.size()) {
+        const auto end = static_cast<std::ptrdiff_t>(last[last.size() - 1 - same_back].end) + moved;
+        changed.end = std::max(changed.end, static_cast<std::size_t>(std::max<std::ptrdiff_t>(end, 0)));
+    }
+    return changed;
+}
+
 /// A tree of a text as TeX reads it, with two formulas side by side read as two.
 struct Reading {
     syntax::Tree tree;
@@ -383,11 +408,16 @@ std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string re
         const std::size_t front = std::min(alike->first, common_prefix_size(before, after));
         const std::size_t back =
             std::min(alike->second, common_suffix_size(before.substr(front), after.substr(front)));
-        const std::size_t start = line_start(after, front);
-        const std::size_t end = std::min(line_end(after, after.size() - back) + 1, after.size());
-        const std::size_t old_end = end + before.size() - after.size();
         const auto moved =
             static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(before.size());
+        // The formulas that the words are told apart from are read from the whole rest: where one differs
+        // from the last rest's, even far from the edits, the words about it are read again too.
+        const Range changed =
+            formulas_changed(last_rest_->formulas, formulas, moved, {front, after.size() - back});
+        const std::size_t start = line_start(after, std::min(changed.start, after.size()));
+        const std::size_t end =
+            std::min(line_end(after, std::min(changed.end, after.size())) + 1, after.size());
+        const std::size_t old_end = end + before.size() - after.size();
         const std::vector<Range>& last = last_rest_->words;
         const auto kept_before = std::ranges::lower_bound(last, start, {}, &Range::end);
         words.assign(last.begin(), kept_before);
@@ -401,7 +431,7 @@ std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string re
         read += read_as.size() - std::min(frame, read_as.size());
     }
     if (reading)
-        last_rest_ = RestWords{*reading, kept_.theorems, std::move(read_as), words};
+        last_rest_ = RestWords{*reading, kept_.theorems, std::move(read_as), words, formulas};
     else
         last_rest_.reset();
     return words;

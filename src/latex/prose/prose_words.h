@@ -99,6 +99,8 @@ private:
         projection::TheoremNames theorems;
         std::string read_as;
         std::vector<Range> words;
+        /// The formulas whose words are no prose, in `read_as`.
+        std::vector<Range> formulas;
     };
 
     mutable std::mutex mutex_;

@@ -558,5 +558,30 @@ TEST(ProseReader, ReadsATextWithAProofLeftOpenAndThenEndedAsAFreshReadingDoes) {
     EXPECT_GT(reused, 20) << "once the proof is ended, the text is read in parts";
 }
 
+// The words of the rest of a text from a lemma left open near its top are told apart from the formulas of the
+// whole rest: a proof ended far below a formula begun just before the proof pairs that formula's dollars
+// anew, and the words about it, far from the key, change all the same.
+TEST(ProseReader, ReadsTheWordsAboutAFormulaThatAProofEndedFarBelowPairsAnew) {
+    std::string text = "\\documentclass{article}\r\n\\begin{document}\r\n\\begin{lemma}\r\nEvery map.\r\n";
+    for (int line = 0; line < 400; ++line) {
+        text +=
+            fmt::format("the map $f_{{{}}}(x) = x^3$ is bounded on \\emph{{every}} compact set, so its limt "
+                        "exists\r\n",
+                        line);
+        if (line % 20 == 19)
+            text += "\\[ \\int_0^1 f \\, dx \\le 1 \\]\r\n\r\n";
+    }
+    text += "\\end{document}\r\n";
+    const std::size_t begun = text.find("$f_{", 2000) + 4;
+    text.replace(begun, text.find('\n', begun) + 1 - begun, "$\\begin{proof}\r\n is unded.\r");
+    spelling::ProseReader reader;
+    ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+    const std::size_t below = text.find(" is bo", begun + 7'000) + 6;
+    for (const std::string_view key : {"\\end{proof}\r\n", "u"}) {
+        text.insert(below, key);
+        ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "after " << key;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex
