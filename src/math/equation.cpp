@@ -553,9 +553,7 @@ std::vector<FormulaFinder::Picture> FormulaFinder::rest_pictures(const latex::Wh
         // the text; within it, and wherever a picture that reaches into it lies, they are found again.
         const std::string_view before = last_rest_->read_as;
         const std::string_view after = read_as;
-        const std::size_t front = std::min(alike->first, common_prefix_size(before, after));
-        const std::size_t back =
-            std::min(alike->second, common_suffix_size(before.substr(front), after.substr(front)));
+        const auto [front, back] = shared_ends(before, after, alike->first, alike->second);
         const std::size_t start = line_start(after, front);
         const std::size_t end = std::min(line_end(after, after.size() - back) + 1, after.size());
         std::vector<Picture> found = pictures_of({start, end}, true);

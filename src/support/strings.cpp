@@ -240,4 +240,9 @@ size_t common_suffix_size(std::string_view a, std::string_view b) {
     return a.size() - utf8::ceil_boundary(a, a.size() - size);
 }
 
+SharedEnds shared_ends(std::string_view before, std::string_view after, size_t most_front, size_t most_back) {
+    const size_t front = std::min(most_front, common_prefix_size(before, after));
+    return {front, std::min(most_back, common_suffix_size(before.substr(front), after.substr(front)))};
+}
+
 }  // namespace quorbin

@@ -77,6 +77,13 @@ std::string one_line(std::string_view text);
 /// The bytes that two texts share at their start, and at their end, in whole characters.
 size_t common_prefix_size(std::string_view a, std::string_view b);
 size_t common_suffix_size(std::string_view a, std::string_view b);
+/// Where a text's new version differs from its old one: the bytes that the two share at their start, at most
+/// `most_front`, and after those at their end, at most `most_back`, in whole characters.
+struct SharedEnds {
+    size_t front = 0;
+    size_t back = 0;
+};
+SharedEnds shared_ends(std::string_view before, std::string_view after, size_t most_front, size_t most_back);
 
 /// Joins a range of strings, or of whatever `project` makes a string of.
 template <typename Parts, typename Projection = std::identity>

@@ -405,9 +405,7 @@ std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string re
         // text; within it, the whole lines about it are read again.
         const std::string_view before = last_rest_->read_as;
         const std::string_view after = read_as;
-        const std::size_t front = std::min(alike->first, common_prefix_size(before, after));
-        const std::size_t back =
-            std::min(alike->second, common_suffix_size(before.substr(front), after.substr(front)));
+        const auto [front, back] = shared_ends(before, after, alike->first, alike->second);
         const auto moved =
             static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(before.size());
         // The formulas that the words are told apart from are read from the whole rest: where one differs
