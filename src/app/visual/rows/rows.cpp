@@ -261,32 +261,33 @@ const Cached* RowCache::find(ChunkId id) const {
     return found == entries_.end() ? nullptr : &found->second;
 }
 
+namespace {
+
+/// The last drawings of the cached row's blocks, kept while it holds the caret.
+const BlockDrawings* caret_blocks(const Cached* cached) {
+    return cached && cached->drawn ? cached->drawn->blocks.get() : nullptr;
+}
+
+}  // namespace
+
 std::optional<std::size_t> RowCache::blocks_drawn(ChunkId id) const {
-    const Cached* cached = find(id);
-    if (!cached || !cached->drawn || !cached->drawn->blocks)
-        return std::nullopt;
-    return cached->drawn->blocks->drawn();
+    const BlockDrawings* blocks = caret_blocks(find(id));
+    return blocks ? std::optional(blocks->drawn()) : std::nullopt;
 }
 
 std::optional<std::size_t> RowCache::blocks_compared(ChunkId id) const {
-    const Cached* cached = find(id);
-    if (!cached || !cached->drawn || !cached->drawn->blocks)
-        return std::nullopt;
-    return cached->drawn->blocks->compared();
+    const BlockDrawings* blocks = caret_blocks(find(id));
+    return blocks ? std::optional(blocks->compared()) : std::nullopt;
 }
 
 std::optional<std::size_t> RowCache::item_blocks_drawn(ChunkId id) const {
-    const Cached* cached = find(id);
-    if (!cached || !cached->drawn || !cached->drawn->blocks)
-        return std::nullopt;
-    return cached->drawn->blocks->item_blocks_drawn();
+    const BlockDrawings* blocks = caret_blocks(find(id));
+    return blocks ? std::optional(blocks->item_blocks_drawn()) : std::nullopt;
 }
 
 std::optional<std::size_t> RowCache::item_blocks_rendered(ChunkId id) const {
-    const Cached* cached = find(id);
-    if (!cached || !cached->drawn || !cached->drawn->blocks)
-        return std::nullopt;
-    return cached->drawn->blocks->item_blocks_rendered();
+    const BlockDrawings* blocks = caret_blocks(find(id));
+    return blocks ? std::optional(blocks->item_blocks_rendered()) : std::nullopt;
 }
 
 std::shared_ptr<const Built> RowCache::built(const projection::Projection& projection, std::size_t index,
