@@ -1,5 +1,6 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "benchmarking/typing.h"
 #include "math/equation.h"
 #include "support/verify.h"
 
@@ -23,19 +24,15 @@ void formulas_after_a_key_in_a_proof_left_open(benchmark::State& state) {
     const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
     FormulaFinder finder;
     VERIFY(finder.find(shared(text)));
-    text.insert(at, "x");
+    bench::Typing key(at);
+    key.next(text);
     const auto found = finder.find(shared(text));
     VERIFY(found && found->size() == find(text).size());
     // The fresh search's tree took the turn of the rest's, which the finder reads afresh once more.
-    text.erase(at, 1);
+    key.next(text);
     VERIFY(finder.find(shared(text)));
-    bool typed = false;
     for (auto _ : state) {
-        if (typed)
-            text.erase(at, 1);
-        else
-            text.insert(at, "x");
-        typed = !typed;
+        key.next(text);
         benchmark::DoNotOptimize(finder.find(shared(text)));
     }
     bench::set_target(state, "under 16 ms, on a worker");

@@ -1,5 +1,6 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "benchmarking/typing.h"
 #include "latex/checks/code_checks.h"
 #include "latex/document/link.h"
 #include "latex/index/index.h"
@@ -53,16 +54,12 @@ void prose_words_after_a_key(benchmark::State& state) {
     const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
     spelling::ProseReader reader;
     reader.words(shared(text));
-    text.insert(at, "x");
+    bench::Typing key(at);
+    key.next(text);
     VERIFY(reader.words(shared(text)) == spelling::prose_words(text));
     VERIFY(reader.last_read() < text.size() / 10);
-    bool typed = true;
     for (auto _ : state) {
-        if (typed)
-            text.erase(at, 1);
-        else
-            text.insert(at, "x");
-        typed = !typed;
+        key.next(text);
         benchmark::DoNotOptimize(reader.words(shared(text)));
     }
     state.counters["read_bytes"] = static_cast<double>(reader.last_read());
@@ -77,18 +74,14 @@ void prose_words_after_a_key_in_a_proof_left_open(benchmark::State& state) {
     const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
     spelling::ProseReader reader;
     reader.words(shared(text));
-    text.insert(at, "x");
+    bench::Typing key(at);
+    key.next(text);
     VERIFY(reader.words(shared(text)) == spelling::prose_words(text));
     // The fresh reading's tree took the turn of the rest's, which the reader reads afresh once more.
-    text.erase(at, 1);
+    key.next(text);
     reader.words(shared(text));
-    bool typed = false;
     for (auto _ : state) {
-        if (typed)
-            text.erase(at, 1);
-        else
-            text.insert(at, "x");
-        typed = !typed;
+        key.next(text);
         benchmark::DoNotOptimize(reader.words(shared(text)));
     }
     state.counters["read_bytes"] = static_cast<double>(reader.last_read());
@@ -104,15 +97,11 @@ void label_sites_after_a_key(benchmark::State& state) {
     SitesKept kept;
     (void)extract_sites(text, scanned.tokens, "book.tex", outline_of(text, scanned.tokens).headings, nullptr,
                         std::nullopt, kept);
-    bool typed = false;
+    bench::Typing key(at);
     for (auto _ : state) {
         state.PauseTiming();
-        if (typed)
-            text.erase(at, 1);
-        else
-            text.insert(at, "x");
-        scanned = rescan(scanned, text, Range::sized(at, typed ? 1 : 0), typed ? 0 : 1);
-        typed = !typed;
+        key.next(text);
+        scanned = rescan(scanned, text, key.replaced(), key.inserted().size());
         const Outline outline = outline_of(text, scanned.tokens);
         SitesKept found;
         state.ResumeTiming();
@@ -136,16 +125,11 @@ void code_checks_after_a_pause(benchmark::State& state, std::string_view typed) 
     codecheck::Kept kept;
     (void)codecheck::check(text, scanned.tokens, nullptr, nullptr, std::nullopt, kept);
     std::shared_ptr<const TextNames> names;
-    bool inserted = false;
+    bench::Typing key(at, std::string(typed));
     for (auto _ : state) {
         state.PauseTiming();
-        if (inserted)
-            text.erase(at, typed.size());
-        else
-            text.insert(at, typed);
-        scanned =
-            rescan(scanned, text, Range::sized(at, inserted ? typed.size() : 0), inserted ? 0 : typed.size());
-        inserted = !inserted;
+        key.next(text);
+        scanned = rescan(scanned, text, key.replaced(), key.inserted().size());
         // As at a pause, the open file's names are found from those of the version before.
         auto read = std::make_shared<SitesKept>(
             SitesKept{.path = "book.tex", .sites = extract_sites(text, scanned.tokens, "book.tex")});

@@ -1,5 +1,6 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "benchmarking/typing.h"
 #include "latex/projection/projection.h"
 
 #include <cstdint>
@@ -15,6 +16,12 @@ std::size_t typing_place(const std::string& text) {
     return start == std::string::npos ? text.size() / 2 : start + 1;
 }
 
+/// The step of `key`, as the editor tells the projection of it.
+SourceEdit edit_of(const bench::Typing& key) {
+    const Range replaced = key.replaced();
+    return {At{replaced.start}, At{replaced.end}, std::string(key.inserted())};
+}
+
 /// One keystroke in a paragraph, then the sync that follows it, with the caret after the new letter. Every
 /// other keystroke takes the letter out again, so the text stays the same size.
 void keystroke(benchmark::State& state, const std::string& document, std::string_view target) {
@@ -24,14 +31,10 @@ void keystroke(benchmark::State& state, const std::string& document, std::string
     std::uint64_t version = 1;
     projection.sync(version, [&] { return text; }, At{at}, At{at}, false);
     projection.view(projection.chunk_at(At{at}));
-    bool typed = false;
+    bench::Typing key(at);
     for (auto _ : state) {
-        if (typed)
-            text.erase(at, 1);
-        else
-            text.insert(at, 1, 'x');
-        typed = !typed;
-        const At caret{at + (typed ? 1 : 0)};
+        key.next(text);
+        const At caret{key.caret()};
         auto result = projection.sync(++version, [&] { return text; }, caret, caret, false);
         benchmark::DoNotOptimize(result);
         // The editor builds the edited row again before the next key.
@@ -86,15 +89,12 @@ void key_and_view(benchmark::State& state, Spot spot, bool afresh, int times = 1
     projection.view(projection.chunk_at(At{at}));
     // The projection is told each key alone, as the editor tells it: its own copy of the text is not kept
     // here, whose moves would be counted with the projection's.
-    bool typed = false;
+    bench::Typing key(at);
     for (auto _ : state) {
-        typed = !typed;
-        const At caret{at + (typed ? 1 : 0)};
+        key.next();
+        const At caret{key.caret()};
         // Told as the editor tells it: the one letter.
-        projection.sync(
-            ++version,
-            [&] { return typed ? SourceEdit(At{at}, At{at}, "x") : SourceEdit(At{at}, At{at + 1}, ""); },
-            caret, caret, false);
+        projection.sync(++version, [&] { return edit_of(key); }, caret, caret, false);
         const std::size_t chunk = projection.chunk_at(caret);
         if (afresh) {
             ChunkInput input = projection.input(projection.chunks()[chunk]);
@@ -146,16 +146,13 @@ void paragraph_break(benchmark::State& state, int times) {
         version, [&] { return times == 1 ? bench::book() : book_times(times); }, At{at}, At{at}, false);
     projection.view(projection.chunk_at(At{at}));
     const std::size_t chunks = projection.chunks().size();
-    bool broken = false;
+    bench::Typing blank_line(at, "\n\n");
     for (auto _ : state) {
-        broken = !broken;
-        const At caret{at + (broken ? 2 : 0)};
-        projection.sync(
-            ++version,
-            [&] { return broken ? SourceEdit(At{at}, At{at}, "\n\n") : SourceEdit(At{at}, At{at + 2}, ""); },
-            caret, caret, false);
+        blank_line.next();
+        const At caret{blank_line.caret()};
+        projection.sync(++version, [&] { return edit_of(blank_line); }, caret, caret, false);
         benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
-        if (projection.chunks().size() != chunks + (broken ? 1 : 0)) {
+        if (projection.chunks().size() != chunks + (blank_line.typed() ? 1 : 0)) {
             state.SkipWithError("the blank line did not break the paragraph in two");
             break;
         }
@@ -180,14 +177,11 @@ void long_paragraph_key(benchmark::State& state, std::size_t line, std::size_t b
     std::uint64_t version = 1;
     projection.sync(version, [&] { return book; }, At{at}, At{at}, false);
     projection.view(projection.chunk_at(At{at}));
-    bool typed = false;
+    bench::Typing key(at, "w");
     for (auto _ : state) {
-        typed = !typed;
-        const At caret{at + (typed ? 1 : 0)};
-        projection.sync(
-            ++version,
-            [&] { return typed ? SourceEdit(At{at}, At{at}, "w") : SourceEdit(At{at}, At{at + 1}, ""); },
-            caret, caret, false);
+        key.next();
+        const At caret{key.caret()};
+        projection.sync(++version, [&] { return edit_of(key); }, caret, caret, false);
         benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
     }
     bench::set_target(state, "under 0.5 ms");
@@ -230,18 +224,11 @@ void list_key(benchmark::State& state, bool enter) {
     std::uint64_t version = 1;
     projection.sync(version, [&] { return list.text; }, At{list.at}, At{list.at}, false);
     projection.view(projection.chunk_at(At{list.at}));
-    const std::size_t at = list.at;
-    bool typed = false;
+    bench::Typing key(list.at, std::string(typed_text));
     for (auto _ : state) {
-        typed = !typed;
-        const At caret{at + (typed ? typed_text.size() : 0)};
-        projection.sync(
-            ++version,
-            [&] {
-                return typed ? SourceEdit(At{at}, At{at}, std::string(typed_text))
-                             : SourceEdit(At{at}, At{at + typed_text.size()}, "");
-            },
-            caret, caret, false);
+        key.next();
+        const At caret{key.caret()};
+        projection.sync(++version, [&] { return edit_of(key); }, caret, caret, false);
         benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
     }
     bench::set_target(state, "under 1 ms");

@@ -3,6 +3,7 @@
 #include "app/visual/rows/rows.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "benchmarking/typing.h"
 #include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
 #include "os/temporary.h"
@@ -20,10 +21,16 @@ struct Document {
     explicit Document(const std::string& text) : source(text) {
         tamsi::init();
         assets = make_entity<Assets>(Path(folder.path()), 1);
-        projection.sync(
-            ++version, [&] { return source; }, latex::projection::At{source.size()},
-            latex::projection::At{source.size()}, false);
+        sync(source.size());
         palette = Palette::from_theme(16);
+    }
+
+    /// Tells the projection of the source as it is now, with the caret at `caret`, as the editor does after
+    /// an edit.
+    void sync(std::size_t caret) {
+        projection.sync(
+            ++version, [&] { return source; }, latex::projection::At{caret}, latex::projection::At{caret},
+            false);
     }
 
     Built build_row(std::size_t chunk) {
@@ -59,9 +66,7 @@ void row_after_a_key(benchmark::State& state) {
     std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
     for (auto _ : state) {
         document.source.insert(at++, "x");
-        document.projection.sync(
-            ++document.version, [&] { return document.source; }, latex::projection::At{at},
-            latex::projection::At{at}, false);
+        document.sync(at);
         benchmark::DoNotOptimize(document.build_row(document.projection.chunk_at(latex::projection::At{at})));
     }
 }
@@ -89,21 +94,15 @@ void list_row_after_a_key(benchmark::State& state, bool enter) {
     const std::string_view typed_text = enter ? "\n\\item " : "x";
     RowCache rows;
     const auto build_at = [&](std::size_t caret) {
-        document.projection.sync(
-            ++document.version, [&] { return document.source; }, latex::projection::At{caret},
-            latex::projection::At{caret}, false);
+        document.sync(caret);
         return rows.built(document.projection, document.projection.chunk_at(latex::projection::At{caret}),
                           document.assets, document.palette);
     };
     benchmark::DoNotOptimize(build_at(at));
-    bool typed = false;
+    bench::Typing key(at, std::string(typed_text));
     for (auto _ : state) {
-        typed = !typed;
-        if (typed)
-            document.source.insert(at, typed_text);
-        else
-            document.source.erase(at, typed_text.size());
-        benchmark::DoNotOptimize(build_at(at + (typed ? typed_text.size() : 0)));
+        key.next(document.source);
+        benchmark::DoNotOptimize(build_at(key.caret()));
     }
 }
 BENCHMARK_CAPTURE(list_row_after_a_key, letter, false)->Unit(benchmark::kMicrosecond);
@@ -118,9 +117,7 @@ void sync_only(benchmark::State& state) {
     std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
     for (auto _ : state) {
         document.source.insert(at++, "x");
-        document.projection.sync(
-            ++document.version, [&] { return document.source; }, latex::projection::At{at},
-            latex::projection::At{at}, false);
+        document.sync(at);
     }
 }
 BENCHMARK(sync_only)->Unit(benchmark::kMicrosecond);
@@ -130,9 +127,7 @@ void numbers_only(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         document.source.insert(at++, "x");
-        document.projection.sync(
-            ++document.version, [&] { return document.source; }, latex::projection::At{at},
-            latex::projection::At{at}, false);
+        document.sync(at);
         state.ResumeTiming();
         if (state.range(0) == 0)
             benchmark::DoNotOptimize(document.projection.theorem_numbers());

@@ -4,6 +4,7 @@
 #include "app/workspace/language/spelling.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/editor_window.h"
+#include "benchmarking/typing.h"
 #include "latex/checks/code_checks.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
@@ -120,18 +121,17 @@ void spelling_check(benchmark::State& state, const std::string& text, std::strin
         return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
     };
     const auto main_thread_time = [&] { return cpu_time(CLOCK_THREAD_CPUTIME_ID); };
-    bool typed = false;
+    bench::Typing key(middle, "m");
     Duration longest{};
     // With the workers' reading of the words and the drop thread's freeing of what a check let go of.
     std::chrono::nanoseconds all_threads{};
     for (auto _ : state) {
         // A word typed and taken back, a key at a time, each after the pause that a check waits for: that of
         // a book is longer.
+        key.next();
         editor.update([&](InputBaseState& state) {
-            state.change_text(TextReplacement::ranges(
-                {{typed ? Range::sized(middle, 1) : Range::at(middle), typed ? "" : "m"}}));
+            state.change_text(TextReplacement::ranges({{key.replaced(), std::string(key.inserted())}}));
         });
-        typed = !typed;
         misspellings.schedule();
         host.longest_step = {};
         const auto start = main_thread_time();
