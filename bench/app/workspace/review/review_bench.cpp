@@ -35,27 +35,36 @@ std::vector<Listed> threads_on(const std::string& text, size_t count) {
     return threads;
 }
 
+/// `text` in the editor of a window, with `count` open threads on it placed and marked.
+struct ReviewedText {
+    ReviewedText(const std::string& text, size_t count) {
+        tamsi::init();
+        window.editor.update([&](InputBaseState& editor) {
+            editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+        });
+        window.editor.update([&](InputBaseState& editor) {
+            review.decorations = create_range_decorations_collection(editor, {});
+        });
+        review.live.reset(window.editor->text());
+        review.threads = threads_on(text, count);
+        for (const Listed& entry : review.threads) {
+            if (const auto place = entry.thread.anchor.exact_in(text))
+                review.live.insert(entry.thread.id, *place);
+        }
+        paint(review, window.editor);
+    }
+
+    EditorWindow window;
+    Review review{"/nonexistent", "Ada"};
+};
+
 /// Keystrokes in the middle of a text whose open threads are tracked and marked after every key.
 void keystroke_with_threads(benchmark::State& state, const std::string& text, size_t count,
                             std::string_view target) {
-    EditorWindow window;
-    tamsi::init();
-    window.editor.update([&](InputBaseState& editor) {
-        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
-    });
-    Review review("/nonexistent", "Ada");
-    window.editor.update([&](InputBaseState& editor) {
-        review.decorations = create_range_decorations_collection(editor, {});
-    });
-    review.live.reset(window.editor->text());
-    review.threads = threads_on(text, count);
-    for (const Listed& entry : review.threads) {
-        if (const auto place = entry.thread.anchor.exact_in(text))
-            review.live.insert(entry.thread.id, *place);
-    }
+    ReviewedText reviewed(text, count);
+    auto& [window, review] = reviewed;
     if (review.live.shown().size() != count)
         return state.SkipWithError("the threads were not all placed");
-    paint(review, window.editor);
     const auto edits = subscribe<InputEditsEvent>(window.editor, [&](const InputEditsEvent& event) {
         follow_source_edits(review, window.editor, event.edits, [](const ThreadId&) {});
     });
@@ -71,23 +80,8 @@ BENCHMARK_CAPTURE(keystroke_with_threads, book_with_200, bench::book(), thread_c
 
 /// Marking 200 threads again after a key, when the editor has moved them as the threads moved.
 void marks_of_200_threads(benchmark::State& state) {
-    EditorWindow window;
-    tamsi::init();
-    const std::string& text = bench::book();
-    window.editor.update([&](InputBaseState& editor) {
-        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
-    });
-    Review review("/nonexistent", "Ada");
-    window.editor.update([&](InputBaseState& editor) {
-        review.decorations = create_range_decorations_collection(editor, {});
-    });
-    review.live.reset(window.editor->text());
-    review.threads = threads_on(text, thread_count);
-    for (const Listed& entry : review.threads) {
-        if (const auto place = entry.thread.anchor.exact_in(text))
-            review.live.insert(entry.thread.id, *place);
-    }
-    paint(review, window.editor);
+    ReviewedText reviewed(bench::book(), thread_count);
+    auto& [window, review] = reviewed;
     window.settle();
     for (auto _ : state)
         paint(review, window.editor);
