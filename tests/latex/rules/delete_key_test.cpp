@@ -241,12 +241,7 @@ TEST(DeleteKey, BackspaceAtADescriptionsTextStepsIntoItsTerm) {
 // right before its closing markup, by character or by word, step the caret over the markup and take nothing;
 // a word key a blank away from the markup takes the blank and stops there.
 TEST(DeleteKey, TheDeleteKeysKeepADisplaysOpeningAndClosingMarkup) {
-    struct Case {
-        const char* marked;
-        bool forward;
-        bool by_word;
-        const char* expected;
-    } cases[] = {
+    const DeleteCase cases[] = {
         {"Text \\[|x = 1\\] after.\n", false, false, "Text |\\[x = 1\\] after.\n"},
         {"Text\n\\[|\ny = 2\n\\]\ntext.\n", false, false, "Text\n|\\[\ny = 2\n\\]\ntext.\n"},
         {"Text\n\\begin{equation}|\nz = 3\n\\end{equation}\ntext.\n", false, false,
@@ -459,12 +454,7 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
     for (const auto& [marked, expected] : cases)
         EXPECT_EQ(deleted(marked), expected) << marked;
     // So does the last character or word of a line taken by Backspace or Delete.
-    struct Key {
-        const char* marked;
-        bool forward;
-        bool by_word;
-        const char* expected;
-    } keys[] = {
+    const DeleteCase keys[] = {
         {"One line.\nx|\nThree.\n", false, false, "One line. |\nThree.\n"},
         {"One line.\r\n  |x\r\nThree.\r\n", true, false, "One line. |\r\nThree.\r\n"},
         {"One line.\nword|\nThree.\n", false, true, "One line. |\nThree.\n"},
@@ -495,8 +485,7 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"\\begin{theorem} Every\r\nchain|\r\n\\end{theorem}\r\n", false, true,
          "\\begin{theorem} Every|\r\n\\end{theorem}\r\n"},
     };
-    for (const auto& [marked, forward, by_word, expected] : keys)
-        EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
+    expect_deleted(keys);
     // A word typed where the words of a `\begin` line were, with the body below, stays on that line, apart
     // from the body's first word or display.
     struct Typed {
@@ -551,12 +540,7 @@ TEST(DeleteKey, IntoATheoremKeepsItsBody) {
 // A chip or a note goes whole or not at all under the word keys too, and no key takes a brace of a note's or
 // of formatting's argument shown as its source alone: the command would be left without its argument.
 TEST(DeleteKey, WordKeysTakeChipsAndNotesWholeAndKeepArgumentsBraced) {
-    struct Case {
-        const char* marked;
-        bool forward;
-        bool by_word;
-        const char* expected;
-    } cases[] = {
+    const DeleteCase cases[] = {
         // From a note's edge, as Delete and Backspace take it.
         {"goes on.|\\footnote{Alpha beta note.} x", true, true, "goes on.| x"},
         {"goes on.\\footnote{Alpha beta note.}| x", false, true, "goes on.| x"},
@@ -601,21 +585,14 @@ TEST(DeleteKey, WordKeysTakeChipsAndNotesWholeAndKeepArgumentsBraced) {
         {"An $|x+y$ c", false, true, "An |$x+y$ c"},
         {"An $x+y|$ c", true, true, "An $x+y$| c"},
     };
-    for (const auto& [marked, forward, by_word, expected] : cases)
-        EXPECT_EQ(deleted(marked, forward, by_word), expected)
-            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+    expect_deleted(cases);
 }
 
 // Shown as source, a reference and the closing brace of the note around it run together: the brace is
 // still the note's, which no key at the end of the note's text, nor a selection from inside the note, takes
 // alone.
 TEST(DeleteKey, KeepsTheBraceOfANoteThatEndsWithAChipOrFormatting) {
-    struct Case {
-        const char* marked;
-        bool forward;
-        bool by_word;
-        const char* expected;
-    } cases[] = {
+    const DeleteCase cases[] = {
         {"A\\footnote{Has \\ref{c}|} b", true, false, "A\\footnote{Has \\ref{c}}| b"},
         {"A\\footnote{Has \\ref{c}|} b", true, true, "A\\footnote{Has \\ref{c}}| b"},
         {"A\\footnote{Has \\cite{k}|}\r\nb\r\n", true, false, "A\\footnote{Has \\cite{k}}|\r\nb\r\n"},
@@ -628,21 +605,14 @@ TEST(DeleteKey, KeepsTheBraceOfANoteThatEndsWithAChipOrFormatting) {
         {"A\\footnote{Has «\\ref{c}}» b", false, false, "A\\footnote{Has }| b"},
         {"A\\footnote{Has «\\ref{c}} b»", true, false, "A\\footnote{Has }|"},
     };
-    for (const auto& [marked, forward, by_word, expected] : cases)
-        EXPECT_EQ(deleted(marked, forward, by_word), expected)
-            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+    expect_deleted(cases);
 }
 
 // A key never leaves the command of a chip, a note or formatting shown as its source without its backslash or
 // its name: after an undo, Right from before a chip and Backspace took the backslash and left "cite{knuth}"
 // as text. Letters of the name short of all of them are edited as such.
 TEST(DeleteKey, KeepsTheCommandOfMarkupShownAsSource) {
-    struct Case {
-        const char* marked;
-        bool forward;
-        bool by_word;
-        const char* expected;
-    } cases[] = {
+    const DeleteCase cases[] = {
         {"See \\|cite{knuth} b", false, false, "See | b"},
         {"See \\|ref{d:x} b\r\n", false, false, "See | b\r\n"},
         {"\\begin{enumerate}\r\n\\item exists $\\qls$ \\|cite{ref44}.\r\n\\end{enumerate}\r\n", false, false,
@@ -667,9 +637,7 @@ TEST(DeleteKey, KeepsTheCommandOfMarkupShownAsSource) {
         {"See \\cite[p.~|3]{knuth} b", false, false, "See \\cite[p.|3]{knuth} b"},
         {"An \\href{u|}{ab} c", false, false, "An \\href{|}{ab} c"},
     };
-    for (const auto& [marked, forward, by_word, expected] : cases)
-        EXPECT_EQ(deleted(marked, forward, by_word), expected)
-            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
+    expect_deleted(cases);
 }
 
 // In the chunk the user switched to LaTeX ("Edit as LaTeX") the keys edit its source as the source editor
@@ -728,12 +696,7 @@ TEST(DeleteKey, EditsTheChunkShownAsLatexByCharacter) {
 }
 
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
-    struct Case {
-        const char* marked;
-        bool forward;
-        bool by_word;
-        const char* expected;
-    } cases[] = {
+    const DeleteCase cases[] = {
         // A letter goes with its combining accent.
         {"Cafe\u0301| x", false, false, "Caf| x"},
         {"Caf|e\u0301 x", true, false, "Caf| x"},
@@ -743,8 +706,7 @@ TEST(DeleteKey, TakesWholeCharactersAndWords) {
         {"A na\u00efve| x", false, true, "A | x"},
         {"Wait\u2014then| x", false, true, "Wait\u2014| x"},
     };
-    for (const auto& [marked, forward, by_word, expected] : cases)
-        EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
+    expect_deleted(cases);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The keys of the visual editor on a marked text, as the tests of each key read them.
@@ -42,6 +43,21 @@ inline std::string shown_caret(std::string_view marked) {
 inline std::string deleted(std::string_view marked, bool forward = false, bool by_word = false) {
     Marked m(marked);
     return outcome(m.text, delete_at(m.projection, m.selection.start, m.selection.end, forward, by_word));
+}
+
+/// Backspace or Delete, by character or by word, at the caret or over the selection of `marked`, and the
+/// text and caret it leaves.
+struct DeleteCase {
+    const char* marked;
+    bool forward;
+    bool by_word;
+    const char* expected;
+};
+
+inline void expect_deleted(std::span<const DeleteCase> cases) {
+    for (const auto& [marked, forward, by_word, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward, by_word), expected)
+            << marked << (forward ? " forward" : " backward") << (by_word ? " by word" : "");
 }
 
 }  // namespace quorbin::latex::rules::keys::keys_testing
