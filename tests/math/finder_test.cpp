@@ -13,7 +13,9 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace quorbin::math {
 namespace {
@@ -486,6 +488,70 @@ TEST(FormulaFinder, FindsInAPaperWithAProofLeftOpenAsFreshReadingsDoAsItIsTypedI
         const auto version = shared(text);
         ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << "at step " << step;
         ASSERT_EQ(described(finder.find(version)), described(find(text))) << "at step " << step;
+    }
+}
+
+// As the paper is typed into, a stretch of it is pasted now and then and an edit undone, and proofs, lemmas,
+// verbatim bodies and aligns are begun: the cuts carried over such edits join parts into one that may hold
+// what reads as a plain command alone, as an `\end` whose name runs on, and the spelling and the formula
+// search still find what fresh readings find.
+TEST(FormulaFinder, FindsInAPaperWithAProofLeftOpenAsFreshReadingsDoThroughPastesAndUndos) {
+    constexpr std::string_view pieces[] = {"w",
+                                           "o",
+                                           " wrod",
+                                           "$x$ ",
+                                           "$",
+                                           "$a$$b wrods$ ",
+                                           "{",
+                                           "}",
+                                           "\\emph{",
+                                           "\\verb|",
+                                           "% ",
+                                           "\r\n",
+                                           "\r\n\r\n",
+                                           "\\[ a \\]\r\n",
+                                           "\\iffalse ",
+                                           "\\fi ",
+                                           "\\begin{proof}\r\n",
+                                           "\\end{proof}\r\n",
+                                           "\\begin{lemma}\r\nwrods $q$\r\n",
+                                           "\\begin{verbatim}\r\n",
+                                           "\\end{verbatim}\r\n",
+                                           "\\begin{align}\r\na&=b\r\n"};
+    // This seed once left 120 words missing after an `\emph{` typed into a formula, once pastes had brought
+    // an `\end{` whose name runs on and a `}` far below it into the part that the edit reached.
+    for (const unsigned seed : {25u}) {
+        std::string text = paper_with_a_proof_left_open();
+        std::mt19937 random(seed);
+        latex::spelling::ProseReader reader;
+        FormulaFinder finder;
+        std::vector<std::string> undone;
+        std::size_t place = text.find("\\begin{proof}") - 40;
+        for (int step = 0; step < 60; ++step) {
+            const unsigned kind = random() % 10;
+            if (kind == 0 && !undone.empty()) {
+                text = std::move(undone.back());
+                undone.pop_back();
+            } else if (kind == 1) {
+                const std::size_t from = random() % text.size();
+                const std::string copied = text.substr(from, 200 + random() % 2000);
+                undone.push_back(text);
+                text.insert(std::min<std::size_t>(place + random() % 60, text.size()), copied);
+            } else {
+                if (step > 0 && step % 5 == 0)
+                    place = random() % text.size();
+                latex::testing::RandomEdit edit = latex::testing::random_edit(random, text, pieces, 6);
+                edit.at = std::min<std::size_t>(place + random() % 60, text.size());
+                edit.removed = std::min(edit.removed, text.size() - edit.at);
+                undone.push_back(text);
+                text.replace(edit.at, edit.removed, edit.inserted);
+            }
+            const auto version = shared(text);
+            ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text))
+                << "seed " << seed << " at step " << step;
+            ASSERT_EQ(described(finder.find(version)), described(find(text)))
+                << "seed " << seed << " at step " << step;
+        }
     }
 }
 

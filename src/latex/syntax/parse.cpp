@@ -687,10 +687,36 @@ bool reads_alone_within(syntax::Node node, std::string_view text, int depth) {
     });
 }
 
+/// Whether the tree `root` of `text` reads an `\end` as a plain command outside every group, definition and
+/// environment, as one whose name runs on past its line: with nothing open it ends nothing, but within an
+/// environment the grammar takes it for that environment's end. In a group or an environment it reads as a
+/// command there too.
+bool holds_unpaired_end(syntax::Node root, std::string_view text) {
+    constexpr std::string_view end = "\\end";
+    const auto pairs_nothing = [](syntax::Node command) {
+        for (auto holder = command.parent(); holder; holder = holder->parent()) {
+            const std::string_view kind = holder->kind();
+            if (kind.contains("group") || kind.ends_with("_definition") || kind.ends_with("environment"))
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t at = text.find(end); at != std::string_view::npos;
+         at = text.find(end, at + end.size())) {
+        const syntax::Node name = root.descendant_for(Range::sized(at, end.size()));
+        if (name.kind() != "command_name" || name.text(text) != end)
+            continue;
+        const auto command = name.parent();
+        if (command && command->kind() == "generic_command" && pairs_nothing(*command))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool reads_alone(syntax::Node root, std::string_view text) {
-    return reads_alone_within(root, text, 0);
+    return reads_alone_within(root, text, 0) && !holds_unpaired_end(root, text);
 }
 
 std::string_view braced(std::string_view text) {

@@ -29,9 +29,10 @@ std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& b
 std::optional<std::string> arguments_apart(std::string_view text);
 
 /// Whether a text whose tree is `root` reads the same within a longer one, from a place where nothing is
-/// open: it holds no error, or only those that the text closes itself. The grammar reads an item's label of
-/// words only, and leaves the `[` of one as `\item[(a)]` an error that the item reads on past and the label's
-/// `]` ends.
+/// open but the document's environment: it holds no error, or only those that the text closes itself, and
+/// no `\end` that it reads as a plain command, which within an environment would end that one. The grammar
+/// reads an item's label of words only, and leaves the `[` of one as `\item[(a)]` an error that the item
+/// reads on past and the label's `]` ends.
 bool reads_alone(syntax::Node root, std::string_view text);
 
 /// A tree with the bytes that it was read from, kept so that an edited text is read again from it.

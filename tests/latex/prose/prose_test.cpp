@@ -583,5 +583,22 @@ TEST(ProseReader, ReadsTheWordsAboutAFormulaThatAProofEndedFarBelowPairsAnew) {
     }
 }
 
+// An `\end` whose name runs on past its line reads alone as a plain command, whose argument holds the words
+// up to a brace far below, but within the document it ends the document's environment: the part that holds
+// it is read with those after it, as the whole text reads it.
+TEST(ProseReader, ReadsAPartWithAnEndWhoseNameRunsOnAsTheWholeTextDoes) {
+    std::string text = "\\documentclass{article}\r\n\\begin{document}\r\n";
+    for (int line = 0; line < 400; ++line)
+        text += fmt::format("the map $f_{{{}}}(x)$ is bounded on \\emph{{every}} set, so its limt exists\r\n",
+                            line);
+    text += "\\end{document}\r\n";
+    const std::size_t typed = text.find("so its", text.size() / 2);
+    text.insert(text.find("\r\n", typed + 500), "}");
+    spelling::ProseReader reader;
+    ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+    text.insert(typed, "\\end{proo ");
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
+}
+
 }  // namespace
 }  // namespace quorbin::latex

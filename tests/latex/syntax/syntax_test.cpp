@@ -204,7 +204,8 @@ TEST(LatexParse, ReadsDefinitionsThatBeginOrEndEnvironmentsAsDefinitions) {
 }
 
 // A reading alone is trusted where it holds no error, or only the brackets of items' labels that the
-// grammar cannot read and that close in the item.
+// grammar cannot read and that close in the item, and no `\end` read as a plain command outside a group or a
+// definition, which within the document would end the document's environment.
 TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
     const struct {
         std::string_view text;
@@ -218,6 +219,12 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
         {"\\begin{enumerate}\n\\item[(a)] one\n", false},
         {"Words [(a)] $x$ {\n", false},
         {"\\section{Open\n", false},
+        {"\\newenvironment{a}{\\begin{center}}{\\end{center}}\n\\newcommand{\\b}{\\end{itemize}}\n\\def\\c{"
+         "\\end{x}}\n",
+         true},
+        {"\\begin{proof}\nWords.\n\\end{proof}\n\\endgroup \\endinput\n", true},
+        {"Words \\end{proo words\nmore} words\n", false},
+        {"Words \\end{x} words\n", false},
     };
     for (const auto& [text, alone] : cases) {
         const auto tree = parse(text);
