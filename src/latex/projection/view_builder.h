@@ -76,6 +76,8 @@ struct ChunkTrees {
     std::size_t nodes_listed = 0;
     /// How many of them after the edit it took as the view before had placed them, moved with the text.
     std::size_t nodes_rejoined = 0;
+    /// How many of the children of the chunk's own list the last view walked.
+    std::size_t list_children_walked = 0;
     /// Of the tree that the last parse gave: whether it was read from the text as written, not from a copy
     /// with formulas side by side apart, and holds no error, or is the pieces'; and then where that reading
     /// kept the nodes of the tree before it (`Parsed::kept_before`, `Parsed::kept_after`).

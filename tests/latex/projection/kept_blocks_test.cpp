@@ -1929,6 +1929,50 @@ TEST(KeptBlocks, ALetterTypedInAListItemBuildsThatItemAlone) {
     EXPECT_LE(chunk.trees.blocks.built, 3U);
 }
 
+// A letter typed in a word of a long list, or taken away, walks only the list's children about the item it is
+// typed in: the other items are where the last build found them, those after it moved. So in the first and
+// the last item, in an item that holds a list, after a click and after an Enter and a Backspace, which walk
+// them all; the views are the fresh ones.
+TEST(KeptBlocks, ALetterTypedInAWordOfALongListWalksOnlyTheChildrenAboutIt) {
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        std::string text = fmt::format("\\begin{{enumerate}}{}", feed);
+        for (int n = 1; n <= 200; ++n) {
+            text += fmt::format("\\item kernel {} hence $x_{{{}}}$ below space.{}", n, n % 7, feed);
+            if (n == 120)
+                text += fmt::format("  \\begin{{itemize}}{}  \\item inner word{}  \\end{{itemize}}{}", feed,
+                                    feed, feed);
+        }
+        text += fmt::format("\\end{{enumerate}}{}", feed);
+        KeptChunk chunk{.text = text};
+        chunk.view(chunk.text.find("kernel 50 "), "first");
+        const std::size_t children = chunk.trees.list_children_walked;
+        EXPECT_GT(children, 200U);
+        for (const std::string_view word : {"kernel 100 ", "kernel 1 ", "kernel 200 ", "inner word"}) {
+            const auto told = fmt::format("{} in \"{}\"", feed.size() == 1 ? "LF" : "CRLF", word);
+            std::size_t at = chunk.text.find(word) + 2;
+            chunk.view(at, told + ", clicked");
+            EXPECT_LE(chunk.trees.list_children_walked, 1U) << told;
+            for (const std::string_view key : {"x", "y"}) {
+                chunk.text.insert(at, key);
+                chunk.view(++at, told + ", typed");
+                EXPECT_LE(chunk.trees.list_children_walked, 2U) << told;
+            }
+            chunk.text.erase(--at, 1);
+            chunk.view(at, told + ", deleted");
+            EXPECT_LE(chunk.trees.list_children_walked, 2U) << told;
+            const auto item = fmt::format("{}\\item ", feed);
+            chunk.text.insert(at, item);
+            chunk.view(at + item.size(), told + ", enter");
+            chunk.text.erase(at, item.size());
+            chunk.view(at, told + ", joined");
+            chunk.text.insert(at, "z");
+            chunk.view(++at, told + ", typed after");
+            EXPECT_LE(chunk.trees.list_children_walked, 2U) << told;
+            EXPECT_GT(chunk.trees.blocks.taken, 195U) << told;
+        }
+    }
+}
+
 // An edit that places more or fewer leaves or constructs than there were, as Enter making an item, a formula,
 // a reference or a label typed, a label of the item's own, or Backspace joining two items, builds the items
 // around it; those after it are the last build's, numbered as a fresh build numbers them, in a flat list and

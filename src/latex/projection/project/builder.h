@@ -106,6 +106,24 @@ struct RejoinBasis {
     bool other_chunk = false;
 };
 
+/// Where the items of a list stood among the list's children, as a build found them: the next build, of a
+/// tree that the reading kept but about an edit, finds the items there without walking the children.
+struct ListedItems {
+    struct Item {
+        /// The item's index among the children, and that of the child that ends it: the next item, or the
+        /// list's end.
+        std::uint32_t child = 0;
+        std::uint32_t next = 0;
+        /// From the item's start to the start of the child that ends it.
+        LocalRange key;
+        /// Where the last of its children ends.
+        Local last_end;
+    };
+    Local start;
+    std::size_t children = 0;
+    std::vector<Item> items;
+};
+
 class Builder {
 public:
     Builder(const ChunkInput& input, const Caret& caret, std::optional<Local> blank);
@@ -400,6 +418,8 @@ public:
     std::size_t rejoined = 0;
     /// How many of the paragraph's nodes the walk listed from its tree.
     std::size_t nodes_listed = 0;
+    /// How many of the children of the chunk's own list the walk went over.
+    std::size_t list_children_walked = 0;
     /// Where the chunk's trees are kept, which tell how its tree was read.
     const ChunkTrees* trees = nullptr;
     /// The view fell back to showing the chunk as source.
@@ -590,6 +610,8 @@ struct LastBuild {
     /// The formulas that the walk placed by the text rather than by the tree, as `misread_formulas` found
     /// them over the whole text: a dollar after the edit can pair with one before a mark.
     std::vector<Range> text_formulas;
+    /// Of the chunk's own list, where its items stood among its children.
+    std::optional<ListedItems> list;
 };
 
 template <typename Step>

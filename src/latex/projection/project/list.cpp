@@ -3,6 +3,8 @@
 #include "support/range.h"
 #include "support/scope_exit.h"
 #include "support/strings.h"
+#include "support/verify.h"
+#include "syntax/cursor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,17 +35,201 @@ std::uint64_t new_item_id() {
     return next_item_id.fetch_add(1, std::memory_order_relaxed);
 }
 
-Structured Builder::list_environment(syntax::Node node, const Construct& construct, bool outside_item) {
-    std::vector<syntax::Node> children;
-    flat(node, 0, children);
-    if (children.size() < 3 || children[1].kind() != "enum_item") {
-        return Refusal{};
+namespace {
+
+/// The items of a list found from where the last build found them, and the children about the edit, walked.
+struct KeptItems {
+    ListedItems listed;
+    /// The children walked, from index `walked_from` on.
+    std::size_t walked_from = 0;
+    std::vector<syntax::Node> walked;
+    std::optional<syntax::Node> begin;
+    std::optional<syntax::Node> end;
+};
+
+bool is_item(syntax::Node node) {
+    return node.kind() == "enum_item";
+}
+
+/// The items of the chunk's own list `node`, of `count` children, where the reading kept the nodes of the
+/// tree that the last build walked, but for those about the edit: the items that end before the nodes kept
+/// before it and those that begin among the nodes kept after it are where that build found them, moved with
+/// the text, and only the children between are walked. None where that cannot be told so, or where the
+/// children walked are not those of a list's items, which the walk over all of them then tells.
+std::optional<KeptItems> kept_items(const Builder& b, syntax::Node node, std::size_t count) {
+    const LastBuild* last = b.last.get();
+    if (!last || !last->list || !b.next || b.depth != 0 || b.body_blocks || b.in_kept_item || !b.trees ||
+        !b.trees->kept_before || !b.trees->first_reading || !last->first_reading ||
+        last->kind != ChunkKind::Environment || count < 3) {
+        return std::nullopt;
     }
-    const auto environment = matched_env(children.front(), children.back(), text);
+    const ListedItems& was = *last->list;
+    const Local kept_before{*b.trees->kept_before};
+    const Local kept_after{b.trees->kept_after};
+    if (was.start != start_of(node) || was.items.empty() || kept_before > b.unchanged) {
+        return std::nullopt;
+    }
+    const auto shift = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(was.children);
+    const auto moved_index = [&](std::uint32_t index) {
+        return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(index) + shift);
+    };
+    const std::size_t n = was.items.size();
+    std::size_t front = 0;
+    while (front < n && was.items[front].last_end < kept_before) {
+        ++front;
+    }
+    std::size_t back = n;
+    // Those after it lie in the bytes that the text ends with as it did.
+    const auto after_edit = [&](const ListedItems::Item& item) {
+        const Local start = moved(item.key.start, b.grown);
+        return start >= kept_after && start.value() + b.unchanged_end >= b.text.size();
+    };
+    while (back > front && after_edit(was.items[back - 1])) {
+        --back;
+    }
+    // The children between the items kept: from the one that ended the last item before the edit up to the
+    // first item after it, or the list's end.
+    const std::size_t from = front > 0 ? was.items[front - 1].next : 1;
+    const std::ptrdiff_t to = back < n ? static_cast<std::ptrdiff_t>(moved_index(was.items[back].child))
+                                       : static_cast<std::ptrdiff_t>(count) - 1;
+    if (to < static_cast<std::ptrdiff_t>(from) || to > static_cast<std::ptrdiff_t>(count) - 1) {
+        return std::nullopt;
+    }
+    KeptItems kept;
+    syntax::Cursor cursor(node);
+    if (!cursor.to_first_child()) {
+        return std::nullopt;
+    }
+    kept.begin = cursor.node();
+    if (front > 0) {
+        cursor.to_parent();
+        if (cursor.to_index_of_first_child_ending_after(was.items[front - 1].last_end.value()) != from ||
+            start_of(cursor.node()) != was.items[front - 1].key.end) {
+            return std::nullopt;
+        }
+    } else if (!cursor.to_next_sibling()) {
+        return std::nullopt;
+    }
+    kept.walked_from = from;
+    for (auto index = static_cast<std::ptrdiff_t>(from); index < to; ++index) {
+        const auto child = cursor.node();
+        if (is_heading(child)) {
+            return std::nullopt;
+        }
+        kept.walked.push_back(child);
+        if (!cursor.to_next_sibling()) {
+            return std::nullopt;
+        }
+    }
+    // The child that ends the last item walked: the first item kept after the edit, or the list's end.
+    const auto closing = cursor.node();
+    if (back < n ? start_of(closing) != moved(was.items[back].key.start, b.grown)
+                 : end_of(closing) != end_of(node)) {
+        return std::nullopt;
+    }
+    if (back < n) {
+        cursor.to_parent();
+        if (cursor.to_index_of_first_child_ending_after(end_of(node).value() - 1) != count - 1) {
+            return std::nullopt;
+        }
+    }
+    kept.end = cursor.node();
+    if (!kept.walked.empty() && !is_item(kept.walked.front())) {
+        return std::nullopt;
+    }
+
+    auto& listed = kept.listed;
+    listed.start = was.start;
+    listed.children = count;
+    listed.items.reserve(n + 1);
+    listed.items.assign(was.items.begin(), was.items.begin() + static_cast<std::ptrdiff_t>(front));
+    for (std::size_t i = 0; i < kept.walked.size(); ++i) {
+        const auto item = kept.walked[i];
+        if (!is_item(item)) {
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < kept.walked.size() && !is_item(kept.walked[next])) {
+            ++next;
+        }
+        const auto token = item.child(0);
+        if (!token || token->kind() != "\\item") {
+            return std::nullopt;
+        }
+        const Local item_end = next < kept.walked.size() ? start_of(kept.walked[next]) : start_of(closing);
+        listed.items.push_back({static_cast<std::uint32_t>(from + i),
+                                static_cast<std::uint32_t>(from + next),
+                                {start_of(item), item_end},
+                                end_of(kept.walked[next - 1])});
+        i = next - 1;
+    }
+    for (std::size_t i = back; i < n; ++i) {
+        const auto& item = was.items[i];
+        listed.items.push_back({moved_index(item.child), moved_index(item.next), moved(item.key, b.grown),
+                                moved(item.last_end, b.grown)});
+    }
+    return kept;
+}
+
+/// The children of `list` from the item at `item` up to the child that ends it, found by where it starts.
+std::vector<syntax::Node> item_children(syntax::Node list, const ListedItems::Item& item) {
+    syntax::Cursor cursor(list);
+    VERIFY(cursor.to_index_of_first_child_ending_after(item.key.start.value()) == item.child &&
+           start_of(cursor.node()) == item.key.start);
+    std::vector<syntax::Node> children{cursor.node()};
+    for (auto index = item.child + 1; index < item.next && cursor.to_next_sibling(); ++index) {
+        children.push_back(cursor.node());
+    }
+    return children;
+}
+
+}  // namespace
+
+Structured Builder::list_environment(syntax::Node node, const Construct& construct, bool outside_item) {
+    // The chunk's own list, read again about an edit, is walked about the edit alone: its other items are
+    // where the last build found them.
+    auto kept = kept_items(*this, node, node.child_count());
+    std::vector<syntax::Node> children;
+    ListedItems listed;
+    bool recorded = depth == 0 && next;
+    if (!kept) {
+        recorded = !flat(node, 0, children) && recorded;
+        if (children.size() < 3 || !is_item(children[1])) {
+            return Refusal{};
+        }
+        listed.start = start_of(node);
+        listed.children = children.size();
+        for (std::size_t i = 1; i + 1 < children.size(); ++i) {
+            const auto item = children[i];
+            if (!is_item(item)) {
+                continue;
+            }
+            std::size_t next = i + 1;
+            while (next + 1 < children.size() && !is_item(children[next])) {
+                ++next;
+            }
+            const auto token = item.child(0);
+            if (!token || token->kind() != "\\item") {
+                return Refusal{};
+            }
+            listed.items.push_back({static_cast<std::uint32_t>(i),
+                                    static_cast<std::uint32_t>(next),
+                                    {start_of(item), start_of(children[next])},
+                                    end_of(children[next - 1])});
+            i = next - 1;
+        }
+    }
+    const auto& found = kept ? kept->listed : listed;
+    if (depth == 0) {
+        list_children_walked = kept ? kept->walked.size() : children.size();
+    }
+    const auto environment = kept ? matched_env(*kept->begin, *kept->end, text)
+                                  : matched_env(children.front(), children.back(), text);
     if (!environment || environment->options) {
         return Refusal{};
     }
-    const auto list = this->environment(construct, children.front(), children.back());
+    const auto list = kept ? this->environment(construct, *kept->begin, *kept->end)
+                           : this->environment(construct, children.front(), children.back());
     // The lists around this one are those being built: asking the tree for each ancestor would take time in
     // proportion to the depth, for every level.
     const auto same_kind = std::ranges::count(enclosing_lists, construct.number);
@@ -55,31 +241,33 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
         innermost_list = outer_list;
     });
     const auto kind = static_cast<std::uint8_t>(construct.number);
+    // The children of an item, with those that follow it up to the next: from the walk, or found again
+    // where the item is built anew.
+    const auto children_of = [&](const ListedItems::Item& item) -> std::vector<syntax::Node> {
+        if (!kept) {
+            return {children.begin() + static_cast<std::ptrdiff_t>(item.child),
+                    children.begin() + static_cast<std::ptrdiff_t>(item.next)};
+        }
+        if (item.child >= kept->walked_from && item.next <= kept->walked_from + kept->walked.size()) {
+            const auto first =
+                kept->walked.begin() + static_cast<std::ptrdiff_t>(item.child - kept->walked_from);
+            return {first, first + (item.next - item.child)};
+        }
+        return item_children(node, item);
+    };
     std::vector<std::vector<Block>> items;
     std::vector<std::uint64_t> ids;
-    for (std::size_t i = 1; i + 1 < children.size(); ++i) {
-        const auto item = children[i];
-        if (item.kind() != "enum_item") {
-            continue;
-        }
-        std::size_t next = i + 1;
-        while (next + 1 < children.size() && children[next].kind() != "enum_item") {
-            ++next;
-        }
-        const Local item_end = start_of(children[next]);
-        const auto token = item.child(0);
-        if (!token || token->kind() != "\\item") {
-            return Refusal{};
-        }
+    items.reserve(found.items.size());
+    ids.reserve(found.items.size());
+    for (const auto& item : found.items) {
         std::vector<Block> blocks;
-        ids.push_back(item_blocks({start_of(item), item_end}, blocks, [&] {
-            const std::vector<syntax::Node> following(children.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                                      children.begin() + static_cast<std::ptrdiff_t>(next));
-            list_item(blocks, item, *token, following, item_end,
-                      ItemPayload{list, start_of(item), {}, depth, kind, !outside_item});
+        ids.push_back(item_blocks(item.key, blocks, [&] {
+            const auto nodes = children_of(item);
+            const std::vector<syntax::Node> following(nodes.begin() + 1, nodes.end());
+            list_item(blocks, nodes.front(), *nodes.front().child(0), following, item.key.end,
+                      ItemPayload{list, item.key.start, {}, depth, kind, !outside_item});
         }));
         items.push_back(std::move(blocks));
-        i = next - 1;
     }
     if (!items.empty() && items.back().size() == 1) {
         if (const auto* only = std::get_if<block::Paragraph>(&items.back().front().value)) {
@@ -87,6 +275,9 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
                 role->last = items.size() == 1 ? 2 : 1;
             }
         }
+    }
+    if (recorded) {
+        next->list = kept ? std::move(kept->listed) : std::move(listed);
     }
     return Block{block::List{std::move(items), kind, std::move(ids)}};
 }

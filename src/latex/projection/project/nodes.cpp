@@ -39,15 +39,18 @@ std::size_t heading_head(syntax::Node node) {
     return head;
 }
 
-void flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out) {
+bool flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out) {
     // Headings nest at most seven deep in the grammar, one level for each sectioning command.
     const auto children = node.children();
+    bool headings = false;
     for (std::size_t i = skip; i < children.size(); ++i) {
         out.push_back(children[i]);
         if (is_heading(children[i])) {
+            headings = true;
             flat(children[i], heading_head(children[i]), out);
         }
     }
+    return headings;
 }
 
 Local content_end(std::string_view text) {

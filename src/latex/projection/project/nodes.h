@@ -23,7 +23,9 @@ Local start_of(syntax::Node node);
 Local end_of(syntax::Node node);
 bool is_heading(syntax::Node node);
 std::size_t heading_head(syntax::Node node);
-void flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out);
+/// Appends the children of `node` from `skip` on to `out`, and those of the headings among them in their
+/// place; whether there were any.
+bool flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out);
 Local content_end(std::string_view text);
 struct Environment {
     std::string_view name;

@@ -549,6 +549,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
         input.trees->nodes_taken = b.resumed_after;
         input.trees->nodes_listed = b.nodes_listed;
         input.trees->nodes_rejoined = b.rejoined;
+        input.trees->list_children_walked = b.list_children_walked;
         input.trees->last.reset();
         if (b.next && !b.fell_back) {
             auto& next = *b.next;
