@@ -16,11 +16,10 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/interaction.h"
 #include "tamsi/component/theme/theme.h"
+#include "testing/gate.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <set>
 #include <stop_token>
 #include <string_view>
@@ -68,24 +67,6 @@ protected:
     }
 };
 
-/// Holds the typesetter back until it is opened.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable_any opened;
-    bool open = false;
-
-    /// Whether it opened, rather than the job being cancelled.
-    bool wait(std::stop_token stop) {
-        std::unique_lock lock(mutex);
-        return opened.wait(lock, std::move(stop), [&] { return open; });
-    }
-    void let_through() {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-};
+using quorbin::test::Gate;
 
 }  // namespace quorbin::application::visual::editor::editor_testing

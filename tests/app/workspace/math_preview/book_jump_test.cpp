@@ -10,10 +10,9 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/protocol.h"
 #include "testing/book.h"
+#include "testing/gate.h"
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 // A jump from the PDF into a chapter of a book that is not open yet, and a switch from the visual editor to
 // the source of a book: the formulas get their pictures only after the source editor is shown, and the rows
@@ -22,25 +21,7 @@
 namespace quorbin::application::math_preview {
 namespace {
 
-/// Holds the typesetter back until it is opened.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable_any opened;
-    bool open = false;
-
-    /// Whether it opened, rather than the job being cancelled.
-    bool wait(std::stop_token stop) {
-        std::unique_lock lock(mutex);
-        return opened.wait(lock, std::move(stop), [&] { return open; });
-    }
-    void let_through() {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-};
+using quorbin::test::Gate;
 
 class BookJumpTest : public WorkspaceFixture {
 protected:
