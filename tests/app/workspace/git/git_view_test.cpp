@@ -66,10 +66,26 @@ protected:
         ASSERT_TRUE(wait_until([&] { return !repository().task.is_pending(); }));
         finish_animations();
     }
-    void write_message(std::string_view text) {
-        panel()->message.update([&](tamsi::base::input::InputBaseState& box) {
-            box.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+    /// Puts `text` in one of the view's boxes, as typed in one go.
+    static void fill(const Entity<tamsi::base::input::InputBaseState>& box, std::string_view text) {
+        box.update([&](tamsi::base::input::InputBaseState& state) {
+            state.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
         });
+    }
+    void write_message(std::string_view text) { fill(panel()->message, text); }
+    /// Takes the user's name and email address out of the repository's settings.
+    void forget_identity() {
+        git({"config", "--unset", "user.name"});
+        git({"config", "--unset", "user.email"});
+    }
+    /// Commits a change of main.tex in the project opened, and whether the form that asks who commits shows.
+    bool commit_asks_who() {
+        open_project();
+        folder.write("paper/main.tex", "\\documentclass{book}\n");
+        show_git();
+        write_message("Book");
+        click_on("git-commit");
+        return appears("Who are you?");
     }
     void click_on(ElementId id) {
         click(center_of(id));
@@ -105,25 +121,15 @@ TEST_F(GitViewTest, CommitsTheTickedFilesAndLeavesTheRestAsItWas) {
 
 TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
     start_repository();
-    git({"config", "--unset", "user.name"});
-    git({"config", "--unset", "user.email"});
-    open_project();
-    folder.write("paper/main.tex", "\\documentclass{book}\n");
-    show_git();
-    write_message("Book");
-    click_on("git-commit");
-    ASSERT_TRUE(appears("Who are you?"));
-    panel()->identity->name.update(
-        [](auto& box) { box.change_text(TextReplacement::whole("Ada"), ChangeOptions::start_over()); });
+    forget_identity();
+    ASSERT_TRUE(commit_asks_who());
+    fill(panel()->identity->name, "Ada");
     for (const char* wrong : {"ada", "@example.com", "ada@", "ada @example.com"}) {
-        panel()->identity->email.update(
-            [&](auto& box) { box.change_text(TextReplacement::whole(wrong), ChangeOptions::start_over()); });
+        fill(panel()->identity->email, wrong);
         click_on("git-identity-save");
         EXPECT_TRUE(shows("Enter an email address, like")) << wrong;
     }
-    panel()->identity->email.update([](auto& box) {
-        box.change_text(TextReplacement::whole("ada@example.com"), ChangeOptions::start_over());
-    });
+    fill(panel()->identity->email, "ada@example.com");
     // Typed into last, the field held the focus, and goes with the form: Escape still leaves the view.
     panel()->identity->email.update([](auto& box) { box.focus(); });
     finish_animations();
@@ -138,16 +144,9 @@ TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
 
 TEST_F(GitViewTest, TheIdentitySavedFromTheKeyboardLeavesTheKeysToTheWorkspace) {
     start_repository();
-    git({"config", "--unset", "user.name"});
-    git({"config", "--unset", "user.email"});
-    open_project();
-    folder.write("paper/main.tex", "\\documentclass{book}\n");
-    show_git();
-    write_message("Book");
-    click_on("git-commit");
-    ASSERT_TRUE(appears("Who are you?"));
-    panel()->identity->name.update(
-        [](auto& box) { box.change_text(TextReplacement::whole("Ada"), ChangeOptions::start_over()); });
+    forget_identity();
+    ASSERT_TRUE(commit_asks_who());
+    fill(panel()->identity->name, "Ada");
     panel()->identity->email.update([](auto& box) {
         box.change_text(TextReplacement::whole("ada@example.com"), ChangeOptions::start_over());
         box.focus();
@@ -524,21 +523,12 @@ TEST_F(CoAuthorTest, ARebaseUnderWayIsNamedAndLeftToGit) {
 // Whichever way the commit went, it ends in its result: also after the identity form, and when git refuses.
 TEST_F(GitViewTest, ACommitThatGitRefusesEndsInItsError) {
     start_repository();
-    git({"config", "--unset", "user.name"});
-    git({"config", "--unset", "user.email"});
+    forget_identity();
     test::write_script(folder / "paper/.git/hooks/pre-commit",
                        "echo 'error: Error building trees' >&2; exit 1");
-    open_project();
-    folder.write("paper/main.tex", "\\documentclass{book}\n");
-    show_git();
-    write_message("Book");
-    click_on("git-commit");
-    ASSERT_TRUE(appears("Who are you?"));
-    panel()->identity->name.update(
-        [](auto& box) { box.change_text(TextReplacement::whole("Ada"), ChangeOptions::start_over()); });
-    panel()->identity->email.update([](auto& box) {
-        box.change_text(TextReplacement::whole("ada@example.com"), ChangeOptions::start_over());
-    });
+    ASSERT_TRUE(commit_asks_who());
+    fill(panel()->identity->name, "Ada");
+    fill(panel()->identity->email, "ada@example.com");
     click_on("git-identity-save");
     ASSERT_TRUE(wait_until([&] { return !panel()->running; }));
     finish_animations();
