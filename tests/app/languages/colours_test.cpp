@@ -30,15 +30,7 @@ TEST_F(Languages, LatexColoursKeptThroughParsesAreThoseOfAFreshQuery) {
         const size_t at = before.line_start_offset(before.lines_len() / 4) + random() % (before.size() / 2);
         const Range replaced = Range::sized(at, std::min<size_t>(random() % 4, before.size() - at));
         const std::string_view replacement = random() % 3 ? pieces[random() % std::size(pieces)] : "";
-        Rope after = before;
-        after.replace(replaced, replacement);
-        const size_t new_end = replaced.start + replacement.size();
-        const syntax::Edit change{replaced.start,
-                                  replaced.end,
-                                  new_end,
-                                  before.offset_to_point(replaced.start),
-                                  before.offset_to_point(replaced.end),
-                                  after.offset_to_point(new_end)};
+        const auto [after, change] = replaced_in(before, replaced, replacement);
         highlighter.edit_tree({&change, 1}, after);
         for (const Range group : groups())
             (void)named_pieces(highlighter, group);

@@ -5,6 +5,7 @@
 #include "latex/projection/parts.h"
 #include "latex/syntax/queries.h"
 #include "support/strings.h"
+#include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/display/fold_list.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
@@ -98,19 +99,23 @@ inline std::string named_pieces(tamsi::highlighter::SyntaxHighlighter& highlight
     return named_pieces(highlighter, highlighter.text(), range);
 }
 
+/// `before` with `range` replaced by `replacement`, and the edit as a tree follows it.
+struct Replaced {
+    Rope after;
+    syntax::Edit edit;
+};
+
+inline Replaced replaced_in(const Rope& before, Range range, std::string_view replacement) {
+    Rope after = before;
+    after.replace(range, replacement);
+    const syntax::Edit edit = replacement_input_edit(before, after, {range, replacement.size()});
+    return {std::move(after), edit};
+}
+
 /// Replaces `replaced` in the highlighter's text, and parses again.
 inline void replace_and_parse(tamsi::highlighter::SyntaxHighlighter& highlighter, Range replaced,
                               std::string_view replacement) {
-    const Rope before = highlighter.text();
-    Rope after = before;
-    after.replace(replaced, replacement);
-    const size_t new_end = replaced.start + replacement.size();
-    const syntax::Edit change{replaced.start,
-                              replaced.end,
-                              new_end,
-                              before.offset_to_point(replaced.start),
-                              before.offset_to_point(replaced.end),
-                              after.offset_to_point(new_end)};
+    const auto [after, change] = replaced_in(highlighter.text(), replaced, replacement);
     ASSERT_TRUE(highlighter.update_edits({&change, 1}, after));
 }
 

@@ -14,18 +14,9 @@ size_t book_rows(std::string_view book) {
 void type_keys(tamsi::highlighter::SyntaxHighlighter& highlighter, size_t at, std::string_view typed,
                bool back = false) {
     for (size_t i = 0; i < typed.size(); ++i) {
-        const Rope before = highlighter.text();
-        Rope after = before;
         const size_t key = back ? at + typed.size() - 1 - i : at + i;
-        after.replace(back ? Range::sized(key, 1) : Range::at(key), back ? "" : typed.substr(i, 1));
-        const size_t old_end = back ? key + 1 : key;
-        const size_t new_end = back ? key : key + 1;
-        const syntax::Edit change{key,
-                                  old_end,
-                                  new_end,
-                                  before.offset_to_point(key),
-                                  before.offset_to_point(old_end),
-                                  after.offset_to_point(new_end)};
+        const auto [after, change] = replaced_in(
+            highlighter.text(), back ? Range::sized(key, 1) : Range::at(key), back ? "" : typed.substr(i, 1));
         highlighter.edit_tree({&change, 1}, after);
     }
 }
@@ -88,11 +79,9 @@ void replace_all_and_parse(tamsi::highlighter::SyntaxHighlighter& highlighter, s
     for (size_t index = 0; index < ranges.size(); ++index) {
         const Range range = ranges[index].shifted(moved);
         const std::string& replacement = replacements[index];
-        const Rope before = text;
-        text.replace(range, replacement);
-        const size_t new_end = range.start + replacement.size();
-        edits.push_back({range.start, range.end, new_end, before.offset_to_point(range.start),
-                         before.offset_to_point(range.end), text.offset_to_point(new_end)});
+        auto [after, edit] = replaced_in(text, range, replacement);
+        text = std::move(after);
+        edits.push_back(edit);
         moved += ptrdiff_t(replacement.size()) - ptrdiff_t(range.size());
     }
     ASSERT_TRUE(highlighter.update_edits(edits, text));
@@ -171,16 +160,7 @@ TEST_F(Languages, AChapterPastedPastTheLengthReadInPartsKeepsItsColoursAndItsRea
     whole.replace_text(Rope(chapter));
     ASSERT_FALSE(parts.is_read_in_parts());
     const auto edit_on_no_budget = [&](Range replaced, std::string_view replacement) {
-        const Rope before = parts.text();
-        Rope after = before;
-        after.replace(replaced, replacement);
-        const size_t new_end = replaced.start + replacement.size();
-        const syntax::Edit edit{replaced.start,
-                                replaced.end,
-                                new_end,
-                                before.offset_to_point(replaced.start),
-                                before.offset_to_point(replaced.end),
-                                after.offset_to_point(new_end)};
+        const auto [after, edit] = replaced_in(parts.text(), replaced, replacement);
         return parts.update_edits({&edit, 1}, after, syntax::Budget::within(std::chrono::nanoseconds(0)));
     };
     const struct {
@@ -225,15 +205,6 @@ TEST_F(Languages, AParseOnAWorkerCatchesUpWithEditsThatTookTheTextAcrossTheLengt
     tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
     editor->replace_text(Rope(chapter));
     whole.replace_text(Rope(chapter));
-    const auto edit_of = [](const Rope& before, Range replaced, std::string_view replacement) {
-        Rope after = before;
-        after.replace(replaced, replacement);
-        const size_t new_end = replaced.start + replacement.size();
-        return std::pair(syntax::Edit{replaced.start, replaced.end, new_end,
-                                      before.offset_to_point(replaced.start),
-                                      before.offset_to_point(replaced.end), after.offset_to_point(new_end)},
-                         after);
-    };
     const struct {
         std::string_view what;
         Range replaced;
@@ -245,7 +216,7 @@ TEST_F(Languages, AParseOnAWorkerCatchesUpWithEditsThatTookTheTextAcrossTheLengt
     };
     for (const auto& [what, replaced, replacement, in_parts] : steps) {
         std::unique_ptr<tamsi::highlighter::SyntaxHighlighter> worker = editor->clone_to_parse();
-        const auto [edit, after] = edit_of(editor->text(), replaced, replacement);
+        const auto [after, edit] = replaced_in(editor->text(), replaced, replacement);
         ASSERT_FALSE(
             editor->update_edits({&edit, 1}, after, syntax::Budget::within(std::chrono::nanoseconds(0))))
             << what;
@@ -296,14 +267,7 @@ TEST_F(Languages, ALongBooksFoldsAskedForByRowsAndRefreshedAfterEditsAreThoseOfT
             const std::string what = fmt::format("{}, step {}: {}..{} became {:?}", crlf ? "CR LF" : "LF",
                                                  step, replaced.start, replaced.end, replacement);
             const std::string removed = text.slice(replaced);
-            Rope after = text;
-            after.replace(replaced, replacement);
-            const syntax::Edit change{replaced.start,
-                                      replaced.end,
-                                      replaced.start + replacement.size(),
-                                      text.offset_to_point(replaced.start),
-                                      text.offset_to_point(replaced.end),
-                                      after.offset_to_point(replaced.start + replacement.size())};
+            const auto [after, change] = replaced_in(text, replaced, replacement);
             ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, replaced, replacement)) << what;
             ASSERT_NO_FATAL_FAILURE(replace_and_parse(whole, replaced, replacement)) << what;
             if (whole.has_syntax_errors() || !parts.is_read_in_parts()) {
@@ -365,14 +329,7 @@ TEST_F(Languages, KeysInALongBookThatReadsWholeSearchForFoldsOnlyWhereTheSyntaxC
     for (const std::string_view keys : {"x", " $y$", " {", "}", "\\section{Typed}\n", " %"}) {
         const Rope text = parts.text();
         const size_t at = text.line_end_offset(row);
-        Rope after = text;
-        after.replace(Range::at(at), keys);
-        const syntax::Edit change{at,
-                                  at,
-                                  at + keys.size(),
-                                  text.offset_to_point(at),
-                                  text.offset_to_point(at),
-                                  after.offset_to_point(at + keys.size())};
+        const auto [after, change] = replaced_in(text, Range::at(at), keys);
         // Each parsed as the editor parses a long text once typing pauses, its folds refreshed about the
         // edit.
         std::array<size_t, 2> searched{};

@@ -167,15 +167,9 @@ TEST_P(ABookWithAnEnvironmentBegunAndNotEnded, IsColouredAndFoldedAsReadWholeThr
     const Rope before_both = parts.text();
     const size_t in_rest = parts.part_at(book.size() - 1)->start + 200;
     const std::string written = lines("\n\n"), in_it = lines("x\ny \\emph{z}\n");
-    Rope after_first = before_both;
-    after_first.replace(Range::at(in_rest), in_it);
-    Rope after_both = after_first;
-    after_both.replace(Range::at(100), written);
-    const syntax::Edit both[] = {
-        {in_rest, in_rest, in_rest + in_it.size(), before_both.offset_to_point(in_rest),
-         before_both.offset_to_point(in_rest), after_first.offset_to_point(in_rest + in_it.size())},
-        {100, 100, 100 + written.size(), after_first.offset_to_point(100), after_first.offset_to_point(100),
-         after_both.offset_to_point(100 + written.size())}};
+    const auto [after_first, in_rest_edit] = replaced_in(before_both, Range::at(in_rest), in_it);
+    const auto [after_both, written_edit] = replaced_in(after_first, Range::at(100), written);
+    const syntax::Edit both[] = {in_rest_edit, written_edit};
     ASSERT_TRUE(parts.update_edits(both, after_both)) << test.what;
     whole->replace_text(after_both);
     const Range both_all{0, after_both.size()};

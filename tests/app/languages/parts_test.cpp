@@ -279,11 +279,9 @@ TEST_F(Languages, ThePartsOfABookFollowAReplaceAllAtOnceAsTheyFollowItsEditsOneB
             const size_t start = round == 5 && random() % 4 == 0 ? random() % book.size() : at;
             const Range replaced = Range::sized(start, word.size()).clamped_to({0, text.size()});
             const std::string written = random() % 6 == 0 ? "x\ny" : std::string(random() % 4, 'z');
-            const Rope before = text;
-            text.replace(replaced, written);
-            edits.push_back({replaced.start, replaced.end, replaced.start + written.size(),
-                             before.offset_to_point(replaced.start), before.offset_to_point(replaced.end),
-                             text.offset_to_point(replaced.start + written.size())});
+            auto [after, edit] = replaced_in(text, replaced, written);
+            text = std::move(after);
+            edits.push_back(edit);
         }
         if (round == 5) {
             text.replace(Range::at(0), "%\n");
@@ -507,14 +505,7 @@ TEST_F(Languages, TextWrittenOverTheStartOfAPartIsReadWhereItStands) {
             const size_t within = replaced.end + 10;
             ASSERT_NO_FATAL_FAILURE(replace_and_parse(*highlighter, Range::at(within), "x"));
             ASSERT_NO_FATAL_FAILURE(replace_and_parse(*highlighter, Range::sized(within, 1), ""));
-            Rope after = highlighter->text();
-            after.replace(replaced, copy);
-            const syntax::Edit edit{replaced.start,
-                                    replaced.end,
-                                    replaced.start + copy.size(),
-                                    highlighter->text().offset_to_point(replaced.start),
-                                    highlighter->text().offset_to_point(replaced.end),
-                                    after.offset_to_point(replaced.start + copy.size())};
+            const auto [after, edit] = replaced_in(highlighter->text(), replaced, copy);
             highlighter->edit_tree({&edit, 1}, after);
         }
         // Until the parse, the colours of the rest of the part move along with the edit, as a tree's do.
