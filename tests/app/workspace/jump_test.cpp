@@ -51,7 +51,17 @@ TEST(JumpTarget, FindsTheLinesThatTeXNamesPastBareCarriageReturns) {
     }
 }
 
-using JumpTest = WorkspaceFixture;
+class JumpTest : public WorkspaceFixture {
+protected:
+    /// How far below the top of the source editor's text the caret's row stands, as last drawn, in pixels.
+    double caret_row_top() const {
+        const tamsi::base::input::InputBaseState& editor = *ws().source;
+        const tamsi::base::input::InputDisplay& display = editor.display();
+        return display.scroll.offset().y +
+               double(display.display_map.offset_to_display_row(editor.cursor())) * line_height();
+    }
+    double line_height() const { return ws().source->display().last_layout->line_height; }
+};
 
 TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {
     folder.write("paper/chapters/intro.tex", "one\ntwo\n");
@@ -110,8 +120,7 @@ TEST_F(JumpTest, APlaceBelowTheViewIsRevealedWhollyAtItsEdge) {
         const InputDisplay& display = editor.display();
         ASSERT_EQ(editor.text().offset_to_point(editor.cursor()).row + 1, line);
         const double height = display.last_layout->line_height;
-        const double top = display.input_bounds.top() + display.scroll.offset().y +
-                           double(display.display_map.offset_to_display_row(editor.cursor())) * height;
+        const double top = display.input_bounds.top() + caret_row_top();
         EXPECT_GE(top, display.input_bounds.top());
         EXPECT_LE(top + height, display.input_bounds.bottom());
         // The least scroll: it comes in at the bottom edge.
@@ -136,8 +145,7 @@ TEST_F(JumpTest, APlaceBelowTheViewIsRevealedWhollyAtItsEdge) {
     const InputBaseState& editor = *ws().source;
     const InputDisplay& display = editor.display();
     const double height = display.last_layout->line_height;
-    const double top = display.input_bounds.top() + display.scroll.offset().y +
-                       double(display.display_map.offset_to_display_row(editor.cursor())) * height;
+    const double top = display.input_bounds.top() + caret_row_top();
     ASSERT_EQ(editor.text().offset_to_point(editor.cursor()).row + 1, 2300U);
     EXPECT_LE(top + 4 * height, display.input_bounds.bottom());
     EXPECT_GT(top + 5 * height, display.input_bounds.bottom());
@@ -154,14 +162,7 @@ TEST_F(JumpTest, AHeadingChosenInTheOutlineStandsNearTheTopWithItsTextBelow) {
     resize({1600, 1000});
     open_file("chapters/ch04.tex", jump::Line{1});
     redraw();
-    const auto rows_from_top = [&] {
-        const InputBaseState& editor = *ws().source;
-        const InputDisplay& display = editor.display();
-        const double height = display.last_layout->line_height;
-        return (display.scroll.offset().y +
-                double(display.display_map.offset_to_display_row(editor.cursor())) * height) /
-               height;
-    };
+    const auto rows_from_top = [&] { return caret_row_top() / line_height(); };
     // Below the view, then one already in view near its bottom edge, then one above it.
     for (const std::uint32_t line : {199u, 0u, 499u, 299u}) {
         SCOPED_TRACE(line);
@@ -195,14 +196,7 @@ TEST_F(JumpTest, ADefinitionStandsNearTheTopWithWhatFollowsIt) {
     resize({1600, 1000});
     open_file("chapters/ch07.tex", jump::Line{1});
     redraw();
-    const auto rows_from_top = [&] {
-        const InputBaseState& editor = *ws().source;
-        const InputDisplay& display = editor.display();
-        const double height = display.last_layout->line_height;
-        return (display.scroll.offset().y +
-                double(display.display_map.offset_to_display_row(editor.cursor())) * height) /
-               height;
-    };
+    const auto rows_from_top = [&] { return caret_row_top() / line_height(); };
     // In a file not yet open, then in the open one below the view and above it.
     for (const std::uint32_t line : {399u, 499u, 199u}) {
         SCOPED_TRACE(line);
