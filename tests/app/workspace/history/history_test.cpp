@@ -83,6 +83,18 @@ protected:
         }));
         finish_animations();
     }
+    /// Shows the history, with the version a compile recorded among three or more, and selects that version.
+    void select_compiled_version() {
+        show_history();
+        ASSERT_TRUE(wait_until([&] { return panel()->versions.size() >= 3; }));
+        const auto& listed = panel()->versions;
+        const size_t older =
+            std::ranges::find(listed, Reason::Compiled,
+                              [](const history::Entry& entry) { return entry.version.why; }) -
+            listed.begin();
+        ASSERT_LT(older, listed.size());
+        select(older);
+    }
     void restore_and_confirm() {
         click(center_of("restore-file"));
         finish_animations();
@@ -281,14 +293,7 @@ TEST_F(HistoryTest, RestoringTheOpenFileKeepsTheCaretOnItsLine) {
     edit_and_autosave(now);
     WorkspaceFixture::select(Range::at(now.find("line 21") + 3));
 
-    show_history();
-    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() >= 3; }));
-    const auto& listed = panel()->versions;
-    const size_t older = std::ranges::find(listed, Reason::Compiled,
-                                           [](const history::Entry& entry) { return entry.version.why; }) -
-                         listed.begin();
-    ASSERT_LT(older, listed.size());
-    select(older);
+    ASSERT_NO_FATAL_FAILURE(select_compiled_version());
     restore_and_confirm();
     ASSERT_TRUE(appears("Restored main.tex from"));
     const std::string restored = main_text(numbered_lines(60));
@@ -316,14 +321,7 @@ TEST_F(HistoryTest, ARestoreMovesAGuessedCommentPlaceWithoutConfirmingIt) {
     ASSERT_TRUE(wait_until([&] { return !ws().review->live.shown().empty(); }));
     ASSERT_TRUE(ws().review->live.tracked()[0].fuzzy);
 
-    show_history();
-    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() >= 3; }));
-    const auto& listed = panel()->versions;
-    const size_t older = std::ranges::find(listed, Reason::Compiled,
-                                           [](const history::Entry& entry) { return entry.version.why; }) -
-                         listed.begin();
-    ASSERT_LT(older, listed.size());
-    select(older);
+    ASSERT_NO_FATAL_FAILURE(select_compiled_version());
     restore_and_confirm();
     ASSERT_TRUE(appears("Restored main.tex from"));
     ASSERT_EQ(text(), before);
