@@ -892,11 +892,20 @@ TEST_F(BlockRendering, ALongParagraphMadeAgainAfterAnEditIsCutAsAFreshOne) {
         return std::uniform_int_distribution<size_t>(0, count - 1)(random);
     };
     const auto node = [&]() -> InlineNode {
-        switch (pick(9)) {
+        switch (pick(10)) {
         case 0: {
             MarkdownNode chip("chip");
             chip.text = "c" + std::to_string(pick(50));
             return InlineNode(chip);
+        }
+        case 9: {
+            MarkdownNode chip("chip");
+            chip.text = "l" + std::to_string(pick(5));
+            chip.stand_in = "linked";
+            InlineNode linked(chip);
+            linked.marks.push_back(
+                {{0, 2}, TextMark{.link = LinkMark{.url = "https://b.org/" + std::to_string(pick(3))}}});
+            return linked;
         }
         case 1: return InlineNode(ImageNode{.url = "p.png", .width = px(8), .height = px(8)});
         case 2: return {"code" + std::to_string(pick(9)), TextMark{.code = true}};
@@ -941,8 +950,12 @@ TEST_F(BlockRendering, ALongParagraphMadeAgainAfterAnEditIsCutAsAFreshOne) {
                 EXPECT_TRUE(std::ranges::equal(text->highlights, other.highlights)) << item;
                 EXPECT_TRUE(std::ranges::equal(text->links, other.links)) << item;
             } else if (const auto* object = std::get_if<FlowObject>(&found[item])) {
-                EXPECT_EQ(object->text, std::get<FlowObject>(wanted[item]).text) << item;
-                EXPECT_EQ(object->number, std::get<FlowObject>(wanted[item]).number) << item;
+                const auto& other = std::get<FlowObject>(wanted[item]);
+                EXPECT_EQ(object->text, other.text) << item;
+                EXPECT_EQ(object->selection_text, other.selection_text) << item;
+                EXPECT_EQ(object->number, other.number) << item;
+                EXPECT_EQ(object->link, other.link) << item;
+                EXPECT_EQ(object->style, other.style) << item;
             }
         }
         if (testing::Test::HasFailure())
