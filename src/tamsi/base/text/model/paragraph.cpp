@@ -76,7 +76,7 @@ Paragraph Paragraph::sharing_nodes(const Paragraph& other) {
 }
 
 bool Paragraph::has_objects() const {
-    return std::ranges::any_of(inlines(), &InlineNode::is_object);
+    return nodes_ && !nodes_->objects.empty();
 }
 
 std::optional<bidi::Direction> Paragraph::direction() const {
@@ -108,11 +108,9 @@ ObjectState& Paragraph::object_state(std::size_t node) const {
     using Entry = std::pair<std::size_t, ObjectState>;
     if (!states.made) {
         states.made = true;
-        states.objects.reserve(
-            static_cast<std::size_t>(std::ranges::count_if(inlines(), &InlineNode::is_object)));
-        const Inlines nodes = inlines();
-        for (std::size_t at = 0; at < nodes.size(); ++at) {
-            if (nodes[at].is_object())
+        if (nodes_) {
+            states.objects.reserve(nodes_->objects.size());
+            for (const std::uint32_t at : nodes_->objects)
                 states.objects.emplace_back(at, ObjectState());
         }
     }
@@ -186,6 +184,7 @@ std::vector<Inlines::Shared>& Paragraph::own_nodes() {
     } else if (nodes_.use_count() > 1) {
         auto own = std::make_shared<NodeList>();
         own->nodes = nodes_->nodes;
+        own->objects = nodes_->objects;
         nodes_ = std::move(own);
     } else {
         nodes_->direction.store(0, std::memory_order_relaxed);
@@ -198,16 +197,24 @@ void Paragraph::push(InlineNode node) {
 }
 
 void Paragraph::push_shared(Inlines::Shared node) {
-    own_nodes().push_back(std::move(node));
+    auto& nodes = own_nodes();
+    if (node->is_object())
+        nodes_->objects.push_back(static_cast<std::uint32_t>(nodes.size()));
+    nodes.push_back(std::move(node));
     render_cache.reset();
 }
 
 void Paragraph::merge(Paragraph other) {
     const Inlines added = other.inlines();
     auto& nodes = own_nodes();
+    const auto base = static_cast<std::uint32_t>(nodes.size());
     nodes.reserve(nodes.size() + added.size());
     for (auto at = added.begin(); at != added.end(); ++at)
         nodes.push_back(at.shared());
+    if (other.nodes_) {
+        for (const std::uint32_t object : other.nodes_->objects)
+            nodes_->objects.push_back(base + object);
+    }
     render_cache.reset();
 }
 

@@ -247,6 +247,9 @@ private:
     /// The nodes, and what a frame reads of all of them, which holds while none is pushed.
     struct NodeList {
         std::vector<Inlines::Shared> nodes;
+        /// The places of the objects among them, noted as they are pushed: the states of a paragraph of
+        /// thousands of nodes, made again at each key, are made without a read of every node.
+        std::vector<std::uint32_t> objects;
         /// Of `direction()`, once read: 0 before, 1 for none, else 2 more than the direction.
         mutable std::atomic<std::uint8_t> direction = 0;
     };

@@ -97,6 +97,47 @@ TEST(Paragraph, ItsStatesAreMadeWhenAskedForAndSharedByCopies) {
     EXPECT_EQ(copy.state()->selection, (Range{0, 1}));
 }
 
+// Once one object's state is asked for, every object has one, and no text: in a paragraph whose objects were
+// pushed, pushed after a copy took its nodes, and merged from another.
+TEST(Paragraph, EachOfItsObjectsHasAStateOfItsOwn) {
+    const auto chip = [] { return InlineNode(MarkdownNode("chip")); };
+    Paragraph first;
+    first.push_str("a");
+    first.push(chip());
+    first.push_str("b");
+    Paragraph other;
+    other.push(chip());
+    other.push_str("c");
+    other.push_image(ImageNode{});
+
+    // A copy of a key of its own, whose states are its own.
+    Paragraph copy = Paragraph(first).with_leaf_key(2);
+    copy.push(chip());
+    copy.merge(other);
+    Paragraph shared;
+    for (auto node = copy.inlines().begin(); node != copy.inlines().end(); ++node)
+        shared.push_shared(node.shared());
+    EXPECT_FALSE(Paragraph().has_objects());
+    EXPECT_FALSE(Paragraph("text").has_objects());
+    for (const Paragraph* paragraph : {&first, &other, &copy, &shared}) {
+        ASSERT_TRUE(paragraph->has_objects());
+        const Inlines nodes = paragraph->inlines();
+        std::ptrdiff_t last_object = 0;
+        for (std::size_t node = 0; node < nodes.size(); ++node) {
+            if (nodes[node].is_object())
+                last_object = static_cast<std::ptrdiff_t>(node);
+        }
+        *paragraph->selected(static_cast<std::size_t>(last_object)) = true;
+        for (std::size_t node = 0; node < nodes.size(); ++node) {
+            SCOPED_TRACE(texts(*paragraph) + " node " + std::to_string(node));
+            EXPECT_EQ(paragraph->made_state(node) != nullptr, nodes[node].is_object());
+            if (nodes[node].is_object())
+                EXPECT_EQ(*paragraph->selected(node), static_cast<std::ptrdiff_t>(node) == last_object);
+        }
+    }
+    EXPECT_EQ(texts(copy), "a||b|||c||");
+}
+
 // The direction is read once for a list of nodes, and read again once a node is pushed, whether the list was
 // the paragraph's alone or shared with a copy.
 TEST(Paragraph, ItsDirectionFollowsTheNodesPushed) {
