@@ -239,7 +239,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    const std::vector<latex::projection::Cut> cuts = kept_.text.cut_as_before(shared);
+    const std::vector<latex::projection::Cut> cuts = kept_.text.cut_as_before(shared, kept_.theorems);
     kept_.parts.start(*shared);
     // The tree of a rest read in one piece is kept only while the text has one.
     bool has_rest = !cuts.empty() && cuts.back().rest;

@@ -463,7 +463,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     bool read_in_parts = false;
     const ScopeExit replace_placed(
         [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
-    const std::vector<projection::Cut> cuts = kept_.text.cut_as_before(shared);
+    const std::vector<projection::Cut> cuts = kept_.text.cut_as_before(shared, kept_.theorems);
     kept_.parts.start(*shared);
     // The tree of a rest read in one piece is kept only while the text has one.
     bool has_rest = !cuts.empty() && cuts.back().rest;
