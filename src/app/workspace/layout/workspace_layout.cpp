@@ -80,7 +80,10 @@ Element toolbar(Workspace& workspace, Context& context) {
     using header::HeaderState;
     const Entity<header::Header>& header = workspace.chrome.header;
     // The header follows the workspace by itself; this catches a change that came without a notification.
-    if (header->state() != HeaderState::of(workspace)) {
+    // Its state is looked at, not read: the workspace is not drawn again whenever the header is, as it is
+    // at each autosave and at the first key after one, for the edited mark.
+    const HeaderState state = HeaderState::of(workspace);
+    if (!header.update([&](const header::Header& self) { return self.state() == state; })) {
         context.defer([header = header.weak(), workspace = weak_from(&workspace)] {
             if (const Entity<Workspace> strong = workspace.upgrade())
                 header.update([&](header::Header& self) { self.show(HeaderState::of(*strong)); });

@@ -203,6 +203,16 @@ TEST_F(WorkspaceLayoutTest, AKeyDrawsAgainOnlyTheEditorAndWhatShowsItsState) {
     // The workspace's own frame around the editor is copied as it was.
     EXPECT_THAT(drawn_afresh(), UnorderedElementsAre(cached_view_id(ws().chrome.source_pane), status_bar));
     EXPECT_TRUE(shows("Ln 4, Col 3"));
+    // The autosave takes the mark away, and the first key after it brings it back, which draws the header
+    // again inside the workspace's frame as it was.
+    const ElementId header = cached_view_id(ws().chrome.header);
+    advance(1s);
+    settle();
+    EXPECT_FALSE(shows("chapter.tex •"));
+    type("c");
+    EXPECT_TRUE(shows("chapter.tex •"));
+    EXPECT_THAT(drawn_afresh(),
+                UnorderedElementsAre(header, cached_view_id(ws().chrome.source_pane), status_bar));
 
     dispatch(visual::editor::ToggleVisual{});
     settle();
@@ -215,7 +225,7 @@ TEST_F(WorkspaceLayoutTest, AKeyDrawsAgainOnlyTheEditorAndWhatShowsItsState) {
         });
         settle();
     };
-    caret_at("abSome");
+    caret_at("abcSome");
     type("c");
     EXPECT_THAT(drawn_afresh(), UnorderedElementsAre(cached_view_id(ws().visual_editor), status_bar));
     EXPECT_THAT(drawn_afresh(), Not(Contains(ElementId("visual-toolbar-row"))));
