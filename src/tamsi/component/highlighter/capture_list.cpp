@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <tuple>
+#include <utility>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
@@ -269,6 +271,48 @@ void CaptureList::refresh(const Rope& text, std::span<const Range> changed,
     endpoints.reserve(endpoints_.size() + added.size());
     std::ranges::merge(endpoints_, added, std::back_inserter(endpoints));
     endpoints_ = std::move(endpoints);
+}
+
+bool CaptureList::paints_as(const CaptureList& other) const {
+    if (range_ != other.range_ || endpoints_.size() != other.endpoints_.size())
+        return false;
+    // What a piece looks like comes from the captures open over it, of which the last to open sets each
+    // property: the openings must come in the same order, while of the closings at one offset, which end
+    // the pieces before it together, only which captures they close counts.
+    using Closing = std::pair<Range, std::string_view>;
+    const auto closing = [](const CaptureList& list, const Endpoint& endpoint) {
+        return Closing{list.captures_[endpoint.capture].range, list.names_[endpoint.name]};
+    };
+    const auto by_place = [](const Closing& one, const Closing& other) {
+        return std::tie(one.first.start, one.first.end, one.second) <
+               std::tie(other.first.start, other.first.end, other.second);
+    };
+    std::vector<Closing> mine;
+    std::vector<Closing> theirs;
+    for (size_t index = 0; index < endpoints_.size(); ++index) {
+        const Endpoint& own = endpoints_[index];
+        const Endpoint& their = other.endpoints_[index];
+        if (own.offset != their.offset || own.opens != their.opens)
+            return false;
+        if (own.opens) {
+            if (closing(*this, own) != closing(other, their))
+                return false;
+            continue;
+        }
+        mine.push_back(closing(*this, own));
+        theirs.push_back(closing(other, their));
+        const bool last_here = index + 1 == endpoints_.size() || endpoints_[index + 1].opens ||
+                               endpoints_[index + 1].offset != own.offset;
+        if (!last_here)
+            continue;
+        std::ranges::sort(mine, by_place);
+        std::ranges::sort(theirs, by_place);
+        if (mine != theirs)
+            return false;
+        mine.clear();
+        theirs.clear();
+    }
+    return true;
 }
 
 std::vector<Highlight> CaptureList::styles(const HighlightStyleResolver& resolver) const {

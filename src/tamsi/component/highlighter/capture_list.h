@@ -47,6 +47,10 @@ public:
     void refresh(const Rope& text, std::span<const Range> changed,
                  FunctionRef<std::vector<FoundCapture>(Range)> query);
 
+    /// Whether `styles` gives what it gives of `other` in any theme: the same range, and the same captures
+    /// opening and closing in the same order.
+    bool paints_as(const CaptureList& other) const;
+
     /// Pieces that tile the range. Where captures overlap, each property comes from the last one to open that
     /// sets it. Neighbours of equal style stay apart where a capture ends.
     std::vector<Highlight> styles(const HighlightStyleResolver& resolver) const;

@@ -2,6 +2,7 @@
 
 #include "os/worker_pool.h"
 #include "platform/task/task.h"
+#include "support/function_ref.h"
 #include "tamsi/base/input/display/fold_map.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
@@ -44,6 +45,14 @@ void colours_found(InputBaseState& state) {
 
 void colours_found(const WeakEntity<InputBaseState>& editor) {
     editor.update([](InputBaseState& state) { colours_found(state); });
+}
+
+/// Runs `change` on the editor's fold candidates, and returns whether it changed what they are.
+bool changes_folds(InputBaseState& state, FunctionRef<void()> change) {
+    // A copy of the list is a handle on the same tree.
+    const base::input::FoldList before = state.display().display_map.folds().candidates();
+    change();
+    return state.display().display_map.folds().candidates().to_vector() != before.to_vector();
 }
 
 std::unique_ptr<SyntaxHighlighter> make_highlighter(std::string_view language, const TextReading& reading) {
@@ -222,10 +231,15 @@ private:
             pending_ = finish_in_background(reparse.delay, inner_->text(), want_folds, editor);
             co_return;
         }
+        // Most keys leave every colour shown as it moved along with them, and the folds as they were: the
+        // editor then shows what a frame drawn again would.
         editor.update([&](InputBaseState& state) {
+            bool changed = !inner_->kept_colours();
             if (want_folds && state.layout_mode.is_folding())
-                update_fold_candidates(state, *this, edited);
-            colours_found(state);
+                changed =
+                    changes_folds(state, [&] { update_fold_candidates(state, *this, edited); }) || changed;
+            if (changed)
+                colours_found(state);
         });
     }
 
@@ -327,20 +341,33 @@ private:
 
     void apply_parse(Parsed parse, const Rope& text, bool want_folds,
                      const WeakEntity<InputBaseState>& editor) {
+        // The colours shown are those of the highlighter replaced, which the parse may have left as they were
+        // unless the editor asked it for more since the parse began.
+        const bool recoloured = opening_ || !inner_ || !parse.highlighter->kept_colours() ||
+                                inner_->asked_beyond(*parse.highlighter);
         take_highlighter(std::move(parse.highlighter));
         opening_.reset();
         edited_since_folds_.clear();
         if (!want_folds) {
             long_text_folds_.reset();
-            colours_found(editor);
+            if (recoloured)
+                colours_found(editor);
             return;
         }
         if (text.size() > reparse.max_size)
             os::drop_in_background(std::exchange(long_text_folds_, std::move(parse.long_text_folds)));
         editor.update([&](InputBaseState& state) {
-            if (state.layout_mode.is_folding())
-                state.display().display_map.set_fold_candidate_list(std::move(parse.candidates));
-            colours_found(state);
+            bool changed = recoloured;
+            if (state.layout_mode.is_folding()) {
+                changed = changes_folds(state,
+                                        [&] {
+                                            state.display().display_map.set_fold_candidate_list(
+                                                std::move(parse.candidates));
+                                        }) ||
+                          changed;
+            }
+            if (changed)
+                colours_found(state);
         });
     }
 

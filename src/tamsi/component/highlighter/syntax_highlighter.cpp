@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace quorbin::tamsi::highlighter {
@@ -123,6 +124,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone_to_parse() const {
     auto copy = clone();
     copy->recent_captures_ = recent_captures_;
     copy->edited_since_parse_ = edited_since_parse_;
+    copy->asked_unkept_ = asked_unkept_;
     return copy;
 }
 
@@ -144,6 +146,7 @@ void SyntaxHighlighter::forget_syntax() {
 void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rope& text) {
     text_ = text;
     progress_ = Progress::Edited;
+    kept_colours_ = false;
     if (edits.empty())
         forget_syntax();
     if (!has_tree()) {
@@ -258,6 +261,8 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
 
 bool SyntaxHighlighter::refresh_captures(const std::stop_token& stop) {
     std::vector<Range> changed = std::exchange(edited_since_parse_, {});
+    const bool asked_unkept = std::exchange(asked_unkept_, false);
+    kept_colours_ = false;
     if (!syntax_changes_ || queries_->injections) {
         recent_captures_.clear();
         return true;
@@ -266,8 +271,15 @@ bool SyntaxHighlighter::refresh_captures(const std::stop_token& stop) {
     changed = union_of(std::move(changed));
     // Those of earlier frames would only cost each key that moves them.
     std::erase_if(recent_captures_, [](const KeptCaptures& kept) { return !kept.asked; });
+    bool kept_colours = !asked_unkept && !recent_captures_.empty();
     for (KeptCaptures& kept : recent_captures_) {
+        // Most keys change no colour but their own characters', which moved along already: what was drawn
+        // after the key stays right, and the view need not be drawn again for the parse.
+        std::optional<CaptureList> before;
+        if (kept_colours)
+            before = kept.captures;
         kept.captures.refresh(text_, changed, [&](Range range) { return captures_in(range, stop); });
+        kept_colours = kept_colours && kept.captures.paints_as(*before);
         kept.asked = false;
         // A tree whose syntax changed all over, as a book's read whole after a brace left open, asks each
         // range shown again of all of it, for seconds: a parse that nobody waits for any longer stops here,
@@ -277,7 +289,17 @@ bool SyntaxHighlighter::refresh_captures(const std::stop_token& stop) {
             return false;
         }
     }
+    kept_colours_ = kept_colours;
     return true;
+}
+
+bool SyntaxHighlighter::asked_beyond(const SyntaxHighlighter& parsed) const {
+    return asked_unkept_ || std::ranges::any_of(recent_captures_, [&](const KeptCaptures& kept) {
+               return kept.asked &&
+                      std::ranges::none_of(parsed.recent_captures_, [&](const KeptCaptures& known) {
+                          return known.captures.range() == kept.captures.range();
+                      });
+           });
 }
 
 bool SyntaxHighlighter::update_edits(std::span<const syntax::Edit> edits, const Rope& text,
@@ -330,8 +352,10 @@ std::vector<Highlight> SyntaxHighlighter::styles(Range range, const HighlightSty
         return kept->captures.styles(resolver);
     }
     CaptureList captures(text_, range, captures_in(range));
-    if (captures.size() > max_cached_captures)
+    if (captures.size() > max_cached_captures) {
+        asked_unkept_ = true;
         return captures.styles(resolver);
+    }
     remember_captures(std::move(captures));
     return recent_captures_.back().captures.styles(resolver);
 }
@@ -345,6 +369,9 @@ void SyntaxHighlighter::remember_captures(CaptureList captures) {
         --oldest_kept;
         kept += oldest_kept->captures.size();
     }
+    // Those asked for since the last parse and let go here are no longer known to it.
+    asked_unkept_ = asked_unkept_ || std::any_of(recent_captures_.begin(), oldest_kept,
+                                                 [](const KeptCaptures& kept) { return kept.asked; });
     recent_captures_.erase(recent_captures_.begin(), oldest_kept);
     recent_captures_.push_back({std::move(captures)});
 }

@@ -60,6 +60,13 @@ public:
 
     /// Pieces that tile `range`. Asking again for the same range runs no query.
     std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver);
+    /// Whether the last parse left the colours of every range asked for since the parse before as they
+    /// were, moved along with the edits: a view that drew those ranges then shows what it would draw again.
+    /// False when nothing was asked, or when the parse started from scratch.
+    bool kept_colours() const { return kept_colours_; }
+    /// Whether this one was asked, since its last parse, for colours of a range that `parsed`, a copy of it
+    /// parsed since (`clone_to_parse`), did not bring up to its tree.
+    bool asked_beyond(const SyntaxHighlighter& parsed) const;
 
     /// What can be folded around the rows from `first_row` to `last_row`, in order.
     std::vector<FoldRange> fold_ranges(size_t first_row = 0, size_t last_row = SIZE_MAX) const;
@@ -129,6 +136,9 @@ private:
     std::vector<KeptCaptures> recent_captures_;
     /// What the edits since the last parse wrote, in the present text.
     std::vector<Range> edited_since_parse_;
+    /// Since the last parse, colours were asked for a range with too many captures to keep.
+    bool asked_unkept_ = false;
+    bool kept_colours_ = false;
 };
 
 /// How many parses of a tree the highlighters of this process have begun, whether or not they finished: it

@@ -906,7 +906,8 @@ TEST_F(EditorHighlighter, KeysInATextDrawnElsewhereStartNoParseUntilTheEditorSho
             {line.size() + line.find('1'), "\"x\""}, {1 + 5 * line.size() + line.find('1'), "[\n1]"}};
         for (const auto& [at, replacement] : keys) {
             state.update([&](base::input::InputBaseState& input) {
-                input.change_text(base::input::TextReplacement::ranges({{Range::sized(at, 1), replacement}}));
+                input.change_text(
+                    base::input::TextReplacement::ranges({{Range::sized(at, 1), std::string(replacement)}}));
             });
             advance(std::chrono::seconds(1));
             settle();
@@ -941,6 +942,72 @@ TEST_F(EditorHighlighter, KeysInATextDrawnElsewhereStartNoParseUntilTheEditorSho
         EXPECT_EQ(colours, marked(fresh));
         EXPECT_EQ(state->display().display_map.folds().candidates().to_vector(),
                   base::input::FoldMap::candidate_list(fresh.fold_ranges()).to_vector());
+    }
+}
+
+TEST_F(EditorHighlighter, AParseRedrawsTheEditorOnlyWhenItChangesTheColoursShown) {
+    show([](Context&) -> Element { return div(); });
+    const std::string line = "{\"inner\": {\"a\": 1}},\n";
+    // One that the main thread parses again after each key's frame, and one that a worker parses again after
+    // a pause in typing, with its folds.
+    for (const size_t count : {size_t{20}, size_t{13'000}}) {
+        SCOPED_TRACE(count);
+        const std::string opening = blocks(count);
+        Entity<base::input::InputBaseState> state;
+        update([&](Context& context) {
+            state = base::input::make_editor(context, {.language = "json", .default_value = opening});
+        });
+        state.update([&](base::input::InputBaseState& input) {
+            input.ensure_highlighter_factory(input_highlighter_factory());
+            input.change_text(base::input::TextReplacement::ranges({{Range::at(opening.size()), "\n"}}));
+        });
+        advance(std::chrono::seconds(1));
+        settle();
+        ASSERT_TRUE(state->layout_mode.is_folding());
+        int notified = 0;
+        const Subscription counting = observe(state, [&] { ++notified; });
+        // The rows of the first ten blocks, which the frame after each key draws.
+        const Range shown{0, 10 * line.size()};
+        const auto colours = [&] {
+            const Names names;
+            std::string result;
+            for (const auto& [piece, style] : state->layout_mode.highlighter()->styles(shown, names))
+                result += fmt::format("<{}|{}>", style.fade_out ? names.seen[size_t(*style.fade_out)] : "",
+                                      state->text().slice(piece));
+            return result;
+        };
+        // A letter typed inside a key leaves every colour as it moved along; a number made a string, or a
+        // block made to span two lines, changes what is shown. Each key lies past those before it.
+        const struct {
+            size_t at;
+            size_t replaced;
+            std::string_view replacement;
+            bool redrawn;
+        } keys[] = {{1 + line.size() + 4, 0, "x", false},
+                    {1 + 2 * line.size() + 1 + line.find('1'), 1, "\"x\"", true},
+                    {1 + 4 * line.size() + 3 + line.find('1'), 1, "[\n1]", true}};
+        for (const auto& [at, replaced, replacement, redrawn] : keys) {
+            SCOPED_TRACE(replacement);
+            state.update([&](base::input::InputBaseState& input) {
+                input.change_text(base::input::TextReplacement::ranges(
+                    {{Range::sized(at, replaced), std::string(replacement)}}));
+            });
+            (void)colours();
+            notified = 0;
+            advance(std::chrono::seconds(1));
+            settle();
+            EXPECT_EQ(notified > 0, redrawn);
+            SyntaxHighlighter fresh("json");
+            fresh.replace_text(state->text());
+            const Names names;
+            std::string expected;
+            for (const auto& [piece, style] : fresh.styles(shown, names))
+                expected += fmt::format("<{}|{}>", style.fade_out ? names.seen[size_t(*style.fade_out)] : "",
+                                        state->text().slice(piece));
+            EXPECT_EQ(colours(), expected);
+            EXPECT_EQ(state->display().display_map.folds().candidates().to_vector(),
+                      base::input::FoldMap::candidate_list(fresh.fold_ranges()).to_vector());
+        }
     }
 }
 
