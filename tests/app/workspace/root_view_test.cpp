@@ -162,7 +162,7 @@ TEST_F(RootViewTest, WhatIsTypedWhileTheSaveBeforeLeavingRunsIsSavedToo) {
     bool typed = false;
     // Once the save has taken the text, while its bytes are still on their way: the header's edited mark
     // goes then.
-    const Subscription typing = observe(workspace()->chrome.header, [&] {
+    const Subscription typing = observe(workspace()->chrome.header->document_label(), [&] {
         if (!typed && !open_text().dirty) {
             typed = true;
             window().delegate.handle_event(KeyDownEvent{{.key = "b", .text = "b"}});

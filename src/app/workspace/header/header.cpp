@@ -148,8 +148,46 @@ Element change_count(std::size_t changes) {
 
 }  // namespace
 
+class DocumentLabel final : public View {
+public:
+    DocumentLabel() {
+        keep(observe_global<Theme>([self = weak_from(this)] { self.notify(); }));
+    }
+
+    void show(const std::optional<HeaderState::OpenFile>& file) {
+        if (file == file_)
+            return;
+        file_ = file;
+        notify();
+    }
+
+    /// Where it stands in the toolbar's row: whatever the parts beside it leave.
+    static LayoutStyle place() {
+        LayoutStyle style;
+        style.flex_grow = 1;
+        style.flex_shrink = 1;
+        style.flex_basis = relative(0);
+        style.min_size.width = 0_px;
+        style.size.height = full_length;
+        return style;
+    }
+
+    Element render(Context&) override {
+        std::string text;
+        if (file_)
+            text = fmt::format("{}{}", one_line(file_->path), file_->unsaved ? " •" : "");
+        return v_flex().size_full().justify_center().child(
+            div().min_w(0_px).px(spacing).truncate().text_sm().child(std::move(text)));
+    }
+
+private:
+    std::optional<HeaderState::OpenFile> file_;
+};
+
 Header::Header(const Path& root, const Entity<Workspace>& workspace)
-    : title_(one_line(os::display(os::file_name(root).value_or("")))), workspace_(workspace) {
+    : title_(one_line(os::display(os::file_name(root).value_or("")))),
+      workspace_(workspace),
+      document_(make_entity<DocumentLabel>()) {
     keep(observe_global<Theme>([self = weak_from(this)] { self.notify(); }));
     if (workspace)
         keep(observe(workspace, [](Header& self) {
@@ -161,8 +199,13 @@ Header::Header(const Path& root, const Entity<Workspace>& workspace)
 bool Header::show(HeaderState state) {
     if (state == state_)
         return false;
+    document_.update([&](DocumentLabel& label) { label.show(state.document); });
+    HeaderState beside = state;
+    beside.document = state_.document;
+    const bool changed_beside = beside != state_;
     state_ = std::move(state);
-    notify();
+    if (changed_beside)
+        notify();
     return true;
 }
 
@@ -179,7 +222,7 @@ Element Header::render(Context& context) {
                   .border_b()
                   .border_color(theme().colors.border)
                   .child(project_button(context))
-                  .child(document_label())
+                  .child(cached(document_, DocumentLabel::place()))
                   .child(status_group(context));
     // A hidden tool keeps the width it was last measured with: none changes its width.
     std::vector<HeaderTool> hidden;
@@ -205,13 +248,6 @@ Element Header::project_button(Context&) const {
                             .tooltip(shortcuts::tip("All projects", ShowProjects{}))
                             .on_click([](Context& context) { context.dispatch_action(ShowProjects{}); })),
                     WidthSlot::fixed(2));
-}
-
-Element Header::document_label() const {
-    std::string text;
-    if (state_.document)
-        text = fmt::format("{}{}", one_line(state_.document->path), state_.document->unsaved ? " •" : "");
-    return div().flex_1().min_w(0_px).px(spacing).truncate().text_sm().child(text);
 }
 
 Element Header::compile_status() const {

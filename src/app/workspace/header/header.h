@@ -31,6 +31,8 @@ inline constexpr HeaderTool header_tool_ranks[] = {
     HeaderTool::WordCount,   HeaderTool::Theme,
 };
 
+class DocumentLabel;
+
 /// The toolbar at the top of a project's window. It never reads the workspace while it draws: what it shows
 /// is the last `HeaderState` that the workspace gave it, so it is drawn again only when that changes.
 class Header final : public View {
@@ -39,6 +41,8 @@ public:
     Header(const Path& root, const Entity<Workspace>& workspace);
 
     const HeaderState& state() const { return state_; }
+    /// What shows the open file's name and its edited mark, which is drawn again alone when only they change.
+    const Entity<DocumentLabel>& document_label() const { return document_; }
     /// Takes a new state, and is drawn again, if it differs from the present one. Returns whether it did.
     bool show(HeaderState state);
 
@@ -46,7 +50,6 @@ public:
 
 private:
     Element project_button(Context& context) const;
-    Element document_label() const;
     Element status_group(Context& context) const;
     Element save_failure() const;
     Element compile_status() const;
@@ -60,6 +63,9 @@ private:
     /// The project folder's name.
     SharedString title_;
     WeakEntity<Workspace> workspace_;
+    /// The open file's name and its edited mark, a view of its own: the mark changes at each autosave and
+    /// at the first key after one, while the rest of the toolbar stays as it was.
+    Entity<DocumentLabel> document_;
     Overflow overflow_;
 };
 

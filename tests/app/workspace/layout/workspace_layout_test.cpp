@@ -26,7 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsSupersetOf;
 using testing::Not;
+using testing::SizeIs;
 using testing::UnorderedElementsAre;
 
 class WorkspaceLayoutTest : public WorkspaceFixture {
@@ -179,11 +181,11 @@ TEST_F(WorkspaceLayoutTest, TypingLeavesTheToolbarAndThePdfAloneButForTheUnsaved
     int pdf_notified = 0;
     const auto header = observe(ws().chrome.header, [&] { ++header_notified; });
     const auto pdf = observe(ws().pdf, [&] { ++pdf_notified; });
+    // The mark is a view of its own: the toolbar's buttons are not drawn again for it.
     type("abcdefgh");
-    EXPECT_EQ(header_notified, 1);
     EXPECT_TRUE(shows("chapter.tex •"));
     type("ijk");
-    EXPECT_EQ(header_notified, 1);
+    EXPECT_EQ(header_notified, 0);
     EXPECT_EQ(pdf_notified, 0);
 }
 
@@ -203,16 +205,16 @@ TEST_F(WorkspaceLayoutTest, AKeyDrawsAgainOnlyTheEditorAndWhatShowsItsState) {
     // The workspace's own frame around the editor is copied as it was.
     EXPECT_THAT(drawn_afresh(), UnorderedElementsAre(cached_view_id(ws().chrome.source_pane), status_bar));
     EXPECT_TRUE(shows("Ln 4, Col 3"));
-    // The autosave takes the mark away, and the first key after it brings it back, which draws the header
-    // again inside the workspace's frame as it was.
-    const ElementId header = cached_view_id(ws().chrome.header);
+    // The autosave takes the mark away, and the first key after it brings it back, which draws the mark
+    // again alone, inside the header's and the workspace's frames as they were.
     advance(1s);
     settle();
     EXPECT_FALSE(shows("chapter.tex •"));
     type("c");
     EXPECT_TRUE(shows("chapter.tex •"));
-    EXPECT_THAT(drawn_afresh(),
-                UnorderedElementsAre(header, cached_view_id(ws().chrome.source_pane), status_bar));
+    EXPECT_THAT(drawn_afresh(), IsSupersetOf({cached_view_id(ws().chrome.source_pane), status_bar}));
+    EXPECT_THAT(drawn_afresh(), SizeIs(3));
+    EXPECT_THAT(drawn_afresh(), Not(Contains(cached_view_id(ws().chrome.header))));
 
     dispatch(visual::editor::ToggleVisual{});
     settle();
