@@ -130,6 +130,25 @@ std::vector<Spacer> spacers_of(const PicturesByLine& formulas, Range lines = {0,
     return spacers;
 }
 
+/// Whether `one` and `other` draw the same: the same formulas typeset alike, in the same colour, or the same
+/// failures, on the same lines with the same rows under them. A picture's key stands for its source, its
+/// preamble and its size, so its pixels are not compared.
+bool shows_alike(const PicturesByLine& one, const PicturesByLine& other) {
+    const auto same = [](const PicturesByLine::Placed& mine, const PicturesByLine::Placed& theirs) {
+        const auto& [picture, failure, rows] = mine.item;
+        const auto& other_picture = theirs.item.picture;
+        if (mine.line != theirs.line || rows != theirs.item.rows || failure != theirs.item.failure ||
+            picture.has_value() != other_picture.has_value())
+            return false;
+        return !picture ||
+               (picture->key == other_picture->key && picture->colour == other_picture->colour &&
+                picture->size == other_picture->size && picture->mask.paint == other_picture->mask.paint &&
+                picture->mask.width == other_picture->mask.width &&
+                picture->mask.height == other_picture->mask.height);
+    };
+    return one.size() == other.size() && std::ranges::equal(one.to_vector(), other.to_vector(), same);
+}
+
 /// Where the formulas of `shown` end in the text as it is now.
 std::vector<size_t> current_lines(const MathState& preview) {
     std::vector<size_t> lines;
@@ -191,9 +210,15 @@ void place_pictures(Workspace& workspace, std::span<const size_t> lines,
     }
     PicturesByLine formulas(placed);
     const bool rows_differ = spacers_of(formulas) != spacers_of(preview.spacers->formulas);
+    const RowsCounted& counted = preview.spacers->counted;
+    const bool drawn_alike = !rows_differ && counted.room == room && counted.widest == widest &&
+                             shows_alike(formulas, preview.spacers->formulas);
     preview.spacers->formulas = std::move(formulas);
     preview.spacers->counted = {room, widest};
-    // The pictures may have changed even where their rows did not.
+    // The pictures may have changed even where their rows did not; the formulas looked for again at each
+    // pause in typing mostly find them as they were, and then nothing is drawn again.
+    if (drawn_alike)
+        return;
     workspace.notify();
     if (rows_differ) {
         workspace.source.update([&](InputBaseState& editor) {

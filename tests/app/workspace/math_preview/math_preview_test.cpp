@@ -258,6 +258,39 @@ TEST_F(MathPreviewTest, PicturesMovedWhileTheVisualEditorShowsDrawTheWindowAgain
     EXPECT_EQ(rows_at(11), rows);
 }
 
+TEST_F(MathPreviewTest, APauseInTypingThatFindsThePicturesAsTheyWereDrawsNothingAgain) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    int notified = 0;
+    const Subscription counted = observe_all_notifications([&](EntityId entity) {
+        if (entity == workspace().id())
+            ++notified;
+    });
+    const auto pause_after = [&](std::string_view before, std::string_view typed) {
+        select(Range::at(ws().source->text().to_string().find(before)));
+        type_into_source(typed);
+        notified = 0;
+        advance(1s);
+        EXPECT_TRUE(wait_until([&] { return ws().math->found_in == ws().source->text_generation(); }));
+        settle();
+        return notified;
+    };
+    // A letter in the prose leaves both formulas and their pictures where they were. The first edit of the
+    // file changes what the workspace shows of it.
+    pause_after("Text.", "x");
+    EXPECT_EQ(pause_after("Text.", "y"), 0);
+    EXPECT_TRUE(pictures(2));
+    // One in a formula has it typeset again, and drawn again once its new picture comes.
+    select(Range::at(ws().source->text().to_string().find("a + b")));
+    type_into_source("2");
+    notified = 0;
+    advance(1s);
+    EXPECT_TRUE(wait_until([&] { return notified > 0; }));
+    EXPECT_NE(ws().math->shown[0].equation.source.find("2a + b"), std::string::npos);
+    EXPECT_TRUE(pictures(2));
+}
+
 TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) {
     folder.write("paper/main.tex", paper);
     folder.write("paper/chapter.tex", "Chapter.\n\\begin{equation}\n\\R^2\n\\end{equation}\n");
