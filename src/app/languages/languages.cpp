@@ -57,7 +57,8 @@ std::optional<std::string> read_apart(std::string_view text,
 syntax::Shorthand latex_shorthand() {
     syntax::Shorthand shorthand = syntax::Shorthand::latex_highlighting();
     shorthand.apart = latex_read_apart;
-    shorthand.apart_markers = {"$", "\\verb", "\\lstinline", "\\label", "ref"};
+    shorthand.apart_markers = {"$",   "\\verb",    "\\lstinline", "\\label",
+                               "ref", "Verbatim}", "verbatim*}",  "filecontents"};
     return shorthand;
 }
 

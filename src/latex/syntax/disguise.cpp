@@ -335,20 +335,73 @@ void disguise_unpaired_definitions(std::string_view text, std::optional<std::str
         });
 }
 
+/// The verbatim environments whose bodies the grammar itself takes as they stand.
+constexpr auto grammar_verbatim =
+    std::to_array<std::string_view>({"comment", "lstlisting", "minted", "verbatim"});
+
+/// Whether the grammar reads the body of the environment `name` as LaTeX, where TeX takes it as it stands up
+/// to its end tag: that of a verbatim environment the grammar does not know, such as `Verbatim`, `verbatim*`
+/// or `filecontents`. The body of `alltt` holds commands that still work.
+bool body_misread(std::string_view name) {
+    const auto environment = verbatim(name);
+    return environment && !environment->commands_active &&
+           std::ranges::find(grammar_verbatim, name) == grammar_verbatim.end();
+}
+
 /// The grammar does not know that `\verb` and `\lstinline` take their argument as it stands, between two like
 /// characters on one line: a dollar, brace, percent sign or backslash there, as in `\verb|$|`, opens a
 /// formula, a group, a comment or a command that runs on past the argument, and the prose after it is read as
 /// mathematics or not at all. Such a byte reads as a letter inside the argument, as a full stop in place of a
 /// delimiter, so that the name stays the command's own. `\lstinline` may take its options in brackets first,
 /// and its argument in braces, which stay as they are.
+/// Nor does it know most verbatim environments: a brace left open in the code of a `Verbatim` inside a
+/// theorem would leave the theorem unread. Their bodies, up to the end tag or the text's end, read as letters
+/// too, brackets included. A name that begins with one the grammar knows, as `verbatim*`, it reads as that
+/// one and then stumbles on the rest: its first letter is misspelled in both tags.
 void disguise_verbatim_arguments(std::string_view text, std::optional<std::string>& copy) {
     static constexpr std::string_view special = "\\{}$%&#^_~";
-    const auto write = [&](size_t at, char byte) {
-        if (!special.contains(text[at]))
-            return;
+    const auto set = [&](size_t at, char byte) {
         if (!copy)
             copy.emplace(text);
         (*copy)[at] = byte;
+    };
+    const auto write = [&](size_t at, char byte) {
+        if (special.contains(text[at]))
+            set(at, byte);
+    };
+    // Past the body of a verbatim environment misread by the grammar whose `\begin` ends at `from`, and
+    // its end tag; `from` where it is none.
+    // The bodies of the text's definitions, once asked for: a `\begin` in one begins no environment
+    // until the definition is used.
+    std::optional<std::vector<Range>> definitions;
+    const auto in_definition = [&](size_t at) {
+        if (!definitions) {
+            definitions.emplace();
+            if (may_define(text))
+                Definitions(text).each_body([&](Range body) { definitions->push_back(body); }, [](Range) {});
+        }
+        return std::ranges::any_of(*definitions, [&](Range body) { return body.contains(at); });
+    };
+    const auto past_body = [&](size_t from) {
+        const auto name = group(text.substr(from), Escapes::Ignored);
+        if (!name || !body_misread(name->inner) || in_definition(from))
+            return from;
+        const size_t start = text.size() - name->rest.size();
+        const std::string end_tag = "\\end{" + std::string(name->inner) + "}";
+        const size_t end = std::min(text.find(end_tag, start), text.size());
+        for (size_t i = start; i < end; ++i) {
+            if (text[i] == '[' || text[i] == ']')
+                set(i, 'x');
+            else
+                write(i, 'x');
+        }
+        if (std::ranges::any_of(grammar_verbatim,
+                                [&](std::string_view known) { return name->inner.starts_with(known); })) {
+            set(from + 1, 'X');
+            if (end < text.size())
+                set(end + 5, 'X');
+        }
+        return std::min(end + end_tag.size(), text.size());
     };
     // The offset of `mark` after `from` on the same line.
     const auto on_line = [&](std::string_view mark, size_t from) {
@@ -369,6 +422,10 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
         const std::string_view name = text.substr(at + 1, open - at - 1);
         // A backslash that is no command's, as in `\\` or `\%`, takes the byte after it along.
         at = name.empty() ? open + 1 : open;
+        if (name == "begin") {
+            at = past_body(open);
+            continue;
+        }
         const bool verb = name == "verb";
         if (!verb && name != "lstinline")
             continue;

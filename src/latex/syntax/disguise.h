@@ -10,7 +10,8 @@ namespace quorbin::latex {
 
 /// `text` as the grammar can read it, if it must be changed for that: the same length, and the same bytes
 /// but for a misspelled command name here and there, an environment's default argument blanked and the
-/// special characters of a verbatim argument and of a label's name written as letters and full stops.
+/// special characters of a verbatim argument, of the body of a verbatim environment that the grammar reads
+/// as LaTeX, such as `Verbatim`, and of a label's name written as letters and full stops.
 std::optional<std::string> disguised(std::string_view text);
 
 }  // namespace quorbin::latex

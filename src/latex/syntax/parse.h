@@ -25,7 +25,8 @@ std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& b
 /// `\verb|$|`, and the name of each label and reference to one closed on its line, as in `\ref{a(b) $x$}`,
 /// read as `parse` reads them: the verbatim argument's dollars, braces, percent signs, backslashes and other
 /// special characters written as letters and its delimiters as full stops, and the bytes of a name that the
-/// grammar takes for prose or a formula as letters, byte for byte in place. None where nothing needs it.
+/// grammar takes for prose or a formula as letters, byte for byte in place; so too the body of a verbatim
+/// environment that the grammar would read as LaTeX, such as `Verbatim`. None where nothing needs it.
 std::optional<std::string> arguments_apart(std::string_view text);
 
 /// Whether a text whose tree is `root` reads the same within a longer one, from a place where nothing is

@@ -78,7 +78,8 @@ void register_latex_as_it_stands() {
                         char* out) { std::ranges::copy(text.substr(range.start, range.size()), out); },
             .reach = 0,
             .apart = application::latex_read_apart,
-            .apart_markers = {"$", "\\verb", "\\lstinline", "\\label", "ref"}};
+            .apart_markers = {"$", "\\verb", "\\lstinline", "\\label", "ref", "Verbatim}", "verbatim*}",
+                              "filecontents"}};
         registry.register_language("latex as it stands",
                                    {.name = "latex as it stands",
                                     .grammar = syntax::Language::latex(),
@@ -504,6 +505,26 @@ TEST_F(Languages, AVerbatimArgumentIsColouredAsCodeAndTheTextAfterItAsText) {
     }
     EXPECT_EQ(highlighter.text().to_string(), "Type \\verb*|%|" + after + "Next $y$.\n");
     EXPECT_EQ(tail(), plain);
+}
+
+// The code of a verbatim environment that the grammar does not know holds no group of its own: a brace left
+// open in a Verbatim inside a theorem leaves the text after it coloured as text, and the theorem's end as an
+// end.
+TEST_F(Languages, TheCodeOfAVerbatimEnvironmentOpensNothingAfterIt) {
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    const auto tail = [&](std::string_view code) {
+        highlighter.replace_text(Rope("\\begin{theorem}\nSee:\n\\begin{" + std::string(code) +
+                                      "\nThen wurds \\emph{b}.\n\\end{theorem}\nNext.\n"));
+        const std::string text = highlighter.text().to_string();
+        return named_pieces(highlighter, {text.find("Then"), text.size()});
+    };
+    const std::string balanced = tail("Verbatim}\nint f() {}\n\\end{Verbatim}");
+    for (const std::string_view code :
+         {"Verbatim}[frame=single]\nint f() {\n\\end{Verbatim}", "BVerbatim}\n} $ % [\n\\end{BVerbatim}",
+          "verbatim*}\n{\n\\end{verbatim*}"}) {
+        EXPECT_EQ(tail(code), balanced) << code;
+        expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, std::string(code));
+    }
 }
 
 TEST_F(Languages, TwoFormulasSideBySideInALongBookReadInPartsAreColouredAsFormulasAndTheTextAfterAsText) {

@@ -75,6 +75,14 @@ TEST(LatexParse, ReadsVerbatimArgumentsAsTheyStand) {
         {"\\verbx|$| a $x", "f<$| a $> "},
         {"\\verb|$ a\n$x", "f<$ a\n$> "},
         {"% \\verb|\n$x$ \\verb|", "f<$x$> "},
+        // The bodies of verbatim environments that the grammar does not know, up to their end or the text's.
+        {"\\begin{Verbatim}[frame=single]\n$ { \\end{x} [\n\\end{Verbatim} a $x$", "f<$x$> "},
+        {"\\begin{verbatim*}\n$ }\n\\end{verbatim*}$x$", "f<$x$> "},
+        {"\\begin{filecontents*}{a.bib}\n@a{$,\n\\end{filecontents*}\n$x$", "f<$x$> "},
+        {"\\begin{Verbatim}\n$x$", ""},
+        {"\\verb|\\begin{Verbatim}| $x$", "f<$x$> "},
+        {"% \\begin{Verbatim}\n$x$", "f<$x$> "},
+        {"\\newcommand{\\code}{\\begin{Verbatim}}\n$x$", "f<$x$> "},
     };
     for (const auto& [text, formulas] : cases)
         EXPECT_EQ(captures("(inline_formula) @f", text), formulas) << text;
