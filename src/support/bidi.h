@@ -2,6 +2,7 @@
 
 #include "support/range.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,29 @@ struct Run {
 
 /// The runs of one line from left to right. Without a `base`, the first strong character decides it.
 std::vector<Run> visual_runs(std::string_view line, std::optional<Direction> base = std::nullopt);
+
+/// A text of one or more paragraphs, whose levels are resolved over each paragraph as a whole, so that the
+/// lines it wraps into are ordered as the paragraph reads and not as each line would alone: an address broken
+/// after its "http://" keeps the "://" with the letters around it, where a line read alone would give those
+/// neutrals, at its end, to a right-to-left paragraph. Line feeds end paragraphs.
+class Paragraphs {
+public:
+    /// Without a `base`, each paragraph's first strong character decides it.
+    explicit Paragraphs(std::string_view text, std::optional<Direction> base = std::nullopt);
+    Paragraphs(Paragraphs&&) noexcept;
+    Paragraphs& operator=(Paragraphs&&) noexcept;
+    ~Paragraphs();
+
+    /// The runs of the line `line`, from left to right, in offsets of the whole text. The blanks at the
+    /// line's end take the paragraph's direction. A line that runs over a line feed into the next paragraph
+    /// is read alone.
+    std::vector<Run> visual_runs(Range line) const;
+
+private:
+    struct Resolved;
+
+    /// Null where the text needs no reordering.
+    std::unique_ptr<Resolved> resolved_;
+};
 
 }  // namespace quorbin::bidi

@@ -91,5 +91,31 @@ TEST(Bidi, OrdersRunsFromLeftToRight) {
     EXPECT_EQ(bidi::first_strong_direction("12 …"), std::nullopt);
 }
 
+// A line is ordered by the levels of its whole paragraph: the "://" of an address wrapped after it lies
+// between its letters, where the line read alone would end on those neutrals and give them to the paragraph's
+// direction, showing "//:http". Blanks at a line's end still take the paragraph's direction, and a line feed
+// still ends a paragraph.
+TEST(Bidi, OrdersTheLinesOfAParagraphByTheWholeParagraph) {
+    using Runs = std::vector<bidi::Run>;
+    const std::string text = "انظر http://example.org/a مرحبا\nثم abc: ";
+    const bidi::Paragraphs paragraphs(text, bidi::Direction::RightToLeft);
+    const size_t address = text.find("http");
+    const size_t wrap = text.find("example");
+    EXPECT_EQ(paragraphs.visual_runs({0, wrap}), (Runs{{{address, wrap}, false}, {{0, address}, true}}));
+    EXPECT_EQ(bidi::visual_runs(std::string_view(text).substr(0, wrap), bidi::Direction::RightToLeft),
+              (Runs{{{wrap - 3, wrap}, true}, {{address, wrap - 3}, false}, {{0, address}, true}}));
+    const size_t feed = text.find('\n');
+    const size_t greeting = text.find(" مرحبا");
+    EXPECT_EQ(paragraphs.visual_runs({wrap, feed + 1}),
+              (Runs{{{greeting, feed + 1}, true}, {{wrap, greeting}, false}}));
+    const size_t second = text.find("abc");
+    EXPECT_EQ(
+        paragraphs.visual_runs({feed + 1, text.size()}),
+        (Runs{{{second + 3, text.size()}, true}, {{second, second + 3}, false}, {{feed + 1, second}, true}}));
+    // Over a line feed, the line reads alone, and a text without letters of the other direction as one run.
+    EXPECT_FALSE(paragraphs.visual_runs({wrap, text.size()}).empty());
+    EXPECT_EQ(bidi::Paragraphs("plain text").visual_runs({2, 7}), (Runs{{{2, 7}, false}}));
+}
+
 }  // namespace
 }  // namespace quorbin

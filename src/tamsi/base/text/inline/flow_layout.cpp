@@ -73,6 +73,11 @@ CodeBox code_box_of(const ShapedSpan& span, const MeasuredFlow& flow) {
     return box;
 }
 
+/// Whether `runs` of the line `range` are none or the whole line from left to right.
+bool one_run_from_left(std::span<const bidi::Run> runs, Range range) {
+    return runs.empty() || (runs.size() == 1 && !runs.front().rtl && runs.front().range == range);
+}
+
 /// Gathers the fragments of one line, and then puts them on a common baseline.
 class LineBuilder {
 public:
@@ -81,11 +86,14 @@ public:
 
     /// `indent` is kept free at the line's start, which is on its right in right-to-left text.
     FlowLine build(Range range, float top, float indent) {
-        for (const bidi::Run& run : items_.visual_runs(range))
+        std::vector<bidi::Run> runs = items_.visual_runs(range);
+        for (const bidi::Run& run : runs)
             add_run(run, range.end);
         make_room_for_edge_images();
         FlowLine line{range, {{0, top}, {0, strut_.height + extra_above_ + extra_below_}}, ascent()};
         line.direction = items_.direction();
+        if (!one_run_from_left(runs, range))
+            line.runs = std::move(runs);
         const bool right_to_left = line.direction == bidi::Direction::RightToLeft;
         float x = -hanging_.left + (right_to_left ? 0 : indent);
         std::vector<PositionedFragment> fragments;
@@ -261,6 +269,8 @@ FlowLine moved(FlowLine line, float top, std::ptrdiff_t growth, std::span<const 
                std::span<const size_t> starts) {
     line.range = line.range.shifted(growth);
     line.bounds.origin.y = top;
+    for (bidi::Run& run : line.runs)
+        run.range = run.range.shifted(growth);
     const auto moved_whole = [&](const PositionedFragment& fragment) {
         return starts.size() == starts_before.size() &&
                static_cast<std::ptrdiff_t>(starts[fragment.item]) ==
@@ -467,20 +477,34 @@ InlineFlowLayout layout_changed_flow(MeasuredFlow flow, const InlineFlowLayout& 
         layout.size = {std::max(layout.size.width, line.bounds.width()), line.bounds.bottom()};
         layout.lines.push_back(std::move(line));
     };
-    for (size_t line = 0; line < first; ++line)
-        add(old_lines[line]);
     const Strut strut(items.flow());
     const auto build = [&](Range range) {
         add(LineBuilder(items, strut)
                 .build(range, layout.size.height, layout.lines.empty() ? items.first_line_indent() : 0));
     };
+    // A line kept is built again where the change turned the direction of some of it: the characters
+    // without one at its ends take that of the letters about them, which may lie on the lines changed.
+    const auto keep = [&](FlowLine line) {
+        const auto same_runs = [&] {
+            if (!items.reorders())
+                return line.runs.empty();
+            const std::vector<bidi::Run> runs = items.visual_runs(line.range);
+            return one_run_from_left(runs, line.range) ? line.runs.empty() : runs == line.runs;
+        };
+        if (same_runs())
+            add(std::move(line));
+        else
+            build(line.range);
+    };
+    for (size_t line = 0; line < first; ++line)
+        keep(old_lines[line]);
     for (const Range range : found->lines)
         build(range);
     if (!found->resumed)
         return layout;
     // The fragments stand in their lines, so a line moved up or down is the same line at its new top.
     for (size_t line = resumed_at; line < old_lines.size(); ++line)
-        add(moved(old_lines[line], layout.size.height, growth, starts_before, starts));
+        keep(moved(old_lines[line], layout.size.height, growth, starts_before, starts));
     return layout;
 }
 

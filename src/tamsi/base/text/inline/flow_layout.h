@@ -44,6 +44,9 @@ struct FlowLine {
     LineFragments fragments;
     /// That of its paragraph.
     bidi::Direction direction = bidi::Direction::LeftToRight;
+    /// From left to right, in the flow's offsets; none where the line is one run from left to right. The
+    /// levels of a line are those of its whole paragraph, so an edit on another line may change them.
+    std::vector<bidi::Run> runs;
 };
 
 struct InlineFlowLayout {

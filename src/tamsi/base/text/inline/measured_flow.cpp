@@ -212,13 +212,15 @@ FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow
     }
     first_line_indent_ = flow_.first_line_indent;
     if (std::ranges::any_of(flow_.items, has_right_to_left)) {
+        std::string text;
         for (const MeasureItem& item : flow_.items) {
-            const auto* text = std::get_if<MeasuredText>(&item);
-            bidi_text_ += text ? text->text.view() : neutral_stand_in;
+            const auto* each = std::get_if<MeasuredText>(&item);
+            text += each ? each->text.view() : neutral_stand_in;
         }
         direction_ = flow_.direction
                          ? *flow_.direction
-                         : bidi::first_strong_direction(bidi_text_).value_or(bidi::Direction::LeftToRight);
+                         : bidi::first_strong_direction(text).value_or(bidi::Direction::LeftToRight);
+        paragraphs_.emplace(text, direction_);
     }
     if (flow_.label)
         first_line_indent_ -= std::min(label_width(), flow_.label->column);
@@ -282,12 +284,9 @@ void FlowItems::for_each_piece(Range range, FunctionRef<void(const Piece&)> visi
 }
 
 std::vector<bidi::Run> FlowItems::visual_runs(Range line) const {
-    if (bidi_text_.empty())
+    if (!paragraphs_)
         return {{line}};
-    auto runs = bidi::visual_runs(slice(bidi_text_, line), direction_);
-    for (bidi::Run& run : runs)
-        run.range = run.range + line.start;
-    return runs;
+    return paragraphs_->visual_runs(line);
 }
 
 size_t FlowItems::outside_own_font(size_t offset, Side side) const {

@@ -147,6 +147,8 @@ public:
     bidi::Direction direction() const { return direction_; }
     /// The runs of `line` from left to right.
     std::vector<bidi::Run> visual_runs(Range line) const;
+    /// Whether some of the flow runs from right to left, so that a line may be more than one run.
+    bool reorders() const { return paragraphs_.has_value(); }
     /// `piece` must be of a text. Without decorations, as for measuring, the line has none.
     ShapedSpan shape(const Piece& piece, bool decorated = true) const;
 
@@ -167,8 +169,8 @@ private:
     /// layout.
     RangedList<float> sizes_;
     std::vector<size_t> size_starts_{0};
-    /// The flow as one text. Empty unless some of it runs from right to left.
-    std::string bidi_text_;
+    /// The flow as one text, an object as a neutral character, if some of it runs from right to left.
+    std::optional<bidi::Paragraphs> paragraphs_;
     bidi::Direction direction_ = bidi::Direction::LeftToRight;
     float first_line_indent_ = 0;
 };

@@ -235,6 +235,23 @@ TEST_F(InlineTest, EveryLineOfAParagraphIsOrderedUnderItsDirection) {
                                         "שלום| the end |עולם| ", "ok |#"}));
 }
 
+// A line is ordered as its whole paragraph reads: an address wrapped after its "http://" in a right-to-left
+// paragraph keeps the "://" with its letters, where the line read alone ends on those neutrals and shows
+// them, in the paragraph's direction, as "//:http"; so too the slash that ends the next line.
+TEST_F(InlineTest, AnAddressWrappedInARightToLeftParagraphKeepsItsOrder) {
+    show_leaf(
+        [] {
+            return InlineFlow{"flow", {FlowText{"مثل "}, box(), FlowText{" http://example.org/arabic ثم"}},
+                              {},     leaf,
+                              0,      bidi::Direction::RightToLeft};
+        },
+        160, TextAlign::Right);
+    const std::vector<std::string> lines = lines_from_the_left(leaves.at(leaf));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "http://| |#|مثل ");
+    EXPECT_EQ(lines[1], "example.org/");
+}
+
 // A paragraph of text alone, without objects, is drawn as one text, not as a flow: its lines after a line
 // feed are ordered under its direction all the same. On the second line of each, the English words come after
 // the Hebrew ones in a left-to-right paragraph, and before them, on the right, in a right-to-left one.
