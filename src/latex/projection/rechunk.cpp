@@ -120,11 +120,12 @@ bool touches_names(std::string_view before, std::string_view after) {
     return stop == std::string_view::npos || before[stop] == '{';
 }
 
-/// The chunks after an edit that only puts letters, digits and spaces in a line of a paragraph, or takes
-/// them away, where they neither join nor part the name of a command or an environment, nor two dollars,
-/// nor stand on the line of a verbatim argument, and the line still reads as a line of the same kind: the
-/// chunking's tokens are those it had, and the one chunk takes the new bytes. None where that cannot be told
-/// from the line and what stands before it, as the whole window is then read again.
+/// The chunks after an edit that only puts letters, digits and spaces in a line of a paragraph or of an
+/// environment, as an item of a long list, or takes them away, where they neither join nor part the name of a
+/// command or an environment, nor two dollars, nor stand on the line of a verbatim argument, and the line
+/// still reads as a line of the same kind: the chunking's tokens are those it had, and the one chunk takes
+/// the new bytes. None where that cannot be told from the line and what stands before it, as the whole window
+/// is then read again.
 template <typename Old>
 std::optional<Window> words_only(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
                                  const Old& old_text, const Change& change) {
@@ -141,7 +142,8 @@ std::optional<Window> words_only(FunctionRef<ChunkSpan(std::size_t)> chunk, std:
     const ChunkSpan old = chunk(index);
     const std::size_t start = old.start.value();
     const std::size_t content_end = start + old.content_len.value();
-    if (old.kind != ChunkKind::Paragraph || prefix < start || old_end > content_end)
+    if ((old.kind != ChunkKind::Paragraph && old.kind != ChunkKind::Environment) || prefix < start ||
+        old_end > content_end)
         return std::nullopt;
     const std::string_view removed = old_text.view(prefix, old_end);
     if (!is_wordy(removed))

@@ -1857,6 +1857,53 @@ TEST(RandomEdits, LettersTypedIntoTheNameOfAnEndChunkOnlyTheChunksAboutThem) {
     }
 }
 
+// A letter typed at any place of a list, or one taken away, chunks as a fresh projection reads the text: in
+// an item's words and its label, before a command or an end on its line, in a verbatim argument or body, in a
+// comment, and after the list's end on its line; in line ends of one byte and of two.
+TEST(RandomEdits, LettersTypedAnywhereInAListChunkAsAFreshProjectionReadsThem) {
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        SCOPED_TRACE(feed.size());
+        const std::vector<std::string_view> lines = {
+            "\\documentclass{article}",
+            "\\begin{document}",
+            "A paragraph before.",
+            "",
+            "\\begin{enumerate}",
+            "\\item kernel $x_1$ below \\emph{space} holds.",
+            "\\item[(b)] labelled with \\verb|v x| in it.",
+            "  \\begin{itemize}",
+            "  \\item inner word % a comment word",
+            "  \\item \\begin{verbatim}",
+            "raw words end",
+            "\\end{verbatim}",
+            "  \\end{itemize}",
+            "\\item last one \\\\ more",
+            "\\end{enumerate} words after",
+            "",
+            "A paragraph after.",
+            "\\end{document}",
+        };
+        std::string text;
+        for (const auto line : lines)
+            text += std::string(line) + std::string(feed);
+        Projection projection;
+        std::uint64_t version = 1;
+        Typing typing{projection, text, version};
+        projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        const std::size_t from = text.find("\\begin{enumerate}");
+        const std::size_t to = text.find("after", from) + 5;
+        for (std::size_t at = from; at <= to; ++at) {
+            ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, "x", "typed"));
+            ASSERT_NO_FATAL_FAILURE(typing.checked(at, 1, "", "taken back"));
+            if (ascii::is_alphanumeric(text[at])) {
+                const std::string letter(1, text[at]);
+                ASSERT_NO_FATAL_FAILURE(typing.checked(at, 1, "", "deleted"));
+                ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, letter, "put back"));
+            }
+        }
+    }
+}
+
 // The same keys in the name of an end about what such an end meets in a book: line ends of two bytes, a
 // comment after it, a verbatim end on the line before it, an end of the same name inside it, another
 // environment left open about it, an end already of the name typed, a display formula left open after it,
