@@ -412,7 +412,10 @@ private:
     /// Whether `edit` tells a change of the text last synced.
     bool fits(const SourceEdit& edit) const;
     void sync_text(SourceEdit edit, SyncResult& result);
-    void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans);
+    /// `words_only`: the one chunk replaced by the one of `spans` had only words of its lines changed
+    /// (`rechunk::Window::words_only`), which leave the commands that it holds as they were.
+    void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans,
+                     bool words_only = false);
     /// Hands the last builds of the replaced chunks, by where they end after the edit, to the new chunks of
     /// `result` that end there as tails.
     void
