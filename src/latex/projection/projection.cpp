@@ -321,7 +321,7 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         if (kept != caches_->trees.end() && kept->second.last)
             ended.emplace_back(offset_by(chunks_.end(i).value(), shift), kept->second.last);
     }
-    replace_run(result.start, result.end, added, window.words_only);
+    replace_run(result.start, result.end, added, window.words_only, window.lists_alike);
     follow_tails(result, ended);
     const bool mentions = mentioned || mention_in(result.start, result.count);
     const bool last_moved =
@@ -403,7 +403,7 @@ void Projection::follow_tails(
 }
 
 void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans,
-                             bool words_only) {
+                             bool words_only, bool lists_alike) {
     if (first == 0 && (end > first || !spans.empty()))
         caches_->graphics_folders.reset();
     // Ids pass by position to new chunks of the same kind.
@@ -415,7 +415,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         chunk.span = spans[n];
         const std::string_view text = span_text(spans[n]);
         // Words typed or taken away neither make nor unmake a command: the chunk names those it named.
-        if (words_only && spans.size() == 1 && end - first == 1) {
+        const bool words_changed = words_only && spans.size() == 1 && end - first == 1;
+        if (words_changed) {
             const Chunk& old = chunks_.kept(first);
             chunk.mentions_bibliography = old.mentions_bibliography;
             chunk.defines_theorems = old.defines_theorems;
@@ -426,7 +427,9 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
                                      spans[n].kind != ChunkKind::DocumentEnd &&
                                      (text.contains(theorem_definition) || text.contains(theorem_style));
         }
-        if (auto edges = editing::list_edges(text))
+        if (words_changed && lists_alike)
+            chunk.list_edges = chunks_.kept(first).list_edges;
+        else if (auto edges = editing::list_edges(text))
             chunk.list_edges = std::make_shared<const editing::ListEdges>(*std::move(edges));
         chunk.names_shorthand_language = language_count_ && latex::names_shorthand_language(text);
         chunk.language_command_reads_on = language_count_ && latex::read_language_commands(text).read_to_end;

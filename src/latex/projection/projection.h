@@ -413,9 +413,10 @@ private:
     bool fits(const SourceEdit& edit) const;
     void sync_text(SourceEdit edit, SyncResult& result);
     /// `words_only`: the one chunk replaced by the one of `spans` had only words of its lines changed
-    /// (`rechunk::Window::words_only`), which leave the commands that it holds as they were.
+    /// (`rechunk::Window::words_only`), which leave the commands that it holds as they were; `lists_alike`,
+    /// and its lists' edges too.
     void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans,
-                     bool words_only = false);
+                     bool words_only = false, bool lists_alike = false);
     /// Hands the last builds of the replaced chunks, by where they end after the edit, to the new chunks of
     /// `result` that end there as tails.
     void

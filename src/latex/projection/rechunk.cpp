@@ -7,6 +7,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <ranges>
@@ -186,6 +187,9 @@ std::optional<Window> words_only(FunctionRef<ChunkSpan(std::size_t)> chunk, std:
     span.hash = chunk_hash(text);
     Window window{index, index + 1, {span}, shift, 0, std::move(text)};
     window.words_only = true;
+    window.lists_alike = std::ranges::none_of(
+        std::array{std::string_view(line_before), std::string_view(line_after)},
+        [](std::string_view line) { return line.contains("\\begin") || line.contains("\\end"); });
     return window;
 }
 

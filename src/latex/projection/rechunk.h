@@ -28,6 +28,9 @@ struct Window {
     /// The window is the one paragraph whose words alone the edit changed: it reads as it did, but for
     /// those words, and holds the same displays.
     bool words_only = false;
+    /// Of such a window, the edit's line holds no environment's begin or end either, whose place on its line
+    /// tells where lists begin and end: those of the chunk are as they were.
+    bool lists_alike = false;
 };
 
 /// An edit told by what it kept of the old text: its first `prefix` and last `suffix` bytes, which do not

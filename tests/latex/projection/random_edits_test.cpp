@@ -1890,14 +1890,31 @@ TEST(RandomEdits, LettersTypedAnywhereInAListChunkAsAFreshProjectionReadsThem) {
         std::uint64_t version = 1;
         Typing typing{projection, text, version};
         projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+        // Where lists begin and end across the chunks, as a begin or an end that no longer starts its line
+        // leaves them.
+        const auto edges_as_fresh = [&](std::size_t at) {
+            Projection fresh;
+            fresh.sync(1, [&] { return text; }, At{0}, At{0}, false);
+            ASSERT_EQ(projection.chunks().size(), fresh.chunks().size());
+            for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
+                const auto& kept = projection.chunks()[i].list_edges;
+                const auto& made = fresh.chunks()[i].list_edges;
+                ASSERT_EQ(kept == nullptr, made == nullptr) << "chunk " << i << ", at " << at;
+                if (kept)
+                    ASSERT_EQ(*kept, *made) << "chunk " << i << ", at " << at;
+            }
+        };
         const std::size_t from = text.find("\\begin{enumerate}");
         const std::size_t to = text.find("after", from) + 5;
         for (std::size_t at = from; at <= to; ++at) {
             ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, "x", "typed"));
+            ASSERT_NO_FATAL_FAILURE(edges_as_fresh(at));
             ASSERT_NO_FATAL_FAILURE(typing.checked(at, 1, "", "taken back"));
+            ASSERT_NO_FATAL_FAILURE(edges_as_fresh(at));
             if (ascii::is_alphanumeric(text[at])) {
                 const std::string letter(1, text[at]);
                 ASSERT_NO_FATAL_FAILURE(typing.checked(at, 1, "", "deleted"));
+                ASSERT_NO_FATAL_FAILURE(edges_as_fresh(at));
                 ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, letter, "put back"));
             }
         }
