@@ -1971,6 +1971,16 @@ TEST(KeptBlocks, ALetterTypedInAWordOfALongListWalksOnlyTheChildrenAboutIt) {
             EXPECT_GT(chunk.trees.blocks.taken, 195U) << told;
         }
     }
+    // Items written on one line, each ending where the next begins.
+    KeptChunk chunk{.text = "\\begin{itemize}\n\\item one word.\\item two word.\\item three word.\\item four "
+                            "word.\n\\end{itemize}\n"};
+    for (const std::string_view word : {"two", "one", "four", "three"}) {
+        std::size_t at = chunk.text.find(word) + 1;
+        chunk.view(at, fmt::format("on one line, in \"{}\"", word));
+        chunk.text.insert(at, "x");
+        chunk.view(++at, fmt::format("on one line, typed in \"{}\"", word));
+        EXPECT_LE(chunk.trees.list_children_walked, 1U) << word;
+    }
 }
 
 // An edit that places more or fewer leaves or constructs than there were, as Enter making an item, a formula,
