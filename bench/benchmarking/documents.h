@@ -38,6 +38,11 @@ std::string opening_of(const std::string& document, size_t size);
 using Files = std::map<std::string, std::string>;
 const Files& book_in_files();
 
+/// The book of `tests/write-book --soft`, as authors who let the editor wrap keep one: a paragraph, or a
+/// statement and its whole proof, on one line of 800 to 4,000 characters, in UTF-8, 1.8 MB in all, with its
+/// macros in a file of their own. Written once, by that script.
+const Files& soft_book_in_files();
+
 /// The book as pdflatex makes it, with margins that take it past a thousand pages, and its SyncTeX file
 /// beside it (with the source). Made once, in a temporary folder.
 const Path& book_pdf();

@@ -43,8 +43,8 @@ Program::Program(const std::map<std::string, std::string>& files)
     register_languages();
     const auto made =
         observe_new<Workspace>([this](const Entity<Workspace>& workspace) { workspace_ = workspace; });
-    const WindowHandle handle = application::start(project / "main.tex").value();
-    window_ = &static_cast<HeadlessWindow&>(handle.get()->host_window());
+    handle_ = application::start(project / "main.tex").value();
+    window_ = &static_cast<HeadlessWindow&>(handle_.get()->host_window());
     window_->placement.bounds = {{}, {width, height}};
     window_->delegate.bounds_changed();
     VERIFY(
@@ -67,6 +67,14 @@ Duration Program::press(std::string_view key) {
     const auto start = Clock::now();
     window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
     // The desktop draws at once after a key, before anything else that is due.
+    window_->delegate.draw_frame();
+    draw();
+    return Clock::now() - start;
+}
+
+Duration Program::act(AnyAction action) {
+    const auto start = Clock::now();
+    handle_.update([&](Context& context) { context.dispatch_action(std::move(action)); });
     window_->delegate.draw_frame();
     draw();
     return Clock::now() - start;

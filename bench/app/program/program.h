@@ -27,6 +27,9 @@ public:
     /// Presses `key` ("m", "ctrl-s") and draws what follows from it, as the desktop does before it looks at
     /// input again. Returns how long that took by the clock on the wall, pixels included.
     Duration press(std::string_view key);
+    /// Dispatches `action` in the window, as a button does when clicked, and draws what follows from it.
+    /// Returns how long that took by the clock on the wall, pixels included.
+    Duration act(AnyAction action);
     /// Lets `time` pass on the program's clock, running what falls due and waiting for short jobs, with each
     /// frame turned into pixels.
     void pass(Duration time);
@@ -46,6 +49,7 @@ private:
     HeadlessHost host_;
     App application_{host_};
     quorbin::bench::WindowPixels pixels_;
+    WindowHandle handle_;
     HeadlessWindow* window_ = nullptr;
     Entity<Workspace> workspace_;
 };

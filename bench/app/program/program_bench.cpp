@@ -4,11 +4,13 @@
 #include "app/workspace/math_preview/math_state.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "os/processor_time.h"
 #include "program.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/input/search_panel.h"
 
 #include <algorithm>
 
@@ -276,6 +278,103 @@ void idle_frames(benchmark::State& state, const std::string& (*document)()) {
 }
 BENCHMARK_CAPTURE(idle_frames, paper, quorbin::bench::paper)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle_frames, book, quorbin::bench::book)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Replace All in the source editor of the book whose paragraphs are lines of their own, wrapped at the
+/// window's edge, as the Replace All button does it: "compact" becomes "compakt" at some 2,000 places on 800
+/// lines, and back again at the next iteration. The figure is the median of the longest that the main thread
+/// is busy at once, from the click until the follow-ups of the edit have come to rest; `replace_ms` is the
+/// median of the click's own stall, its pixels included, and `replace_processor_ms` the processor time of it,
+/// which a loaded machine does not lengthen.
+void replace_all_soft_wrapped(benchmark::State& state) {
+    Program program(quorbin::bench::soft_book_in_files());
+    program.pass(3s);
+    const Entity<InputBaseState>& source = program.workspace()->source;
+    const auto type = [&](std::string_view text) {
+        for (const char letter : text) {
+            program.press(std::string(1, letter));
+            program.pass(typing_rhythm);
+        }
+    };
+    std::vector<double> longest;
+    std::vector<double> replacing;
+    std::vector<double> processor;
+    size_t matches = 0;
+    bool back = false;
+    for (auto _ : state) {
+        // Find and Replace takes the query with its text selected, and Tab goes on to the replacement.
+        program.press("ctrl-alt-f");
+        program.pass(typing_rhythm);
+        type(back ? "compakt" : "compact");
+        program.press("tab");
+        program.press("ctrl-a");
+        type(back ? "compact" : "compakt");
+        back = !back;
+        if (!program.pass_until([&] { return !source->search.matcher.is_partial(); }, 60s))
+            state.SkipWithError("the search did not end");
+        program.pass(3s);
+        matches = source->search.matcher.matches().size();
+
+        program.host().longest_step = {};
+        const auto processor_before = os::thread_processor_time();
+        const Duration replaced = program.act(tamsi::ReplaceAll{});
+        processor.push_back(milliseconds(os::thread_processor_time() - processor_before));
+        program.pass(4s);
+        replacing.push_back(milliseconds(replaced));
+        longest.push_back(milliseconds(std::max(replaced, program.host().longest_step)));
+        state.SetIterationTime(longest.back() / 1000);
+        if (!source->search.matcher.matches().empty())
+            state.SkipWithError("Replace All left matches");
+        program.press("escape");
+        program.pass(1s);
+    }
+    std::ranges::sort(longest);
+    std::ranges::sort(replacing);
+    std::ranges::sort(processor);
+    state.counters["longest_stall_ms"] = longest[longest.size() / 2];
+    state.counters["replace_ms"] = replacing[replacing.size() / 2];
+    state.counters["replace_processor_ms"] = processor[processor.size() / 2];
+    state.counters["matches"] = double(matches);
+    quorbin::bench::set_target(state, "under 16 ms, the longest stall");
+}
+BENCHMARK(replace_all_soft_wrapped)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The visual editor's find bar opened in a book, from Ctrl+F until the shown text is built and searched: the
+/// median of the longest that the main thread is busy at once, `key_ms` the median of the key's own stall,
+/// its pixels included, and `first_ms` the longest stall of the first opening, which builds the shown text
+/// of the whole document.
+template <typename Source>
+void find_bar_opening(benchmark::State& state, Source& (*document)()) {
+    Program program(document());
+    place_caret(program);
+    program.press("ctrl-alt-v");
+    program.pass(5s);
+    std::vector<double> longest;
+    std::vector<double> keys;
+    for (auto _ : state) {
+        program.host().longest_step = {};
+        const Duration key = program.press("ctrl-f");
+        program.pass(3s);
+        keys.push_back(milliseconds(key));
+        longest.push_back(milliseconds(std::max(key, program.host().longest_step)));
+        state.SetIterationTime(longest.back() / 1000);
+        program.press("escape");
+        program.pass(1s);
+    }
+    state.counters["first_ms"] = longest.front();
+    std::ranges::sort(longest);
+    std::ranges::sort(keys);
+    state.counters["longest_stall_ms"] = longest[longest.size() / 2];
+    state.counters["key_ms"] = keys[keys.size() / 2];
+    quorbin::bench::set_target(state, "under 16 ms, the longest stall");
+}
+BENCHMARK_CAPTURE(find_bar_opening, book, quorbin::bench::book)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(find_bar_opening, soft_book, quorbin::bench::soft_book_in_files)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorbin::application::bench
