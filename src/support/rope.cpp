@@ -119,11 +119,25 @@ void Rope::replace(std::span<const Replacement> replacements) {
         splices.push_back({indexes, cut_into_pieces(joined)});
         joined.clear();
     };
+    // The piece of the byte at `offset`, or of the last byte at the end: `near` where it holds it, as it
+    // mostly does for a short replacement or the next one, and otherwise looked up.
+    const auto place_of = [&](size_t offset, const SumTree<Piece>::IndexedPlace& near) {
+        offset = std::min(offset, size() - 1);
+        if (near.item && offset >= near.before.bytes && offset < near.before.bytes + near.item->counts.bytes)
+            return near;
+        return pieces_.indexed_place(&Counts::bytes, offset);
+    };
+    // Pieces hold whole characters, so an offset is put on a boundary within its own.
+    const auto clip = [](const SumTree<Piece>::IndexedPlace& place, size_t offset, Bias bias) {
+        const auto boundary = bias == Bias::Left ? utf8::floor_boundary : utf8::ceil_boundary;
+        return place.before.bytes + boundary(place.item->text.view(), offset - place.before.bytes);
+    };
     for (const auto& [wanted, text] : replacements) {
-        const Range range{clip_offset(wanted.start, Bias::Left),
-                          clip_offset(std::max(wanted.start, wanted.end), Bias::Right)};
+        const auto first = place_of(wanted.start, last);
+        const size_t wanted_end = std::max(wanted.start, wanted.end);
+        const auto end_place = place_of(wanted_end, first);
+        const Range range{clip(first, wanted.start, Bias::Left), clip(end_place, wanted_end, Bias::Right)};
         VERIFY(splices.empty() || range.start >= joined_to);
-        const auto first = pieces_.indexed_place(&Counts::bytes, std::min(range.start, size() - 1));
         // Replacements in one piece make one splice of it, with the bytes between them.
         if (last.item && first.index < indexes.end) {
             joined.append(quorbin::slice(last.item->text, Range{joined_to, range.start} - last.before.bytes));
@@ -134,7 +148,7 @@ void Rope::replace(std::span<const Replacement> replacements) {
             indexes.start = first.index;
         }
         joined.append(text);
-        last = pieces_.indexed_place(&Counts::bytes, std::min(range.end, size() - 1));
+        last = end_place;
         indexes.end = last.index + 1;
         joined_to = range.end;
     }
@@ -208,18 +222,27 @@ std::string Rope::to_string() const {
     return slice({0, size()});
 }
 
+void Rope::copy_into(Range range, std::string& text) const {
+    text.clear();
+    text.reserve(range.clamped_to({0, size()}).size());
+    if (range.empty())
+        return;
+    for (auto piece = pieces_.seek(&Counts::bytes, range.start); piece && piece.before().bytes < range.end;
+         ++piece)
+        text += quorbin::slice(piece->text, range - piece.before().bytes);
+}
+
 std::string Rope::slice(Range range) const {
     std::string text;
-    text.reserve(range.clamped_to({0, size()}).size());
-    for (const std::string_view chunk : chunks(range))
-        text += chunk;
+    copy_into(range, text);
     return text;
 }
 
 std::string_view Rope::view(Range range, std::string& scratch) const {
     if (const Chunk chunk = chunk_at(range.start); range.end <= chunk.end())
         return quorbin::slice(chunk.text, range - chunk.start);
-    scratch = slice(range);
+    // Into the room that `scratch` has, which a caller that reads many lines keeps for all of them.
+    copy_into(range, scratch);
     return scratch;
 }
 

@@ -60,7 +60,8 @@ public:
     std::string to_string() const;
     /// A copy of exactly those bytes.
     std::string slice(Range range) const;
-    /// The same bytes, borrowed from the rope where they are contiguous and otherwise copied into `scratch`.
+    /// The same bytes, borrowed from the rope where they are contiguous and otherwise copied into `scratch`,
+    /// in the room it has.
     std::string_view view(Range range, std::string& scratch) const;
     /// The line without its LF.
     std::string slice_line(size_t row) const;
@@ -129,6 +130,8 @@ private:
     };
 
     static std::vector<Piece> cut_into_pieces(std::string_view text);
+    /// Puts the bytes of `range` in place of those of `text`, keeping its room.
+    void copy_into(Range range, std::string& text) const;
 
     SumTree<Piece> pieces_;
 };
