@@ -123,6 +123,7 @@ TextChange InputBuffer::replace_and_record(std::vector<TextEdit> edits) {
         removed.push_back(text.slice(edit.range));
     TextChangeBuilder builder(text_);
     builder.reserve(edits.size());
+    history_.reserve(edits.size());
     for (size_t index = edits.size(); index-- > 0;) {
         TextEdit& edit = edits[index];
         const EditShift shift{edit.range, edit.text.size()};

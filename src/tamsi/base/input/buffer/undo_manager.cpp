@@ -59,6 +59,12 @@ void UndoManager::record(Change change) {
         pending_.changes.push_back(std::move(change));
 }
 
+void UndoManager::reserve(size_t changes) {
+    // One at a time, as typing records them, the vector grows as it would by itself.
+    if (enabled_ && depth_ > 0 && changes > 1)
+        pending_.changes.reserve(pending_.changes.size() + changes);
+}
+
 void UndoManager::commit_transaction(EditContext after) {
     VERIFY(depth_ > 0);
     if (--depth_ > 0)

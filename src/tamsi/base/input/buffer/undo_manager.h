@@ -58,6 +58,9 @@ public:
     void begin_transaction(EditKind kind, EditContext before);
     /// A change that changes nothing is left out, and ends the run of merging edits.
     void record(Change change);
+    /// Makes room in the open transaction for so many more changes, which a Replace All in a book would
+    /// otherwise make room for again and again.
+    void reserve(size_t changes);
     /// A transaction that leaves the text as it found it makes no step.
     void commit_transaction(EditContext after);
 

@@ -3,6 +3,7 @@
 #include "support/utf8.h"
 #include "tamsi/base/input/display/edit_map.h"
 
+#include <optional>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
@@ -125,11 +126,10 @@ std::vector<LineItem> TextWrapper::wrap_lines(Range lines, RewrapMode mode) {
     return items;
 }
 
-LineItem TextWrapper::wrap_edited_line(Range bytes, LineBreaker::Earlier earlier) {
+LineItem TextWrapper::wrap_edited_line(Range bytes, LineBreaker::Earlier earlier, std::string& scratch) {
     // Most lines are read in a few pieces around each edit, and finding each piece in the text costs more
     // than taking the line once; a very long one is still never taken whole.
     constexpr size_t longest_taken_whole = 64 << 10;
-    std::string scratch;
     ++lines_wrapped_;
     if (bytes.size() <= longest_taken_whole) {
         const std::string_view line = text_.view(bytes, scratch);
@@ -299,14 +299,26 @@ void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points
     }) > 0;
 
     text_ = batch.after;
-    // The rows of every group are put in place together, in the lines as they were.
+    // The rows of every group are put in place together, in the lines as they were. The groups ascend, and
+    // the old rows of each are found on from those of the one before; each edited line that crosses pieces
+    // of the text is copied into the same room.
     std::vector<SumTree<LineItem>::Splice> splices;
+    std::optional<SumTree<LineItem>::Cursor> old_line;
+    const auto old_item = [&](size_t line) -> const LineItem* {
+        // Past so many lines a lookup from the root is quicker than a walk.
+        constexpr size_t lines_walked = 16;
+        if (!old_line || old_line->index() > line || line - old_line->index() > lines_walked)
+            old_line = items_.cursor_at(line);
+        while (*old_line && old_line->index() < line)
+            ++*old_line;
+        return *old_line ? &**old_line : nullptr;
+    };
+    std::string scratch;
     for (const EditGroup& group : group_edits(batch, points)) {
         std::vector<LineItem> items;
         const bool within_line = group.old_lines.size() == 1 && group.new_lines.size() == 1;
         // Rows of an earlier width tell nothing of where the new rows break.
-        if (const LineItem* old =
-                within_line ? items_.place(&LineSummary::buffer_rows, group.old_lines.start).item : nullptr;
+        if (const LineItem* old = within_line ? old_item(group.old_lines.start) : nullptr;
             old && !lost_metrics && !is_stale(*old)) {
             // The line lost or gained only what its edits did.
             const Range line =
@@ -316,12 +328,14 @@ void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points
             std::vector<EditShift> edits;
             for (size_t edit = group.edits.start; edit < group.edits.end; ++edit)
                 edits.push_back({batch.shifts[edit].range - old_start, batch.shifts[edit].new_length});
-            items.push_back(wrap_edited_line(line, {*old, replaced, edits}));
+            items.push_back(wrap_edited_line(line, {*old, replaced, edits}, scratch));
         } else {
             items = wrap_lines(group.new_lines);
         }
         splices.push_back({group.old_lines, std::move(items)});
     }
+    // The cursor holds the rows as they were, which would keep the splice from changing their nodes in place.
+    old_line.reset();
     replace_items(std::move(splices));
     end_pass();
 }

@@ -94,7 +94,8 @@ private:
 
     std::vector<LineItem> wrap_lines(Range lines, RewrapMode mode = RewrapMode::Reset);
     /// `bytes` are those of the line in the text.
-    LineItem wrap_edited_line(Range bytes, LineBreaker::Earlier earlier);
+    /// A line that crosses pieces of the text is copied into `scratch`.
+    LineItem wrap_edited_line(Range bytes, LineBreaker::Earlier earlier, std::string& scratch);
     void rewrap_all(RewrapMode mode);
     void rewrap_ranges(std::vector<Range> changed);
     void rewrap_stale_rows(float wrap_width);

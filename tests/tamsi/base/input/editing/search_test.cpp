@@ -1,10 +1,14 @@
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/editing/input_fixture.h"
 #include "tamsi/base/input/features/search.h"
+#include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/geometry.h"
 
 #include <functional>
+#include <random>
+#include <ranges>
 
 namespace quorbin::tamsi::base::input {
 namespace {
@@ -115,6 +119,111 @@ TEST_F(Searching, ReplaceAllLeavesTheSelectionsWhereTheAuthorLeftThem) {
     input.update(set_search_query, "ab", true);
     input.update(replace_all_search_matches, "x\ty");
     EXPECT_EQ(shown(), "xy xy c|");
+}
+
+/// A book kept one paragraph a line, as authors who let the editor wrap keep it: statements and their
+/// proofs on lines of 800 to 3,000 bytes between the lines that begin and end them, inline formulas, names
+/// with accents and dashes, no-break spaces, and "compact" here and there, also where a row may end.
+std::string soft_book_lines() {
+    std::mt19937 random(36);
+    const std::vector<std::string> words{"the",
+                                         "of",
+                                         "a",
+                                         "space",
+                                         "compact",
+                                         "operator",
+                                         "bounded",
+                                         "converges",
+                                         "$x_{1}$",
+                                         "$\\norm{u}$",
+                                         "Hölder–Poincaré",
+                                         "Größe",
+                                         "α",
+                                         "(see",
+                                         "Lemma\u00a0\\ref{l}).",
+                                         "compactness,"};
+    std::string text;
+    for (int statement = 0; statement < 24; ++statement) {
+        text += statement % 3 == 0 ? "\\begin{theorem}\n" : "\\begin{proof}\n";
+        const size_t length = 800 + random() % 2200;
+        for (const size_t start = text.size(); text.size() - start < length;)
+            text += words[random() % words.size()] + (random() % 11 == 0 ? "\u00a0" : " ");
+        text += statement % 3 == 0 ? "\n\\end{theorem}\n\n" : "\n\\end{proof}\n\n";
+    }
+    return text;
+}
+
+/// What an editor shows of its text beside the text itself: the starts of its rows, its marks and its folds.
+struct Shown {
+    std::string text;
+    std::vector<size_t> row_starts;
+    std::vector<Range> marks;
+    std::vector<FoldRange> candidates;
+    std::vector<FoldRange> folded;
+
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown_of(const InputBaseState& state, DecorationCollectionId marks) {
+    const DisplayMap& map = state.display().display_map;
+    Shown shown{
+        state.value(), {}, {}, map.folds().candidates().to_vector(), map.folds().folded().to_vector()};
+    for (size_t row = 0; row < map.wrapper().row_count(); ++row)
+        shown.row_starts.push_back(map.wrapper().row_range(row).start);
+    for (const TextDecoration& mark : state.display().decorations.text.list(marks))
+        shown.marks.push_back(mark.range);
+    return shown;
+}
+
+TEST_F(Searching, ReplaceAllLeavesWhatTheSameEditsMadeOneByOneLeave) {
+    const std::string text = soft_book_lines();
+    const auto prepare = [&](InputBaseState& state) {
+        std::vector<TextDecoration> marks;
+        for (size_t at = text.find("compact"); at != std::string::npos; at = text.find("compact", at + 1))
+            marks.push_back({Range::sized(at + 3, 6), {}});
+        for (size_t at = text.find("Größe"); at != std::string::npos; at = text.find("Größe", at + 1))
+            marks.push_back({Range::sized(at, 4), {}});
+        std::vector<FoldRange> folds;
+        for (size_t line = 0; line + 2 < state.text().lines_len(); line += 4)
+            folds.push_back({line, line + 2});
+        set_fold_candidates(state, std::move(folds));
+        set_folded(state, 4, true);
+        return state.display().decorations.text.create(std::move(marks), state.text());
+    };
+    // One editor takes the Replace All; in the other, which shows the same width, each edit is made alone.
+    set("|" + text);
+    const Entity<InputBaseState> batched = input;
+    const DecorationCollectionId batched_marks = batched.update(prepare);
+    redraw();
+    ASSERT_GT(batched->display().display_map.wrapper().row_count(), 3 * batched->text().lines_len());
+    show(make_editor(context()));
+    const Entity<InputBaseState> alone = input;
+    set("|" + text);
+    const DecorationCollectionId alone_marks = alone.update(prepare);
+    redraw();
+    ASSERT_EQ(shown_of(*alone, alone_marks), shown_of(*batched, batched_marks));
+
+    std::string from = "compact";
+    // Longer, shorter, and gone, which joins the words about it.
+    for (const std::string to : {"compakt", "cpt", "compactness", ""}) {
+        std::vector<Range> matches;
+        for (size_t at = alone->value().find(from); at != std::string::npos;
+             at = alone->value().find(from, at + from.size()))
+            matches.push_back(Range::sized(at, from.size()));
+        ASSERT_GT(matches.size(), 100U);
+        batched.update([&](InputBaseState& state) {
+            set_search_query(state, from, false);
+            EXPECT_EQ(replace_all_search_matches(state, to), matches.size());
+        });
+        for (const Range match : matches | std::views::reverse) {
+            alone.update([&](InputBaseState& state) {
+                state.change_text(TextReplacement::ranges({{match, to}}), {});
+            });
+        }
+        settle();
+        EXPECT_EQ(shown_of(*batched, batched_marks), shown_of(*alone, alone_marks)) << from << " to " << to;
+        from = to.empty() ? "compact" : to;
+    }
 }
 
 }  // namespace
