@@ -2,6 +2,9 @@
 
 #include "support/verify.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorbin::tamsi::base::input {
 
 FoldList::FoldList(std::span<const FoldRange> ranges) {
@@ -63,6 +66,33 @@ std::vector<FoldRange> FoldList::reaching(Range starts, size_t line) const {
     for (auto at = next_reaching(first_starting_from(starts.start).index(), starts.end, line); at;
          at = next_reaching(at.index() + 1, starts.end, line))
         found.push_back(range_at(at));
+    return found;
+}
+
+std::vector<FoldRange> FoldList::reaching_any(std::span<const Range> lines) const {
+    // A lookup costs a descent for each range found, a walk every range: past so many runs of lines, as a
+    // Replace All leaves, the walk costs less.
+    constexpr size_t ranges_a_run = 16;
+    if (lines.size() * ranges_a_run < size()) {
+        std::vector<FoldRange> found;
+        for (const Range run : lines)
+            std::ranges::copy(reaching({0, run.end}, run.start), std::back_inserter(found));
+        return found;
+    }
+    std::vector<FoldRange> found;
+    auto run = lines.begin();
+    size_t start = 0;
+    for (const Entry& entry : entries_) {
+        start += entry.from_previous;
+        // The ranges ascend by their starts, so a run that ends by this one's start has no later ones.
+        while (run != lines.end() && run->end <= start)
+            ++run;
+        if (run == lines.end())
+            break;
+        // Every later run starts after this one: a range that ends before it reaches none of them.
+        if (start + entry.length >= run->start)
+            found.push_back({start, start + entry.length});
+    }
     return found;
 }
 

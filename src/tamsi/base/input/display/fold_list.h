@@ -27,6 +27,10 @@ public:
     std::optional<FoldRange> starting_at(size_t line) const;
     /// Those that start within `starts` and end on `line` or later, in order.
     std::vector<FoldRange> reaching(Range starts, size_t line) const;
+    /// Those that start before the end of any of `lines`, which ascend without overlaps, and end on its first
+    /// line or later; one that reaches several runs may come more than once. Many runs of lines are answered
+    /// in one walk.
+    std::vector<FoldRange> reaching_any(std::span<const Range> lines) const;
     /// The innermost of those, the one that starts last.
     std::optional<FoldRange> innermost_reaching(Range starts, size_t line) const;
 

@@ -137,9 +137,7 @@ void FoldMap::merge_candidates_for_edits(std::span<const Range> lines, std::vect
     const std::vector<FoldRange> fresh = sorted_by_start(std::move(candidates));
     // Only the folds at these lines can have lost or changed their candidate.
     std::vector<size_t> changed = std::exchange(unmatched_folds_, {});
-    std::vector<FoldRange> gone;
-    for (const Range edited : lines)
-        std::ranges::copy(candidates_.reaching({0, edited.end}, edited.start), std::back_inserter(gone));
+    std::vector<FoldRange> gone = candidates_.reaching_any(lines);
     std::ranges::sort(gone, {}, [](FoldRange range) { return std::pair(range.start_line, range.end_line); });
     gone.erase(std::ranges::unique(gone).begin(), gone.end());
     // Most of those around an edit are found again as they were, and stay where they are.
