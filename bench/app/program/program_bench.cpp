@@ -287,8 +287,15 @@ BENCHMARK_CAPTURE(idle_frames, book, quorbin::bench::book)->Iterations(1)->Unit(
 /// which a loaded machine does not lengthen.
 void replace_all_soft_wrapped(benchmark::State& state) {
     Program program(quorbin::bench::soft_book_in_files());
-    program.pass(3s);
     const Entity<InputBaseState>& source = program.workspace()->source;
+    // As in a book open for a while: its misspelled words are underlined, and the edits move the underlines.
+    const auto underlined = [&] {
+        const auto layers = source->display().decorations.text.layers();
+        return std::ranges::any_of(layers, [](const auto& layer) { return layer.size() > 100; });
+    };
+    if (!program.pass_until(underlined, 60s))
+        state.SkipWithError("the spelling underlined nothing");
+    program.pass(3s);
     const auto type = [&](std::string_view text) {
         for (const char letter : text) {
             program.press(std::string(1, letter));
