@@ -108,6 +108,48 @@ void list_row_after_a_key(benchmark::State& state, bool enter) {
 BENCHMARK_CAPTURE(list_row_after_a_key, letter, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(list_row_after_a_key, enter, true)->Unit(benchmark::kMicrosecond);
 
+/// The row of a paragraph of 2,000 source lines of prose, each with three inline formulas, a reference, a
+/// citation or an emphasis, and CR LF line ends, built again after a letter typed in its middle and taken
+/// away again, as the editor builds the row that holds the caret.
+void long_paragraph_row_after_a_key(benchmark::State& state) {
+    std::string paragraph;
+    std::size_t at = 0;
+    for (int line = 0; line < 2000; ++line) {
+        paragraph +=
+            fmt::format("the kernel $x_{{{}}}\\in X$ of $u_n$ is compact by $\\|f\\|_{{p}} < 2$ ", line % 9);
+        switch (line % 3) {
+        case 0: paragraph += fmt::format("and Lemma~\\ref{{lem:{}}} gives", line); break;
+        case 1: paragraph += fmt::format("as in \\cite{{ref{}}} it holds", line); break;
+        default: paragraph += "so the \\emph{condition set} holds"; break;
+        }
+        if (line == 1000)
+            at = paragraph.size() - 3;
+        paragraph += "\r\n";
+    }
+    Document document("\\documentclass{book}\r\n\\begin{document}\r\nA line before.\r\n\r\n" + paragraph +
+                      "\r\nA line after.\r\n\\end{document}\r\n");
+    at += document.source.find("the kernel");
+    RowCache rows;
+    const auto build_at = [&](std::size_t caret) {
+        document.projection.sync(
+            ++document.version, [&] { return document.source; }, latex::projection::At{caret},
+            latex::projection::At{caret}, false);
+        return rows.built(document.projection, document.projection.chunk_at(latex::projection::At{caret}),
+                          document.assets, document.palette);
+    };
+    benchmark::DoNotOptimize(build_at(at));
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        if (typed)
+            document.source.insert(at, "x");
+        else
+            document.source.erase(at, 1);
+        benchmark::DoNotOptimize(build_at(at + (typed ? 1 : 0)));
+    }
+}
+BENCHMARK(long_paragraph_row_after_a_key)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace quorbin::application::visual::rows
 namespace quorbin::application::visual::rows {
