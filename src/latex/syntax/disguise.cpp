@@ -339,13 +339,17 @@ void disguise_unpaired_definitions(std::string_view text, std::optional<std::str
 constexpr auto grammar_verbatim =
     std::to_array<std::string_view>({"comment", "lstlisting", "minted", "verbatim"});
 
-/// Whether the grammar reads the body of the environment `name` as LaTeX, where TeX takes it as it stands up
-/// to its end tag: that of a verbatim environment the grammar does not know, such as `Verbatim`, `verbatim*`
-/// or `filecontents`. The body of `alltt` holds commands that still work.
-bool body_misread(std::string_view name) {
+/// Whether TeX takes the body of the environment `name` as it stands up to its end tag. The body of `alltt`
+/// holds commands that still work.
+bool body_as_it_stands(std::string_view name) {
     const auto environment = verbatim(name);
-    return environment && !environment->commands_active &&
-           std::ranges::find(grammar_verbatim, name) == grammar_verbatim.end();
+    return environment && !environment->commands_active;
+}
+
+/// Whether the grammar reads such a body as LaTeX: that of a verbatim environment the grammar does not know,
+/// such as `Verbatim`, `verbatim*` or `filecontents`.
+bool body_misread(std::string_view name) {
+    return std::ranges::find(grammar_verbatim, name) == grammar_verbatim.end();
 }
 
 /// The grammar does not know that `\verb` and `\lstinline` take their argument as it stands, between two like
@@ -369,8 +373,6 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
         if (special.contains(text[at]))
             set(at, byte);
     };
-    // Past the body of a verbatim environment misread by the grammar whose `\begin` ends at `from`, and
-    // its end tag; `from` where it is none.
     // The bodies of the text's definitions, once asked for: a `\begin` in one begins no environment
     // until the definition is used.
     std::optional<std::vector<Range>> definitions;
@@ -382,13 +384,19 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
         }
         return std::ranges::any_of(*definitions, [&](Range body) { return body.contains(at); });
     };
+    // Past the body of a verbatim environment whose `\begin` ends at `from`, and its end tag; `from` where
+    // it is none.
     const auto past_body = [&](size_t from) {
         const auto name = group(text.substr(from), Escapes::Ignored);
-        if (!name || !body_misread(name->inner) || in_definition(from))
+        if (!name || !body_as_it_stands(name->inner) || in_definition(from))
             return from;
         const size_t start = text.size() - name->rest.size();
         const std::string end_tag = "\\end{" + std::string(name->inner) + "}";
         const size_t end = std::min(text.find(end_tag, start), text.size());
+        // The grammar takes the body of one it knows as it stands too; a `\begin` written in it, as in a
+        // listing that shows how to begin a `Verbatim`, begins nothing.
+        if (!body_misread(name->inner))
+            return std::min(end + end_tag.size(), text.size());
         for (size_t i = start; i < end; ++i) {
             if (text[i] == '[' || text[i] == ']')
                 set(i, 'x');

@@ -521,7 +521,7 @@ TEST_F(Languages, TheCodeOfAVerbatimEnvironmentOpensNothingAfterIt) {
     const std::string balanced = tail("Verbatim}\nint f() {}\n\\end{Verbatim}");
     for (const std::string_view code :
          {"Verbatim}[frame=single]\nint f() {\n\\end{Verbatim}", "BVerbatim}\n} $ % [\n\\end{BVerbatim}",
-          "verbatim*}\n{\n\\end{verbatim*}"}) {
+          "verbatim*}\n{\n\\end{verbatim*}", "verbatim}\n\\begin{Verbatim}[numbers=left]\n\\end{verbatim}"}) {
         EXPECT_EQ(tail(code), balanced) << code;
         expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, std::string(code));
     }

@@ -83,6 +83,9 @@ TEST(LatexParse, ReadsVerbatimArgumentsAsTheyStand) {
         {"\\verb|\\begin{Verbatim}| $x$", "f<$x$> "},
         {"% \\begin{Verbatim}\n$x$", "f<$x$> "},
         {"\\newcommand{\\code}{\\begin{Verbatim}}\n$x$", "f<$x$> "},
+        // Nor a verbatim environment the grammar knows: a `\begin` in its body begins nothing.
+        {"\\begin{verbatim}\n\\begin{Verbatim}[numbers=left]\n\\end{verbatim}\n$x$", "f<$x$> "},
+        {"\\begin{lstlisting}\r\nWrite \\begin{filecontents}\r\n\\end{lstlisting}\r\n$x$", "f<$x$> "},
     };
     for (const auto& [text, formulas] : cases)
         EXPECT_EQ(captures("(inline_formula) @f", text), formulas) << text;
