@@ -285,6 +285,36 @@ void expect_kept(const std::optional<syntax::Tree>& before, std::string_view bef
         << text;
 }
 
+/// Reads `text` again from `last`, the reading of the text before it, and checks that it gives the tree of
+/// a fresh reading and its bytes, the text as the grammar reads it, and keeps the last tree's nodes where it
+/// says it does. `broken` tells whether the fresh reading holds an error.
+void expect_read_again_as_fresh(std::string_view text, std::optional<Parsed>& last, int step, bool& broken) {
+    std::optional<syntax::Tree> before;
+    if (last)
+        before = last->tree.clone();
+    const std::string before_text = last ? last->bytes : std::string();
+    const auto again = parse(text, last);
+    ASSERT_TRUE(again && last) << step;
+    const auto fresh = parse(text);
+    ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
+    ASSERT_EQ(last->bytes, bytes_read(text));
+    expect_kept(before, before_text, *again, *last, step);
+    broken = fresh->root().has_error();
+}
+
+/// Reads `after` again from the reading of `before`, and then `before` from that of `after`, each as a fresh
+/// reading reads it.
+void expect_edit_reads_as_fresh(std::string_view before, std::string_view after) {
+    std::optional<Parsed> last;
+    ASSERT_TRUE(parse(before, last)) << before;
+    const auto again = parse(after, last);
+    ASSERT_TRUE(again && last) << after;
+    EXPECT_EQ(shape(again->root()), shape(parse(after)->root())) << before << " -> " << after;
+    // The next reading starts from it.
+    const auto back = parse(before, last);
+    EXPECT_EQ(shape(back->root()), shape(parse(before)->root())) << after << " -> " << before;
+}
+
 TEST(LatexParse, ReadingAnEditedTextAgainGivesTheTreeOfReadingItAfresh) {
     // Each text is read again from the tree of the one before it.
     constexpr std::string_view texts[] = {
@@ -377,16 +407,8 @@ TEST(LatexParse, AWordLengthenedOrShortenedReadsAsAFreshReading) {
          "h cd ebxfg h ab cd ccd # h \\[ hczbxyzabaacqxyabqzqax cd \\item ab \\] { \\begin{equation} h h "
          "wyord h\n"},
     };
-    for (const auto& [before, after] : cases) {
-        std::optional<Parsed> last;
-        ASSERT_TRUE(parse(before, last)) << before;
-        const auto again = parse(after, last);
-        ASSERT_TRUE(again && last) << after;
-        EXPECT_EQ(shape(again->root()), shape(parse(after)->root())) << before << " -> " << after;
-        // The next reading starts from it.
-        const auto back = parse(before, last);
-        EXPECT_EQ(shape(back->root()), shape(parse(before)->root())) << after << " -> " << before;
-    }
+    for (const auto& [before, after] : cases)
+        expect_edit_reads_as_fresh(before, after);
 }
 
 // TeX takes the one token after a `\text` that no brace follows for its argument; the grammar, which reads it
@@ -475,15 +497,8 @@ TEST(LatexParse, BlanksLengthenedOrShortenedReadAsAFreshReading) {
         {"See \\verb*|a b| here", "See \\verb*|a  b| here"},
         {"\\begin{verbatim} x\n\\end{verbatim}", "\\begin{verbatim}  x\n\\end{verbatim}"},
     };
-    for (const auto& [before, after] : cases) {
-        std::optional<Parsed> last;
-        ASSERT_TRUE(parse(before, last)) << before;
-        const auto again = parse(after, last);
-        ASSERT_TRUE(again && last) << after;
-        EXPECT_EQ(shape(again->root()), shape(parse(after)->root())) << before << " -> " << after;
-        const auto back = parse(before, last);
-        EXPECT_EQ(shape(back->root()), shape(parse(before)->root())) << after << " -> " << before;
-    }
+    for (const auto& [before, after] : cases)
+        expect_edit_reads_as_fresh(before, after);
 }
 
 // Spaces and tabs typed and deleted at random among the blanks of lines of every kind, with now and then a
@@ -532,17 +547,9 @@ TEST(LatexParse, KeysAmongBlanksReadAsAFreshReading) {
                 text = undo[undo.size() - 1 - back];
                 undo.resize(undo.size() - back);
             }
-            std::optional<syntax::Tree> before;
-            if (last)
-                before = last->tree.clone();
-            const std::string before_text = last ? last->bytes : std::string();
-            const auto again = parse(text, last);
-            ASSERT_TRUE(again && last) << step;
-            const auto fresh = parse(text);
-            ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
-            ASSERT_EQ(last->bytes, bytes_read(text));
-            expect_kept(before, before_text, *again, *last, step);
-            if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
+            bool broken = false;
+            ASSERT_NO_FATAL_FAILURE(expect_read_again_as_fresh(text, last, step, broken));
+            if (broken && below(3) == 0 && undo.size() > 1) {
                 text = undo[undo.size() / 2];
                 undo.resize(undo.size() / 2);
             }
@@ -604,18 +611,10 @@ TEST(LatexParse, KeysInALongParagraphReadAsAFreshReading) {
                 text = undo[undo.size() - 1 - back];
                 undo.resize(undo.size() - back);
             }
-            std::optional<syntax::Tree> before;
-            if (last)
-                before = last->tree.clone();
-            const std::string before_text = last ? last->bytes : std::string();
-            const auto again = parse(text, last);
-            ASSERT_TRUE(again && last) << step;
-            const auto fresh = parse(text);
-            ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
-            ASSERT_EQ(last->bytes, bytes_read(text));
-            expect_kept(before, before_text, *again, *last, step);
+            bool broken = false;
+            ASSERT_NO_FATAL_FAILURE(expect_read_again_as_fresh(text, last, step, broken));
             // A broken text is mended now and then, so that most keys fall in a text without errors.
-            if (fresh->root().has_error() && below(3) == 0 && undo.size() > 1) {
+            if (broken && below(3) == 0 && undo.size() > 1) {
                 text = undo[undo.size() / 2];
                 undo.resize(undo.size() / 2);
             }
@@ -687,21 +686,10 @@ TEST(LatexParse, KeysAfterALetterOfABooksChunkReadAsAFreshReading) {
                     text.erase(at - 1 - std::min(at - 1, below(3) == 0 ? size_t{1} : size_t{0}),
                                kind < 22 ? 1 : 2);
             }
-            std::optional<syntax::Tree> before;
-            if (last)
-                before = last->tree.clone();
-            const std::string before_text = last ? last->bytes : std::string();
-            const auto again = parse(text, last);
-            ASSERT_TRUE(again && last) << step;
-            // A fresh reading of its own, whose bytes are the text as the grammar reads it, a verbatim
-            // argument written otherwise.
-            std::optional<Parsed> read_fresh;
-            const auto fresh = parse(text, read_fresh);
-            ASSERT_EQ(shape(again->root()), shape(fresh->root())) << "step " << step << ":\n" << text;
-            ASSERT_EQ(last->bytes, read_fresh->bytes);
-            expect_kept(before, before_text, *again, *last, step);
+            bool broken = false;
+            ASSERT_NO_FATAL_FAILURE(expect_read_again_as_fresh(text, last, step, broken));
             // A chunk left broken is mended now and then by going back to where it read without error.
-            if (fresh->root().has_error() && below(4) == 0 && !undo.empty()) {
+            if (broken && below(4) == 0 && !undo.empty()) {
                 const size_t back = undo.size() / 2;
                 text = undo[back];
                 undo.resize(back);
