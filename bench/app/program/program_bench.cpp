@@ -40,24 +40,47 @@ std::string_view next_key(size_t& count) {
     return keys[count++ % keys.size()];
 }
 
-/// From a key to its pixels in the window, in the source editor of the whole program, with every follow-up of
-/// typing installed, and the time between keys given to them.
-void key_to_pixels(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
-    Program program(document());
-    place_caret(program);
+/// The middle of `values`, which it sorts.
+double median(std::vector<double>& values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+/// Presses the key that `next` names at each iteration, timed from the key to its pixels, and gives the time
+/// between keys to their follow-ups, untimed; the times of the keys in milliseconds, in the order pressed.
+template <typename Keys>
+std::vector<double> time_keys(benchmark::State& state, Program& program, Keys next) {
     std::vector<double> times;
-    size_t count = 0;
     for (auto _ : state) {
-        const Duration took = program.press(next_key(count));
+        const Duration took = program.press(next());
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         times.push_back(milliseconds(took));
         state.PauseTiming();
         program.pass(typing_rhythm);
         state.ResumeTiming();
     }
-    std::ranges::sort(times);
-    state.counters["median_ms"] = times[times.size() / 2];
+    return times;
+}
+
+/// The median and the 95th percentile of the keys' times.
+void count_spread(benchmark::State& state, std::vector<double>& times) {
+    state.counters["median_ms"] = median(times);
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
+}
+
+/// A benchmark whose iterations time themselves, told in milliseconds.
+void timed_by_hand(benchmark::internal::Benchmark* registered) {
+    registered->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+/// From a key to its pixels in the window, in the source editor of the whole program, with every follow-up of
+/// typing installed, and the time between keys given to them.
+void key_to_pixels(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
+    Program program(document());
+    place_caret(program);
+    size_t count = 0;
+    std::vector<double> times = time_keys(state, program, [&] { return next_key(count); });
+    count_spread(state, times);
     quorbin::bench::set_target(state, target);
 }
 /// The same with keys that add and take away lines, once every formula has its picture under its line: each
@@ -76,19 +99,10 @@ void key_to_pixels_lines(benchmark::State& state, Source& (*document)(), std::st
         return;
     }
     state.counters["formulas"] = static_cast<double>(program.workspace()->math->shown.size());
-    std::vector<double> times;
     size_t count = 0;
-    for (auto _ : state) {
-        const Duration took = program.press(count++ % 2 == 0 ? "enter" : "backspace");
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
-        times.push_back(milliseconds(took));
-        state.PauseTiming();
-        program.pass(typing_rhythm);
-        state.ResumeTiming();
-    }
-    std::ranges::sort(times);
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    std::vector<double> times =
+        time_keys(state, program, [&] { return count++ % 2 == 0 ? "enter" : "backspace"; });
+    count_spread(state, times);
     quorbin::bench::set_target(state, target);
 }
 /// Folds the first block above the caret that hides lines and leaves the caret shown.
@@ -116,12 +130,7 @@ void key_to_pixels_folded(benchmark::State& state, const std::string& (*document
     place_caret(program);
     fold_above_caret(program);
     size_t count = 0;
-    for (auto _ : state) {
-        state.SetIterationTime(std::chrono::duration<double>(program.press(next_key(count))).count());
-        state.PauseTiming();
-        program.pass(typing_rhythm);
-        state.ResumeTiming();
-    }
+    time_keys(state, program, [&] { return next_key(count); });
     quorbin::bench::set_target(state, target);
 }
 /// Which folds are opened again after all are folded, for the caret to show.
@@ -150,48 +159,36 @@ void key_to_pixels_fold_all(benchmark::State& state, const std::string& (*docume
     });
     program.pass(1s);
     size_t count = 0;
-    for (auto _ : state) {
-        state.SetIterationTime(std::chrono::duration<double>(program.press(next_key(count))).count());
-        state.PauseTiming();
-        program.pass(typing_rhythm);
-        state.ResumeTiming();
-    }
+    time_keys(state, program, [&] { return next_key(count); });
     state.counters["folds"] = static_cast<double>(folds);
     quorbin::bench::set_target(state, target);
 }
 BENCHMARK_CAPTURE(key_to_pixels_fold_all, book, quorbin::bench::book, Reopened::Above,
                   "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(key_to_pixels_fold_all, book_around_caret, quorbin::bench::book, Reopened::Around,
                   "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(key_to_pixels_folded, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 
 BENCHMARK_CAPTURE(key_to_pixels, paper, quorbin::bench::paper, "median 2.5 ms, 95th 4 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(key_to_pixels, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(key_to_pixels_lines, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 // The same with the macros and theorems in a file that the preamble inputs, which pictures are typeset with.
 BENCHMARK_CAPTURE(key_to_pixels_lines, book_in_files, quorbin::bench::book_in_files,
                   "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 
 /// The longest that the main thread is busy at once while one types, saves and compiles, and searches. The
 /// compile is a real one.
@@ -244,16 +241,13 @@ void longest_stall(benchmark::State& state, Source& (*document)(), std::string_v
 }
 BENCHMARK_CAPTURE(longest_stall, paper, quorbin::bench::paper, "under 8 ms")
     ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(longest_stall, book, quorbin::bench::book, "under 16 ms")
     ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(longest_stall, book_in_files, quorbin::bench::book_in_files, "under 16 ms")
     ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 
 /// Frames drawn in ten seconds while the window has no focus and nothing happens, after some typing.
 void idle_frames(benchmark::State& state, const std::string& (*document)()) {
@@ -334,16 +328,13 @@ void replace_all_soft_wrapped(benchmark::State& state) {
         program.press("escape");
         program.pass(1s);
     }
-    std::ranges::sort(longest);
-    std::ranges::sort(replacing);
-    std::ranges::sort(processor);
-    state.counters["longest_stall_ms"] = longest[longest.size() / 2];
-    state.counters["replace_ms"] = replacing[replacing.size() / 2];
-    state.counters["replace_processor_ms"] = processor[processor.size() / 2];
+    state.counters["longest_stall_ms"] = median(longest);
+    state.counters["replace_ms"] = median(replacing);
+    state.counters["replace_processor_ms"] = median(processor);
     state.counters["matches"] = double(matches);
     quorbin::bench::set_target(state, "under 16 ms, the longest stall");
 }
-BENCHMARK(replace_all_soft_wrapped)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(replace_all_soft_wrapped)->Iterations(8)->Apply(timed_by_hand);
 
 /// The visual editor's find bar opened in a book, from Ctrl+F until the shown text is built and searched: the
 /// median of the longest that the main thread is busy at once, `key_ms` the median of the key's own stall,
@@ -368,20 +359,14 @@ void find_bar_opening(benchmark::State& state, Source& (*document)()) {
         program.pass(1s);
     }
     state.counters["first_ms"] = longest.front();
-    std::ranges::sort(longest);
-    std::ranges::sort(keys);
-    state.counters["longest_stall_ms"] = longest[longest.size() / 2];
-    state.counters["key_ms"] = keys[keys.size() / 2];
+    state.counters["longest_stall_ms"] = median(longest);
+    state.counters["key_ms"] = median(keys);
     quorbin::bench::set_target(state, "under 16 ms, the longest stall");
 }
-BENCHMARK_CAPTURE(find_bar_opening, book, quorbin::bench::book)
-    ->Iterations(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(find_bar_opening, book, quorbin::bench::book)->Iterations(8)->Apply(timed_by_hand);
 BENCHMARK_CAPTURE(find_bar_opening, soft_book, quorbin::bench::soft_book_in_files)
     ->Iterations(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed_by_hand);
 
 }  // namespace
 }  // namespace quorbin::application::bench
