@@ -28,6 +28,15 @@ protected:
     void open(bool replacing = false) {
         on_editor([&](VisualEditor& self, Context& context) { open_find(self, replacing, context); });
     }
+    /// Opens the bar and leaves what it starts to run.
+    void open_unsettled(bool replacing = false) {
+        editor.update([&](VisualEditor& self) { open_find(self, replacing, context()); });
+    }
+    /// Puts `text` in the query at once, as a paste does.
+    void put_query(std::string_view text) {
+        editor->find->query.update(
+            [&](InputBaseState& field) { field.change_text(TextReplacement::whole(text), ChangeOptions{}); });
+    }
     /// Types over the query, as the user does.
     void query(std::string_view text) {
         editor->find->query.update([&](InputBaseState& field) {
@@ -55,7 +64,47 @@ protected:
     void step(bool backward = false) {
         on_editor([&](VisualEditor& self, Context& context) { find_step(self, backward, context); });
     }
+    /// Replaces every hit, as the bar's button does.
+    void replace_every_hit() {
+        on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    }
+    void undo() {
+        on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
+    }
+    /// Replaces every hit of the query `from` in the text `before` by `to`, checks that the text then has
+    /// each `from` replaced, and the counter, where `counter_after` gives it, and that undo gives `before`
+    /// back.
+    void expect_replace_all_undone(const std::string& before, std::string_view from, std::string_view to,
+                                   std::string_view counter_after = {});
 };
+
+/// A book whose body is `count` paragraphs, "Paragraph N " and `rest` each, after `opening`.
+std::string numbered_book(int count, std::string_view rest,
+                          std::string_view opening = "\\documentclass{book}\n\\begin{document}\n\n") {
+    std::string book(opening);
+    for (int i = 0; i < count; ++i)
+        book += fmt::format("Paragraph {} {}\n\n", i, rest);
+    book += "\\end{document}\n";
+    return book;
+}
+
+/// `text` with each `from` in it replaced by `to`, from the start on.
+std::string each_replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void FindBar::expect_replace_all_undone(const std::string& before, std::string_view from, std::string_view to,
+                                        std::string_view counter_after) {
+    replacement(to);
+    replace_every_hit();
+    EXPECT_EQ(text(), each_replaced(before, from, to));
+    if (!counter_after.empty())
+        EXPECT_EQ(counter(), counter_after);
+    undo();
+    EXPECT_EQ(text(), before);
+}
 
 TEST_F(FindBar, TypingSelectsAHitAndEnterMovesOnRoundTheEnds) {
     start("A cat, a \\textbf{cat} and a cat.\n");
@@ -87,17 +136,15 @@ TEST_F(FindBar, TypingSelectsAHitAndEnterMovesOnRoundTheEnds) {
 }
 
 TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) {
-    std::string book = "\\documentclass{book}\n\\title{A title}\n\\begin{document}\n\\maketitle\n\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book =
+        numbered_book(600, "has a cat and some more words to make it longer.",
+                      "\\documentclass{book}\n\\title{A title}\n\\begin{document}\n\\maketitle\n\n");
     start(book);
     // Neither the opening nor the keys typed before the shown text is there wait for it to be built.
-    editor.update([&](VisualEditor& self) { open_find(self, false, context()); });
+    open_unsettled();
     ASSERT_TRUE(editor->find->pending);
     EXPECT_FALSE(painted(*editor));
-    editor->find->query.update(
-        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    put_query("cat");
     // An edit made while it is built adds a hit, and leaves the caret after it.
     const std::size_t at = book.find("Paragraph 7 ");
     source.update([&](InputBaseState& state) {
@@ -145,15 +192,11 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
 }
 
 TEST_F(FindBar, StepsPressedWhileTheShownTextIsBuiltOrPutTogetherWaitForIt) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book = numbered_book(600, "has a cat and some more words to make it longer.");
     start(book);
-    editor.update([&](VisualEditor& self) { open_find(self, false, context()); });
+    open_unsettled();
     ASSERT_TRUE(editor->find->pending);
-    editor->find->query.update(
-        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    put_query("cat");
     // Every part built, and lent to the worker that puts them together.
     ScreenSearch& screen = editor->find->screen;
     ASSERT_TRUE(screen.prepare(editor->projection, std::numeric_limits<std::size_t>::max()));
@@ -183,9 +226,8 @@ TEST_F(FindBar, StepsPressedWhileTheShownTextIsBuiltOrPutTogetherWaitForIt) {
 
     // So do steps pressed while the parts are still built, before any worker puts them together.
     start(book);
-    editor.update([&](VisualEditor& self) { open_find(self, false, context()); });
-    editor->find->query.update(
-        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    open_unsettled();
+    put_query("cat");
     ASSERT_TRUE(editor->find->pending);
     ASSERT_FALSE(editor->find->screen.is_assembling());
     on_editor([](VisualEditor& self, Context& context) {
@@ -203,10 +245,7 @@ TEST_F(FindBar, StepsPressedWhileTheShownTextIsBuiltOrPutTogetherWaitForIt) {
 }
 
 TEST_F(FindBar, KeysPressedAllAtOnceBeforeTheShownTextIsThereDoWhatEachDoesWhenItWaitsAlone) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
-    for (int i = 0; i < 400; ++i)
-        book += fmt::format("Paragraph {} has a cat, a dog and a dogma.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book = numbered_book(400, "has a cat, a dog and a dogma.");
     enum class Key : std::uint8_t { Query, Step, Back, Replace, ReplaceAll };
     struct Pressed {
         Key key;
@@ -216,7 +255,7 @@ TEST_F(FindBar, KeysPressedAllAtOnceBeforeTheShownTextIsThereDoWhatEachDoesWhenI
     // waited is done, as when the keys come slowly.
     const auto run = [&](std::span<const Pressed> keys, bool alone) {
         start(book);
-        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        open_unsettled(true);
         EXPECT_TRUE(editor->find->pending);
         for (const Pressed& each : keys) {
             on_editor([&](VisualEditor& self, Context& context) {
@@ -284,13 +323,8 @@ TEST_F(FindBar, KeysPressedAllAtOnceBeforeTheShownTextIsThereDoWhatEachDoesWhenI
 }
 
 TEST_F(FindBar, WhatWaitsForTheShownTextIsDoneThoughTheBarClosedButNotOnceAnotherFileIsOpened) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat.\n\n", i);
-    book += "\\end{document}\n";
-    std::string replaced = book;
-    for (std::size_t at = 0; (at = replaced.find("cat", at)) != std::string::npos;)
-        replaced.replace(at, 3, "dog");
+    std::string book = numbered_book(600, "has a cat.");
+    const std::string replaced = each_replaced(book, "cat", "dog");
     const std::string other = "\\documentclass{article}\n\\begin{document}\nAnother cat.\n\\end{document}\n";
     enum class Then : std::uint8_t { Close, CloseAndClick, OpenAnother };
     const struct {
@@ -306,7 +340,7 @@ TEST_F(FindBar, WhatWaitsForTheShownTextIsDoneThoughTheBarClosedButNotOnceAnothe
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         start(book);
-        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        open_unsettled(true);
         editor->find->query.update([&](InputBaseState& field) {
             field.change_text(TextReplacement::whole("cat"), ChangeOptions{});
         });
@@ -336,10 +370,7 @@ TEST_F(FindBar, WhatWaitsForTheShownTextIsDoneThoughTheBarClosedButNotOnceAnothe
 }
 
 TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheCaretWasMovedOrTheTextEditedInTheDocument) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book = numbered_book(600, "has a cat.");
     const struct {
         const char* name;
         bool step;
@@ -352,7 +383,7 @@ TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheCaretWasMovedOrTheTextEd
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         start(book);
-        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        open_unsettled(true);
         replacement("dog");
         query("cat");
         ASSERT_TRUE(editor->find->pending);
@@ -383,10 +414,7 @@ TEST_F(FindBar, WhatWaitsForTheShownTextIsNotDoneOnceTheCaretWasMovedOrTheTextEd
 }
 
 TEST_F(FindBar, ReplacementsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitForItAndActWhereTheStepsLand) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book = numbered_book(600, "has a cat.");
     // The paragraphs that hold "dog", and whether any other text changed.
     const auto replaced = [&] {
         std::string now = text();
@@ -411,7 +439,7 @@ TEST_F(FindBar, ReplacementsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitFo
     for (const auto& each : cases) {
         SCOPED_TRACE(each.all ? "Replace all" : "Replace");
         start(book);
-        editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
+        open_unsettled(true);
         editor->find->query.update([&](InputBaseState& field) {
             field.change_text(TextReplacement::whole("cat"), ChangeOptions{});
         });
@@ -451,14 +479,10 @@ TEST_F(FindBar, ReplacementsPressedWhileTheShownTextIsPutTogetherOnAWorkerWaitFo
 }
 
 TEST_F(FindBar, StepsAndReplacementsThatWaitedActOnTheHitsOfTheQueryTheyWerePressedFor) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat, a dog and a dog.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book = numbered_book(600, "has a cat, a dog and a dog.");
     start(book);
-    editor.update([&](VisualEditor& self) { open_find(self, true, context()); });
-    editor->find->query.update(
-        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    open_unsettled(true);
+    put_query("cat");
     ScreenSearch& screen = editor->find->screen;
     ASSERT_TRUE(screen.prepare(editor->projection, std::numeric_limits<std::size_t>::max()));
     auto assembly = screen.assembly(editor->projection);
@@ -603,7 +627,7 @@ TEST_F(FindBar, ReplaceLeavesFormulasAndSaysWhy) {
     EXPECT_TRUE(told("This match was left as it is. Replace leaves formulas, picture file names, labels and "
                      "citations, and the text of macros and symbols alone."));
     EXPECT_EQ(counter(), "2/2");
-    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    replace_every_hit();
     EXPECT_EQ(text(), "Let $x$ be y.\n");
 }
 
@@ -614,7 +638,7 @@ TEST_F(FindBar, ReplaceAllCountsTheRangesItLeftOnce) {
     query("cat");
     EXPECT_EQ(counter(), "1/4");
     replacement("dog");
-    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    replace_every_hit();
     EXPECT_EQ(text(), "See \\cite{catcat}, a dog and $cat$.\n");
     EXPECT_TRUE(told("2 of the matches were left as they are. Replace leaves formulas, picture file names, "
                      "labels and citations, and the text of macros and symbols alone."));
@@ -626,11 +650,11 @@ TEST_F(FindBar, ReplaceAllTakesAStyledStretchThatAMatchHoldsWhole) {
     open(true);
     query("kit");
     replacement("set");
-    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    replace_every_hit();
     EXPECT_EQ(text(), "See set, a \\textbf{set} b and a set.\n");
     query("a set b");
     replacement("one");
-    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    replace_every_hit();
     EXPECT_EQ(text(), "See set, one and a set.\n");
     EXPECT_FALSE(told("left as"));
 }
@@ -647,15 +671,7 @@ TEST_F(FindBar, ReplaceAllReachesTheNotesOfStatementsAndUndoRestoresThem) {
         query("Kähler");
         EXPECT_EQ(counter(), "1/3") << eol.size();
         EXPECT_EQ(selected(), "Kähler");
-        replacement("Bøgvad");
-        on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
-        std::string after = before;
-        for (std::size_t at; (at = after.find("Kähler")) != std::string::npos;)
-            after.replace(at, std::string_view("Kähler").size(), "Bøgvad");
-        EXPECT_EQ(text(), after);
-        EXPECT_EQ(counter(), "0/0");
-        on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
-        EXPECT_EQ(text(), before);
+        expect_replace_all_undone(before, "Kähler", "Bøgvad", "0/0");
     }
 }
 
@@ -710,15 +726,7 @@ TEST_F(FindBar, FootnotesAreSearchedOpenedWhereAHitIsAndReplacedAll) {
         return leaf.text.find("Every compact set") != std::string::npos;
     }));
 
-    replacement("closed");
-    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
-    std::string after = before;
-    for (std::size_t at; (at = after.find("compact")) != std::string::npos;)
-        after.replace(at, std::string_view("compact").size(), "closed");
-    EXPECT_EQ(text(), after);
-    EXPECT_EQ(counter(), "0/0");
-    on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
-    EXPECT_EQ(text(), before);
+    expect_replace_all_undone(before, "compact", "closed", "0/0");
 }
 
 TEST_F(FindBar, ReplaceAllInFootnotesReplacesWhatTheCountShowsAndKeepsTheMarkup) {
@@ -758,14 +766,7 @@ TEST_F(FindBar, ReplaceAllInFootnotesReplacesWhatTheCountShowsAndKeepsTheMarkup)
             }
             EXPECT_EQ(seen.size(), total) << backward;
         }
-        replacement("kit box");
-        on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
-        std::string after = before;
-        for (std::size_t at = 0; (at = after.find("kit", at)) != std::string::npos; at += 7)
-            after.replace(at, 3, "kit box");
-        EXPECT_EQ(text(), after);
-        on_editor([](VisualEditor& self, Context& context) { self.history(true, context); });
-        EXPECT_EQ(text(), before);
+        expect_replace_all_undone(before, "kit", "kit box");
     }
 }
 
@@ -881,10 +882,8 @@ TEST_F(FindBar, OpeningToReplaceFocusesTheQueryUntilThereIsOne) {
 // Before the shown text of a long document is there, only a selection within a line is to become the query:
 // one over several lines leaves the query to be typed, in replace mode too.
 TEST_F(FindBar, OpeningToReplaceBeforeTheShownTextIsThereFocusesTheQueryThatNoSelectionWillSeed) {
-    std::string book = "\\documentclass{book}\n\\begin{document}\n";
-    for (int i = 0; i < 600; ++i)
-        book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
-    book += "\\end{document}\n";
+    std::string book = numbered_book(600, "has a cat and some more words to make it longer.",
+                                     "\\documentclass{book}\n\\begin{document}\n");
     for (const bool one_line : {true, false}) {
         start(book);
         const std::size_t at = book.find("Paragraph 3 ");
@@ -1093,8 +1092,7 @@ TEST_F(FindBar, TheHitsArePaintedOverTheRowsAndAStepDecoratesAgainOnlyTheRowsOfT
     EXPECT_EQ(editor->rows_decorated, before);
     // A query with other hits decorates and lays out again only the caret's row, where the selection moved.
     laid_out = editor->row_cache->laid_out();
-    editor->find->query.update(
-        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("in it"), ChangeOptions{}); });
+    put_query("in it");
     redraw();
     EXPECT_EQ(editor->rows_decorated - before, 1u);
     EXPECT_EQ(editor->row_cache->laid_out(), laid_out);
