@@ -64,12 +64,44 @@ protected:
     std::string status() const { return ws().compile->status().str(); }
     const core::logs::Report& report() const { return *ws().compile->report; }
 
+    /// Opens the paper and compiles it, until its PDF is shown.
+    void open_paper_compiled() {
+        open_paper();
+        recompile();
+        ASSERT_TRUE(compiled());
+        ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    }
+
     void type_at_end(std::string_view text) {
         workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
             editor.change_text(TextReplacement::whole(editor.value() + std::string(text)),
                                ChangeOptions::program());
         });
         settle();
+    }
+
+    /// Puts `text` in place of the whole source, as a program does.
+    void replace_source(const std::string& text) {
+        workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+            editor.change_text(TextReplacement::whole(text), ChangeOptions::program());
+        });
+        settle();
+    }
+
+    /// Starts a compile and runs what is due on the main thread, waiting for nothing else, until `done` holds
+    /// or two minutes have passed; whether it holds.
+    template <typename Done>
+    bool recompile_running_until(Done done) {
+        context().handle().update([&](Context& window) {
+            workspace().update([&](Workspace& self) { compile::recompile(self, window); });
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        bool held = false;
+        while (!(held = done()) && std::chrono::steady_clock::now() < deadline) {
+            host.run_due();
+            host.main_queue()->wait(10ms);
+        }
+        return held;
     }
 };
 
@@ -116,12 +148,7 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
     EXPECT_EQ(ws().text_document()->path.str(), "main.tex");
 
     // A broken source gives an error card, which leads to the command.
-    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
-        editor.change_text(
-            TextReplacement::whole(std::string(paper).replace(paper.find("Hello"), 0, "Say \\foo ")),
-            ChangeOptions::program());
-    });
-    settle();
+    replace_source(std::string(paper).replace(paper.find("Hello"), 0, "Say \\foo "));
     recompile();
     ASSERT_TRUE(compiled());
     EXPECT_EQ(status(), "1 error");
@@ -213,27 +240,15 @@ TEST_F(CompilePipeline, TheToolsStartWithoutWaitingForTheWalkOfTheDocumentsFiles
     {
         // The walk waits for this as long as it is held, and so does any wait for the short jobs to end.
         std::scoped_lock walk_held(ws().compile->links->mutex);
-        context().handle().update([&](Context& window) {
-            workspace().update([&](Workspace& self) { compile::recompile(self, window); });
-        });
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
-        bool typeset = false;
-        while (!(typeset = os::is_file(folder / "paper/.quorbin/build/main.pdf")) &&
-               std::chrono::steady_clock::now() < deadline) {
-            host.run_due();
-            host.main_queue()->wait(10ms);
-        }
-        EXPECT_TRUE(typeset);
+        EXPECT_TRUE(
+            recompile_running_until([&] { return os::is_file(folder / "paper/.quorbin/build/main.pdf"); }));
     }
     ASSERT_TRUE(compiled());
     EXPECT_TRUE(ws().compile->report->result.success);
 }
 
 TEST_F(CompilePipeline, TheNewPdfShowsBeforeTheCompileHasReadWhatCameOfItAndIsReadOnce) {
-    open_paper();
-    recompile();
-    ASSERT_TRUE(compiled());
-    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(open_paper_compiled());
     const pdf::Bytes earlier = ws().pdf->document()->bytes;
     type_at_end("%");
 
@@ -241,14 +256,7 @@ TEST_F(CompilePipeline, TheNewPdfShowsBeforeTheCompileHasReadWhatCameOfItAndIsRe
     {
         // The compile ends only after the walk of the document's files, which waits for this.
         std::scoped_lock walk_held(ws().compile->links->mutex);
-        context().handle().update([&](Context& window) {
-            workspace().update([&](Workspace& self) { compile::recompile(self, window); });
-        });
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (ws().pdf->document()->bytes == earlier && std::chrono::steady_clock::now() < deadline) {
-            host.run_due();
-            host.main_queue()->wait(10ms);
-        }
+        recompile_running_until([&] { return ws().pdf->document()->bytes != earlier; });
         shown = ws().pdf->document()->bytes;
         ASSERT_NE(shown, earlier);
         EXPECT_TRUE(ws().compile->running);
@@ -290,29 +298,18 @@ TEST_F(CompilePipeline, FailingBeforeTheToolsLeavesAMessageAndThePdf) {
 }
 
 TEST_F(CompilePipeline, AFailureThatMakesNoPdfLeavesTheEarlierOneMarkedAsSuch) {
-    open_paper();
-    recompile();
-    ASSERT_TRUE(compiled());
-    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(open_paper_compiled());
     const pdf::Bytes earlier = ws().pdf->document()->bytes;
 
     // TeX stops before its first page, and the compile puts the earlier PDF back in place.
-    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
-        editor.change_text(
-            TextReplacement::whole(std::string(paper).replace(paper.find("article"), 7, "nosuchclass")),
-            ChangeOptions::program());
-    });
-    settle();
+    replace_source(std::string(paper).replace(paper.find("article"), 7, "nosuchclass"));
     recompile();
     ASSERT_TRUE(compiled());
     EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Failed);
     settle();
     EXPECT_EQ(ws().pdf->document()->bytes, earlier);
 
-    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
-        editor.change_text(TextReplacement::whole(std::string(paper)), ChangeOptions::program());
-    });
-    settle();
+    replace_source(std::string(paper));
     recompile();
     ASSERT_TRUE(compiled());
     EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
@@ -320,10 +317,7 @@ TEST_F(CompilePipeline, AFailureThatMakesNoPdfLeavesTheEarlierOneMarkedAsSuch) {
 }
 
 TEST_F(CompilePipeline, APdfThatAnotherProgramWritesIsShownOnceItIsWhole) {
-    open_paper();
-    recompile();
-    ASSERT_TRUE(compiled());
-    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(open_paper_compiled());
     const pdf::Bytes earlier = ws().pdf->document()->bytes;
     const std::string compiled = status();
 
@@ -343,10 +337,7 @@ TEST_F(CompilePipeline, APdfThatAnotherProgramWritesIsShownOnceItIsWhole) {
 }
 
 TEST_F(CompilePipeline, AFailureToReadThePdfLastsOnlyUntilItIsReadWhole) {
-    open_paper();
-    recompile();
-    ASSERT_TRUE(compiled());
-    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(open_paper_compiled());
     const pdf::Bytes earlier = ws().pdf->document()->bytes;
     const std::string compiled = status();
 
