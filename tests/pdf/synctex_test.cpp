@@ -160,6 +160,29 @@ x1,34:9867264,16446464
 }1
 )";
 
+/// The SyncTeX data of `main` compiled as main.tex in `folder`.
+SyncTex compiled(const test::TemporaryFolder& folder, std::string_view main) {
+    folder.write("main.tex", main);
+    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
+    return test::must(SyncTex::load(folder / "main.synctex.gz"));
+}
+
+/// The top of each box, in points.
+std::vector<float> tops_of(const std::vector<PageRect>& boxes) {
+    std::vector<float> tops;
+    for (const PageRect& box : boxes)
+        tops.push_back(box.rect.y0);
+    return tops;
+}
+
+/// Each of `values` rounded to a whole number.
+std::vector<int> rounded(const std::vector<float>& values) {
+    std::vector<int> whole;
+    for (const float value : values)
+        whole.push_back(static_cast<int>(std::lround(value)));
+    return whole;
+}
+
 TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
     const auto heights = [](const std::vector<PageRect>& boxes) {
         std::vector<int> rounded;
@@ -185,7 +208,7 @@ TEST(SyncTex, ForwardSearchLeavesOutTheBlocksAroundALine) {
 // next page. The page before's frame, its head, text block and outer boxes, is tagged with that line too.
 TEST(SyncTex, ForwardSearchGoesToThePageALineIsSetOnNotTheOneShippedOutWhileTeXReadIt) {
     const test::TemporaryFolder folder;
-    folder.write("main.tex", R"(\documentclass{book}
+    const SyncTex data = compiled(folder, R"(\documentclass{book}
 \usepackage{amsmath}
 \pagestyle{headings}
 \begin{document}
@@ -199,8 +222,6 @@ TEST(SyncTex, ForwardSearchGoesToThePageALineIsSetOnNotTheOneShippedOutWhileTeXR
 Words after it.
 \end{document}
 )");
-    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
-    const SyncTex data = test::must(SyncTex::load(folder / "main.synctex.gz"));
 
     EXPECT_EQ(data.forward(folder / "main.tex", 6).at(0).page, 0u);
     const std::vector<PageRect> end = data.forward(folder / "main.tex", 11);
@@ -214,15 +235,13 @@ Words after it.
 // line: its running head is tagged with the line too, though what the line set lies below it.
 TEST(SyncTex, ForwardSearchLeavesOutThePagesHeadWhereTheLineSetTextOnThatPage) {
     const test::TemporaryFolder folder;
-    folder.write("main.tex", R"(\documentclass{book}
+    const SyncTex data = compiled(folder, R"(\documentclass{book}
 \pagestyle{headings}
 \begin{document}
 \section{One}
 \count255=0 \loop Line \the\count255.\par\advance\count255 by 1 \ifnum\count255<80 \repeat
 \end{document}
 )");
-    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
-    const SyncTex data = test::must(SyncTex::load(folder / "main.synctex.gz"));
 
     const std::vector<PageRect> heading = data.forward(folder / "main.tex", 4);
     const std::vector<PageRect> lines = data.forward(folder / "main.tex", 5);
@@ -238,7 +257,7 @@ TEST(SyncTex, ForwardSearchLeavesOutThePagesHeadWhereTheLineSetTextOnThatPage) {
 // line holds only "measure.".
 TEST(SyncTex, ForwardSearchFromAnItemLeavesOutTheItemBeforeIt) {
     const test::TemporaryFolder folder;
-    folder.write("main.tex", R"(\documentclass{article}
+    const SyncTex data = compiled(folder, R"(\documentclass{article}
 \begin{document}
 \begin{itemize}
 \item First item.
@@ -247,15 +266,8 @@ TEST(SyncTex, ForwardSearchFromAnItemLeavesOutTheItemBeforeIt) {
 \end{itemize}
 \end{document}
 )");
-    test::must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, folder.path()}));
-    const SyncTex data = test::must(SyncTex::load(folder / "main.synctex.gz"));
 
-    const auto tops = [&](std::uint32_t line) {
-        std::vector<float> tops;
-        for (const PageRect& box : data.forward(folder / "main.tex", line))
-            tops.push_back(box.rect.y0);
-        return tops;
-    };
+    const auto tops = [&](std::uint32_t line) { return tops_of(data.forward(folder / "main.tex", line)); };
     const std::vector<float> first = tops(4), second = tops(5), third = tops(6);
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
@@ -295,12 +307,7 @@ g1,5:10947643,13052985
 
 TEST(SyncTex, ForwardSearchFromALineThatSetNothingKeepsTheParagraphThatHoldsIt) {
     const SyncTex data = SyncTex::parse(ended_by_an_item);
-    const auto tops = [&](std::uint32_t line) {
-        std::vector<int> tops;
-        for (const PageRect& box : data.forward("/p/list.tex", line))
-            tops.push_back(static_cast<int>(std::lround(box.rect.y0)));
-        return tops;
-    };
+    const auto tops = [&](std::uint32_t line) { return rounded(tops_of(data.forward("/p/list.tex", line))); };
     EXPECT_THAT(tops(4), testing::ElementsAre(173, 192))
         << "the paragraph's last line, where its word stands";
     EXPECT_THAT(tops(5), testing::ElementsAre(192)) << "the item alone";
