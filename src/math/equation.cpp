@@ -231,7 +231,6 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                                                          const latex::projection::TheoremNames& theorems) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
-    kept_.read_for(theorems);
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
@@ -239,8 +238,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
-    const std::vector<latex::projection::Cut> cuts = kept_.text.cut_as_before(shared, kept_.theorems);
-    kept_.parts.start(*shared);
+    const std::vector<latex::projection::Cut> cuts = kept_.start(shared, theorems);
     // The tree of a rest read in one piece is kept only while the text has one.
     bool has_rest = !cuts.empty() && cuts.back().rest;
     const ScopeExit keep_rest([&] {
@@ -296,16 +294,11 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     // None if `stop` ends it, or where two parts have one hash, as `missed` tells.
     const auto part_at = [&](const latex::projection::Cut& cut, Range range) -> std::optional<std::uint64_t> {
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        if (const std::optional<Placed> before = kept_.unchanged(range)) {
-            if (const auto key = kept_.parts.take_over(shared, range, framed, before->key, before->range))
-                return key;
-        }
-        const std::string_view bytes = slice(text, range);
-        looked_at += bytes.size();
-        const std::uint64_t key = latex::projection::chunk_hash(bytes);
-        if (const auto known = kept_.parts.look_up(shared, range, framed, key, missed);
+        std::uint64_t key = 0;
+        if (const auto known = kept_.known_part(shared, range, framed, key, looked_at, missed);
             known || missed != Missed::No)
             return known;
+        const std::string_view bytes = slice(text, range);
         std::optional<std::vector<Picture>> pictures;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
@@ -608,30 +601,22 @@ void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to, std::vector
 std::optional<std::vector<FormulaFinder::Picture>>
 FormulaFinder::around_edit(std::string_view text, Range range, std::size_t& read,
                            const std::stop_token& stop) const {
-    // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
-    // part it left as it was is new all the same.
-    const Range fresh = kept_.text.touched_within(range);
-    std::vector<Picture> pictures;
-    pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), pictures);
-    if (!fresh.empty()) {
-        const std::string_view bytes = slice(text, fresh);
-        const auto tree = parse_apart(bytes, {.stop = stop}, kept_.theorems);
-        if (!tree || !latex::reads_alone(tree->root(), bytes))
-            return std::nullopt;
-        read += bytes.size();
-        std::vector<Range> places;
-        std::vector<Equation> equations =
-            collect_in(tree->root(), bytes, math_at, {0, bytes.size()}, &places);
-        for (size_t i = 0; i < equations.size(); ++i)
-            pictures.push_back({std::move(equations[i]),
-                                places[i].shifted(static_cast<std::ptrdiff_t>(fresh.start - range.start))});
-    }
-    // After the edit, the text stands as it stood, moved by what the edit added or took out.
-    const std::ptrdiff_t moved =
-        static_cast<std::ptrdiff_t>(kept_.text.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
-    pictures_between(Range{fresh.end, range.end}.shifted(moved),
-                     static_cast<std::ptrdiff_t>(range.start) + moved, pictures);
-    return pictures;
+    return kept_.around_edit<Picture>(
+        text, range, read,
+        [&](Range within, std::ptrdiff_t to, std::vector<Picture>& pictures) {
+            pictures_between(within, to, pictures);
+        },
+        [&](std::string_view bytes, std::ptrdiff_t by, std::vector<Picture>& pictures) {
+            const auto tree = parse_apart(bytes, {.stop = stop}, kept_.theorems);
+            if (!tree || !latex::reads_alone(tree->root(), bytes))
+                return false;
+            std::vector<Range> places;
+            std::vector<Equation> equations =
+                collect_in(tree->root(), bytes, math_at, {0, bytes.size()}, &places);
+            for (size_t i = 0; i < equations.size(); ++i)
+                pictures.push_back({std::move(equations[i]), places[i].shifted(by)});
+            return true;
+        });
 }
 
 std::size_t FormulaFinder::last_read() const {

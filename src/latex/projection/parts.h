@@ -352,6 +352,59 @@ struct KeptReading {
         return *found;
     }
 
+    /// Starts a call that reads `shared` with `with`: the cuts of it, as `TextParts::cut_as_before` gives
+    /// them, all that was read for other theorems forgotten first.
+    std::vector<Cut> start(const std::shared_ptr<const std::string>& shared, const TheoremNames& with) {
+        read_for(with);
+        std::vector<Cut> cuts = text.cut_as_before(shared, theorems);
+        parts.start(*shared);
+        return cuts;
+    }
+
+    /// The key of the part of `shared` at `range`, cut framed or not, where it is known without reading it:
+    /// taken over from the last call where those bytes stand as they stood, or else found among the parts
+    /// read before by `key`, the hash of its bytes, which adds them to `looked_at`. None where it must be
+    /// read, or where `missed` tells why not.
+    std::optional<std::uint64_t> known_part(const std::shared_ptr<const std::string>& shared, Range range,
+                                            bool framed, std::uint64_t& key, std::size_t& looked_at,
+                                            typename KeptParts<Part>::Missed& missed) {
+        if (const std::optional<PlacedPart> before = unchanged(range)) {
+            if (const auto taken = parts.take_over(shared, range, framed, before->key, before->range))
+                return taken;
+        }
+        const std::string_view bytes = slice(*shared, range);
+        looked_at += bytes.size();
+        key = chunk_hash(bytes);
+        return parts.look_up(shared, range, framed, key, missed);
+    }
+
+    /// What the parts of `range` of `now`, this text, hold that the last call did not have, placed from
+    /// `range`'s start: only the chunks that the edit since that call touched are read afresh, by
+    /// `fresh(bytes, by, items)`, which appends what `bytes` hold moved by `by` and gives false where they do
+    /// not read alone; the rest is taken from the parts of the last text that held it, by `between(range, to,
+    /// items)`, which appends what those within `range` of the last text hold, placed from `to`. Nothing
+    /// where the touched chunks do not read alone. Adds to `read` the bytes read afresh.
+    template <class Item, class Between, class Fresh>
+    std::optional<std::vector<Item>> around_edit(std::string_view now, Range range, std::size_t& read,
+                                                 Between&& between, Fresh&& fresh) const {
+        // An edit can move the cuts around it, so that a part it left as it was is new all the same.
+        const Range touched = text.touched_within(range);
+        const auto from = static_cast<std::ptrdiff_t>(range.start);
+        std::vector<Item> items;
+        between(Range{range.start, touched.start}, from, items);
+        if (!touched.empty()) {
+            const std::string_view bytes = slice(now, touched);
+            if (!fresh(bytes, static_cast<std::ptrdiff_t>(touched.start) - from, items))
+                return std::nullopt;
+            read += bytes.size();
+        }
+        // After the edit, the text stands as it stood, moved by what the edit added or took out.
+        const std::ptrdiff_t moved =
+            static_cast<std::ptrdiff_t>(text.previous_size()) - static_cast<std::ptrdiff_t>(now.size());
+        between(Range{touched.end, range.end}.shifted(moved), from + moved, items);
+        return items;
+    }
+
     /// Forgets all that was read for other theorems than these: it may have read a formula on where these
     /// end it.
     void read_for(const TheoremNames& with) {

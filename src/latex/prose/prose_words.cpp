@@ -370,26 +370,17 @@ void ProseReader::words_between(Range range, std::ptrdiff_t to, std::vector<Rang
 std::optional<std::vector<Range>> ProseReader::words_around_edit(std::string_view text, Range range,
                                                                  std::size_t& read,
                                                                  const std::stop_token& stop) const {
-    // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
-    // part it left as it was is new all the same.
-    const Range fresh = kept_.text.touched_within(range);
-    std::vector<Range> words;
-    words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), words);
-    if (!fresh.empty()) {
-        const std::string_view bytes = slice(text, fresh);
-        const auto reading = read_as_tex(bytes, stop, kept_.theorems);
-        if (!reading || !reads_alone(reading->root(), bytes))
-            return std::nullopt;
-        read += bytes.size();
-        for (const Range word : reading->words(bytes))
-            words.push_back(word.shifted(static_cast<std::ptrdiff_t>(fresh.start - range.start)));
-    }
-    // After the edit, the text stands as it stood, moved by what the edit added or took out.
-    const std::ptrdiff_t moved =
-        static_cast<std::ptrdiff_t>(kept_.text.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
-    words_between(Range{fresh.end, range.end}.shifted(moved),
-                  static_cast<std::ptrdiff_t>(range.start) + moved, words);
-    return words;
+    return kept_.around_edit<Range>(
+        text, range, read,
+        [&](Range within, std::ptrdiff_t to, std::vector<Range>& words) { words_between(within, to, words); },
+        [&](std::string_view bytes, std::ptrdiff_t by, std::vector<Range>& words) {
+            const auto reading = read_as_tex(bytes, stop, kept_.theorems);
+            if (!reading || !reads_alone(reading->root(), bytes))
+                return false;
+            for (const Range word : reading->words(bytes))
+                words.push_back(word.shifted(by));
+            return true;
+        });
 }
 
 std::vector<Range> ProseReader::rest_words(const WholeTree& tree, std::string read_as, std::size_t frame,
@@ -457,14 +448,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                               const projection::TheoremNames& theorems) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
-    kept_.read_for(theorems);
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
     const ScopeExit replace_placed(
         [&] { kept_.placed = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
-    const std::vector<projection::Cut> cuts = kept_.text.cut_as_before(shared, kept_.theorems);
-    kept_.parts.start(*shared);
+    const std::vector<projection::Cut> cuts = kept_.start(shared, theorems);
     // The tree of a rest read in one piece is kept only while the text has one.
     bool has_rest = !cuts.empty() && cuts.back().rest;
     const ScopeExit keep_rest([&] {
@@ -527,13 +516,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         const std::string_view bytes = text.substr(start, cut.end - start);
         const Range range = Range::sized(start, bytes.size());
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        if (const std::optional<Placed> before = kept_.unchanged(range)) {
-            if (const auto key = kept_.parts.take_over(shared, range, framed, before->key, before->range))
-                return key;
-        }
-        looked_at += bytes.size();
-        const std::uint64_t key = projection::chunk_hash(bytes);
-        if (const auto known = kept_.parts.look_up(shared, range, framed, key, missed);
+        std::uint64_t key = 0;
+        if (const auto known = kept_.known_part(shared, range, framed, key, looked_at, missed);
             known || missed != Missed::No)
             return known;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
