@@ -226,5 +226,50 @@ TEST_F(Searching, ReplaceAllLeavesWhatTheSameEditsMadeOneByOneLeave) {
     }
 }
 
+// Undone, a Replace All in a soft-wrapped book with folds shows the book as it was, caret, rows and folds
+// included, and redone what it showed after; undone at another width, what a fresh editor shows there.
+TEST_F(Searching, UndoingReplaceAllShowsTheBookAsItWasAtAnyWidth) {
+    const std::string text = soft_book_lines();
+    const auto open_book = [&] {
+        set("|" + text);
+        input.update([](InputBaseState& state) {
+            std::vector<FoldRange> folds;
+            for (size_t line = 0; line + 2 < state.text().lines_len(); line += 4)
+                folds.push_back({line, line + 2});
+            set_fold_candidates(state, std::move(folds));
+            set_folded(state, 4, true);
+            set_folded(state, 40, true);
+        });
+        const DecorationCollectionId none = input.update(
+            [](InputBaseState& state) { return state.display().decorations.text.create({}, state.text()); });
+        redraw();
+        return none;
+    };
+    const DecorationCollectionId none = open_book();
+    const Shown before = shown_of(*input, none);
+    input.update([](InputBaseState& state) {
+        set_search_query(state, "compact", false);
+        EXPECT_GT(replace_all_search_matches(state, "kømpäkt–"), 100U);
+    });
+    settle();
+    const Shown after = shown_of(*input, none);
+    ASSERT_NE(after.text, before.text);
+    press("ctrl-z");
+    EXPECT_EQ(shown_of(*input, none), before);
+    EXPECT_EQ(shown(), "|" + text);
+    press("ctrl-shift-z");
+    EXPECT_EQ(shown_of(*input, none), after);
+
+    resize({430, 600});
+    settle();
+    press("ctrl-z");
+    settle();
+    const Shown narrow = shown_of(*input, none);
+    ASSERT_GT(narrow.row_starts.size(), before.row_starts.size());
+    show(make_editor(context()));
+    const DecorationCollectionId fresh = open_book();
+    EXPECT_EQ(narrow, shown_of(*input, fresh));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::input
