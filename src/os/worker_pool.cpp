@@ -4,6 +4,8 @@
 #include "os/system.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,6 +42,16 @@ constexpr std::chrono::milliseconds work_before_returning_memory{200};
 constexpr std::chrono::seconds quiet_before_returning_memory{2};
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+/// Has the system schedule the calling thread as background work, for which a running thread is never
+/// preempted as it wakes: a job woken by a key, such as the drop of the tree that the key replaced, was put
+/// on the main thread's processor and took it from the main thread in the middle of that key's frame. The
+/// thread keeps its share of the processors, so what it does is not put off. Any thread may lower its own
+/// scheduling; one that the system refuses runs as before.
+void run_as_background_work() {
+    const sched_param parameters{.sched_priority = 0};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
+}
 
 /// An idle thread, asleep until a job is given to it. Each has a word of its own to wait on, so that a wake
 /// never waits for anything: a condition variable that all the idle threads share makes the one who notifies
@@ -167,6 +179,7 @@ bool WorkerPool::State::wait_for_job(std::unique_lock<std::mutex>& lock) {
 
 void WorkerPool::State::work() {
     name_this_thread(name);
+    run_as_background_work();
     std::unique_lock lock(mutex);
     while (wait_for_job(lock)) {
         Job job = std::move(queue.front());

@@ -8,7 +8,8 @@
 namespace quorbin::os {
 
 /// Threads that start jobs in the order they were submitted. A thread is only made when a job would otherwise
-/// wait, and ends after a while without work. With one thread, jobs also finish in order.
+/// wait, and ends after a while without work. With one thread, jobs also finish in order. The threads run as
+/// background work, so that a job never takes the main thread's processor from it as it wakes.
 class WorkerPool {
 public:
     using Job = std::move_only_function<void()>;

@@ -2,6 +2,7 @@
 #include "testing/eventually.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,16 @@ TEST(WorkerPool, NoJobIsLeftUnwokenWhileSubmittersRaceIdleThreads) {
                 EXPECT_TRUE(std::ranges::is_sorted(jobs));
         }
     }
+}
+
+// A job woken beside the main thread must not take its processor from it in the middle of a frame.
+TEST(WorkerPool, RunsItsJobsAsBackgroundWork) {
+    for (WorkerPool* pool : {&short_jobs(), &blocking_jobs(), &drop_jobs()}) {
+        std::promise<int> policy;
+        pool->submit([&] { policy.set_value(sched_getscheduler(0)); });
+        EXPECT_EQ(policy.get_future().get(), SCHED_BATCH);
+    }
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the submitting thread is left as it was";
 }
 
 TEST(WorkerPool, WhatIsDroppedInTheBackgroundIsFreedOnAnotherThread) {
