@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -73,8 +74,18 @@ struct Attributes {
         sigaddset(&signals, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &signals);
         posix_spawnattr_setpgroup(&attributes, group);
+        // A program started from a worker, which runs as background work, would inherit the worker's
+        // scheduling: it is scheduled as the main thread is instead, when that is the ordinary way.
+        short scheduling = 0;
+        if (sched_getscheduler(0) != SCHED_OTHER && sched_getscheduler(getpid()) == SCHED_OTHER) {
+            const sched_param parameters{.sched_priority = 0};
+            posix_spawnattr_setschedpolicy(&attributes, SCHED_OTHER);
+            posix_spawnattr_setschedparam(&attributes, &parameters);
+            scheduling = POSIX_SPAWN_SETSCHEDULER;
+        }
         short placement = group == new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | placement);
+        posix_spawnattr_setflags(&attributes,
+                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | placement | scheduling);
     }
     ~Attributes() { posix_spawnattr_destroy(&attributes); }
 

@@ -3,17 +3,20 @@
 #include "os/process.h"
 #include "os/search_path.h"
 #include "os/spawn.h"
+#include "os/worker_pool.h"
 #include "testing/eventually.h"
 #include "testing/processes.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -44,6 +47,16 @@ TEST_F(Processes, GetTheirArgumentsFolderAndEnvironment) {
     EXPECT_EQ(output.err, "oops\n");
     EXPECT_EQ(output.status.to_string(), "exit status: 3");
     EXPECT_EQ(must(run(shell("kill -PIPE $$"), {.input = ""})).status.to_string(), "signal: 13 (SIGPIPE)");
+}
+
+// A worker runs as background work; what it starts runs as the program does, as a compile's TeX.
+TEST_F(Processes, StartedFromAWorkerRunAsTheProgramDoes) {
+    // The policy is the 41st field of a process's stat, after a name in brackets that has no space here.
+    const Command policy{"awk", {"{ print $41 }", "/proc/self/stat"}};
+    std::promise<std::string> from_worker;
+    short_jobs().submit([&] { from_worker.set_value(must(run(policy)).out); });
+    EXPECT_EQ(from_worker.get_future().get(), fmt::format("{}\n", SCHED_OTHER));
+    EXPECT_EQ(must(run(policy)).out, fmt::format("{}\n", SCHED_OTHER));
 }
 
 TEST_F(Processes, FullPipesBlockNeitherSide) {
