@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -557,24 +556,21 @@ TEST(FormulaFinder, FindsInAPaperWithAProofLeftOpenAsFreshReadingsDoThroughPaste
 }
 
 // A book with an environment begun and not yet ended is read in parts up to it, and from there on in one
-// piece; past one of paragraphs, as a proof or a list, in parts too, the part that begins it read with the
-// few after it. The spelling and the formula search find what fresh readings find, and a key typed before it
-// or after it reads no more than that piece again, or, past an environment of paragraphs, the part that it
-// was typed into. An end that closes none, which reads otherwise alone, has the book read whole.
+// piece: the spelling and the formula search find what fresh readings find, and a key typed before it or
+// after it reads no more than that piece again. An end that closes none, which reads otherwise alone, has
+// the book read whole.
 TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadingsDo) {
-    enum class Read : std::uint8_t { Whole, ToRest, PastIt };
     const struct {
         std::string_view inserted;
-        Read read;
+        bool in_parts;
     } cases[] = {
-        {"\\begin{proof}\n", Read::PastIt},   {"\\begin{itemize}\n", Read::PastIt},
-        {"\\begin{align}\n", Read::ToRest},   {"\\begin{verbatim}\n", Read::ToRest},
-        {"\\begin{proof}\r\n", Read::PastIt}, {"\\end{proof}\n", Read::Whole},
+        {"\\begin{proof}\n", true},    {"\\begin{itemize}\n", true}, {"\\begin{align}\n", true},
+        {"\\begin{verbatim}\n", true}, {"\\begin{proof}\r\n", true}, {"\\end{proof}\n", false},
     };
     std::string book;
     for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
         book = latex::testing::book_shape(chapters);
-    for (const auto& [inserted, read] : cases) {
+    for (const auto& [inserted, in_parts] : cases) {
         std::string text = book;
         const std::size_t open = text.find("\\section", text.size() / 3);
         text.insert(open, inserted);
@@ -587,25 +583,16 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
                 text.insert(text.find(' ', at), " wrod $x$");
             ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
             ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
-            if (read == Read::Whole) {
+            if (!in_parts)
                 EXPECT_EQ(finder.last_read(), text.size()) << inserted;
-            } else if (at == 0) {
-                // Past an environment of paragraphs, a window of the parts after the one that begins it is
-                // read again with it.
-                EXPECT_GE(finder.last_read(), text.size())
-                    << "read first in parts and the rest: " << inserted;
-                EXPECT_LE(finder.last_read(),
-                          read == Read::PastIt ? text.size() + text.size() / 16 : text.size())
-                    << "read first in parts and the rest: " << inserted;
-            } else if (read == Read::PastIt) {
-                EXPECT_LT(finder.last_read(), text.size() / 8) << "the other parts stand: " << inserted;
-                EXPECT_LT(reader.last_read(), text.size() / 8) << "the other parts stand: " << inserted;
-            } else if (at > open) {
+            else if (at > open)
                 EXPECT_LT(finder.last_read(), text.size() - open / 2)
                     << "the parts before it stand" << inserted;
-            } else {
+            else if (at > 0)
                 EXPECT_LT(finder.last_read(), open / 2) << "the rest stands: " << inserted;
-            }
+            else
+                EXPECT_EQ(finder.last_read(), text.size())
+                    << "read first in parts and the rest: " << inserted;
         }
     }
 }

@@ -25,8 +25,10 @@ bool can_cut(const Chunked& chunked) {
     return !chunked.crossing && (chunked.spans.empty() || chunked.spans.back().kind != ChunkKind::Raw);
 }
 
-/// Where the text may be cut between its chunks, the last cut at the text's end.
-std::vector<Cut> cuts_between(const Chunked& chunked) {
+/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
+std::vector<Cut> cuts_of(const Chunked& chunked) {
+    if (!can_cut(chunked))
+        return {};
     std::vector<Cut> cuts;
     for (std::size_t index = 0; index < chunked.spans.size(); ++index) {
         const ChunkSpan& span = chunked.spans[index];
@@ -43,11 +45,6 @@ std::vector<Cut> cuts_between(const Chunked& chunked) {
             cuts.push_back({span.end.value()});
     }
     return cuts;
-}
-
-/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
-std::vector<Cut> cuts_of(const Chunked& chunked) {
-    return can_cut(chunked) ? cuts_between(chunked) : std::vector<Cut>{};
 }
 
 /// Of a text whose chunks cross, where the first chunk that crosses only begins an environment that never
@@ -281,25 +278,13 @@ std::vector<Cut> TextParts::cut_to_rest(std::shared_ptr<const std::string> text)
     return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
 }
 
-std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> text,
-                                          const TheoremNames& theorems) {
+std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> text) {
     carried_ = false;
     if (text->size() < least_cut_text) {
         last_cuts_.clear();
         return {};
     }
     std::vector<Cut> cuts = cut_to_rest(std::move(text));
-    // An environment of paragraphs left open, as a proof whose end is still to be typed, holds the rest of
-    // the text as the document's own environment would: where nothing else crosses, the chunks after it
-    // stand for the structure as those before it do. The part that begins it reads with an error alone,
-    // and so is read with the parts after it, up to where they read as they do alone. Such cuts are not
-    // carried over a later edit, whose parts would then read alone where something was open before them.
-    if (!cuts.empty() && cuts.back().rest && chunked_.left_open.size() == 1 && chunked_.stray_ends.empty() &&
-        chunked_.unended.empty() && !chunked_.hidden_to_end &&
-        begins_paragraphs(chunked_.left_open.front(), theorems)) {
-        last_cuts_.clear();
-        return cuts_between(chunked_);
-    }
     if (!cuts.empty() && !cuts.back().rest) {
         last_cuts_ = cuts;
         return cuts;

@@ -264,11 +264,8 @@ public:
     /// the change stand, those after it move with the text, and the parts that it reaches are one. Each such
     /// part, where nothing was open in the text before, reads alone as it reads in the whole but for those
     /// that read with an error, which the readers read with the parts after them. As `cut_to_rest` where
-    /// this has given no cuts since the text was last read whole. An environment of paragraphs (of them the
-    /// `theorems` too) begun and not yet ended, where nothing else crosses, has no rest: the text is cut past
-    /// it too, as though it were ended, and the part that begins it reads with an error alone.
-    std::vector<Cut> cut_as_before(std::shared_ptr<const std::string> text,
-                                   const TheoremNames& theorems = {});
+    /// this has given no cuts since the text was last read whole.
+    std::vector<Cut> cut_as_before(std::shared_ptr<const std::string> text);
     /// Whether the last cuts were carried over from the call before, as the chunks of its text do not stand
     /// for its structure: only whole parts read alone.
     bool carried() const { return carried_; }
@@ -356,7 +353,7 @@ struct KeptReading {
     /// them, all that was read for other theorems forgotten first.
     std::vector<Cut> start(const std::shared_ptr<const std::string>& shared, const TheoremNames& with) {
         read_for(with);
-        std::vector<Cut> cuts = text.cut_as_before(shared, theorems);
+        std::vector<Cut> cuts = text.cut_as_before(shared);
         parts.start(*shared);
         return cuts;
     }
