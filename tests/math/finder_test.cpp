@@ -597,6 +597,105 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
     }
 }
 
+// A book with a proof left open near its top is read in parts past the proof, the part that begins it read
+// with those after it. Random edits, anywhere in the book, bring what may change how those parts read: a
+// second environment begun, the proof's end typed far below, formulas and aligns begun inside the open proof,
+// a proof begun in a definition, a theorem in a list in a proof, CRLF, a stray `}` or a misspelt `\end`,
+// pastes of a stretch of the book and undos. After each, both readers find what fresh readings find.
+// QUORBIN_RANDOM_SEED runs that seed alone.
+TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEdits) {
+    constexpr std::string_view pieces[] = {"w",
+                                           " wrod",
+                                           "o",
+                                           "$x$ ",
+                                           "$",
+                                           "\\(",
+                                           "\\[",
+                                           "\\[ a \\]\n",
+                                           "{",
+                                           "}",
+                                           "\\emph{",
+                                           "\n\n",
+                                           "\r\n",
+                                           "\\begin{proof}\n",
+                                           "\\begin{proof}\r\nwrods ",
+                                           "\\end{proof}\n",
+                                           "\\begin{align}\n",
+                                           "\\begin{align}\na &= b\n\\end{align}\n",
+                                           "\\begin{lemma}\nwrods $q$\n",
+                                           "\\end{lemma}\n",
+                                           "\\begin{itemize}\n\\item wrods ",
+                                           "\\end{itemize}\n",
+                                           "\\begin{quote}\n",
+                                           "\\end{quote}\n",
+                                           "\\item ",
+                                           "\\begin{enumerate}\n\\item \\begin{lemma}\nwrod $y$ ",
+                                           "\\newenvironment{pf}{\\begin{proof}}{\\end{proof}}\n",
+                                           "\\newcommand{\\ep}{\\end{proof}}\n",
+                                           "\\end{prof}\n",
+                                           "\\end{proo ",
+                                           "\\end{",
+                                           "\\begin{verbatim}\n",
+                                           "\\end{verbatim}\n",
+                                           "% "};
+    std::string book = latex::testing::book_shape(24);
+    book.insert(book.find("\\section", 2000), "\\begin{proof}\nBy the wrods above.\n\n");
+    const char* seed_asked = std::getenv("QUORBIN_RANDOM_SEED");
+    const std::vector<unsigned> seeds =
+        seed_asked ? std::vector<unsigned>{static_cast<unsigned>(std::atoll(seed_asked))}
+                   : std::vector<unsigned>{3, 11};
+    for (const unsigned seed : seeds) {
+        std::string text = book;
+        std::mt19937 random(seed);
+        latex::spelling::ProseReader reader;
+        FormulaFinder finder;
+        ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+        std::vector<std::string> undone;
+        std::size_t place = random() % text.size();
+        for (int step = 0; step < 60; ++step) {
+            const unsigned kind = random() % 12;
+            std::string done;
+            if (kind == 0 && !undone.empty()) {
+                text = std::move(undone.back());
+                undone.pop_back();
+                done = "undo";
+            } else if (kind == 1 || kind == 2) {
+                // A stretch of the book pasted, or one taken away.
+                const std::size_t from = random() % text.size();
+                const std::size_t size = std::min<std::size_t>(200 + random() % 1800, text.size() - from);
+                undone.push_back(text);
+                if (kind == 1) {
+                    const std::string copied = text.substr(from, size);
+                    place = random() % text.size();
+                    text.insert(place, copied);
+                    done = fmt::format("pasted {} bytes from {} at {}", size, from, place);
+                } else {
+                    text.erase(from, size);
+                    done = fmt::format("took {} bytes away at {}", size, from);
+                }
+            } else {
+                // A few keys at one place, at a line's start now and then, and then at another.
+                if (step % 4 == 0)
+                    place = random() % text.size();
+                latex::testing::RandomEdit edit = latex::testing::random_edit(random, text, pieces, 8);
+                edit.at = std::min<std::size_t>(place + random() % 40, text.size());
+                if (random() % 3 == 0)
+                    edit.at = text.find('\n', edit.at) == std::string::npos ? text.size()
+                                                                            : text.find('\n', edit.at) + 1;
+                edit.removed = std::min(edit.removed, text.size() - edit.at);
+                undone.push_back(text);
+                text.replace(edit.at, edit.removed, edit.inserted);
+                done = fmt::format("{} bytes at {} gave way to {}", edit.removed, edit.at, edit.inserted);
+            }
+            const auto version = shared(text);
+            ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text))
+                << "seed " << seed << " at step " << step << ": " << done;
+            ASSERT_EQ(described(finder.find(version)), described(find(text)))
+                << "seed " << seed << " at step " << step << ": " << done;
+        }
+    }
+}
+
 // A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
 // change how what follows it reads. It is read with the parts after it up to where that reading falls back in
 // step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read
