@@ -236,6 +236,9 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
         {"\\begin{proof}\nWords.\n\\end{proof}\n\\endgroup \\endinput\n", true},
         {"Words \\end{proo words\nmore} words\n", false},
         {"Words \\end{x} words\n", false},
+        {"Words \\emph{see \\end{x} here} and \\let\\endfoo\\relax \\verb|\\end{proo| words\n", true},
+        {"% \\end{proo words\n\\begin{verbatim}\n\\end{proo words\n\\end{verbatim}\nWords.\n", true},
+        {"Words\r\n\\end{proo words\r\nmore} words\r\n", false},
     };
     for (const auto& [text, alone] : cases) {
         const auto tree = parse(text);
