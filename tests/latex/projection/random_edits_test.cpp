@@ -1921,6 +1921,63 @@ TEST(RandomEdits, LettersTypedAnywhereInAListChunkAsAFreshProjectionReadsThem) {
     }
 }
 
+// A letter that makes a word of a list into a command or an environment's name, or parts one, chunks as a
+// fresh projection reads the text, typed, undone and typed again: an item, a list begun or ended, a label, a
+// bibliography's item, a theorem declared and a `%` before an item, in a list of lines and in one written on
+// one line, in line ends of one byte and of two.
+TEST(RandomEdits, LettersThatMakeOrPartANameInAListChunkAsAFreshProjectionReadsThem) {
+    // The line put in the list, with `|` where the key is typed; none where it takes the letter after it
+    // away.
+    const struct {
+        std::string_view line;
+        std::string_view typed;
+    } cases[] = {
+        {"\\ite| nine", "m"},
+        {"\\begin{itemiz|}", "e"},
+        {"\\end{enumerat|}", "e"},
+        {"\\labe|{it:a} words", "l"},
+        {"\\bibite|{key} A. Author", "m"},
+        {"\\newtheore|{thm}{Theorem}", "m"},
+        {"|\\item commented", "%"},
+        {"\\item|x words", ""},
+        {"\\begin{enumerate|x}", ""},
+    };
+    for (const std::string_view feed : {"\n", "\r\n"}) {
+        for (const auto& [marked, typed] : cases) {
+            for (const bool one_line : {false, true}) {
+                SCOPED_TRACE(fmt::format("{:?} in {} bytes' line ends{}", marked, feed.size(),
+                                         one_line ? ", the list on one line" : ""));
+                std::string line(marked);
+                const std::size_t mark = line.find('|');
+                line.erase(mark, 1);
+                const std::string_view between = one_line ? " " : feed;
+                std::string text = fmt::format(
+                    "\\documentclass{{article}}{0}\\begin{{document}}{0}A paragraph.{0}{0}"
+                    "\\begin{{enumerate}}{1}\\item one{1}\\item two{1}{2}{1}\\item "
+                    "three{1}\\begin{{itemize}}{1}"
+                    "\\item inner{1}\\end{{itemize}}{1}\\end{{enumerate}}{0}{0}After.{0}"
+                    "\\begin{{thebibliography}}{{9}}{0}\\bibitem{{k}} B.{0}\\end{{thebibliography}}{0}"
+                    "\\end{{document}}{0}",
+                    feed, between, line);
+                Projection projection;
+                std::uint64_t version = 1;
+                Typing typing{projection, text, version};
+                projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+                const std::size_t at = text.find(line) + mark;
+                const std::string key = typed.empty() ? std::string(1, text[at]) : std::string(typed);
+                if (typed.empty())
+                    ASSERT_NO_FATAL_FAILURE(typing.checked(at, 1, "", "taken away"));
+                else
+                    ASSERT_NO_FATAL_FAILURE(typing.checked(at, 0, key, "typed"));
+                ASSERT_NO_FATAL_FAILURE(typed.empty() ? typing.checked(at, 0, key, "undone")
+                                                      : typing.checked(at, 1, "", "undone"));
+                ASSERT_NO_FATAL_FAILURE(typed.empty() ? typing.checked(at, 1, "", "redone")
+                                                      : typing.checked(at, 0, key, "redone"));
+            }
+        }
+    }
+}
+
 // The same keys in the name of an end about what such an end meets in a book: line ends of two bytes, a
 // comment after it, a verbatim end on the line before it, an end of the same name inside it, another
 // environment left open about it, an end already of the name typed, a display formula left open after it,
