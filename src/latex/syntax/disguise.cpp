@@ -335,6 +335,30 @@ void disguise_unpaired_definitions(std::string_view text, std::optional<std::str
         });
 }
 
+/// A control word that TeX reads in `text` from `at` on, left to right: a comment holds none, and a backslash
+/// that begins no word, as in `\\` or `\%`, takes the byte after it along. `at` is moved past the word.
+struct ControlWord {
+    std::string_view name;
+    size_t end = 0;
+};
+
+std::optional<ControlWord> next_control_word(std::string_view text, size_t& at) {
+    while ((at = text.find_first_of("\\%", at)) != std::string_view::npos) {
+        if (text[at] == '%') {
+            at = text.find_first_of("\r\n", at);
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < text.size() && ascii::is_alpha(text[end]))
+            ++end;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        at = name.empty() ? end + 1 : end;
+        if (!name.empty())
+            return ControlWord{name, end};
+    }
+    return std::nullopt;
+}
+
 /// The verbatim environments whose bodies the grammar itself takes as they stand.
 constexpr auto grammar_verbatim =
     std::to_array<std::string_view>({"comment", "lstlisting", "minted", "verbatim"});
@@ -419,17 +443,9 @@ void disguise_verbatim_arguments(std::string_view text, std::optional<std::strin
     // One pass from left to right, as TeX reads: a comment holds no command, and an argument read is passed
     // over whole, so that a `\verb` written inside another is not taken for one.
     size_t at = 0;
-    while ((at = text.find_first_of("\\%", at)) != std::string_view::npos) {
-        if (text[at] == '%') {
-            at = text.find_first_of("\r\n", at);
-            continue;
-        }
-        size_t open = at + 1;
-        while (open < text.size() && ascii::is_alpha(text[open]))
-            ++open;
-        const std::string_view name = text.substr(at + 1, open - at - 1);
-        // A backslash that is no command's, as in `\\` or `\%`, takes the byte after it along.
-        at = name.empty() ? open + 1 : open;
+    while (const std::optional<ControlWord> word = next_control_word(text, at)) {
+        const std::string_view name = word->name;
+        size_t open = word->end;
         if (name == "begin") {
             at = past_body(open);
             continue;
@@ -515,16 +531,9 @@ void disguise_label_names(std::string_view text, std::optional<std::string>& cop
         }
     };
     size_t at = 0;
-    while ((at = text.find_first_of("\\%", at)) != std::string_view::npos) {
-        if (text[at] == '%') {
-            at = text.find_first_of("\r\n", at);
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < text.size() && ascii::is_alpha(text[end]))
-            ++end;
-        const std::string_view name = text.substr(at + 1, end - at - 1);
-        at = name.empty() ? end + 1 : end;
+    while (const std::optional<ControlWord> word = next_control_word(text, at)) {
+        const std::string_view name = word->name;
+        size_t end = word->end;
         if (!std::ranges::binary_search(commands, name))
             continue;
         if (end < text.size() && text[end] == '*')
