@@ -97,8 +97,10 @@ ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& node
 constexpr size_t least_nodes_kept = 256;
 
 /// A long paragraph as it was last cut into pieces, with the nodes it was cut from, which hold them alive.
+/// It holds the paragraph's list of them whole, as a copy does: a paragraph of thousands of nodes is cut at
+/// every key, and taking each node again would touch every one of them twice a key.
 struct LastCut {
-    std::vector<Inlines::Shared> nodes;
+    Paragraph nodes;
     std::shared_ptr<const ParagraphPieces> pieces;
 };
 
@@ -118,14 +120,14 @@ std::optional<ParagraphPieces> cut_again(const Paragraph& paragraph, const NodeC
     if (!before.style.is_current(nodes.style))
         return std::nullopt;
     const Inlines now = paragraph.inlines();
-    const std::vector<Inlines::Shared>& then = last.nodes;
+    const Inlines then = last.nodes.inlines();
     size_t same_start = 0;
     const size_t shorter = std::min(now.size(), then.size());
-    while (same_start < shorter && now.shared(same_start) == then[same_start])
+    while (same_start < shorter && now.shared(same_start) == then.shared(same_start))
         ++same_start;
     size_t same_end = 0;
     while (same_end < shorter - same_start &&
-           now.shared(now.size() - 1 - same_end) == then[then.size() - 1 - same_end])
+           now.shared(now.size() - 1 - same_end) == then.shared(then.size() - 1 - same_end))
         ++same_end;
 
     // The pieces kept before: those that end in an object the edit left. After: those whose nodes the edit
@@ -190,8 +192,9 @@ std::shared_ptr<const ParagraphPieces> cut(const Paragraph& paragraph, const Nod
     // That of the same paragraph before the edit goes, or else the one cut longer ago.
     auto replaced = cuts.size() < 2 ? cuts.end() : cuts.begin();
     for (auto last = cuts.begin(); last != cuts.end(); ++last) {
-        if (last->nodes.front() == inlines.shared(0) ||
-            last->nodes.back() == inlines.shared(inlines.size() - 1)) {
+        const Inlines then = last->nodes.inlines();
+        if (then.shared(0) == inlines.shared(0) ||
+            then.shared(then.size() - 1) == inlines.shared(inlines.size() - 1)) {
             built = cut_again(paragraph, nodes, *last);
             replaced = last;
             break;
@@ -201,12 +204,10 @@ std::shared_ptr<const ParagraphPieces> cut(const Paragraph& paragraph, const Nod
         cuts.erase(replaced);
     auto pieces =
         std::make_shared<const ParagraphPieces>(built ? std::move(*built) : build_pieces(paragraph, nodes));
-    LastCut kept{{}, pieces};
-    kept.nodes.reserve(inlines.size());
-    for (size_t node = 0; node < inlines.size(); ++node)
-        kept.nodes.push_back(inlines.shared(node));
-    cuts.push_back(std::move(kept));
-    return pieces;
+    Paragraph held = Paragraph::sharing_nodes(paragraph);
+    held.render_cache.reset();
+    cuts.push_back({std::move(held), std::move(pieces)});
+    return cuts.back().pieces;
 }
 
 const ParagraphPieces& pieces_of(const Paragraph& paragraph, const NodeContext& nodes) {
