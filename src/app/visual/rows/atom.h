@@ -5,6 +5,7 @@
 #include "app/visual/rows/numbers.h"
 #include "latex/labels/numbers.h"
 #include "latex/projection/construct.h"
+#include "support/shared_string.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace quorbin::application::visual::rows {
 
 /// The node kind of atoms.
 inline constexpr const char* atom_kind = "quorbin-atom";
+/// `atom_kind` as the one string that the nodes of all atoms share: a paragraph of thousands of them is
+/// matched against its last build and drawn by that name, which is then read from one place.
+const SharedString& atom_name();
 /// The node kind of the live preview under a display formula being edited.
 inline constexpr const char* preview_kind = "quorbin-math-preview";
 /// The node kind of the notice above a construct shown as LaTeX.

@@ -228,7 +228,7 @@ Element title(const atom::Title& title, float s) {
 }  // namespace
 
 SharedString AtomPlugin::name() const {
-    return atom_kind;
+    return atom_name();
 }
 
 std::optional<text::InlinePicture> AtomPlugin::inline_picture(const text::MarkdownNode& node) const {

@@ -110,12 +110,17 @@ std::pair<std::string, std::string> parse_includegraphics(std::string_view sourc
     return {std::move(options), std::string(trim(rest))};
 }
 
+const SharedString& atom_name() {
+    static const SharedString name(atom_kind);
+    return name;
+}
+
 text::InlineNode Builder::atom_node(const projection::Segment& segment, const projection::AtomSegment& atom) {
     const std::string_view source = local_slice(text_, segment.source);
     Atom payload = atom.construct < view_->constructs.size()
                        ? this->atom(view_->constructs[atom.construct], source)
                        : Atom(atom::Text{std::string(trim(source))});
-    text::MarkdownNode node(atom_kind, std::move(payload));
+    text::MarkdownNode node(atom_name(), std::move(payload));
     node.text = SharedString(source);
     return text::InlineNode(std::move(node));
 }

@@ -140,7 +140,7 @@ bool Builder::stands_for(const text::InlineNode& last, const projection::Segment
                          std::string_view shown) const {
     if (const auto* atom = segment.atom();
         atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement)
-        return last.custom && last.custom->name == atom_kind &&
+        return last.custom && last.custom->name == atom_name() &&
                std::string_view(last.text) == local_slice(text_, segment.source);
     if (last.is_object() || segment.style.has(Style::SmallCaps) || std::string_view(last.text) != shown ||
         last.is_markup != is_markup(segment.style))
@@ -221,7 +221,7 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
         if (atom && atom->role == projection::Role::Whole &&
             std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value()) ==
                 unicode::object_replacement) {
-            if (!node->custom || node->custom->name != atom_kind)
+            if (!node->custom || node->custom->name != atom_name())
                 return std::nullopt;
             if (const TakenAgain again = takes_again(*node, *atom); again.taken) {
                 take_again(again, *node);
