@@ -54,19 +54,22 @@ struct InlineNode {
     explicit InlineNode(ImageNode picture);
     explicit InlineNode(MarkdownNode node);
 
+    // What a paragraph's builds and frames read of every node comes first, beside the count of its
+    // holders: the text, its marks and the custom node's name, and of the two objects the custom one's
+    // flag. A paragraph of thousands of nodes reads each of them a few times a key.
     /// Empty for an image; a custom node's plain text.
     SharedString text;
     std::vector<MarkedRange> marks;
-    std::optional<ImageNode> image;
-    std::optional<MarkdownNode> custom;
-    SourceSegments segments;
-    /// The parts of `text` that stand for line ends in the source.
-    std::vector<Range> soft_breaks;
     /// Markup shown for the reader, as the delimiters or the source of a construct open at the caret: its
     /// letters do not settle the paragraph's direction.
     bool is_markup = false;
+    std::optional<MarkdownNode> custom;
+    std::optional<ImageNode> image;
+    SourceSegments segments;
+    /// The parts of `text` that stand for line ends in the source.
+    std::vector<Range> soft_breaks;
 
-    bool is_object() const { return image || custom; }
+    bool is_object() const { return custom || image; }
     bool is_line_break() const { return !is_object() && text == "\n"; }
     /// All of the marks as one.
     TextMark merged_mark() const;
