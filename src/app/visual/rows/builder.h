@@ -99,6 +99,10 @@ private:
     /// The paragraph of leaf `leaf`, of an item that the build before showed `item_.shift` leaves away, with
     /// that build's nodes; none where that build had no such paragraph.
     std::optional<text::Paragraph> item_paragraph(std::uint32_t leaf, const latex::projection::Leaf& shown);
+    /// The leaf of the view that build `source` of `last_builds_` made the nodes of `paragraph`, its
+    /// paragraph of leaf `leaf`, for, one node a segment with shown text; null where it noted none.
+    const latex::projection::Leaf* made_for(std::size_t source, std::uint32_t leaf,
+                                            const text::Paragraph& paragraph) const;
     /// Whether `last`, a node of the last build, stands for `segment`, of shown text `shown`: the same text
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,

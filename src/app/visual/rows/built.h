@@ -7,6 +7,7 @@
 #include "tamsi/base/text/model/block.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -162,6 +163,19 @@ struct Built {
     /// them, and how many were built.
     std::uint32_t items_taken = 0;
     std::uint32_t items_built = 0;
+
+    /// A long paragraph whose nodes it made for the segments of a leaf of `view`, one node for each segment
+    /// with shown text: a later build matches its own segments with those, and reads a node only where
+    /// they differ, in place of reading each of thousands of nodes.
+    struct MadeFor {
+        LeafKey key = 0;
+        /// The paragraph's list of nodes, which tells it from any other paragraph of the key.
+        const void* nodes = nullptr;
+        std::size_t count = 0;
+    };
+    std::vector<MadeFor> made_for;
+    /// The view it was made from, held while `made_for` names a leaf of it.
+    std::shared_ptr<const latex::projection::ChunkView> view;
 
     /// The item of `id`, if it shows one.
     const ListItem* list_item(std::uint64_t id) const;

@@ -51,6 +51,22 @@ bool is_markup(const Style& style) {
     return style.has(Style::Mark) || style.has(Style::Source);
 }
 
+/// From this many nodes on, a paragraph notes the segments it made them for.
+constexpr std::size_t least_nodes_made_for = 256;
+
+std::string_view shown_in(const projection::Leaf& leaf, const projection::Segment& segment) {
+    return std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
+}
+
+/// Whether the node made for `was`, a segment of leaf `then` that shows text, as the same text in the same
+/// style, stands for `now`, a segment of `leaf` that is no atom drawn whole: both are text of the same look.
+/// A node in small capitals is made of its text in capitals and never taken again.
+bool shows_as(const projection::Leaf& then, const projection::Segment& was, const projection::Leaf& leaf,
+              const projection::Segment& now) {
+    return was.kind == now.kind && was.style == now.style && !now.style.has(Style::SmallCaps) &&
+           shown_in(then, was) == shown_in(leaf, now);
+}
+
 }  // namespace
 
 float luminance(Rgba colour) {
@@ -134,6 +150,20 @@ const text::Paragraph* Builder::last_paragraph(std::size_t source, std::uint32_t
     if (found == last.paragraphs->end() || found->first != key)
         return nullptr;
     return found->second;
+}
+
+const projection::Leaf* Builder::made_for(std::size_t source, std::uint32_t leaf,
+                                          const text::Paragraph& paragraph) const {
+    const LastBuild& last = last_builds_[source];
+    const text::Inlines nodes = paragraph.inlines();
+    if (!last.built->view || nodes.empty())
+        return nullptr;
+    const LeafKey key = projection::leaf_key(last.chunk, leaf);
+    const auto& made = last.built->made_for;
+    const auto found = std::ranges::find(made, key, &Built::MadeFor::key);
+    if (found == made.end() || found->nodes != &nodes.shared(0) || found->count != nodes.size())
+        return nullptr;
+    return last.built->view->leaf(leaf);
 }
 
 bool Builder::stands_for(const text::InlineNode& last, const projection::Segment& segment,
@@ -284,13 +314,18 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     // the one as many leaves before or after as an edit that made or took leaves, as an Enter that makes an
     // item or a Backspace that joins two, moved it; and in the builds of the chunks that an edit parted
     // this one from or joined into it, the one in the same place from the start or from the end.
-    std::vector<const text::Paragraph*> sources;
+    struct Source {
+        const text::Paragraph* paragraph = nullptr;
+        const projection::Leaf* made_for = nullptr;
+    };
+    std::vector<Source> sources;
     const auto source = [&](std::size_t build, std::int64_t leaf) {
         if (build >= last_builds_.size() || leaf < 0)
             return;
-        if (const auto* found = last_paragraph(build, static_cast<std::uint32_t>(leaf));
-            found && std::ranges::find(sources, found) == sources.end())
-            sources.push_back(found);
+        const auto index = static_cast<std::uint32_t>(leaf);
+        if (const auto* found = last_paragraph(build, index);
+            found && std::ranges::find(sources, found, &Source::paragraph) == sources.end())
+            sources.push_back({found, made_for(build, index, *found)});
     };
     const std::size_t others_from = before_.last ? 1 : 0;
     if (before_.last) {
@@ -308,6 +343,9 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     // start is taken from the one that stands for the most of it, and the end, of what is left, likewise.
     struct Matched {
         text::Inlines last;
+        /// The leaf that the last build made those nodes for, where it noted it: a node made for a segment
+        /// of the same text in the same style stands for the segment without being read.
+        const projection::Leaf* made_for = nullptr;
         std::size_t head = 0;
         std::size_t tail = 0;
         /// By the place of the segment among those with shown text.
@@ -316,10 +354,12 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     std::vector<Matched> matches;
     matches.reserve(sources.size());
     const auto stands = [&](Matched& found, std::size_t node, const projection::Segment& segment,
-                            std::size_t at) {
-        if (!stands_for(found.last[node], segment, shown_of(segment)))
+                            std::size_t at, const projection::Segment* was) {
+        const auto* atom = whole_atom(segment);
+        const bool same = !atom && was && shows_as(*found.made_for, *was, *leaf, segment);
+        if (!same && !stands_for(found.last[node], segment, shown_of(segment)))
             return false;
-        if (const auto* atom = whole_atom(segment)) {
+        if (atom) {
             if (found.again.empty())
                 found.again.resize(count);
             found.again[at] = takes_again(found.last[node], *atom);
@@ -327,14 +367,22 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         return true;
     };
     std::size_t head_from = 0;
-    for (const text::Paragraph* from : sources) {
-        Matched& found = matches.emplace_back(Matched{from->inlines()});
+    // The segments of the leaf that the nodes were made for, one a node, as the walks meet them.
+    const auto next_made_for = [](auto& at, auto end) -> const projection::Segment* {
+        while (at != end && at->shown.empty())
+            ++at;
+        return at == end ? nullptr : &*at++;
+    };
+    for (const Source& from : sources) {
+        Matched& found = matches.emplace_back(Matched{from.paragraph->inlines(), from.made_for});
+        auto was = from.made_for ? from.made_for->segments.begin() : decltype(leaf->segments.begin())();
+        const auto was_end = from.made_for ? from.made_for->segments.end() : was;
         for (const projection::Segment& segment : leaf->segments) {
             if (found.head == found.last.size())
                 break;
             if (segment.shown.empty())
                 continue;
-            if (!stands(found, found.head, segment, found.head))
+            if (!stands(found, found.head, segment, found.head, next_made_for(was, was_end)))
                 break;
             ++found.head;
         }
@@ -346,11 +394,14 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     for (std::size_t each = 0; each < matches.size() && head < count; ++each) {
         Matched& found = matches[each];
         const std::size_t most = std::min(count - head, found.last.size() - (each == head_from ? head : 0));
+        auto was = found.made_for ? found.made_for->segments.rbegin() : decltype(leaf->segments.rbegin())();
+        const auto was_end = found.made_for ? found.made_for->segments.rend() : was;
         for (auto segment = leaf->segments.rbegin(); segment != leaf->segments.rend() && found.tail < most;
              ++segment) {
             if (segment->shown.empty())
                 continue;
-            if (!stands(found, found.last.size() - 1 - found.tail, *segment, count - 1 - found.tail))
+            if (!stands(found, found.last.size() - 1 - found.tail, *segment, count - 1 - found.tail,
+                        next_made_for(was, was_end)))
                 break;
             ++found.tail;
         }
@@ -401,6 +452,10 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     }
     if (leaf->text.empty())
         paragraph.push(text::InlineNode(SharedString(zero_width_space)));
+    else if (count >= least_nodes_made_for) {
+        built_.made_for.push_back({key, &paragraph.inlines().shared(0), count});
+        built_.view = view_;
+    }
     if (!colours.empty())
         built_.foreground.emplace_back(key, std::move(colours));
     return std::move(paragraph).with_leaf_key(key);

@@ -929,26 +929,31 @@ TEST_F(ParagraphReuseTest, TheSameTextInAnotherStyleOrFormulaIsBuiltAgain) {
         {"Alpha beta % gamma $x$\ndelta.", "Alpha beta gamma $x$\ndelta."},
         {"See \\ref{a} and $x$ here.", "See \\ref{b} and $x$ here."},
     };
-    const std::string_view tail = " Then $a^2$ and $b^2$, with \\emph{more} prose after them.";
-    for (const auto& [before, after] : cases) {
-        const auto text = [&](std::string_view paragraph) {
-            return fmt::format(
-                "\\documentclass{{article}}\n\\begin{{document}}\n\n{}{}\n\n\\end{{document}}\n", paragraph,
-                tail);
-        };
-        rows_.clear();
-        source = text(before);
-        sync(source.find("Then"));
-        std::size_t prose = chunk(before.substr(0, 3));
-        (void)rows_.built(doc, prose, assets, palette);
-        typeset();
-        (void)rows_.built(doc, prose, assets, palette);
-        source = text(after);
-        sync(source.find("Then"));
-        prose = chunk(after.substr(0, 3));
-        const auto kept = rows_.built(doc, prose, assets, palette);
-        expect_same(*kept, built(prose), std::string(after));
-    }
+    // In a paragraph of hundreds of nodes too, which are matched with the segments they were made for.
+    std::string tail;
+    for (const int lines : {1, 60})
+        for (const auto& [before, after] : cases) {
+            tail.clear();
+            for (int line = 0; line < lines; ++line)
+                tail += " Then $a^2$ and $b^2$, with \\emph{more} prose after them.";
+            const auto text = [&](std::string_view paragraph) {
+                return fmt::format(
+                    "\\documentclass{{article}}\n\\begin{{document}}\n\n{}{}\n\n\\end{{document}}\n",
+                    paragraph, tail);
+            };
+            rows_.clear();
+            source = text(before);
+            sync(source.find("Then"));
+            std::size_t prose = chunk(before.substr(0, 3));
+            (void)rows_.built(doc, prose, assets, palette);
+            typeset();
+            (void)rows_.built(doc, prose, assets, palette);
+            source = text(after);
+            sync(source.find("Then"));
+            prose = chunk(after.substr(0, 3));
+            const auto kept = rows_.built(doc, prose, assets, palette);
+            expect_same(*kept, built(prose), fmt::format("{} after {} lines", after, lines));
+        }
 }
 
 }  // namespace
