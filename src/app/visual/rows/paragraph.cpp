@@ -342,6 +342,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     // atoms among them, which are taken again: each node is read once, in a paragraph of thousands. The
     // start is taken from the one that stands for the most of it, and the end, of what is left, likewise.
     struct Matched {
+        const text::Paragraph* paragraph = nullptr;
         text::Inlines last;
         /// The leaf that the last build made those nodes for, where it noted it: a node made for a segment
         /// of the same text in the same style stands for the segment without being read.
@@ -374,7 +375,8 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         return at == end ? nullptr : &*at++;
     };
     for (const Source& from : sources) {
-        Matched& found = matches.emplace_back(Matched{from.paragraph->inlines(), from.made_for});
+        Matched& found =
+            matches.emplace_back(Matched{from.paragraph, from.paragraph->inlines(), from.made_for});
         auto was = from.made_for ? from.made_for->segments.begin() : decltype(leaf->segments.begin())();
         const auto was_end = from.made_for ? from.made_for->segments.end() : was;
         for (const projection::Segment& segment : leaf->segments) {
@@ -411,33 +413,52 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     const std::size_t tail = matches.empty() ? 0 : matches[tail_from].tail;
     paragraph.reserve(count + 1);
     text::ColorRanges colours;
+    // The nodes taken, pushed a run at a time, unread.
+    const Matched* run = nullptr;
+    std::size_t run_first = 0;
+    std::size_t run_end = 0;
+    const auto end_run = [&] {
+        if (run)
+            paragraph.push_shared(*run->paragraph, run_first, run_end);
+        run = nullptr;
+    };
+    const auto take = [&](const Matched& from, std::size_t node) {
+        if (run != &from || run_end != node) {
+            end_run();
+            run = &from;
+            run_first = node;
+        }
+        run_end = node + 1;
+    };
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf->segments) {
         if (segment.shown.empty())
             continue;
         const std::string_view shown = shown_of(segment);
-        const text::Inlines::Shared* taken = nullptr;
         const Matched* from = nullptr;
+        std::size_t taken = 0;
         if (at < head) {
             from = &matches[head_from];
-            taken = &from->last.shared(at);
+            taken = at;
         } else if (count - at <= tail) {
             from = &matches[tail_from];
-            taken = &from->last.shared(from->last.size() - (count - at));
+            taken = from->last.size() - (count - at);
         }
         const std::size_t place = at++;
         if (const auto* atom = whole_atom(segment)) {
-            if (taken && from->again[place].taken) {
-                take_again(from->again[place], **taken);
-                paragraph.push_shared(*taken);
+            if (from && from->again[place].taken) {
+                take_again(from->again[place], from->last[taken]);
+                take(*from, taken);
             } else {
+                end_run();
                 paragraph.push(atom_node(segment, *atom));
             }
             continue;
         }
-        if (taken) {
-            paragraph.push_shared(*taken);
+        if (from) {
+            take(*from, taken);
         } else {
+            end_run();
             std::string content =
                 segment.style.has(Style::SmallCaps) ? ascii::to_upper(shown) : std::string(shown);
             const std::size_t size = content.size();
@@ -450,6 +471,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         if (auto colour = foreground(segment.style))
             colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *colour});
     }
+    end_run();
     if (leaf->text.empty())
         paragraph.push(text::InlineNode(SharedString(zero_width_space)));
     else if (count >= least_nodes_made_for) {

@@ -204,6 +204,22 @@ void Paragraph::push_shared(Inlines::Shared node) {
     render_cache.reset();
 }
 
+void Paragraph::push_shared(const Paragraph& other, std::size_t first, std::size_t end) {
+    if (first >= end || !other.nodes_)
+        return;
+    // Held here, their list outlives this one's growing, should `other` be this very paragraph.
+    const std::shared_ptr<const NodeList> theirs = other.nodes_;
+    auto& nodes = own_nodes();
+    const auto base = static_cast<std::uint32_t>(nodes.size());
+    nodes.reserve(nodes.size() + (end - first));
+    nodes.insert(nodes.end(), theirs->nodes.begin() + static_cast<std::ptrdiff_t>(first),
+                 theirs->nodes.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto objects = std::ranges::lower_bound(theirs->objects, first);
+    for (auto object = objects; object != theirs->objects.end() && *object < end; ++object)
+        nodes_->objects.push_back(base + *object - static_cast<std::uint32_t>(first));
+    render_cache.reset();
+}
+
 void Paragraph::merge(Paragraph other) {
     const Inlines added = other.inlines();
     auto& nodes = own_nodes();

@@ -221,6 +221,10 @@ public:
     /// Appends a node of another paragraph's `inlines`, which both then hold. Each keeps its own state of an
     /// object.
     void push_shared(Inlines::Shared node);
+    /// Appends the nodes of `other` from `first` up to `end`, as `push_shared` each of them, but without
+    /// reading them: which of them are objects, `other` knows. A paragraph built again takes runs of
+    /// thousands of nodes from its last build.
+    void push_shared(const Paragraph& other, std::size_t first, std::size_t end);
     /// Makes room for `count` nodes in all, so that pushing that many moves none.
     void reserve(std::size_t count) { own_nodes().reserve(count); }
     /// Appends `text` under the default mark.

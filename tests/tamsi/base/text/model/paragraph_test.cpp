@@ -98,7 +98,8 @@ TEST(Paragraph, ItsStatesAreMadeWhenAskedForAndSharedByCopies) {
 }
 
 // Once one object's state is asked for, every object has one, and no text: in a paragraph whose objects were
-// pushed, pushed after a copy took its nodes, and merged from another.
+// pushed, pushed after a copy took its nodes, merged from another, and taken in runs of another's nodes and
+// of its own.
 TEST(Paragraph, EachOfItsObjectsHasAStateOfItsOwn) {
     const auto chip = [] { return InlineNode(MarkdownNode("chip")); };
     Paragraph first;
@@ -117,9 +118,13 @@ TEST(Paragraph, EachOfItsObjectsHasAStateOfItsOwn) {
     Paragraph shared;
     for (auto node = copy.inlines().begin(); node != copy.inlines().end(); ++node)
         shared.push_shared(node.shared());
+    Paragraph runs("x");
+    runs.push_shared(copy, 1, 4);
+    runs.push_shared(copy, 5, copy.inlines().size());
+    runs.push_shared(runs, 0, 2);
     EXPECT_FALSE(Paragraph().has_objects());
     EXPECT_FALSE(Paragraph("text").has_objects());
-    for (const Paragraph* paragraph : {&first, &other, &copy, &shared}) {
+    for (const Paragraph* paragraph : {&first, &other, &copy, &shared, &runs}) {
         ASSERT_TRUE(paragraph->has_objects());
         const Inlines nodes = paragraph->inlines();
         std::ptrdiff_t last_object = 0;
@@ -136,6 +141,7 @@ TEST(Paragraph, EachOfItsObjectsHasAStateOfItsOwn) {
         }
     }
     EXPECT_EQ(texts(copy), "a||b|||c||");
+    EXPECT_EQ(texts(runs), "x||b||c||x||");
 }
 
 // The direction is read once for a list of nodes, and read again once a node is pushed, whether the list was
