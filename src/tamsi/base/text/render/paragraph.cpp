@@ -257,8 +257,9 @@ private:
     bool looked_up_ = false;
 };
 
-FlowObject flow_object(const InlineNode& node, size_t number, std::shared_ptr<bool> selected,
+FlowObject flow_object(const Inlines::Shared& held, size_t number, std::shared_ptr<bool> selected,
                        const NodeContext& nodes, InlinePlugins& plugins) {
+    const InlineNode& node = *held;
     const TextMark mark = node.merged_mark();
     const MarkdownNode& custom = *node.custom;
     const std::shared_ptr<const MarkdownPlugin>* plugin = plugins.of(custom.name.view());
@@ -273,8 +274,9 @@ FlowObject flow_object(const InlineNode& node, size_t number, std::shared_ptr<bo
     };
     // An object of no plugin's renders nothing and has no size of its own: its text stands in for it.
     if (!object.picture && plugin) {
-        object.render = [custom, plugin = *plugin](const InlineRenderContext& run, Context& context) {
-            return plugin->render_inline(custom, run, context);
+        // It holds the node, not a copy of it: a paragraph draws thousands of chips in every frame.
+        object.render = [held, plugin = *plugin](const InlineRenderContext& run, Context& context) {
+            return plugin->render_inline(*held->custom, run, context);
         };
         // As `MarkdownExtensions::size_key` gives it.
         if (std::string key = (*plugin)->size_key(custom); !key.empty())
@@ -309,8 +311,8 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
         if (node->image) {
             items.emplace_back(flow_image(*node->image, nodes));
         } else {
-            auto object =
-                flow_object(*node, *piece.object, paragraph.selected(*piece.object), nodes, plugins);
+            auto object = flow_object(paragraph.inlines().shared(*piece.object), *piece.object,
+                                      paragraph.selected(*piece.object), nodes, plugins);
             refine_field(object.style.color, overlays.foreground(place));
             items.emplace_back(std::move(object));
         }
