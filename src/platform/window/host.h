@@ -50,8 +50,8 @@ public:
     void post(Job job) { main_queue()->post(std::move(job)); }
 
     virtual Instant now() const = 0;
-    /// Runs `job` from the event loop after `delay`. Timers with equal deadlines fire in the order of
-    /// starting.
+    /// Runs `job` from the event loop after `delay`, or a little later (see `next_wake`). Timers with equal
+    /// deadlines fire in the order of starting.
     TimerId start_timer(Duration delay, Job job);
     /// Drops the timer's job, unless it has already fired.
     void cancel_timer(TimerId timer);
@@ -70,16 +70,30 @@ public:
     HostCallbacks callbacks;
 
 protected:
+    /// A timer may fire this share of its delay late, and at most `most_lateness`, so that those that fall
+    /// due close together fire in one turn of the event loop.
+    static constexpr int lateness_share = 20;
+    static constexpr Duration most_lateness = std::chrono::milliseconds(16);
+
     std::optional<Instant> next_deadline() const;
+    /// The latest moment that fires the earliest timer within its lateness, and with it every other timer
+    /// due by then: the waits of a pause, which many owners start at one key, take one wake-up.
+    std::optional<Instant> next_wake() const;
     /// Fires the earliest timer if it is due at `time`. Returns whether it was.
     bool fire_timer(Instant time);
     /// Drops all jobs and timers. Destructors call this first, as a job may own things that use the host.
     void drop_pending_work();
-    /// A timer was started that is due before all others.
+    /// `next_wake` has moved: a timer was started that is due before the others, or the earliest was
+    /// cancelled.
     virtual void next_deadline_moved() {}
 
 private:
-    std::map<TimerId, Job> timers_;
+    struct Pending {
+        Job job;
+        Duration lateness;
+    };
+
+    std::map<TimerId, Pending> timers_;
     std::uint64_t last_timer_ = 0;
 };
 

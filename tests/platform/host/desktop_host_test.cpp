@@ -155,6 +155,32 @@ TEST_F(HostTest, RunsJobsAndTimersInOrderAndAFloodOfJobsStarvesNothing) {
     EXPECT_EQ(order, "job late ");
 }
 
+TEST_F(HostTest, TimersDueCloseTogetherFireInOneTurnAndNoneEarly) {
+    start_host();
+    std::string order;
+    std::vector<std::pair<Instant, Instant>> fired;
+    const auto timer = [&](Duration delay, std::string name) {
+        const Instant deadline = host->now() + delay;
+        host->start_timer(delay, [&, deadline, name] {
+            fired.emplace_back(deadline, host->now());
+            order += name + " ";
+            // A job posted now runs in the next turn of the loop, after every timer of this one.
+            host->post([&, name] { order += "after-" + name + " "; });
+        });
+    };
+    // A debounce started again before it fires leaves no wake-up behind.
+    host->cancel_timer(host->start_timer(50ms, [&] { order += "cancelled "; }));
+    timer(300ms, "a");
+    timer(308ms, "b");
+    // Farther than a timer of that delay may be late: a turn of its own.
+    timer(600ms, "c");
+    host->start_timer(700ms, [&] { host->quit(); });
+    host->run();
+    EXPECT_EQ(order, "a b after-a after-b c after-c ");
+    for (const auto& [deadline, at] : fired)
+        EXPECT_GE(at, deadline);
+}
+
 /// A field of ASCII text whose caret is at its end.
 struct Field final : View, InputHandler {
     Element render(Context&) override {

@@ -156,9 +156,11 @@ private:
     }
 
     void next_deadline_moved() override {
-        if (const auto deadline = next_deadline()) {
-            const Duration wait = std::clamp<Duration>(*deadline - now(), 0s, longest_sleep);
+        if (const auto wake = next_wake()) {
+            const Duration wait = std::clamp<Duration>(*wake - now(), 0s, longest_sleep);
             alarm_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+        } else {
+            alarm_.stop();
         }
     }
 
