@@ -8,6 +8,7 @@
 #include "support/overloaded.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -179,6 +180,25 @@ TEST_F(HostTest, TimersDueCloseTogetherFireInOneTurnAndNoneEarly) {
     EXPECT_EQ(order, "a b after-a after-b c after-c ");
     for (const auto& [deadline, at] : fired)
         EXPECT_GE(at, deadline);
+}
+
+TEST_F(HostTest, WhatATimerWakesRunsInTheSameTurnOfTheLoop) {
+    start_host();
+    int turns = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [&] { ++turns; });
+    std::optional<int> fired_in, ran_in;
+    // As a task that sleeps is woken: its timer posts its resumption.
+    host->start_timer(20ms, [&] {
+        fired_in = turns;
+        host->post([&] {
+            ran_in = turns;
+            host->quit();
+        });
+    });
+    host->run();
+    ASSERT_TRUE(fired_in && ran_in);
+    EXPECT_EQ(*ran_in, *fired_in);
 }
 
 /// A field of ASCII text whose caret is at its end.

@@ -152,6 +152,12 @@ private:
         const Instant time = now();
         while (!quitting_ && fire_timer(time)) {
         }
+        // A timer mostly wakes a task, whose resumption is a job: it runs in this turn of the loop rather
+        // than in one more of its own, which would poll and dispatch all over again.
+        if (waking_ && !quitting_) {
+            removePostedEvents(this, jobs_arrived);
+            run_jobs();
+        }
         next_deadline_moved();
     }
 
