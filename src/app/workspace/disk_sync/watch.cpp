@@ -28,33 +28,34 @@ struct ReadRequest {
     core::Disk disk;
 };
 
+/// Reads the open file and compares it with its record. Blocks: for a worker.
+OpenRead read_open_file_now(const core::Project& project, SharedString path, const core::Disk& disk,
+                            core::Disk::ReadStart start) {
+    OpenRead read{.path = std::move(path), .start = start};
+    if (auto resolved = project.resolve(read.path.view())) {
+        // Most often the news is of our own save, which left the file as it stands: it is not read back.
+        if (auto about = os::metadata(*resolved); about && about->is_file()) {
+            if ((read.match = disk.match(os::FileStamp::of(*about)))) {
+                read.as_written = true;
+                return read;
+            }
+        }
+        if (auto bytes = os::read_file(*resolved)) {
+            read.match = disk.match(*bytes);
+            read.bytes = std::move(*bytes);
+        }
+    }
+    return read;
+}
+
 /// Reads the open file and compares it with its record, on a worker: the main thread only takes the answer,
 /// which holds while the record stays as it was.
 Task<OpenRead> read_open_file(core::Project project, SharedString path, core::Disk disk) {
-    OpenRead read{.path = path, .start = disk.start_read()};
-    struct Found {
-        std::optional<std::string> bytes;
-        std::optional<core::Disk::Match> match;
-    };
-    auto found = co_await in_background([project = std::move(project), path, disk = std::move(disk)] {
-        Found found;
-        if (auto resolved = project.resolve(path.view())) {
-            // Most often the news is of our own save, which left the file as it stands: it is not read back.
-            if (auto about = os::metadata(*resolved); about && about->is_file()) {
-                if ((found.match = disk.match(os::FileStamp::of(*about))))
-                    return found;
-            }
-            if (auto bytes = os::read_file(*resolved)) {
-                found.match = disk.match(*bytes);
-                found.bytes = std::move(*bytes);
-            }
-        }
-        return found;
-    });
-    read.as_written = !found.bytes && found.match;
-    read.bytes = std::move(found.bytes);
-    read.match = found.match;
-    co_return read;
+    const core::Disk::ReadStart start = disk.start_read();
+    co_return co_await in_background(
+        [project = std::move(project), path = std::move(path), disk = std::move(disk), start]() mutable {
+            return read_open_file_now(project, std::move(path), disk, start);
+        });
 }
 
 /// Handles each burst of events as one batch, once it has passed.
@@ -66,19 +67,36 @@ Task<> follow(Reach reach, Receiver<Events> events, core::Project project) {
         while (auto more = events.try_receive())
             batch->insert(batch->end(), std::make_move_iterator(more->begin()),
                           std::make_move_iterator(more->end()));
+        std::optional<ReadRequest> open;
+        std::optional<core::Disk::ReadStart> start;
+        if (!reach([&](Host& host) {
+                if (const Document* document = host.document()) {
+                    open = ReadRequest{document->path, document->disk};
+                    start = document->disk.start_read();
+                }
+            }))
+            co_return;
         // A burst can be thousands of events, as a checkout makes: each is taken apart as paths on a worker.
-        const auto changes = co_await in_background([root = project.root(), batch = std::move(*batch)] {
-            return core::watch::classify(root, batch);
-        });
+        // The same worker reads the open file when the batch holds it, as our own save comes back after
+        // each pause in typing: one turn of the main thread for both.
+        auto [changes, read] =
+            co_await in_background([root = project.root(), batch = std::move(*batch), project, open, start] {
+                auto changes = core::watch::classify(root, batch);
+                std::optional<OpenRead> read;
+                if (open && changes.paths.contains(open->path.view()))
+                    read = read_open_file_now(project, open->path, open->disk, *start);
+                return std::pair(std::move(changes), std::move(read));
+            });
         std::optional<ReadRequest> request;
         bool alive = reach([&](Host& host) {
             Document* document = host.document();
-            if (document && changes.paths.contains(document->path.view()))
+            // Another file opened meanwhile is read now.
+            if (document && changes.paths.contains(document->path.view()) &&
+                (!read || read->path != document->path))
                 request = ReadRequest{document->path, document->disk};
         });
         if (!alive)
             co_return;
-        std::optional<OpenRead> read;
         if (request)
             read = co_await read_open_file(project, std::move(request->path), std::move(request->disk));
         if (!reach([&](Host& host) { host.disk_sync().react(host, std::move(read), changes); }))
