@@ -696,6 +696,23 @@ TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEdit
     }
 }
 
+// An align left open in a book read in parts carries its parts over the edit, the one that holds it read
+// with those after it. An end typed far below, as a misspelt `\end{` whose name runs on over a whole align,
+// closes it over the parts between in the whole text: the finder finds what a fresh one finds, though it
+// carried those parts over the edits before.
+TEST(FormulaFinder, ReadsABookWithAnAlignLeftOpenAndClosedFarBelowAsAFreshSearchDoes) {
+    std::string text = latex::testing::book_shape(24);
+    FormulaFinder finder;
+    finder.find(shared(text));
+    text.insert(text.find('\n', text.find("\\section", text.size() / 3)) + 1, "\\begin{align}\n");
+    ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+    const std::size_t end = text.find("A paragraph", text.size() * 5 / 6) + 6;
+    text.insert(end, "\\end{proo ");
+    ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+    text.insert(end + 10, "\\begin{align}\na &= b\n\\end{align}\n");
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
 // A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
 // change how what follows it reads. It is read with the parts after it up to where that reading falls back in
 // step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read

@@ -221,10 +221,21 @@ std::optional<rechunk::Window> TextParts::rechunked(const Old& old_text,
                           crossing_count_);
 }
 
+void TextParts::keep_same_since_cut(std::size_t size) {
+    // The same text again, as at a pause, is all kept at its start and so none of it at its end, but
+    // changes nothing.
+    const auto [prefix, suffix] = same_ends_;
+    if (prefix + suffix == size_ && size == size_)
+        return;
+    // Only the bytes that each edit since kept at an end stand as they stood in that text.
+    same_since_cut_ = {std::min(same_since_cut_.first, prefix), std::min(same_since_cut_.second, suffix)};
+}
+
 void TextParts::chunk(std::shared_ptr<const std::string> shared) {
     const std::string_view text = *shared;
     const bool was_flat = !rope_;
     same_ends_ = was_flat ? rechunk::common_ends(*text_, text) : std::pair<std::size_t, std::size_t>{};
+    keep_same_since_cut(text.size());
     previous_size_ = size_;
     rope_.reset();
     size_ = text.size();
@@ -244,6 +255,7 @@ void TextParts::chunk(std::shared_ptr<const std::string> shared) {
 void TextParts::chunk(const Rope& text) {
     const bool was_rope = rope_.has_value();
     same_ends_ = was_rope ? Rope::common_ends(*rope_, text) : std::pair<std::size_t, std::size_t>{};
+    keep_same_since_cut(text.size());
     previous_size_ = size_;
     size_ = text.size();
     if (text_->size() > 0)
@@ -287,18 +299,20 @@ std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> tex
     std::vector<Cut> cuts = cut_to_rest(std::move(text));
     if (!cuts.empty() && !cuts.back().rest) {
         last_cuts_ = cuts;
+        last_cut_size_ = size_;
+        same_since_cut_ = {size_, size_};
         return cuts;
     }
+    // Carried from cuts carried before, the parts would stand for a text with something open in them, which
+    // an edit anywhere after, as an end typed far below, may close over the parts between.
     std::optional<Carried> carried =
-        last_cuts_.empty() ? std::nullopt
-                           : carried_over(std::move(last_cuts_), same_ends_, previous_size_, size_);
+        last_cuts_.empty() ? std::nullopt : carried_over(last_cuts_, same_since_cut_, last_cut_size_, size_);
     if (!carried || !carries(chunked_, slice(*text_, carried->joined))) {
         last_cuts_.clear();
         return cuts;
     }
-    last_cuts_ = std::move(carried->cuts);
     carried_ = true;
-    return last_cuts_;
+    return std::move(carried->cuts);
 }
 
 std::vector<Cut> TextParts::cut_to_rest(const Rope& text) {

@@ -260,11 +260,11 @@ public:
     /// `cut_to_rest` of a version of a text kept as a rope, costing what `cut` of one does.
     std::vector<Cut> cut_to_rest(const Rope& text);
     /// `cut_to_rest`, but where the chunks of `text` find its structure broken, or an environment begun and
-    /// not yet ended, the cuts that this gave the call before, carried over what changed since: those before
-    /// the change stand, those after it move with the text, and the parts that it reaches are one. Each such
-    /// part, where nothing was open in the text before, reads alone as it reads in the whole but for those
-    /// that read with an error, which the readers read with the parts after them. As `cut_to_rest` where
-    /// this has given no cuts since the text was last read whole.
+    /// not yet ended, the cuts that this gave the last text whose own chunks cut it to its end, carried over
+    /// all that changed since: those before the changes stand, those after them move with the text, and the
+    /// parts that they reach are one. As nothing was open in that text, each such part reads alone as it
+    /// reads in the whole but for those that read with an error, which the readers read with the parts
+    /// after them. As `cut_to_rest` where this has given no cuts since the text was last read whole.
     std::vector<Cut> cut_as_before(std::shared_ptr<const std::string> text);
     /// Whether the last cuts were carried over from the call before, as the chunks of its text do not stand
     /// for its structure: only whole parts read alone.
@@ -293,6 +293,9 @@ private:
     void chunk(std::shared_ptr<const std::string> text);
     /// Brings `chunked_` and `rope_` up to `text`.
     void chunk(const Rope& text);
+    /// Narrows `same_since_cut_` to what `same_ends_` kept of the last text in the one of `size` bytes after
+    /// it.
+    void keep_same_since_cut(std::size_t size);
     /// Puts the chunks that an edit found again in place of those it touched, and moves those after them.
     void mend(rechunk::Window& window);
     /// Takes the chunks of a text chunked afresh.
@@ -312,8 +315,12 @@ private:
     std::size_t crossing_count_ = 0;
     std::size_t leaving_open_count_ = 0;
     std::pair<std::size_t, std::size_t> same_ends_;
-    /// The cuts that `cut_as_before` gave last, where they cut the text to its end without a rest.
+    /// The cuts that `cut_as_before` gave last where the text's own chunks cut it to its end without a rest,
+    /// the size of that text, and how many bytes every version since has kept of it at its start and, past
+    /// that, at its end: all that the edits since then changed lies between.
     std::vector<Cut> last_cuts_;
+    std::size_t last_cut_size_ = 0;
+    std::pair<std::size_t, std::size_t> same_since_cut_;
     bool carried_ = false;
     /// Where that text's chunks were found again since the call before.
     Range rechunked_;
