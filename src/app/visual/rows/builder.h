@@ -118,7 +118,9 @@ private:
     /// that typesets the same source while the picture entity still gives it the same picture, or a chip or
     /// note of the same source and construct. It is told while the node is at hand, where the match with
     /// the last build reads it; what it notes is noted once the node is taken (`take_again`).
-    TakenAgain takes_again(const text::InlineNode& last, const latex::projection::AtomSegment& atom);
+    /// `source` is the node's, which the caller knows.
+    TakenAgain takes_again(const text::InlineNode& last, const latex::projection::AtomSegment& atom,
+                           std::string_view source);
     void take_again(const TakenAgain& again, const text::InlineNode& last);
     Atom atom(const latex::projection::Occurrence& occurrence, std::string_view source);
     atom::Chip chip(const latex::projection::Occurrence& occurrence, std::string_view source,

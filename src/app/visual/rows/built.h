@@ -174,8 +174,10 @@ struct Built {
         std::size_t count = 0;
     };
     std::vector<MadeFor> made_for;
-    /// The view it was made from, held while `made_for` names a leaf of it.
+    /// The view it was made from, held while `made_for` names a leaf of it, and the chunk's text then, of
+    /// which its atoms show the source.
     std::shared_ptr<const latex::projection::ChunkView> view;
+    std::string text;
 
     /// The item of `id`, if it shows one.
     const ListItem* list_item(std::uint64_t id) const;

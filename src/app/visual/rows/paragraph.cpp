@@ -58,6 +58,13 @@ std::string_view shown_in(const projection::Leaf& leaf, const projection::Segmen
     return std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
 }
 
+/// Whether `segment` is an atom drawn whole.
+bool is_whole_atom(const projection::Leaf& leaf, const projection::Segment& segment) {
+    const auto* atom = segment.atom();
+    return atom && atom->role == projection::Role::Whole &&
+           shown_in(leaf, segment) == unicode::object_replacement;
+}
+
 /// Whether the node made for `was`, a segment of leaf `then` that shows text, as the same text in the same
 /// style, stands for `now`, a segment of `leaf` that is no atom drawn whole: both are text of the same look.
 /// A node in small capitals is made of its text in capitals and never taken again.
@@ -182,7 +189,8 @@ bool Builder::stands_for(const text::InlineNode& last, const projection::Segment
            last.marks.front().mark == *mark;
 }
 
-Builder::TakenAgain Builder::takes_again(const text::InlineNode& last, const projection::AtomSegment& atom) {
+Builder::TakenAgain Builder::takes_again(const text::InlineNode& last, const projection::AtomSegment& atom,
+                                         std::string_view source) {
     const auto* payload = last.custom->data<Atom>();
     if (!payload || atom.construct >= view_->constructs.size())
         return {};
@@ -205,7 +213,6 @@ Builder::TakenAgain Builder::takes_again(const text::InlineNode& last, const pro
     if (!math || math->display || math->key == 0 || role != ConstructRole::InlineMath)
         return {};
     // What it typesets, as `math_atom` has it, of the source that the node shows.
-    const std::string_view source = last.text;
     const std::string_view formula = math->source;
     const bool same_formula = occurrence.group && occurrence.group->start == occurrence.start &&
                                       occurrence.group->end == occurrence.end
@@ -253,7 +260,7 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
                 unicode::object_replacement) {
             if (!node->custom || node->custom->name != atom_name())
                 return std::nullopt;
-            if (const TakenAgain again = takes_again(*node, *atom); again.taken) {
+            if (const TakenAgain again = takes_again(*node, *atom, node->text); again.taken) {
                 take_again(again, *node);
                 if (own)
                     own->push_shared(node);
@@ -317,15 +324,20 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     struct Source {
         const text::Paragraph* paragraph = nullptr;
         const projection::Leaf* made_for = nullptr;
+        std::string_view made_from;
     };
     std::vector<Source> sources;
     const auto source = [&](std::size_t build, std::int64_t leaf) {
         if (build >= last_builds_.size() || leaf < 0)
             return;
         const auto index = static_cast<std::uint32_t>(leaf);
-        if (const auto* found = last_paragraph(build, index);
-            found && std::ranges::find(sources, found, &Source::paragraph) == sources.end())
-            sources.push_back({found, made_for(build, index, *found)});
+        const auto* found = last_paragraph(build, index);
+        if (!found || std::ranges::find(sources, found, &Source::paragraph) != sources.end())
+            return;
+        if (const auto* made = made_for(build, index, *found))
+            sources.push_back({found, made, last_builds_[build].built->text});
+        else
+            sources.push_back({found});
     };
     const std::size_t others_from = before_.last ? 1 : 0;
     if (before_.last) {
@@ -347,6 +359,8 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         /// The leaf that the last build made those nodes for, where it noted it: a node made for a segment
         /// of the same text in the same style stands for the segment without being read.
         const projection::Leaf* made_for = nullptr;
+        /// The chunk's text then.
+        std::string_view made_from;
         std::size_t head = 0;
         std::size_t tail = 0;
         /// By the place of the segment among those with shown text.
@@ -357,13 +371,17 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     const auto stands = [&](Matched& found, std::size_t node, const projection::Segment& segment,
                             std::size_t at, const projection::Segment* was) {
         const auto* atom = whole_atom(segment);
-        const bool same = !atom && was && shows_as(*found.made_for, *was, *leaf, segment);
+        // An atom made for an atom of the same source, which it shows.
+        const bool same =
+            was && (atom ? is_whole_atom(*found.made_for, *was) &&
+                               local_slice(found.made_from, was->source) == local_slice(text_, segment.source)
+                         : shows_as(*found.made_for, *was, *leaf, segment));
         if (!same && !stands_for(found.last[node], segment, shown_of(segment)))
             return false;
         if (atom) {
             if (found.again.empty())
                 found.again.resize(count);
-            found.again[at] = takes_again(found.last[node], *atom);
+            found.again[at] = takes_again(found.last[node], *atom, local_slice(text_, segment.source));
         }
         return true;
     };
@@ -375,8 +393,8 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         return at == end ? nullptr : &*at++;
     };
     for (const Source& from : sources) {
-        Matched& found =
-            matches.emplace_back(Matched{from.paragraph, from.paragraph->inlines(), from.made_for});
+        Matched& found = matches.emplace_back(
+            Matched{from.paragraph, from.paragraph->inlines(), from.made_for, from.made_from});
         auto was = from.made_for ? from.made_for->segments.begin() : decltype(leaf->segments.begin())();
         const auto was_end = from.made_for ? from.made_for->segments.end() : was;
         for (const projection::Segment& segment : leaf->segments) {
@@ -476,7 +494,10 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         paragraph.push(text::InlineNode(SharedString(zero_width_space)));
     else if (count >= least_nodes_made_for) {
         built_.made_for.push_back({key, &paragraph.inlines().shared(0), count});
-        built_.view = view_;
+        if (!built_.view) {
+            built_.view = view_;
+            built_.text = text_;
+        }
     }
     if (!colours.empty())
         built_.foreground.emplace_back(key, std::move(colours));
