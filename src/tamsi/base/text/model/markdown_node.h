@@ -2,8 +2,8 @@
 
 #include "tamsi/base/text/model/mark.h"
 
-#include <any>
 #include <memory>
+#include <typeinfo>
 
 namespace quorbin::tamsi::base::text {
 
@@ -12,7 +12,9 @@ struct MarkdownNode {
     explicit MarkdownNode(SharedString kind) : name(std::move(kind)) {}
     template <typename Data>
     MarkdownNode(SharedString kind, Data payload)
-        : name(std::move(kind)), data_(std::make_shared<const std::any>(std::move(payload))) {}
+        : name(std::move(kind)),
+          data_(std::make_shared<const Data>(std::move(payload))),
+          type_(&typeid(Data)) {}
 
     SharedString name;
     std::optional<Span> span;
@@ -25,7 +27,7 @@ struct MarkdownNode {
     /// The payload, which copies share. Null unless it is a `Data`.
     template <typename Data>
     const Data* data() const {
-        return std::any_cast<Data>(data_.get());
+        return data_ && *type_ == typeid(Data) ? static_cast<const Data*>(data_.get()) : nullptr;
     }
 
     std::string_view to_markdown() const { return markdown.empty() ? text : markdown; }
@@ -45,7 +47,10 @@ struct MarkdownNode {
     }
 
 private:
-    std::shared_ptr<const std::any> data_;
+    // The payload lies beside its count of holders, and its type here: a paragraph reads the payloads of
+    // its thousands of formulas and chips at every key.
+    std::shared_ptr<const void> data_;
+    const std::type_info* type_ = nullptr;
 };
 
 }  // namespace quorbin::tamsi::base::text
