@@ -437,7 +437,12 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 }
                 return true;
             };
-            const std::optional<std::size_t> resume = latex::projection::back_in_step(broken_at, last, alike);
+            // The document's end, read alone, holds no formulas.
+            const bool ends_alike =
+                collect_in(tree->root(), read_as, math_at, {in_window(end), read_as.size()}).empty();
+            const std::optional<std::size_t> resume = latex::projection::back_in_step(
+                tree->root(), broken_at, last, ends_alike,
+                [&](std::size_t index) { return in_window(part_range(index).start); }, alike);
             if (missed != Missed::No)
                 return std::nullopt;
             if (resume) {

@@ -3,6 +3,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/rechunk.h"
+#include "latex/syntax/parse.h"
 #include "support/range.h"
 #include "support/rope.h"
 
@@ -36,13 +37,22 @@ inline constexpr std::size_t window_parts = 4;
 /// before its last, whose reading its end may change, read as they do alone.
 inline constexpr std::size_t in_step_parts = 2;
 
-/// Of the window from the part at `broken` to the part at `last`, the first part from which each up to `last`
-/// reads in the window as it does alone, as `alike(index)` tells: where the window's reading has fallen back
-/// in step, and the parts read alone stand for it. None where fewer than `in_step_parts` do.
-template <class Alike>
-std::optional<std::size_t> back_in_step(std::size_t broken, std::size_t last, Alike&& alike) {
+/// Of the window from the part at `broken` to the part at `last`, read behind `rest_frame` and before
+/// `body_end_frame` into the tree `window`, the first part from which each up to `last` reads in the window
+/// as it does alone: where the window's reading has fallen back in step, and the parts read alone stand for
+/// it. A part does where the window leaves nothing open at its start but environments of paragraphs, at
+/// `start_in_window(index)` in the window's reading, and where what the reader finds in it is what it finds
+/// in the part alone, as `alike(index)` tells. What reads alike after an `\end` that closed the document's
+/// environment reads otherwise further on, as a display begun there runs on to the text's end; so may all
+/// after a window whose own end reads otherwise than the document's end does alone, as `ends_alike` tells.
+/// None where fewer than `in_step_parts` do.
+template <class StartInWindow, class Alike>
+std::optional<std::size_t> back_in_step(syntax::Node window, std::size_t broken, std::size_t last,
+                                        bool ends_alike, StartInWindow&& start_in_window, Alike&& alike) {
+    if (!ends_alike)
+        return std::nullopt;
     std::size_t from = last;
-    while (from > broken + 1 && alike(from - 1))
+    while (from > broken + 1 && only_paragraphs_open_at(window, start_in_window(from - 1)) && alike(from - 1))
         --from;
     if (last - from < in_step_parts)
         return std::nullopt;

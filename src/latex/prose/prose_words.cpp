@@ -601,10 +601,13 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             read += end - from;
             const std::size_t framed = projection::rest_frame.size();
             std::vector<Range> words;
+            // The document's end, read alone, holds no words.
+            bool ends_alike = true;
             for (const Range word : reading->words(read_as)) {
                 if (word.start >= framed && word.end <= framed + end - from)
                     words.push_back(word.shifted(static_cast<std::ptrdiff_t>(from) -
                                                  static_cast<std::ptrdiff_t>(framed)));
+                ends_alike = ends_alike && word.end <= framed + end - from;
             }
             const auto first_from = [&](std::size_t at) {
                 return std::ranges::lower_bound(words, at, {}, &Range::start);
@@ -621,7 +624,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                     return word.shifted(-static_cast<std::ptrdiff_t>(start));
                 });
             };
-            const std::optional<std::size_t> resume = projection::back_in_step(broken, last, alike);
+            const std::optional<std::size_t> resume = projection::back_in_step(
+                reading->root(), broken, last, ends_alike,
+                [&](std::size_t index) { return framed + cuts[index - 1].end - from; }, alike);
             if (missed != Missed::No)
                 return std::nullopt;
             if (resume) {

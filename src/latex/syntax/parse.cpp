@@ -719,6 +719,27 @@ bool reads_alone(syntax::Node root, std::string_view text) {
     return reads_alone_within(root, text, 0) && !holds_unpaired_end(root, text);
 }
 
+bool only_paragraphs_open_at(syntax::Node root, std::size_t at) {
+    static constexpr std::array<std::string_view, 10> running_on = {
+        "chapter",     "generic_environment", "paragraph",  "part",          "section",
+        "source_file", "subparagraph",        "subsection", "subsubsection", "text"};
+    bool in_document = false;
+    syntax::Cursor cursor(root);
+    while (true) {
+        const syntax::Node node = cursor.node();
+        // The document's environment is begun at the text's start; in recovering from an error, the grammar
+        // may leave its `\begin` at the start of the error that it makes of what follows.
+        const std::optional<syntax::Node> first = node.child(0);
+        const bool document = first && first->kind() == "begin" && first->start() == 0;
+        if (document && (node.is_error() || node.kind() == "generic_environment"))
+            in_document = true;
+        else if (std::ranges::find(running_on, node.kind()) == running_on.end())
+            return false;
+        if (!cursor.to_first_child_ending_after(at) || cursor.node().start() >= at)
+            return in_document;
+    }
+}
+
 std::string_view braced(std::string_view text) {
     text = trim(text);
     return text.starts_with('{') && text.ends_with('}') ? trim(text.substr(1, text.size() - 2)) : text;

@@ -600,5 +600,41 @@ TEST(ProseReader, ReadsAPartWithAnEndWhoseNameRunsOnAsTheWholeTextDoes) {
     EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
 }
 
+// A part that reads with an error alone is read with the parts after it up to where that reading falls back
+// in step with theirs; what the words of those parts do not show must hold there too. An environment's end
+// broken into a plain `\end` leaves its environment open in what the grammar makes of the rest, so that the
+// document's own end reads otherwise; an `\end` of no environment closes the document's, and a display begun
+// far below it then runs on to the text's end. Each edit is typed into a book read before, and the words are
+// then a fresh reading's.
+TEST(ProseReader, ReadsPastAPartBrokenAloneAsTheWholeTextDoes) {
+    struct Edit {
+        std::string_view before;
+        std::size_t after_start = 0;
+        std::string_view inserted;
+        /// How far into the text the place is looked for, in quarters.
+        std::size_t quarter = 1;
+    };
+    const struct {
+        std::string_view name;
+        std::vector<Edit> edits;
+    } cases[] = {
+        {"an align's end broken", {{"\\end{align}", 5, "\\item "}}},
+        {"an end of no environment, a display below",
+         {{"\\chapter", 0, "\\end{prof}\n"}, {"A paragraph after", 13, "\\[", 3}}},
+    };
+    const std::string book = testing::book_shape(24);
+    for (const auto& [name, edits] : cases) {
+        std::string text = book;
+        spelling::ProseReader reader;
+        ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << name;
+        for (const Edit& edit : edits) {
+            text.insert(text.find(edit.before, text.size() * edit.quarter / 4) + edit.after_start,
+                        edit.inserted);
+            EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text))
+                << name << ": " << edit.inserted;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex

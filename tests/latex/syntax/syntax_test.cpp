@@ -247,6 +247,39 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
     }
 }
 
+// Behind the document's `\begin`, what follows a place reads as it does from a place where only the
+// document's environment is open where the tree holds that place in environments of paragraphs alone, and
+// no `\end` closed the document's environment before it: within a proof left open, whose end the document's
+// takes, or within what the grammar makes of the document in recovering from a display left open, it does;
+// after an `\end` of no environment, which closes the document's, or within a group, a display, a list's item
+// or a verbatim or mathematical environment, it does not.
+TEST(LatexParse, TellsWhetherOnlyEnvironmentsOfParagraphsAreOpenAtAPlace) {
+    const struct {
+        std::string_view marked;
+        bool only_paragraphs;
+    } cases[] = {
+        {"Words $x$.\n\n\\section{A}\nWords.\n|More.\n", true},
+        {"\\begin{proof}\nWords.\n\n|More.\n", true},
+        {"\\begin{lemma}\n\\begin{proof}\nWords.\n\\end{proof}\n|More.\n\\end{lemma}\n", true},
+        {"Words \\[ a = \n\n|More.\n", true},
+        {"Words.\n\\end{prof}\n|More.\n", false},
+        {"\\emph{Words\n|More.}\n", false},
+        {"\\[ a = b\n|c \\]\n", false},
+        {"\\begin{enumerate}\n\\item Words\n|More.\n\\end{enumerate}\n", false},
+        {"\\begin{verbatim}\nWords\n|More.\n\\end{verbatim}\n", false},
+        {"\\begin{align}\na &= b \\\\\n|c &= d\n\\end{align}\n", false},
+    };
+    for (const auto& [marked, only_paragraphs] : cases) {
+        const std::size_t at = marked.find('|') + 17;
+        const std::string text = "\\begin{document}\n" + std::string(marked.substr(0, marked.find('|'))) +
+                                 std::string(marked.substr(marked.find('|') + 1)) + "\\end{document}\n";
+        const auto tree = parse(text);
+        ASSERT_TRUE(tree) << marked;
+        EXPECT_EQ(only_paragraphs_open_at(tree->root(), at), only_paragraphs)
+            << marked << tree->root().to_string();
+    }
+}
+
 /// Every node, named or not, with its kind and bytes.
 std::string shape(syntax::Node node) {
     const syntax::Span span = node.span();
