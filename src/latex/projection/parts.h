@@ -52,7 +52,8 @@ std::optional<std::size_t> back_in_step(syntax::Node window, std::size_t broken,
     if (!ends_alike)
         return std::nullopt;
     std::size_t from = last;
-    while (from > broken + 1 && only_paragraphs_open_at(window, start_in_window(from - 1)) && alike(from - 1))
+    while (from > broken + 1 && open_at(window, start_in_window(from - 1)) != OpenAt::Other &&
+           alike(from - 1))
         --from;
     if (last - from < in_step_parts)
         return std::nullopt;
@@ -88,6 +89,9 @@ struct KeptWindow {
     /// How many of its parts, from the broken one, `result` stands for.
     std::size_t stood_for = 0;
     Result result;
+    /// Whether the parts after those lie within the error that the grammar made of the document's environment
+    /// in reading the window.
+    bool in_error = false;
 
     /// Whether the parts of `cuts` from the one at `broken`, which starts at `from` of `text`, are those of
     /// the window, byte for byte.

@@ -568,6 +568,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     struct Window {
         std::size_t resume = 0;
         PartWords words;
+        /// Whether the parts from `resume` on lie within the error that the grammar made of the document's
+        /// environment.
+        bool in_error = false;
     };
     std::vector<projection::KeptWindow<PartWords>> windows;
     const ScopeExit keep_windows([&] {
@@ -579,7 +582,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 kept_.windows, [&](const auto& window) { return window.holds(text, cuts, broken, from); });
             earlier != kept_.windows.end()) {
             windows.push_back(*earlier);
-            return Window{broken + earlier->stood_for, earlier->result};
+            return Window{broken + earlier->stood_for, earlier->result, earlier->in_error};
         }
         // A window reaches neither the document's end, a part of its own, nor the rest from a part left open.
         for (std::size_t count = projection::window_parts;
@@ -630,6 +633,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             if (missed != Missed::No)
                 return std::nullopt;
             if (resume) {
+                const bool in_error = open_at(reading->root(), framed + cuts[*resume - 1].end - from) ==
+                                      OpenAt::ParagraphsInError;
                 words.erase(first_from(cuts[*resume - 1].end), words.end());
                 for (Range& word : words)
                     word = word.shifted(-static_cast<std::ptrdiff_t>(from));
@@ -637,11 +642,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                     std::string(text.substr(from, end - from)),
                     {},
                     *resume - broken,
-                    std::make_shared<const std::vector<Range>>(std::move(words))};
+                    std::make_shared<const std::vector<Range>>(std::move(words)),
+                    in_error};
                 for (std::size_t index = broken; index <= last; ++index)
                     window.ends.push_back(cuts[index].end - from);
                 windows.push_back(window);
-                return Window{*resume, std::move(window.result)};
+                return Window{*resume, std::move(window.result), in_error};
             }
         }
         return std::nullopt;
@@ -654,6 +660,11 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
 
     // Whether a window stood for some parts, which the next call then finds by their bytes.
     bool windowed = false;
+    // Where the first window that fell back in step within the error that the grammar made of the document's
+    // environment was read from, and how many parts came before it. A part after it that reads with an error
+    // alone is read with that one: behind a frame of its own, an `\end` in it may close the document's
+    // environment, which in the whole text the error has left unpaired, so that it reads as a plain command.
+    std::optional<std::pair<std::size_t, std::size_t>> in_error;
     std::size_t start = 0;
     for (std::size_t index = 0; index < cuts.size();) {
         // A book has thousands of parts: a call that was cancelled while it went through those it read
@@ -668,8 +679,14 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         if (!found.whole) {
             // Read alone it is broken, and so the reading of what follows it may depend on what it holds. It
             // is kept, so that a pause without an edit knows it again without reading it.
+            if (in_error) {
+                result.parts.resize(in_error->second);
+                return read_rest(in_error->first, projection::rest_frame, read, std::move(result));
+            }
             if (start > 0) {
                 if (std::optional<Window> window = read_window(index, start)) {
+                    if (window->in_error)
+                        in_error.emplace(start, result.parts.size());
                     result.parts.push_back({start, std::move(window->words)});
                     windowed = true;
                     index = window->resume;

@@ -49,12 +49,13 @@ struct ProseParts {
 /// before, byte for byte, gives its words again. Where a part does not read alone without a syntax error,
 /// what follows it may read differently in the whole text: it is read with the parts after it in one piece,
 /// up to where that reading falls back in step with theirs, or to the text's end where it does not within a
-/// few dozen parts. Where an edit leaves the chunks finding the structure broken, or an environment begun and
-/// not yet ended, as a proof whose end is still to be typed, the cuts of the call before stand outside what
-/// changed; without them the text is read whole, or from that environment on in one piece. The chunks
-/// themselves are found again only around what changed since the last call. Any thread may call it; a call
-/// waits for one in progress. Empty if `stop` ends it. The parts read are kept with the text that they lie
-/// in, which is not copied.
+/// few dozen parts. Where it leaves the document's environment an error to the grammar, a second such part
+/// after it is read with it, from there to the text's end. Where an edit leaves the chunks finding the
+/// structure broken, or an environment begun and not yet ended, as a proof whose end is still to be typed,
+/// the cuts of the call before stand outside what changed; without them the text is read whole, or from that
+/// environment on in one piece. The chunks themselves are found again only around what changed since the last
+/// call. Any thread may call it; a call waits for one in progress. Empty if `stop` ends it. The parts read
+/// are kept with the text that they lie in, which is not copied.
 class ProseReader {
 public:
     /// With `theorems`, as `prose_words` reads them; a call for others than the last reads the text afresh.

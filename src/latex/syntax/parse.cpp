@@ -719,24 +719,26 @@ bool reads_alone(syntax::Node root, std::string_view text) {
     return reads_alone_within(root, text, 0) && !holds_unpaired_end(root, text);
 }
 
-bool only_paragraphs_open_at(syntax::Node root, std::size_t at) {
+OpenAt open_at(syntax::Node root, std::size_t at) {
     static constexpr std::array<std::string_view, 10> running_on = {
         "chapter",     "generic_environment", "paragraph",  "part",          "section",
         "source_file", "subparagraph",        "subsection", "subsubsection", "text"};
-    bool in_document = false;
+    std::optional<OpenAt> document;
     syntax::Cursor cursor(root);
     while (true) {
         const syntax::Node node = cursor.node();
         // The document's environment is begun at the text's start; in recovering from an error, the grammar
         // may leave its `\begin` at the start of the error that it makes of what follows.
         const std::optional<syntax::Node> first = node.child(0);
-        const bool document = first && first->kind() == "begin" && first->start() == 0;
-        if (document && (node.is_error() || node.kind() == "generic_environment"))
-            in_document = true;
+        const bool begins_document = first && first->kind() == "begin" && first->start() == 0;
+        if (begins_document && node.is_error())
+            document = OpenAt::ParagraphsInError;
+        else if (begins_document && node.kind() == "generic_environment")
+            document = OpenAt::Paragraphs;
         else if (std::ranges::find(running_on, node.kind()) == running_on.end())
-            return false;
+            return OpenAt::Other;
         if (!cursor.to_first_child_ending_after(at) || cursor.node().start() >= at)
-            return in_document;
+            return document.value_or(OpenAt::Other);
     }
 }
 

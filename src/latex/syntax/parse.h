@@ -36,13 +36,24 @@ std::optional<std::string> arguments_apart(std::string_view text);
 /// reads on past and the label's `]` ends.
 bool reads_alone(syntax::Node root, std::string_view text);
 
-/// Whether the tree `root` of a text that begins with the document's `\begin`, as a stretch of a body read
-/// behind it, has nothing open at `at` but environments of paragraphs: the document's, or what the grammar
-/// made of it in recovering from an error, and others begun within it and not yet ended, as a proof whose end
-/// the document's end takes. No group, formula, list item, error or verbatim or mathematical environment
-/// holds `at`, but for the headings, whose bodies run on, and the runs of words; nor has an `\end` closed the
-/// document's environment before it.
-bool only_paragraphs_open_at(syntax::Node root, std::size_t at);
+/// What the tree of a text that begins with the document's `\begin`, as a stretch of a body read behind it,
+/// holds open at a place.
+enum class OpenAt : std::uint8_t {
+    /// A group, a formula, a list's item, an error, a verbatim or mathematical environment; or nothing, as
+    /// after an `\end` that closed the document's environment.
+    Other,
+    /// Environments of paragraphs alone: the document's, and others begun within it and not yet ended, as a
+    /// proof whose end the document's end takes. Headings, whose bodies run on, and runs of words may hold it
+    /// too.
+    Paragraphs,
+    /// The same, but the document's environment is what the grammar made of it in recovering from an error
+    /// before the place, its `\begin` paired with no end: an `\end` after the place, which would close it,
+    /// reads as a plain command there.
+    ParagraphsInError,
+};
+
+/// What the tree `root` of a text that begins with the document's `\begin` holds open at `at`.
+OpenAt open_at(syntax::Node root, std::size_t at);
 
 /// A tree with the bytes that it was read from, kept so that an edited text is read again from it.
 struct Parsed {

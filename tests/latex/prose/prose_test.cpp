@@ -604,7 +604,9 @@ TEST(ProseReader, ReadsAPartWithAnEndWhoseNameRunsOnAsTheWholeTextDoes) {
 // in step with theirs; what the words of those parts do not show must hold there too. An environment's end
 // broken into a plain `\end` leaves its environment open in what the grammar makes of the rest, so that the
 // document's own end reads otherwise; an `\end` of no environment closes the document's, and a display begun
-// far below it then runs on to the text's end. Each edit is typed into a book read before, and the words are
+// far below it then runs on to the text's end. A display left open leaves the document's environment an error
+// to the grammar, and an `\end` whose name runs on far below it, which behind a frame of its own would close
+// that environment, reads as a plain command. Each edit is typed into a book read before, and the words are
 // then a fresh reading's.
 TEST(ProseReader, ReadsPastAPartBrokenAloneAsTheWholeTextDoes) {
     struct Edit {
@@ -621,6 +623,8 @@ TEST(ProseReader, ReadsPastAPartBrokenAloneAsTheWholeTextDoes) {
         {"an align's end broken", {{"\\end{align}", 5, "\\item "}}},
         {"an end of no environment, a display below",
          {{"\\chapter", 0, "\\end{prof}\n"}, {"A paragraph after", 13, "\\[", 3}}},
+        {"a display left open, an end that runs on below",
+         {{"\\chapter", 0, "\\[ a = \n"}, {"Each $x$", 0, "\\end{proo in", 3}}},
     };
     const std::string book = testing::book_shape(24);
     for (const auto& [name, edits] : cases) {

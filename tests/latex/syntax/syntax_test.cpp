@@ -248,35 +248,34 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
 }
 
 // Behind the document's `\begin`, what follows a place reads as it does from a place where only the
-// document's environment is open where the tree holds that place in environments of paragraphs alone, and
-// no `\end` closed the document's environment before it: within a proof left open, whose end the document's
-// takes, or within what the grammar makes of the document in recovering from a display left open, it does;
-// after an `\end` of no environment, which closes the document's, or within a group, a display, a list's item
-// or a verbatim or mathematical environment, it does not.
-TEST(LatexParse, TellsWhetherOnlyEnvironmentsOfParagraphsAreOpenAtAPlace) {
+// document's environment is open where the tree holds that place in environments of paragraphs alone, and no
+// `\end` closed the document's environment before it: within a lemma, or within a proof left open, whose end
+// the document's takes, or within what the grammar makes of the document in recovering from a display left
+// open, which leaves the document's `\begin` unpaired; not after an `\end` of no environment, which closes
+// the document's, nor within a group, a display, a list's item or a verbatim or mathematical environment.
+TEST(LatexParse, TellsWhatIsOpenAtAPlaceOfABody) {
     const struct {
         std::string_view marked;
-        bool only_paragraphs;
+        OpenAt open;
     } cases[] = {
-        {"Words $x$.\n\n\\section{A}\nWords.\n|More.\n", true},
-        {"\\begin{proof}\nWords.\n\n|More.\n", true},
-        {"\\begin{lemma}\n\\begin{proof}\nWords.\n\\end{proof}\n|More.\n\\end{lemma}\n", true},
-        {"Words \\[ a = \n\n|More.\n", true},
-        {"Words.\n\\end{prof}\n|More.\n", false},
-        {"\\emph{Words\n|More.}\n", false},
-        {"\\[ a = b\n|c \\]\n", false},
-        {"\\begin{enumerate}\n\\item Words\n|More.\n\\end{enumerate}\n", false},
-        {"\\begin{verbatim}\nWords\n|More.\n\\end{verbatim}\n", false},
-        {"\\begin{align}\na &= b \\\\\n|c &= d\n\\end{align}\n", false},
+        {"Words $x$.\n\n\\section{A}\nWords.\n|More.\n", OpenAt::Paragraphs},
+        {"\\begin{lemma}\n\\begin{proof}\nWords.\n\\end{proof}\n|More.\n\\end{lemma}\n", OpenAt::Paragraphs},
+        {"\\begin{proof}\nWords.\n\n|More.\n", OpenAt::ParagraphsInError},
+        {"Words \\[ a = \n\n|More.\n", OpenAt::ParagraphsInError},
+        {"Words.\n\\end{prof}\n|More.\n", OpenAt::Other},
+        {"\\emph{Words\n|More.}\n", OpenAt::Other},
+        {"\\[ a = b\n|c \\]\n", OpenAt::Other},
+        {"\\begin{enumerate}\n\\item Words\n|More.\n\\end{enumerate}\n", OpenAt::Other},
+        {"\\begin{verbatim}\nWords\n|More.\n\\end{verbatim}\n", OpenAt::Other},
+        {"\\begin{align}\na &= b \\\\\n|c &= d\n\\end{align}\n", OpenAt::Other},
     };
-    for (const auto& [marked, only_paragraphs] : cases) {
+    for (const auto& [marked, open] : cases) {
         const std::size_t at = marked.find('|') + 17;
         const std::string text = "\\begin{document}\n" + std::string(marked.substr(0, marked.find('|'))) +
                                  std::string(marked.substr(marked.find('|') + 1)) + "\\end{document}\n";
         const auto tree = parse(text);
         ASSERT_TRUE(tree) << marked;
-        EXPECT_EQ(only_paragraphs_open_at(tree->root(), at), only_paragraphs)
-            << marked << tree->root().to_string();
+        EXPECT_EQ(open_at(tree->root(), at), open) << marked << tree->root().to_string();
     }
 }
 
