@@ -478,7 +478,10 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         const Range range = part_range(index);
         const std::optional<std::uint64_t> key = part_at(cuts[index], range);
         if (key && !kept_.parts.at(*key).whole) {
-            if (range.start > 0) {
+            // A window ends as the document does. Where the text ends in a rest, it does not, and how the
+            // whole text reads an error before it, as a definition's body left open, may change with that
+            // end: it is read on to there.
+            if (range.start > 0 && !cuts.back().rest) {
                 if (std::optional<Window> window = read_window(index, line)) {
                     std::ranges::move(window->equations, std::back_inserter(found));
                     windowed = true;

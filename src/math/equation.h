@@ -45,9 +45,10 @@ std::vector<Equation> find(std::string_view text, const latex::projection::Theor
 /// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
 /// are those of `latex::projection::TextParts::cut_as_before`; where one does not read alone without a syntax
 /// error, it is read with the parts after it in one piece, up to where that reading falls back in step with
-/// theirs, or to the text's end where it does not within a few dozen parts. The parts that stand where they
-/// stood since the last call, outside what changed, are taken over without looking at their bytes. Any
-/// thread may call it; a call waits for one in progress.
+/// theirs, or to the text's end where it does not within a few dozen parts, or where the text ends in the
+/// rest from an environment begun and not yet ended. The parts that stand where they stood since the last
+/// call, outside what changed, are taken over without looking at their bytes. Any thread may call it; a call
+/// waits for one in progress.
 class FormulaFinder {
 public:
     /// None if `stop` ends it. The parts read are kept with the text that they lie in, which is not copied.

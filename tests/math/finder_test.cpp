@@ -713,6 +713,18 @@ TEST(FormulaFinder, ReadsABookWithAnAlignLeftOpenAndClosedFarBelowAsAFreshSearch
     EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
 }
 
+// A definition whose body a misspelt `\end{` leaves open reads with an error alone, and a verbatim begun in
+// an align far below runs on to the book's end, so that the align is left open and the rest is read from it.
+// The whole text's reading then holds all after the definition in its body, as no window of the parts after
+// it, which ends as the document does, reads it: the finder reads on from there to the end.
+TEST(FormulaFinder, ReadsABookWithAPartBrokenAloneBeforeOneLeftOpenAsAFreshSearchDoes) {
+    std::string text = latex::testing::book_shape(24);
+    text.insert(text.find("\\chapter{Chapter 7}"), "\\newcommand{\\ep}{\\end{p\n\n}\n\n");
+    text.insert(text.find(" + 20 \\label"), "\\begin{verbatim}\n");
+    FormulaFinder finder;
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
 // A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
 // change how what follows it reads. It is read with the parts after it up to where that reading falls back in
 // step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read
