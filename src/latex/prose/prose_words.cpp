@@ -649,6 +649,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 windows.push_back(window);
                 return Window{*resume, std::move(window.result), in_error};
             }
+            // What reads otherwise at the window's end, as the pairs of environments that the broken part
+            // shifted, mostly does so to the text's end: a wider window would be read for nothing.
+            if (!ends_alike)
+                break;
         }
         return std::nullopt;
     };
