@@ -53,6 +53,23 @@ void run_as_background_work() {
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
 }
 
+/// Schedules `thread` of this process (0: the calling one) as `priority` asks: an awaited job runs as the
+/// main thread does, where that is as ordinary or background work, and otherwise as ordinary work. Only those
+/// two are traded: a thread that the user set up to run otherwise, in real time perhaps, is left so. A
+/// process may give its own threads either; one that the system refuses runs as before.
+void schedule(pid_t thread, Priority priority) {
+    const int policy = sched_getscheduler(thread);
+    if (policy != SCHED_OTHER && policy != SCHED_BATCH)
+        return;
+    const int wanted = priority == Priority::Awaited && sched_getscheduler(getpid()) != SCHED_BATCH
+                           ? SCHED_OTHER
+                           : SCHED_BATCH;
+    if (policy == wanted)
+        return;
+    const sched_param parameters{.sched_priority = 0};
+    sched_setscheduler(thread, wanted, &parameters);
+}
+
 /// An idle thread, asleep until a job is given to it. Each has a word of its own to wait on, so that a wake
 /// never waits for anything: a condition variable that all the idle threads share makes the one who notifies
 /// wait, in the C library, for the threads it woke before to have left their wait, and a thread woken on a
@@ -60,6 +77,9 @@ void run_as_background_work() {
 struct Sleeper {
     /// Set, with the pool's mutex held, by whoever takes the sleeper from the pool's list.
     std::atomic<std::uint32_t> woken{0};
+    /// The sleeping thread, which an awaited job is scheduled on before it wakes: woken as background work on
+    /// a busy machine, it would wait for a processor before it could change that itself.
+    const pid_t thread = gettid();
 
     /// Until `woken` is set, or false at the deadline.
     bool sleep(Deadline deadline) {
@@ -106,7 +126,11 @@ struct WorkerPool::State {
     /// The idle threads, the last to go idle at the back.
     std::vector<Sleeper*> sleepers;
     std::condition_variable became_idle;
-    std::deque<Job> queue;
+    struct Queued {
+        Job job;
+        Priority priority;
+    };
+    std::deque<Queued> queue;
     size_t threads = 0;
     size_t running = 0;
     /// Whether the pool takes no more jobs.
@@ -182,14 +206,20 @@ void WorkerPool::State::work() {
     run_as_background_work();
     std::unique_lock lock(mutex);
     while (wait_for_job(lock)) {
-        Job job = std::move(queue.front());
+        auto [job, priority] = std::move(queue.front());
         queue.pop_front();
         ++running;
         lock.unlock();
+        // The thread may have been woken for an awaited job that another took first, or come to this one
+        // from such a job without sleeping.
+        schedule(0, priority);
         const auto started = thread_processor_time();
         job();
         job = nullptr;  // What it captured may submit jobs as it is destroyed.
         const auto took = thread_processor_time() - started;
+        // What wakes it next is background work, as a rule.
+        if (priority == Priority::Awaited)
+            schedule(0, Priority::Background);
         lock.lock();
         --running;
         worked += took;
@@ -226,14 +256,17 @@ WorkerPool::~WorkerPool() {
         sleeper->wake();
 }
 
-void WorkerPool::submit(Job job) {
+void WorkerPool::submit(Job job, Priority priority) {
     Sleeper* sleeper = nullptr;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->closed)
             return;  // Destroyed outside the lock: what it captured may submit jobs as it goes.
-        state_->queue.push_back(std::move(job));
+        state_->queue.push_back({std::move(job), priority});
         sleeper = state_->take_sleeper();
+        // While the mutex is held, the sleeper's thread cannot have gone on from its sleep and ended.
+        if (sleeper && priority == Priority::Awaited)
+            schedule(sleeper->thread, priority);
         if (!sleeper &&
             state_->threads < std::min(state_->running + state_->queue.size(), state_->most_threads)) {
             std::thread([state = state_] { state->work(); }).detach();

@@ -7,9 +7,19 @@
 
 namespace quorbin::os {
 
+/// How a pool's job is scheduled.
+enum class Priority {
+    /// As background work, which never takes the main thread's processor from it as it wakes.
+    Background,
+    /// As the main thread is, for a job that the user waits for to its end, such as a compile and the save
+    /// before it: as background work, each of its wakes on a busy machine would wait for the running
+    /// thread's turn on the processor to end, and so would each program that it starts until it has.
+    Awaited,
+};
+
 /// Threads that start jobs in the order they were submitted. A thread is only made when a job would otherwise
 /// wait, and ends after a while without work. With one thread, jobs also finish in order. The threads run as
-/// background work, so that a job never takes the main thread's processor from it as it wakes.
+/// background work, but for the jobs submitted as awaited.
 class WorkerPool {
 public:
     using Job = std::move_only_function<void()>;
@@ -20,8 +30,9 @@ public:
     /// Waits for every job that was submitted.
     ~WorkerPool();
 
-    /// Never runs `job` inline. May be called from any thread, and from a job.
-    void submit(Job job);
+    /// Never runs `job` inline. May be called from any thread, and from a job. An awaited job's thread is
+    /// scheduled as the main thread before it is woken, and as background work again once the job is done.
+    void submit(Job job, Priority priority = Priority::Background);
 
     /// Whether every job has run and been destroyed.
     bool is_idle() const;

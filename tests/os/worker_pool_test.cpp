@@ -108,6 +108,18 @@ TEST(WorkerPool, RunsItsJobsAsBackgroundWork) {
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the submitting thread is left as it was";
 }
 
+// A job that the user waits for, as a compile, must not queue behind other programs at each of its wakes.
+TEST(WorkerPool, RunsAnAwaitedJobAsTheMainThreadRuns) {
+    for (WorkerPool* pool : {&short_jobs(), &blocking_jobs(), &drop_jobs()}) {
+        std::promise<int> awaited, after;
+        pool->submit([&] { awaited.set_value(sched_getscheduler(0)); }, Priority::Awaited);
+        EXPECT_EQ(awaited.get_future().get(), SCHED_OTHER);
+        // The drop pool's one thread runs both, and the next job may find any thread of the others.
+        pool->submit([&] { after.set_value(sched_getscheduler(0)); });
+        EXPECT_EQ(after.get_future().get(), SCHED_BATCH) << "the next job is background work again";
+    }
+}
+
 TEST(WorkerPool, WhatIsDroppedInTheBackgroundIsFreedOnAnotherThread) {
     std::promise<std::thread::id> freed_on;
     drop_in_background(std::shared_ptr<int>(new int(), [&](int* given) {

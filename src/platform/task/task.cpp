@@ -127,7 +127,7 @@ void TaskState::detach() {
         current_executor->detached_.insert(shared_from_this());
 }
 
-void start_job(Pool pool, TaskState& task, Job work) {
+void start_job(Pool pool, os::Priority priority, TaskState& task, Job work) {
     task.stop = std::stop_source();
     auto job = [work = std::move(work), stop = task.stop.get_token(), weak = task.weak_from_this(),
                 queue = host().main_queue()]() mutable {
@@ -148,7 +148,7 @@ void start_job(Pool pool, TaskState& task, Job work) {
             let_go_on_drop_thread(std::move(deliver), taken);
         });
     };
-    (pool == Pool::Short ? os::short_jobs() : os::blocking_jobs()).submit(std::move(job));
+    (pool == Pool::Short ? os::short_jobs() : os::blocking_jobs()).submit(std::move(job), priority);
 }
 
 namespace {

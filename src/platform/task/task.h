@@ -1,5 +1,6 @@
 #pragma once
 
+#include "os/worker_pool.h"
 #include "platform/task/clock.h"
 
 #include <concepts>
@@ -252,7 +253,7 @@ enum class Pool { Short, Blocking };
 
 /// Runs `work` on a worker unless the task is cancelled first. The call it returns runs on the main thread.
 using Job = std::move_only_function<std::move_only_function<void(TaskState&)>(std::stop_token)>;
-void start_job(Pool pool, TaskState& task, Job work);
+void start_job(Pool pool, os::Priority priority, TaskState& task, Job work);
 
 template <typename F>
 auto run_job(F& work, std::stop_token stop) {
@@ -263,11 +264,11 @@ auto run_job(F& work, std::stop_token stop) {
 }
 
 template <typename F>
-auto job_task(Pool pool, F work) {
+auto job_task(Pool pool, os::Priority priority, F work) {
     using T = decltype(run_job(work, {}));
     auto state = std::make_shared<TaskStateOf<T>>();
     start_job(
-        pool, *state,
+        pool, priority, *state,
         [work = std::move(work)](std::stop_token stop) mutable -> std::move_only_function<void(TaskState&)> {
             if constexpr (std::is_void_v<T>) {
                 run_job(work, std::move(stop));
@@ -300,16 +301,17 @@ void free_off_main_thread(Values... values) {
 
 /// Starts `work()` or `work(stop_token)` on a worker now, and gives a task of its result. Dropping the task
 /// skips the work if it has not begun, and otherwise requests the stop. `work` is destroyed on the worker: it
-/// must own what it uses, and must not hold an `Entity`, a `Handler` or a `Task`.
+/// must own what it uses, and must not hold an `Entity`, a `Handler` or a `Task`. It runs as background work
+/// unless the user waits for it to its end (`os::Priority::Awaited`).
 template <typename F>
-auto in_background(F work) {
-    return detail::job_task(detail::Pool::Short, std::move(work));
+auto in_background(F work, os::Priority priority = os::Priority::Background) {
+    return detail::job_task(detail::Pool::Short, priority, std::move(work));
 }
 
 /// `in_background` for work that may wait for long (child processes, locks, big copies) rather than compute.
 template <typename F>
-auto in_blocking_pool(F work) {
-    return detail::job_task(detail::Pool::Blocking, std::move(work));
+auto in_blocking_pool(F work, os::Priority priority = os::Priority::Background) {
+    return detail::job_task(detail::Pool::Blocking, priority, std::move(work));
 }
 
 }  // namespace quorbin

@@ -80,14 +80,17 @@ Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Re
     std::optional<Outcome> outcome;
     FileSet files;
     // The compile does what needs none of the text on a worker while the text is saved, and waits there for
-    // the file in place. Dropping this task stops the job, and the job's stop kills the tools.
+    // the file in place. Dropping this task stops the job, and the job's stop kills the tools. The user waits
+    // for all of it, and for TeX, which starts as the worker runs.
     auto [sender, receiver] = channel<Path>();
-    auto compiling = in_blocking_pool([project, shell_escape, engines = std::move(engines), arrival,
-                                       sender = std::move(sender)](std::stop_token stop) {
-        return compile_project(
-            project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); }, *engines,
-            [&] { return arrival->wait(stop); });
-    });
+    auto compiling = in_blocking_pool(
+        [project, shell_escape, engines = std::move(engines), arrival,
+         sender = std::move(sender)](std::stop_token stop) {
+            return compile_project(
+                project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); }, *engines,
+                [&] { return arrival->wait(stop); });
+        },
+        os::Priority::Awaited);
     auto saved = co_await std::move(save);
     arrival->settle(saved);
     if (!saved) {
