@@ -77,6 +77,7 @@ struct DiskSync::Job {
     /// The document's record when the save was asked for, to judge the disk by if the file is closed by then.
     core::Disk disk;
     uint64_t generation = 0;
+    os::Priority priority = os::Priority::Background;
     std::shared_ptr<Arrival> arrival = std::make_shared<Arrival>();
 };
 
@@ -104,14 +105,14 @@ DiskSync::DiskSync(core::Project project, SyncNames sync_names)
     : project_(project), writes_(std::move(project), std::move(sync_names)) {}
 
 Task<Result<>> DiskSync::save(Host& host) {
-    begin_save(host);
+    begin_save(host, os::Priority::Background);
     if (!saving_)
         return Task<Result<>>::ready();
     return awaited(saving_);
 }
 
 Task<Result<>> DiskSync::save_in_place(Host& host, InPlace heard) {
-    begin_save(host);
+    begin_save(host, os::Priority::Awaited);
     if (!placing_) {
         if (heard)
             heard(Result<>());
@@ -122,7 +123,7 @@ Task<Result<>> DiskSync::save_in_place(Host& host, InPlace heard) {
     return awaited(placing_);
 }
 
-void DiskSync::begin_save(Host& host) {
+void DiskSync::begin_save(Host& host, os::Priority priority) {
     // The save on its way writes the text as it stands when it decides, which includes this edit.
     if (undecided_)
         return;
@@ -132,6 +133,7 @@ void DiskSync::begin_save(Host& host) {
             .path = document->path.str(),
             .disk = document->disk,
             .generation = ++saves_,
+            .priority = priority,
         });
         arrival_ = job->arrival;
         auto [placed, arrival] = channel<Result<>>();
@@ -169,30 +171,32 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
         std::optional<core::Disk::Match> match;
         std::optional<Encoded> ahead;
     };
-    Read read = co_await in_background([path = job->path, project = std::move(*project),
-                                        known = std::move(*known), ahead = std::move(ahead)]() mutable {
-        Read read;
-        if (auto resolved = project.resolve(path)) {
-            // A file that stands as our own write left it is not read again: its bytes are in the record.
-            auto about = os::metadata(*resolved);
-            if (about && about->is_file())
-                read.match = known.match(os::FileStamp::of(*about));
-            if (read.match) {
-                read.on_disk = known.bytes_of(*read.match);
-            } else if (auto bytes = os::read_file(*resolved)) {
-                read.match = known.match(*bytes);
-                read.on_disk = std::make_shared<const std::string>(std::move(*bytes));
+    Read read = co_await in_background(
+        [path = job->path, project = std::move(*project), known = std::move(*known),
+         ahead = std::move(ahead)]() mutable {
+            Read read;
+            if (auto resolved = project.resolve(path)) {
+                // A file that stands as our own write left it is not read again: its bytes are in the record.
+                auto about = os::metadata(*resolved);
+                if (about && about->is_file())
+                    read.match = known.match(os::FileStamp::of(*about));
+                if (read.match) {
+                    read.on_disk = known.bytes_of(*read.match);
+                } else if (auto bytes = os::read_file(*resolved)) {
+                    read.match = known.match(*bytes);
+                    read.on_disk = std::make_shared<const std::string>(std::move(*bytes));
+                }
             }
-        }
-        if (ahead) {
-            ahead->bytes = text_file::encode(ahead->text.to_string(), ahead->encoding);
-            ahead->as_on_disk = ahead->bytes && read.on_disk && *ahead->bytes == *read.on_disk;
-            // The text may have changed since: the snapshot may hold the last of its old version.
-            ahead->text = Rope();
-        }
-        read.ahead = std::move(ahead);
-        return read;
-    });
+            if (ahead) {
+                ahead->bytes = text_file::encode(ahead->text.to_string(), ahead->encoding);
+                ahead->as_on_disk = ahead->bytes && read.on_disk && *ahead->bytes == *read.on_disk;
+                // The text may have changed since: the snapshot may hold the last of its old version.
+                ahead->text = Rope();
+            }
+            read.ahead = std::move(ahead);
+            return read;
+        },
+        job->priority);
     std::optional<Turn> turn;
     const bool decided = reach([&](Host& host) {
         turn = host.disk_sync().decide(host, *job, read.on_disk, read.match, std::move(read.ahead));
@@ -279,9 +283,9 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const Bytes& on_disk
     document->disk.record_write(bytes);
     return {.kind = Turn::Kind::Write,
             .bytes = bytes,
-            .landing = writes_.write(job.path, bytes, [arrival = job.arrival](const Result<>& placed) {
-                arrival->settle(placed);
-            })};
+            .landing = writes_.write(
+                job.path, bytes, [arrival = job.arrival](const Result<>& placed) { arrival->settle(placed); },
+                job.priority)};
 }
 
 void DiskSync::placed(Host& host, const Job& job, const Bytes& bytes, const os::FileStamp& stamp) {
@@ -391,8 +395,8 @@ Result<> DiskSync::save_now(Host& host) {
     document->refused.reset();
     auto bytes = std::make_shared<const std::string>(std::move(*encoded));
     document->disk.record_write(bytes);
-    // The queue is ordered, so this also waits for every write queued before.
-    const auto landing = writes_.write(document->path.str(), bytes);
+    // The queue is ordered, so this also waits for every write queued before. The main thread waits.
+    const auto landing = writes_.write(document->path.str(), bytes, {}, os::Priority::Awaited);
     auto landed = landing.wait_blocking();
     if (auto stamp = landing.stamp())
         document->disk.placed(bytes, *stamp);

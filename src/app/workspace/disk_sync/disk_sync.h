@@ -113,8 +113,9 @@ private:
     struct Turn;
     struct Encoded;
 
-    /// Starts a save of the open file if it has unsaved edits.
-    void begin_save(Host& host);
+    /// Starts a save of the open file if it has unsaved edits. Its work on workers is `priority`: a compile
+    /// waits for the save before it.
+    void begin_save(Host& host, os::Priority priority);
     /// The text to encode on a worker for the save `job`, if it writes the open file.
     std::optional<Encoded> to_encode(Host& host, const Job& job);
     /// `ahead` is the text encoded on a worker, which serves while the text has not changed since.

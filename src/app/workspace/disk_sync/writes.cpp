@@ -165,7 +165,8 @@ Writes::Writes(core::Project project, SyncNames sync_names)
 
 Writes::~Writes() = default;
 
-Landing Writes::write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed) {
+Landing Writes::write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed,
+                      os::Priority priority) {
     auto state = std::make_shared<Landing::State>();
     auto [placed_sender, placed_receiver] = channel<Result<>>();
     auto [durable_sender, durable_receiver] = channel<Result<>>();
@@ -182,7 +183,7 @@ Landing Writes::write(std::string path, Bytes bytes, std::function<void(const Re
         start = !std::exchange(queue_->draining, true);
     }
     if (start)
-        os::blocking_jobs().submit([queue = queue_] { queue->drain(); });
+        os::blocking_jobs().submit([queue = queue_] { queue->drain(); }, priority);
     return landing;
 }
 

@@ -3,6 +3,7 @@
 #include "core/disk.h"
 #include "core/project/project.h"
 #include "os/files.h"
+#include "os/worker_pool.h"
 #include "platform/task/channel.h"
 #include "support/result.h"
 
@@ -59,8 +60,10 @@ public:
 
     /// Queues `bytes` for the project path `path`. Never blocks. If the writer is gone, the landing fails
     /// with "the write was dropped". `placed`, if given, hears the first step's result on the writer's
-    /// thread, before any task does.
-    Landing write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed = {});
+    /// thread, before any task does. A write that the user waits for is `os::Priority::Awaited`. The writes
+    /// queued together land in one job, at the priority of the one that found the writer idle.
+    Landing write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed = {},
+                  os::Priority priority = os::Priority::Background);
 
 private:
     struct Queue;

@@ -2,6 +2,8 @@
 #include "testing/temporary_folder.h"
 #include "ui_testing/ui_test.h"
 
+#include <sched.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -257,6 +259,46 @@ TEST_F(SaveTest, SavingOnTheMainThreadWaitsForWritesStillOnTheirWay) {
 }
 
 /// A save whose last step, bringing the new name to the disk, waits for the test to let it go, and may fail.
+/// Notes how the writer's thread is scheduled as it syncs each written name.
+class WriterSchedulingTest : public SaveTest {
+protected:
+    struct Seen {
+        std::mutex mutex;
+        std::vector<int> policies;
+    };
+
+    SyncNames sync_names() override {
+        return [seen = seen](const Path& synced) -> Result<> {
+            {
+                std::lock_guard lock(seen->mutex);
+                seen->policies.push_back(sched_getscheduler(0));
+            }
+            return os::sync_folder(synced);
+        };
+    }
+    std::vector<int> policies() {
+        std::lock_guard lock(seen->mutex);
+        return seen->policies;
+    }
+
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+};
+
+// A compile waits for the save before it, and closing for the save it makes; nobody waits for an autosave,
+// which stays background work.
+TEST_F(WriterSchedulingTest, WritesWhatTheUserWaitsForAsTheMainThreadRuns) {
+    open("main.tex", "old");
+    type("a");
+    ASSERT_TRUE(save());
+    type("b");
+    ASSERT_TRUE(finish(start_save_in_place()));
+    ASSERT_TRUE(wait_until([&] { return policies().size() == 2; }));
+    type("c");
+    ASSERT_TRUE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
+    EXPECT_THAT(policies(), ElementsAre(SCHED_BATCH, SCHED_OTHER, SCHED_OTHER));
+    EXPECT_EQ(folder.read("main.tex"), "c");
+}
+
 class DurabilityTest : public SaveTest {
 protected:
     /// A failed test must not leave the writer waiting.
