@@ -73,24 +73,30 @@ void read_written_pdf(Workspace& workspace, Path pdf) {
     workspace.pdf.update([&](PdfView& view) { view.load(std::move(pdf)); });
 }
 
-/// `arrival` hears of the save's file in place from the writer.
-Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
-                   std::shared_ptr<SaveArrival> arrival, DocumentReader reader, core::Project project,
-                   bool shell_escape, std::shared_ptr<core::RequiredEngineCache> engines) {
-    std::optional<Outcome> outcome;
-    FileSet files;
-    // The compile does what needs none of the text on a worker while the text is saved, and waits there for
-    // the file in place. Dropping this task stops the job, and the job's stop kills the tools. The user waits
-    // for all of it, and for TeX, which starts as the worker runs.
-    auto [sender, receiver] = channel<Path>();
-    auto compiling = in_blocking_pool(
-        [project, shell_escape, engines = std::move(engines), arrival,
-         sender = std::move(sender)](std::stop_token stop) {
+/// The compile's job on a worker, which does what needs none of the text while the text is saved, and waits
+/// there for the file in place. Dropping its task stops the job, and the job's stop kills the tools. The user
+/// waits for all of it, and for TeX, which starts as the worker runs. `written` hears of the new PDF as soon
+/// as TeX has written it.
+Task<Result<core::logs::Report>> start_compile(core::Project project, bool shell_escape,
+                                               std::shared_ptr<core::RequiredEngineCache> engines,
+                                               std::shared_ptr<SaveArrival> arrival, Sender<Path> written) {
+    return in_blocking_pool(
+        [project = std::move(project), shell_escape, engines = std::move(engines),
+         arrival = std::move(arrival), written = std::move(written)](std::stop_token stop) {
             return compile_project(
-                project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); }, *engines,
+                project, shell_escape, stop, [&](const Path& pdf) { written.send(pdf); }, *engines,
                 [&] { return arrival->wait(stop); });
         },
         os::Priority::Awaited);
+}
+
+/// `arrival` hears of the save's file in place from the writer. `compiling` runs from the start, which does
+/// not wait for this task's first turn on the main thread: that comes after the frame of the key.
+Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
+                   std::shared_ptr<SaveArrival> arrival, DocumentReader reader,
+                   Task<Result<core::logs::Report>> compiling, Receiver<Path> receiver) {
+    std::optional<Outcome> outcome;
+    FileSet files;
     auto saved = co_await std::move(save);
     arrival->settle(saved);
     if (!saved) {
@@ -265,11 +271,13 @@ void recompile(Workspace& workspace, Context& window) {
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();
     auto arrival = std::make_shared<SaveArrival>();
+    auto [written, receiver] = channel<Path>();
+    auto compiling = start_compile(*workspace.project, workspace.shell_escape, compile.engines, arrival,
+                                   std::move(written));
     auto save = workspace.save_in_place([arrival](const Result<>& saved) { arrival->settle(saved); });
     compile.running = CompileState::Running{
         .task = run_compile(weak_from(&workspace), window, std::move(save), std::move(arrival),
-                            document_reader(workspace), *workspace.project, workspace.shell_escape,
-                            compile.engines),
+                            document_reader(workspace), std::move(compiling), std::move(receiver)),
     };
 }
 
