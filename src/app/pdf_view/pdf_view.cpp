@@ -50,8 +50,10 @@ void PdfView::load(Path path) {
         return first_rasters(request.path, TRY(pdf::load_first_pages(request, std::move(stop))));
     };
     auto show = callback([](PdfView& self, Result<FirstRasters>& first) { self.show_first_pages(first); });
+    // The new pages are what the user waits for, as after a compile: on a busy machine background work
+    // would wait for a processor at each wake.
     load_task_ = spawn([=]() mutable -> Task<> {
-        auto first = co_await in_background(std::move(work));
+        auto first = co_await in_background(std::move(work), os::Priority::Awaited);
         show(first);
     });
 }
