@@ -101,6 +101,14 @@ struct DiskSync::Encoded {
     bool as_on_disk = false;
 };
 
+/// What a save found on disk, and the text that the worker encoded meanwhile.
+struct DiskSync::Read {
+    /// None if the file cannot be read.
+    Bytes on_disk;
+    std::optional<core::Disk::Match> match;
+    std::optional<Encoded> ahead;
+};
+
 DiskSync::DiskSync(core::Project project, SyncNames sync_names)
     : project_(project), writes_(std::move(project), std::move(sync_names)) {}
 
@@ -137,43 +145,26 @@ void DiskSync::begin_save(Host& host, os::Priority priority) {
         });
         arrival_ = job->arrival;
         auto [placed, arrival] = channel<Result<>>();
-        saving_ = SharedTask<Result<>>(run(host.reach(), std::move(job), saving_, std::move(placed)));
+        // With no save before it to wait for, the worker starts now, and not in the save's first turn on the
+        // main thread, which comes after the frame of the key that asked for it: a compile waits for it.
+        Task<Read> reading = saving_ ? Task<Read>() : start_reading(host, *job);
+        saving_ = SharedTask<Result<>>(
+            run(host.reach(), std::move(job), saving_, std::move(placed), std::move(reading)));
         placing_ = SharedTask<Result<>>(in_place(std::move(arrival), saving_));
     }
 }
 
-Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,
-                             Sender<Result<>> placed) {
-    // Each save sees the record that the one before it left.
-    if (predecessor)
-        std::ignore = co_await predecessor;
+Task<DiskSync::Read> DiskSync::start_reading(Host& host, const Job& job) {
     // Copying and encoding a book takes milliseconds, which the main thread does not wait for: a worker
     // encodes a snapshot of the text while it reads the disk, and that serves unless the text changes
     // meanwhile.
     // The worker also finds the file's path, and compares what it reads with the record as it stands now,
     // which holds unless the record changes meanwhile.
-    std::optional<Encoded> ahead;
-    std::optional<core::Disk> known;
-    std::optional<core::Project> project;
-    if (!reach([&](Host& host) {
-            DiskSync& sync = host.disk_sync();
-            ahead = sync.to_encode(host, *job);
-            const Document* document = host.document();
-            known = document && document->path == job->path ? document->disk : job->disk;
-            project = sync.project_;
-        })) {
-        job->arrival->settle({});
-        co_return Result<>();
-    }
-    struct Read {
-        /// None if the file cannot be read.
-        Bytes on_disk;
-        std::optional<core::Disk::Match> match;
-        std::optional<Encoded> ahead;
-    };
-    Read read = co_await in_background(
-        [path = job->path, project = std::move(*project), known = std::move(*known),
-         ahead = std::move(ahead)]() mutable {
+    const Document* document = host.document();
+    return in_background(
+        [path = job.path, project = project_,
+         known = document && document->path == job.path ? document->disk : job.disk,
+         ahead = to_encode(host, job)]() mutable {
             Read read;
             if (auto resolved = project.resolve(path)) {
                 // A file that stands as our own write left it is not read again: its bytes are in the record.
@@ -196,7 +187,21 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
             read.ahead = std::move(ahead);
             return read;
         },
-        job->priority);
+        job.priority);
+}
+
+Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,
+                             Sender<Result<>> placed, Task<Read> reading) {
+    if (!reading) {
+        // Each save sees the record that the one before it left.
+        if (predecessor)
+            std::ignore = co_await predecessor;
+        if (!reach([&](Host& host) { reading = host.disk_sync().start_reading(host, *job); })) {
+            job->arrival->settle({});
+            co_return Result<>();
+        }
+    }
+    Read read = co_await std::move(reading);
     std::optional<Turn> turn;
     const bool decided = reach([&](Host& host) {
         turn = host.disk_sync().decide(host, *job, read.on_disk, read.match, std::move(read.ahead));

@@ -112,6 +112,7 @@ private:
     struct Arrival;
     struct Turn;
     struct Encoded;
+    struct Read;
 
     /// Starts a save of the open file if it has unsaved edits. Its work on workers is `priority`: a compile
     /// waits for the save before it.
@@ -125,8 +126,11 @@ private:
     void placed(Host& host, const Job& job, const Bytes& bytes, const os::FileStamp& stamp);
     /// `placed` tells whether `bytes` came to stand in the file, also when `outcome` failed after that.
     void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed);
+    /// Reads the disk and encodes the text for the save `job` on a worker.
+    Task<Read> start_reading(Host& host, const Job& job);
+    /// `reading` is the save's read already started, or none while it waits for `predecessor`.
     static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,
-                              Sender<Result<>> placed);
+                              Sender<Result<>> placed, Task<Read> reading);
     void autosave(Host& host);
     void autosave_after(Host& host, Duration delay);
     void ask_which_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
