@@ -129,6 +129,8 @@ Built Builder::build() && {
         }
     }
     std::ranges::sort(built_.list_items, {}, &Built::ListItem::id);
+    if (!std::ranges::is_sorted(built_.taken_paragraphs, {}, &Built::TakenParagraph::key))
+        std::ranges::sort(built_.taken_paragraphs, {}, &Built::TakenParagraph::key);
     return std::move(built_);
 }
 

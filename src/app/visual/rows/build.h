@@ -33,6 +33,10 @@ struct Before {
     /// joined to the one before: a paragraph takes from them too the nodes at its start or its end that they
     /// stand for.
     std::vector<Other> others;
+    /// The typesetting runs that had ended and the picture entity's generation when `last` was made: while
+    /// both stand, each formula that it found still to show its picture does.
+    std::uint64_t last_runs = 0;
+    std::uint64_t last_generation = 0;
 };
 
 /// The rich text of chunk `chunk`, which must exist, for its view as it stands. Pictures that `assets` lacks

@@ -103,6 +103,10 @@ private:
     /// paragraph of leaf `leaf`, for, one node a segment with shown text; null where it noted none.
     const latex::projection::Leaf* made_for(std::size_t source, std::uint32_t leaf,
                                             const text::Paragraph& paragraph) const;
+    /// Whether the paragraph of key `was` in `before_.last`, now of key `now`, may be taken whole without
+    /// asking again for the pictures of its formulas: that build took it so, or found each of them still
+    /// given, and nothing that would give another picture has happened since. Notes it as taken so.
+    bool taken_unasked(LeafKey was, LeafKey now);
     /// Whether `last`, a node of the last build, stands for `segment`, of shown text `shown`: the same text
     /// in the same marks, or an atom of the same source.
     bool stands_for(const text::InlineNode& last, const latex::projection::Segment& segment,

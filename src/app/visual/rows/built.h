@@ -163,6 +163,19 @@ struct Built {
     /// them, and how many were built.
     std::uint32_t items_taken = 0;
     std::uint32_t items_built = 0;
+    /// Each paragraph of a list item that it took with every node of the build before, each formula among
+    /// them found still to show the picture given for it, in the order of their keys: the run of
+    /// `taken_formulas` that holds the keys of those formulas, and whether it read the picture entity.
+    struct TakenParagraph {
+        LeafKey key = 0;
+        std::uint32_t from = 0;
+        std::uint32_t count = 0;
+        bool uses_assets = false;
+    };
+    std::vector<TakenParagraph> taken_paragraphs;
+    std::vector<std::uint64_t> taken_formulas;
+    /// How many of those it took as the build before had, without asking again for their formulas.
+    std::uint32_t paragraphs_unasked = 0;
 
     /// A long paragraph whose nodes it made for the segments of a leaf of `view`, one node for each segment
     /// with shown text: a later build matches its own segments with those, and reads a node only where

@@ -5,6 +5,7 @@
 #include "support/unicode.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quorbin::application::visual::rows {
 
@@ -231,6 +232,30 @@ void Builder::take_again(const TakenAgain& again, const text::InlineNode& last) 
         assets_.waiting->push_back(std::get<atom::Math>(*last.custom->data<Atom>()).key);
 }
 
+bool Builder::taken_unasked(LeafKey was, LeafKey now) {
+    if (!before_.last || before_.last_runs != assets_.runs || before_.last_generation != assets_.generation)
+        return false;
+    const std::vector<Built::TakenParagraph>& taken = before_.last->taken_paragraphs;
+    const auto found = std::ranges::lower_bound(taken, was, {}, &Built::TakenParagraph::key);
+    if (found == taken.end() || found->key != was)
+        return false;
+    const auto formulas = std::span(before_.last->taken_formulas).subspan(found->from, found->count);
+    // Each formula is looked up as asking for it would, which keeps it among those in use; one dropped since,
+    // or asked for again and not typeset yet, is built again as a fresh build would.
+    for (const std::uint64_t formula : formulas) {
+        const Slot<Drawn>* slot = assets_.drawn.find(formula);
+        if (!slot || slot->is_pending())
+            return false;
+    }
+    const auto from = static_cast<std::uint32_t>(built_.taken_formulas.size());
+    built_.taken_formulas.insert(built_.taken_formulas.end(), formulas.begin(), formulas.end());
+    built_.taken_paragraphs.push_back({now, from, found->count, found->uses_assets});
+    if (found->uses_assets)
+        built_.uses_assets = true;
+    ++built_.paragraphs_unasked;
+    return true;
+}
+
 std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, const projection::Leaf& leaf) {
     const std::int64_t before = static_cast<std::int64_t>(index) - *item_.shift;
     if (before < 0 || leaf.text.empty())
@@ -241,27 +266,60 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
         count += segment.shown.empty() ? 0 : 1;
     if (!from || from->inlines().size() != count)
         return std::nullopt;
+    const LeafKey key = projection::leaf_key(chunk_.id, index);
+    const auto whole_atom = [&](const projection::Segment& segment) -> const projection::AtomSegment* {
+        const auto* atom = segment.atom();
+        return atom && atom->role == projection::Role::Whole &&
+                       std::string_view(leaf.text).substr(segment.shown.start.value(),
+                                                          segment.shown.size().value()) ==
+                           unicode::object_replacement
+                   ? atom
+                   : nullptr;
+    };
+    text::ColorRanges colours;
+    const auto colour = [&](const projection::Segment& segment) {
+        if (auto each = foreground(segment.style))
+            colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *each});
+    };
+    // The last build took this paragraph whole too, and found each of its formulas' pictures still given:
+    // while no run has typeset a formula since and the picture entity is as it was, they still are, and a
+    // long list's items are taken without reading each of their formulas again.
+    if (taken_unasked(projection::leaf_key(chunk_.id, static_cast<std::uint32_t>(before)), key)) {
+        for (const projection::Segment& segment : leaf.segments) {
+            if (!segment.shown.empty() && !whole_atom(segment))
+                colour(segment);
+        }
+        if (!colours.empty())
+            built_.foreground.emplace_back(key, std::move(colours));
+        return text::Paragraph::sharing_nodes(*from).with_leaf_key(key);
+    }
     // Each node stands for its segment, as the view tells by the item's id, but for what an atom reads
     // besides its source: a formula whose picture came since is built again, with it. While every node is
     // the last build's, the paragraph holds that build's list of them whole; the first atom built again
     // gives it a list of its own, from the nodes before it.
     const text::Inlines last = from->inlines();
     std::optional<text::Paragraph> own;
-    text::ColorRanges colours;
+    // The formulas of the nodes taken again, for the next build to take them as they are.
+    const std::size_t formulas_from = built_.taken_formulas.size();
+    bool uses_assets = false;
+    bool waits = false;
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf.segments) {
         if (segment.shown.empty())
             continue;
         const std::size_t place = at++;
         const text::Inlines::Shared& node = last.shared(place);
-        const auto* atom = segment.atom();
-        if (atom && atom->role == projection::Role::Whole &&
-            std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value()) ==
-                unicode::object_replacement) {
-            if (!node->custom || node->custom->name != atom_name())
+        if (const auto* atom = whole_atom(segment)) {
+            if (!node->custom || node->custom->name != atom_name()) {
+                built_.taken_formulas.resize(formulas_from);
                 return std::nullopt;
+            }
             if (const TakenAgain again = takes_again(*node, *atom, node->text); again.taken) {
                 take_again(again, *node);
+                uses_assets = uses_assets || again.uses_assets;
+                waits = waits || again.waiting;
+                if (const auto* math = std::get_if<atom::Math>(node->custom->data<Atom>()))
+                    built_.taken_formulas.push_back(math->key);
                 if (own)
                     own->push_shared(node);
                 continue;
@@ -278,10 +336,15 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
         }
         if (own)
             own->push_shared(node);
-        if (auto colour = foreground(segment.style))
-            colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *colour});
+        colour(segment);
     }
-    const LeafKey key = projection::leaf_key(chunk_.id, index);
+    if (!own && !waits) {
+        built_.taken_paragraphs.push_back(
+            {key, static_cast<std::uint32_t>(formulas_from),
+             static_cast<std::uint32_t>(built_.taken_formulas.size() - formulas_from), uses_assets});
+    } else {
+        built_.taken_formulas.resize(formulas_from);
+    }
     if (!colours.empty())
         built_.foreground.emplace_back(key, std::move(colours));
     text::Paragraph paragraph = own ? std::move(*own) : text::Paragraph::sharing_nodes(*from);

@@ -115,8 +115,13 @@ Before taken_from(const Cached& cached, const Key& key, const projection::ChunkV
         return {};
     const bool same_view = cached.view.get() == &view;
     if (!same_view && (view.taken.empty() || view.taken_from != cached.view->build))
-        return {.last = cached.built.get()};
-    return {cached.built.get(), cached.runs, same_view, cached.built.get()};
+        return {.last = cached.built.get(), .last_runs = cached.runs, .last_generation = cached.generation};
+    return {.built = cached.built.get(),
+            .runs = cached.runs,
+            .same_view = same_view,
+            .last = cached.built.get(),
+            .last_runs = cached.runs,
+            .last_generation = cached.generation};
 }
 
 /// The builds of other chunks than `id`, of list row `index`, that its build may take paragraph nodes from,

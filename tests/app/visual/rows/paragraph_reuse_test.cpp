@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -747,7 +748,11 @@ TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheL
         std::size_t caret = source.find(eol, item + 1);
         sync(caret);
         const std::size_t index = chunk("\\begin{enumerate}");
+        // With every formula typeset, the items taken again the second time are taken without asking for
+        // their formulas' pictures again: each is still the one given.
         std::shared_ptr<const Built> last = rows_.built(doc, index, assets, palette);
+        typeset();
+        last = rows_.built(doc, index, assets, palette);
         // Undo gives back the text as it was, the caret where it stood.
         std::vector<std::pair<std::string, std::size_t>> undone;
         const auto edit = [&](auto change) {
@@ -801,8 +806,29 @@ TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheL
             EXPECT_GE(shared_markers(*last, *kept), 20U) << where;
             EXPECT_GE(kept->items_taken, 20U) << where;
             EXPECT_GE(expect_stamps_hold(*last, *kept, where), 20U) << where;
+            if (step.what != steps[0].what)
+                EXPECT_GE(kept->paragraphs_unasked, 20U) << where;
             last = std::move(kept);
         }
+        // A formula of items after the edit dropped from the pictures, as one that others crowded out is:
+        // those items ask for it again, as a fresh build does, and wait for its picture.
+        std::optional<std::uint64_t> formula;
+        const auto shown = paragraphs(*last);
+        for (auto paragraph = shown.rbegin(); paragraph != shown.rend() && !formula; ++paragraph) {
+            for (const Atom* atom : atoms(**paragraph)) {
+                if (const auto* math = atom ? std::get_if<atom::Math>(atom) : nullptr)
+                    formula = math->key;
+            }
+        }
+        ASSERT_TRUE(formula);
+        assets.update([&](Assets& self) { self.drawn.erase(*formula); });
+        source.insert(caret, enter);
+        sync(caret + enter.size());
+        const std::shared_ptr<const Built> kept = rows_.built(doc, index, assets, palette);
+        expect_same(*kept, built(index),
+                    fmt::format("{}, a formula dropped", eol.size() == 1 ? "LF" : "CRLF"));
+        EXPECT_TRUE(std::ranges::binary_search(kept->waiting, *formula));
+        EXPECT_GE(kept->paragraphs_unasked, 12U);
     }
 }
 
