@@ -82,9 +82,11 @@ struct BlockDrawing {
     /// Of the look's node; 0 for none.
     std::uint64_t stamp = 0;
     /// Of the first block of a list's item: the item's stamp, and its height as laid out with the room above
-    /// it, that room and the markers' room beside it, and how many blocks it has.
+    /// it, below 0 until it is, that room and the markers' room beside it, and how many blocks it has. The
+    /// height is kept here, where the item's box writes it, not on its own: each key reads those of every
+    /// item of a long list.
     std::uint64_t item_stamp = 0;
-    std::shared_ptr<float> item_height;
+    float item_height = -1;
     float item_gap = 0;
     float item_room = 0;
     std::size_t item_blocks = 0;

@@ -56,13 +56,14 @@ Element BlockDrawings::measured_item(Element box, const text::ListItem& item, te
         return box;
     BlockDrawing& head = *blocks[index];
     head.item_stamp = item.stamp.value;
-    head.item_height = std::make_shared<float>(-1.0F);
+    head.item_height = -1;
     head.item_gap = gap;
     head.item_room = room;
     head.item_blocks = shown;
     // Its height as laid out, not as it fell on pixels where it stood: the heights of a run of items kept
     // add up to where the item after them starts, wherever the run stands now.
-    return measured(std::move(box), head.item_height, Measure::LaidOut);
+    return measured(std::move(box), std::shared_ptr<float>(blocks[index], &head.item_height),
+                    Measure::LaidOut);
 }
 
 void BlockDrawings::set_band(std::optional<text::ItemBand> band, std::optional<LeafKey> caret,
@@ -98,8 +99,8 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
         return std::nullopt;
     const BlockDrawing& head = *last_[from];
     // Laid out as it would be now: as wide, with the same text and style, its first block drawn alike.
-    if (!head.item_height || *head.item_height < 0 || head.item_room != room || head.item_blocks != shown ||
-        !head.view || head.state->look.options != options)
+    if (head.item_height < 0 || head.item_room != room || head.item_blocks != shown || !head.view ||
+        head.state->look.options != options)
         return std::nullopt;
     std::vector<const BlockNode*>& blocks = item_blocks_;
     blocks.clear();
@@ -140,7 +141,7 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
         }
         slot->stood_in = true;
     }
-    return *blocks_[index]->item_height - blocks_[index]->item_gap;
+    return blocks_[index]->item_height - blocks_[index]->item_gap;
 }
 
 }  // namespace quorbin::application::visual::rows
