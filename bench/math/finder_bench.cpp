@@ -16,8 +16,8 @@ std::shared_ptr<const std::string> shared(const std::string& text) {
 }
 
 /// The formulas of the book again after each key typed in its middle, as the source editor finds them at a
-/// pause, with a proof begun near the book's top and never ended: the finder reads the book from there to its
-/// end in one piece.
+/// pause, with a proof begun near the book's top and never ended: the finder reads the book in parts past it
+/// too, the part that begins it with the few after it.
 void formulas_after_a_key_in_a_proof_left_open(benchmark::State& state) {
     std::string text = bench::book();
     text.insert(text.find("\n\n", text.find("\\section")) + 2, "\\begin{proof}\nBy the lemma above.\n\n");

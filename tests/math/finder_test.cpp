@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -556,21 +557,33 @@ TEST(FormulaFinder, FindsInAPaperWithAProofLeftOpenAsFreshReadingsDoThroughPaste
 }
 
 // A book with an environment begun and not yet ended is read in parts up to it, and from there on in one
-// piece: the spelling and the formula search find what fresh readings find, and a key typed before it or
-// after it reads no more than that piece again. An end that closes none, which reads otherwise alone, has
-// the book read whole.
+// piece; past one of paragraphs, as a proof or a list, in parts too, the part that begins it read with the
+// few after it. The spelling and the formula search find what fresh readings find, and a key typed before it
+// or after it reads no more than that piece again, or, past an environment of paragraphs, the part that it
+// was typed into. An end that closes none, which reads otherwise alone, has the book read whole.
 TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadingsDo) {
+    enum class Read : std::uint8_t { Whole, ToRest, PastIt };
     const struct {
         std::string_view inserted;
-        bool in_parts;
+        Read read;
     } cases[] = {
-        {"\\begin{proof}\n", true},    {"\\begin{itemize}\n", true}, {"\\begin{align}\n", true},
-        {"\\begin{verbatim}\n", true}, {"\\begin{proof}\r\n", true}, {"\\end{proof}\n", false},
+        {"\\begin{proof}\n", Read::PastIt},
+        {"\\begin{itemize}\n", Read::PastIt},
+        {"\\begin{align}\n", Read::ToRest},
+        {"\\begin{verbatim}\n", Read::ToRest},
+        {"\\begin{proof}\r\n", Read::PastIt},
+        {"\\end{proof}\n", Read::Whole},
+        // Several, each in the one before, as one begun in a proof that is itself left open.
+        {"\\begin{proof}\n\\begin{itemize}\n\\item \\begin{lemma}\n", Read::PastIt},
+        // One that the editor does not know, which the grammar reads as any text.
+        {"\\begin{claimx}\n", Read::PastIt},
+        // A formula begun in a proof left open.
+        {"\\begin{proof}\n\\begin{align}\n", Read::ToRest},
     };
     std::string book;
     for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
         book = latex::testing::book_shape(chapters);
-    for (const auto& [inserted, in_parts] : cases) {
+    for (const auto& [inserted, read] : cases) {
         std::string text = book;
         const std::size_t open = text.find("\\section", text.size() / 3);
         text.insert(open, inserted);
@@ -583,18 +596,56 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
                 text.insert(text.find(' ', at), " wrod $x$");
             ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << inserted << at;
             ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << inserted << at;
-            if (!in_parts)
+            if (read == Read::Whole) {
                 EXPECT_EQ(finder.last_read(), text.size()) << inserted;
-            else if (at > open)
+            } else if (at == 0) {
+                // Past an environment of paragraphs, a window of the parts after the one that begins it is
+                // read again with it.
+                EXPECT_GE(finder.last_read(), text.size())
+                    << "read first in parts and the rest: " << inserted;
+                EXPECT_LE(finder.last_read(),
+                          read == Read::PastIt ? text.size() + text.size() / 16 : text.size())
+                    << "read first in parts and the rest: " << inserted;
+            } else if (read == Read::PastIt) {
+                EXPECT_LT(finder.last_read(), text.size() / 8) << "the other parts stand: " << inserted;
+                EXPECT_LT(reader.last_read(), text.size() / 8) << "the other parts stand: " << inserted;
+            } else if (at > open) {
                 EXPECT_LT(finder.last_read(), text.size() - open / 2)
                     << "the parts before it stand" << inserted;
-            else if (at > 0)
+            } else {
                 EXPECT_LT(finder.last_read(), open / 2) << "the rest stands: " << inserted;
-            else
-                EXPECT_EQ(finder.last_read(), text.size())
-                    << "read first in parts and the rest: " << inserted;
+            }
         }
     }
+}
+
+// A book with a proof left open near its top is read in parts past the proof. An edit far below that leaves
+// the chunks standing for the structure no longer, as a proof typed into the name of a lemma, whose end then
+// closes none, has the cuts of the last reading carried over it, as in a book with nothing open:
+// each reader reads about the edit, not the rest of the book from the proof on, which a two-megabyte book
+// has parsed whole at every pause from then on.
+TEST(FormulaFinder, CarriesTheCutsPastAProofLeftOpenOverAnEditThatBreaksTheStructure) {
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    text.insert(text.find("\\section{Limits", 2000), "\\begin{proof}\n");
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    const auto read = [&](std::string_view edit) {
+        const auto version = shared(text);
+        ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << edit;
+        ASSERT_EQ(described(finder.find(version)), described(find(text))) << edit;
+    };
+    read("the proof left open");
+    const std::size_t lemma = text.find("\\begin{lemma}", text.size() / 2);
+    text.replace(lemma, 13, "\\begin{lem\\begin{proof} ma}");
+    read("a proof typed into a lemma's name");
+    EXPECT_LT(reader.last_read(), text.size() / 8);
+    EXPECT_LT(finder.last_read(), text.size() / 8);
+    text.insert(text.find(' ', lemma + 200), " wrod $x$");
+    read("a key after it");
+    EXPECT_LT(reader.last_read(), text.size() / 8);
+    EXPECT_LT(finder.last_read(), text.size() / 8);
 }
 
 // A book with a proof left open near its top is read in parts past the proof, the part that begins it read
@@ -641,9 +692,11 @@ TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEdit
     std::string book = latex::testing::book_shape(24);
     book.insert(book.find("\\section", 2000), "\\begin{proof}\nBy the wrods above.\n\n");
     const char* seed_asked = std::getenv("QUORBIN_RANDOM_SEED");
+    // Seed 138 begins an align at its second step, over cuts carried from the reading before, after which the
+    // parts past it were once read alone while it held them.
     const std::vector<unsigned> seeds =
         seed_asked ? std::vector<unsigned>{static_cast<unsigned>(std::atoll(seed_asked))}
-                   : std::vector<unsigned>{3, 11};
+                   : std::vector<unsigned>{3, 11, 138};
     for (const unsigned seed : seeds) {
         std::string text = book;
         std::mt19937 random(seed);

@@ -66,8 +66,8 @@ void prose_words_after_a_key(benchmark::State& state) {
     bench::set_target(state, "under 16 ms, on a worker");
 }
 
-/// The same in the book with a proof begun near its top and never ended, which the reader reads from there to
-/// the book's end in one piece.
+/// The same in the book with a proof begun near its top and never ended, which the reader reads in parts past
+/// it too, the part that begins it with the few after it.
 void prose_words_after_a_key_in_a_proof_left_open(benchmark::State& state) {
     std::string text = bench::book();
     text.insert(text.find("\n\n", text.find("\\section")) + 2, "\\begin{proof}\nBy the lemma above.\n\n");

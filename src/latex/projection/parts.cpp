@@ -1,6 +1,8 @@
 #include "latex/projection/parts.h"
 
+#include "latex/projection/construct.h"
 #include "latex/projection/rechunk.h"
+#include "latex/syntax/parse.h"
 #include "support/saturating.h"
 
 #include <algorithm>
@@ -25,10 +27,8 @@ bool can_cut(const Chunked& chunked) {
     return !chunked.crossing && (chunked.spans.empty() || chunked.spans.back().kind != ChunkKind::Raw);
 }
 
-/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
-std::vector<Cut> cuts_of(const Chunked& chunked) {
-    if (!can_cut(chunked))
-        return {};
+/// Where the text may be cut between its chunks, the last cut at the text's end.
+std::vector<Cut> cuts_between(const Chunked& chunked) {
     std::vector<Cut> cuts;
     for (std::size_t index = 0; index < chunked.spans.size(); ++index) {
         const ChunkSpan& span = chunked.spans[index];
@@ -45,6 +45,11 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
             cuts.push_back({span.end.value()});
     }
     return cuts;
+}
+
+/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
+std::vector<Cut> cuts_of(const Chunked& chunked) {
+    return can_cut(chunked) ? cuts_between(chunked) : std::vector<Cut>{};
 }
 
 /// Of a text whose chunks cross, where the first chunk that crosses only begins an environment that never
@@ -142,6 +147,16 @@ bool carries(const Chunked& chunked, std::string_view joined) {
         return false;
     const Chunked alone = Chunked::of(joined);
     return alone.unended.empty() && !alone.hidden_to_end;
+}
+
+/// Whether an environment begun and not yet ended holds the rest of the text as the document's own
+/// environment does, to a reading in parts: one of paragraphs, as a proof or a list, or one that the editor
+/// does not know, which the grammar reads as it reads any text. A formula, a verbatim body or a table reads
+/// what it holds otherwise, and a window of the parts after it, read with it, may fall back in step with
+/// those parts read alone where nothing tells, as over parts that hold no words, though it is still open
+/// in the whole text and changes how the document's end reads.
+bool holds_as_text(std::string_view environment, const TheoremNames& theorems) {
+    return begins_paragraphs(environment, theorems) || construct::environment(environment) == nullptr;
 }
 
 }  // namespace
@@ -290,13 +305,31 @@ std::vector<Cut> TextParts::cut_to_rest(std::shared_ptr<const std::string> text)
     return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
 }
 
-std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> text) {
+std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> text,
+                                          const TheoremNames& theorems) {
     carried_ = false;
     if (text->size() < least_cut_text) {
         last_cuts_.clear();
         return {};
     }
     std::vector<Cut> cuts = cut_to_rest(std::move(text));
+    const bool open_as_text = std::ranges::all_of(
+        chunked_.left_open, [&](const std::string& name) { return holds_as_text(name, theorems); });
+    // An environment of paragraphs left open, as a proof whose end is still to be typed, holds the rest of
+    // the text as the document's own environment would, and so do several such, each begun inside the one
+    // before: where nothing else crosses, the chunks after them stand for the structure as those before them
+    // do. The part that begins each reads with an error alone, and so is read with the parts after it, up to
+    // where they read as they do alone. The cuts are kept for a later edit that leaves the chunks standing
+    // for the structure no longer, as those of a text with nothing open are: without them, the rest of a book
+    // would be parsed whole at each pause from then on. The rest of a shorter text is kept from one reading
+    // to the next and read again only about what changed, which costs less than the windows.
+    if (!cuts.empty() && cuts.back().rest && size_ >= LongTreeTurn::long_text && open_as_text &&
+        chunked_.stray_ends.empty() && chunked_.unended.empty() && !chunked_.hidden_to_end) {
+        last_cuts_ = cuts_between(chunked_);
+        last_cut_size_ = size_;
+        same_since_cut_ = {size_, size_};
+        return last_cuts_;
+    }
     if (!cuts.empty() && !cuts.back().rest) {
         last_cuts_ = cuts;
         last_cut_size_ = size_;
@@ -304,9 +337,12 @@ std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> tex
         return cuts;
     }
     // Carried from cuts carried before, the parts would stand for a text with something open in them, which
-    // an edit anywhere after, as an end typed far below, may close over the parts between.
-    std::optional<Carried> carried =
-        last_cuts_.empty() ? std::nullopt : carried_over(last_cuts_, same_since_cut_, last_cut_size_, size_);
+    // an edit anywhere after, as an end typed far below, may close over the parts between. Nor are cuts
+    // carried where an environment that reads otherwise than text is left open: the parts after it would
+    // read alone, and their windows fall back in step, where it still holds them.
+    std::optional<Carried> carried = last_cuts_.empty() || !open_as_text
+                                         ? std::nullopt
+                                         : carried_over(last_cuts_, same_since_cut_, last_cut_size_, size_);
     if (!carried || !carries(chunked_, slice(*text_, carried->joined))) {
         last_cuts_.clear();
         return cuts;

@@ -278,8 +278,14 @@ public:
     /// all that changed since: those before the changes stand, those after them move with the text, and the
     /// parts that they reach are one. As nothing was open in that text, each such part reads alone as it
     /// reads in the whole but for those that read with an error, which the readers read with the parts
-    /// after them. As `cut_to_rest` where this has given no cuts since the text was last read whole.
-    std::vector<Cut> cut_as_before(std::shared_ptr<const std::string> text);
+    /// after them. As `cut_to_rest` where this has given no cuts since the text was last read whole. In a
+    /// text of `LongTreeTurn::long_text` or more, environments of paragraphs (of them the `theorems` too), or
+    /// ones that the editor does not know, begun and not yet ended where nothing else crosses, have no rest:
+    /// the text is cut past them too, as though they were ended, and the part that begins each reads with an
+    /// error alone; such a text's cuts are carried as those of one with nothing open are, but for an edit
+    /// that leaves open an environment that reads otherwise, as a formula.
+    std::vector<Cut> cut_as_before(std::shared_ptr<const std::string> text,
+                                   const TheoremNames& theorems = {});
     /// Whether the last cuts were carried over from the call before, as the chunks of its text do not stand
     /// for its structure: only whole parts read alone.
     bool carried() const { return carried_; }
@@ -374,7 +380,7 @@ struct KeptReading {
     /// them, all that was read for other theorems forgotten first.
     std::vector<Cut> start(const std::shared_ptr<const std::string>& shared, const TheoremNames& with) {
         read_for(with);
-        std::vector<Cut> cuts = text.cut_as_before(shared);
+        std::vector<Cut> cuts = text.cut_as_before(shared, theorems);
         parts.start(*shared);
         return cuts;
     }
