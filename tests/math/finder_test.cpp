@@ -599,16 +599,17 @@ TEST(FormulaFinder, ReadsABookWithAnEnvironmentLeftOpenInPartsUpToItAsFreshReadi
             if (read == Read::Whole) {
                 EXPECT_EQ(finder.last_read(), text.size()) << inserted;
             } else if (at == 0) {
-                // Past an environment of paragraphs, a window of the parts after the one that begins it is
+                // Past an environment of paragraphs, windows of the parts after the one that begins it are
                 // read again with it.
                 EXPECT_GE(finder.last_read(), text.size())
                     << "read first in parts and the rest: " << inserted;
                 EXPECT_LE(finder.last_read(),
-                          read == Read::PastIt ? text.size() + text.size() / 16 : text.size())
+                          read == Read::PastIt ? text.size() + text.size() / 2 : text.size())
                     << "read first in parts and the rest: " << inserted;
             } else if (read == Read::PastIt) {
-                EXPECT_LT(finder.last_read(), text.size() / 8) << "the other parts stand: " << inserted;
-                EXPECT_LT(reader.last_read(), text.size() / 8) << "the other parts stand: " << inserted;
+                // The windows after the part that begins it, less than the rest from there.
+                EXPECT_LT(finder.last_read(), text.size() - open) << "the other parts stand: " << inserted;
+                EXPECT_LT(reader.last_read(), text.size() - open) << "the other parts stand: " << inserted;
             } else if (at > open) {
                 EXPECT_LT(finder.last_read(), text.size() - open / 2)
                     << "the parts before it stand" << inserted;
