@@ -606,8 +606,10 @@ TEST(ProseReader, ReadsAPartWithAnEndWhoseNameRunsOnAsTheWholeTextDoes) {
 // document's own end reads otherwise; an `\end` of no environment closes the document's, and a display begun
 // far below it then runs on to the text's end. A display left open leaves the document's environment an error
 // to the grammar, and an `\end` whose name runs on far below it, which behind a frame of its own would close
-// that environment, reads as a plain command. Each edit is typed into a book read before, and the words are
-// then a fresh reading's.
+// that environment, reads as a plain command. A definition whose body a misspelt `\end{` leaves open, before
+// a verbatim begun in an align far below that runs on to the book's end, reads otherwise with that end than
+// a window, which ends as the document does, reads it. Each edit is typed into a book read before, and the
+// words are then a fresh reading's.
 TEST(ProseReader, ReadsPastAPartBrokenAloneAsTheWholeTextDoes) {
     struct Edit {
         std::string_view before;
@@ -625,6 +627,9 @@ TEST(ProseReader, ReadsPastAPartBrokenAloneAsTheWholeTextDoes) {
          {{"\\chapter", 0, "\\end{prof}\n"}, {"A paragraph after", 13, "\\[", 3}}},
         {"a display left open, an end that runs on below",
          {{"\\chapter", 0, "\\[ a = \n"}, {"Each $x$", 0, "\\end{proo in", 3}}},
+        {"a definition's body left open, a verbatim begun in an align far below",
+         {{"\\chapter{Chapter 7}", 0, "\\newcommand{\\ep}{\\end{p\n\n}\n\n", 0},
+          {" + 20 \\label", 0, "\\begin{verbatim}\n", 0}}},
     };
     const std::string book = testing::book_shape(24);
     for (const auto& [name, edits] : cases) {
