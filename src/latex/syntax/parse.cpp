@@ -720,9 +720,9 @@ bool reads_alone(syntax::Node root, std::string_view text) {
 }
 
 OpenAt open_at(syntax::Node root, std::size_t at) {
-    static constexpr std::array<std::string_view, 10> running_on = {
-        "chapter",     "generic_environment", "paragraph",  "part",          "section",
-        "source_file", "subparagraph",        "subsection", "subsubsection", "text"};
+    static constexpr std::array<std::string_view, 11> running_on = {
+        "chapter",     "enum_item",    "generic_environment", "paragraph",     "part", "section",
+        "source_file", "subparagraph", "subsection",          "subsubsection", "text"};
     std::optional<OpenAt> document;
     syntax::Cursor cursor(root);
     while (true) {

@@ -39,12 +39,12 @@ bool reads_alone(syntax::Node root, std::string_view text);
 /// What the tree of a text that begins with the document's `\begin`, as a stretch of a body read behind it,
 /// holds open at a place.
 enum class OpenAt : std::uint8_t {
-    /// A group, a formula, a list's item, an error, a verbatim or mathematical environment; or nothing, as
+    /// A group, a formula, an error, a verbatim or mathematical environment; or nothing, as
     /// after an `\end` that closed the document's environment.
     Other,
     /// Environments of paragraphs alone: the document's, and others begun within it and not yet ended, as a
-    /// proof whose end the document's end takes. Headings, whose bodies run on, and runs of words may hold it
-    /// too.
+    /// proof whose end the document's end takes. Headings and lists' items, whose bodies run on, and runs of
+    /// words may hold it too.
     Paragraphs,
     /// The same, but the document's environment is what the grammar made of it in recovering from an error
     /// before the place, its `\begin` paired with no end: an `\end` after the place, which would close it,

@@ -251,8 +251,9 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
 // document's environment is open where the tree holds that place in environments of paragraphs alone, and no
 // `\end` closed the document's environment before it: within a lemma, or within a proof left open, whose end
 // the document's takes, or within what the grammar makes of the document in recovering from a display left
-// open, which leaves the document's `\begin` unpaired; not after an `\end` of no environment, which closes
-// the document's, nor within a group, a display, a list's item or a verbatim or mathematical environment.
+// open, which leaves the document's `\begin` unpaired, or within a list's item; not after an `\end` of no
+// environment, which closes the document's, nor within a group, a display or a verbatim or mathematical
+// environment.
 TEST(LatexParse, TellsWhatIsOpenAtAPlaceOfABody) {
     const struct {
         std::string_view marked;
@@ -265,7 +266,7 @@ TEST(LatexParse, TellsWhatIsOpenAtAPlaceOfABody) {
         {"Words.\n\\end{prof}\n|More.\n", OpenAt::Other},
         {"\\emph{Words\n|More.}\n", OpenAt::Other},
         {"\\[ a = b\n|c \\]\n", OpenAt::Other},
-        {"\\begin{enumerate}\n\\item Words\n|More.\n\\end{enumerate}\n", OpenAt::Other},
+        {"\\begin{enumerate}\n\\item Words\n|More.\n\\end{enumerate}\n", OpenAt::Paragraphs},
         {"\\begin{verbatim}\nWords\n|More.\n\\end{verbatim}\n", OpenAt::Other},
         {"\\begin{align}\na &= b \\\\\n|c &= d\n\\end{align}\n", OpenAt::Other},
     };
