@@ -339,23 +339,13 @@ private:
             ++place.slot;
             options.position.label_nodes = 0;
             if (own_label)
-                box.child(div()
-                              .w_full()
-                              .min_w(0_px)
-                              .ps(marker_column(), direction)
-                              .overflow_hidden()
-                              .child(std::move(content)));
+                box.child(clipped(div().ps(marker_column(), direction), direction).child(std::move(content)));
             else if (child.is<ListBlock>())
                 box.child(div().ms(number_room_, direction).child(std::move(content)));
             else if (options.index == 0)
                 box.child(render_list_item_row(item, ordinal, direction, std::move(content)));
             else
-                box.child(div()
-                              .w_full()
-                              .min_w(0_px)
-                              .ps(number_room_, direction)
-                              .overflow_hidden()
-                              .child(std::move(content)));
+                box.child(clipped(div().ps(number_room_, direction), direction).child(std::move(content)));
         }
         return box;
     }
@@ -385,6 +375,13 @@ private:
                                                                     : overhang;
     }
     float label_overhang() const { return text::label_overhang(context_); }
+
+    /// `box` of an item's blocks, which fills the item's column and clips what is wider: a closing mark that
+    /// a full line lets stand past its end is still drawn, in the room of an em after the column. The box
+    /// reaches that far, and its padding keeps its blocks in the column.
+    Div clipped(Div box, LayoutDirection direction) const {
+        return std::move(box.overflow_hidden().pe(px(body_), direction).me(px(-body_), direction));
+    }
 
     /// Whether the item shows one block, its first, drawn after its marker: neither a list nor a paragraph
     /// that sets out the item's own label. The row of the two is then the whole item.
@@ -420,10 +417,7 @@ private:
                                      .child(item.marker ? *item.marker
                                                         : list_item_prefix(list_, ordinal, options_.depth))));
         }
-        row.child(div()
-                      .flex_auto()
-                      .min_w(0_px)
-                      .overflow_hidden()
+        row.child(clipped(div().flex_auto().min_w(0_px), direction)
                       .when(item.checked == true, [&](Div& done) { done.text_color(style.muted_color); })
                       .child(std::move(content)));
         return row;

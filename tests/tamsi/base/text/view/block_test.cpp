@@ -320,6 +320,55 @@ TEST_F(BlockRendering, EveryItemStandsBelowTheLastByTheRoomAboveIt) {
     }
 }
 
+// A closing mark may stand past the end of a line that the word before it fills: in an item, whose text is
+// clipped to its column, it is still drawn, on the line of that word.
+TEST_F(BlockRendering, AMarkThatEndsAnItemPastItsLastLineIsDrawn) {
+    nodes.image_resolver = [](const SharedString&) {
+        return Image::from_rgba(1, 1, std::vector<std::uint8_t>(4));
+    };
+    // The text after a formula, in an item of that paragraph alone and in one whose first block it is not.
+    for (const bool later_block : {false, true}) {
+        SCOPED_TRACE(later_block ? "later block" : "only block");
+        Paragraph text(SharedString("The norm "));
+        text.push_image({.width = 40_px, .height = 10_px});
+        text.push_str(" of we.");
+        ListItem item;
+        if (later_block)
+            item.children.push_back(Paragraph(SharedString("first")));
+        item.children.push_back(std::move(text));
+        ListBlock list{.ordered = true};
+        list.children = {std::move(item)};
+        document = {};
+        document.push(std::move(list));
+        show(
+            [this](Context& context) {
+                return div().text_size(16_px).line_height(20_px).pe(40_px).child(
+                    div().id("list").child(render_root_block(document, 0, nodes, context)));
+            },
+            {400, 200});
+        const std::uint32_t blank = color_at({1, 1});
+        const float full = find_text(" of we.")->right() + 40;
+        // From room for the whole line down to where the word before the period goes to a line of its own:
+        // at some of these the period stands past the line's end.
+        size_t hanging = 0;
+        for (float width = full + 2; width >= full - 30; width -= 0.5F) {
+            SCOPED_TRACE(width);
+            resize({width, 200});
+            const Bounds box = bounds_of("list");
+            std::optional<Bounds> last = find_text(" of we.");
+            if (!last)
+                last = find_text("we.");
+            ASSERT_TRUE(last) << join(texts(), "|");
+            EXPECT_LE(last->bottom(), box.bottom());
+            hanging += last->right() > box.right() ? 1 : 0;
+            // The period is the last few pixels of its fragment, past the ink of the "e".
+            EXPECT_TRUE(inked_bounds(
+                Bounds::from_edges(last->right() - 3, last->top(), last->right(), last->bottom()), blank));
+        }
+        EXPECT_GT(hanging, 0U);
+    }
+}
+
 // An item's own label stands in the room that its list's three-digit numbers widened, so that its text starts
 // with the numbered items' text.
 TEST_F(BlockRendering, AnOwnLabelStandsInTheRoomOfThreeDigitNumbers) {
