@@ -478,10 +478,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         const Range range = part_range(index);
         const std::optional<std::uint64_t> key = part_at(cuts[index], range);
         if (key && !kept_.parts.at(*key).whole) {
-            // A window ends as the document does. Where the text ends in a rest, it does not, and how the
-            // whole text reads an error before it, as a definition's body left open, may change with that
-            // end: it is read on to there.
-            if (range.start > 0 && !cuts.back().rest) {
+            if (range.start > 0 && latex::projection::windows_end_as_text(cuts)) {
                 if (std::optional<Window> window = read_window(index, line)) {
                     std::ranges::move(window->equations, std::back_inserter(found));
                     windowed = true;

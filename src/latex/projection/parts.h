@@ -72,6 +72,14 @@ struct Cut {
     bool rest = false;
 };
 
+/// Whether a part that reads with an error alone may be read with a window of the parts after it. A window
+/// ends as the document does; where the text `cuts` cut ends in a rest, it does not, and how the whole text
+/// reads an error before that rest, as a definition's body left open, may change with its end: such a part is
+/// read on to there.
+inline bool windows_end_as_text(const std::vector<Cut>& cuts) {
+    return cuts.empty() || !cuts.back().rest;
+}
+
 /// Where a part of a reader's last text lay, and its key among the parts that the reader keeps.
 struct PlacedPart {
     Range range;

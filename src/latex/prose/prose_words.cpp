@@ -687,10 +687,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
                 result.parts.resize(in_error->second);
                 return read_rest(in_error->first, projection::rest_frame, read, std::move(result));
             }
-            // A window ends as the document does. Where the text ends in a rest, it does not, and how the
-            // whole text reads an error before it, as a definition's body left open, may change with that
-            // end: it is read on to there.
-            if (start > 0 && !cuts.back().rest) {
+            if (start > 0 && projection::windows_end_as_text(cuts)) {
                 if (std::optional<Window> window = read_window(index, start)) {
                     if (window->in_error)
                         in_error.emplace(start, result.parts.size());
