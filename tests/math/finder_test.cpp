@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -777,6 +778,41 @@ TEST(FormulaFinder, ReadsABookWithAPartBrokenAloneBeforeOneLeftOpenAsAFreshSearc
     text.insert(text.find(" + 20 \\label"), "\\begin{verbatim}\n");
     FormulaFinder finder;
     EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
+// The parts after one that reads with an error alone are read with it behind the document's `\begin`, and
+// where the grammar recovers from that error, it does so as in the whole book only with a preamble before the
+// `\begin`: an align typed into a lemma's label, with the lemma ended twice, reads as an align, not as an
+// error of the label; a definition whose body a misspelt `\end` leaves open, then a formula begun in a
+// heading and a verbatim in an align below, holds all after it. Both readers read as fresh readings do, the
+// first edits over the cuts of the book as it was.
+TEST(FormulaFinder, ReadsPastAPartBrokenAloneAsTheWholeBookRecoversFromItsError) {
+    struct Insertion {
+        std::string_view before;
+        std::string_view inserted;
+        bool after = false;
+    };
+    const Insertion align_in_label[] = {{"lem:9}", "\\begin{align}\na &= b\n\\end{align}\n"},
+                                        {"by Lemma~\\ref{lem:9}.\n", "\\end{lemma}\n", true}};
+    const Insertion definition_left_open[] = {{"\\chapter{Chapter 7}", "\\newcommand{\\ep}{\\end{p\n\n}\n\n"},
+                                              {"\\label{sec:20}", "\\("},
+                                              {" + 20 \\label", "\\begin{verbatim}\n"}};
+    const std::string book = latex::testing::book_shape(24);
+    for (const std::span<const Insertion> edits :
+         {std::span<const Insertion>(align_in_label), std::span<const Insertion>(definition_left_open)}) {
+        std::string text = book;
+        latex::spelling::ProseReader reader;
+        FormulaFinder finder;
+        reader.words(shared(text));
+        finder.find(shared(text));
+        for (const auto& [before, inserted, after] : edits) {
+            const std::size_t at = text.find(before);
+            ASSERT_NE(at, std::string::npos) << before;
+            text.insert(after ? at + before.size() : at, inserted);
+        }
+        EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << edits.front().inserted;
+        EXPECT_EQ(described(finder.find(shared(text))), described(find(text))) << edits.front().inserted;
+    }
 }
 
 // A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may

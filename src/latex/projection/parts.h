@@ -22,8 +22,13 @@
 namespace quorbin::latex::projection {
 
 /// What a reading of the text from within its body on to its end, as of its document's end or of all from a
-/// part of the body on, is read behind, so that it reads as it does in the whole text.
-inline constexpr std::string_view rest_frame = "\\begin{document}\n";
+/// part of the body on, is read behind, so that it reads as it does in the whole text. The document's
+/// `\begin` follows a preamble there as it does in a text: where the grammar recovers from an error after
+/// it, what it makes of the error differs with nothing before the `\begin`, as a `\label` whose name holds an
+/// align, read as an error there and as the align in the whole text.
+inline constexpr std::string_view rest_frame = "\\documentclass{article}\n\\begin{document}\n";
+/// Where the document's `\begin` stands in `rest_frame`.
+inline constexpr std::size_t document_in_frame = rest_frame.find("\\begin");
 /// What a reading of the preamble, or of a stretch of the body, ends with, so that it ends as the whole text
 /// does.
 inline constexpr std::string_view body_end_frame = "\n\\end{document}\n";
@@ -52,8 +57,8 @@ std::optional<std::size_t> back_in_step(syntax::Node window, std::size_t broken,
     if (!ends_alike)
         return std::nullopt;
     std::size_t from = last;
-    while (from > broken + 1 && open_at(window, start_in_window(from - 1)) != OpenAt::Other &&
-           alike(from - 1))
+    while (from > broken + 1 &&
+           open_at(window, document_in_frame, start_in_window(from - 1)) != OpenAt::Other && alike(from - 1))
         --from;
     if (last - from < in_step_parts)
         return std::nullopt;

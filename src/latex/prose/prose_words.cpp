@@ -633,8 +633,9 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             if (missed != Missed::No)
                 return std::nullopt;
             if (resume) {
-                const bool in_error = open_at(reading->root(), framed + cuts[*resume - 1].end - from) ==
-                                      OpenAt::ParagraphsInError;
+                const bool in_error =
+                    open_at(reading->root(), projection::document_in_frame,
+                            framed + cuts[*resume - 1].end - from) == OpenAt::ParagraphsInError;
                 words.erase(first_from(cuts[*resume - 1].end), words.end());
                 for (Range& word : words)
                     word = word.shifted(-static_cast<std::ptrdiff_t>(from));

@@ -719,26 +719,35 @@ bool reads_alone(syntax::Node root, std::string_view text) {
     return reads_alone_within(root, text, 0) && !holds_unpaired_end(root, text);
 }
 
-OpenAt open_at(syntax::Node root, std::size_t at) {
+namespace {
+
+/// Whether a child of `node` is the `\begin` at `document`.
+bool holds_begin_at(syntax::Node node, std::size_t document) {
+    syntax::Cursor cursor(node);
+    return cursor.to_first_child_ending_after(document) && cursor.node().start() == document &&
+           cursor.node().kind() == "begin";
+}
+
+}  // namespace
+
+OpenAt open_at(syntax::Node root, std::size_t document, std::size_t at) {
     static constexpr std::array<std::string_view, 11> running_on = {
         "chapter",     "enum_item",    "generic_environment", "paragraph",     "part", "section",
         "source_file", "subparagraph", "subsection",          "subsubsection", "text"};
-    std::optional<OpenAt> document;
+    std::optional<OpenAt> within;
     syntax::Cursor cursor(root);
     while (true) {
         const syntax::Node node = cursor.node();
-        // The document's environment is begun at the text's start; in recovering from an error, the grammar
-        // may leave its `\begin` at the start of the error that it makes of what follows.
-        const std::optional<syntax::Node> first = node.child(0);
-        const bool begins_document = first && first->kind() == "begin" && first->start() == 0;
-        if (begins_document && node.is_error())
-            document = OpenAt::ParagraphsInError;
-        else if (begins_document && node.kind() == "generic_environment")
-            document = OpenAt::Paragraphs;
+        // In recovering from an error, the grammar may leave the document's `\begin` within the error that it
+        // makes of what follows, after what came before it.
+        if (node.is_error() && holds_begin_at(node, document))
+            within = OpenAt::ParagraphsInError;
+        else if (node.kind() == "generic_environment" && holds_begin_at(node, document))
+            within = OpenAt::Paragraphs;
         else if (std::ranges::find(running_on, node.kind()) == running_on.end())
             return OpenAt::Other;
         if (!cursor.to_first_child_ending_after(at) || cursor.node().start() >= at)
-            return document.value_or(OpenAt::Other);
+            return within.value_or(OpenAt::Other);
     }
 }
 

@@ -36,8 +36,8 @@ std::optional<std::string> arguments_apart(std::string_view text);
 /// reads on past and the label's `]` ends.
 bool reads_alone(syntax::Node root, std::string_view text);
 
-/// What the tree of a text that begins with the document's `\begin`, as a stretch of a body read behind it,
-/// holds open at a place.
+/// What the tree of a text that holds the document's `\begin`, as a stretch of a body read behind it, holds
+/// open at a place.
 enum class OpenAt : std::uint8_t {
     /// A group, a formula, an error, a verbatim or mathematical environment; or nothing, as
     /// after an `\end` that closed the document's environment.
@@ -52,8 +52,8 @@ enum class OpenAt : std::uint8_t {
     ParagraphsInError,
 };
 
-/// What the tree `root` of a text that begins with the document's `\begin` holds open at `at`.
-OpenAt open_at(syntax::Node root, std::size_t at);
+/// What the tree `root` of a text whose document's `\begin` stands at `document` holds open at `at`.
+OpenAt open_at(syntax::Node root, std::size_t document, std::size_t at);
 
 /// A tree with the bytes that it was read from, kept so that an edited text is read again from it.
 struct Parsed {

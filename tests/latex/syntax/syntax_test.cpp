@@ -247,13 +247,13 @@ TEST(LatexParse, TrustsAReadingAloneWhoseOnlyErrorsItsItemsLabelsClose) {
     }
 }
 
-// Behind the document's `\begin`, what follows a place reads as it does from a place where only the
-// document's environment is open where the tree holds that place in environments of paragraphs alone, and no
-// `\end` closed the document's environment before it: within a lemma, or within a proof left open, whose end
-// the document's takes, or within what the grammar makes of the document in recovering from a display left
-// open, which leaves the document's `\begin` unpaired, or within a list's item; not after an `\end` of no
-// environment, which closes the document's, nor within a group, a display or a verbatim or mathematical
-// environment.
+// Behind a preamble and the document's `\begin`, what follows a place reads as it does from a place where
+// only the document's environment is open where the tree holds that place in environments of paragraphs
+// alone, and no `\end` closed the document's environment before it: within a lemma, or within a proof left
+// open, whose end the document's takes, or within what the grammar makes of the document in recovering from a
+// display or a group left open, which leaves the document's `\begin` unpaired after the preamble, or within a
+// list's item; not after an `\end` of no environment, which closes the document's, nor within a group, a
+// display or a verbatim or mathematical environment.
 TEST(LatexParse, TellsWhatIsOpenAtAPlaceOfABody) {
     const struct {
         std::string_view marked;
@@ -263,6 +263,7 @@ TEST(LatexParse, TellsWhatIsOpenAtAPlaceOfABody) {
         {"\\begin{lemma}\n\\begin{proof}\nWords.\n\\end{proof}\n|More.\n\\end{lemma}\n", OpenAt::Paragraphs},
         {"\\begin{proof}\nWords.\n\n|More.\n", OpenAt::ParagraphsInError},
         {"Words \\[ a = \n\n|More.\n", OpenAt::ParagraphsInError},
+        {"Words {so\n\n|More.\n", OpenAt::ParagraphsInError},
         {"Words.\n\\end{prof}\n|More.\n", OpenAt::Other},
         {"\\emph{Words\n|More.}\n", OpenAt::Other},
         {"\\[ a = b\n|c \\]\n", OpenAt::Other},
@@ -270,13 +271,15 @@ TEST(LatexParse, TellsWhatIsOpenAtAPlaceOfABody) {
         {"\\begin{verbatim}\nWords\n|More.\n\\end{verbatim}\n", OpenAt::Other},
         {"\\begin{align}\na &= b \\\\\n|c &= d\n\\end{align}\n", OpenAt::Other},
     };
+    constexpr std::string_view frame = "\\documentclass{article}\n\\begin{document}\n";
     for (const auto& [marked, open] : cases) {
-        const std::size_t at = marked.find('|') + 17;
-        const std::string text = "\\begin{document}\n" + std::string(marked.substr(0, marked.find('|'))) +
+        const std::size_t at = marked.find('|') + frame.size();
+        const std::string text = std::string(frame) + std::string(marked.substr(0, marked.find('|'))) +
                                  std::string(marked.substr(marked.find('|') + 1)) + "\\end{document}\n";
         const auto tree = parse(text);
         ASSERT_TRUE(tree) << marked;
-        EXPECT_EQ(open_at(tree->root(), at), open) << marked << tree->root().to_string();
+        EXPECT_EQ(open_at(tree->root(), frame.find("\\begin"), at), open)
+            << marked << tree->root().to_string();
     }
 }
 
