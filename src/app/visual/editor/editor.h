@@ -508,6 +508,15 @@ public:
     /// The words that drawing ahead has drawn: the glyphs that the window's caches hold already, which a rest
     /// after an edit does not shape and draw again.
     tamsi::base::text::WordsAhead words_ahead;
+    /// The rows whose every word the last drawing ahead drew, and the look it drew them in: a rest after an
+    /// edit looks only through the rows built since, those about the caret that the edit left are as drawn.
+    struct RowsDrawnAhead {
+        std::vector<std::weak_ptr<const rows::Built>> rows;
+        FontFamily font_family;
+        Hsla color;
+        float text_size = 0;
+    };
+    RowsDrawnAhead rows_drawn_ahead;
     /// Installed by the workspace: the window that the text of the rows is drawn ahead in while hidden.
     WindowHandle window;
     /// Waits for a caret moved in the source alone to rest, before the rows about it are built.

@@ -392,6 +392,31 @@ TEST_F(HiddenText, ANewTextSizeHasTheGlyphsDrawnAheadAgainInIt) {
     EXPECT_TRUE(missed.empty()) << missed.size() << " of " << shown.size();
 }
 
+/// A rest after an edit draws ahead what the edited row shows anew, though the rows about the caret were all
+/// drawn at the rest before: the switch's frame finds the new word's glyphs drawn too.
+TEST_F(HiddenText, ARestAfterAnEditDrawsTheNewWordsOfTheEditedRowAhead) {
+    const std::size_t place = chapter.find("Plain words 3 ");
+    set_caret(place);
+    rest();
+    ASSERT_FALSE(window().glyphs_drawn_ahead.empty());
+    // Capitals that the chapter shows nowhere.
+    update([&](Context&) {
+        source.update([&](InputBaseState& state) {
+            state.change_text(tamsi::base::input::TextReplacement::ranges({{Range::at(place), "ZUKHGM "}}));
+        });
+    });
+    rest();
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+    });
+    settle();
+    ASSERT_TRUE(editor->caret_bounds());
+    const std::set<DrawnGlyph> shown = shown_in_looks_drawn_ahead();
+    std::vector<DrawnGlyph> missed;
+    std::ranges::set_difference(shown, window().glyphs_drawn_ahead, std::back_inserter(missed));
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << shown.size();
+}
+
 /// Nothing is drawn ahead while the source is being typed into: only once it has rested, with its rows built.
 TEST_F(HiddenText, NothingIsDrawnAheadWhileTyping) {
     rest();
