@@ -373,6 +373,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     struct Window {
         std::size_t resume = 0;
         std::vector<Equation> equations;
+        /// Whether the parts from `resume` on lie within the error that the grammar made of the document's
+        /// environment.
+        bool in_error = false;
     };
     std::vector<latex::projection::KeptWindow<std::vector<Equation>>> windows;
     const ScopeExit keep_windows([&] {
@@ -391,7 +394,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 kept_.windows, [&](const auto& window) { return window.holds(text, cuts, broken_at, from); });
             earlier != kept_.windows.end()) {
             windows.push_back(*earlier);
-            return Window{broken_at + earlier->stood_for, given(earlier->result)};
+            return Window{broken_at + earlier->stood_for, given(earlier->result), earlier->in_error};
         }
         const std::string_view frame = latex::projection::rest_frame;
         // A window reaches neither the document's end, a part of its own, nor the rest from a part left open.
@@ -451,15 +454,19 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                     tree->root(), read_as, math_at, {in_window(from), in_window(part_range(*resume).start)});
                 for (Equation& equation : equations)
                     equation.line -= frame_lines;
+                const bool in_error =
+                    latex::open_at(tree->root(), latex::projection::document_in_frame,
+                                   in_window(part_range(*resume).start)) == latex::OpenAt::ParagraphsInError;
                 latex::projection::KeptWindow<std::vector<Equation>> window{
                     std::string(text.substr(from, end - from)),
                     {},
                     *resume - broken_at,
-                    std::move(equations)};
+                    std::move(equations),
+                    in_error};
                 for (std::size_t index = broken_at; index <= last; ++index)
                     window.ends.push_back(cuts[index].end - from);
                 windows.push_back(window);
-                return Window{*resume, given(std::move(window.result))};
+                return Window{*resume, given(std::move(window.result)), in_error};
             }
         }
         return std::nullopt;
@@ -471,6 +478,16 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
 
     // Whether a window stood for some parts, which the next call then finds by their bytes.
     bool windowed = false;
+    // Where the first window that fell back in step within the error that the grammar made of the document's
+    // environment was read from, on which line, and how many pictures came before it. A part after it that
+    // reads with an error alone is read with that one: behind a frame of its own, an `\end` in it may close
+    // the document's environment, which in the whole text the error has left unpaired.
+    struct InError {
+        std::size_t from = 0;
+        size_t line = 0;
+        std::size_t found = 0;
+    };
+    std::optional<InError> in_error;
     size_t line = 0;
     for (std::size_t index = 0; index < cuts.size();) {
         if (stop.stop_requested())
@@ -478,8 +495,14 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         const Range range = part_range(index);
         const std::optional<std::uint64_t> key = part_at(cuts[index], range);
         if (key && !kept_.parts.at(*key).whole) {
+            if (in_error) {
+                found.resize(in_error->found);
+                return read_rest(in_error->from, latex::projection::rest_frame, in_error->line);
+            }
             if (range.start > 0 && latex::projection::windows_end_as_text(cuts)) {
                 if (std::optional<Window> window = read_window(index, line)) {
+                    if (window->in_error)
+                        in_error = InError{range.start, line, found.size()};
                     std::ranges::move(window->equations, std::back_inserter(found));
                     windowed = true;
                     const Range stood_for{range.start, part_range(window->resume).start};

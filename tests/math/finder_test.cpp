@@ -815,6 +815,62 @@ TEST(FormulaFinder, ReadsPastAPartBrokenAloneAsTheWholeBookRecoversFromItsError)
     }
 }
 
+// A book whose end is being written has no document's end for a window read with a part that reads with an
+// error alone to end as: a display begun before a lemma near its top, after runaway `\end{proo`s, runs on to
+// the text's end, and the readers read on to there from that part.
+TEST(FormulaFinder, ReadsABookWithoutItsEndFromAPartBrokenAloneOnToTheEnd) {
+    std::string text = latex::testing::book_shape(24);
+    text.erase(text.find("ighbourhood", text.find("\\chapter{Chapter 23}")));
+    const std::size_t lemma = text.find("\\begin{lemma}\\label{lem:3}");
+    text.insert(lemma, "\\[");
+    text.insert(text.rfind("\\section", lemma), "\\end{proo ");
+    text.insert(text.rfind("s.\n", lemma), "\\end{proo ");
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
+// A quote begun mid-book and left open makes an error of the document's environment to the grammar, within
+// which the window read with the part that begins it falls back in step. A part far below that reads with an
+// error alone, as one with a runaway `\end{ch`, is read with that one on to the end: behind a frame of its
+// own its `\end` would close the document's environment, which the whole book leaves unpaired. The book's
+// other edits place its cuts so that the window falls back in step before that part.
+TEST(FormulaFinder, ReadsAPartBrokenAloneBelowAWindowInTheDocumentsErrorWithThatWindow) {
+    std::string text = latex::testing::book_shape(24);
+    text.insert(text.find("\\section", 2000), "\\begin{proof}\nBy the wrods above.\n\n");
+    const std::size_t paragraph = text.find("b^2 = c^2$ in it, as Chapter~\\ref{ch:15}");
+    text.replace(paragraph, 10, "b^2 =2$");
+    const std::size_t each = text.find("Each $x$ ", text.find("\\chapter{Chapter 23}"));
+    text.replace(each, 9, "Ea\\end{ch $x$\\( ");
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+    text.insert(text.find('\n', paragraph) + 1, "\\begin{quote}\n");
+    EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
+// A book with a proof left open near its top is read from the proof on in one piece. Taken away again, the
+// book reads in parts, and a part that the rest held, as one with an align begun inside another, which reads
+// with an error alone and leaves the document's end a plain word, is read again, not taken from the rest.
+TEST(FormulaFinder, ReadsAPartTheRestHeldAfreshOnceTheProofLeftOpenIsTakenAway) {
+    std::string text = latex::testing::book_shape(24);
+    text.insert(text.find("\\end{align}\nHence $u \\neq w$ by Lemma~\\ref{lem:12}"),
+                "\\begin{align*}\na &= b\n");
+    const std::size_t proof = text.find("\\section{Limits {of} maps 3}");
+    constexpr std::string_view left_open = "\\begin{proof}\nBy the wrods above.\n\n";
+    text.insert(proof, left_open);
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+    text.erase(proof, left_open.size());
+    EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
 // A part that reads with an error alone, as one with a `\[`, a `{`, an `\emph{` or a proof left open, may
 // change how what follows it reads. It is read with the parts after it up to where that reading falls back in
 // step with theirs, and the rest stands, at the book's start as in its middle; near its end, the rest is read

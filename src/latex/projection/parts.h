@@ -78,11 +78,12 @@ struct Cut {
 };
 
 /// Whether a part that reads with an error alone may be read with a window of the parts after it. A window
-/// ends as the document does; where the text `cuts` cut ends in a rest, it does not, and how the whole text
-/// reads an error before that rest, as a definition's body left open, may change with its end: such a part is
-/// read on to there.
+/// ends as the document does; where the text `cuts` cut ends in a rest, or where its last part is no
+/// document's end, as while the end of a text is being written, it does not, and how the whole text reads an
+/// error before that end, as a definition's body left open or a display begun, may change with it: such a
+/// part is read on to there.
 inline bool windows_end_as_text(const std::vector<Cut>& cuts) {
-    return cuts.empty() || !cuts.back().rest;
+    return cuts.empty() || (!cuts.back().rest && cuts.back().before == rest_frame);
 }
 
 /// Where a part of a reader's last text lay, and its key among the parts that the reader keeps.
@@ -420,13 +421,20 @@ struct KeptReading {
     /// `fresh(bytes, by, items)`, which appends what `bytes` hold moved by `by` and gives false where they do
     /// not read alone; the rest is taken from the parts of the last text that held it, by `between(range, to,
     /// items)`, which appends what those within `range` of the last text hold, placed from `to`. Nothing
-    /// where the touched chunks do not read alone. Adds to `read` the bytes read afresh.
+    /// where the touched chunks do not read alone, or where the rest lies in the last text's rest from an
+    /// environment left open: read with what was open there, it tells neither what those bytes hold alone
+    /// nor whether they read alone. Adds to `read` the bytes read afresh.
     template <class Item, class Between, class Fresh>
     std::optional<std::vector<Item>> around_edit(std::string_view now, Range range, std::size_t& read,
                                                  Between&& between, Fresh&& fresh) const {
         // An edit can move the cuts around it, so that a part it left as it was is new all the same.
         const Range touched = text.touched_within(range);
         const auto from = static_cast<std::ptrdiff_t>(range.start);
+        const std::ptrdiff_t moved =
+            static_cast<std::ptrdiff_t>(text.previous_size()) - static_cast<std::ptrdiff_t>(now.size());
+        const Range after_edit = Range{touched.end, range.end}.shifted(moved);
+        if (reaches_last_rest(Range{range.start, touched.start}) || reaches_last_rest(after_edit))
+            return std::nullopt;
         std::vector<Item> items;
         between(Range{range.start, touched.start}, from, items);
         if (!touched.empty()) {
@@ -436,10 +444,20 @@ struct KeptReading {
             read += bytes.size();
         }
         // After the edit, the text stands as it stood, moved by what the edit added or took out.
-        const std::ptrdiff_t moved =
-            static_cast<std::ptrdiff_t>(text.previous_size()) - static_cast<std::ptrdiff_t>(now.size());
-        between(Range{touched.end, range.end}.shifted(moved), from + moved, items);
+        between(after_edit, from + moved, items);
         return items;
+    }
+
+    /// Whether `within`, of the last call's text, reaches into the rest that it read from an environment left
+    /// open, the last of its parts where it has one.
+    bool reaches_last_rest(Range within) const {
+        if (placed.empty() || within.empty() || placed.back().range.start >= within.end)
+            return false;
+        const auto is_rest = [&](const typename KeptParts<Part>::Map& kept) {
+            const auto found = kept.find(placed.back().key);
+            return found != kept.end() && found->second.rest;
+        };
+        return is_rest(parts.earlier()) || is_rest(parts.found());
     }
 
     /// Forgets all that was read for other theorems than these: it may have read a formula on where these
