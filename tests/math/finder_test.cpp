@@ -650,55 +650,14 @@ TEST(FormulaFinder, CarriesTheCutsPastAProofLeftOpenOverAnEditThatBreaksTheStruc
     EXPECT_LT(finder.last_read(), text.size() / 8);
 }
 
-// A book with a proof left open near its top is read in parts past the proof, the part that begins it read
-// with those after it. Random edits, anywhere in the book, bring what may change how those parts read: a
-// second environment begun, the proof's end typed far below, formulas and aligns begun inside the open proof,
-// a proof begun in a definition, a theorem in a list in a proof, CRLF, a stray `}` or a misspelt `\end`,
-// pastes of a stretch of the book and undos. After each, both readers find what fresh readings find.
-// QUORBIN_RANDOM_SEED runs that seed alone.
-TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEdits) {
-    constexpr std::string_view pieces[] = {"w",
-                                           " wrod",
-                                           "o",
-                                           "$x$ ",
-                                           "$",
-                                           "\\(",
-                                           "\\[",
-                                           "\\[ a \\]\n",
-                                           "{",
-                                           "}",
-                                           "\\emph{",
-                                           "\n\n",
-                                           "\r\n",
-                                           "\\begin{proof}\n",
-                                           "\\begin{proof}\r\nwrods ",
-                                           "\\end{proof}\n",
-                                           "\\begin{align}\n",
-                                           "\\begin{align}\na &= b\n\\end{align}\n",
-                                           "\\begin{lemma}\nwrods $q$\n",
-                                           "\\end{lemma}\n",
-                                           "\\begin{itemize}\n\\item wrods ",
-                                           "\\end{itemize}\n",
-                                           "\\begin{quote}\n",
-                                           "\\end{quote}\n",
-                                           "\\item ",
-                                           "\\begin{enumerate}\n\\item \\begin{lemma}\nwrod $y$ ",
-                                           "\\newenvironment{pf}{\\begin{proof}}{\\end{proof}}\n",
-                                           "\\newcommand{\\ep}{\\end{proof}}\n",
-                                           "\\end{prof}\n",
-                                           "\\end{proo ",
-                                           "\\end{",
-                                           "\\begin{verbatim}\n",
-                                           "\\end{verbatim}\n",
-                                           "% "};
-    std::string book = latex::testing::book_shape(24);
-    book.insert(book.find("\\section", 2000), "\\begin{proof}\nBy the wrods above.\n\n");
+/// Random edits of `book`, sixty from each of `seeds` or the one that QUORBIN_RANDOM_SEED asks for, each a
+/// few keys of `pieces` at one place and then at another, a stretch of the book pasted or taken away, or an
+/// undo: after each, both readers find what fresh readings find.
+void read_after_random_edits(const std::string& book, std::span<const std::string_view> pieces,
+                             const std::vector<unsigned>& seeds_given) {
     const char* seed_asked = std::getenv("QUORBIN_RANDOM_SEED");
-    // Seed 138 begins an align at its second step, over cuts carried from the reading before, after which the
-    // parts past it were once read alone while it held them.
     const std::vector<unsigned> seeds =
-        seed_asked ? std::vector<unsigned>{static_cast<unsigned>(std::atoll(seed_asked))}
-                   : std::vector<unsigned>{3, 11, 138};
+        seed_asked ? std::vector<unsigned>{static_cast<unsigned>(std::atoll(seed_asked))} : seeds_given;
     for (const unsigned seed : seeds) {
         std::string text = book;
         std::mt19937 random(seed);
@@ -749,6 +708,102 @@ TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEdit
                 << "seed " << seed << " at step " << step << ": " << done;
         }
     }
+}
+
+// A book with a proof left open near its top is read in parts past the proof, the part that begins it read
+// with those after it. Random edits, anywhere in the book, bring what may change how those parts read: a
+// second environment begun, the proof's end typed far below, formulas and aligns begun inside the open proof,
+// a proof begun in a definition, a theorem in a list in a proof, CRLF, a stray `}` or a misspelt `\end`,
+// pastes of a stretch of the book and undos. After each, both readers find what fresh readings find.
+// QUORBIN_RANDOM_SEED runs that seed alone.
+TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEdits) {
+    constexpr std::string_view pieces[] = {"w",
+                                           " wrod",
+                                           "o",
+                                           "$x$ ",
+                                           "$",
+                                           "\\(",
+                                           "\\[",
+                                           "\\[ a \\]\n",
+                                           "{",
+                                           "}",
+                                           "\\emph{",
+                                           "\n\n",
+                                           "\r\n",
+                                           "\\begin{proof}\n",
+                                           "\\begin{proof}\r\nwrods ",
+                                           "\\end{proof}\n",
+                                           "\\begin{align}\n",
+                                           "\\begin{align}\na &= b\n\\end{align}\n",
+                                           "\\begin{lemma}\nwrods $q$\n",
+                                           "\\end{lemma}\n",
+                                           "\\begin{itemize}\n\\item wrods ",
+                                           "\\end{itemize}\n",
+                                           "\\begin{quote}\n",
+                                           "\\end{quote}\n",
+                                           "\\item ",
+                                           "\\begin{enumerate}\n\\item \\begin{lemma}\nwrod $y$ ",
+                                           "\\newenvironment{pf}{\\begin{proof}}{\\end{proof}}\n",
+                                           "\\newcommand{\\ep}{\\end{proof}}\n",
+                                           "\\end{prof}\n",
+                                           "\\end{proo ",
+                                           "\\end{",
+                                           "\\begin{verbatim}\n",
+                                           "\\end{verbatim}\n",
+                                           "% "};
+    std::string book = latex::testing::book_shape(24);
+    book.insert(book.find("\\section", 2000), "\\begin{proof}\nBy the wrods above.\n\n");
+    // Seed 138 begins an align at its second step, over cuts carried from the reading before, after which the
+    // parts past it were once read alone while it held them.
+    read_after_random_edits(book, pieces, {3, 11, 138});
+}
+
+// The same, with a proof left open at a real section of the book, and more kinds of edits: an environment
+// defined to end a proof, and begun and ended, an `\end` or a `\begin` behind a `%`, an `\input` line,
+// `\verb` holding a brace, a dollar or an `\end`, displays begun, ended or whole in each form, an align left
+// open inside a starred one.
+TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterMoreKindsOfRandomEdits) {
+    constexpr std::string_view pieces[] = {" wrod",
+                                           "$x$ ",
+                                           "$",
+                                           "\\(",
+                                           "\\)",
+                                           "\\[",
+                                           "\\]",
+                                           "$$",
+                                           "$$ c $$",
+                                           "{",
+                                           "}",
+                                           "\n\n",
+                                           "\r\n",
+                                           "\\begin{proof}\n",
+                                           "\\end{proof}\n",
+                                           "\\begin{align}\n",
+                                           "\\end{align}\n",
+                                           "\\begin{align*}\na &= b\n",
+                                           "\\begin{equation*}\nq\n\\end{equation*}\n",
+                                           "\\begin{lemma}\nwrods $q$\n",
+                                           "\\end{lemma}\n",
+                                           "\\item ",
+                                           "\\newenvironment{ep}{}{\\end{proof}}\n",
+                                           "\\begin{ep}\n",
+                                           "\\end{ep}\n",
+                                           "% \\end{proof}\n",
+                                           "% \\begin{align}\n",
+                                           "%",
+                                           "\\input{chapter}\n",
+                                           "\\verb|{| ",
+                                           "\\verb+}+ wrod ",
+                                           "\\verb|$|",
+                                           "\\verb|\\end{proof}| ",
+                                           "\\end{proo ",
+                                           "\\begin{verbatim}\n",
+                                           "\\end{verbatim}\n"};
+    std::string book = latex::testing::book_shape(24);
+    book.insert(book.find("\\section{Limits", 2000), "\\begin{proof}\nBy the wrods above.\n\n");
+    // Seed 3384 takes the proof away at its seventh step, after which a part that the rest held was once
+    // taken from the rest's reading.
+    read_after_random_edits(book, pieces, {3000, 3384});
 }
 
 // An align left open in a book read in parts carries its parts over the edit, the one that holds it read
