@@ -14,12 +14,13 @@ namespace quorbin::application {
 namespace {
 
 /// The cut that the spelling and formula readers read a book by: each part reads alone as it does in the
-/// whole.
+/// whole. A long book is cut past a proof left open as they cut it, so that the highlighter keeps no tree of
+/// all the book after it.
 class LatexCutter final : public tamsi::highlighter::TextCutter {
 public:
     std::vector<tamsi::highlighter::TextCut> cut(const Rope& text) override {
         std::vector<tamsi::highlighter::TextCut> cuts;
-        for (const latex::projection::Cut& cut : parts_.cut_to_rest(text)) {
+        for (const latex::projection::Cut& cut : parts_.cut_past_open(text)) {
             // The rest begins with the environment that never ends, so that the headings before it lie in the
             // parts, which tell where they end, and none in the rest, in which all of them run on.
             if (cut.rest) {

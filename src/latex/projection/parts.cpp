@@ -159,6 +159,17 @@ bool holds_as_text(std::string_view environment, const TheoremNames& theorems) {
     return begins_paragraphs(environment, theorems) || construct::environment(environment) == nullptr;
 }
 
+/// Whether a text of `size` bytes, whose chunks find environments begun and not yet ended, may be cut past
+/// them as though they were ended: a long one, in which each holds the rest as text does and nothing else
+/// crosses, so that the chunks after them stand for the structure as those before them do. The part that
+/// begins each reads with an error alone.
+bool cuts_past_open(const Chunked& chunked, std::size_t size, const TheoremNames& theorems) {
+    return size >= LongTreeTurn::long_text && chunked.stray_ends.empty() && chunked.unended.empty() &&
+           !chunked.hidden_to_end && std::ranges::all_of(chunked.left_open, [&](const std::string& name) {
+               return holds_as_text(name, theorems);
+           });
+}
+
 }  // namespace
 
 void TextParts::mend(rechunk::Window& window) {
@@ -323,8 +334,7 @@ std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> tex
     // for the structure no longer, as those of a text with nothing open are: without them, the rest of a book
     // would be parsed whole at each pause from then on. The rest of a shorter text is kept from one reading
     // to the next and read again only about what changed, which costs less than the windows.
-    if (!cuts.empty() && cuts.back().rest && size_ >= LongTreeTurn::long_text && open_as_text &&
-        chunked_.stray_ends.empty() && chunked_.unended.empty() && !chunked_.hidden_to_end) {
+    if (!cuts.empty() && cuts.back().rest && cuts_past_open(chunked_, size_, theorems)) {
         last_cuts_ = cuts_between(chunked_);
         last_cut_size_ = size_;
         same_since_cut_ = {size_, size_};
@@ -361,6 +371,13 @@ std::vector<Cut> TextParts::cut_to_rest(const Rope& text) {
     const auto open = first_left_open(
         chunked_, [&](const ChunkSpan& span) { return text.slice({span.start.value(), span.end.value()}); });
     return open ? cuts_to_rest(chunked_, *open) : std::vector<Cut>{};
+}
+
+std::vector<Cut> TextParts::cut_past_open(const Rope& text) {
+    std::vector<Cut> cuts = cut_to_rest(text);
+    if (!cuts.empty() && cuts.back().rest && cuts_past_open(chunked_, size_, {}))
+        return cuts_between(chunked_);
+    return cuts;
 }
 
 std::vector<Cut> TextParts::cut(const Rope& text) {

@@ -287,6 +287,12 @@ public:
     std::vector<Cut> cut(const Rope& text);
     /// `cut_to_rest` of a version of a text kept as a rope, costing what `cut` of one does.
     std::vector<Cut> cut_to_rest(const Rope& text);
+    /// `cut_to_rest` of a rope, but a text of `LongTreeTurn::long_text` or more is cut past the environments
+    /// left open in it, as `cut_as_before` cuts one, where they hold the rest as text does and nothing else
+    /// crosses: so a reading of it keeps no tree of its rest, a book's whole length after a proof whose end
+    /// is still to be typed. Nothing is carried from the calls before, so that a text is cut as it is when
+    /// first read.
+    std::vector<Cut> cut_past_open(const Rope& text);
     /// `cut_to_rest`, but where the chunks of `text` find its structure broken, or an environment begun and
     /// not yet ended, the cuts that this gave the last text whose own chunks cut it to its end, carried over
     /// all that changed since: those before the changes stand, those after them move with the text, and the

@@ -540,5 +540,78 @@ TEST_F(Languages, AFormulaLeftOpenBeforeTheDocumentsEndLeavesTheDocumentClosed) 
     }
 }
 
+TEST_F(Languages, ABookWithAProofLeftOpenIsReadInPartsPastItWhereItHoldsTheRestAsText) {
+    // A book long enough that the rest after a proof left open, kept as one tree, would cost some sixty
+    // megabytes: the parts after an environment that holds the rest as text read as they do with it ended,
+    // and a fresh reading reads them so too. A formula or a verbatim body left open reads what follows it
+    // otherwise, and leaves the rest one part.
+    register_latex_read_whole();
+    std::string book = long_book(true, false);
+    // Its chapters from the second to the fifth once more.
+    const size_t body = book.rfind('\n', book.find("{Part 80}")) + 1;
+    const std::string chapters = book.substr(body, book.rfind('\n', book.find("{Part 400}")) + 1 - body);
+    book.insert(book.find("\\begin{thebibliography}"), chapters);
+    ASSERT_GT(book.size(), latex::LongTreeTurn::long_text);
+    struct Case {
+        std::string_view opened;
+        std::string_view ended;
+        bool cut_past;
+    };
+    const Case cases[] = {
+        {"\\begin{proof}\n", "\\end{proof}\n", true},
+        {"\\begin{proof}\n\\begin{itemize}\n\\item Open.\n", "\\end{itemize}\n\\end{proof}\n", true},
+        {"\\begin{claimx}\n", "\\end{claimx}\n", true},
+        {"\\begin{align}\n", "", false},
+        {"\\begin{verbatim}\n", "", false}};
+    FreshReading fresh;
+    for (const auto& [opened, ended, cut_past] : cases) {
+        const std::string what = fmt::format("{:?}", opened);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        parts.replace_text(Rope(book));
+        const size_t at = book.find("\\section", book.size() / 10);
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), opened)) << what;
+        const Rope& text = parts.text();
+        ASSERT_TRUE(parts.is_read_in_parts()) << what;
+        const Range last = *parts.part_at(text.size() - 1);
+        if (!cut_past) {
+            EXPECT_EQ(last.start, at) << what;
+            continue;
+        }
+        // Only the part that begins it reads with an error: the book after it is coloured as it was, and as
+        // a fresh reading colours it.
+        const Range open = *parts.part_at(at);
+        EXPECT_LT(open.size(), book.size() / 8) << what;
+        EXPECT_GT(last.start, open.end) << what;
+        EXPECT_LE(parts.part_trees_kept(), 6U) << what;
+        const Range after{open.end, text.size()};
+        tamsi::highlighter::SyntaxHighlighter unopened("latex");
+        unopened.replace_text(Rope(book));
+        EXPECT_EQ(named_pieces(parts, after),
+                  named_pieces(unopened, after.shifted(-ptrdiff_t(opened.size()))))
+            << what;
+        EXPECT_EQ(named_pieces(parts, {0, text.size()}), named_pieces(fresh.of(text), {0, text.size()}))
+            << what;
+        EXPECT_EQ(fold_lines(parts), fold_lines(fresh.of(text))) << what;
+        // Keys typed in the part that begins it and far below it read as a fresh reading reads them; its end
+        // typed below it leaves the book as a whole reading colours and folds it.
+        const size_t below = text.line_start_offset(text.offset_to_row(text.size() * 3 / 4));
+        for (const auto& [place, typed] :
+             {std::pair{below, std::string_view("{")}, std::pair{below + 1, std::string_view("}")},
+              std::pair{at + opened.size(), std::string_view("x $a$ ")}}) {
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(place), typed)) << what;
+            const Range near{saturating_sub(place, size_t{4000}), std::min(text.size(), place + 4000)};
+            EXPECT_EQ(named_pieces(parts, near), named_pieces(fresh.of(text), near)) << what << typed;
+            EXPECT_EQ(fold_lines(parts), fold_lines(fresh.of(text))) << what << typed;
+        }
+        const size_t end = text.to_string().find("\\section", at + opened.size());
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(end), ended)) << what;
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        whole.replace_text(text);
+        EXPECT_FALSE(parts.has_syntax_errors()) << what;
+        EXPECT_EQ(named_pieces(parts, {0, text.size()}), named_pieces(whole, {0, text.size()})) << what;
+        EXPECT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application
