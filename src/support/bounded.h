@@ -31,6 +31,10 @@ public:
     void set_limit(size_t limit) { limit_ = limit; }
     /// The entries' weight: their number, unless the cache weighs them.
     size_t weight() const { return weigh_ ? weight_ : entries_.size(); }
+    /// Moves whenever an entry goes or takes another value through `insert`: while it stands, every key found
+    /// before is there with the value it had. A new key that drops nothing leaves it, and so does a value
+    /// changed through `find`.
+    uint64_t generation() const { return generation_; }
 
     /// Counts as a use. The pointer is good until the next insertion.
     Value* find(const Key& key) {
@@ -51,9 +55,12 @@ public:
         if (const auto found = entries_.find(key); found != entries_.end()) {
             weight_ -= found->second.weight;
             entries_.erase(found);
+            ++generation_;
         }
     }
     void clear() {
+        if (!entries_.empty())
+            ++generation_;
         entries_.clear();
         weight_ = 0;
     }
@@ -65,6 +72,7 @@ public:
             weight_ -= found->second.weight;
             weight_ += weight;
             found->second = Entry{std::move(value), ++clock_, weight};
+            ++generation_;
             return found->second.value;
         }
         if (weigh_ && weight_ + weight > limit_)
@@ -96,9 +104,10 @@ private:
             return;
         auto median = uses.begin() + uses.size() / 2;
         std::ranges::nth_element(uses, median);
-        std::erase_if(entries_, [&](const auto& item) {
-            return item.second.last_use <= *median && may_go(item.second);
-        });
+        if (std::erase_if(entries_, [&](const auto& item) {
+                return item.second.last_use <= *median && may_go(item.second);
+            }) > 0)
+            ++generation_;
     }
 
     /// Drops the least recently used entries that may go until at most half the limit is left, and room for
@@ -129,6 +138,7 @@ private:
     Weigh weigh_ = nullptr;
     size_t weight_ = 0;
     uint64_t clock_ = 0;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace quorbin

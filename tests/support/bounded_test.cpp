@@ -1,4 +1,5 @@
 #include "support/bounded.h"
+#include "support/function_ref.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,33 @@ TEST(Bounded, AWeighedCacheKeepsWhatMustStayAndStillBoundsWhatWeighsNothing) {
         cache.insert(key, 0);
     EXPECT_LE(cache.size(), 10u);
     EXPECT_EQ(cache.weight(), cache.size());
+}
+
+TEST(Bounded, ItsGenerationMovesWheneverAKeyFoundBeforeMayNoLongerGiveWhatItGave) {
+    for (const bool weighed : {false, true}) {
+        Bounded<char, size_t> cache = weighed
+                                          ? Bounded<char, size_t>(4, [](const size_t&) { return size_t{1}; })
+                                          : Bounded<char, size_t>(4);
+        const auto moves = [&](FunctionRef<void()> change) {
+            const auto before = cache.generation();
+            change();
+            return cache.generation() != before;
+        };
+        EXPECT_FALSE(moves([&] {
+            for (char key : {'a', 'b', 'c'})
+                cache.insert(key, 1);
+            (void)cache.find('a');
+            (void)cache.peek('b');
+            cache.erase('z');
+        })) << weighed;
+        EXPECT_TRUE(moves([&] { cache.insert('b', 2); })) << weighed;
+        EXPECT_TRUE(moves([&] { cache.erase('c'); })) << weighed;
+        // The fourth key fills the cache; the fifth drops the least recently used.
+        EXPECT_FALSE(moves([&] { cache.insert('d', 1), cache.insert('e', 1); })) << weighed;
+        EXPECT_TRUE(moves([&] { cache.insert('f', 1); })) << weighed;
+        EXPECT_TRUE(moves([&] { cache.clear(); })) << weighed;
+        EXPECT_FALSE(moves([&] { cache.clear(); })) << weighed;
+    }
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ Builder::Builder(const projection::Projection& projection, std::size_t chunk, As
       palette_(palette),
       numbers_(assets.numbers),
       before_(std::move(before)) {
+    built_.pictures = pictures();
     if (before_.last)
         last_builds_.push_back({chunk_.id, before_.last, std::nullopt});
     for (const Before::Other& other : before_.others)

@@ -99,10 +99,11 @@ private:
     /// The paragraph of leaf `leaf`, of an item that the build before showed `item_.shift` leaves away, with
     /// that build's nodes; none where that build had no such paragraph.
     std::optional<text::Paragraph> item_paragraph(std::uint32_t leaf, const latex::projection::Leaf& shown);
-    /// The leaf of the view that build `source` of `last_builds_` made the nodes of `paragraph`, its
-    /// paragraph of leaf `leaf`, for, one node a segment with shown text; null where it noted none.
-    const latex::projection::Leaf* made_for(std::size_t source, std::uint32_t leaf,
-                                            const text::Paragraph& paragraph) const;
+    /// What build `source` of `last_builds_` noted of the leaf of its view that it made the nodes of
+    /// `paragraph`, its paragraph of leaf `leaf`, for, one node a segment with shown text; null where it
+    /// noted none.
+    const Built::MadeFor* made_for(std::size_t source, std::uint32_t leaf,
+                                   const text::Paragraph& paragraph) const;
     /// Whether the paragraph of key `was` in `before_.last`, now of key `now`, may be taken whole without
     /// asking again for the pictures of its formulas: that build took it so, or found each of them still
     /// given, and nothing that would give another picture has happened since. Notes it as taken so.
@@ -117,6 +118,8 @@ private:
         bool uses_assets = false;
         /// Its formula's picture is still on its way.
         bool waiting = false;
+        /// The key of its formula, if it is one.
+        std::uint64_t formula = 0;
     };
     /// Whether `last`, an atom that stands for `atom`, is the node that a build now makes: an inline formula
     /// that typesets the same source while the picture entity still gives it the same picture, or a chip or
@@ -125,7 +128,20 @@ private:
     /// `source` is the node's, which the caller knows.
     TakenAgain takes_again(const text::InlineNode& last, const latex::projection::AtomSegment& atom,
                            std::string_view source);
-    void take_again(const TakenAgain& again, const text::InlineNode& last);
+    void take_again(const TakenAgain& again);
+    /// What `takes_again` gives node `node` of a paragraph of `last`, which a build made for a leaf, for
+    /// `atom`, an atom of the same source as the segment it was made for, from what that build noted of the
+    /// node, without reading it; none where it noted nothing of it, or the picture entity has changed since
+    /// that build began.
+    std::optional<TakenAgain> taken_unread(const Built& last, const Built::MadeFor& made, std::size_t node,
+                                           const latex::projection::AtomSegment& atom) const;
+    /// The construct that `atom` shows, and whether its occurrence is its argument's whole group.
+    std::pair<const latex::projection::Construct*, bool>
+    shape(const latex::projection::AtomSegment& atom) const;
+    /// The state of the picture entity that `Built::pictures` notes.
+    Built::Pictures pictures() const {
+        return {assets_.generation, assets_.runs, assets_.drawn.generation()};
+    }
     Atom atom(const latex::projection::Occurrence& occurrence, std::string_view source);
     atom::Chip chip(const latex::projection::Occurrence& occurrence, std::string_view source,
                     std::string_view argument);

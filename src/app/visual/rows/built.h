@@ -185,8 +185,33 @@ struct Built {
         /// The paragraph's list of nodes, which tells it from any other paragraph of the key.
         const void* nodes = nullptr;
         std::size_t count = 0;
+        /// Each of its atoms that the build took from the build before, found still to show what a build
+        /// makes of its source, in the order of their nodes: while the picture entity stands as it did when
+        /// this build began, a later build that finds an atom of the same source in the same construct
+        /// takes it without reading the node, its formula or its picture.
+        struct Atom {
+            std::uint32_t node = 0;
+            const latex::projection::Construct* construct = nullptr;
+            /// Its occurrence is its argument's whole group, as `$x$` is and `\(x\)` is not.
+            bool whole_group = false;
+            /// What taking it notes.
+            bool uses_assets = false;
+            bool waiting = false;
+            std::uint64_t formula = 0;
+        };
+        std::vector<Atom> atoms;
     };
     std::vector<MadeFor> made_for;
+    /// What the picture entity had come to when the build began: while all of it stands, every formula that
+    /// the build found still to show its picture does, as nothing has dropped or replaced a typeset one.
+    struct Pictures {
+        std::uint64_t generation = 0;
+        std::uint64_t runs = 0;
+        std::uint64_t drawn = 0;
+
+        bool operator==(const Pictures&) const = default;
+    };
+    Pictures pictures;
     /// The view it was made from, held while `made_for` names a leaf of it, and the chunk's text then, of
     /// which its atoms show the source.
     std::shared_ptr<const latex::projection::ChunkView> view;

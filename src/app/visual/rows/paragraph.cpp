@@ -160,8 +160,8 @@ const text::Paragraph* Builder::last_paragraph(std::size_t source, std::uint32_t
     return found->second;
 }
 
-const projection::Leaf* Builder::made_for(std::size_t source, std::uint32_t leaf,
-                                          const text::Paragraph& paragraph) const {
+const Built::MadeFor* Builder::made_for(std::size_t source, std::uint32_t leaf,
+                                        const text::Paragraph& paragraph) const {
     const LastBuild& last = last_builds_[source];
     const text::Inlines nodes = paragraph.inlines();
     if (!last.built->view || nodes.empty())
@@ -169,9 +169,10 @@ const projection::Leaf* Builder::made_for(std::size_t source, std::uint32_t leaf
     const LeafKey key = projection::leaf_key(last.chunk, leaf);
     const auto& made = last.built->made_for;
     const auto found = std::ranges::find(made, key, &Built::MadeFor::key);
-    if (found == made.end() || found->nodes != &nodes.shared(0) || found->count != nodes.size())
+    if (found == made.end() || found->nodes != &nodes.shared(0) || found->count != nodes.size() ||
+        !last.built->view->leaf(leaf))
         return nullptr;
-    return last.built->view->leaf(leaf);
+    return &*found;
 }
 
 bool Builder::stands_for(const text::InlineNode& last, const projection::Segment& segment,
@@ -222,14 +223,40 @@ Builder::TakenAgain Builder::takes_again(const text::InlineNode& last, const pro
                                   : formula == trim(source);
     if (!same_formula || !assets_.still_gives(math->key, ink(), math->picture))
         return {};
-    return {.taken = true, .uses_assets = true, .waiting = math->picture.is_pending()};
+    return {.taken = true, .uses_assets = true, .waiting = math->picture.is_pending(), .formula = math->key};
 }
 
-void Builder::take_again(const TakenAgain& again, const text::InlineNode& last) {
+void Builder::take_again(const TakenAgain& again) {
     if (again.uses_assets)
         built_.uses_assets = true;
     if (again.waiting && assets_.waiting)
-        assets_.waiting->push_back(std::get<atom::Math>(*last.custom->data<Atom>()).key);
+        assets_.waiting->push_back(again.formula);
+}
+
+std::pair<const projection::Construct*, bool> Builder::shape(const projection::AtomSegment& atom) const {
+    if (atom.construct >= view_->constructs.size())
+        return {};
+    const projection::Occurrence& occurrence = view_->constructs[atom.construct];
+    return {occurrence.construct, occurrence.group && occurrence.group->start == occurrence.start &&
+                                      occurrence.group->end == occurrence.end};
+}
+
+std::optional<Builder::TakenAgain> Builder::taken_unread(const Built& last, const Built::MadeFor& made,
+                                                         std::size_t node,
+                                                         const projection::AtomSegment& atom) const {
+    if (last.pictures != pictures())
+        return std::nullopt;
+    const auto found = std::ranges::lower_bound(made.atoms, node, {}, &Built::MadeFor::Atom::node);
+    if (found == made.atoms.end() || found->node != node)
+        return std::nullopt;
+    // The same source in another construct, as a macro defined since, or set otherwise, reads otherwise.
+    const auto [construct, whole_group] = shape(atom);
+    if (!construct || construct != found->construct || whole_group != found->whole_group)
+        return std::nullopt;
+    return TakenAgain{.taken = true,
+                      .uses_assets = found->uses_assets,
+                      .waiting = found->waiting,
+                      .formula = found->formula};
 }
 
 bool Builder::taken_unasked(LeafKey was, LeafKey now) {
@@ -315,11 +342,11 @@ std::optional<text::Paragraph> Builder::item_paragraph(std::uint32_t index, cons
                 return std::nullopt;
             }
             if (const TakenAgain again = takes_again(*node, *atom, node->text); again.taken) {
-                take_again(again, *node);
+                take_again(again);
                 uses_assets = uses_assets || again.uses_assets;
                 waits = waits || again.waiting;
-                if (const auto* math = std::get_if<atom::Math>(node->custom->data<Atom>()))
-                    built_.taken_formulas.push_back(math->key);
+                if (again.formula != 0)
+                    built_.taken_formulas.push_back(again.formula);
                 if (own)
                     own->push_shared(node);
                 continue;
@@ -388,6 +415,8 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         const text::Paragraph* paragraph = nullptr;
         const projection::Leaf* made_for = nullptr;
         std::string_view made_from;
+        const Built* built = nullptr;
+        const Built::MadeFor* made = nullptr;
     };
     std::vector<Source> sources;
     const auto source = [&](std::size_t build, std::int64_t leaf) {
@@ -397,8 +426,9 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         const auto* found = last_paragraph(build, index);
         if (!found || std::ranges::find(sources, found, &Source::paragraph) != sources.end())
             return;
+        const Built& last = *last_builds_[build].built;
         if (const auto* made = made_for(build, index, *found))
-            sources.push_back({found, made, last_builds_[build].built->text});
+            sources.push_back({found, last.view->leaf(index), last.text, &last, made});
         else
             sources.push_back({found});
     };
@@ -424,6 +454,9 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         const projection::Leaf* made_for = nullptr;
         /// The chunk's text then.
         std::string_view made_from;
+        /// That build, and what it noted of the leaf.
+        const Built* built = nullptr;
+        const Built::MadeFor* made = nullptr;
         std::size_t head = 0;
         std::size_t tail = 0;
         /// By the place of the segment among those with shown text.
@@ -444,7 +477,9 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         if (atom) {
             if (found.again.empty())
                 found.again.resize(count);
-            found.again[at] = takes_again(found.last[node], *atom, local_slice(text_, segment.source));
+            const auto unread = same ? taken_unread(*found.built, *found.made, node, *atom) : std::nullopt;
+            found.again[at] =
+                unread ? *unread : takes_again(found.last[node], *atom, local_slice(text_, segment.source));
         }
         return true;
     };
@@ -456,8 +491,8 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         return at == end ? nullptr : &*at++;
     };
     for (const Source& from : sources) {
-        Matched& found = matches.emplace_back(
-            Matched{from.paragraph, from.paragraph->inlines(), from.made_for, from.made_from});
+        Matched& found = matches.emplace_back(Matched{from.paragraph, from.paragraph->inlines(),
+                                                      from.made_for, from.made_from, from.built, from.made});
         auto was = from.made_for ? from.made_for->segments.begin() : decltype(leaf->segments.begin())();
         const auto was_end = from.made_for ? from.made_for->segments.end() : was;
         for (const projection::Segment& segment : leaf->segments) {
@@ -511,6 +546,9 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         }
         run_end = node + 1;
     };
+    // What the next build takes the atoms taken again by, unread.
+    const bool notes = count >= least_nodes_made_for;
+    std::vector<Built::MadeFor::Atom> noted;
     std::size_t at = 0;
     for (const projection::Segment& segment : leaf->segments) {
         if (segment.shown.empty())
@@ -528,8 +566,12 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         const std::size_t place = at++;
         if (const auto* atom = whole_atom(segment)) {
             if (from && from->again[place].taken) {
-                take_again(from->again[place], from->last[taken]);
+                const TakenAgain& again = from->again[place];
+                take_again(again);
                 take(*from, taken);
+                if (const auto [construct, whole_group] = shape(*atom); notes && construct)
+                    noted.push_back({static_cast<std::uint32_t>(place), construct, whole_group,
+                                     again.uses_assets, again.waiting, again.formula});
             } else {
                 end_run();
                 paragraph.push(atom_node(segment, *atom));
@@ -556,7 +598,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
     if (leaf->text.empty())
         paragraph.push(text::InlineNode(SharedString(zero_width_space)));
     else if (count >= least_nodes_made_for) {
-        built_.made_for.push_back({key, &paragraph.inlines().shared(0), count});
+        built_.made_for.push_back({key, &paragraph.inlines().shared(0), count, std::move(noted)});
         if (!built_.view) {
             built_.view = view_;
             built_.text = text_;

@@ -452,6 +452,47 @@ TEST_F(ParagraphReuseTest, AKeyInAParagraphOfThousandsOfNodesMakesOnlyTheNodesAb
     EXPECT_GT(letters, 10U);
 }
 
+TEST_F(ParagraphReuseTest, AFormulaWhosePictureWentOrChangedIsBuiltAgainInALongParagraph) {
+    // A long paragraph's formulas that a key leaves are taken again without asking for their pictures while
+    // nothing has dropped or replaced a typeset one: a formula far from the caret whose picture went, or was
+    // made anew, is built again as a fresh build makes it.
+    show([](Context&) { return div().into_element(); });
+    source = book("\r\n", 60);
+    const std::size_t first_line = source.find("Let $f");
+    std::size_t caret = source.find("\r\n\r\n", first_line) - 40;
+    sync(caret);
+    const std::size_t index = chunk("Let $f");
+    (void)rows_.built(doc, index, assets, palette);
+    typeset();
+    const auto formula = [&](const Built& built) {
+        const auto found = atoms(*paragraphs(built).front());
+        const auto* math = std::get_if<atom::Math>(found[found.size() / 4]);
+        EXPECT_TRUE(math && math->picture.is_ready());
+        return math ? math->key : 0;
+    };
+    const std::function<void(Assets&, std::uint64_t)> changes[] = {
+        [](Assets& self, std::uint64_t key) { self.drawn.erase(key); },
+        [](Assets& self, std::uint64_t key) {
+            self.drawn.insert(key, Slot<Drawn>::failed(SharedString("no")));
+        },
+    };
+    for (std::size_t each = 0; each < std::size(changes); ++each) {
+        // Two keys, so that the second takes the formulas as the first took them.
+        std::uint64_t key = 0;
+        for (int letter = 0; letter < 2; ++letter) {
+            source.insert(caret++, "a");
+            sync(caret);
+            key = formula(*rows_.built(doc, index, assets, palette));
+        }
+        assets.update([&](Assets& self) { changes[each](self, key); });
+        source.insert(caret++, "a");
+        sync(caret);
+        const auto kept = rows_.built(doc, index, assets, palette);
+        expect_same(*kept, built(index), fmt::format("change {}", each));
+        typeset();
+    }
+}
+
 TEST_F(ParagraphReuseTest, EditsAtAParagraphsEdgesInMixedScriptsAndStylesBuildWhatAFreshBuildDoes) {
     // Hebrew beside formulas, small capitals, colours and comments that end lines; keys at the paragraph's
     // first and last byte, Enter and Backspace, a paste undone and done again, a formula grown, and the text
