@@ -42,8 +42,8 @@ std::vector<InlineFlowItem> paragraph(int number) {
         return InlineElement{
             h_flex().px(4).gap(4).rounded(4).text_size(run.font_size * 0.85F).child("ref").child("thm:main")};
     };
-    return {sentence(0), FlowObject{.render = formula}, sentence(1),
-            FlowObject{.render = reference, .number = 1}, sentence(2)};
+    return {sentence(0), FlowObject::of({.render = formula}), sentence(1),
+            FlowObject::of({.render = reference}, 1), sentence(2)};
 }
 
 /// All of the paragraphs are on screen. The one numbered `edited` differs in every frame.

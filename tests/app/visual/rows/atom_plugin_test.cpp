@@ -79,11 +79,11 @@ TEST_F(AtomPluginTest, ADisplayedFormulaWiderThanItsColumnIsScaledDownIntoIt) {
         math.tags = tags;
         // Laid out as a row lays it out: an object of a paragraph's flow, in a column of 200 px.
         auto node = std::make_shared<const text::MarkdownNode>(atom_kind, Atom(math));
-        const text::FlowObject object{
-            .text = "formula",
-            .render = [node, this](const text::InlineRenderContext& run, Context& context) {
-                return plugin.render_inline(*node, run, context);
-            }};
+        const text::FlowObject object = text::FlowObject::of(
+            {.text = "formula",
+             .render = [node, this](const text::InlineRenderContext& run, Context& context) {
+                 return plugin.render_inline(*node, run, context);
+             }});
         show_in_root([object](Context&) {
             return div()
                 .id("column")

@@ -49,8 +49,10 @@ struct FlowText {
     std::optional<RevealAt> reveal;
 };
 
-/// Something that stands in a line like one glyph.
-struct FlowObject {
+/// What an object shows, which stays while what it stands for does: a long paragraph keeps the faces of its
+/// objects with the pieces it was cut into, and each frame's objects point at them, rather than make each
+/// one's texts, picture and drawing again for thousands of objects at every frame.
+struct ObjectFace {
     /// Laid over the flow's text style.
     HighlightStyle style;
     /// Shown if `render` gives nothing usable.
@@ -65,10 +67,31 @@ struct FlowObject {
     std::string size_key;
     /// Drawn in place of what `render` gives, where set.
     std::optional<InlinePicture> picture;
+};
+
+/// Something that stands in a line like one glyph.
+struct FlowObject {
+    /// Never null.
+    std::shared_ptr<const ObjectFace> face = std::make_shared<ObjectFace>();
+    /// The face's, as this frame draws it: the editor may give it a colour of its own.
+    HighlightStyle style;
     /// Gets whether the selection covers it. May be null.
     std::shared_ptr<bool> selected;
     /// Unique in the flow.
     std::uint64_t number = 0;
+
+    /// One of `face`, in its style.
+    static FlowObject of(ObjectFace face, std::uint64_t number = 0, std::shared_ptr<bool> selected = {}) {
+        HighlightStyle style = face.style;
+        return {std::make_shared<ObjectFace>(std::move(face)), std::move(style), std::move(selected), number};
+    }
+    /// A copy of the face, which it now shows, to change: the face it had may be another object's too.
+    ObjectFace& edit_face() {
+        auto own = std::make_shared<ObjectFace>(*face);
+        ObjectFace& edited = *own;
+        face = std::move(own);
+        return edited;
+    }
 };
 
 struct FlowImage {

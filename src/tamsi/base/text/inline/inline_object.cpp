@@ -45,18 +45,18 @@ const ObjectLook& ObjectLooks::of(const HighlightStyle& highlight) {
 }
 
 const ObjectMeasure* KeptObjectMeasures::take(const FlowObject& item) {
-    if (item.size_key.empty() || item.picture)
+    if (item.face->size_key.empty() || item.face->picture)
         return nullptr;
-    const auto found = kept_.find(item.size_key);
-    if (found == kept_.end() || found->second.text != item.text || found->second.style != item.style)
+    const auto found = kept_.find(item.face->size_key);
+    if (found == kept_.end() || found->second.text != item.face->text || found->second.style != item.style)
         return nullptr;
     found->second.seen = true;
     return &found->second.measure;
 }
 
 void KeptObjectMeasures::keep(const FlowObject& item, const ObjectMeasure& measure) {
-    if (!item.size_key.empty() && !item.picture)
-        kept_.insert_or_assign(item.size_key, Kept{item.text, item.style, measure, true});
+    if (!item.face->size_key.empty() && !item.face->picture)
+        kept_.insert_or_assign(item.face->size_key, Kept{item.face->text, item.style, measure, true});
 }
 
 void KeptObjectMeasures::next_frame(const Context& context) {
@@ -95,19 +95,19 @@ InlineObject::InlineObject(const FlowObject& item, const ObjectLook& look, Conte
     const FontMetrics& font = look.font;
     measured_.size.height = std::max(run.line_height, font.ascent + font.descent);
     measured_.baseline = font.baseline(measured_.size.height);
-    if (item.picture) {
+    if (item.face->picture) {
         // As an element of that size would be laid out: to the device's pixels.
-        const Bounds laid_out = snap_to_device(Bounds{{}, item.picture->size}, context.scale_factor());
-        measured_.shrinks = !take_size(laid_out.size, item.picture->baseline);
+        const Bounds laid_out = snap_to_device(Bounds{{}, item.face->picture->size}, context.scale_factor());
+        measured_.shrinks = !take_size(laid_out.size, item.face->picture->baseline);
     } else {
         within(context, [&] {
-            auto rendered = item.render ? item.render(run, context) : std::nullopt;
+            auto rendered = item.face->render ? item.face->render(run, context) : std::nullopt;
             measured_.shrinks = !rendered || !adopt(std::move(*rendered), context);
         });
     }
     if (measured_.shrinks) {
-        const ShapedLine line = text_system().shape_line(on_one_line(item.text.str()), run.font_size,
-                                                         style_->to_run(item.text.size()));
+        const ShapedLine line = text_system().shape_line(on_one_line(item.face->text.str()), run.font_size,
+                                                         style_->to_run(item.face->text.size()));
         measured_.size.width = std::max(line.width(), 1.0F);
     }
 }
@@ -128,7 +128,7 @@ void InlineObject::render_kept(Context& context) {
     context.with_element_id({"inline-object", item_.number}, [&] {
         context.with_text_style(style.refinement(), [&] {
             const InlineRenderContext look{style, run->font_size, run->line_height, run->rem_size};
-            auto rendered = item_.render ? item_.render(look, context) : std::nullopt;
+            auto rendered = item_.face->render ? item_.face->render(look, context) : std::nullopt;
             if (rendered) {
                 element_ = std::move(rendered->element);
                 element_.layout_as_root(AvailableSize::max_content(), context);
@@ -161,7 +161,7 @@ bool InlineObject::take_size(Size size, std::optional<float> given_baseline) {
 
 MeasuredObject InlineObject::fitted(float width, Context& context) {
     // A picture keeps its size in any room.
-    if (measured_.shrinks || item_.picture || measured_.size.width <= width + fit_tolerance)
+    if (measured_.shrinks || item_.face->picture || measured_.size.width <= width + fit_tolerance)
         return measured_;
     render_kept(context);
     if (measured_.shrinks)
@@ -200,7 +200,7 @@ void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph
     paragraph_ = paragraph;
     direction_ = direction;
     const auto host = InlineHost::current();
-    if (item_.link || (host && host->is_selectable()))
+    if (item_.face->link || (host && host->is_selectable()))
         hitbox_ = context.insert_hitbox(bounds);
     if (shows_picture()) {
         picture_bounds_ = {snap_to_device(bounds.origin, context.scale_factor()), measured_.size};
@@ -223,7 +223,7 @@ void InlineObject::prepaint_element(Bounds bounds, Context& context) {
                        .text_left()
                        .text_size(style_->font_size * scale)
                        .line_height(bounds.height())
-                       .child(on_one_line(item_.text.str()));
+                       .child(on_one_line(item_.face->text.str()));
         element_.layout_as_root(AvailableSize::definite(bounds.size), context);
     } else {
         // The lines were broken at the size that one of the measurements gave; the last measured may be
@@ -241,7 +241,7 @@ void InlineObject::paint(const LinkClickHandler& on_link_click, Context& context
         paint_selection(host, context);
     else if (item_.selected)
         *item_.selected = false;
-    if (item_.link)
+    if (item_.face->link)
         paint_link(host, on_link_click, context);
     if (item_.selected && (is_selectable || (host && host->does_hit_testing()))) {
         host->painted.register_copy_projection({
@@ -260,7 +260,7 @@ void InlineObject::paint(const LinkClickHandler& on_link_click, Context& context
 
 /// As an image element of the picture's size paints it.
 void InlineObject::paint_picture(Context& context) const {
-    const SharedImage& image = item_.picture->image;
+    const SharedImage& image = item_.face->picture->image;
     if (!image)
         return;
     const Bounds box = snap_to_device(picture_bounds_, context.scale_factor());
@@ -287,14 +287,15 @@ void InlineObject::paint_selection(const std::shared_ptr<InlineHost>& host, Cont
         *item_.selected = selected;
     if (selected)
         context.scene().paint_quad({bounds_, host->style().selection_color});
-    if (!item_.link && host->shows_text_cursor())
+    if (!item_.face->link && host->shows_text_cursor())
         context.set_cursor_style(CursorStyle::IBeam, hitbox_);
     if (const Bounds visible = bounds_.intersect(context.content_mask()); !visible.is_empty())
         host->painted.line_boxes.push_back(visible);
 
     context.on_mouse_event_over<MouseDownEvent>(
-        hitbox_, [host, hitbox = hitbox_, slot = slot_, paragraph = paragraph_, text = item_.selection_text,
-                  flag = item_.selected](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
+        hitbox_,
+        [host, hitbox = hitbox_, slot = slot_, paragraph = paragraph_, text = item_.face->selection_text,
+         flag = item_.selected](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
             if (!is_multi_click(event, phase) || !hitbox.is_hovered(context))
                 return;
             if (flag)
@@ -311,8 +312,8 @@ void InlineObject::paint_link(const std::shared_ptr<InlineHost>& host, const Lin
                               Context& context) const {
     context.set_cursor_style(CursorStyle::PointingHand, hitbox_);
     context.on_mouse_event_over<MouseUpEvent>(
-        hitbox_, [host, handler, hitbox = hitbox_,
-                  link = *item_.link](const MouseUpEvent& event, DispatchPhase phase, Context& context) {
+        hitbox_, [host, handler, hitbox = hitbox_, link = *item_.face->link](
+                     const MouseUpEvent& event, DispatchPhase phase, Context& context) {
             if (phase == DispatchPhase::Bubble && hitbox.is_hovered(context))
                 follow_link(link, event, hitbox.bounds, host.get(), handler, context);
         });

@@ -101,7 +101,7 @@ private:
     void render_kept(Context& context);
     /// Takes `size`, as layout gave it, in place of the text's, if it makes sense.
     bool take_size(Size size, std::optional<float> baseline);
-    bool shows_picture() const { return item_.picture && !measured_.shrinks; }
+    bool shows_picture() const { return item_.face->picture && !measured_.shrinks; }
     void prepaint_element(Bounds bounds, Context& context);
     void paint_picture(Context& context) const;
     /// Lays the element out in `room`, unless it already is.

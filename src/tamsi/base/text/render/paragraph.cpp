@@ -15,6 +15,68 @@
 
 namespace quorbin::tamsi::base::text {
 
+namespace {
+
+std::optional<LinkMark> resolved(const std::optional<LinkMark>& link, const NodeContext& nodes) {
+    return link ? nodes.link(*link) : std::nullopt;
+}
+
+/// The plugins that draw the inline objects of one flow, by name: one name is looked up once for a paragraph
+/// of thousands of formulas, each of which asks for its picture, its size key and its drawing.
+class InlinePlugins {
+public:
+    explicit InlinePlugins(const MarkdownExtensions& extensions) : extensions_(extensions) {}
+
+    /// Null where none is registered under `name`.
+    const std::shared_ptr<const MarkdownPlugin>* of(std::string_view name) {
+        if (!looked_up_ || name != name_) {
+            const auto found = extensions_.inline_renderers.find(name);
+            plugin_ = found == extensions_.inline_renderers.end() ? nullptr : &found->second;
+            name_ = name;
+            looked_up_ = true;
+        }
+        return plugin_;
+    }
+
+private:
+    const MarkdownExtensions& extensions_;
+    /// Held by the node it was last looked up for, which outlives the lookups of the flow.
+    std::string_view name_;
+    const std::shared_ptr<const MarkdownPlugin>* plugin_ = nullptr;
+    bool looked_up_ = false;
+};
+
+/// What the object of node `held` shows, in the style and with the links of `nodes`.
+std::shared_ptr<const ObjectFace> face_of(const Inlines::Shared& held, const NodeContext& nodes,
+                                          InlinePlugins& plugins) {
+    const InlineNode& node = *held;
+    const TextMark mark = node.merged_mark();
+    const MarkdownNode& custom = *node.custom;
+    const std::shared_ptr<const MarkdownPlugin>* plugin = plugins.of(custom.name.view());
+    auto face = std::make_shared<ObjectFace>(ObjectFace{
+        .style = mark_highlight(mark, nodes.style).style,
+        .text = node.text,
+        .selection_text = custom.stand_in.value_or(node.text),
+        .link = resolved(mark.link, nodes),
+        .picture = plugin ? (*plugin)->inline_picture(custom) : std::nullopt,
+    });
+    // An object of no plugin's renders nothing and has no size of its own: its text stands in for it.
+    if (!face->picture && plugin) {
+        // It holds the node, not a copy of it: a paragraph draws thousands of chips.
+        face->render = [held, plugin = *plugin](const InlineRenderContext& run, Context& context) {
+            return plugin->render_inline(*held->custom, run, context);
+        };
+        // As `MarkdownExtensions::size_key` gives it.
+        if (std::string key = (*plugin)->size_key(custom); !key.empty())
+            face->size_key = std::string(custom.name.view()).append(1, '\0').append(key);
+    }
+    if (face->link)
+        add_link_look(face->style, *nodes.style);
+    return face;
+}
+
+}  // namespace
+
 /// A paragraph cut at its objects, with its marks turned into highlights.
 struct ParagraphPieces {
     struct Piece {
@@ -23,6 +85,8 @@ struct ParagraphPieces {
         SharedRanges<LinkMark> links;
         /// The index of the object that follows it. The last piece has none.
         std::optional<size_t> object;
+        /// What that object shows, where the cut keeps it: null for an image.
+        std::shared_ptr<const ObjectFace> face;
         /// The index of its first node.
         size_t first_node = 0;
         /// Where its links end in `links`.
@@ -31,15 +95,18 @@ struct ParagraphPieces {
     };
 
     RenderStyle style;
+    /// Where it keeps the faces of its objects, the plugins that made them.
+    SharedExtensions extensions;
     std::vector<Piece> pieces;
-    /// Each link as it is written, and what it resolved to.
+    /// Each link as it is written, and what it resolved to, of its text and of the objects whose faces it
+    /// keeps.
     std::vector<std::pair<LinkMark, std::optional<LinkMark>>> links;
     bool has_several_sizes = false;
 
     bool is_current(const NodeContext& nodes) const {
-        return style.is_current(nodes.style) && std::ranges::all_of(links, [&](const auto& link) {
-                   return nodes.link(link.first) == link.second;
-               });
+        return style.is_current(nodes.style) && (!extensions || extensions == nodes.extensions) &&
+               std::ranges::all_of(links,
+                                   [&](const auto& link) { return nodes.link(link.first) == link.second; });
     }
 };
 
@@ -54,17 +121,26 @@ void cut_nodes(const Paragraph& paragraph, const NodeContext& nodes, size_t firs
     RangedList<LinkMark> links;
     size_t first_node = first;
     bool several_sizes = false;
-    const auto end_piece = [&](std::optional<size_t> object) {
+    std::optional<InlinePlugins> plugins;
+    const auto end_piece = [&](std::optional<size_t> object, std::shared_ptr<const ObjectFace> face) {
         built.pieces.push_back({std::exchange(text, {}), combine_highlights(std::exchange(highlights, {})),
-                                std::exchange(links, {}), object, first_node, built.links.size(),
-                                std::exchange(several_sizes, false)});
+                                std::exchange(links, {}), object, std::move(face), first_node,
+                                built.links.size(), std::exchange(several_sizes, false)});
         built.has_several_sizes |= built.pieces.back().has_several_sizes;
     };
     const Inlines inlines = paragraph.inlines();
     for (size_t i = first; i < until.value_or(inlines.size()); ++i) {
         const InlineNode& node = inlines[i];
         if (node.is_object()) {
-            end_piece(i);
+            std::shared_ptr<const ObjectFace> face;
+            if (built.extensions && !node.image) {
+                face = face_of(inlines.shared(i), nodes,
+                               plugins ? *plugins : plugins.emplace(*nodes.extensions));
+                // Its link, with those of the text before it, is the piece's.
+                if (const auto link = node.merged_mark().link)
+                    built.links.emplace_back(*link, nodes.link(*link));
+            }
+            end_piece(i, std::move(face));
             first_node = i + 1;
             continue;
         }
@@ -84,17 +160,19 @@ void cut_nodes(const Paragraph& paragraph, const NodeContext& nodes, size_t firs
         text += node.text;
     }
     if (!until)
-        end_piece(std::nullopt);
+        end_piece(std::nullopt, nullptr);
 }
+
+/// From this many nodes on, a paragraph's last cut is kept for the next one, with the faces of its objects.
+constexpr size_t least_nodes_kept = 256;
 
 ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& nodes) {
     ParagraphPieces built{RenderStyle(nodes.style)};
+    if (paragraph.inlines().size() >= least_nodes_kept)
+        built.extensions = nodes.extensions;
     cut_nodes(paragraph, nodes, 0, std::nullopt, built);
     return built;
 }
-
-/// From this many nodes on, a paragraph's last cut is kept for the next one.
-constexpr size_t least_nodes_kept = 256;
 
 /// A long paragraph as it was last cut into pieces, with the nodes it was cut from, which hold them alive.
 /// It holds the paragraph's list of them whole, as a copy does: a paragraph of thousands of nodes is cut at
@@ -117,7 +195,7 @@ std::vector<LastCut>& last_cuts() {
 std::optional<ParagraphPieces> cut_again(const Paragraph& paragraph, const NodeContext& nodes,
                                          const LastCut& last) {
     const ParagraphPieces& before = *last.pieces;
-    if (!before.style.is_current(nodes.style))
+    if (!before.style.is_current(nodes.style) || before.extensions != nodes.extensions)
         return std::nullopt;
     const Inlines now = paragraph.inlines();
     const Inlines then = last.nodes.inlines();
@@ -142,7 +220,7 @@ std::optional<ParagraphPieces> cut_again(const Paragraph& paragraph, const NodeC
         --kept_after;
     const auto shift = static_cast<std::ptrdiff_t>(now.size()) - static_cast<std::ptrdiff_t>(then.size());
 
-    ParagraphPieces built{RenderStyle(nodes.style)};
+    ParagraphPieces built{RenderStyle(nodes.style), before.extensions};
     built.pieces.reserve(pieces.size() + 2);
     const auto still_resolves = [&](size_t from, size_t to) {
         return std::all_of(before.links.begin() + static_cast<std::ptrdiff_t>(from),
@@ -216,10 +294,6 @@ const ParagraphPieces& pieces_of(const Paragraph& paragraph, const NodeContext& 
     return *paragraph.render_cache;
 }
 
-std::optional<LinkMark> resolved(const std::optional<LinkMark>& link, const NodeContext& nodes) {
-    return link ? nodes.link(*link) : std::nullopt;
-}
-
 FlowImage flow_image(const ImageNode& image, const NodeContext& nodes) {
     return {
         .source = nodes.image_resolver ? nodes.image_resolver(image.url) : ImageSource::url(image.url),
@@ -232,61 +306,6 @@ FlowImage flow_image(const ImageNode& image, const NodeContext& nodes) {
     };
 }
 
-/// The plugins that draw the inline objects of one flow, by name: one name is looked up once for a paragraph
-/// of thousands of formulas, each of which asks for its picture, its size key and its drawing.
-class InlinePlugins {
-public:
-    explicit InlinePlugins(const MarkdownExtensions& extensions) : extensions_(extensions) {}
-
-    /// Null where none is registered under `name`.
-    const std::shared_ptr<const MarkdownPlugin>* of(std::string_view name) {
-        if (!looked_up_ || name != name_) {
-            const auto found = extensions_.inline_renderers.find(name);
-            plugin_ = found == extensions_.inline_renderers.end() ? nullptr : &found->second;
-            name_ = name;
-            looked_up_ = true;
-        }
-        return plugin_;
-    }
-
-private:
-    const MarkdownExtensions& extensions_;
-    /// Held by the node it was last looked up for, which outlives the lookups of the flow.
-    std::string_view name_;
-    const std::shared_ptr<const MarkdownPlugin>* plugin_ = nullptr;
-    bool looked_up_ = false;
-};
-
-FlowObject flow_object(const Inlines::Shared& held, size_t number, std::shared_ptr<bool> selected,
-                       const NodeContext& nodes, InlinePlugins& plugins) {
-    const InlineNode& node = *held;
-    const TextMark mark = node.merged_mark();
-    const MarkdownNode& custom = *node.custom;
-    const std::shared_ptr<const MarkdownPlugin>* plugin = plugins.of(custom.name.view());
-    FlowObject object{
-        .style = mark_highlight(mark, nodes.style).style,
-        .text = node.text,
-        .selection_text = custom.stand_in.value_or(node.text),
-        .link = resolved(mark.link, nodes),
-        .picture = plugin ? (*plugin)->inline_picture(custom) : std::nullopt,
-        .selected = std::move(selected),
-        .number = number,
-    };
-    // An object of no plugin's renders nothing and has no size of its own: its text stands in for it.
-    if (!object.picture && plugin) {
-        // It holds the node, not a copy of it: a paragraph draws thousands of chips in every frame.
-        object.render = [held, plugin = *plugin](const InlineRenderContext& run, Context& context) {
-            return plugin->render_inline(*held->custom, run, context);
-        };
-        // As `MarkdownExtensions::size_key` gives it.
-        if (std::string key = (*plugin)->size_key(custom); !key.empty())
-            object.size_key = std::string(custom.name.view()).append(1, '\0').append(key);
-    }
-    if (object.link)
-        add_link_look(object.style, *nodes.style);
-    return object;
-}
-
 std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const ParagraphPieces& cut,
                                        std::optional<TextLeafKey> key, const NodeContext& nodes) {
     const LeafOverlays overlays(nodes, key, paragraph.leaf_key());
@@ -296,8 +315,9 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
     size_t offset = 0;
     size_t editor_offset = 0;
     for (const auto& piece : cut.pieces) {
-        const InlineNode* node = piece.object ? &paragraph.inlines()[*piece.object] : nullptr;
-        const SharedInlineState state = node ? paragraph.run_state(*piece.object) : paragraph.state();
+        // The node of an object whose face the cut keeps is not read: a long paragraph has thousands.
+        const InlineNode* node = piece.object && !piece.face ? &paragraph.inlines()[*piece.object] : nullptr;
+        const SharedInlineState state = piece.object ? paragraph.run_state(*piece.object) : paragraph.state();
         state->text = piece.text;
         const Range range = Range::sized(offset, piece.text.size());
         if (!range.empty()) {
@@ -305,18 +325,23 @@ std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const Paragra
                 FlowText{piece.text, overlays.apply(piece.highlights, piece.text, offset, editor_offset),
                          piece.links, overlays.backgrounds(range), state, nodes.reveal_at(key, range)});
         }
-        if (!node)
+        if (!piece.object)
             break;
         const Range place = Range::sized(editor_offset + range.size(), leaf_object_length);
-        if (node->image) {
+        size_t object_length = 0;
+        if (node && node->image) {
             items.emplace_back(flow_image(*node->image, nodes));
+            object_length = node->text.size();
         } else {
-            auto object = flow_object(paragraph.inlines().shared(*piece.object), *piece.object,
-                                      paragraph.selected(*piece.object), nodes, plugins);
-            refine_field(object.style.color, overlays.foreground(place));
-            items.emplace_back(std::move(object));
+            const size_t index = *piece.object;
+            std::shared_ptr<const ObjectFace> face =
+                piece.face ? piece.face : face_of(paragraph.inlines().shared(index), nodes, plugins);
+            object_length = face->text.size();
+            HighlightStyle style = face->style;
+            refine_field(style.color, overlays.foreground(place));
+            items.emplace_back(FlowObject{std::move(face), style, paragraph.selected(index), index});
         }
-        offset = range.end + node->text.size();
+        offset = range.end + object_length;
         editor_offset = place.end;
     }
     return items;

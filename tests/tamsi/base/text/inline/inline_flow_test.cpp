@@ -16,12 +16,13 @@ using enum Affinity;
 constexpr LeafKey leaf = 7;
 
 FlowObject box(Size size = {30, 12}) {
-    return {.text = "box",
-            .render =
-                [size](const InlineRenderContext&, Context&) {
-                    return InlineElement{div().w(size.width).h(size.height).bg(colors::green), size.height};
-                },
-            .selected = std::make_shared<bool>()};
+    return FlowObject::of({.text = "box",
+                           .render =
+                               [size](const InlineRenderContext&, Context&) {
+                                   return InlineElement{div().w(size.width).h(size.height).bg(colors::green),
+                                                        size.height};
+                               }},
+                          0, std::make_shared<bool>());
 }
 
 class InlineTest : public SelectableTest {
@@ -338,7 +339,7 @@ TEST_F(InlineTest, TheEndsOfALineAreThoseOfItsText) {
 
 TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
     FlowObject unusable = box({0, 12});
-    unusable.text = "a\nb";
+    unusable.edit_face().text = "a\nb";
     show_flow({unusable, FlowImage{.source = ImageSource::bytes("no image"), .alt = "alt"}}, 200);
     ASSERT_TRUE(wait_until([&] { return find_text("alt").has_value(); }));
     EXPECT_EQ(texts(), (std::vector<std::string>{"a b", "alt"}));
@@ -352,7 +353,7 @@ TEST_F(InlineTest, ObjectsOfManyLooksInOneFlowAreEachRenderedInTheirOwn) {
     std::vector<InlineFlowItem> items;
     for (int each = 0; each < 14; ++each) {
         FlowObject object = box();
-        object.render = [](const InlineRenderContext& run, Context&) {
+        object.edit_face().render = [](const InlineRenderContext& run, Context&) {
             const TextStyle& look = run.text_style;
             const float width =
                 10 + std::round(look.color.h * 110) + (look.font_weight == FontWeight::Bold ? 200 : 0);
@@ -402,7 +403,7 @@ TEST_F(InlineTest, ALongFlowDrawnAgainMeasuresEachObjectAsItsOwn) {
 // worked out in: a flow drawn again in a larger text, or another colour, renders its objects in that.
 TEST_F(InlineTest, ObjectsDrawnAgainInAnotherTextStyleTakeItsLook) {
     FlowObject object = box();
-    object.render = [](const InlineRenderContext& run, Context&) {
+    object.edit_face().render = [](const InlineRenderContext& run, Context&) {
         const float width = run.font_size * 2 + std::round(run.text_style.color.h * 100);
         return InlineElement{div().w(width).h(12), 12.0F};
     };
@@ -441,14 +442,16 @@ std::vector<InlineFlowItem> flow_of(const std::vector<ShownObject>& objects, std
     for (size_t each = 0; each < objects.size(); ++each) {
         items.emplace_back(FlowText{"\nline " + std::to_string(each) + " "});
         FlowObject object = box();
-        object.render = [renders, from = objects[each].from](const InlineRenderContext& run, Context&) {
+        object.edit_face().render = [renders, from = objects[each].from](const InlineRenderContext& run,
+                                                                         Context&) {
             ++*renders;
             const float bold = run.text_style.font_weight == FontWeight::Bold ? 7 : 0;
             if (!from->words.empty())
                 return InlineElement{div().bg(colors::blue).child(from->words).into_element(), std::nullopt};
             return InlineElement{div().w(from->width + run.font_size + bold).h(12).bg(colors::green), 12.0F};
         };
-        object.size_key = fmt::format("{} {}", objects[each].from->width, objects[each].from->words);
+        object.edit_face().size_key =
+            fmt::format("{} {}", objects[each].from->width, objects[each].from->words);
         object.style.font_weight = objects[each].bold ? FontWeight::Bold : FontWeight::Normal;
         object.number = each;
         items.emplace_back(std::move(object));
@@ -649,11 +652,11 @@ TEST_F(InlineTest, APictureIsDrawnWhereAnImageElementOfItsSizeWouldDrawIt) {
         SCOPED_TRACE(testing::Message()
                      << each.size.width << "x" << each.size.height << " at " << each.scale);
         const auto flow_with = [&](bool as_picture) {
-            FlowObject object{.text = "pic", .selected = std::make_shared<bool>()};
+            FlowObject object = FlowObject::of({.text = "pic"}, 0, std::make_shared<bool>());
             if (as_picture) {
-                object.picture = InlinePicture{image, each.size, each.baseline};
+                object.edit_face().picture = InlinePicture{image, each.size, each.baseline};
             } else {
-                object.render = [&](const InlineRenderContext&, Context&) {
+                object.edit_face().render = [&](const InlineRenderContext&, Context&) {
                     return InlineElement{img(image).w(px(each.size.width)).h(px(each.size.height)),
                                          each.baseline};
                 };
@@ -685,12 +688,12 @@ TEST_F(InlineTest, APictureIsDrawnWhereAnImageElementOfItsSizeWouldDrawIt) {
 // A block of text that stands in a line, as a document's title does, is laid out in the line's width when it
 // is wider, and back at its own when the room allows.
 TEST_F(InlineTest, AnObjectWiderThanItsLineWrapsItsTextInIt) {
-    const FlowObject block{
-        .text = "block", .render = [](const InlineRenderContext&, Context&) {
-            return InlineElement{
-                v_flex().items_center().child(div().child("one two three four")).into_element(),
-                std::nullopt};
-        }};
+    const FlowObject block = FlowObject::of(
+        {.text = "block", .render = [](const InlineRenderContext&, Context&) {
+             return InlineElement{
+                 v_flex().items_center().child(div().child("one two three four")).into_element(),
+                 std::nullopt};
+         }});
     for (const float width : {100.0F, 300.0F, 100.0F}) {
         SCOPED_TRACE(width);
         show_flow({FlowText{"a "}, block, FlowText{"b"}}, width);

@@ -1000,16 +1000,63 @@ TEST_F(BlockRendering, ALongParagraphMadeAgainAfterAnEditIsCutAsAFreshOne) {
                 EXPECT_TRUE(std::ranges::equal(text->links, other.links)) << item;
             } else if (const auto* object = std::get_if<FlowObject>(&found[item])) {
                 const auto& other = std::get<FlowObject>(wanted[item]);
-                EXPECT_EQ(object->text, other.text) << item;
-                EXPECT_EQ(object->selection_text, other.selection_text) << item;
+                EXPECT_EQ(object->face->text, other.face->text) << item;
+                EXPECT_EQ(object->face->selection_text, other.face->selection_text) << item;
                 EXPECT_EQ(object->number, other.number) << item;
-                EXPECT_EQ(object->link, other.link) << item;
+                EXPECT_EQ(object->face->link, other.face->link) << item;
                 EXPECT_EQ(object->style, other.style) << item;
             }
         }
         if (testing::Test::HasFailure())
             break;
     }
+}
+
+TEST_F(BlockRendering, ALongParagraphsObjectsShowWhatTheirLinksAndPluginsGiveNow) {
+    // A long paragraph keeps what its objects show from one flow to the next, as it keeps its pieces: once
+    // their links resolve elsewhere, or other plugins draw them, it shows what a fresh paragraph shows.
+    Paragraph paragraph;
+    for (int each = 0; each < 300; ++each) {
+        paragraph.push_str("word ");
+        InlineNode box(MarkdownNode("box", each % 3 == 0 ? -4.0F : 6.0F));
+        box.text = "b";
+        if (each % 5 == 0)
+            box.marks.push_back(
+                {{0, 1}, TextMark{.link = LinkMark{.url = "https://a.org/" + std::to_string(each)}}});
+        paragraph.push(std::move(box));
+    }
+    const auto expect_as_fresh = [&](std::string_view what) {
+        SCOPED_TRACE(what);
+        const auto found = inline_flow_items(Paragraph(paragraph).with_leaf_key(7), TextLeafKey(), nodes);
+        Paragraph fresh;
+        for (const auto& node : paragraph.inlines())
+            fresh.push(node);
+        const auto wanted = inline_flow_items(std::move(fresh).with_leaf_key(7), TextLeafKey(), nodes);
+        ASSERT_EQ(found.size(), wanted.size());
+        for (size_t item = 0; item < found.size(); ++item) {
+            const auto* object = std::get_if<FlowObject>(&found[item]);
+            if (!object)
+                continue;
+            const ObjectFace& ours = *object->face;
+            const ObjectFace& theirs = *std::get<FlowObject>(wanted[item]).face;
+            EXPECT_EQ(ours.link, theirs.link) << item;
+            EXPECT_EQ(object->style, std::get<FlowObject>(wanted[item]).style) << item;
+            EXPECT_EQ(ours.picture.has_value(), theirs.picture.has_value()) << item;
+            EXPECT_EQ(static_cast<bool>(ours.render), static_cast<bool>(theirs.render)) << item;
+            EXPECT_EQ(ours.size_key, theirs.size_key) << item;
+        }
+    };
+    expect_as_fresh("no plugin");
+    auto extensions = std::make_shared<MarkdownExtensions>();
+    extensions->plugin(std::make_shared<Boxes>());
+    nodes.extensions = extensions;
+    expect_as_fresh("boxes");
+    nodes.resolve_link = [](const Link& link) -> std::optional<Link> {
+        if (link.url.view().ends_with("0"))
+            return std::nullopt;
+        return Link{SharedString(std::string(link.url.view()) + "#moved"), link.title};
+    };
+    expect_as_fresh("links resolved elsewhere");
 }
 
 TEST_F(BlockRendering, AnEditorsColoursReachTheTextAndChipsTheyCover) {
