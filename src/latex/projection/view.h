@@ -330,6 +330,9 @@ struct TableView {
     table::Table table;
     /// The caret, when it stands in the trailing blanks of one of the table's cells.
     std::optional<Local> typing_end;
+    /// The one row that the build placed again, where it took the others from the chunk's view of build
+    /// `ChunkView::taken_from`: they show as they showed there, in the same leaves.
+    std::optional<std::uint32_t> built_row;
 };
 
 /// A run of blocks of the chunk's own callout body that a build took from the chunk's view before, in which

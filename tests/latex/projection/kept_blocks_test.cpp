@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -284,6 +285,8 @@ struct KeptChunk {
             }
         }
         item_ids = std::move(shapes);
+        rows_taken =
+            std::ranges::any_of(kept.tables, [](const TableView& t) { return t.built_row.has_value(); });
     }
 
     /// Of each text and caret viewed, what a fresh build's view of them dumps to, hashed.
@@ -293,6 +296,8 @@ struct KeptChunk {
     /// The items of the last view by id, and how many of them the view before had.
     std::map<std::uint64_t, std::string> item_ids;
     std::size_t items_kept = 0;
+    /// The last view placed one row of a tabular again and took the others.
+    bool rows_taken = false;
 };
 
 TEST(KeptBlocks, AKeyBuildsAgainOnlyTheBlockItIsTypedIn) {
@@ -1794,6 +1799,69 @@ std::string long_list(std::mt19937& random, int count, std::string_view feed, in
 // A key in a list builds again the item that it is typed in and takes the others from the last build, those
 // after it moved: whatever is typed, deleted or undone, and wherever the caret goes, the view is the fresh
 // one.
+/// A table float of `rows` rows: words, a formula and words, a `\multicolumn` row now and then.
+std::string long_table(int rows) {
+    std::string text = "\\begin{table}\n\\centering\n\\begin{tabular}{|l|c|r|}\n\\hline\n";
+    for (int r = 0; r < rows; ++r) {
+        if (r % 7 == 3)
+            text += fmt::format("\\multicolumn{{2}}{{c}}{{joined {}}} & tail \\\\ \\hline\n", r);
+        else
+            text += fmt::format("word{} more & ${}$ & last \\emph{{e}} x--y \\\\ \\hline\n", r, r);
+    }
+    return text + "\\end{tabular}\n\\caption{Values}\n\\end{table}\n";
+}
+
+TEST(KeptBlocks, KeysInALongTableBuildTheirRowAgainAndGiveTheFreshViews) {
+    // Mostly letters typed and taken away in a cell's content; now and then a mark that shapes the grid, a
+    // group, a formula or a command, typed or taken away anywhere.
+    constexpr std::string_view marks[] = {
+        "&", "\\\\", "{", "}",  "$",  "$z$", "\\multicolumn{2}{c}{m}", "\\hline", "% c", "\\emph{",
+        " ", "\n",   "[", "\\", "--", "~",
+    };
+    std::size_t taken = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        KeptChunk chunk{.text = long_table(40)};
+        std::size_t caret = chunk.text.find("word20") + 4;
+        chunk.view(caret, "first");
+        // The text before a mark was typed or taken away, which the key after it mostly brings back.
+        std::optional<std::pair<std::string, std::size_t>> undo;
+        for (int n = 0; n < 60; ++n) {
+            const auto roll = random() % 10;
+            if (undo && roll < 8) {
+                std::tie(chunk.text, caret) = *std::exchange(undo, std::nullopt);
+            } else if (roll < 5) {
+                // A letter where the caret is, or one taken away before it.
+                if (roll < 3 || caret == 0)
+                    chunk.text.insert(caret++, 1, static_cast<char>('a' + random() % 26));
+                else
+                    chunk.text.erase(--caret, 1);
+            } else if (roll < 8) {
+                // Into the content of some cell, at either end of a word or inside it.
+                const auto at = chunk.text.find(random() % 2 ? "more" : "last", random() % chunk.text.size());
+                caret = at == std::string::npos ? caret : at + random() % 5;
+                chunk.text.insert(caret++, 1, 'q');
+            } else {
+                undo.emplace(chunk.text, caret);
+                const auto at = random() % (chunk.text.size() + 1);
+                if (random() % 3 == 0 && at < chunk.text.size()) {
+                    chunk.text.erase(at, std::min<std::size_t>(1 + random() % 3, chunk.text.size() - at));
+                    caret = at;
+                } else {
+                    const auto mark = marks[random() % std::size(marks)];
+                    chunk.text.insert(at, mark);
+                    caret = at + mark.size();
+                }
+            }
+            caret = std::min(caret, chunk.text.size());
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, fmt::format("seed {} edit {}", seed, n)));
+            taken += chunk.rows_taken ? 1 : 0;
+        }
+    }
+    // Most letters took the rows they did not reach.
+    EXPECT_GT(taken, 150U);
+}
+
 TEST(KeptBlocks, KeysInALongListTakeTheItemsTheyLeaveAloneAndGiveTheFreshViews) {
     constexpr std::string_view typed[] = {"x",        "x", "x",   "x", " ", "$x^2$", "\\emph{a}",
                                           "\\ref{r}", "$", "% c", "{", "}", "[b]",   "\\item[(c)] ",

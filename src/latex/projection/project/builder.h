@@ -29,6 +29,7 @@ struct Refusal {
 using Structured = std::variant<Block, Refusal>;
 
 struct LastBuild;
+struct PlacedTabular;
 struct BuiltBlock;
 struct WalkMark;
 
@@ -291,6 +292,24 @@ public:
     std::optional<FrameTitle> frame_title_line(syntax::Node command, Local body_start, Local end) const;
     Structured float_environment(syntax::Node node, const Construct& construct);
     Structured tabular(syntax::Node node, const Construct& construct);
+    /// The last build's tabular at `node`, and the row of the one cell whose content the edit since then
+    /// changed, where the edit wrote or took away no mark that shapes the grid or reads the cells apart, and
+    /// the walk begins the tabular as it began it there; none otherwise.
+    struct EditedTabular {
+        PlacedTabular* placed = nullptr;
+        std::size_t row = 0;
+        Local at;
+        Local old_end;
+    };
+    std::optional<EditedTabular> edited_tabular(syntax::Node node);
+    /// Places the edited row again, with `place_row`, and takes the others from the last build, moved with
+    /// the text; false, with nothing placed, where the row's walk ends otherwise than it did then.
+    using PlaceRow = FunctionRef<bool(std::size_t, std::span<const syntax::Node>, std::size_t&)>;
+    bool kept_rows(syntax::Node node, const EditedTabular& edited, const table::Table& grid,
+                   std::optional<PlacedTabular>& placed, std::vector<std::vector<std::uint32_t>>& rows,
+                   PlaceRow place_row);
+    /// Keeps what the rows of a tabular placed for the next build, where each placed one leaf a cell.
+    void keep_tabular(PlacedTabular placed, const table::Table& grid);
     /// A cell of a math column whose content holds no formula of its own, shown as one; false where no
     /// construct stands for an inline formula.
     bool math_cell(const table::Cell& cell, Local display_end);
@@ -409,6 +428,8 @@ public:
     ChunkTrees::Blocks counted;
     /// The body blocks taken from the last build, for the view.
     std::vector<TakenBlocks> taken;
+    /// A tabular took rows from the last build.
+    bool took_rows = false;
     /// The paragraph's walk, or the run of the prose after a heading, goes by `marked`: builds are kept, and
     /// nothing placed before it reads what follows.
     bool marks_walk = false;
@@ -578,6 +599,37 @@ struct BuiltBlock {
     std::uint64_t item = 0;
 };
 
+/// A tabular as a build placed it, row by row: the next build places again only the row of a cell whose
+/// content an edit changed without touching any of the marks that shape the grid, and takes the others.
+struct PlacedTabular {
+    /// The environment, from its `\begin` through its `\end`.
+    LocalRange span;
+    /// The walk's state and environment ranges where the first cell opened.
+    Builder::Carried entry;
+    std::vector<Builder::EnvironmentRange> ranges;
+    std::size_t range_cursor = 0;
+    std::uint32_t depth = 0;
+    bool in_term = false;
+    bool keep_braces = false;
+    /// With chunk-local positions.
+    table::Table grid;
+    /// Where the walk stood as each row began, and one more for where it stood past the last.
+    struct Mark {
+        Local cursor;
+        std::optional<Local> pending_skip;
+        std::size_t range_cursor = 0;
+        std::size_t ranges = 0;
+        std::size_t leaves = 0;
+        std::size_t constructs = 0;
+        std::size_t skipped = 0;
+    };
+    std::vector<Mark> marks;
+    /// What the rows placed, from the counts of `entry` on.
+    std::vector<Leaf> leaves;
+    std::vector<Occurrence> constructs;
+    std::vector<LocalRange> skipped;
+};
+
 /// What the next build of a chunk may take from this one.
 struct LastBuild {
     /// The number of the build, which its view carries.
@@ -612,6 +664,8 @@ struct LastBuild {
     std::vector<Range> text_formulas;
     /// Of the chunk's own list, where its items stood among its children.
     std::optional<ListedItems> list;
+    /// The tabulars shown as grids, in source order.
+    std::vector<PlacedTabular> tabulars;
 };
 
 template <typename Step>

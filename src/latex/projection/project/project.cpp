@@ -539,7 +539,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     auto view = b.finish(std::move(outcome.blocks), std::move(outcome.reason), outcome.built, raw, input);
     if (b.next && !b.fell_back && input.kind == ChunkKind::Environment) {
         view.build = b.next->build;
-        if (b.last && !b.taken.empty()) {
+        if (b.last && (!b.taken.empty() || b.took_rows)) {
             view.taken = std::move(b.taken);
             view.taken_from = b.last->build;
         }

@@ -25,6 +25,46 @@ bool holds(std::string_view text, std::string_view prefix, std::string_view inne
 
 }  // namespace
 
+Table Table::edited(Local at, Local old_end, std::ptrdiff_t by) const {
+    const auto moved = [&](Local p) {
+        return Local{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.value()) + by)};
+    };
+    // A start at the edit stays before what was typed there; an end at it follows it.
+    const auto start = [&](Local p) { return p <= at ? p : moved(p); };
+    const auto end = [&](Local p) { return p >= old_end ? moved(p) : p; };
+    const auto range = [&](LocalRange r) { return LocalRange{start(r.start), end(r.end)}; };
+    const auto column = [&](Column& c) {
+        c.start = start(c.start);
+        c.end = end(c.end);
+        c.letter = start(c.letter);
+    };
+    Table table = *this;
+    table.span = range(table.span);
+    table.spec = range(table.spec);
+    for (auto& row : table.rows) {
+        row.break_start = end(row.break_start);
+        row.break_end = end(row.break_end);
+        row.end = end(row.end);
+        for (auto& cell : row.cells) {
+            cell.start = start(cell.start);
+            cell.end = end(cell.end);
+            cell.content = range(cell.content);
+            cell.after = end(cell.after);
+            if (cell.multicolumn) {
+                cell.multicolumn->count = range(cell.multicolumn->count);
+                column(cell.multicolumn->column);
+            }
+        }
+    }
+    for (auto& rule : table.rules) {
+        if (rule.source) {
+            rule.source->command = range(rule.source->command);
+            rule.source->columns = range(rule.source->columns);
+        }
+    }
+    return table;
+}
+
 Table Table::shifted(Local offset) const& {
     return Table(*this).shifted(offset);
 }

@@ -2,6 +2,7 @@
 
 #include "latex/projection/offset.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,6 +113,10 @@ struct Table {
     Table shifted(Local offset) const&;
     /// The same, moving this table's rows: a long table's are many.
     Table shifted(Local offset) &&;
+    /// The grid after an edit that replaced the bytes from `at` to `old_end` inside one cell's content,
+    /// leaving every token where it was: each position past the edit moved by `by`, a cell's start at the
+    /// edit kept, its content's end at the edit moved.
+    Table edited(Local at, Local old_end, std::ptrdiff_t by) const;
     /// Whether the column of cell `cell` of row `row` sets math mode; `text` is what the positions refer to.
     bool in_math_column(std::string_view text, std::size_t row, std::size_t cell) const;
     /// The `\cline` and `\cmidrule` rules.
