@@ -563,7 +563,21 @@ BlockNode Builder::table(const projection::block::Table& table) {
     built_.has_table = true;
     text::Table result;
     result.rows.reserve(table.rows.size());
-    for (const auto& row : table.rows) {
+    // The rows that the view took from the one that the build before was made from show as they did there,
+    // in the same leaves: their paragraphs are that build's.
+    const projection::TableView* grid_view = nullptr;
+    if (!table.rows.empty() && !table.rows.front().empty()) {
+        const projection::Leaf* first = view_->leaf(table.rows.front().front());
+        const auto* role = first ? std::get_if<projection::leaf_role::Cell>(&first->role) : nullptr;
+        if (role && role->table < view_->tables.size())
+            grid_view = &view_->tables[role->table];
+    }
+    const bool takes_rows = before_.built && !before_.same_view && grid_view && grid_view->built_row;
+    const InItem outer = takes_rows ? std::exchange(item_, InItem{}) : InItem{};
+    for (std::uint32_t r = 0; r < table.rows.size(); ++r) {
+        const auto& row = table.rows[r];
+        if (takes_rows)
+            item_.shift = r == *grid_view->built_row ? std::nullopt : std::optional<std::int64_t>(0);
         text::TableRow cells;
         cells.reserve(row.size());
         for (std::uint32_t leaf : row) {
@@ -584,6 +598,8 @@ BlockNode Builder::table(const projection::block::Table& table) {
         }
         result.rows.push_back(std::move(cells));
     }
+    if (takes_rows)
+        item_ = outer;
     for (const auto align : table.columns)
         result.aligns.push_back(column_align(align));
     return result;

@@ -114,7 +114,10 @@ Before taken_from(const Cached& cached, const Key& key, const projection::ChunkV
     if (!cached.view || !same_sources(cached, key, assets, palette, false))
         return {};
     const bool same_view = cached.view.get() == &view;
-    if (!same_view && (view.taken.empty() || view.taken_from != cached.view->build))
+    const bool took = !view.taken.empty() || std::ranges::any_of(view.tables, [](const auto& table) {
+        return table.built_row.has_value();
+    });
+    if (!same_view && (!took || view.taken_from != cached.view->build))
         return {.last = cached.built.get(), .last_runs = cached.runs, .last_generation = cached.generation};
     return {.built = cached.built.get(),
             .runs = cached.runs,

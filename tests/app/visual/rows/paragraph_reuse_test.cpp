@@ -105,7 +105,18 @@ std::vector<const text::Paragraph*> paragraphs(const Built& built) {
                                   for (const auto& node : callout.body)
                                       add(node);
                               },
-                              [&](const item::Figure&) {}},
+                              [&](const item::Figure& figure) {
+                                  for (const FigureItem& part : figure.items) {
+                                      std::visit(Overloaded{[&](const FigurePart& one) { add(one.node); },
+                                                            [&](const std::vector<Panel>& panels) {
+                                                                for (const Panel& panel : panels) {
+                                                                    for (const FigurePart& one : panel.parts)
+                                                                        add(one.node);
+                                                                }
+                                                            }},
+                                                 part);
+                                  }
+                              }},
                    item);
     }
     return out;
@@ -775,6 +786,67 @@ TEST_F(ParagraphReuseTest, KeysInLongListsBuildTheRowThatBuildingItAfreshBuilds)
         EXPECT_GT(items_taken, 2000U);
         EXPECT_GT(stamps_kept, 1000U);
     }
+}
+
+TEST_F(ParagraphReuseTest, KeysInALongTableBuildTheRowThatBuildingItAfreshBuilds) {
+    // Mostly letters in a cell's content; now and then a mark that shapes the grid, typed and taken back.
+    static constexpr std::string_view marks[] = {
+        "&", "\\\\", "{", "}", "$w$", "\\multicolumn{2}{c}{m}", "\\hline ", "\\emph{x}",
+    };
+    show([](Context&) { return div().into_element(); });
+    std::mt19937 random(7877);
+    source = "\\documentclass{article}\n\\begin{document}\n\nBefore.\n\n\\begin{table}\n\\centering\n"
+             "\\begin{tabular}{|l|c|r|}\n\\hline\n";
+    for (int r = 0; r < 60; ++r) {
+        if (r % 9 == 4)
+            source += fmt::format("\\multicolumn{{2}}{{c}}{{joined {}}} & tail \\\\ \\hline\n", r);
+        else
+            source += fmt::format("cell{} words & ${}+x$ & note \\emph{{{}}} \\\\ \\hline\n", r, r, r);
+    }
+    source += "\\end{tabular}\n\\caption{Values}\n\\end{table}\n\nAfter.\n\\end{document}\n";
+    const auto some_cell = [&] {
+        const auto at = source.find("words", random() % source.size());
+        return at == std::string::npos ? source.find("words") + random() % 6 : at + random() % 6;
+    };
+    std::size_t caret = some_cell();
+    sync(caret);
+    std::optional<std::pair<std::string, std::size_t>> undo;
+    std::size_t unasked = 0;
+    std::vector<std::shared_ptr<const Built>> last;
+    for (int key = 0; key < 150; ++key) {
+        const std::string where = fmt::format("key {}", key);
+        const int what = static_cast<int>(random() % 20);
+        if (undo && what < 14) {
+            std::tie(source, caret) = *std::exchange(undo, std::nullopt);
+        } else if (what < 10) {
+            source.insert(caret, 1, static_cast<char>('a' + random() % 26));
+            ++caret;
+        } else if (what < 13 && ascii::is_alpha(source[caret - 1])) {
+            source.erase(--caret, 1);
+        } else if (what < 15) {
+            caret = some_cell();
+        } else if (what < 19) {
+            undo.emplace(source, caret);
+            const auto mark = marks[random() % std::size(marks)];
+            source.insert(caret, mark);
+            caret += mark.size();
+        } else {
+            typeset();
+        }
+        sync(caret);
+        last.resize(doc.chunks().size());
+        for (std::size_t chunk = 0; chunk < doc.chunks().size(); ++chunk) {
+            const auto kept = rows_.built(doc, chunk, assets, palette);
+            if (kept->has_table && last[chunk] && last[chunk] != kept)
+                unasked += kept->paragraphs_unasked;
+            expect_same(*kept, built(chunk), fmt::format("{}, chunk {}", where, chunk));
+            if (HasFatalFailure())
+                return;
+            last[chunk] = kept;
+        }
+    }
+    // The cells of the rows that a key left alone were taken whole from the build before.
+    EXPECT_GT(unasked, 5000U);
 }
 
 TEST_F(ParagraphReuseTest, AnItemMadeOrJoinedInAListTakesTheItemsAfterItFromTheLastBuild) {
