@@ -293,16 +293,17 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     // The key of the part of `cut` over `range`: taken over, found among those read before, or read now.
     // None if `stop` ends it, or where two parts have one hash, as `missed` tells.
     const auto part_at = [&](const latex::projection::Cut& cut, Range range) -> std::optional<std::uint64_t> {
-        const bool framed = !cut.before.empty() || !cut.after.empty();
+        const std::uint64_t framed = latex::projection::frame_key(cut);
         std::uint64_t key = 0;
         if (const auto known = kept_.known_part(shared, range, framed, key, looked_at, missed);
             known || missed != Missed::No)
             return known;
         const std::string_view bytes = slice(text, range);
         std::optional<std::vector<Picture>> pictures;
+        std::string left_open;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
-        if (!kept_.placed.empty() && !framed && !kept_.text.carried()) {
+        if (!kept_.placed.empty() && !framed && !kept_.text.carried() && !kept_.read_left_open) {
             pictures = around_edit(text, range, read, stop);
             if (!pictures && stop.stop_requested()) {
                 missed = Missed::Stopped;
@@ -328,10 +329,16 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
                 return std::nullopt;
             }
             const Node root = rest ? rest->root() : alone->root();
-            // Read alone it is broken, and so what follows it may read differently in the whole text.
-            if (!cut.rest && !latex::reads_alone(root, read_as)) {
-                read += bytes.size();
-                return kept_.parts.add(key, Part{{shared, range, framed, false}});
+            // Read alone it is broken, and so what follows it may read differently in the whole text; but
+            // where it only begins a formula's environment that runs on to the text's end, it reads as it
+            // does there, and the parts after it are read within that environment.
+            if (!cut.rest && !latex::projection::reads_as_in_text(root, read_as, cut)) {
+                if (framed == 0)
+                    left_open = latex::projection::formula_left_open(root, read_as).value_or(std::string());
+                if (left_open.empty()) {
+                    read += bytes.size();
+                    return kept_.parts.add(key, Part{{shared, range, framed, false}});
+                }
             }
             pictures.emplace();
             const Range part = Range::sized(cut.before.size(), bytes.size());
@@ -360,8 +367,10 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             picture.equation.line = lines;
         }
         lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
-        return kept_.parts.add(key,
-                               Part{{shared, range, framed, true, cut.rest}, lines, std::move(*pictures)});
+        const bool whole = left_open.empty();
+        return kept_.parts.add(key, Part{{shared, range, framed, whole, cut.rest, std::move(left_open)},
+                                         lines,
+                                         std::move(*pictures)});
     };
     const auto part_range = [&](std::size_t index) {
         return Range{index == 0 ? 0 : cuts[index - 1].end, cuts[index].end};
@@ -489,11 +498,48 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     };
     std::optional<InError> in_error;
     size_t line = 0;
+    // Where the part that begins a formula's environment left open to the text's end starts, with how many
+    // formulas and lines came before it: a part within it that does not read there as alone has all from that
+    // one read as the rest.
+    struct LeftOpen {
+        std::size_t from = 0;
+        std::size_t found = 0;
+        std::size_t line = 0;
+    };
+    std::optional<LeftOpen> left_open;
+    // Where a part that the cuts did not tell leaves such an environment open, what the parts after it are
+    // read behind, and its `\begin`.
+    std::string open_frame;
+    std::string_view open_within;
+    bool read_left_open = false;
     for (std::size_t index = 0; index < cuts.size();) {
         if (stop.stop_requested())
             return stopped();
         const Range range = part_range(index);
-        const std::optional<std::uint64_t> key = part_at(cuts[index], range);
+        latex::projection::Cut cut = cuts[index];
+        if (!open_within.empty())
+            cut = {cut.end, open_frame, {}, false, open_within};
+        const std::optional<std::uint64_t> key = part_at(cut, range);
+        if (key && !kept_.parts.at(*key).whole && left_open) {
+            found.resize(left_open->found);
+            return read_rest(left_open->from, latex::projection::rest_frame, left_open->line);
+        }
+        if (key && !kept_.parts.at(*key).whole && !kept_.parts.at(*key).left_open.empty() && !left_open) {
+            // It begins a formula's environment that runs on to the text's end: read as it stands, it reads
+            // as in the whole text, and the parts after it are read within that environment.
+            const Part& part = kept_.parts.at(*key);
+            left_open = LeftOpen{range.start, found.size(), line};
+            open_frame = std::string(latex::projection::rest_frame).append(part.left_open).append("\n");
+            open_within = std::string_view(open_frame)
+                              .substr(latex::projection::rest_frame.size(), part.left_open.size());
+            read_left_open = true;
+            for (const Picture& picture : part.pictures)
+                found.push_back(
+                    {picture.equation.source, picture.equation.line + line, picture.equation.diagram});
+            line += part.lines;
+            ++index;
+            continue;
+        }
         if (key && !kept_.parts.at(*key).whole) {
             if (in_error) {
                 found.resize(in_error->found);
@@ -531,6 +577,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
         ++index;
     }
     read_in_parts = !windowed;
+    kept_.read_left_open = read_left_open;
     last_read_ = read;
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are

@@ -170,7 +170,50 @@ bool cuts_past_open(const Chunked& chunked, std::size_t size, const TheoremNames
            });
 }
 
+/// Whether an environment begun and not yet ended is a formula's, as an align: the grammar reads all that
+/// follows it within it, or gives it up a little further on, and the readers tell which from the part that
+/// begins it.
+bool holds_as_formula(std::string_view environment) {
+    const Construct* construct = construct::environment(environment);
+    return construct != nullptr && construct->role == ConstructRole::DisplayMath;
+}
+
 }  // namespace
+
+std::optional<std::string> formula_left_open(syntax::Node root, std::string_view read_as) {
+    // The grammar leaves the `\begin` of an environment that never ends alone in the error that it makes of
+    // all from there to the text's end.
+    std::optional<std::string> begun;
+    std::vector<syntax::Node> errors;
+    if (root.is_error())
+        errors.push_back(root);
+    for (const syntax::Node& child : root.children()) {
+        if (child.is_error())
+            errors.push_back(child);
+    }
+    while (!errors.empty()) {
+        const syntax::Node error = errors.back();
+        errors.pop_back();
+        for (const syntax::Node& child : error.children()) {
+            if (child.is_error()) {
+                errors.push_back(child);
+                continue;
+            }
+            const std::string_view text = child.text(read_as);
+            const std::size_t name = text.find('{');
+            if (child.kind() == "begin" && name != std::string_view::npos && text.ends_with('}') &&
+                holds_as_formula(text.substr(name + 1, text.size() - name - 2))) {
+                // Two left open, one in the other, read otherwise than within one.
+                if (begun)
+                    return std::nullopt;
+                begun = std::string(text);
+            }
+        }
+    }
+    if (!begun || !reads_alone_left_open(root, read_as, *begun))
+        return std::nullopt;
+    return begun;
+}
 
 void TextParts::mend(rechunk::Window& window) {
     std::vector<ChunkSpan>& spans = chunked_.spans;
@@ -340,6 +383,12 @@ std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> tex
         same_since_cut_ = {size_, size_};
         return last_cuts_;
     }
+    if (size_ >= LongTreeTurn::long_text && !open_as_text) {
+        if (std::optional<std::vector<Cut>> within = cuts_within_formula()) {
+            last_cuts_.clear();
+            return std::move(*within);
+        }
+    }
     if (!cuts.empty() && !cuts.back().rest) {
         last_cuts_ = cuts;
         last_cut_size_ = size_;
@@ -359,6 +408,21 @@ std::vector<Cut> TextParts::cut_as_before(std::shared_ptr<const std::string> tex
     }
     carried_ = true;
     return std::move(carried->cuts);
+}
+
+std::optional<std::vector<Cut>> TextParts::cuts_within_formula() {
+    // One formula's environment left open where nothing else crosses, as an align begun at the end of a line
+    // or on one of its own while its end is still to be typed.
+    const std::vector<ChunkSpan>& spans = chunked_.spans;
+    if (chunked_.left_open.size() != 1 || crossing_count_ != 1 || chunked_.tangled ||
+        !chunked_.stray_ends.empty() || !chunked_.unended.empty() || chunked_.hidden_to_end ||
+        !holds_as_formula(chunked_.left_open.front()) || spans.size() < 3 ||
+        spans.front().kind != ChunkKind::Preamble || spans.back().kind != ChunkKind::DocumentEnd)
+        return std::nullopt;
+    // The part that begins it reads with an error alone, and its readers read it as the whole text does: on
+    // to the text's end within the environment, or with the parts after it up to where the grammar gave the
+    // environment up.
+    return cuts_between(chunked_);
 }
 
 std::vector<Cut> TextParts::cut_to_rest(const Rope& text) {

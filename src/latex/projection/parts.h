@@ -75,7 +75,32 @@ struct Cut {
     /// them is begun and never ended to the text's end: it reads with the error that this leaves, as it does
     /// in the whole text, and so is read in one piece, never in parts.
     bool rest = false;
+    /// Of a part after one that begins a formula's environment and leaves it open to the text's end, as an
+    /// align while its end is still to be typed, that environment's `\begin`: the grammar reads all that
+    /// follows it within it. Such a part is read behind `before`, which begins it again, on to its own end,
+    /// and reads as in the whole text where it reads so alone (`reads_alone_left_open`).
+    std::string_view open;
 };
+
+/// What tells the readings of a part apart beside its bytes: the frames that it is read behind and before,
+/// and what it is read within. 0 for a part read as it stands.
+inline std::uint64_t frame_key(const Cut& cut) {
+    if (cut.before.empty() && cut.after.empty() && cut.open.empty())
+        return 0;
+    return (chunk_hash(cut.before) ^ (chunk_hash(cut.after) * 31) ^ (chunk_hash(cut.open) * 961)) | 1;
+}
+
+/// Whether a part cut as `cut`, whose reading `read_as` is the tree `root`, reads alone as it does in the
+/// whole text: `reads_alone`, or, within a formula's environment left open (`Cut::open`),
+/// `reads_alone_left_open`.
+inline bool reads_as_in_text(syntax::Node root, std::string_view read_as, const Cut& cut) {
+    return cut.open.empty() ? reads_alone(root, read_as) : reads_alone_left_open(root, read_as, cut.open);
+}
+
+/// Of a text whose tree is `root`, read as `read_as`, that reads with an error alone, the `\begin` of the
+/// formula's environment, as an align, that it begins and leaves open to its end, where it reads alone but
+/// for that (`reads_alone_left_open`). None where it does not.
+std::optional<std::string> formula_left_open(syntax::Node root, std::string_view read_as);
 
 /// Whether a part that reads with an error alone may be read with a window of the parts after it. A window
 /// ends as the document does; where the text `cuts` cut ends in a rest, or where its last part is no
@@ -126,13 +151,16 @@ struct KeptPart {
     /// part would be a second copy of a book.
     std::shared_ptr<const std::string> text;
     Range range;
-    /// Whether it was read with the document's environment opened before or closed after it.
-    bool framed = false;
+    /// What it was read behind and before, and within: its `frame_key`.
+    std::uint64_t framed = 0;
     /// Whether it reads without a syntax error alone. One that does not is kept all the same, so that a
     /// reading of the same text knows it again: what it holds is read with the parts after it.
     bool whole = true;
     /// Whether it is the rest of a text from an environment begun and not yet ended.
     bool rest = false;
+    /// Of one that reads with an error alone, the `\begin` of a formula's environment that it leaves open to
+    /// its end, where that is all it leaves open (`formula_left_open`): the parts after it read within it.
+    std::string left_open;
 
     std::string_view bytes() const { return slice(*text, range); }
 };
@@ -161,7 +189,7 @@ public:
     /// call found, where it found it at `before` under `key` in the text as it stood: without hashing or
     /// comparing its bytes. None where it has no such part.
     std::optional<std::uint64_t> take_over(const std::shared_ptr<const std::string>& shared, Range range,
-                                           bool framed, std::uint64_t key, Range before) {
+                                           std::uint64_t framed, std::uint64_t key, Range before) {
         const auto earlier = parts_.find(key);
         if (earlier == parts_.end() || found_.contains(key) || earlier->second.framed != framed ||
             earlier->second.range != before)
@@ -173,7 +201,7 @@ public:
     /// bytes, hashed as `key`. None where it has none, or, as `missed` tells, where another part has its
     /// hash, which is too rare to tell apart.
     std::optional<std::uint64_t> look_up(const std::shared_ptr<const std::string>& shared, Range range,
-                                         bool framed, std::uint64_t key, Missed& missed) {
+                                         std::uint64_t framed, std::uint64_t key, Missed& missed) {
         const std::string_view bytes = slice(*shared, range);
         const auto same = [&](const Part& part) { return part.framed == framed && part.bytes() == bytes; };
         if (const auto known = found_.find(key); known != found_.end()) {
@@ -329,6 +357,10 @@ public:
     Range touched_within(Range range) const;
 
 private:
+    /// The cuts of `text_`, a long text in which one formula's environment is begun and never ended and
+    /// nothing else crosses, as an align while its end is still to be typed: those between its chunks, as
+    /// though it were ended. None where it is left open otherwise.
+    std::optional<std::vector<Cut>> cuts_within_formula();
     /// Brings `chunked_` and `text_` up to `text`.
     void chunk(std::shared_ptr<const std::string> text);
     /// Brings `chunked_` and `rope_` up to `text`.
@@ -380,6 +412,9 @@ struct KeptReading {
     std::vector<PlacedPart> placed;
     /// How many parts the last call that cut the text to its end found.
     std::size_t last_count = 0;
+    /// Whether the last call read parts within a formula's environment left open that the text's own cuts
+    /// did not tell: the chunks of such a part, read alone, do not read as they do in it.
+    bool read_left_open = false;
     /// Those that all of it was read with.
     TheoremNames theorems;
 
@@ -410,7 +445,7 @@ struct KeptReading {
     /// read before by `key`, the hash of its bytes, which adds them to `looked_at`. None where it must be
     /// read, or where `missed` tells why not.
     std::optional<std::uint64_t> known_part(const std::shared_ptr<const std::string>& shared, Range range,
-                                            bool framed, std::uint64_t& key, std::size_t& looked_at,
+                                            std::uint64_t framed, std::uint64_t& key, std::size_t& looked_at,
                                             typename KeptParts<Part>::Missed& missed) {
         if (const std::optional<PlacedPart> before = unchanged(range)) {
             if (const auto taken = parts.take_over(shared, range, framed, before->key, before->range))
@@ -477,6 +512,7 @@ struct KeptReading {
         windows.clear();
         placed.clear();
         last_count = 0;
+        read_left_open = false;
         theorems = with;
     }
 };

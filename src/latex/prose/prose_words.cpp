@@ -515,14 +515,14 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     const auto part_at = [&](const projection::Cut& cut, std::size_t start) -> std::optional<std::uint64_t> {
         const std::string_view bytes = text.substr(start, cut.end - start);
         const Range range = Range::sized(start, bytes.size());
-        const bool framed = !cut.before.empty() || !cut.after.empty();
+        const std::uint64_t framed = projection::frame_key(cut);
         std::uint64_t key = 0;
         if (const auto known = kept_.known_part(shared, range, framed, key, looked_at, missed);
             known || missed != Missed::No)
             return known;
         // Where the cuts were carried over, the chunks that an edit touched may not read alone as they do in
         // the part.
-        if (!kept_.placed.empty() && !framed && !kept_.text.carried()) {
+        if (!kept_.placed.empty() && !framed && !kept_.text.carried() && !kept_.read_left_open) {
             std::optional<std::vector<Range>> words = words_around_edit(text, range, read, stop);
             if (words)
                 return kept_.parts.add(key,
@@ -557,9 +557,12 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         }
         if (!rest)
             read += bytes.size();
-        return kept_.parts.add(key,
-                               Part{{shared, range, framed, cut.rest || reads_alone(root, read_as), cut.rest},
-                                    std::make_shared<const std::vector<Range>>(std::move(words))});
+        const bool whole = cut.rest || reads_as_in_text(root, read_as, cut);
+        std::string left_open = whole || !cut.open.empty() || cut.before.size() + cut.after.size() > 0
+                                    ? std::string()
+                                    : projection::formula_left_open(root, read_as).value_or(std::string());
+        return kept_.parts.add(key, Part{{shared, range, framed, whole, cut.rest, std::move(left_open)},
+                                         std::make_shared<const std::vector<Range>>(std::move(words))});
     };
     // The words of the body from the part at `broken`, which starts at `from` and reads with an error alone,
     // read with the parts after it up to where that reading falls back in step with theirs, relative to
@@ -670,17 +673,45 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     // alone is read with that one: behind a frame of its own, an `\end` in it may close the document's
     // environment, which in the whole text the error has left unpaired, so that it reads as a plain command.
     std::optional<std::pair<std::size_t, std::size_t>> in_error;
+    // Where the part that begins a formula's environment left open to the text's end starts, and how many
+    // parts came before it: a part within it that does not read there as alone has all from that one read as
+    // the rest.
+    std::optional<std::pair<std::size_t, std::size_t>> left_open;
+    // Where a part that the cuts did not tell leaves such an environment open, what the parts after it are
+    // read behind, and its `\begin`.
+    std::string open_frame;
+    std::string_view open_within;
+    bool read_left_open = false;
     std::size_t start = 0;
     for (std::size_t index = 0; index < cuts.size();) {
         // A book has thousands of parts: a call that was cancelled while it went through those it read
         // before ends there too.
         if (stop.stop_requested())
             return stopped();
-        const projection::Cut& cut = cuts[index];
+        projection::Cut cut = cuts[index];
+        if (!open_within.empty())
+            cut = {cut.end, open_frame, {}, false, open_within};
         const std::optional<std::uint64_t> key = part_at(cut, start);
         if (!key)
             return missed == Missed::SharedHash ? read_whole(read) : stopped();
         const Part& found = kept_.parts.at(*key);
+        if (!found.whole && left_open) {
+            result.parts.resize(left_open->second);
+            return read_rest(left_open->first, projection::rest_frame, read, std::move(result));
+        }
+        if (!found.whole && !found.left_open.empty() && !left_open) {
+            // It begins a formula's environment that runs on to the text's end: read as it stands, it reads
+            // as in the whole text, and the parts after it are read within that environment.
+            left_open.emplace(start, result.parts.size());
+            open_frame = std::string(projection::rest_frame).append(found.left_open).append("\n");
+            open_within =
+                std::string_view(open_frame).substr(projection::rest_frame.size(), found.left_open.size());
+            read_left_open = true;
+            result.parts.push_back({start, found.words});
+            start = cut.end;
+            ++index;
+            continue;
+        }
         if (!found.whole) {
             // Read alone it is broken, and so the reading of what follows it may depend on what it holds. It
             // is kept, so that a pause without an edit knows it again without reading it.
@@ -712,6 +743,7 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         ++index;
     }
     read_in_parts = !windowed;
+    kept_.read_left_open = read_left_open;
     last_read_ = read;
     if (cuts.back().rest) {
         // The rest stands for many parts of the text once the environment is ended: those read before are

@@ -728,7 +728,60 @@ bool holds_begin_at(syntax::Node node, std::size_t document) {
            cursor.node().kind() == "begin";
 }
 
+/// Whether a piece of the error that an environment left open to the text's end makes holds only what a text
+/// read within it holds there: whole pieces, the `\begin` of the document's environment or of `open`, and
+/// the tokens of the document's end, which the error takes one by one. `holds_open` tells whether it holds
+/// that of `open`.
+bool reads_within_left_open(syntax::Node node, std::string_view text, std::string_view open, int depth,
+                            std::size_t content_end, bool& holds_open) {
+    // The error runs on to the text's end, but for comments after it: one that the grammar ended before,
+    // where it gave the environment up, leaves what follows read as it reads alone.
+    const bool to_end = node.end() >= content_end;
+    if (!node.is_error())
+        return reads_alone_within(node, text, depth);
+    if (depth > 400)
+        return false;
+    constexpr std::string_view document_end = "\\end{document}";
+    return std::ranges::all_of(node.children(), [&](const syntax::Node& child) {
+        if (child.is_missing())
+            return false;
+        if (child.kind() == "begin") {
+            holds_open = holds_open || (child.text(text) == open && to_end);
+            return !child.has_error() &&
+                   (child.text(text) == open || child.text(text) == "\\begin{document}");
+        }
+        if (child.is_error())
+            return reads_within_left_open(child, text, open, depth + 1, content_end, holds_open);
+        if (child.is_named())
+            return !child.has_error() && child.kind() != "end";
+        // A lone token: the punctuation of a run of words, or one of the document's end.
+        static constexpr std::array<std::string_view, 12> opening = {
+            "{", "}", "[", "]", "$", "$$", "\\[", "\\]", "\\(", "\\)", "\\begin", "\\end"};
+        if (std::ranges::find(opening, child.kind()) == opening.end())
+            return true;
+        const std::size_t end = text.rfind(document_end, child.start());
+        return end != std::string_view::npos && child.end() <= end + document_end.size();
+    });
+}
+
 }  // namespace
+
+bool reads_alone_left_open(syntax::Node root, std::string_view text, std::string_view open) {
+    // The environment's `\begin` stands alone in the error, ended by nothing: the end of another formula's
+    // environment, which the grammar takes for its end too, would end it within the text.
+    bool holds_open = false;
+    const std::vector<syntax::Node> children = root.children();
+    const auto content = std::ranges::find_if(children.rbegin(), children.rend(),
+                                              [](const syntax::Node& child) { return !child.is_extra(); });
+    const std::size_t content_end = content == children.rend() ? root.end() : content->end();
+    const auto whole = [&](const syntax::Node& child) {
+        return child.is_error() ? reads_within_left_open(child, text, open, 1, content_end, holds_open)
+                                : reads_alone_within(child, text, 1);
+    };
+    const bool alone = root.is_error() ? reads_within_left_open(root, text, open, 0, content_end, holds_open)
+                                       : std::ranges::all_of(children, whole);
+    return alone && holds_open && !holds_unpaired_end(root, text);
+}
 
 OpenAt open_at(syntax::Node root, std::size_t document, std::size_t at) {
     static constexpr std::array<std::string_view, 11> running_on = {

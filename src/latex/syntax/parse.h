@@ -36,6 +36,13 @@ std::optional<std::string> arguments_apart(std::string_view text);
 /// reads on past and the label's `]` ends.
 bool reads_alone(syntax::Node root, std::string_view text);
 
+/// Whether a text whose tree is `root` reads as it does within a longer one in which environments are begun
+/// and never ended before it or in it, as an align left open: within the error that the grammar makes of all
+/// from the first of them to the text's end, where it holds the `\begin` of the document's environment and
+/// `open`, that one ended by nothing, with nothing else left open, every piece whole, and the document's end
+/// read as the error reads it.
+bool reads_alone_left_open(syntax::Node root, std::string_view text, std::string_view open);
+
 /// What the tree of a text that holds the document's `\begin`, as a stretch of a body read behind it, holds
 /// open at a place.
 enum class OpenAt : std::uint8_t {
