@@ -81,17 +81,39 @@ struct BlockDrawing {
     LastDrawing last;
     /// Of the look's node; 0 for none.
     std::uint64_t stamp = 0;
-    /// Of the first block of a list's item: the item's stamp, and its height as laid out with the room above
-    /// it, below 0 until it is, that room and the markers' room beside it, and how many blocks it has. The
-    /// height is kept here, where the item's box writes it, not on its own: each key reads those of every
-    /// item of a long list.
-    std::uint64_t item_stamp = 0;
+    /// Of the first block of a list's item: the item's height as laid out with the room above it, below 0
+    /// until it is, and that room. The height is kept here, where the item's box writes it, not on its own;
+    /// what else the item was drawn with is in its `ItemRecord`.
     float item_height = -1;
     float item_gap = 0;
-    float item_room = 0;
-    std::size_t item_blocks = 0;
     /// Of a block of a list's item: it stands in its place unbuilt, in a box of the list's drawing.
     bool stood_in = false;
+};
+
+/// What a list's item was drawn with, kept beside the drawings at the place of its first block: at each key
+/// the band asks it of every item of a long list, whose drawings lie apart in memory, and only those of the
+/// items it then takes are read.
+struct ItemRecord {
+    /// The item's; 0 for no item drawn from this place.
+    std::uint64_t stamp = 0;
+    /// The markers' room beside it, and how many blocks it has.
+    float room = 0;
+    std::uint32_t blocks = 0;
+    /// Those of its first block.
+    tamsi::base::text::BlockRenderOptions options;
+    /// The first leaf of its first block, and the first and last leaves of all its blocks, if they draw any.
+    std::optional<LeafKey> first;
+    std::optional<std::pair<LeafKey, LeafKey>> leaves;
+
+    /// As where its leaves stand `moved` places on.
+    void move(LeafKey by) {
+        if (first)
+            *first += by;
+        if (leaves) {
+            leaves->first += by;
+            leaves->second += by;
+        }
+    }
 };
 
 /// The first leaf that a block draws, if any.

@@ -181,7 +181,7 @@ public:
         here.caret = state.caret;
         Inside* const outer = std::exchange(inside_now, &here);
         const ScopeExit restore([&] { inside_now = outer; });
-        state.inside->begin(std::exchange(state.moved, 0));
+        state.inside->begin(std::exchange(state.moved, 0), look.around);
         Element content;
         if (look.options) {
             // An item's block lies in a view of its own: its leaves' ids are its own, and stay when an edit
@@ -269,9 +269,22 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
     const std::shared_ptr<BlockDrawing> drawn = slot;
     const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
 
+    BlockLook* const before = drawn->view ? &drawn->state->look : nullptr;
+    const std::uint64_t frame = context.frame_number();
+    const auto shown_before = [&] {
+        return before && drawn->last.height && around.width > 0 &&
+               drawn_before(drawn->last.frame, frame, context);
+    };
+    // The very node that its drawing holds, as the band gives a list's item that stood in its place: only
+    // what it is drawn with is compared, without making the look that it would have.
+    if (options && before && before->node == node && shown_before() && drawn->state->inside->all_measured() &&
+        looks_as(*before, id, *node, position, options, *nodes, backgrounds, around, 0, NodeCheck::Known)) {
+        drawn->stamp = stamp;
+        drawn->state->inside->taken_whole(frame, context);
+        return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view));
+    }
     // A node taken over from the last build is the one drawn last, with the same leaves and payloads: the
     // drawing goes on showing that one.
-    BlockLook* const before = drawn->view ? &drawn->state->look : nullptr;
     const bool same_node = stamp != 0 && before && drawn->stamp == stamp;
     std::vector<LeafKey> leaves = same_node ? before->leaves : leaves_of(*node);
     BlockLook look = look_of(id, same_node ? before->node : std::move(node), std::move(leaves), position,
@@ -316,8 +329,7 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
         return pairs && drawn->state->inside->redraw_in_place(*pairs, look.node, id, nodes, backgrounds,
                                                               around, context);
     };
-    const std::uint64_t frame = context.frame_number();
-    if (before && drawn->last.height && around.width > 0 && drawn_before(drawn->last.frame, frame, context)) {
+    if (shown_before()) {
         const bool same = same_look();
         if ((same && drawn->state->inside->all_measured()) || (!same && items_redrawn())) {
             // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
@@ -366,6 +378,8 @@ void BlockDrawings::move_leaves(const std::shared_ptr<const BlockNode>& list, Le
         for (const BlockNode& block : item->children) {
             if (block.is_invisible())
                 continue;
+            if (index < items_.size())
+                items_[index].move(moved);
             if (index < blocks_.size() && blocks_[index] && blocks_[index]->view) {
                 BlockDrawing& drawn = *blocks_[index];
                 move_leaves(drawn, moved);
@@ -521,9 +535,14 @@ bool BlockDrawings::moves_with(const BlockNode& owner) const {
            });
 }
 
-void BlockDrawings::begin(LeafKey moved) {
+void BlockDrawings::begin(LeafKey moved, const BlockSurroundings& around) {
     last_ = std::exchange(blocks_, {});
     blocks_.reserve(last_.size());
+    last_items_ = std::exchange(items_, {});
+    items_.reserve(last_items_.size());
+    same_around_ = around_ == around;
+    if (!same_around_)
+        around_ = around;
     first_leaves_.clear();
     first_leaves_made_ = false;
     stamps_.clear();
@@ -696,7 +715,10 @@ bool BlockDrawings::drawn_before(std::uint64_t last, std::uint64_t frame, const 
 void BlockDrawings::keep(std::size_t count) {
     if (blocks_.size() > count)
         blocks_.resize(count);
+    if (items_.size() > count)
+        items_.resize(count);
     last_.clear();
+    last_items_.clear();
     first_leaves_.clear();
     first_leaves_made_ = false;
     stamps_.clear();

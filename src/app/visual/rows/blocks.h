@@ -45,6 +45,8 @@ struct BlockLook;
 struct TableRowDrawings;
 /// What the one who draws a view keeps of its last frame.
 struct LastDrawing;
+/// What a list's item was drawn with.
+struct ItemRecord;
 
 class BlockDrawings {
 public:
@@ -107,11 +109,11 @@ public:
     /// before a run of such frames, or in one of them, counts as drawn through the run. Frames that copied
     /// the drawing around the row unchanged since the last of them belong to the run.
     void taken_whole(std::uint64_t frame, const Context& context);
-    /// The blocks are drawn anew from the first, in order, for leaves of which those after the edit stand
-    /// `moved` places on from where they stood: a block that draws what the last drawing of another block
-    /// drew, but for leaves that many places on, takes that drawing, as the items after an Enter do. Until
-    /// `keep`.
-    void begin(LeafKey moved);
+    /// The blocks are drawn anew from the first, in order, with `around`, for leaves of which those after the
+    /// edit stand `moved` places on from where they stood: a block that draws what the last drawing of
+    /// another block drew, but for leaves that many places on, takes that drawing, as the items after an
+    /// Enter do. Until `keep`.
+    void begin(LeafKey moved, const BlockSurroundings& around);
     /// Forgets the blocks from `count` on, once a row has drawn `count` of them.
     void keep(std::size_t count);
     /// How many blocks have been laid out and painted anew since the first.
@@ -202,12 +204,12 @@ private:
     bool drawn_before(std::uint64_t last, std::uint64_t frame, const Context& context) const;
 
     /// As `kept_item`, for the item whose blocks are those from `index` on, `shown` of them, in the block
-    /// `owner` drawn with `around`, while the caret stands in leaf `caret`.
+    /// `owner`, while the caret stands in leaf `caret`.
     std::optional<float> keep_item(const tamsi::base::text::ListItem& item, std::size_t index,
                                    std::size_t shown, const tamsi::base::text::BlockRenderOptions& options,
                                    float room, const std::shared_ptr<const BlockNode>& owner,
                                    const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
-                                   const BlockSurroundings& around, std::optional<LeafKey> caret);
+                                   std::optional<LeafKey> caret);
 
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
     /// Of the row's: what `set_band` gave.
@@ -221,6 +223,14 @@ private:
     /// have one each.
     std::vector<std::pair<std::uint64_t, std::size_t>> stamps_;
     bool stamps_made_ = false;
+    /// Of the items whose first blocks' drawings are at those places of `blocks_`, what they were drawn
+    /// with; while the blocks are drawn anew in order, those of `last_`.
+    std::vector<ItemRecord> items_;
+    std::vector<ItemRecord> last_items_;
+    /// What the blocks were drawn with when they were last drawn anew in order, and whether they are drawn
+    /// with the same now: every drawing kept then was drawn with it, or found to be drawn alike.
+    BlockSurroundings around_;
+    bool same_around_ = false;
     /// The blocks shown of the item that `keep_item` keeps, in a room kept from item to item.
     std::vector<const BlockNode*> item_blocks_;
     /// While the blocks are drawn anew in order, their last drawings, each until a block takes it.

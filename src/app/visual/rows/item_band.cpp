@@ -41,7 +41,7 @@ std::optional<float> BlockDrawings::kept_item(const text::ListItem& item, text::
     const std::size_t shown = shown_blocks(item);
     const std::uint32_t index = here->index_of(first);
     return here->drawings->keep_item(item, index, shown, options, room, here->owner, here->nodes,
-                                     *here->around, here->caret);
+                                     here->caret);
 }
 
 Element BlockDrawings::measured_item(Element box, const text::ListItem& item, text::ItemBlockPlace first,
@@ -51,15 +51,32 @@ Element BlockDrawings::measured_item(Element box, const text::ListItem& item, te
     if (!here || !here->drawings || &nodes != here->nodes.get() || shown == 0 || first.slot >= first.slots)
         return box;
     const std::uint32_t index = here->index_of(first);
-    auto& blocks = here->drawings->blocks_;
-    if (index >= blocks.size() || !blocks[index])
+    BlockDrawings& drawings = *here->drawings;
+    auto& blocks = drawings.blocks_;
+    if (index + shown > blocks.size() || !blocks[index] || !blocks[index]->view ||
+        !blocks[index]->state->look.options)
         return box;
     BlockDrawing& head = *blocks[index];
-    head.item_stamp = item.stamp.value;
+    ItemRecord record{.stamp = item.stamp.value,
+                      .room = room,
+                      .blocks = static_cast<std::uint32_t>(shown),
+                      .options = *head.state->look.options};
+    for (std::size_t k = 0; k < shown; ++k) {
+        const BlockDrawing* const drawn = blocks[index + k].get();
+        if (!drawn || !drawn->view)
+            return box;
+        const std::vector<LeafKey>& leaves = drawn->state->look.leaves;
+        if (leaves.empty())
+            continue;
+        if (k == 0)
+            record.first = leaves.front();
+        record.leaves = {record.leaves ? record.leaves->first : leaves.front(), leaves.back()};
+    }
+    if (drawings.items_.size() <= index)
+        drawings.items_.resize(index + 1);
+    drawings.items_[index] = record;
     head.item_height = -1;
     head.item_gap = gap;
-    head.item_room = room;
-    head.item_blocks = shown;
     // Its height as laid out, not as it fell on pixels where it stood: the heights of a run of items kept
     // add up to where the item after them starts, wherever the run stands now.
     return measured(std::move(box), std::shared_ptr<float>(blocks[index], &head.item_height),
@@ -78,13 +95,14 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
                                               std::size_t shown, const text::BlockRenderOptions& options,
                                               float room, const std::shared_ptr<const BlockNode>& owner,
                                               const std::shared_ptr<const text::NodeContext>& nodes,
-                                              const BlockSurroundings& around, std::optional<LeafKey> caret) {
-    if (!in_order_ || shown == 0 || item.stamp.value == 0)
+                                              std::optional<LeafKey> caret) {
+    // Every drawing kept was drawn with what the blocks were last drawn with.
+    if (!in_order_ || !same_around_ || shown == 0 || item.stamp.value == 0)
         return std::nullopt;
     if (!stamps_made_) {
-        for (std::size_t at = 0; at < last_.size(); ++at) {
-            if (last_[at] && last_[at]->item_stamp != 0)
-                stamps_.emplace_back(last_[at]->item_stamp, at);
+        for (std::size_t at = 0; at < last_items_.size(); ++at) {
+            if (last_items_[at].stamp != 0)
+                stamps_.emplace_back(last_items_[at].stamp, at);
         }
         // Of two drawings of one stamp, the first is found.
         std::ranges::sort(stamps_);
@@ -95,12 +113,10 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
     if (found == stamps_.end() || found->first != item.stamp.value)
         return std::nullopt;
     const std::size_t from = found->second;
-    if (from + shown > last_.size() || !last_[from])
-        return std::nullopt;
-    const BlockDrawing& head = *last_[from];
+    const ItemRecord& was = last_items_[from];
     // Laid out as it would be now: as wide, with the same text and style, its first block drawn alike.
-    if (head.item_height < 0 || head.item_room != room || head.item_blocks != shown || !head.view ||
-        head.state->look.options != options)
+    if (was.room != room || was.blocks != shown || was.options != options || from + shown > last_.size() ||
+        !last_[from] || last_[from]->item_height < 0)
         return std::nullopt;
     std::vector<const BlockNode*>& blocks = item_blocks_;
     blocks.clear();
@@ -108,25 +124,26 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
         if (!child.is_invisible())
             blocks.push_back(&child);
     }
-    const std::vector<LeafKey>& was = head.state->look.leaves;
     const std::optional<LeafKey> now = first_leaf(*blocks.front());
-    if (was.empty() != !now)
+    if (was.first.has_value() != now.has_value())
         return std::nullopt;
     // Where an edit before it made or took leaves, its leaves stand that many places on.
-    const LeafKey moved = now ? *now - was.front() : 0;
+    const LeafKey moved = now ? *now - *was.first : 0;
+    if (caret && was.leaves && was.leaves->first + moved <= *caret && *caret <= was.leaves->second + moved)
+        return std::nullopt;
     for (std::size_t k = 0; k < shown; ++k) {
         const std::shared_ptr<BlockDrawing>& drawn = last_[from + k];
-        if (!drawn || !drawn->view || !(drawn->state->look.around == around) ||
-            (index + k < blocks_.size() && blocks_[index + k]))
-            return std::nullopt;
-        const std::vector<LeafKey>& leaves = drawn->state->look.leaves;
-        if (caret && !leaves.empty() && leaves.front() + moved <= *caret && *caret <= leaves.back() + moved)
+        if (!drawn || !drawn->view || (index + k < blocks_.size() && blocks_[index + k]))
             return std::nullopt;
         if (moved != 0 && !drawn->state->inside->moves_with(*blocks[k]))
             return std::nullopt;
     }
     if (blocks_.size() < index + shown)
         blocks_.resize(index + shown);
+    if (items_.size() <= index)
+        items_.resize(index + 1);
+    items_[index] = was;
+    items_[index].move(moved);
     for (std::size_t k = 0; k < shown; ++k) {
         std::shared_ptr<BlockDrawing>& slot = blocks_[index + k];
         slot = std::move(last_[from + k]);

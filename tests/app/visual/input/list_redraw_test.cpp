@@ -288,6 +288,14 @@ TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatAB
         {"a letter", [&] { type("w"); }},
         // As a search's hit far down selects it: the caret goes where no frame laid it out.
         {"a hit far down", [&] { select("Case 290 holds"); }},
+        // The items drawn in the wider window stand at none of the heights they had there, nor show as they
+        // were drawn there.
+        {"a narrower window, then an enter",
+         [&] {
+             resize({420, default_window_size.height});
+             settle();
+             press("enter");
+         }},
     };
     for (const auto& [told, key] : keys) {
         warm();
@@ -298,6 +306,7 @@ TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatAB
         drawn_again_alike(told, true);
     }
     EXPECT_NE(value().find("Case w150 holds"), std::string::npos);
+    resize(default_window_size);
 
     // The wheel far down, the caret left where it was: what comes into view is built as it comes.
     caret_at("Case 160 holds", 2);
