@@ -1862,6 +1862,50 @@ TEST(KeptBlocks, KeysInALongTableBuildTheirRowAgainAndGiveTheFreshViews) {
     EXPECT_GT(taken, 150U);
 }
 
+TEST(KeptBlocks, AByteTypedOrTakenAwayAnywhereInATableOfEachShapeGivesTheFreshView) {
+    // Cells without blanks about their marks, tabs, rules on a row's line, a row end with a length or none,
+    // a math column, a nested tabular, cells of commands and groups: at each place of the tabular a byte
+    // typed, then taken away again, with the caret there at the last build.
+    constexpr std::string_view shapes[] = {
+        "\\begin{tabular}{lll}\nab&cd&ef\\\\\ngh&ij&kl\\\\\nmn&op&qr\n\\end{tabular}\n",
+        "\\begin{tabular}{|l|r|}\\hline\n\tone\t&\ttwo\t\\\\\\hline\n three & four \\\\[2pt] \\cline{1-1}\n"
+        "five & six \\tabularnewline\n\\end{tabular}\n",
+        "\\begin{tabular}{>{$}c<{$}l}\nx^2 & plain \\\\\n\\frac{a}{b} & \\textbf{bold} word \\\\\n"
+        "y & $z$ end\n\\end{tabular}\n",
+        "\\begin{tabular}{ll}\n\\multicolumn{2}{c}{wide} \\\\\nleft & "
+        "\\begin{tabular}{c}in\\\\ner\\end{tabular} "
+        "\\\\\na\\ b & {grouped} c~d \\\\\n\\end{tabular}\n",
+        "\\begin{table}\n\\begin{tabular}{cc}\n\\toprule\nh1 & h2 \\\\\n\\midrule\nv1 & v2 % note\n\\\\\n"
+        "\\bottomrule\n\\end{tabular}\n\\end{table}\n",
+    };
+    constexpr std::string_view typed[] = {"x", " ", "_", "'", "pq rs", "\u00e9"};
+    std::size_t taken = 0;
+    for (const auto shape : shapes) {
+        const auto body = shape.find("\\begin{tabular}");
+        for (auto at = body; at < shape.size(); ++at) {
+            for (const auto one : typed) {
+                KeptChunk chunk{.text = std::string(shape)};
+                const auto told = fmt::format("{:?} typed at {}", one, at);
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at, told));
+                chunk.text.insert(at, one);
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at + one.size(), told));
+                taken += chunk.rows_taken ? 1 : 0;
+                chunk.text.erase(at, one.size());
+                ASSERT_NO_FATAL_FAILURE(chunk.view(at, told + ", taken away"));
+                taken += chunk.rows_taken ? 1 : 0;
+            }
+            // The table's own byte there taken away with the caret after it.
+            KeptChunk chunk{.text = std::string(shape)};
+            const auto told = fmt::format("the byte at {} taken away", at);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, told));
+            chunk.text.erase(at, 1);
+            ASSERT_NO_FATAL_FAILURE(chunk.view(at, told));
+            taken += chunk.rows_taken ? 1 : 0;
+        }
+    }
+    EXPECT_GT(taken, 300U);
+}
+
 TEST(KeptBlocks, KeysInALongListTakeTheItemsTheyLeaveAloneAndGiveTheFreshViews) {
     constexpr std::string_view typed[] = {"x",        "x", "x",   "x", " ", "$x^2$", "\\emph{a}",
                                           "\\ref{r}", "$", "% c", "{", "}", "[b]",   "\\item[(c)] ",

@@ -35,6 +35,12 @@ bool in_command_name(std::string_view text, std::size_t at) {
     return at > 0 && text[at - 1] == '\\';
 }
 
+/// Whether the bytes about the span from `at` to `end` are dollars: taking the span away leaves `$$`, which
+/// opens a display where two formulas stood, and writing into it parts one.
+bool between_dollars(std::string_view text, std::size_t at, std::size_t end) {
+    return at > 0 && end < text.size() && text[at - 1] == '$' && text[end] == '$';
+}
+
 bool is_blank_byte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -198,7 +204,9 @@ std::optional<Builder::EditedTabular> Builder::edited_tabular(syntax::Node node)
     const Local new_end{text.size() - unchanged_end};
     if (at <= start || old_end >= was.span.end || end_of(node) != moved(was.span.end, grown) ||
         !grid_neutral(local_slice(before, {at, old_end})) ||
-        !grid_neutral(local_slice(text, {at, new_end})) || in_command_name(text, at.value())) {
+        !grid_neutral(local_slice(text, {at, new_end})) || in_command_name(text, at.value()) ||
+        between_dollars(before, at.value(), old_end.value()) ||
+        between_dollars(text, at.value(), new_end.value())) {
         return std::nullopt;
     }
     // The cell whose content holds the edit, and the caret now and at the last build.
