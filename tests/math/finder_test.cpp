@@ -650,11 +650,14 @@ TEST(FormulaFinder, CarriesTheCutsPastAProofLeftOpenOverAnEditThatBreaksTheStruc
     EXPECT_LT(finder.last_read(), text.size() / 8);
 }
 
-/// Random edits of `book`, sixty from each of `seeds` or the one that QUORBIN_RANDOM_SEED asks for, each a
+/// Random edits of `book`, `steps` from each of `seeds` or the one that QUORBIN_RANDOM_SEED asks for, each a
 /// few keys of `pieces` at one place and then at another, a stretch of the book pasted or taken away, or an
-/// undo: after each, both readers find what fresh readings find.
+/// undo: after each, both readers find what fresh readings find. With `left_open`, the book's first
+/// environment begun so and not ended is also edited where it stands, as its author does: ended there, its
+/// end taken away again, or words typed in it.
 void read_after_random_edits(const std::string& book, std::span<const std::string_view> pieces,
-                             const std::vector<unsigned>& seeds_given) {
+                             const std::vector<unsigned>& seeds_given, std::string_view left_open = {},
+                             int steps = 60) {
     const char* seed_asked = std::getenv("QUORBIN_RANDOM_SEED");
     const std::vector<unsigned> seeds =
         seed_asked ? std::vector<unsigned>{static_cast<unsigned>(std::atoll(seed_asked))} : seeds_given;
@@ -666,13 +669,31 @@ void read_after_random_edits(const std::string& book, std::span<const std::strin
         ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
         std::vector<std::string> undone;
         std::size_t place = random() % text.size();
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < steps; ++step) {
             const unsigned kind = random() % 12;
             std::string done;
             if (kind == 0 && !undone.empty()) {
                 text = std::move(undone.back());
                 undone.pop_back();
                 done = "undo";
+            } else if (const std::size_t open = left_open.empty() ? std::string::npos : text.find(left_open);
+                       kind == 3 && open != std::string::npos) {
+                const std::size_t in = open + left_open.size();
+                // `left_open` begins with `\begin{name}`.
+                const std::string end =
+                    fmt::format("\\end{}\n", left_open.substr(6, left_open.find('}') - 5));
+                undone.push_back(text);
+                if (text.compare(in, end.size(), end) == 0) {
+                    text.erase(in, end.size());
+                    done = "the end taken away at " + std::to_string(in);
+                } else if (random() % 2 == 0) {
+                    text.insert(in, end);
+                    done = "ended at " + std::to_string(in);
+                } else {
+                    const std::size_t at = std::min<std::size_t>(in + random() % 200, text.size());
+                    text.insert(at, random() % 2 == 0 ? " wrod" : " $y$ wrods");
+                    done = "words typed in it at " + std::to_string(at);
+                }
             } else if (kind == 1 || kind == 2) {
                 // A stretch of the book pasted, or one taken away.
                 const std::size_t from = random() % text.size();
@@ -804,6 +825,46 @@ TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterMoreKindsO
     // Seed 3384 takes the proof away at its seventh step, after which a part that the rest held was once
     // taken from the rest's reading.
     read_after_random_edits(book, pieces, {3000, 3384});
+}
+
+// A book with an align left open near its top, as while its author writes it: the align is ended where it
+// stands and its end taken away again, words are typed in it, and random edits anywhere bring other aligns
+// and their ends, the ends of other displays, which the grammar takes for the align's, misspelt ends, a
+// proof and a theorem begun and ended, pastes and undos. After each, both readers find what fresh readings
+// find.
+TEST(FormulaFinder, ReadsABookWithAnAlignLeftOpenAsFreshReadingsDoAfterRandomEdits) {
+    constexpr std::string_view pieces[] = {" wrod",
+                                           "$x$ ",
+                                           "$",
+                                           "\\[ a \\]\n",
+                                           "{",
+                                           "}",
+                                           "\n\n",
+                                           "\r\n",
+                                           " \\\\\n",
+                                           "&= ",
+                                           "\\text{wrods ",
+                                           "\\intertext{wrods} ",
+                                           "\\begin{align}\n",
+                                           "\\end{align}\n",
+                                           "\\begin{align*}\n",
+                                           "\\end{align*}\n",
+                                           "\\end{equation*}\n",
+                                           "\\end{algin}\n",
+                                           "\\begin{proof}\n",
+                                           "\\end{proof}\n",
+                                           "\\begin{lemma}\nwrods $q$\n",
+                                           "\\end{lemma}\n",
+                                           "\\end{",
+                                           "% "};
+    constexpr std::string_view left_open = "\\begin{align}\n  a &= b\n";
+    // Long enough that the parts after the align are read within it, not as a rest kept between readings.
+    std::string book;
+    for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        book = latex::testing::book_shape(chapters);
+    book.insert(book.find("\\section{Limits", 2000), std::string(left_open) + "\n");
+    // Each step reads the whole book afresh twice.
+    read_after_random_edits(book, pieces, {1}, left_open, 24);
 }
 
 // An align left open in a book read in parts carries its parts over the edit, the one that holds it read
