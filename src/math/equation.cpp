@@ -334,7 +334,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             // does there, and the parts after it are read within that environment.
             if (!cut.rest && !latex::projection::reads_as_in_text(root, read_as, cut)) {
                 if (framed == 0)
-                    left_open = latex::projection::formula_left_open(root, read_as).value_or(std::string());
+                    left_open = latex::projection::formula_left_open(root, read_as, kept_.theorems)
+                                    .value_or(std::string());
                 if (left_open.empty()) {
                     read += bytes.size();
                     return kept_.parts.add(key, Part{{shared, range, framed, false}});

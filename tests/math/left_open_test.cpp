@@ -42,20 +42,24 @@ std::string long_book() {
 // grammar read all the rest of a book within it. The parts after it are read within it too, each alone: both
 // readers find what fresh readings find, a key after it reads about the part typed into, and a pause reads
 // nothing again, where the rest of the book from it was read at each pause. Ended far below, the book reads
-// as fresh readings read it again.
+// as fresh readings read it again. So too where it is typed inside a lemma, a proof or an item, whose ends
+// the grammar then reads within it.
 TEST(FormulaLeftOpen, ReadsTheRestOfABookInPartsWithinAFormulaLeftOpenAsFreshReadingsDo) {
     const std::string book = long_book();
     const struct {
         std::string_view begun;
-        /// Typed at the end of a line of prose, as one types it there, rather than on a line of its own.
-        bool after_prose = false;
+        /// Typed before this, on a line of prose, as one types it there, rather than on a line of its own.
+        std::string_view before = {};
     } cases[] = {
         {"\\begin{align}\n"},
         {"\\begin{equation*}\n"},
         {"\\begin{gather} a \\\\\n"},
-        {"\\begin{align}", true},
+        {"\\begin{align}", ".\n\\section"},
+        {"\\begin{align}", "\n\\begin{enumerate}"},
+        {"\\begin{align}", "\n\\[ \\int_0^1"},
+        {"\\begin{align}", "\n\\item $|f_n|"},
     };
-    for (const auto& [begun, after_prose] : cases) {
+    for (const auto& [begun, before] : cases) {
         std::string text = book;
         latex::spelling::ProseReader reader;
         FormulaFinder finder;
@@ -65,18 +69,19 @@ TEST(FormulaLeftOpen, ReadsTheRestOfABookInPartsWithinAFormulaLeftOpenAsFreshRea
             ASSERT_EQ(described(finder.find(version)), described(find(text))) << begun << step;
         };
         read("before");
-        const std::size_t open = after_prose ? text.find(" holds.\n", text.size() / 10) + 6
-                                             : text.find('\n', text.find("\\section", text.size() / 10)) + 1;
+        const std::size_t open = !before.empty()
+                                     ? text.find(before, text.size() / 10)
+                                     : text.find('\n', text.find("\\section", text.size() / 10)) + 1;
         text.insert(open, begun);
         read("begun");
         for (const std::size_t at : {open + 40, text.size() / 2, text.size() - 600}) {
             text.insert(text.find(' ', at), " wrod $x$");
             read("a key");
-            EXPECT_LT(reader.last_read(), text.size() / 16) << begun << at;
-            EXPECT_LT(finder.last_read(), text.size() / 16) << begun << at;
+            EXPECT_LT(reader.last_read(), text.size() / 16) << begun << before << at;
+            EXPECT_LT(finder.last_read(), text.size() / 16) << begun << before << at;
             read("a pause");
-            EXPECT_EQ(reader.last_read(), 0U) << begun << at;
-            EXPECT_EQ(finder.last_read(), 0U) << begun << at;
+            EXPECT_EQ(reader.last_read(), 0U) << begun << before << at;
+            EXPECT_EQ(finder.last_read(), 0U) << begun << before << at;
         }
         const std::size_t name = begun.find('{') + 1;
         text.insert(text.find("\n\n", text.size() / 3) + 1,
@@ -85,11 +90,11 @@ TEST(FormulaLeftOpen, ReadsTheRestOfABookInPartsWithinAFormulaLeftOpenAsFreshRea
     }
 }
 
-// A book with an align typed at the end of a line of prose near its top and left open, its parts after it
-// read within it. Random edits bring what
-// may change how they read: the align's end typed far below, a display, an `equation*` or a verbatim begun
-// and ended, a proof, a group or a formula left open, blank lines and comments. After each, both readers find
-// what fresh readings find. QUORBIN_RANDOM_SEED runs that seed alone.
+// A book with an align typed near its top and left open, at the end of a line of prose or inside a lemma and
+// an item of its list, its parts after it read within it. Random edits bring what may change how they read:
+// the align's end typed far below, a lemma's or a list's end or an item, a display, an `equation*` or a
+// verbatim begun and ended, a proof, a group or a formula left open, blank lines and comments. After each,
+// both readers find what fresh readings find. QUORBIN_RANDOM_SEED runs that seed alone.
 TEST(FormulaLeftOpen, ReadsABookWithAnAlignLeftOpenAsFreshReadingsDoAfterRandomEdits) {
     constexpr std::string_view pieces[] = {" wrod",
                                            "$x$ ",
@@ -108,45 +113,57 @@ TEST(FormulaLeftOpen, ReadsABookWithAnAlignLeftOpenAsFreshReadingsDoAfterRandomE
                                            "\\end{verbatim}\n",
                                            "\\begin{proof}\n",
                                            "\\end{proof}\n",
-                                           "\\end{prof}\n"};
-    std::string book = long_book();
-    book.insert(book.find(" holds.\n", 4000) + 6, "\\begin{align}");
+                                           "\\end{prof}\n",
+                                           "\\begin{lemma}\n",
+                                           "\\end{lemma}\n",
+                                           "\\item ",
+                                           "\\end{enumerate}\n"};
+    // Typed at the end of a line of prose, and inside a lemma and an item of the list in it.
+    std::vector<std::string> books;
+    for (const std::string_view before : {" holds.\n", "\n\\begin{enumerate}", "\n\\item $|f_n|"}) {
+        std::string book = long_book();
+        book.insert(book.find(before, 4000) + (before.starts_with(' ') ? 6 : 0), "\\begin{align}");
+        books.push_back(std::move(book));
+    }
     const char* seed_asked = std::getenv("QUORBIN_RANDOM_SEED");
     const std::vector<unsigned> seeds =
         seed_asked ? std::vector<unsigned>{static_cast<unsigned>(std::atoll(seed_asked))}
                    : std::vector<unsigned>{5};
     for (const unsigned seed : seeds) {
-        std::string text = book;
-        std::mt19937 random(seed);
-        latex::spelling::ProseReader reader;
-        FormulaFinder finder;
-        std::vector<std::string> undone;
-        std::size_t place = random() % text.size();
-        for (int step = 0; step < 24; ++step) {
-            std::string done;
-            if (random() % 8 == 0 && !undone.empty()) {
-                text = std::move(undone.back());
-                undone.pop_back();
-                done = "undo";
-            } else {
-                // A few keys at one place, at a line's start now and then, and then at another.
-                if (step % 3 == 0)
-                    place = random() % text.size();
-                latex::testing::RandomEdit edit = latex::testing::random_edit(random, text, pieces, 4);
-                edit.at = std::min<std::size_t>(place + random() % 40, text.size());
-                if (random() % 2 == 0)
-                    edit.at = text.find('\n', edit.at) == std::string::npos ? text.size()
-                                                                            : text.find('\n', edit.at) + 1;
-                edit.removed = std::min(edit.removed, text.size() - edit.at);
-                undone.push_back(text);
-                text.replace(edit.at, edit.removed, edit.inserted);
-                done = fmt::format("{} bytes at {} gave way to {}", edit.removed, edit.at, edit.inserted);
+        for (const std::string& book : books) {
+            std::string text = book;
+            std::mt19937 random(seed);
+            latex::spelling::ProseReader reader;
+            FormulaFinder finder;
+            std::vector<std::string> undone;
+            std::size_t place = random() % text.size();
+            for (int step = 0; step < 24; ++step) {
+                std::string done;
+                if (random() % 8 == 0 && !undone.empty()) {
+                    text = std::move(undone.back());
+                    undone.pop_back();
+                    done = "undo";
+                } else {
+                    // A few keys at one place, at a line's start now and then, and then at another.
+                    if (step % 3 == 0)
+                        place = random() % text.size();
+                    latex::testing::RandomEdit edit = latex::testing::random_edit(random, text, pieces, 4);
+                    edit.at = std::min<std::size_t>(place + random() % 40, text.size());
+                    if (random() % 2 == 0)
+                        edit.at = text.find('\n', edit.at) == std::string::npos
+                                      ? text.size()
+                                      : text.find('\n', edit.at) + 1;
+                    edit.removed = std::min(edit.removed, text.size() - edit.at);
+                    undone.push_back(text);
+                    text.replace(edit.at, edit.removed, edit.inserted);
+                    done = fmt::format("{} bytes at {} gave way to {}", edit.removed, edit.at, edit.inserted);
+                }
+                const auto version = shared(text);
+                ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text))
+                    << "seed " << seed << " at step " << step << ": " << done;
+                ASSERT_EQ(described(finder.find(version)), described(find(text)))
+                    << "seed " << seed << " at step " << step << ": " << done;
             }
-            const auto version = shared(text);
-            ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text))
-                << "seed " << seed << " at step " << step << ": " << done;
-            ASSERT_EQ(described(finder.find(version)), described(find(text)))
-                << "seed " << seed << " at step " << step << ": " << done;
         }
     }
 }

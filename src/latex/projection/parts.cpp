@@ -180,7 +180,8 @@ bool holds_as_formula(std::string_view environment) {
 
 }  // namespace
 
-std::optional<std::string> formula_left_open(syntax::Node root, std::string_view read_as) {
+std::optional<std::string> formula_left_open(syntax::Node root, std::string_view read_as,
+                                             const TheoremNames& theorems) {
     // The grammar leaves the `\begin` of an environment that never ends alone in the error that it makes of
     // all from there to the text's end.
     std::optional<std::string> begun;
@@ -210,7 +211,10 @@ std::optional<std::string> formula_left_open(syntax::Node root, std::string_view
             }
         }
     }
-    if (!begun || !reads_alone_left_open(root, read_as, *begun))
+    // Begun inside a lemma, a proof or a list, as it usually is, the grammar takes the ends of those for
+    // errors within it, and reads all that follows within it all the same.
+    const auto around = [&](std::string_view environment) { return holds_as_text(environment, theorems); };
+    if (!begun || !reads_alone_left_open(root, read_as, *begun, around))
         return std::nullopt;
     return begun;
 }

@@ -99,8 +99,10 @@ inline bool reads_as_in_text(syntax::Node root, std::string_view read_as, const 
 
 /// Of a text whose tree is `root`, read as `read_as`, that reads with an error alone, the `\begin` of the
 /// formula's environment, as an align, that it begins and leaves open to its end, where it reads alone but
-/// for that (`reads_alone_left_open`). None where it does not.
-std::optional<std::string> formula_left_open(syntax::Node root, std::string_view read_as);
+/// for that (`reads_alone_left_open`), begun there inside environments of paragraphs or not, as it is
+/// inside a lemma, a proof or a list. None where it does not.
+std::optional<std::string> formula_left_open(syntax::Node root, std::string_view read_as,
+                                             const TheoremNames& theorems);
 
 /// Whether a part that reads with an error alone may be read with a window of the parts after it. A window
 /// ends as the document does; where the text `cuts` cut ends in a rest, or where its last part is no

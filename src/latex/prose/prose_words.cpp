@@ -558,9 +558,10 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
         if (!rest)
             read += bytes.size();
         const bool whole = cut.rest || reads_as_in_text(root, read_as, cut);
-        std::string left_open = whole || !cut.open.empty() || cut.before.size() + cut.after.size() > 0
-                                    ? std::string()
-                                    : projection::formula_left_open(root, read_as).value_or(std::string());
+        std::string left_open =
+            whole || !cut.open.empty() || cut.before.size() + cut.after.size() > 0
+                ? std::string()
+                : projection::formula_left_open(root, read_as, kept_.theorems).value_or(std::string());
         return kept_.parts.add(key, Part{{shared, range, framed, whole, cut.rest, std::move(left_open)},
                                          std::make_shared<const std::vector<Range>>(std::move(words))});
     };

@@ -728,12 +728,24 @@ bool holds_begin_at(syntax::Node node, std::size_t document) {
            cursor.node().kind() == "begin";
 }
 
+/// What a reading within an environment left open to the text's end has met so far in the error that it
+/// makes.
+struct LeftOpenSeen {
+    /// Whether it met the `\begin` of the environment, and whether that one runs on to the text's end.
+    bool begun = false;
+    bool holds_open = false;
+    /// The environments of paragraphs around it, begun before it and not yet ended, innermost last.
+    std::vector<std::string_view> around;
+};
+
 /// Whether a piece of the error that an environment left open to the text's end makes holds only what a text
 /// read within it holds there: whole pieces, the `\begin` of the document's environment or of `open`, and
-/// the tokens of the document's end, which the error takes one by one. `holds_open` tells whether it holds
-/// that of `open`.
+/// the tokens of the document's end, which the error takes one by one. Where `around` is given, environments
+/// of paragraphs that it takes begun before `open`, and their ends after it, which the grammar reads within
+/// the formula as errors of their own, are read so too.
 bool reads_within_left_open(syntax::Node node, std::string_view text, std::string_view open, int depth,
-                            std::size_t content_end, bool& holds_open) {
+                            std::size_t content_end, const std::function<bool(std::string_view)>& around,
+                            LeftOpenSeen& seen) {
     // The error runs on to the text's end, but for comments after it: one that the grammar ended before,
     // where it gave the environment up, leaves what follows read as it reads alone.
     const bool to_end = node.end() >= content_end;
@@ -746,12 +758,34 @@ bool reads_within_left_open(syntax::Node node, std::string_view text, std::strin
         if (child.is_missing())
             return false;
         if (child.kind() == "begin") {
-            holds_open = holds_open || (child.text(text) == open && to_end);
-            return !child.has_error() &&
-                   (child.text(text) == open || child.text(text) == "\\begin{document}");
+            const std::string_view begun = child.text(text);
+            if (child.has_error())
+                return false;
+            if (begun == open) {
+                seen.holds_open = seen.holds_open || to_end;
+                seen.begun = true;
+                return true;
+            }
+            if (begun == "\\begin{document}")
+                return true;
+            constexpr std::string_view begin = "\\begin{";
+            if (!around || seen.begun || !begun.starts_with(begin) || !begun.ends_with('}'))
+                return false;
+            const std::string_view name = begun.substr(begin.size(), begun.size() - begin.size() - 1);
+            if (name.empty() || name.contains('}') || !around(name))
+                return false;
+            seen.around.push_back(name);
+            return true;
         }
-        if (child.is_error())
-            return reads_within_left_open(child, text, open, depth + 1, content_end, holds_open);
+        if (child.is_error()) {
+            const std::string_view ended = child.text(text);
+            if (seen.begun && !seen.around.empty() && ended.starts_with("\\end{") && ended.ends_with('}') &&
+                ended.substr(5, ended.size() - 6) == seen.around.back()) {
+                seen.around.pop_back();
+                return true;
+            }
+            return reads_within_left_open(child, text, open, depth + 1, content_end, around, seen);
+        }
         if (child.is_named())
             return !child.has_error() && child.kind() != "end";
         // A lone token: the punctuation of a run of words, or one of the document's end.
@@ -766,21 +800,23 @@ bool reads_within_left_open(syntax::Node node, std::string_view text, std::strin
 
 }  // namespace
 
-bool reads_alone_left_open(syntax::Node root, std::string_view text, std::string_view open) {
+bool reads_alone_left_open(syntax::Node root, std::string_view text, std::string_view open,
+                           const std::function<bool(std::string_view)>& around) {
     // The environment's `\begin` stands alone in the error, ended by nothing: the end of another formula's
     // environment, which the grammar takes for its end too, would end it within the text.
-    bool holds_open = false;
+    LeftOpenSeen seen;
     const std::vector<syntax::Node> children = root.children();
     const auto content = std::ranges::find_if(children.rbegin(), children.rend(),
                                               [](const syntax::Node& child) { return !child.is_extra(); });
     const std::size_t content_end = content == children.rend() ? root.end() : content->end();
     const auto whole = [&](const syntax::Node& child) {
-        return child.is_error() ? reads_within_left_open(child, text, open, 1, content_end, holds_open)
+        return child.is_error() ? reads_within_left_open(child, text, open, 1, content_end, around, seen)
                                 : reads_alone_within(child, text, 1);
     };
-    const bool alone = root.is_error() ? reads_within_left_open(root, text, open, 0, content_end, holds_open)
-                                       : std::ranges::all_of(children, whole);
-    return alone && holds_open && !holds_unpaired_end(root, text);
+    const bool alone = root.is_error()
+                           ? reads_within_left_open(root, text, open, 0, content_end, around, seen)
+                           : std::ranges::all_of(children, whole);
+    return alone && seen.holds_open && !holds_unpaired_end(root, text);
 }
 
 OpenAt open_at(syntax::Node root, std::size_t document, std::size_t at) {

@@ -40,8 +40,11 @@ bool reads_alone(syntax::Node root, std::string_view text);
 /// and never ended before it or in it, as an align left open: within the error that the grammar makes of all
 /// from the first of them to the text's end, where it holds the `\begin` of the document's environment and
 /// `open`, that one ended by nothing, with nothing else left open, every piece whole, and the document's end
-/// read as the error reads it.
-bool reads_alone_left_open(syntax::Node root, std::string_view text, std::string_view open);
+/// read as the error reads it. Where `around` is given, the `\begin` of each environment that it takes may
+/// come before that of `open`, as of a lemma, a proof or a list that holds an align, and its end after it,
+/// which the grammar then reads as an error of its own within the formula.
+bool reads_alone_left_open(syntax::Node root, std::string_view text, std::string_view open,
+                           const std::function<bool(std::string_view)>& around = {});
 
 /// What the tree of a text that holds the document's `\begin`, as a stretch of a body read behind it, holds
 /// open at a place.
