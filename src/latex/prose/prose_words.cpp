@@ -259,13 +259,14 @@ std::optional<Range> checkable(std::string_view text, Range token) {
 /// The `$` formulas of `text` that a tree read with formulas apart (`projection::formulas_apart`) reads as
 /// text, among others: where two stand side by side, as in `$a$$b$`, the grammar takes the pair of dollars
 /// between them for a display's, and the copy that it reads has the second one's dollars blanked; and a
-/// formula left open up to its paragraph's end has its opening dollar blanked. In order. None where the tree
-/// was read from the text as it stands, in which no formula reads as text.
+/// formula left open up to its paragraph's end has its opening dollar blanked. In order. A tree read from the
+/// text as it stands reads its formulas as text only where the grammar breaks in one, as on an environment
+/// begun in it: those letters are no prose either, whether or not another formula of the text is read apart.
 std::vector<Range> formulas_read_as_text(std::string_view text, bool read_apart,
                                          const projection::TheoremNames& theorems) {
-    if (!read_apart)
-        return {};
     auto formulas = projection::dollar_formulas(text, theorems);
+    if (!read_apart)
+        return std::move(formulas.outermost);
     if (formulas.left_open.empty())
         return std::move(formulas.outermost);
     std::vector<Range> all;

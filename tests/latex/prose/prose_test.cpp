@@ -86,6 +86,20 @@ TEST(ProseWords, EndAFormulaLeftOpenAtItsParagraphsEnd) {
             << text;
 }
 
+// Where the grammar breaks on what a formula holds, as an environment of paragraphs begun in it, its letters
+// may come out of the tree as text: they are still no prose, whether or not another formula of the text is
+// one that the grammar reads apart.
+TEST(ProseWords, AreNoneInAFormulaThatTheGrammarReadsAsText) {
+    constexpr std::string_view broken =
+        "\\begin{lemma}\nFor all $n$:\n\\begin{enumerate}\n\\item[(b)] $|f_n| "
+        "\\\\NewDocumentCommand{\\bq}{}{\\begin{quote}}wrnog 1$.\n";
+    for (const std::string& text : {std::string(broken), std::string(broken) + "\n\nThen $a$$b$ wurds.\n"}) {
+        const std::string words =
+            join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); });
+        EXPECT_EQ(words.find("wrnog"), std::string::npos) << words;
+    }
+}
+
 // The argument of `\verb` is taken as it stands: a dollar, brace or percent sign in it starts nothing, and
 // its words are no prose.
 TEST(ProseWords, GoOnAfterAVerbatimArgument) {
