@@ -354,6 +354,10 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
 }
 
 void BlockDrawings::move_leaves(BlockDrawing& drawn, LeafKey moved) {
+    // A list kept whole around a key in one of its items hands its present nodes down to every drawing
+    // inside it, with its leaves where they were: those of a list of lists are hundreds, read for nothing.
+    if (moved == 0)
+        return;
     BlockLook& look = drawn.state->look;
     for (LeafKey& leaf : look.leaves)
         leaf += moved;
@@ -378,14 +382,15 @@ void BlockDrawings::move_leaves(const std::shared_ptr<const BlockNode>& list, Le
         for (const BlockNode& block : item->children) {
             if (block.is_invisible())
                 continue;
-            if (index < items_.size())
+            if (moved != 0 && index < items_.size())
                 items_[index].move(moved);
             if (index < blocks_.size() && blocks_[index] && blocks_[index]->view) {
                 BlockDrawing& drawn = *blocks_[index];
                 move_leaves(drawn, moved);
                 // The node of the present build, not of the one it was drawn from.
                 drawn.state->look.node = std::shared_ptr<const BlockNode>(list, &block);
-                drawn.state->nodes = nodes;
+                if (drawn.state->nodes != nodes)
+                    drawn.state->nodes = nodes;
                 if (!drawn.state->inside->empty())
                     drawn.state->inside->move_leaves(drawn.state->look.node, moved, nodes);
             }
