@@ -539,6 +539,8 @@ BlockNode Builder::list(const projection::block::List& list) {
         }
         item.label_nodes = own_label_nodes(entry);
         const InItem outer = begin_item(entry, id_of(k));
+        // An item of a nested list holds its paragraph and the list after it.
+        item.children.reserve(entry.size());
         for (std::size_t i = 0; i < entry.size();) {
             std::size_t run = i;
             while (run < entry.size() && holds<projection::block::Paragraph>(entry[run]))
