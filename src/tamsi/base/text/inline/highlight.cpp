@@ -43,13 +43,6 @@ void fade_decorations(InlineHighlight& highlight, float amount) {
     }
 }
 
-std::optional<Range> part_in(std::string_view text, size_t offset, Range range) {
-    range = (range - offset).clamped_to({0, text.size()});
-    if (range.empty() || !utf8::is_boundary(text, range.start) || !utf8::is_boundary(text, range.end))
-        return std::nullopt;
-    return range;
-}
-
 float size_factor_of(const InlineHighlight& highlight, float base_size, float rem_size) {
     if (highlight.code_box && highlight.code_box->text.font_size) {
         const float size = highlight.code_box->text.font_size->to_pixels(rem_size);
@@ -60,6 +53,13 @@ float size_factor_of(const InlineHighlight& highlight, float base_size, float re
 }
 
 }  // namespace
+
+std::optional<Range> part_in(std::string_view text, size_t offset, Range range) {
+    range = (range - offset).clamped_to({0, text.size()});
+    if (range.empty() || !utf8::is_boundary(text, range.start) || !utf8::is_boundary(text, range.end))
+        return std::nullopt;
+    return range;
+}
 
 Edges InlineHighlight::code_insets(float font_size, float rem_size) const {
     if (!code_box)

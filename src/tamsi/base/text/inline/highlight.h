@@ -44,6 +44,9 @@ HighlightRuns fade_highlights(HighlightRuns highlights, std::span<const Ranged<f
 // These two take ranges of a longer text, in which `text` begins at `offset`. They ignore a range that cuts a
 // character.
 
+/// What `range` covers of `text`, in its offsets; none where that is nothing or cuts a character.
+std::optional<Range> part_in(std::string_view text, size_t offset, Range range);
+
 /// Underlines what an input method is composing.
 HighlightRuns marked_highlights(HighlightRuns highlights, std::string_view text, size_t offset,
                                 std::optional<Range> marked);

@@ -2,6 +2,8 @@
 
 #include "tamsi/base/theme.h"
 
+#include <algorithm>
+
 namespace quorbin::tamsi::base::text {
 
 namespace {
@@ -97,10 +99,17 @@ SharedRanges<InlineHighlight> LeafOverlays::apply(const SharedRanges<InlineHighl
                                                   size_t editor_offset) const {
     if (fades_.empty() && foregrounds_.empty() && !marked_)
         return highlights;
-    auto runs = foreground_highlights({highlights.begin(), highlights.end()}, text, editor_offset,
-                                      foregrounds_near(Range::sized(editor_offset, text.size())));
+    const std::span<const Ranged<Hsla>> colours = foregrounds_near(Range::sized(editor_offset, text.size()));
+    const auto fades = slice_ranges(fades_, Range::sized(offset, text.size()));
+    const auto covers = [&](Range range) { return part_in(text, editor_offset, range).has_value(); };
+    // Most pieces of a long paragraph have nothing laid over them: they keep the very list they were cut
+    // with, which the flow then finds equal to the last frame's without comparing its runs.
+    if (fades.empty() && !(marked_ && covers(*marked_)) &&
+        std::ranges::none_of(colours, [&](const auto& colour) { return covers(colour.range); }))
+        return highlights;
+    auto runs = foreground_highlights({highlights.begin(), highlights.end()}, text, editor_offset, colours);
     runs = marked_highlights(std::move(runs), text, editor_offset, marked_);
-    return fade_highlights(std::move(runs), slice_ranges(fades_, Range::sized(offset, text.size())));
+    return fade_highlights(std::move(runs), fades);
 }
 
 std::span<const Ranged<Hsla>> LeafOverlays::foregrounds_near(Range editor_range) const {

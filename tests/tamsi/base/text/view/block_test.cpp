@@ -932,6 +932,43 @@ TEST_F(BlockRendering, AnEditorCountsAnObjectAsThreeBytes) {
     EXPECT_EQ(after.backgrounds.at(0).range, (Range{1, 2}));
 }
 
+TEST_F(BlockRendering, WhatAnEditorLaysOverAParagraphReachesOnlyThePiecesItCovers) {
+    // Three bold words between chips, in the editor's offsets "ab*" at 0, "cd*" at 5 and "ef" at 10 (a chip
+    // is three bytes): a colour over the first piece, the composed text in the second, nothing on the third.
+    MarkdownNode chip("chip");
+    chip.text = "x";
+    Paragraph paragraph;
+    for (const char* word : {"ab", "cd", "ef"}) {
+        if (!paragraph.inlines().empty())
+            paragraph.push(InlineNode(chip));
+        paragraph.push(InlineNode(word, TextMark{.bold = true}));
+    }
+    paragraph = std::move(paragraph).with_leaf_key(7);
+    const auto texts = [&] {
+        std::vector<FlowText> found;
+        for (auto& item : inline_flow_items(paragraph, TextLeafKey(), nodes)) {
+            if (auto* text = std::get_if<FlowText>(&item))
+                found.push_back(std::move(*text));
+        }
+        return found;
+    };
+    const std::vector<FlowText> plain = texts();
+    nodes.host_foreground_highlights[7] = {{{0, 1}, colors::white}, {{13, 20}, colors::black}};
+    nodes.host_marked_highlights[7] = {6, 7};
+    const std::vector<FlowText> overlaid = texts();
+    ASSERT_EQ(overlaid.size(), 3U);
+    const auto runs = [](const FlowText& text) {
+        return std::vector(text.highlights.begin(), text.highlights.end());
+    };
+    EXPECT_EQ(runs(overlaid[0]).front().value.style.color, colors::white);
+    EXPECT_EQ(runs(overlaid[0]).front().range, (Range{0, 1}));
+    EXPECT_TRUE(runs(overlaid[1])[1].value.style.underline);
+    EXPECT_EQ(runs(overlaid[1])[1].range, (Range{1, 2}));
+    // The last has nothing over it: it is shown with the runs it was cut with, as they were.
+    EXPECT_EQ(runs(overlaid[2]), runs(plain[2]));
+    EXPECT_EQ(overlaid[2].highlights.begin(), plain[2].highlights.begin());
+}
+
 TEST_F(BlockRendering, ALongParagraphMadeAgainAfterAnEditIsCutAsAFreshOne) {
     // A paragraph of marked words, chips and pictures made again after each of many random edits, sharing
     // the nodes that the edit left as a paragraph built again does: its flow is that of a paragraph of the
