@@ -182,56 +182,85 @@ struct LastCut {
     std::shared_ptr<const ParagraphPieces> pieces;
 };
 
-/// The last two, for the next cut of a paragraph made again after an edit, which shares with its last build
-/// the nodes that the edit did not reach: the pieces of those are taken as they were.
+/// The last few, for the next cut of a paragraph made again after an edit, which shares with its last build
+/// the nodes that the edit did not reach: the pieces of those are taken as they were. An Enter that parts a
+/// paragraph makes two that each share one end with it, and the Backspace that joins them again one that
+/// shares its start with the first and its end with the second, so the whole one is kept beside its halves.
 std::vector<LastCut>& last_cuts() {
     thread_local std::vector<LastCut> cuts;
     return cuts;
 }
 
-/// `paragraph` cut from the pieces of `last` that hold only nodes it shares at its start or at its end, and
-/// the nodes between cut anew: as `build_pieces` would cut it. None where the style or what a kept link
-/// resolves to changed since.
+constexpr size_t most_cuts_kept = 3;
+
+/// `paragraph` cut from the pieces of `front` that hold only nodes it shares at its start, those of `back`
+/// that hold only nodes it shares at its end, and the nodes between cut anew: as `build_pieces` would cut
+/// it. The two may be one cut, or either none. None where the style or what a kept link resolves to changed
+/// since.
 std::optional<ParagraphPieces> cut_again(const Paragraph& paragraph, const NodeContext& nodes,
-                                         const LastCut& last) {
-    const ParagraphPieces& before = *last.pieces;
-    if (!before.style.is_current(nodes.style) || before.extensions != nodes.extensions)
+                                         const LastCut* front, const LastCut* back) {
+    const auto usable = [&](const LastCut* last) {
+        return !last ||
+               (last->pieces->style.is_current(nodes.style) && last->pieces->extensions == nodes.extensions);
+    };
+    if (!usable(front) || !usable(back) || (!front && !back))
         return std::nullopt;
     const Inlines now = paragraph.inlines();
-    const Inlines then = last.nodes.inlines();
     size_t same_start = 0;
-    const size_t shorter = std::min(now.size(), then.size());
-    while (same_start < shorter && now.shared(same_start) == then.shared(same_start))
-        ++same_start;
+    if (front) {
+        const Inlines then = front->nodes.inlines();
+        const size_t shorter = std::min(now.size(), then.size());
+        while (same_start < shorter && now.shared(same_start) == then.shared(same_start))
+            ++same_start;
+    }
     size_t same_end = 0;
-    while (same_end < shorter - same_start &&
-           now.shared(now.size() - 1 - same_end) == then.shared(then.size() - 1 - same_end))
-        ++same_end;
+    size_t then_size = 0;
+    if (back) {
+        const Inlines then = back->nodes.inlines();
+        then_size = then.size();
+        // What the start took is not taken again at the end, of the paragraph or of the cut it came from.
+        const size_t most = std::min(now.size() - same_start, then.size() - (back == front ? same_start : 0));
+        while (same_end < most &&
+               now.shared(now.size() - 1 - same_end) == then.shared(then.size() - 1 - same_end))
+            ++same_end;
+    }
 
     // The pieces kept before: those that end in an object the edit left. After: those whose nodes the edit
     // left, which stand `shift` nodes from where they stood, after whichever object stands before them now.
-    const auto& pieces = before.pieces;
+    static const std::vector<ParagraphPieces::Piece> none;
+    const auto& before = front ? front->pieces->pieces : none;
+    const auto& after = back ? back->pieces->pieces : none;
     size_t kept_before = 0;
-    while (kept_before < pieces.size() && pieces[kept_before].object &&
-           *pieces[kept_before].object < same_start)
+    while (kept_before < before.size() && before[kept_before].object &&
+           *before[kept_before].object < same_start)
         ++kept_before;
-    size_t kept_after = pieces.size();
-    while (kept_after > kept_before && pieces[kept_after - 1].first_node >= then.size() - same_end)
+    size_t kept_after = after.size();
+    const size_t after_from = back == front ? kept_before : 0;
+    while (kept_after > after_from && after[kept_after - 1].first_node >= then_size - same_end)
         --kept_after;
-    const auto shift = static_cast<std::ptrdiff_t>(now.size()) - static_cast<std::ptrdiff_t>(then.size());
+    const auto shift = static_cast<std::ptrdiff_t>(now.size()) - static_cast<std::ptrdiff_t>(then_size);
 
-    ParagraphPieces built{RenderStyle(nodes.style), before.extensions};
-    built.pieces.reserve(pieces.size() + 2);
-    const auto still_resolves = [&](size_t from, size_t to) {
-        return std::all_of(before.links.begin() + static_cast<std::ptrdiff_t>(from),
-                           before.links.begin() + static_cast<std::ptrdiff_t>(to),
+    ParagraphPieces built{RenderStyle(nodes.style),
+                          front ? front->pieces->extensions : back->pieces->extensions};
+    built.pieces.reserve(std::max(before.size(), after.size()) + 2);
+    using Links = std::vector<std::pair<LinkMark, std::optional<LinkMark>>>;
+    const auto links_to = [](const std::vector<ParagraphPieces::Piece>& pieces, size_t count) {
+        return count == 0 ? size_t{0} : pieces[count - 1].links_end;
+    };
+    const auto still_resolve = [&](const Links& links, size_t from, size_t to) {
+        return std::all_of(links.begin() + static_cast<std::ptrdiff_t>(from),
+                           links.begin() + static_cast<std::ptrdiff_t>(to),
                            [&](const auto& link) { return nodes.link(link.first) == link.second; });
     };
-    const auto take = [&](size_t index, std::ptrdiff_t by) {
-        ParagraphPieces::Piece piece = pieces[index];
-        const size_t links_from = index == 0 ? 0 : pieces[index - 1].links_end;
-        built.links.insert(built.links.end(), before.links.begin() + static_cast<std::ptrdiff_t>(links_from),
-                           before.links.begin() + static_cast<std::ptrdiff_t>(piece.links_end));
+    if ((front && !still_resolve(front->pieces->links, 0, links_to(before, kept_before))) ||
+        (back &&
+         !still_resolve(back->pieces->links, links_to(after, kept_after), back->pieces->links.size())))
+        return std::nullopt;
+    const auto take = [&](const ParagraphPieces& from, size_t index, std::ptrdiff_t by) {
+        ParagraphPieces::Piece piece = from.pieces[index];
+        const size_t links_from = links_to(from.pieces, index);
+        built.links.insert(built.links.end(), from.links.begin() + static_cast<std::ptrdiff_t>(links_from),
+                           from.links.begin() + static_cast<std::ptrdiff_t>(piece.links_end));
         piece.first_node = static_cast<size_t>(static_cast<std::ptrdiff_t>(piece.first_node) + by);
         if (piece.object)
             piece.object = static_cast<size_t>(static_cast<std::ptrdiff_t>(*piece.object) + by);
@@ -239,25 +268,20 @@ std::optional<ParagraphPieces> cut_again(const Paragraph& paragraph, const NodeC
         built.has_several_sizes |= piece.has_several_sizes;
         built.pieces.push_back(std::move(piece));
     };
-    const size_t links_before = kept_before == 0 ? 0 : pieces[kept_before - 1].links_end;
-    const size_t links_after = kept_after == 0 ? 0 : pieces[kept_after - 1].links_end;
-    if (!still_resolves(0, links_before) || !still_resolves(links_after, before.links.size()))
-        return std::nullopt;
     for (size_t index = 0; index < kept_before; ++index)
-        take(index, 0);
-    const size_t first = kept_before == 0 ? 0 : *pieces[kept_before - 1].object + 1;
-    if (kept_after == pieces.size()) {
+        take(*front->pieces, index, 0);
+    const size_t first = kept_before == 0 ? 0 : *before[kept_before - 1].object + 1;
+    if (kept_after == after.size()) {
         cut_nodes(paragraph, nodes, first, std::nullopt, built);
         return built;
     }
-    const auto until =
-        static_cast<size_t>(static_cast<std::ptrdiff_t>(pieces[kept_after].first_node) + shift);
+    const auto until = static_cast<size_t>(static_cast<std::ptrdiff_t>(after[kept_after].first_node) + shift);
     // The pieces cut anew end in the object that stands before those kept after.
     if (until < first || (until > 0 && !now[until - 1].is_object()))
         return std::nullopt;
     cut_nodes(paragraph, nodes, first, until, built);
-    for (size_t index = kept_after; index < pieces.size(); ++index)
-        take(index, shift);
+    for (size_t index = kept_after; index < after.size(); ++index)
+        take(*back->pieces, index, shift);
     return built;
 }
 
@@ -266,25 +290,42 @@ std::shared_ptr<const ParagraphPieces> cut(const Paragraph& paragraph, const Nod
     if (inlines.size() < least_nodes_kept)
         return std::make_shared<const ParagraphPieces>(build_pieces(paragraph, nodes));
     std::vector<LastCut>& cuts = last_cuts();
-    std::optional<ParagraphPieces> built;
-    // That of the same paragraph before the edit goes, or else the one cut longer ago.
-    auto replaced = cuts.size() < 2 ? cuts.end() : cuts.begin();
-    for (auto last = cuts.begin(); last != cuts.end(); ++last) {
-        const Inlines then = last->nodes.inlines();
-        if (then.shared(0) == inlines.shared(0) ||
-            then.shared(then.size() - 1) == inlines.shared(inlines.size() - 1)) {
-            built = cut_again(paragraph, nodes, *last);
-            replaced = last;
-            break;
-        }
+    // The latest cut that shares both ends with it, the same paragraph before an edit; else the latest that
+    // shares its start and the latest that shares its end.
+    const auto shares = [&](const LastCut& last, bool at_start) {
+        const Inlines then = last.nodes.inlines();
+        return at_start ? then.shared(0) == inlines.shared(0)
+                        : then.shared(then.size() - 1) == inlines.shared(inlines.size() - 1);
+    };
+    const LastCut* front = nullptr;
+    const LastCut* back = nullptr;
+    const LastCut* both = nullptr;
+    for (const LastCut& last : cuts | std::views::reverse) {
+        const bool at_start = shares(last, true);
+        const bool at_end = shares(last, false);
+        if (at_start && at_end && !both)
+            both = &last;
+        if (at_start && !front)
+            front = &last;
+        if (at_end && !back)
+            back = &last;
     }
-    if (replaced != cuts.end())
-        cuts.erase(replaced);
+    if (both)
+        front = back = both;
+    std::optional<ParagraphPieces> built;
+    if (front || back)
+        built = cut_again(paragraph, nodes, front, back);
     auto pieces =
         std::make_shared<const ParagraphPieces>(built ? std::move(*built) : build_pieces(paragraph, nodes));
+    // The paragraph as it was before this edit goes; a paragraph parted or joined keeps the ones it was cut
+    // from, for the other half, until the cuts made since push them out.
+    if (both)
+        cuts.erase(cuts.begin() + (both - cuts.data()));
     Paragraph held = Paragraph::sharing_nodes(paragraph);
     held.render_cache.reset();
     cuts.push_back({std::move(held), std::move(pieces)});
+    if (cuts.size() > most_cuts_kept)
+        cuts.erase(cuts.begin());
     return cuts.back().pieces;
 }
 

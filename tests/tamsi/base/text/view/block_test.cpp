@@ -1049,6 +1049,94 @@ TEST_F(BlockRendering, ALongParagraphMadeAgainAfterAnEditIsCutAsAFreshOne) {
     }
 }
 
+TEST_F(BlockRendering, ALongParagraphPartedAndJoinedAgainIsCutAsFreshOnesFromThePiecesItHad) {
+    // An Enter parts a long paragraph of words, linked words and chips in a word: the two halves share its
+    // nodes but the one parted, and the Backspace that joins them makes one that shares its start with the
+    // first and its end with the second. Each is cut as a paragraph of the same nodes, none shared, and the
+    // chips far from the edit keep the faces that the whole one had.
+    const auto word = [](int each) -> InlineNode {
+        if (each % 7 == 0)
+            return {"site ", TextMark{.link = LinkMark{.url = "https://a.org/" + std::to_string(each % 3)}}};
+        return InlineNode("word" + std::to_string(each) + " ");
+    };
+    const auto chip = [](int each) {
+        MarkdownNode node("chip");
+        node.text = "c" + std::to_string(each);
+        return std::make_shared<const InlineNode>(InlineNode(node));
+    };
+    const auto paragraph_of = [](const std::vector<std::shared_ptr<const InlineNode>>& shared, bool fresh) {
+        Paragraph paragraph;
+        for (const auto& node : shared) {
+            if (fresh)
+                paragraph.push(*node);
+            else
+                paragraph.push_shared(node);
+        }
+        return std::move(paragraph).with_leaf_key(7);
+    };
+    const auto expect_alike = [](const std::vector<InlineFlowItem>& found,
+                                 const std::vector<InlineFlowItem>& wanted) {
+        ASSERT_EQ(found.size(), wanted.size());
+        for (size_t item = 0; item < found.size(); ++item) {
+            ASSERT_EQ(found[item].index(), wanted[item].index()) << item;
+            if (const auto* text = std::get_if<FlowText>(&found[item])) {
+                const auto& other = std::get<FlowText>(wanted[item]);
+                EXPECT_EQ(text->text, other.text) << item;
+                EXPECT_TRUE(std::ranges::equal(text->highlights, other.highlights)) << item;
+                EXPECT_TRUE(std::ranges::equal(text->links, other.links)) << item;
+            } else {
+                const auto& object = std::get<FlowObject>(found[item]);
+                EXPECT_EQ(object.face->text, std::get<FlowObject>(wanted[item]).face->text) << item;
+                EXPECT_EQ(object.number, std::get<FlowObject>(wanted[item]).number) << item;
+            }
+        }
+    };
+    const auto face_of = [](const std::vector<InlineFlowItem>& items, std::string_view text) {
+        for (const auto& item : items) {
+            if (const auto* object = std::get_if<FlowObject>(&item); object && object->face->text == text)
+                return object->face.get();
+        }
+        return static_cast<const ObjectFace*>(nullptr);
+    };
+    // Joined while the whole one is kept, and once other long paragraphs were cut since.
+    for (const auto& [parted, others_since] :
+         {std::pair(150, false), std::pair(150, true), std::pair(1, true), std::pair(298, true)}) {
+        SCOPED_TRACE(testing::Message() << "parted at " << parted << (others_since ? ", others since" : ""));
+        std::vector<std::shared_ptr<const InlineNode>> whole;
+        for (int each = 0; each < 300; ++each) {
+            whole.push_back(std::make_shared<const InlineNode>(word(each)));
+            whole.push_back(chip(each));
+        }
+        const auto at = static_cast<std::ptrdiff_t>(2 * parted);
+        std::vector first(whole.begin(), whole.begin() + at);
+        first.push_back(std::make_shared<const InlineNode>(InlineNode("wo")));
+        std::vector second{std::make_shared<const InlineNode>(InlineNode("rd "))};
+        second.insert(second.end(), whole.begin() + at + 1, whole.end());
+        std::vector joined(first.begin(), first.end() - 1);
+        joined.push_back(std::make_shared<const InlineNode>(InlineNode("word ")));
+        joined.insert(joined.end(), second.begin() + 1, second.end());
+
+        const auto before = inline_flow_items(paragraph_of(whole, false), TextLeafKey(), nodes);
+        const auto halves = std::pair(inline_flow_items(paragraph_of(first, false), TextLeafKey(), nodes),
+                                      inline_flow_items(paragraph_of(second, false), TextLeafKey(), nodes));
+        if (others_since)
+            inline_flow_items(paragraph_of(whole, true), TextLeafKey(), nodes);
+        const auto again = inline_flow_items(paragraph_of(joined, false), TextLeafKey(), nodes);
+        expect_alike(halves.first, inline_flow_items(paragraph_of(first, true), TextLeafKey(), nodes));
+        expect_alike(halves.second, inline_flow_items(paragraph_of(second, true), TextLeafKey(), nodes));
+        expect_alike(again, inline_flow_items(paragraph_of(joined, true), TextLeafKey(), nodes));
+        // A half of few nodes is cut at each flow, as any short paragraph.
+        const ObjectFace* first_chip = face_of(before, "c0");
+        const ObjectFace* last_chip = face_of(before, "c299");
+        if (first.size() > 100)
+            EXPECT_EQ(face_of(halves.first, "c0"), first_chip);
+        if (second.size() > 100)
+            EXPECT_EQ(face_of(halves.second, "c299"), last_chip);
+        EXPECT_EQ(face_of(again, "c0"), first_chip);
+        EXPECT_EQ(face_of(again, "c299"), last_chip);
+    }
+}
+
 TEST_F(BlockRendering, ALongParagraphsObjectsShowWhatTheirLinksAndPluginsGiveNow) {
     // A long paragraph keeps what its objects show from one flow to the next, as it keeps its pieces: once
     // their links resolve elsewhere, or other plugins draw them, it shows what a fresh paragraph shows.
