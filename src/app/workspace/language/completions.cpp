@@ -10,9 +10,11 @@
 #include "platform/window/context.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <stop_token>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -121,17 +123,6 @@ std::shared_ptr<OpenNames> open_names(WindowId window) {
     return kept.front().second;
 }
 
-/// Whether any of `tokens` of `text` defines a name or opens or closes the environment that a label is in.
-bool touches_names(latex::TokenView tokens, std::size_t from, std::size_t to, std::string_view text) {
-    for (std::size_t i = from; i < to; ++i) {
-        const latex::Token token = tokens[i];
-        if (token.kind == latex::TokenKind::Begin || token.kind == latex::TokenKind::End ||
-            latex::Definition::of(token, text))
-            return true;
-    }
-    return false;
-}
-
 /// A request, with what its answer needs once the offer is known.
 struct Asked {
     WindowId window;
@@ -163,86 +154,143 @@ input::Answer<input::CompletionItems> answer_later(Task<Offer> offer, Asked aske
 
 }  // namespace
 
-/// A version of the text, its tokens and its names. The names may be those of an earlier version that
-/// defined the same ones, and view its text.
+/// The last version of the text read, from which the next is read: its bytes in one piece, edited in place
+/// to those of each version read since, its tokens and its names.
 struct OpenNames::Reading {
-    std::shared_ptr<const std::string> text;
+    Rope rope;
+    std::string text;
     latex::Scan scan;
+    /// They view a copy of the text that they were read from, which they keep.
     std::shared_ptr<const latex::TextNames> names;
+    /// Whether `names` are those of this version: a reading stopped before it came to them leaves those
+    /// of an earlier one.
+    bool names_read = false;
 };
+
+OpenNames::OpenNames() = default;
+OpenNames::~OpenNames() = default;
 
 namespace {
 
-/// How many bytes `a` and `b` share at their start, at most `limit`: compared a block at a time, as most
-/// edits leave all but a few bytes of a long text as they were.
-std::size_t common_prefix(std::string_view a, std::string_view b, std::size_t limit) {
-    constexpr std::size_t block = 4096;
-    std::size_t same = 0;
-    while (same + block <= limit && std::memcmp(a.data() + same, b.data() + same, block) == 0)
-        same += block;
-    while (same < limit && a[same] == b[same])
-        ++same;
-    return same;
+/// What a token gives a text's names.
+enum class Gives : std::uint8_t { Label, BibItem, Begin, End };
+
+/// What `token` of `text` gives its names, with the name: that of a label or a `\bibitem`, or of an
+/// environment opened or closed, which tells the environment of the labels in it.
+std::optional<std::pair<Gives, std::string_view>> gives(const latex::Token& token, std::string_view text) {
+    if (token.kind == latex::TokenKind::Begin || token.kind == latex::TokenKind::End)
+        return std::pair(token.kind == latex::TokenKind::Begin ? Gives::Begin : Gives::End,
+                         slice(text, token.name));
+    if (const auto definition = latex::Definition::of(token, text))
+        return std::pair(definition->kind == latex::Definition::Kind::Label ? Gives::Label : Gives::BibItem,
+                         slice(text, definition->name));
+    return std::nullopt;
 }
 
-/// How many bytes `a` and `b` share at their end, at most `limit`.
-std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
-    constexpr std::size_t block = 4096;
-    std::size_t same = 0;
-    while (same + block <= limit &&
-           std::memcmp(a.data() + a.size() - same - block, b.data() + b.size() - same - block, block) == 0)
-        same += block;
-    while (same < limit && a[a.size() - 1 - same] == b[b.size() - 1 - same])
-        ++same;
-    return same;
+/// `removed`, bytes of a text from `at` on, gave way to `inserted` others.
+struct Replaced {
+    std::size_t at = 0;
+    std::string_view removed;
+    std::size_t inserted = 0;
+
+    /// The bytes of `range` of the text before, read from `after`, the text since.
+    std::string before(std::string_view after, Range range) const {
+        const std::size_t removed_end = at + removed.size();
+        std::string bytes;
+        if (range.start < at)
+            bytes += after.substr(range.start, std::min(range.end, at) - range.start);
+        if (range.start < removed_end && at < range.end) {
+            const std::size_t from = std::max(range.start, at);
+            bytes += removed.substr(from - at, std::min(range.end, removed_end) - from);
+        }
+        if (removed_end < range.end) {
+            const std::size_t from = std::max(range.start, removed_end);
+            bytes += after.substr(from - removed.size() + inserted, range.end - from);
+        }
+        return bytes;
+    }
+};
+
+/// Whether the tokens that `now`, a scan made from `was`, read again give the text's names what those that
+/// they replaced gave: the same labels and `\bibitem`s, in the same environments. Those around them are
+/// the same tokens, so that the names are the same. `text` is the text scanned into `now`.
+bool same_names(const latex::Scan& was, const latex::Scan& now, std::string_view text, const Replaced& edit) {
+    const latex::Splice& splice = *now.splice;
+    std::vector<std::pair<Gives, std::string>> before;
+    const latex::TokenView old(was.tokens);
+    for (std::size_t i = splice.first; i < splice.old_end; ++i) {
+        const latex::Token token = old[i];
+        if (token.kind != latex::TokenKind::Begin && token.kind != latex::TokenKind::End &&
+            token.kind != latex::TokenKind::Command)
+            continue;
+        Range bytes = token.span;
+        for (const latex::TokenRange part : {token.name, token.argument}) {
+            if (part != latex::TokenRange{})
+                bytes = bytes.hull(part);
+        }
+        const std::string read = edit.before(text, bytes);
+        if (const auto found = gives(latex::shifted(token, -std::ptrdiff_t(bytes.start)), read))
+            before.emplace_back(found->first, found->second);
+    }
+    const latex::TokenView tokens(now.tokens);
+    std::size_t matched = 0;
+    for (std::size_t i = splice.first; i < splice.end; ++i) {
+        const auto found = gives(tokens[i], text);
+        if (!found)
+            continue;
+        if (matched == before.size() || before[matched].first != found->first ||
+            before[matched].second != found->second)
+            return false;
+        ++matched;
+    }
+    return matched == before.size();
 }
 
 }  // namespace
 
 std::shared_ptr<const latex::TextNames> OpenNames::of(const Rope& text, const std::stop_token& stop) {
-    std::shared_ptr<const Reading> last;
-    {
-        std::scoped_lock lock(mutex_);
-        last = last_;
-    }
-    auto read = std::make_shared<Reading>();
-    read->text = std::make_shared<const std::string>(text.to_string());
-    const std::string_view now = *read->text;
+    // Each reading edits the last one's text and tokens in place; they are consistent again before a stop
+    // is heeded.
+    std::scoped_lock lock(mutex_);
     if (stop.stop_requested())
         return nullptr;
-
-    if (last) {
-        const std::string_view before = *last->text;
-        const std::size_t shorter = std::min(before.size(), now.size());
-        const std::size_t prefix = common_prefix(before, now, shorter);
-        if (prefix == before.size() && prefix == now.size())
-            return last->names;
-        const std::size_t suffix = common_suffix(before, now, shorter - prefix);
-        read->scan =
-            latex::rescan(last->scan, now, {prefix, before.size() - suffix}, now.size() - prefix - suffix);
-        // Most keys, as those of a reference being typed, change tokens that name nothing.
-        const auto& splice = read->scan.splice;
-        if (splice && !touches_names(last->scan.tokens, splice->first, splice->old_end, before) &&
-            !touches_names(read->scan.tokens, splice->first, splice->end, now))
-            read->names = last->names;
-    } else {
-        read->scan = latex::scan_whole(now);
+    if (!last_) {
+        last_ = std::make_unique<Reading>();
+        last_->rope = text;
+        last_->text = text.to_string();
+        last_->scan = latex::scan_whole(last_->text);
+    } else if (!text.is_same(last_->rope)) {
+        Reading& read = *last_;
+        const auto [prefix, suffix] = Rope::common_ends(read.rope, text);
+        const std::size_t inserted = text.size() - prefix - suffix;
+        const std::string removed = read.text.substr(prefix, read.text.size() - suffix - prefix);
+        read.text.replace(prefix, removed.size(), text.slice({prefix, prefix + inserted}));
+        read.rope = text;
+        if (!removed.empty() || inserted > 0) {
+            latex::Scan scan =
+                latex::rescan(read.scan, read.text, {prefix, prefix + removed.size()}, inserted);
+            // Most keys, as those of a reference being typed, change no name even where the paragraph
+            // read again has some.
+            read.names_read = read.names_read && scan.splice &&
+                              same_names(read.scan, scan, read.text, {prefix, removed, inserted});
+            read.scan = std::move(scan);
+        }
     }
-    if (stop.stop_requested())
-        return nullptr;
-    if (!read->names) {
-        // The names view the text that they were read from, which they keep.
+    Reading& read = *last_;
+    if (!read.names_read) {
+        if (stop.stop_requested())
+            return nullptr;
         struct Viewing {
             std::shared_ptr<const std::string> text;
             latex::TextNames names;
         };
+        auto copy = std::make_shared<const std::string>(read.text);
         auto made = std::make_shared<const Viewing>(
-            read->text, latex::TextNames::of(now, read->scan.tokens, last ? last->names.get() : nullptr));
-        read->names = std::shared_ptr<const latex::TextNames>(made, &made->names);
+            copy, latex::TextNames::of(*copy, read.scan.tokens, read.names.get()));
+        read.names = std::shared_ptr<const latex::TextNames>(made, &made->names);
+        read.names_read = true;
     }
-    std::scoped_lock lock(mutex_);
-    last_ = read;
-    return read->names;
+    return read.names;
 }
 
 input::Answer<input::CompletionItems>

@@ -48,11 +48,14 @@ private:
     CitationSource citations_;
 };
 
-/// The labels and `\bibitem`s of a window's open text, read from what the last reading found: an edit
-/// that makes or unmakes no name leaves them as they were, and any other is read again only around it. Any
-/// thread.
+/// The labels and `\bibitem`s of a window's open text, read from what the last reading found: its text and
+/// tokens are brought up to date around what changed since, and an edit that leaves every name and every
+/// environment about them as they were leaves the names as they were. Any thread; one reads at a time.
 class OpenNames {
 public:
+    OpenNames();
+    ~OpenNames();
+
     /// Those of `text`; none once `stop` is requested.
     std::shared_ptr<const latex::TextNames> of(const Rope& text, const std::stop_token& stop = {});
 
@@ -60,7 +63,7 @@ private:
     struct Reading;
 
     std::mutex mutex_;
-    std::shared_ptr<const Reading> last_;
+    std::unique_ptr<Reading> last_;
 };
 
 /// Whether `edit` replaced exactly the environment name of the window's last completion request.

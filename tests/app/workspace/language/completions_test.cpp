@@ -3,6 +3,7 @@
 #include "language_fixture.h"
 #include "latex/scanner/scanner.h"
 
+#include <cstring>
 #include <random>
 
 namespace quorbin::application::language {
@@ -166,7 +167,8 @@ TEST(OpenNamesTest, ReadsWhatAFreshReadingFindsThroughEveryEdit) {
                                              "|",
                                              "\\iffalse",
                                              "\\fi"};
-    for (const std::string eol : {"\n", "\r\n"}) {
+    // Read from a text edited in place, as the editor's is, and from a new one at each edit.
+    for (const auto& [eol, edited] : {std::pair{"\n", true}, {"\r\n", true}, {"\n", false}}) {
         std::string text;
         for (int i = 0; i < 400; ++i)
             text += (i % 7 == 0    ? "\\label{sec:" + std::to_string(i) + "}"
@@ -174,14 +176,20 @@ TEST(OpenNamesTest, ReadsWhatAFreshReadingFindsThroughEveryEdit) {
                      : i % 13 == 0 ? "\\bibitem{k" + std::to_string(i) + "} "
                                    : "Words and \\ref{sec:" + std::to_string(i) + "} more. ") +
                     eol;
-        std::mt19937 random(static_cast<std::uint32_t>(eol.size() * 31));
+        std::mt19937 random(static_cast<std::uint32_t>(std::strlen(eol) * 31));
         OpenNames open;
+        Rope rope(text);
         for (int edit = 0; edit < 600; ++edit) {
             const std::size_t at = random() % (text.size() + 1);
             const std::size_t cut =
                 random() % 3 == 0 ? std::min<std::size_t>(random() % 12, text.size() - at) : 0;
-            text.replace(at, cut, random() % 4 == 0 ? "" : pieces[random() % pieces.size()]);
-            const auto names = open.of(Rope(text));
+            const std::string piece = random() % 4 == 0 ? "" : pieces[random() % pieces.size()];
+            text.replace(at, cut, piece);
+            if (edited)
+                rope.replace({at, at + cut}, piece);
+            else
+                rope = Rope(text);
+            const auto names = open.of(rope);
             ASSERT_TRUE(names);
             const auto tokens = latex::scan(text);
             const auto fresh = latex::TextNames::of(text, tokens);
@@ -190,6 +198,58 @@ TEST(OpenNamesTest, ReadsWhatAFreshReadingFindsThroughEveryEdit) {
             ASSERT_TRUE(std::ranges::equal(names->keys(), fresh.keys())) << edit;
         }
     }
+}
+
+TEST(OpenNamesTest, KeysInAReferenceKeepTheNamesAndALabelTypedThereIsReadUntilTakenAway) {
+    std::string text = "\\begin{lemma}\\label{lem:far}\nFar.\n\\end{lemma}\n\n";
+    while (text.size() < 100'000)
+        text += "A paragraph of the book with \\ref{lem:far} in it.\n\n";
+    // The paragraph read again about the caret closes a list and defines a label.
+    text += "\\begin{enumerate}\n\\item One.\\label{it:one}\n\\end{enumerate}\nBy Lemma~\\ref{lem:}\n";
+    Rope rope(text);
+    const auto at = [&](std::string_view marked) { return text.rfind(marked) + marked.size(); };
+    const auto labels = [](const latex::TextNames& names) {
+        std::vector<std::pair<std::string_view, std::string_view>> found;
+        for (std::size_t i = 0; i < names.labels().size(); ++i)
+            found.emplace_back(names.labels()[i], names.label_environments()[i].value_or("none"));
+        return found;
+    };
+    using Labels = std::vector<std::pair<std::string_view, std::string_view>>;
+    const Labels before{{"lem:far", "lemma"}, {"it:one", "enumerate"}};
+
+    OpenNames open;
+    const auto first = open.of(rope);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(labels(*first), before);
+    const std::size_t key = at("\\ref{lem:");
+    for (const char* typed : {"f", "fa", "far", "fa", ""}) {
+        rope.replace({key, rope.size() - 2}, typed);
+        EXPECT_EQ(open.of(rope), first) << typed;
+    }
+
+    const std::size_t item = at("\\item One.");
+    const auto read = [&] {
+        const std::string now = rope.to_string();
+        const auto tokens = latex::scan(now);
+        const auto names = open.of(rope);
+        EXPECT_EQ(labels(*names), labels(latex::TextNames::of(now, tokens)));
+        return labels(*names);
+    };
+    rope.insert(item, "\\label{it:");
+    read();
+    rope.insert(item + 10, "x");
+    read();
+    rope.insert(item + 11, "y}");
+    EXPECT_EQ(read(), (Labels{{"lem:far", "lemma"}, {"it:xy", "enumerate"}, {"it:one", "enumerate"}}));
+    // Without the list's beginning, its labels stand in no environment.
+    const std::size_t list = rope.to_string().find("\\begin{enumerate}");
+    rope.erase({list, list + 17});
+    EXPECT_EQ(read(), (Labels{{"lem:far", "lemma"}, {"it:xy", "none"}, {"it:one", "none"}}));
+    rope.insert(list, "\\begin{enumerate}");
+    read();
+    rope.erase({item, item + 13});
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(rope, text);
 }
 
 TEST_F(CompletionsTest, TypingABackslashOpensTheMenu) {
