@@ -52,7 +52,7 @@ bool changes_folds(InputBaseState& state, FunctionRef<void()> change) {
     // A copy of the list is a handle on the same tree.
     const base::input::FoldList before = state.display().display_map.folds().candidates();
     change();
-    return state.display().display_map.folds().candidates().to_vector() != before.to_vector();
+    return state.display().display_map.folds().candidates() != before;
 }
 
 std::unique_ptr<SyntaxHighlighter> make_highlighter(std::string_view language, const TextReading& reading) {

@@ -30,6 +30,20 @@ std::vector<FoldRange> FoldList::to_vector() const {
     return ranges;
 }
 
+bool FoldList::operator==(const FoldList& other) const {
+    if (entries_.is_same(other.entries_))
+        return true;
+    if (size() != other.size())
+        return false;
+    auto theirs = other.entries_.begin();
+    for (const Entry& entry : entries_) {
+        if (entry.from_previous != theirs->from_previous || entry.length != theirs->length)
+            return false;
+        ++theirs;
+    }
+    return true;
+}
+
 FoldRange FoldList::range_at(const Entries::Cursor& at) {
     const size_t start = at.before().lines + at->from_previous;
     return {start, start + at->length};

@@ -22,6 +22,8 @@ public:
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     std::vector<FoldRange> to_vector() const;
+    /// The same ranges: a long text's lists are compared without copying them out.
+    bool operator==(const FoldList& other) const;
 
     /// The first that starts at `line`.
     std::optional<FoldRange> starting_at(size_t line) const;

@@ -849,6 +849,7 @@ TEST(FoldMap, FollowsEditsAsPlainListsDo) {
     for (int round = 0; round < 2000; ++round) {
         const uint64_t generation = folds.generation();
         const std::vector<FoldRange> folded_before = plain.folded;
+        const FoldList candidates_before = folds.candidates();
         const int step = int(some(10));
         if (step == 0 || round == 0) {
             const auto candidates = some_ranges(0, lines(), 60);
@@ -900,6 +901,10 @@ TEST(FoldMap, FollowsEditsAsPlainListsDo) {
         }
         ASSERT_EQ(folds.candidates().to_vector(), plain.candidates) << round;
         ASSERT_EQ(folds.folded().to_vector(), plain.folded) << round;
+        // Lists compare by their ranges, however they were made.
+        ASSERT_TRUE(folds.candidates() == FoldList(plain.candidates)) << round;
+        ASSERT_EQ(folds.candidates() == candidates_before, candidates_before.to_vector() == plain.candidates)
+            << round;
         for (int probe = 0; probe < 4; ++probe) {
             const size_t line = some(lines() + 10);
             std::optional<FoldRange> innermost;
