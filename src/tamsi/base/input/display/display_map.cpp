@@ -55,7 +55,8 @@ void DisplayMap::replace_inline_metrics(Range bytes, std::vector<InlineMetric> m
     rebuild_fold_projection();
 }
 
-void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width) {
+void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width,
+                                       std::optional<Range> wrapped_at_once) {
     const BatchPoints points = batch.points();
     const std::vector<LineShift> shifts = batch.line_shifts(points);
     folds_.adjust_folds_for_edits(shifts);
@@ -73,7 +74,7 @@ void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<flo
     if (batch.replaces_everything()) {
         wrapper_.reset(batch.after, settings);
     } else {
-        wrapper_.update_batch(batch, points);
+        wrapper_.update_batch(batch, points, wrapped_at_once);
         wrapper_.set_settings(settings);
     }
     rebuild_fold_projection();

@@ -47,7 +47,10 @@ public:
     /// Replaces the inline metrics that touch `bytes`.
     void replace_inline_metrics(Range bytes, std::vector<InlineMetric> metrics);
     /// Follows a batch of edits. A new `wrap_width` that comes with them spares a new text a second wrapping.
-    void on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width = {});
+    /// Of a batch that edits many lines, only those among `wrapped_at_once` are wrapped at once, as
+    /// `TextWrapper::update_batch` says.
+    void on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width = {},
+                               std::optional<Range> wrapped_at_once = {});
 
     void set_fold_candidates(std::vector<FoldRange> candidates);
     /// The same for a list that `FoldMap::candidate_list` made.

@@ -26,7 +26,9 @@ void follow_edits(InputBaseState& state, const EditBatch& batch) {
     display.decorations.adjust_for_edits(batch.shifts);
     display.diagnostics.reset(batch.after);
     display.long_lines.follow_edits(batch);
-    display.display_map.on_text_changed_batch(batch, adopt_gutter_wrap_width(display, batch));
+    // The lines of a Replace All out of view are wrapped between frames, as those that a new width leaves.
+    display.display_map.on_text_changed_batch(batch, adopt_gutter_wrap_width(display, batch),
+                                              lines_about_view(display, top_line(display)));
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
 }
 

@@ -3,7 +3,9 @@
 #include "support/utf8.h"
 #include "tamsi/base/input/display/edit_map.h"
 
+#include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
@@ -12,6 +14,11 @@ namespace {
 
 /// When more than one line in so many is stale, one pass over all is quicker than replacing them one by one.
 constexpr size_t lines_per_stale_line = 64;
+/// A batch that edits fewer lines wraps all of them at once, wherever they are.
+constexpr size_t fewest_lines_left_for_later = 16;
+
+/// Rows that tell no width: those of a line left for later.
+constexpr WidthRange no_width{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
 
 /// Edits on neighbouring lines, which are wrapped together.
 struct EditGroup {
@@ -62,6 +69,27 @@ std::vector<EditGroup> group_edits(const EditBatch& batch, const BatchPoints& po
         }
     }
     return groups;
+}
+
+/// The rows of a line of `len` bytes after `edits`, which ascend and count in the line as it was, where each
+/// row starts as it did, moved by the edits before it; one that started inside an edit starts where the
+/// edit's new text does.
+WrapRows moved_rows(const WrapRows& rows, size_t len, std::span<const EditShift> edits) {
+    std::vector<uint32_t> breaks;
+    breaks.reserve(rows.count() - 1);
+    auto edit = edits.begin();
+    ptrdiff_t moved = 0;
+    for (size_t row = 1; row < rows.count(); ++row) {
+        const size_t start = rows[row].start;
+        for (; edit != edits.end() && edit->range.end <= start; ++edit)
+            moved += edit->delta();
+        const size_t in_new_text =
+            edit != edits.end() && edit->range.start < start ? edit->range.start : start;
+        const size_t at = offset_by(in_new_text, moved);
+        if (at > (breaks.empty() ? 0 : breaks.back()) && at < len)
+            breaks.push_back(uint32_t(at));
+    }
+    return WrapRows(len, breaks);
 }
 
 /// Calls `visit(start, text)` for each line in `bytes`. Only a line that crosses chunks is copied.
@@ -288,7 +316,8 @@ void TextWrapper::replace_inline_metrics(Range bytes, std::vector<InlineMetric> 
     rewrap_ranges(std::move(changed));
 }
 
-void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points) {
+void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points,
+                               std::optional<Range> wrapped_at_once) {
     const EditMap edits(batch.shifts);
     breaker_.font_spans.adjust_for_edits(edits, [&](Range range) -> std::optional<Range> {
         range = edits.adjust_range_for_edits(range);
@@ -314,7 +343,10 @@ void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points
         return *old_line ? &**old_line : nullptr;
     };
     std::string scratch;
-    for (const EditGroup& group : group_edits(batch, points)) {
+    const std::vector<EditGroup> groups = group_edits(batch, points);
+    if (groups.size() < fewest_lines_left_for_later || !settings().wrap_width)
+        wrapped_at_once.reset();
+    for (const EditGroup& group : groups) {
         std::vector<LineItem> items;
         const bool within_line = group.old_lines.size() == 1 && group.new_lines.size() == 1;
         // Rows of an earlier width tell nothing of where the new rows break.
@@ -328,7 +360,10 @@ void TextWrapper::update_batch(const EditBatch& batch, const BatchPoints& points
             std::vector<EditShift> edits;
             for (size_t edit = group.edits.start; edit < group.edits.end; ++edit)
                 edits.push_back({batch.shifts[edit].range - old_start, batch.shifts[edit].new_length});
-            items.push_back(wrap_edited_line(line, {*old, replaced, edits}, scratch));
+            if (wrapped_at_once && !wrapped_at_once->contains(group.old_lines.start))
+                items.push_back({moved_rows(old->rows, line.size(), edits), no_width, old->indent});
+            else
+                items.push_back(wrap_edited_line(line, {*old, replaced, edits}, scratch));
         } else {
             items = wrap_lines(group.new_lines);
         }

@@ -68,8 +68,12 @@ public:
     void replace_font_spans(Range indexes, std::vector<FontSpan> spans);
     /// `batch` must start from this text.
     void update_batch(const EditBatch& batch) { update_batch(batch, batch.points()); }
-    /// The same, with the batch's `points()`.
-    void update_batch(const EditBatch& batch, const BatchPoints& points);
+    /// The same, with the batch's `points()`. A batch that edits many lines, as a Replace All does, wraps at
+    /// once only those of them among `wrapped_at_once`, counted in the lines as they were, when that is
+    /// given: the others keep their rows, moved along with the edits, as rows of an earlier width that
+    /// `rewrap_stale` or `settle` wraps later.
+    void update_batch(const EditBatch& batch, const BatchPoints& points,
+                      std::optional<Range> wrapped_at_once = {});
 
     size_t line_count() const { return items_.size(); }
     size_t row_count() const { return items_.summary().wrap_rows; }

@@ -73,22 +73,6 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
     return columns;
 }
 
-/// The lines that a new width wraps at once: those in view, and one more, or in a text that keeps its offset,
-/// every line from its start. They are counted among the lines shown, which folds can put thousands of lines
-/// apart. Lines scrolled into view before the rest is wrapped are wrapped as they come, a few at a frame, so
-/// that a window being resized wraps no more than it shows at each size.
-std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top) {
-    if (!top)
-        return std::nullopt;
-    const DisplayMap& map = display.display_map;
-    const auto page =
-        saturating_cast<size_t>(display.input_bounds.height() / display.last_layout->line_height) + 1;
-    size_t end = top->line;
-    for (size_t shown = 0; shown <= page && end < map.wrapper().line_count(); ++shown)
-        end = map.next_visible_line(end);
-    return Range{keeps_offset(map) ? 0 : top->line, end};
-}
-
 /// Wraps some of the rows that a new width left for later, while the view keeps its first line, or in a short
 /// text, whose lines above the view were among those wrapped at once, its offset. Returns how long to wait
 /// before the next turn, or none once every row is wrapped. Nothing in view changes but the scrollbar, so

@@ -107,6 +107,18 @@ std::optional<TopLine> top_line(const InputDisplay& display) {
     return TopLine{line, map.buffer_line_to_display_row(line)};
 }
 
+std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top) {
+    if (!top)
+        return std::nullopt;
+    const DisplayMap& map = display.display_map;
+    const auto page =
+        saturating_cast<size_t>(display.input_bounds.height() / display.last_layout->line_height) + 1;
+    size_t end = top->line;
+    for (size_t shown = 0; shown <= page && end < map.wrapper().line_count(); ++shown)
+        end = map.next_visible_line(end);
+    return Range{keeps_offset(map) ? 0 : top->line, end};
+}
+
 void keep_top_line(InputDisplay& display, const TopLine& top, float line_height) {
     const size_t row = display.display_map.buffer_line_to_display_row(top.line);
     if (row == top.row || display.last_layout->line_height != line_height)

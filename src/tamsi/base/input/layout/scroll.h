@@ -109,6 +109,11 @@ struct TopLine {
 
 /// None before the first layout.
 std::optional<TopLine> top_line(const InputDisplay& display);
+/// The lines that a new width or an edit of many lines wraps at once: those in view, and one more, or in a
+/// text that keeps its offset, every line from its start. They are counted among the lines shown, which folds
+/// can put thousands of lines apart. Lines scrolled into view before the rest is wrapped are wrapped as they
+/// come, a few at a frame, so that a window being resized wraps no more than it shows at each size.
+std::optional<Range> lines_about_view(const InputDisplay& display, const std::optional<TopLine>& top);
 /// Moves the view by the rows that came or went above `top` since it was taken, rows `line_height` high. A
 /// scroll asked for in pixels is left as it was asked.
 void keep_top_line(InputDisplay& display, const TopLine& top, float line_height);

@@ -214,6 +214,8 @@ TEST_F(Searching, ReplaceAllLeavesWhatTheSameEditsMadeOneByOneLeave) {
         batched.update([&](InputBaseState& state) {
             set_search_query(state, from, false);
             EXPECT_EQ(replace_all_search_matches(state, to), matches.size());
+            // As the frames of an editor in view go on to wrap them, the lines out of view too.
+            settle_wrapping(state);
         });
         for (const Range match : matches | std::views::reverse) {
             alone.update([&](InputBaseState& state) {
@@ -224,6 +226,60 @@ TEST_F(Searching, ReplaceAllLeavesWhatTheSameEditsMadeOneByOneLeave) {
         EXPECT_EQ(shown_of(*batched, batched_marks), shown_of(*alone, alone_marks)) << from << " to " << to;
         from = to.empty() ? "compact" : to;
     }
+}
+
+/// The starts of the rows of each line, counted from the line's start.
+std::vector<std::vector<size_t>> rows_of_lines(const InputBaseState& state) {
+    const TextWrapper& wrapper = state.display().display_map.wrapper();
+    std::vector<std::vector<size_t>> lines(wrapper.line_count());
+    for (size_t line = 0; line < lines.size(); ++line) {
+        const size_t start = state.text().line_start_offset(line);
+        const Range rows = wrapper.buffer_line_to_wrap_row_range(line);
+        for (size_t row = rows.start; row < rows.end; ++row)
+            lines[line].push_back(wrapper.row_range(row).start - start);
+    }
+    return lines;
+}
+
+// In a long book, a Replace All wraps at once the edited lines in view, which the next frame shows as a fresh
+// editor shows them, and the others between frames; the line at the top stays there.
+TEST_F(Searching, ReplaceAllInALongBookShowsTheRowsInViewAtOnceAndWrapsTheRestLater) {
+    std::string text;
+    size_t view_from = 0;
+    for (int part = 0; part < 6; ++part) {
+        // The view will show the fourth part's statements, between lines left for later.
+        if (part == 3)
+            view_from = size_t(std::ranges::count(text, '\n'));
+        text += soft_book_lines() + repeat("A short line.\n", 700);
+    }
+    const std::string replaced = replace_all(text, "compact", "compactness");
+    set("|" + replaced);
+    redraw();
+    const auto fresh = rows_of_lines(*input);
+
+    show(make_editor(context()));
+    set("|" + text);
+    redraw();
+    for (int turn = 0; turn < 1000 && top_line(input->display())->line < view_from; ++turn)
+        scroll({400, 300}, ScrollDelta::lines(0, -5));
+    const size_t top = top_line(input->display())->line;
+    ASSERT_LT(top, view_from + 5);
+    input.update([](InputBaseState& state) {
+        set_search_query(state, "compact", false);
+        EXPECT_GT(replace_all_search_matches(state, "compactness"), 600U);
+    });
+    redraw();
+    EXPECT_EQ(top_line(input->display())->line, top);
+    const auto now = rows_of_lines(*input);
+    ASSERT_EQ(now.size(), fresh.size());
+    for (size_t line = top; line < top + 20; ++line)
+        EXPECT_EQ(now[line], fresh[line]) << line;
+    // The lines out of view wait for later.
+    EXPECT_NE(now, fresh);
+
+    advance(1s);
+    EXPECT_EQ(rows_of_lines(*input), fresh);
+    EXPECT_EQ(top_line(input->display())->line, top);
 }
 
 // Undone, a Replace All in a soft-wrapped book with folds shows the book as it was, caret, rows and folds
@@ -251,13 +307,16 @@ TEST_F(Searching, UndoingReplaceAllShowsTheBookAsItWasAtAnyWidth) {
         set_search_query(state, "compact", false);
         EXPECT_GT(replace_all_search_matches(state, "kømpäkt–"), 100U);
     });
-    settle();
+    // The lines out of view are wrapped between frames.
+    advance(1s);
     const Shown after = shown_of(*input, none);
     ASSERT_NE(after.text, before.text);
     press("ctrl-z");
+    advance(1s);
     EXPECT_EQ(shown_of(*input, none), before);
     EXPECT_EQ(shown(), "|" + text);
     press("ctrl-shift-z");
+    advance(1s);
     EXPECT_EQ(shown_of(*input, none), after);
 
     resize({430, 600});
