@@ -418,9 +418,9 @@ std::optional<std::vector<Cut>> TextParts::cuts_within_formula() {
     // One formula's environment left open where nothing else crosses, as an align begun at the end of a line
     // or on one of its own while its end is still to be typed.
     const std::vector<ChunkSpan>& spans = chunked_.spans;
-    if (chunked_.left_open.size() != 1 || crossing_count_ != 1 || chunked_.tangled ||
-        !chunked_.stray_ends.empty() || !chunked_.unended.empty() || chunked_.hidden_to_end ||
-        !holds_as_formula(chunked_.left_open.front()) || spans.size() < 3 ||
+    if (size_ < LongTreeTurn::long_text || chunked_.left_open.size() != 1 || crossing_count_ != 1 ||
+        chunked_.tangled || !chunked_.stray_ends.empty() || !chunked_.unended.empty() ||
+        chunked_.hidden_to_end || !holds_as_formula(chunked_.left_open.front()) || spans.size() < 3 ||
         spans.front().kind != ChunkKind::Preamble || spans.back().kind != ChunkKind::DocumentEnd)
         return std::nullopt;
     // The part that begins it reads with an error alone, and its readers read it as the whole text does: on

@@ -358,11 +358,12 @@ public:
     /// `range` or at its start when the change lies before it, when no chunk of `range` was touched.
     Range touched_within(Range range) const;
 
-private:
-    /// The cuts of `text_`, a long text in which one formula's environment is begun and never ended and
-    /// nothing else crosses, as an align while its end is still to be typed: those between its chunks, as
-    /// though it were ended. None where it is left open otherwise.
+    /// The cuts of the text last cut, a long text in which one formula's environment is begun and never
+    /// ended and nothing else crosses, as an align while its end is still to be typed: those between its
+    /// chunks, as though it were ended. None where it is short or left open otherwise.
     std::optional<std::vector<Cut>> cuts_within_formula();
+
+private:
     /// Brings `chunked_` and `text_` up to `text`.
     void chunk(std::shared_ptr<const std::string> text);
     /// Brings `chunked_` and `rope_` up to `text`.

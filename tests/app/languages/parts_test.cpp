@@ -543,8 +543,8 @@ TEST_F(Languages, AFormulaLeftOpenBeforeTheDocumentsEndLeavesTheDocumentClosed) 
 TEST_F(Languages, ABookWithAProofLeftOpenIsReadInPartsPastItWhereItHoldsTheRestAsText) {
     // A book long enough that the rest after a proof left open, kept as one tree, would cost some sixty
     // megabytes: the parts after an environment that holds the rest as text read as they do with it ended,
-    // and a fresh reading reads them so too. A formula or a verbatim body left open reads what follows it
-    // otherwise, and leaves the rest one part.
+    // and a fresh reading reads them so too. A verbatim body left open reads what follows it otherwise, and
+    // leaves the rest one part.
     register_latex_read_whole();
     std::string book = long_book(true, false);
     // Its chapters from the second to the fifth once more.
@@ -561,7 +561,6 @@ TEST_F(Languages, ABookWithAProofLeftOpenIsReadInPartsPastItWhereItHoldsTheRestA
         {"\\begin{proof}\n", "\\end{proof}\n", true},
         {"\\begin{proof}\n\\begin{itemize}\n\\item Open.\n", "\\end{itemize}\n\\end{proof}\n", true},
         {"\\begin{claimx}\n", "\\end{claimx}\n", true},
-        {"\\begin{align}\n", "", false},
         {"\\begin{verbatim}\n", "", false}};
     FreshReading fresh;
     for (const auto& [opened, ended, cut_past] : cases) {
@@ -608,6 +607,72 @@ TEST_F(Languages, ABookWithAProofLeftOpenIsReadInPartsPastItWhereItHoldsTheRestA
         tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
         whole.replace_text(text);
         EXPECT_FALSE(parts.has_syntax_errors()) << what;
+        EXPECT_EQ(named_pieces(parts, {0, text.size()}), named_pieces(whole, {0, text.size()})) << what;
+        EXPECT_EQ(fold_lines(parts), fold_lines(whole)) << what;
+    }
+}
+
+TEST_F(Languages, ABookWithAFormulaLeftOpenIsReadInPartsWithinIt) {
+    // The grammar reads all of a book after an align left open within it: the parts after the one that
+    // begins it are read within it, each alone, and coloured as the book after it is with the align ended at
+    // the book's end, where the rest kept as one tree cost some sixty megabytes. Keys far below it and in its
+    // part leave the book coloured and folded as a fresh reading does; ended, the book reads as a whole
+    // reading reads it again.
+    register_latex_read_whole();
+    std::string book = long_book(false, false);
+    const size_t body = book.rfind('\n', book.find("{Part 80}")) + 1;
+    const std::string chapters = book.substr(body, book.rfind('\n', book.find("{Part 400}")) + 1 - body);
+    book.insert(book.find("\\end{document}"), chapters);
+    ASSERT_GT(book.size(), latex::LongTreeTurn::long_text);
+    FreshReading fresh;
+    const struct {
+        std::string_view opened;
+        /// Typed before this, at the end of a line of prose, rather than on a line of its own before a
+        /// heading.
+        std::string_view before = {};
+    } cases[] = {
+        {"\\begin{align}\n"},
+        {"\\begin{gather} a \\\\\n"},
+        {"\\begin{equation*}\n"},
+        {"\\begin{align}", ".\n\\begin{lemma}"},
+    };
+    for (const auto& [opened, before] : cases) {
+        const std::string what = fmt::format("{:?} {:?}", opened, before);
+        tamsi::highlighter::SyntaxHighlighter parts("latex");
+        parts.replace_text(Rope(book));
+        const size_t at = before.empty() ? book.find("\\section", book.size() / 10)
+                                         : book.find(before, book.size() / 10) + 1;
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(at), opened)) << what;
+        const Rope& text = parts.text();
+        ASSERT_TRUE(parts.is_read_in_parts()) << what;
+        const Range open = *parts.part_at(at);
+        EXPECT_GT(parts.part_at(text.size() - 1)->start, open.end) << what;
+        EXPECT_LE(parts.part_trees_kept(), 6U) << what;
+        // Right after it, as a whole reading colours it. Far below, the whole reading's recovery from the
+        // environment never ended may take its headings out of it again.
+        tamsi::highlighter::SyntaxHighlighter whole("latex read whole");
+        whole.replace_text(text);
+        const Range after{open.end, open.end + 16000};
+        EXPECT_EQ(named_pieces(parts, after), named_pieces(whole, after)) << what;
+        EXPECT_EQ(named_pieces(parts, {0, text.size()}), named_pieces(fresh.of(text), {0, text.size()}))
+            << what;
+        EXPECT_EQ(fold_lines(parts), fold_lines(fresh.of(text))) << what;
+        const size_t below = text.line_start_offset(text.offset_to_row(text.size() * 3 / 4));
+        for (const auto& [place, typed] :
+             {std::pair{below, std::string_view("{")}, std::pair{below + 1, std::string_view("}")},
+              std::pair{below, std::string_view("x $a$ ")},
+              std::pair{at + opened.size(), std::string_view(" b")}}) {
+            ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(place), typed)) << what << typed;
+            EXPECT_LE(parts.part_trees_kept(), 6U) << what << typed;
+            EXPECT_EQ(named_pieces(parts, {0, text.size()}), named_pieces(fresh.of(text), {0, text.size()}))
+                << what << typed;
+            EXPECT_EQ(fold_lines(parts), fold_lines(fresh.of(text))) << what << typed;
+        }
+        const size_t name = opened.find('{') + 1;
+        const std::string ended = fmt::format("\\end{{{}}}\n", opened.substr(name, opened.find('}') - name));
+        const size_t end = text.to_string().find("\\section", at + opened.size());
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(parts, Range::at(end), ended)) << what;
+        whole.replace_text(text);
         EXPECT_EQ(named_pieces(parts, {0, text.size()}), named_pieces(whole, {0, text.size()})) << what;
         EXPECT_EQ(fold_lines(parts), fold_lines(whole)) << what;
     }
