@@ -83,6 +83,8 @@ bool for_each_deferred(const Drawing& drawing, FunctionRef<void(const KeptDeferr
 /// A stretch of the last frame copied into this one.
 struct Copied {
     Frame::Mark from, to, at;
+    /// The scene's items of the stretch that the copy left out, cut away whole where it moved to.
+    std::vector<std::size_t> cut;
 
     bool holds(const Frame::Mark& mark) const {
         for (std::size_t index = 0; index < Frame::list_count; ++index) {
@@ -380,12 +382,12 @@ private:
             shift_ = {.parent = window.scope.node};
         std::vector<Copied> copied;
         auto copy = [&](const Frame::Mark& start, const Frame::Mark& end) {
-            copied.push_back({start, end, window.next.mark()});
+            Copied& stretch = copied.emplace_back(Copied{start, end, window.next.mark(), {}});
             if (offset_ == Point{})
                 window.next.copy_from(window.shown, start, end, shift_);
             else
-                window.next.copy_moved(window.shown, start, end, shift_, offset_,
-                                       now_.surroundings.content_mask);
+                stretch.cut = window.next.copy_moved(window.shown, start, end, shift_, offset_,
+                                                     now_.surroundings.content_mask);
         };
         Frame::Mark cursor = last.*from;
         std::vector<std::size_t> queued;
@@ -486,8 +488,8 @@ private:
         auto stretch = std::ranges::find_if(
             copied, [&](const Copied& each) { return each.holds(drawing.*from) && each.holds(drawing.*to); });
         VERIFY(stretch != copied.end());
-        const Frame::Mark moved_from = Frame::moved(drawing.*from, stretch->from, stretch->at);
-        const Frame::Mark moved_to = Frame::moved(drawing.*to, stretch->from, stretch->at);
+        const Frame::Mark moved_from = Frame::moved(drawing.*from, stretch->from, stretch->at, stretch->cut);
+        const Frame::Mark moved_to = Frame::moved(drawing.*to, stretch->from, stretch->at, stretch->cut);
         if (prepainting) {
             moves_.push_back({&cache, moved_from, moved_to, shift_(cache.scope.node)});
         } else {

@@ -261,14 +261,17 @@ bool Scene::can_move(Range items, std::optional<PixelRect> uncut) const {
     return true;
 }
 
-void Scene::replay_moved(const Scene& source, Range items, int x, int y) {
+std::vector<std::size_t> Scene::replay_moved(const Scene& source, Range items, int x, int y) {
     VERIFY(&source != this && items.end <= source.size());
+    std::vector<std::size_t> cut;
     const auto move = [&](RoundedRect& shape) { shape.rect = shape.rect.moved(x, y); };
     for (std::size_t index = items.start; index < items.end; ++index) {
         const DisplayItem& from = source.list_->items[index];
         const PixelRect area = from.area.moved(x, y).intersect(clip_);
-        if (area.is_empty())
+        if (area.is_empty()) {
+            cut.push_back(index);
             continue;
+        }
         DisplayItem& item = list_->items.emplace_back(from);
         item.area = area;
         item.hash = quick_hash(from.hash, x, y, area);
@@ -300,6 +303,7 @@ void Scene::replay_moved(const Scene& source, Range items, int x, int y) {
             },
             item.content);
     }
+    return cut;
 }
 
 void Scene::recall(const Scene& source, std::span<const Range> changed) {

@@ -69,8 +69,9 @@ public:
     /// that it cut none of them.
     bool can_move(Range items, std::optional<PixelRect> uncut = std::nullopt) const;
     /// Appends items of another frame as `replay` does, each `x` and `y` device pixels on, cut to the present
-    /// mask: for items that `can_move`.
-    void replay_moved(const Scene& source, Range items, int x, int y);
+    /// mask: for items that `can_move`. Returns the places in `source`, in order, of those that the mask cut
+    /// away whole, which the copy leaves out.
+    std::vector<std::size_t> replay_moved(const Scene& source, Range items, int x, int y);
 
     /// Names the items of this scene as `source` names its own, but for those that touch one of `changed`:
     /// for a scene that has all the items of `source` at the same places.

@@ -52,11 +52,14 @@ NodeIndex Frame::NodeShift::operator()(NodeIndex node) const {
     return node - piece->old_first + piece->new_first;
 }
 
-Frame::Mark Frame::moved(const Mark& mark, const Mark& from, const Mark& to) {
+Frame::Mark Frame::moved(const Mark& mark, const Mark& from, const Mark& to,
+                         std::span<const std::size_t> cut) {
     Mark result;
     for (std::size_t index = 0; index < list_count; ++index)
         result.sizes[index] = mark.sizes[index] - from.sizes[index] + to.sizes[index];
-    result.scene_items = mark.scene_items - from.scene_items + to.scene_items;
+    const auto left_out = std::ranges::lower_bound(cut, mark.scene_items) - cut.begin();
+    result.scene_items =
+        mark.scene_items - from.scene_items + to.scene_items - static_cast<std::size_t>(left_out);
     return result;
 }
 
@@ -95,8 +98,8 @@ bool Frame::can_move(const Mark& from, const Mark& to, std::optional<std::span<c
         });
 }
 
-void Frame::copy_moved(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift, Point offset,
-                       Bounds mask) {
+std::vector<std::size_t> Frame::copy_moved(const Frame& source, const Mark& from, const Mark& to,
+                                           NodeShift& shift, Point offset, Bounds mask) {
     const std::size_t first_hitbox = hitboxes.size();
     const std::size_t first_accessible = accessible.size();
     const std::size_t first_input = text_inputs.size();
@@ -117,9 +120,9 @@ void Frame::copy_moved(const Frame& source, const Mark& from, const Mark& to, No
         move(sightings[index].bounds);
     // The scene's items are moved in device pixels, to which the stretch's drawing was snapped.
     const float scale = scene.scale_factor();
-    scene.replay_moved(source.scene, {from.scene_items, to.scene_items},
-                       static_cast<int>(std::lround(offset.x * scale)),
-                       static_cast<int>(std::lround(offset.y * scale)));
+    return scene.replay_moved(source.scene, {from.scene_items, to.scene_items},
+                              static_cast<int>(std::lround(offset.x * scale)),
+                              static_cast<int>(std::lround(offset.y * scale)));
 }
 
 template <typename T>

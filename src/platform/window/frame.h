@@ -6,6 +6,7 @@
 #include "platform/window/context.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quorbin {
@@ -128,8 +129,10 @@ public:
         NodeIndex operator()(NodeIndex node) const;
     };
 
-    /// Where a mark inside a copied stretch lies once the stretch starts at `to` rather than `from`.
-    static Mark moved(const Mark& mark, const Mark& from, const Mark& to);
+    /// Where a mark inside a copied stretch lies once the stretch starts at `to` rather than `from`, the
+    /// scene's items at `cut` (places in the stretch's frame, in order) left out of the copy.
+    static Mark moved(const Mark& mark, const Mark& from, const Mark& to,
+                      std::span<const std::size_t> cut = {});
 
     /// Empties the lists, keeping their memory. The scene is left alone.
     void clear();
@@ -144,9 +147,9 @@ public:
     bool can_move(const Mark& from, const Mark& to,
                   std::optional<std::span<const Hitbox>> unseen = std::nullopt) const;
     /// As `copy_from`, for a stretch that `can_move`, drawn `offset` logical pixels on, in `mask`: the
-    /// scene's items are moved as `Scene::replay_moved` moves them.
-    void copy_moved(const Frame& source, const Mark& from, const Mark& to, NodeShift& shift, Point offset,
-                    Bounds mask);
+    /// scene's items are moved as `Scene::replay_moved` moves them, and those it cut away whole returned.
+    [[nodiscard]] std::vector<std::size_t> copy_moved(const Frame& source, const Mark& from, const Mark& to,
+                                                      NodeShift& shift, Point offset, Bounds mask);
 
     std::span<const Hitbox> hitboxes_between(const Mark& from, const Mark& to) const;
     std::span<const EntityRead> reads_between(const Mark& from, const Mark& to) const;

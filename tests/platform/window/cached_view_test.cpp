@@ -935,6 +935,65 @@ TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedToItsNewPlaceAndShowsWhatItWouldD
     }
 }
 
+TEST_F(Frames, CachedViewsInsideADrawingCopiedWhereItsMaskCutsSomeAwayAreFoundWhereTheCopyPutThem) {
+    // A column of cells, each a cached view, in a view moved up in a box that clips it: the copy leaves out
+    // what the box's edge cuts away whole, the cells at the top, and the cells below them, copied again
+    // when the column draws again, show what they showed.
+    constexpr int count = 5;
+    std::vector<Entity<FunctionView>> cells;
+    for (int cell = 0; cell < count; ++cell) {
+        cells.push_back(view_of([cell](Context&) -> Element {
+            return div()
+                .size_full()
+                .bg(rgb(0x204060 + 0x280000 * cell))
+                .child("cell " + std::to_string(cell));
+        }));
+    }
+    const auto column = view_of([&](Context&) -> Element {
+        auto all = v_flex().size_full().bg(rgb(0xffffff));
+        for (const auto& cell : cells)
+            all.child(cached(cell, Style().w_full().h(40_px).shrink(0).layout));
+        return all;
+    });
+    show([&](Context&) {
+        return div().size_full().pt(100_px).child(
+            v_flex()
+                .w(200_px)
+                .h(300_px)
+                .pl(10_px)
+                .pr(10_px)
+                .overflow_hidden()
+                .bg(rgb(0xeeeeee))
+                .child(div()
+                           .w_full()
+                           .mt(px(static_cast<float>(number->value)))
+                           .shrink(0)
+                           .child(cached(column, Style().w_full().h(200_px).shrink(0).layout))));
+    });
+    number.update(&Number::set, 20);
+    settle();
+    const Bounds window_area{{0, 0}, {400, 400}};
+    for (const int top : {-50, -90}) {
+        SCOPED_TRACE(top);
+        number.update(&Number::set, top);
+        settle();
+        // Moved, it was copied.
+        EXPECT_THAT(Window::of(context()).shown.drawn_afresh,
+                    ::testing::Not(::testing::Contains(cached_view_id(column))));
+        column.notify();
+        settle();
+        const auto copied = colors_in(window_area);
+        update([&](Context&) {
+            for (const auto& cell : cells)
+                cell.notify();
+        });
+        settle();
+        EXPECT_TRUE(copied == colors_in(window_area));
+        number.update(&Number::set, 20);
+        settle();
+    }
+}
+
 TEST_F(Frames, ACachedViewThatOnlyMovedIsCopiedWithTheCachedViewsInsideItWhichDrawAgainWhereTheyStandNow) {
     // Rows of two cells each, every one a cached view, under a gap that grows: each row stands lower and is
     // copied there whole; a cell drawn again afterwards, while its row is copied, draws in its new place.
