@@ -2,12 +2,27 @@
 
 #include "platform/element/element.h"
 
+#include <cstdint>
+
 namespace quorbin {
+
+/// Where a kept view finds its last drawing, and what its content kept.
+enum class KeptBy : std::uint8_t {
+    /// By its place among the elements around it, as `cached` finds it.
+    Place,
+    /// By the view alone, wherever it lies from frame to frame: for a view that a window draws in one place
+    /// a frame at most, among elements around it that change, as the items of a long list that a run of
+    /// them drawn as one takes in and lets out again. What it keeps is dropped as a frame leaves it out.
+    View,
+};
+
+/// `cached(view, style)`, its drawing found as `by` says.
+Element cached(AnyView view, const LayoutStyle& style, KeptBy by);
 
 /// `view` drawn afresh, as `cached(view, ...)` draws it, but laid out in the tree around it rather than by a
 /// style of its own, so that those around it learn its size. The drawing is kept as the cached view's, which
 /// the next frame may copy: what the view read and kept while it was laid out is part of it.
-Element laid_out_as_cached(AnyView view);
+Element laid_out_as_cached(AnyView view, KeptBy by = KeptBy::Place);
 
 /// Whether the kept drawing whose content is being made around the present element last made it in `frame` or
 /// before, and lay in the frame before this one, drawn or copied: what that content showed in `frame` is

@@ -585,10 +585,11 @@ private:
 
 class CachedView final : public KeptDrawing {
 public:
-    CachedView(AnyView view, const LayoutStyle& style)
-        : KeptDrawing(cached_view_id(view), style), view_(std::move(view)) {}
+    CachedView(AnyView view, const LayoutStyle& style, KeptBy by = KeptBy::Place)
+        : KeptDrawing(cached_view_id(view), style), view_(std::move(view)), by_(by) {}
 
 private:
+    bool id_names_it_alone() const override { return by_ == KeptBy::View; }
     // What the view draws depends on its own state, which its notifications tell.
     bool same_inputs(const Cache&) const override { return true; }
     Element content(Cache&, Context&) override { return view_; }
@@ -598,16 +599,18 @@ private:
     }
 
     AnyView view_;
+    KeptBy by_;
 };
 
 /// A view laid out in the tree around it, always drawn afresh, and kept as the view's drawing, which the next
 /// frame's `cached(view, ...)` may copy.
 class ViewLaidOutAround final : public KeptDrawing {
 public:
-    explicit ViewLaidOutAround(AnyView view)
-        : KeptDrawing(cached_view_id(view), {}, Layout::Around), view_(std::move(view)) {}
+    ViewLaidOutAround(AnyView view, KeptBy by)
+        : KeptDrawing(cached_view_id(view), {}, Layout::Around), view_(std::move(view)), by_(by) {}
 
 private:
+    bool id_names_it_alone() const override { return by_ == KeptBy::View; }
     // The one who lays it out has just changed what the view draws.
     bool same_inputs(const Cache&) const override { return false; }
     Element content(Cache&, Context&) override { return view_; }
@@ -622,6 +625,7 @@ private:
     }
 
     AnyView view_;
+    KeptBy by_;
 };
 
 std::unique_ptr<KeptDrawing> view_again(const Cache& cache) {
@@ -654,6 +658,10 @@ Element cached(AnyView view, const LayoutStyle& style) {
     return CachedView(std::move(view), style);
 }
 
+Element cached(AnyView view, const LayoutStyle& style, KeptBy by) {
+    return CachedView(std::move(view), style, by);
+}
+
 Element detail::memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
                      std::function<Element(Context&)> render) {
     return Memo(id, std::move(inputs), style, std::move(render));
@@ -664,8 +672,8 @@ bool unchanged_since(std::uint64_t frame, const Context& context) {
            made_around->frame + 1 == context.frame_number();
 }
 
-Element laid_out_as_cached(AnyView view) {
-    return ViewLaidOutAround(std::move(view));
+Element laid_out_as_cached(AnyView view, KeptBy by) {
+    return ViewLaidOutAround(std::move(view), by);
 }
 
 ElementId cached_view_id(const AnyView& view) {

@@ -54,7 +54,9 @@ LayoutId Element::request_layout(Context& context) {
         return layout_ = context.request_layout(nothing);
     }
     const ElementId id = node_->element_id();
-    global_id_ = id ? context.element_id().child(id) : context.element_id();
+    global_id_ = !id                          ? context.element_id()
+                 : node_->id_names_it_alone() ? GlobalElementId().child(id)
+                                              : context.element_id().child(id);
     Entered entered(context, global_id_, Window::of(context).scope.node);
     return layout_ = node_->request_layout(context);
 }

@@ -28,6 +28,9 @@ public:
 
     /// With an id, all three phases run in a scope of their own for keyed state: see `Context::element_id`.
     virtual ElementId element_id() const { return {}; }
+    /// Whether that id names it in its window wherever it lies, rather than under the ids of the elements
+    /// around it: its keyed state, and that of all inside it, then follows it from place to place.
+    virtual bool id_names_it_alone() const { return false; }
 
     /// Adds this element's box to the frame's layout. No size is known yet.
     virtual LayoutId request_layout(Context& context) = 0;

@@ -685,6 +685,61 @@ TEST_F(Frames, AViewLaidOutOnItsOwnBreaksItsLinesAndSnapsItsEdgesAsTheTreeAround
     }
 }
 
+TEST_F(Frames, AViewKeptByItselfKeepsItsDrawingAndStateUnderOtherElementsAndDropsThemWhenLeftOut) {
+    // Two rows, each inside a box named after where it stands: at each step the boxes are named otherwise,
+    // so that a view kept by its place is drawn afresh, and one kept by itself is copied.
+    std::array<WeakEntity<Number>, 2> states;
+    std::vector<Entity<FunctionView>> rows;
+    for (int row = 0; row < 2; ++row) {
+        rows.push_back(view_of([&, row](Context& context) -> Element {
+            note(fmt::format("row {}", row))();
+            states[row] = context.keyed_entity<Number>("state");
+            return div()
+                .size_full()
+                .bg(rgb(row == 0 ? 0xff0000 : 0x00ff00))
+                .on_mouse_down(MouseButton::Left, note(fmt::format("pressed {}", row)));
+        }));
+    }
+    bool shown = true;
+    show([&](Context&) {
+        auto column = v_flex().w(100_px);
+        const Style box = Style().w(100_px).h(30_px);
+        column.child(
+            div().id(ElementId("box", number->value)).child(cached(rows[0], box.layout, KeptBy::Place)));
+        if (shown)
+            column.child(div()
+                             .id(ElementId("box", number->value + 1))
+                             .child(cached(rows[1], box.layout, KeptBy::View)));
+        return column;
+    });
+    number.update(&Number::set, 1);
+    move_mouse({50, 45});
+    settle();
+    noted();
+    const WeakEntity<Number> kept = states[1];
+    for (const int step : {2, 3}) {
+        const WeakEntity<Number> by_place = states[0];
+        number.update(&Number::set, step);
+        settle();
+        EXPECT_THAT(noted(), ElementsAre("row 0"));
+        EXPECT_FALSE(by_place);
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(color_at({50, 45}), 0x00ff00);
+        click({50, 45});
+        EXPECT_THAT(noted(), ElementsAre("pressed 1"));
+    }
+    // A frame that leaves it out drops what it kept: shown again, it is drawn afresh.
+    shown = false;
+    number.update(&Number::set, 4);
+    settle();
+    EXPECT_FALSE(kept);
+    shown = true;
+    number.update(&Number::set, 5);
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("row 0", "row 0", "row 1"));
+    EXPECT_EQ(color_at({50, 45}), 0x00ff00);
+}
+
 TEST_F(Frames, AMemoIsDrawnAgainOnlyWhenItsInputsOrWhatItReadChange) {
     const Entity<Number> shown = make_entity<Number>();
     AnyWeakEntity token;

@@ -156,6 +156,12 @@ bool looks_as(const BlockLook& look, ElementId id, const BlockNode& node, text::
     return check == NodeCheck::Known || same_drawing(*look.node, node);
 }
 
+/// How the view of a block drawn so finds its last drawing: a list's item's by itself, which a run of items
+/// drawn as one may take in or let out from key to key.
+KeptBy kept_by(const BlockLook& look) {
+    return look.options ? KeptBy::View : KeptBy::Place;
+}
+
 /// That of a block of a list's item in the list drawn with `list`. Each is drawn in a view of its own, which
 /// tells it apart: one that an Enter moved to another place keeps its id.
 ElementId item_block_id(ElementId list) {
@@ -281,7 +287,8 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
         looks_as(*before, id, *node, position, options, *nodes, backgrounds, around, 0, NodeCheck::Known)) {
         drawn->stamp = stamp;
         drawn->state->inside->taken_whole(frame, context);
-        return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view));
+        return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view),
+                           kept_by(*before));
     }
     // A node taken over from the last build is the one drawn last, with the same leaves and payloads: the
     // drawing goes on showing that one.
@@ -342,7 +349,8 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
                 drawn->state->nodes = nodes;
             }
             drawn->state->inside->taken_whole(frame, context);
-            return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view));
+            return drawn_again(last, drawn->state->drawing, before->backgrounds, AnyView(drawn->view),
+                               kept_by(*before));
         }
     }
 
@@ -419,7 +427,8 @@ Element BlockDrawings::draw_anew(const std::shared_ptr<BlockDrawing>& drawn, Blo
     drawn->state->nodes = nodes;
     drawn->state->moved = moved;
     drawn->state->caret = drawn->state->look.band ? caret_ : std::nullopt;
-    return drawn_anew(last, drawn->state->drawing, drawn->state->look.backgrounds, AnyView(drawn->view));
+    return drawn_anew(last, drawn->state->drawing, drawn->state->look.backgrounds, AnyView(drawn->view),
+                      kept_by(drawn->state->look));
 }
 
 Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::uint32_t index, ElementId id,
@@ -458,7 +467,7 @@ Element BlockDrawings::draw_in_order(std::shared_ptr<BlockDrawing>& slot, std::u
         state.inside->taken_whole(frame, context);
         // One that moved stands lower or higher than it was drawn: its last frame is copied there.
         return drawn_again(std::shared_ptr<LastDrawing>(slot, &drawn.last), state.drawing, look.backgrounds,
-                           AnyView(drawn.view));
+                           AnyView(drawn.view), kept_by(look));
     };
     // Past an edit that moved leaves, the drawing that drew this block's leaves where they stood.
     std::optional<std::size_t> from;

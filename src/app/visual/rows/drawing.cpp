@@ -103,13 +103,14 @@ Element measured(Element content, std::shared_ptr<float> height, Measure measure
 }
 
 Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                    const text::LeafColorRanges& backgrounds, AnyView view) {
+                    const text::LeafColorRanges& backgrounds, AnyView view, KeptBy by) {
     LayoutStyle style;
     style.size.width = full_length;
     style.size.height = px(last->laid_out_height);
     style.flex_grow = 0;
     style.flex_shrink = 0;
-    return DrawingFrame(std::move(last), drawing, backgrounds, quorbin::cached(std::move(view), style), true);
+    return DrawingFrame(std::move(last), drawing, backgrounds, quorbin::cached(std::move(view), style, by),
+                        true);
 }
 
 Element drawn_in_place(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
@@ -118,8 +119,9 @@ Element drawn_in_place(std::shared_ptr<LastDrawing> last, const ViewDrawing& dra
 }
 
 Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                   const text::LeafColorRanges& backgrounds, AnyView view) {
-    return DrawingFrame(std::move(last), drawing, backgrounds, laid_out_as_cached(std::move(view)), false);
+                   const text::LeafColorRanges& backgrounds, AnyView view, KeptBy by) {
+    return DrawingFrame(std::move(last), drawing, backgrounds, laid_out_as_cached(std::move(view), by),
+                        false);
 }
 
 }  // namespace quorbin::application::visual::rows

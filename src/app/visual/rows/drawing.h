@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/element/cached_scope.h"
 #include "platform/element/element.h"
 #include "tamsi/base/text/inline/leaf_geometry.h"
 
@@ -46,11 +47,12 @@ enum class Measure : std::uint8_t {
 /// `content`, which writes to `height` the height at which it was laid out.
 Element measured(Element content, std::shared_ptr<float> height, Measure measure = Measure::Pixels);
 
-/// `view`'s last drawing taken again, at the height of its last layout. `last`, which the element holds, owns
-/// `drawing`, the view's record, and `backgrounds`, those of the view's own leaves: where the leaves lay in
-/// that layout is reported to the editor again.
+/// `view`'s last drawing taken again, at the height of its last layout, found as `by` says. `last`, which the
+/// element holds, owns `drawing`, the view's record, and `backgrounds`, those of the view's own leaves: where
+/// the leaves lay in that layout is reported to the editor again.
 Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                    const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view);
+                    const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view,
+                    KeptBy by = KeptBy::Place);
 
 /// `content`, which `view` draws in the place of its last drawing while the drawing around it is taken again:
 /// `last` learns where its leaves lie now, and tells the editor. At another height than its last, it is laid
@@ -61,6 +63,7 @@ Element drawn_in_place(std::shared_ptr<LastDrawing> last, const ViewDrawing& dra
 /// `view` drawn now, laid out here so that the list learns its height, and kept for a frame that takes the
 /// drawing again; `last` keeps where its leaves lay.
 Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
-                   const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view);
+                   const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view,
+                   KeptBy by = KeptBy::Place);
 
 }  // namespace quorbin::application::visual::rows
