@@ -2,7 +2,10 @@
 
 #include "platform/element/element.h"
 
+#include <concepts>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace quorbin {
 
@@ -23,6 +26,25 @@ Element cached(AnyView view, const LayoutStyle& style, KeptBy by);
 /// style of its own, so that those around it learn its size. The drawing is kept as the cached view's, which
 /// the next frame may copy: what the view read and kept while it was laid out is part of it.
 Element laid_out_as_cached(AnyView view, KeptBy by = KeptBy::Place);
+
+namespace detail {
+
+Element memo_in_tree_pixels(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
+                            std::function<Element(Context&)> render);
+
+}  // namespace detail
+
+/// `memo(id, inputs, style, render)` whose content, made as a root of its own, is laid out at the width that
+/// the tree gave the memo's box before snapping, and off the pixels by the fraction that the box lay off
+/// them, as it would lie in the tree: for a part of a column of boxes whose heights fall between pixels,
+/// which must stand on the pixels where the column sets them.
+template <std::equality_comparable Inputs>
+Element memo_in_tree_pixels(ElementId id, Inputs inputs, const LayoutStyle& style,
+                            std::function<Element(Context&)> render) {
+    return detail::memo_in_tree_pixels(
+        id, std::make_shared<const detail::MemoInputsOf<Inputs>>(std::move(inputs)), style,
+        std::move(render));
+}
 
 /// Whether the kept drawing whose content is being made around the present element last made it in `frame` or
 /// before, and lay in the frame before this one, drawn or copied: what that content showed in `frame` is

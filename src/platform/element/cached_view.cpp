@@ -103,12 +103,16 @@ struct Copied {
 /// what that reads and keeps is its drawing's, as if it lay in the drawing's stretch.
 class KeptDrawing : public ElementNode {
 public:
-    enum class Layout { OwnRoot, Around };
+    /// With `OwnRootInTreePixels`, its content is made as a root of its own, but laid out at the width that
+    /// the tree gave its box before snapping, and off the pixels by the fraction that the box lay off them,
+    /// as content laid out in the tree lies.
+    enum class Layout { OwnRoot, OwnRootInTreePixels, Around };
 
     KeptDrawing(ElementId id, const LayoutStyle& style, Layout layout = Layout::OwnRoot)
         : id_(id),
           style_(style),
-          taken_(layout == Layout::Around ? std::make_shared<TakenLayout>() : nullptr) {}
+          taken_(layout == Layout::Around ? std::make_shared<TakenLayout>() : nullptr),
+          in_tree_pixels_(layout == Layout::OwnRootInTreePixels) {}
 
 protected:
     /// Whether what the content is made from is what it was last made from, besides the entities it read.
@@ -165,7 +169,7 @@ private:
             cache_ = &context.element_state<Cache>();
         if (drawn_inside)
             drawn_inside->push_back(cache_);
-        const bool as_in_the_tree = taken_ || cache_->last.as_in_the_tree;
+        const bool as_in_the_tree = taken_ || in_tree_pixels_ || cache_->last.as_in_the_tree;
         Bounds laid_out{{}, bounds.size};
         if (again_laid_out_) {
             // Drawn again in its place, it has no box in this frame's layout: it takes that of its last.
@@ -567,6 +571,7 @@ private:
     LayoutStyle style_;
     /// Set for content laid out in the tree around it.
     std::shared_ptr<TakenLayout> taken_;
+    bool in_tree_pixels_ = false;
     LayoutId layout_{};
     /// Set when it is drawn again in its place while the drawing around it is copied.
     std::optional<Bounds> again_laid_out_;
@@ -635,8 +640,8 @@ std::unique_ptr<KeptDrawing> view_again(const Cache& cache) {
 class Memo final : public KeptDrawing {
 public:
     Memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
-         std::function<Element(Context&)> render)
-        : KeptDrawing(id, style), inputs_(std::move(inputs)), render_(std::move(render)) {}
+         std::function<Element(Context&)> render, Layout layout = Layout::OwnRoot)
+        : KeptDrawing(id, style, layout), inputs_(std::move(inputs)), render_(std::move(render)) {}
 
 private:
     bool same_inputs(const Cache& cache) const override {
@@ -665,6 +670,11 @@ Element cached(AnyView view, const LayoutStyle& style, KeptBy by) {
 Element detail::memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
                      std::function<Element(Context&)> render) {
     return Memo(id, std::move(inputs), style, std::move(render));
+}
+
+Element detail::memo_in_tree_pixels(ElementId id, std::shared_ptr<const MemoInputs> inputs,
+                                    const LayoutStyle& style, std::function<Element(Context&)> render) {
+    return Memo(id, std::move(inputs), style, std::move(render), KeptDrawing::Layout::OwnRootInTreePixels);
 }
 
 bool unchanged_since(std::uint64_t frame, const Context& context) {

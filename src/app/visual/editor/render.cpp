@@ -402,6 +402,7 @@ Element VisualEditor::render(Context& context) {
     nodes.item_band = rows::BlockDrawings::item_band;
     nodes.kept_item = rows::BlockDrawings::kept_item;
     nodes.measured_item = rows::BlockDrawings::measured_item;
+    nodes.kept_run = rows::BlockDrawings::kept_run;
     nodes.table_row = rows::BlockDrawings::table_row;
     nodes.table_band = rows::BlockDrawings::table_band;
     nodes.kept_table_row = rows::BlockDrawings::kept_table_row;

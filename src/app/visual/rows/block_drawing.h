@@ -119,4 +119,7 @@ struct ItemRecord {
 /// The first leaf that a block draws, if any.
 std::optional<LeafKey> first_leaf(const BlockNode& node);
 
+/// The last drawing of a block of a list's item, taken again as it stands.
+Element drawn_as_kept(const std::shared_ptr<BlockDrawing>& drawn);
+
 }  // namespace quorbin::application::visual::rows

@@ -259,6 +259,27 @@ Element BlockDrawings::item_block(const BlockNode& node, const text::BlockRender
     return drawn;
 }
 
+Element drawn_as_kept(const std::shared_ptr<BlockDrawing>& drawn) {
+    return drawn_again(std::shared_ptr<LastDrawing>(drawn, &drawn->last), drawn->state->drawing,
+                       drawn->state->look.backgrounds, AnyView(drawn->view), kept_by(drawn->state->look));
+}
+
+bool BlockDrawings::takes_as_kept(std::size_t index, const BlockNode& node, const Inside& here,
+                                  const Context& context) const {
+    if (index >= blocks_.size() || !blocks_[index])
+        return false;
+    const BlockDrawing& drawn = *blocks_[index];
+    if (!drawn.view || !drawn.stood_in || !drawn.last.height || here.around->width <= 0 ||
+        !drawn_before(drawn.last.frame, context.frame_number(), context) ||
+        !drawn.state->inside->all_measured())
+        return false;
+    // As `draw` takes the very node that its drawing holds.
+    const BlockLook& look = drawn.state->look;
+    return look.node.get() == &node && look.options &&
+           looks_as(look, item_block_id(here.id), node, look.options->position, look.options, *here.nodes,
+                    *here.backgrounds, *here.around, 0, NodeCheck::Known);
+}
+
 Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<const BlockNode> node,
                             text::FlowPosition position, std::optional<text::BlockRenderOptions> options,
                             const std::shared_ptr<const text::NodeContext>& nodes,

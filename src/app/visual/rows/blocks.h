@@ -47,6 +47,8 @@ struct TableRowDrawings;
 struct LastDrawing;
 /// What a list's item was drawn with.
 struct ItemRecord;
+/// What a block being drawn anew lends to the drawings inside it.
+struct Inside;
 
 class BlockDrawings {
 public:
@@ -83,6 +85,12 @@ public:
                                           tamsi::base::text::ItemBlockPlace first,
                                           const tamsi::base::text::BlockRenderOptions& options, float room,
                                           const tamsi::base::text::NodeContext& nodes, Context& context);
+    /// For `NodeContext::kept_run`: while a block of a row is drawn anew, a run of items of a list in it that
+    /// `kept_item` kept, each drawn in its block's last drawing, as one drawing; their blocks then count as
+    /// drawn where the run puts them.
+    static std::optional<Element> kept_run(std::span<const tamsi::base::text::RunItem> items,
+                                           const tamsi::base::text::RunRows& rows, float height,
+                                           const tamsi::base::text::NodeContext& nodes, Context& context);
     /// For `NodeContext::measured_item`: the box of an item built, which learns its height for `kept_item`.
     static Element measured_item(Element box, const tamsi::base::text::ListItem& item,
                                  tamsi::base::text::ItemBlockPlace first, float gap, float room,
@@ -193,6 +201,11 @@ private:
     /// with `nodes` and holding its block of `list`.
     void move_leaves(const std::shared_ptr<const BlockNode>& list, LeafKey moved,
                      const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes);
+    /// Whether the last drawing of `node`, a block of a list's item at `index` that `keep_item` kept, would
+    /// be taken again as it stands, as `draw` takes it where `item_block` asks for it, with what `here` draws
+    /// the blocks with.
+    bool takes_as_kept(std::size_t index, const BlockNode& node, const Inside& here,
+                       const Context& context) const;
     /// Whether no block has been drawn.
     bool empty() const;
     /// Whether, as the drawings inside the drawing of `owner`, these can be moved with it (`move_leaves`):

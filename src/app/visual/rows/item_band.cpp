@@ -2,8 +2,15 @@
 #include "app/visual/rows/blocks.h"
 #include "app/visual/rows/drawing.h"
 #include "app/visual/rows/inside.h"
+#include "platform/element/cached_scope.h"
+#include "platform/element/div.h"
+#include "platform/layout/layout_style.h"
+#include "platform/window/context.h"
+#include "tamsi/base/text/inline/editor_sink.h"
+#include "tamsi/base/text/render/block.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +27,88 @@ std::size_t shown_blocks(const text::ListItem& item) {
     return static_cast<std::size_t>(
         std::ranges::count_if(item.children, [](const BlockNode& child) { return !child.is_invisible(); }));
 }
+
+using RunDrawings = std::vector<std::shared_ptr<BlockDrawing>>;
+
+/// What a run's drawing is made from: the rows, and each item's view, the room above it and its block's
+/// height as laid out.
+struct RunInputs {
+    text::RunRows rows;
+    std::vector<std::tuple<EntityId, float, float>> items;
+
+    bool operator==(const RunInputs&) const = default;
+};
+
+/// Where a run last stood.
+struct RunPlace {
+    Point origin;
+};
+
+/// Around a run's drawing: its blocks' drawings, copied with it, learn where they stand now, and where their
+/// leaves lie, as `drawn_again` has a block's drawing learn it, and the editor hears of those leaves.
+class RunFrame final : public ElementNode {
+public:
+    RunFrame(ElementId id, std::shared_ptr<const RunDrawings> drawings, Element child)
+        : id_(id), drawings_(std::move(drawings)), child_(std::move(child)) {}
+
+    ElementId element_id() const override { return id_; }
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+
+    void prepaint(Bounds bounds, Context& context) override {
+        RunPlace& place = context.element_state<RunPlace>();
+        text::EditorSink* const outer = text::EditorSink::current();
+        // A block drawn in the run's drawing afresh tells of its leaves itself, and notes the frame.
+        for (const auto& drawn : *drawings_)
+            drawn->last.frame = 0;
+        text::LeafGeometries told =
+            text::collect_leaf_geometry(backgrounds(), [&] { child_.prepaint(context); }, &context);
+        const std::uint64_t frame = context.frame_number();
+        const Point offset = bounds.origin - place.origin;
+        for (const auto& drawn : *drawings_) {
+            LastDrawing& last = drawn->last;
+            if (last.frame != frame) {
+                // Copied with the run, which stands `offset` on from where it stood.
+                if (offset != Point{})
+                    text::move_leaf_geometry(last.geometry, offset, context.content_mask());
+                last.origin = last.origin + offset;
+                last.frame = frame;
+                const ViewDrawing& drawing = drawn->state->drawing;
+                if (drawing.rendered == frame) {
+                    // Drawn again inside the copy, in its place, as its content changed: it told of its
+                    // leaves, and at another height it is laid out in the next frame.
+                    for (const LeafKey leaf : drawn->state->look.leaves) {
+                        if (auto found = told.find(leaf); found != told.end())
+                            last.geometry.insert_or_assign(leaf, std::move(found->second));
+                    }
+                    if (last.height && *drawing.content_height != *last.height) {
+                        last.height.reset();
+                        context.request_animation_frame();
+                    }
+                }
+            }
+            if (outer)
+                text::report_leaf_geometry(last.geometry, *outer);
+        }
+        place.origin = bounds.origin;
+    }
+
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    /// Those of the blocks' own leaves, for a block drawn again inside the copy.
+    const text::LeafColorRanges& backgrounds() {
+        for (const auto& drawn : *drawings_) {
+            for (const auto& [leaf, colours] : drawn->state->look.backgrounds)
+                backgrounds_.emplace(leaf, colours);
+        }
+        return backgrounds_;
+    }
+
+    ElementId id_;
+    std::shared_ptr<const RunDrawings> drawings_;
+    Element child_;
+    text::LeafColorRanges backgrounds_;
+};
 
 }  // namespace
 
@@ -159,6 +248,61 @@ std::optional<float> BlockDrawings::keep_item(const text::ListItem& item, std::s
         slot->stood_in = true;
     }
     return blocks_[index]->item_height - blocks_[index]->item_gap;
+}
+
+}  // namespace quorbin::application::visual::rows
+
+namespace quorbin::application::visual::rows {
+
+std::optional<Element> BlockDrawings::kept_run(std::span<const text::RunItem> items,
+                                               const text::RunRows& rows, float height,
+                                               const text::NodeContext& nodes, Context& context) {
+    Inside* const here = inside_now;
+    if (!here || !here->drawings || &nodes != here->nodes.get() || items.empty())
+        return std::nullopt;
+    BlockDrawings& drawings = *here->drawings;
+    auto run = std::make_shared<RunDrawings>();
+    run->reserve(items.size());
+    RunInputs inputs{.rows = rows};
+    inputs.items.reserve(items.size());
+    for (const text::RunItem& each : items) {
+        if (each.first.slot >= each.first.slots || each.item->children.empty())
+            return std::nullopt;
+        const std::uint32_t index = here->index_of(each.first);
+        if (!drawings.takes_as_kept(index, each.item->children.front(), *here, context))
+            return std::nullopt;
+        const std::shared_ptr<BlockDrawing>& drawn = drawings.blocks_[index];
+        // Its block alone sets the row's height: the marker left out of the run takes none.
+        if (drawn->item_height - drawn->item_gap != drawn->last.laid_out_height)
+            return std::nullopt;
+        inputs.items.emplace_back(drawn->view.id(), each.gap, drawn->last.laid_out_height);
+        run->push_back(drawn);
+    }
+    const std::uint64_t frame = context.frame_number();
+    for (const std::shared_ptr<BlockDrawing>& drawn : *run) {
+        // Drawn now, in the run's drawing, as `item_block` takes it.
+        drawn->stood_in = false;
+        drawn->stamp = 0;
+        drawn->state->inside->taken_whole(frame, context);
+    }
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = px(height);
+    style.flex_grow = 0;
+    style.flex_shrink = 0;
+    std::vector<float> gaps;
+    gaps.reserve(items.size());
+    for (const text::RunItem& each : items)
+        gaps.push_back(each.gap);
+    Element drawing = memo_in_tree_pixels(
+        "items", std::move(inputs), style, [run, rows, gaps = std::move(gaps)](Context&) -> Element {
+            Div column = div().w_full().min_w(0_px);
+            for (std::size_t at = 0; at < run->size(); ++at) {
+                column.child(text::run_row(rows, gaps[at], drawn_as_kept((*run)[at])));
+            }
+            return column;
+        });
+    return RunFrame({"kept-run", items.front().item->stamp.value}, std::move(run), std::move(drawing));
 }
 
 }  // namespace quorbin::application::visual::rows

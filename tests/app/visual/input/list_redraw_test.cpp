@@ -286,6 +286,15 @@ TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatAB
              undo();
          }},
         {"a letter", [&] { type("w"); }},
+        // The item goes into the one before it, and comes out again: the runs of items drawn as one break
+        // about the item that holds a list.
+        {"tab", [&] { press("tab"); }},
+        {"tab, shift+tab",
+         [&] {
+             press("tab");
+             settle();
+             press("shift-tab");
+         }},
         // As a search's hit far down selects it: the caret goes where no frame laid it out.
         {"a hit far down", [&] { select("Case 290 holds"); }},
         // The items drawn in the wider window stand at none of the heights they had there, nor show as they

@@ -10,6 +10,7 @@
 namespace quorbin::tamsi::base::text {
 
 struct NodeContext;
+struct RunRows;
 
 /// Where a block stands among its siblings, which decides the space around it.
 struct FlowPosition {
@@ -96,6 +97,10 @@ struct ItemBlockPair {
 std::optional<std::vector<ItemBlockPair>> item_blocks_between(const BlockNode& before, const BlockNode& now,
                                                               const BlockRenderOptions& options,
                                                               const NodeContext& nodes, Context& context);
+
+/// The row of an item of a run that `NodeContext::kept_run` draws: `block` after the markers' room left
+/// blank, with `gap` above it, as an item of one row is drawn.
+Element run_row(const RunRows& rows, float gap, Element block);
 
 /// The top-level block at `index`.
 Element render_root_block(const ParsedDocument& document, size_t index, const NodeContext& nodes,

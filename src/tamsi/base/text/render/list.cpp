@@ -152,6 +152,13 @@ float number_room(const ListBlock& list, const BlockRenderOptions& options, cons
     return std::max(room, std::ceil(widest + marker_gap(room) - label_overhang(context)));
 }
 
+/// `box` of an item's blocks, which fills the item's column and clips what is wider: a closing mark that a
+/// full line lets stand past its end is still drawn, in the room of an em after the column. The box reaches
+/// that far, and its padding keeps its blocks in the column.
+Div clipped_column(Div box, LayoutDirection direction, float body) {
+    return std::move(box.overflow_hidden().pe(px(body), direction).me(px(-body), direction));
+}
+
 class ListRenderer {
 public:
     ListRenderer(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
@@ -194,6 +201,8 @@ private:
     static constexpr size_t band_block = 64;
     /// With more items never laid out as they are than this, all are built.
     static constexpr size_t most_unknown = 16;
+    /// Built items kept as drawn are drawn in runs of at least this many as one drawing (`kept_run`).
+    static constexpr size_t shortest_run = 2;
 
     struct Planned {
         const ListItem* item = nullptr;
@@ -261,14 +270,86 @@ private:
         tops.back() = y;
         for (size_t at = 0; at < items.size();) {
             if (items[at].build) {
-                box.child(render_measured(*items[at].item, at, items[at].first));
-                ++at;
+                const size_t end = run_end(items, at);
+                if (end - at >= shortest_run) {
+                    if (std::optional<Element> run = render_run(items, at, end, tops)) {
+                        box.child(std::move(*run));
+                        at = end;
+                        continue;
+                    }
+                }
+                for (const size_t stop = std::max(end, at + 1); at < stop; ++at)
+                    box.child(render_measured(*items[at].item, at, items[at].first));
                 continue;
             }
             const size_t from = at;
             while (at < items.size() && !items[at].build)
                 ++at;
             box.child(div().w_full().flex_none().h(px(tops[at] - tops[from])));
+        }
+        return box;
+    }
+
+    /// Whether `item` may be drawn in a run of kept items: a row of one block after a marker that its room
+    /// holds, a bullet or a number that the room was made wide enough for (`number_room`), so that a run
+    /// copied with the marker's room blank sets its block where the row would.
+    bool runs(const ListItem& item) const {
+        if (item.checked || options_.in_task || item.marker_is_label)
+            return false;
+        if (item.marker) {
+            // A number, or a mark of a few bytes at most, as a bullet or "(b)".
+            const std::string_view marker = *item.marker;
+            if (marker.empty() || (marker.size() > 3 && !std::ranges::all_of(marker, [](char c) {
+                                       return c == '.' || (c >= '0' && c <= '9');
+                                   })))
+                return false;
+        } else if (list_.ordered && options_.depth > 0 && list_.start != 0U) {
+            // Letters, which the room was not made for.
+            return false;
+        }
+        return nodes_.direction_of(item.children, options_.direction) == LayoutDirection::LeftToRight &&
+               one_row(item, LayoutDirection::LeftToRight);
+    }
+
+    /// Where the run of kept items that may start at `at` ends. A run ends after an item whose stamp says so,
+    /// one in eight or so: the runs away from an edit hold the same items from key to key, wherever the
+    /// edit made or took an item.
+    size_t run_end(const std::vector<Planned>& items, size_t at) const {
+        if (!nodes_.kept_run)
+            return at;
+        size_t end = at;
+        while (end < items.size() && items[end].build && items[end].kept && runs(*items[end].item)) {
+            const std::uint64_t stamp = items[end].item->stamp.value;
+            ++end;
+            if ((stamp * 0x9e3779b97f4a7c15U) >> 61 == 0)
+                break;
+        }
+        return end;
+    }
+
+    /// The items from `from` to `to`, kept as drawn, drawn as one drawing, with their markers beside it at
+    /// the tops where the items' rows start: an Enter above it that moves it by whole pixels, the rooms
+    /// above its items as they were, renumbers them, and the drawing is copied.
+    std::optional<Element> render_run(const std::vector<Planned>& items, size_t from, size_t to,
+                                      const std::vector<float>& tops) const {
+        std::vector<RunItem> run;
+        run.reserve(to - from);
+        // Its own height added up from its first item, the same wherever it stands.
+        float height = 0;
+        for (size_t at = from; at < to; ++at) {
+            run.push_back({items[at].item, items[at].first, gap_before(at)});
+            height += run.back().gap + *items[at].kept;
+        }
+        std::optional<Element> drawn =
+            nodes_.kept_run(run, RunRows{.room = number_room_, .body = body_}, height, nodes_, context_);
+        if (!drawn)
+            return std::nullopt;
+        Div box = div().relative().w_full().flex_none().h(px(tops[to] - tops[from]));
+        box.child(std::move(*drawn));
+        for (size_t at = from; at < to; ++at) {
+            Div marker = render_marker(*items[at].item, at, LayoutDirection::LeftToRight);
+            marker.absolute().left(0_px).top(px(tops[at] - tops[from] + run[at - from].gap));
+            box.child(std::move(marker));
         }
         return box;
     }
@@ -376,11 +457,8 @@ private:
     }
     float label_overhang() const { return text::label_overhang(context_); }
 
-    /// `box` of an item's blocks, which fills the item's column and clips what is wider: a closing mark that
-    /// a full line lets stand past its end is still drawn, in the room of an em after the column. The box
-    /// reaches that far, and its padding keeps its blocks in the column.
     Div clipped(Div box, LayoutDirection direction) const {
-        return std::move(box.overflow_hidden().pe(px(body_), direction).me(px(-body_), direction));
+        return clipped_column(std::move(box), direction, body_);
     }
 
     /// Whether the item shows one block, its first, drawn after its marker: neither a list nor a paragraph
@@ -391,32 +469,36 @@ private:
                !sets_out_own_label(item, options_, direction);
     }
 
+    /// The marker's room is as wide for every item, so that the text of each starts in one line, and what
+    /// continues it after an inner list under it: a marker wider than its room, as "10.", stands out before
+    /// the room, as a typeset list sets it. It stands out no further than the margin that the pane or the
+    /// item around the list leaves blank: a marker wider than that, as a long label, widens the room and
+    /// pushes the first line's text instead.
+    Div render_marker(const ListItem& item, size_t ordinal, LayoutDirection direction) const {
+        const TextViewStyle& style = *nodes_.style;
+        Div marker = div();
+        marker.flex_none()
+            .min_w(number_room_)
+            .flex_row_dir(direction)
+            .justify_end()
+            .pe(marker_gap(), direction)
+            .text_color(style.muted_color)
+            .refine_style(style.list_item)
+            .child(div()
+                       .flex_none()
+                       .ms(-marker_overhang(item), direction)
+                       .child(item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth)));
+        return marker;
+    }
+
     Div render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
                              Element content) const {
         const TextViewStyle& style = *nodes_.style;
         Div row = div().flex_row_dir(direction).items_start().w_full().min_w(0_px);
-        if (item.checked) {
+        if (item.checked)
             row.child(check_box(item, direction, nodes_, context_));
-        } else if (!options_.in_task) {
-            // The marker's room is as wide for every item, so that the text of each starts in one line, and
-            // what continues it after an inner list under it: a marker wider than its room, as "10.", stands
-            // out before the room, as a typeset list sets it. It stands out no further than the margin that
-            // the pane or the item around the list leaves blank: a marker wider than that, as a long label,
-            // widens the room and pushes the first line's text instead.
-            row.child(div()
-                          .flex_none()
-                          .min_w(number_room_)
-                          .flex_row_dir(direction)
-                          .justify_end()
-                          .pe(marker_gap(), direction)
-                          .text_color(style.muted_color)
-                          .refine_style(style.list_item)
-                          .child(div()
-                                     .flex_none()
-                                     .ms(-marker_overhang(item), direction)
-                                     .child(item.marker ? *item.marker
-                                                        : list_item_prefix(list_, ordinal, options_.depth))));
-        }
+        else if (!options_.in_task)
+            row.child(render_marker(item, ordinal, direction));
         row.child(clipped(div().flex_auto().min_w(0_px), direction)
                       .when(item.checked == true, [&](Div& done) { done.text_color(style.muted_color); })
                       .child(std::move(content)));
@@ -437,6 +519,19 @@ private:
 Element render_list(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
                     Context& context) {
     return ListRenderer(list, options, nodes, context).render();
+}
+
+Element run_row(const RunRows& rows, float gap, Element block) {
+    // As `render_list_item_row` lays it out, the marker's room as wide as it holds the marker.
+    constexpr LayoutDirection direction = LayoutDirection::LeftToRight;
+    return div()
+        .flex_row_dir(direction)
+        .items_start()
+        .w_full()
+        .min_w(0_px)
+        .pt(px(gap))
+        .child(div().flex_none().min_w(px(rows.room)))
+        .child(clipped_column(div().flex_auto().min_w(0_px), direction, rows.body).child(std::move(block)));
 }
 
 namespace {

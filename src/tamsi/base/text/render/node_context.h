@@ -79,6 +79,22 @@ struct ItemBand {
     bool operator==(const ItemBand&) const = default;
 };
 
+/// An item of a run that `RenderHooks::kept_run` draws as one: where its block stands, and the room above it.
+struct RunItem {
+    const ListItem* item = nullptr;
+    ItemBlockPlace first;
+    float gap = 0;
+};
+
+/// How the rows of a run's items are drawn around their blocks, beside their markers' room left blank.
+struct RunRows {
+    /// The markers' room, and the room of an em that a closing mark may take past the column's end.
+    float room = 0;
+    float body = 0;
+
+    bool operator==(const RunRows&) const = default;
+};
+
 /// Lists of more items than this are built in part where `RenderHooks::item_band` asks.
 inline constexpr std::size_t banded_list = 64;
 /// Tables of more rows than this are built in part where `RenderHooks::table_band` asks.
@@ -130,6 +146,14 @@ struct RenderHooks {
     std::function<Element(Element, const ListItem&, ItemBlockPlace first, float gap, float room,
                           const NodeContext&)>
         measured_item;
+    /// For a run of built items of such a list that `kept_item` kept, each of one block drawn after its
+    /// marker that alone sets the item's height: the rows that `run_row` makes of their blocks, `height` in
+    /// all, drawn as one drawing that the next frame copies whole while the run holds the same items drawn
+    /// alike, wherever it stands. Their markers are not in it, so that a run moved past a new item is copied
+    /// while its numbers change. Nothing where one of them must be drawn otherwise.
+    std::function<std::optional<Element>(std::span<const RunItem>, const RunRows&, float height,
+                                         const NodeContext&, Context&)>
+        kept_run;
     /// Draws a row of a table in place of `render_table_row`, as an editor that keeps each row's last drawing
     /// does, so that a key in one cell of a long table leaves the other rows' drawings as they were. The
     /// cells lie in the table being drawn.
