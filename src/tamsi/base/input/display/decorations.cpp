@@ -1,6 +1,7 @@
 #include "tamsi/base/input/display/decorations.h"
 
 #include "support/rope.h"
+#include "tamsi/base/input/buffer/rope_ext.h"
 #include "tamsi/base/input/display/edit_map.h"
 
 namespace quorbin::tamsi::base::input {
@@ -22,10 +23,12 @@ void normalize(std::vector<Decoration>& decorations, const Rope& text) {
     std::erase_if(decorations, [&](const Decoration& decoration) {
         return decoration.range.start > std::min(decoration.range.end, text.size());
     });
+    // Mostly in order and close together, as the underlines of a book are: each is looked up from the last.
+    NearbyReader nearby(text);
     for (Decoration& decoration : decorations) {
         Range& range = decoration.range;
-        const size_t start = text.clip_offset(range.start, Bias::Left);
-        range = {start, range.empty() ? start : text.clip_offset(range.end, Bias::Right)};
+        const size_t start = nearby.clip_offset(range.start, Bias::Left);
+        range = {start, range.empty() ? start : nearby.clip_offset(range.end, Bias::Right)};
     }
     drop_empty(decorations);
 }
@@ -146,8 +149,10 @@ std::optional<Range> DecorationCollections<Decoration>::splice_changed(Entries& 
     if (kept == replaced_end && kept + last == new_size)
         return std::nullopt;
 
-    std::vector<Decoration> changed(std::make_move_iterator(decorations.begin() + ptrdiff_t(kept)),
-                                    std::make_move_iterator(decorations.end() - ptrdiff_t(last)));
+    // Those that changed, in the room of the list: a book's underlines are too many to copy.
+    std::vector<Decoration>& changed = decorations;
+    changed.erase(changed.end() - ptrdiff_t(last), changed.end());
+    changed.erase(changed.begin(), changed.begin() + ptrdiff_t(kept));
     normalize(changed, text);
     // The text of those that go and of those that come.
     std::optional<Range> differs;
