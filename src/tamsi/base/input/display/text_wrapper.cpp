@@ -75,12 +75,12 @@ std::vector<EditGroup> group_edits(const EditBatch& batch, const BatchPoints& po
 /// row starts as it did, moved by the edits before it; one that started inside an edit starts where the
 /// edit's new text does.
 WrapRows moved_rows(const WrapRows& rows, size_t len, std::span<const EditShift> edits) {
-    std::vector<uint32_t> breaks;
-    breaks.reserve(rows.count() - 1);
+    const RowBounds bounds = rows.bounds({0, rows.count()});
+    WrapRows::Builder breaks;
     auto edit = edits.begin();
     ptrdiff_t moved = 0;
     for (size_t row = 1; row < rows.count(); ++row) {
-        const size_t start = rows[row].start;
+        const size_t start = bounds[row].start;
         for (; edit != edits.end() && edit->range.end <= start; ++edit)
             moved += edit->delta();
         const size_t in_new_text =
@@ -89,7 +89,7 @@ WrapRows moved_rows(const WrapRows& rows, size_t len, std::span<const EditShift>
         if (at > (breaks.empty() ? 0 : breaks.back()) && at < len)
             breaks.push_back(uint32_t(at));
     }
-    return WrapRows(len, breaks);
+    return std::move(breaks).finish(len);
 }
 
 /// Calls `visit(start, text)` for each line in `bytes`. Only a line that crosses chunks is copied.
