@@ -40,10 +40,11 @@ public:
     virtual void begin_pieces(LeafKey leaf, size_t count) = 0;
     /// The pieces that follow stand in this line.
     virtual void begin_line(Bounds line) = 0;
-    /// `fragment` is the box of a piece of a flow in its line, with the padding of its code box. The sink
-    /// may keep `text`.
-    virtual void report_text_piece(LeafKey leaf, size_t offset, LaidOutText text,
-                                   std::optional<Bounds> fragment) = 0;
+    /// `text` lies at `range` of the leaf, and stands `at` from where it places itself, in a line of
+    /// `direction`. `fragment` is the box of a piece of a flow in its line, with the padding of its code box.
+    /// The sink may keep `text`, which may be held by the layout of the flow, and is never changed.
+    virtual void report_text_piece(LeafKey leaf, Range range, std::shared_ptr<const LaidOutText> text,
+                                   Point at, bidi::Direction direction, std::optional<Bounds> fragment) = 0;
     /// An inline object or an image. In right-to-left text, its start is its right edge.
     virtual void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) = 0;
     /// The caret of an empty line.

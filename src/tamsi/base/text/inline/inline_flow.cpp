@@ -186,13 +186,16 @@ private:
     size_t leaf_offset(size_t flow_offset) const;
     LineBox line_box(Bounds bounds) const;
     const PositionedFragment* fragment_to_reveal() const;
-    /// The fragment's text where it stands in a line of `direction` at `origin`.
-    static LaidOutText placed_layout(const PositionedFragment& fragment, Point origin,
-                                     bidi::Direction direction);
+    /// The text of the fragment, held by the layout.
+    std::shared_ptr<const LaidOutText> laid_out(const PositionedFragment& fragment) const {
+        return {layout_, &*fragment.text};
+    }
     PlacedText place_text(const PositionedFragment& fragment, Point origin);
     /// The image of the `number`th fragment.
     PlacedImage place_image(const FlowImage& image, Bounds bounds, size_t number, Context& context) const;
-    void report(const PositionedFragment& fragment, PaintItem& item, EditorSink& sink) const;
+    /// The fragment stands in a line of `direction` at `origin`.
+    void report(const PositionedFragment& fragment, PaintItem& item, Point origin, bidi::Direction direction,
+                EditorSink& sink) const;
     /// Tells `sink` of a fragment that is not drawn, standing in a line of `direction` at `origin`.
     void report_undrawn(const PositionedFragment& fragment, Point origin, bidi::Direction direction,
                         EditorSink& sink) const;
@@ -393,18 +396,10 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
                 add_label_node(text.layout.text, text.layout.bounds, context);
             }
             if (sink)
-                report(fragment, item, *sink);
+                report(fragment, item, origin, line.direction, *sink);
             paint_items_.push_back(std::move(item));
         }
     }
-}
-
-LaidOutText FlowNode::placed_layout(const PositionedFragment& fragment, Point origin,
-                                    bidi::Direction direction) {
-    LaidOutText layout = *fragment.text;
-    layout.bounds.origin += origin;
-    layout.direction = direction;
-    return layout;
 }
 
 PlacedText FlowNode::place_text(const PositionedFragment& fragment, Point origin) {
@@ -437,11 +432,14 @@ FlowNode::PlacedImage FlowNode::place_image(const FlowImage& image, Bounds bound
 }
 
 /// Tells `sink` of `item`, and takes the backgrounds that it has for it.
-void FlowNode::report(const PositionedFragment& fragment, PaintItem& item, EditorSink& sink) const {
+void FlowNode::report(const PositionedFragment& fragment, PaintItem& item, Point origin,
+                      bidi::Direction direction, EditorSink& sink) const {
     const LeafKey leaf = *flow_.leaf_key;
     const size_t start = leaf_starts_[fragment.item];
     if (auto* text = std::get_if<PlacedText>(&item.content)) {
-        sink.report_text_piece(leaf, start + fragment.range.start, text->layout, item.bounds);
+        // What is placed to be drawn is the fragment's text at `origin`, in the line's direction.
+        sink.report_text_piece(leaf, fragment.range + start, laid_out(fragment), origin, direction,
+                               item.bounds);
         std::ranges::copy(slice_ranges(sink.backgrounds(leaf), fragment.range + start),
                           std::back_inserter(text->backgrounds));
     } else {
@@ -456,7 +454,7 @@ void FlowNode::report_undrawn(const PositionedFragment& fragment, Point origin, 
     const LeafKey leaf = *flow_.leaf_key;
     const size_t start = leaf_starts_[fragment.item];
     if (fragment.text)
-        sink.report_text_piece(leaf, start + fragment.range.start, placed_layout(fragment, origin, direction),
+        sink.report_text_piece(leaf, fragment.range + start, laid_out(fragment), origin, direction,
                                fragment.bounds + origin);
     else
         sink.report_box_piece(leaf, Range::sized(start, leaf_object_length), fragment.bounds + origin,

@@ -39,20 +39,24 @@ public:
 
 private:
     void report(LeafKey leaf, const LaidOutText& text) override {
-        told(leaf) = {{Whole, {0, text.text.size()}, text.bounds, text.bounds, text}};
+        told(leaf) = {{Whole,
+                       {0, text.text.size()},
+                       text.bounds,
+                       text.bounds,
+                       std::make_shared<const LaidOutText>(text)}};
         told_[leaf].back().mask = mask();
     }
     void begin_pieces(LeafKey leaf, size_t count) override { told(leaf, count).clear(); }
     void begin_line(Bounds line) override { line_ = line; }
-    void report_text_piece(LeafKey leaf, size_t offset, LaidOutText text,
-                           std::optional<Bounds> fragment) override {
-        const Range range = Range::sized(offset, text.text.size());
-        const Bounds bounds = text.bounds;
-        pieces_of(leaf).push_back({Text, range, bounds, line_, std::move(text), false, fragment, mask()});
+    void report_text_piece(LeafKey leaf, Range range, std::shared_ptr<const LaidOutText> text, Point at,
+                           bidi::Direction direction, std::optional<Bounds> fragment) override {
+        const Bounds bounds = text->bounds + at;
+        pieces_of(leaf).push_back(
+            {Text, range, bounds, line_, std::move(text), at, direction, false, fragment, mask()});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) override {
         pieces_of(leaf).push_back(
-            {Box, range, bounds, line_, std::nullopt, right_to_left, std::nullopt, mask()});
+            {Box, range, bounds, line_, nullptr, {}, std::nullopt, right_to_left, std::nullopt, mask()});
     }
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
         pieces_of(leaf).push_back({Empty, Range::at(offset), bounds, line_});
@@ -206,6 +210,15 @@ void clipped(std::vector<Bounds>& boxes, Bounds box, const std::optional<Bounds>
 
 }  // namespace
 
+std::optional<LaidOutText> LeafPiece::text() const {
+    if (!laid_out)
+        return std::nullopt;
+    LaidOutText placed = *laid_out;
+    placed.bounds.origin += laid_out_at;
+    placed.direction = direction.has_value() ? direction : placed.direction;
+    return placed;
+}
+
 BackgroundBoxes LeafGeometry::background_boxes(Range range, float top, float bottom) const {
     BackgroundBoxes boxes;
     for (const LeafPiece& piece : pieces) {
@@ -222,7 +235,7 @@ BackgroundBoxes LeafGeometry::background_boxes(Range range, float top, float bot
                                          .line = piece.line, .paragraph = {}, .fragment = *piece.fragment})
                                    : std::nullopt;
             for (const Bounds box :
-                 text::background_boxes(*piece.text, part - piece.range.start, top, bottom, place))
+                 text::background_boxes(*piece.text(), part - piece.range.start, top, bottom, place))
                 clipped(boxes.behind, box, piece.mask);
             break;
         }
@@ -243,16 +256,16 @@ Bounds LeafGeometry::bounds() const {
 float LeafGeometry::line_height() const {
     for (const LeafPiece& piece : pieces) {
         if (piece.kind != Box)
-            return piece.text ? piece.text->line_height : piece.bounds.height();
+            return piece.laid_out ? piece.laid_out->line_height : piece.bounds.height();
     }
     return bounds().height();
 }
 
 float LeafGeometry::caret_height() const {
     for (const LeafPiece& piece : pieces) {
-        if (!piece.text)
+        if (!piece.laid_out)
             continue;
-        const GlyphLayout& line = *piece.text->lines->front().layout->unwrapped;
+        const GlyphLayout& line = *piece.laid_out->lines->front().layout->unwrapped;
         if (line.ascent + line.descent > 0)
             return std::min(line.ascent + line.descent, line_height());
     }
@@ -265,12 +278,13 @@ LeafCaret LeafGeometry::caret_for_position(Point position) const {
     const LeafPiece& piece = hit_piece(pieces, position);
     const bool is_left = position.x < piece.bounds.center().x;
     size_t offset = is_left != piece.right_to_left ? piece.range.start : piece.range.end;
-    if (piece.text)
-        offset = piece.range.start + piece.text->closest_index_for_position(position);
+    const std::optional<LaidOutText> text = piece.text();
+    if (text)
+        offset = piece.range.start + text->closest_index_for_position(position);
 
     bool is_upstream = !piece.range.empty() && offset == piece.range.end;
     if (piece.kind == Whole) {
-        const TextRow row = piece.text->row_at(position.y);
+        const TextRow row = text->row_at(position.y);
         is_upstream = !row.ends_line() && offset == row.bytes().end;
     }
     return {offset, is_upstream ? Affinity::Upstream : Affinity::Downstream};
@@ -283,7 +297,7 @@ std::pair<LeafCaret, LeafCaret> LeafGeometry::line_ends(Point position) const {
     Range line = hit.range;
     bool ends_line = false;
     if (hit.kind == Whole) {
-        const TextRow row = hit.text->row_at(position.y);
+        const TextRow row = hit.text()->row_at(position.y);
         line = row.bytes() + hit.range.start;
         ends_line = row.ends_line();
     } else {
@@ -303,10 +317,10 @@ Point LeafGeometry::position_for_caret(LeafCaret caret) const {
     if (pieces.empty())
         return {};
     const LeafPiece& piece = piece_of(pieces, caret);
-    if (piece.text) {
-        return piece.text->position_for_index(saturating_sub(caret.offset, piece.range.start),
-                                              caret.affinity == Affinity::Downstream ? RowAffinity::StartOfRow
-                                                                                     : RowAffinity::EndOfRow);
+    if (const std::optional<LaidOutText> text = piece.text()) {
+        return text->position_for_index(saturating_sub(caret.offset, piece.range.start),
+                                        caret.affinity == Affinity::Downstream ? RowAffinity::StartOfRow
+                                                                               : RowAffinity::EndOfRow);
     }
     if (piece.kind == Empty)
         return piece.bounds.origin;
@@ -332,8 +346,8 @@ void move_leaf_geometry(LeafGeometries& leaves, Point offset, Bounds mask) {
         for (LeafPiece& piece : pieces) {
             piece.bounds = moved(piece.bounds);
             piece.line = moved(piece.line);
-            if (piece.text)
-                piece.text->bounds = moved(piece.text->bounds);
+            if (piece.laid_out)
+                piece.laid_out_at += offset;
             if (piece.fragment)
                 piece.fragment = moved(*piece.fragment);
             if (piece.mask)

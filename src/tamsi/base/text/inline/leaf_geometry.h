@@ -33,8 +33,12 @@ struct LeafPiece {
     Bounds bounds;
     /// The line that it stands in, which it need not fill.
     Bounds line;
-    /// Of the kinds `Whole` and `Text`.
-    std::optional<LaidOutText> text;
+    /// Of the kinds `Whole` and `Text`, as it was laid out: it stands `laid_out_at` from where that places
+    /// it, and reads in `direction` where that is set. It may be held by what laid it out, as a flow's layout
+    /// holds the texts of its lines: the pieces told of at each frame then take no copy of each.
+    std::shared_ptr<const LaidOutText> laid_out;
+    Point laid_out_at;
+    std::optional<bidi::Direction> direction;
     /// Of a `Box`: whether it starts at its right edge.
     bool right_to_left = false;
     /// Of a `Text` in a flow: its box in the line, with the padding of its code box.
@@ -42,6 +46,9 @@ struct LeafPiece {
     /// What its paint was clipped to, such as the box of a list item's text, when it was told of in a
     /// prepaint that knew.
     std::optional<Bounds> mask;
+
+    /// Of the kinds `Whole` and `Text`: its text where it stands.
+    std::optional<LaidOutText> text() const;
 };
 
 /// Where a leaf paints a background of some of its offsets: behind the text of its pieces of text, and over

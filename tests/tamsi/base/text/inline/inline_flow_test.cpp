@@ -117,6 +117,10 @@ TEST_F(InlineTest, EveryCaretOfAMixedFlowIsFoundAgainAtItsPosition) {
     const std::string text = "the code() office12 and some more words";
     show_flow({FlowText{text, looks}, box({25, 40}), FlowText{"end"}}, 130, TextAlign::Right);
     const LeafGeometry& geometry = leaves.at(leaf);
+    // Where a drawing copied elsewhere shows it, as a cached row moved down by a line added above it.
+    LeafGeometries moved = leaves;
+    const Point by{7, 30};
+    move_leaf_geometry(moved, by, {{0, 0}, {500, 500}});
     for (size_t offset = 0; offset <= text.size() + 6; ++offset) {
         if (offset > text.size() && offset < text.size() + 3)
             continue;
@@ -124,6 +128,11 @@ TEST_F(InlineTest, EveryCaretOfAMixedFlowIsFoundAgainAtItsPosition) {
             const Point middle =
                 geometry.position_for_caret({offset, affinity}) + Point{0, geometry.line_height() / 2};
             EXPECT_EQ(geometry.caret_for_position(middle).offset, offset);
+            const Point there = moved.at(leaf).position_for_caret({offset, affinity});
+            const Point wanted = geometry.position_for_caret({offset, affinity}) + by;
+            EXPECT_NEAR(there.x, wanted.x, 0.001F);
+            EXPECT_NEAR(there.y, wanted.y, 0.001F);
+            EXPECT_EQ(moved.at(leaf).caret_for_position(middle + by).offset, offset);
         }
     }
 }
@@ -165,7 +174,7 @@ std::vector<std::string> lines_from_the_left(const LeafGeometry& geometry) {
         else
             lines.back() += "|";
         top = piece->line.top();
-        lines.back() += piece->text ? std::string(piece->text->text.view()) : "#";
+        lines.back() += piece->laid_out ? std::string(piece->laid_out->text.view()) : "#";
     }
     return lines;
 }
@@ -208,10 +217,10 @@ TEST_F(InlineTest, EveryLineOfAParagraphIsOrderedUnderItsDirection) {
                 const auto own = right_to_left ? bidi::Direction::RightToLeft : bidi::Direction::LeftToRight;
                 std::ranges::sort(pieces, {}, [](const LeafPiece* piece) { return piece->range.start; });
                 for (const LeafPiece* piece : pieces) {
-                    if (!piece->text || bidi::first_strong_direction(piece->text->text.view()) != own)
+                    if (!piece->laid_out || bidi::first_strong_direction(piece->laid_out->text.view()) != own)
                         continue;
                     for (size_t offset = piece->range.start; offset < piece->range.end; ++offset) {
-                        if (utf8::is_continuation(piece->text->text.view()[offset - piece->range.start]))
+                        if (utf8::is_continuation(piece->laid_out->text.view()[offset - piece->range.start]))
                             continue;
                         const float x = geometry.position_for_caret({offset}).x * (right_to_left ? -1 : 1);
                         if (previous)
@@ -875,10 +884,10 @@ TEST_F(InlineTest, AScrolledFlowIsHitAndDrawnAsTheWholeFlowShown) {
             EXPECT_EQ(mine.bounds + by, theirs.bounds);
             EXPECT_EQ(mine.line + by, theirs.line);
             EXPECT_EQ(mine.fragment.has_value(), theirs.fragment.has_value());
-            ASSERT_EQ(mine.text.has_value(), theirs.text.has_value());
-            if (mine.text) {
-                EXPECT_EQ(mine.text->text, theirs.text->text);
-                EXPECT_EQ(mine.text->bounds + by, theirs.text->bounds);
+            ASSERT_EQ(mine.text().has_value(), theirs.text().has_value());
+            if (mine.text()) {
+                EXPECT_EQ(mine.text()->text, theirs.text()->text);
+                EXPECT_EQ(mine.text()->bounds + by, theirs.text()->bounds);
             }
         }
         for (size_t offset_in_text = 0; offset_in_text < text.size(); offset_in_text += 37) {
