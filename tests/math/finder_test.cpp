@@ -827,6 +827,44 @@ TEST(FormulaFinder, ReadsABookWithAProofLeftOpenAsFreshReadingsDoAfterMoreKindsO
     read_after_random_edits(book, pieces, {3000, 3384});
 }
 
+// A long book with a proof left open at a real section near its top, which is read in parts past the proof:
+// random edits anywhere break parts far below it alone, as typing does, within the error that the proof makes
+// of the document's environment (an environment's name or a formula typed into, a runaway `\end`, a proof
+// begun anywhere, a group left open), or mend them, and end the proof or take its end away again. After each,
+// both readers find what fresh readings find.
+TEST(FormulaFinder, ReadsALongBookWithAProofLeftOpenAsFreshReadingsDoAfterRandomEditsBelowIt) {
+    constexpr std::string_view pieces[] = {
+        " wrod",
+        "$x$ ",
+        "so $x$ ",
+        "$",
+        "\\[",
+        "\\]",
+        "{so ",
+        "}",
+        "\n\n",
+        "\\begin{proof} ",
+        "\\end{proof}\n",
+        "\\begin{so $x$ enumerate}\n\\item wrod\n\\end{so $x$ enumerate}\n",
+        "\\end{ch $x$\\( ",
+        "\\end{",
+        "\\begin{quote}\n",
+        "\\end{quote}\n",
+        "\\begin{align}\n",
+        "\\end{align}\n",
+        "\\item ",
+        "% "};
+    constexpr std::string_view left_open = "\\begin{proof}\nBy the wrods above.\n";
+    std::string book;
+    for (int chapters = 4; book.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        book = latex::testing::book_shape(chapters);
+    book.insert(book.find("\\section{Limits", 2000), std::string(left_open) + "\n");
+    // Each step reads the whole book afresh twice. Seed 153 types a `\[` mid-book at its sixth step, after
+    // which a window read with the proof's part and all below it that read with an error alone falls back in
+    // step where the whole book does not.
+    read_after_random_edits(book, pieces, {153}, left_open, 24);
+}
+
 // A book with an align left open near its top, as while its author writes it: the align is ended where it
 // stands and its end taken away again, words are typed in it, and random edits anywhere bring other aligns
 // and their ends, the ends of other displays, which the grammar takes for the align's, misspelt ends, a
@@ -964,6 +1002,62 @@ TEST(FormulaFinder, ReadsAPartBrokenAloneBelowAWindowInTheDocumentsErrorWithThat
     ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
     ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
     text.insert(text.find('\n', paragraph) + 1, "\\begin{quote}\n");
+    EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+}
+
+// A proof left open near the top of a long book leaves all after it within the error that the grammar makes
+// of the document's environment. There its error recovery is not local: an `\end` in a part far below may
+// end the proof to it, and how it reads one part may change with any part after it that reads with an error
+// alone, so that a window read with such a part alone, or with the proof's part and those below it, may fall
+// back in step where the whole book does not. Parts below the proof that read so, as typing leaves them (a
+// list's name typed into at its begin and at its end, a proof begun inside a formula, runaway `\end`s), are
+// read as the whole book reads them, after a key in such a part too, once it is mended and once the proof is
+// ended, and while it is open a pause without an edit reads nothing again.
+TEST(FormulaFinder, ReadsPartsBrokenAloneBelowAProofLeftOpenAsFreshReadingsDo) {
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    constexpr std::string_view proof = "\\begin{proof}\nBy the wrods above.\n\n";
+    const std::size_t proof_at = text.find("\\section{Limits", 2000);
+    text.insert(proof_at, proof);
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+    const auto read_as_fresh = [&](std::string_view step) {
+        for (int pause = 0; pause < 2; ++pause) {
+            ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text)) << step;
+            ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << step;
+        }
+        EXPECT_EQ(reader.last_read(), 0) << step;
+        EXPECT_EQ(finder.last_read(), 0) << step;
+    };
+    // Each of a list's name and its end as given, from the list below the proof on.
+    const std::size_t list = text.find("\\begin{enumerate}", text.size() / 4);
+    const auto name_list = [&](std::string_view was, std::string_view now) {
+        for (const std::string_view end : {"\\begin{", "\\end{"}) {
+            const std::string written = std::string(end).append(was).append("}");
+            const std::size_t at = text.find(written, list);
+            ASSERT_NE(at, std::string::npos) << written;
+            text.replace(at, written.size(), std::string(end).append(now).append("}"));
+        }
+    };
+    name_list("enumerate", "enumeso $x$ rate");
+    read_as_fresh("a list's name typed into");
+    text.insert(text.find("f(x) <", text.size() * 3 / 8) + 5, "\\begin{proof} ");
+    read_as_fresh("a proof begun in a formula");
+    name_list("enumeso $x$ rate", "enumewso $x$ rate");
+    read_as_fresh("a key in the list's name");
+    name_list("enumewso $x$ rate", "enumerate");
+    read_as_fresh("the list's name mended");
+    // The first ends the proof to the grammar.
+    for (const std::size_t at : {9, 11}) {
+        const std::size_t each = text.find("Each $x$ ", text.size() * at / 32);
+        text.replace(each, 9, "Ea\\end{ch $x$\\( ");
+        read_as_fresh(fmt::format("a runaway end at {}/32", at));
+    }
+    text.insert(proof_at + proof.size(), "\\end{proof}\n");
     EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
     EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
 }
