@@ -247,16 +247,25 @@ private:
         std::unique_ptr<SyntaxHighlighter> highlighter;
         /// The fold candidates as the editor keeps them.
         base::input::FoldList candidates;
+        /// Those that the editor showed as the parse began, and whether `candidates` are the same: a book's
+        /// are thousands, compared here off the main thread.
+        std::optional<base::input::FoldList> shown;
+        bool same_as_shown = false;
         /// Of a long text, its folds in the order of their start lines, to move along with the edits until
         /// the next parse.
         std::optional<base::input::FoldList> long_text_folds;
     };
 
     /// Starts the whole parse on a worker now, from what the highlighter holds now.
-    Task<Parsed> parse_in_background(const Rope& text, bool want_folds) const {
+    Task<Parsed> parse_in_background(const Rope& text, bool want_folds,
+                                     const WeakEntity<InputBaseState>& editor) const {
+        std::optional<base::input::FoldList> shown;
+        if (const auto state = editor.upgrade(); state && want_folds)
+            shown = state->display().display_map.folds().candidates();
         return in_background([copy = inner_ ? inner_->clone_to_parse() : nullptr, name = requested_name_,
                               reading = reading_, text, want_folds, before = long_text_folds_,
-                              edited = edited_since_folds_](std::stop_token stop) mutable {
+                              edited = edited_since_folds_,
+                              shown = std::move(shown)](std::stop_token stop) mutable {
             if (!copy) {
                 copy = make_highlighter(name, reading);
                 copy->edit_tree({}, text);
@@ -277,6 +286,8 @@ private:
                 parsed.long_text_folds = base::input::FoldList(sorted);
             }
             parsed.candidates = base::input::FoldMap::candidate_list(std::move(folds));
+            parsed.same_as_shown = shown && *shown == parsed.candidates;
+            parsed.shown = std::move(shown);
             return parsed;
         });
     }
@@ -287,7 +298,8 @@ private:
         // A task starts only when the main thread next turns to its tasks, which after a file's text is set
         // comes once that text is drawn. A parse that waits for nothing else is handed to a worker at once.
         if (delay <= 0ms && !needs_opening(text))
-            return finish_parse(parse_in_background(text, want_folds), text, want_folds, std::move(editor));
+            return finish_parse(parse_in_background(text, want_folds, editor), text, want_folds,
+                                std::move(editor));
         return wait_then_parse(delay, std::move(text), want_folds, std::move(editor));
     }
 
@@ -301,7 +313,7 @@ private:
             co_await sleep(delay);
         if (needs_opening(text))
             co_await parse_opening(text, editor);
-        co_await catch_up(co_await parse_in_background(text, want_folds), std::move(text), want_folds,
+        co_await catch_up(co_await parse_in_background(text, want_folds, editor), std::move(text), want_folds,
                           editor);
     }
 
@@ -328,7 +340,7 @@ private:
                     shift_fold_ranges(*long_text_folds_, edit);
                 note_edited_ranges(edited_since_folds_, edits);
             }
-            parse = co_await parse_in_background(text, want_folds);
+            parse = co_await parse_in_background(text, want_folds, editor);
         }
         apply_parse(std::move(parse), text, want_folds, editor);
     }
@@ -359,16 +371,19 @@ private:
         editor.update([&](InputBaseState& state) {
             bool changed = recoloured;
             if (state.layout_mode.is_folding()) {
-                changed = changes_folds(state,
-                                        [&] {
-                                            state.display().display_map.set_fold_candidate_list(
-                                                std::move(parse.candidates));
-                                        }) ||
-                          changed;
+                auto& display = state.display().display_map;
+                // The worker's comparison holds while the editor shows the candidates it compared with.
+                const bool compared = parse.shown && display.folds().candidates().is_same(*parse.shown);
+                const auto take = [&] { display.set_fold_candidate_list(std::move(parse.candidates)); };
+                if (compared)
+                    take();
+                changed = (compared ? !parse.same_as_shown : changes_folds(state, take)) || changed;
             }
             if (changed)
                 colours_found(state);
         });
+        // It may be the last hold on the candidates that the editor showed, a tree of many nodes.
+        os::drop_in_background(std::exchange(parse.shown, std::nullopt));
     }
 
     std::string requested_name_;

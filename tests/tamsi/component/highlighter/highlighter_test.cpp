@@ -1011,6 +1011,47 @@ TEST_F(EditorHighlighter, AParseRedrawsTheEditorOnlyWhenItChangesTheColoursShown
     }
 }
 
+TEST_F(EditorHighlighter, AParseOnAWorkerRedrawsTheEditorWhenItChangesOnlyTheFolds) {
+    show([](Context&) -> Element { return div(); });
+    // Longer than the main thread parses again after a key: a worker does, after a pause.
+    const std::string opening = blocks(13'000);
+    Entity<base::input::InputBaseState> state;
+    update([&](Context& context) {
+        state = base::input::make_editor(context, {.language = "json", .default_value = opening});
+    });
+    state.update([&](base::input::InputBaseState& input) {
+        input.ensure_highlighter_factory(input_highlighter_factory());
+        input.change_text(base::input::TextReplacement::ranges({{Range::at(opening.size()), "\n"}}));
+    });
+    advance(std::chrono::seconds(1));
+    settle();
+    ASSERT_TRUE(state->layout_mode.is_folding());
+    int notified = 0;
+    const Subscription counting = observe(state, [&] { ++notified; });
+    // A line break in a block makes it a fold and leaves every colour as it was; a letter in a key changes
+    // neither.
+    const size_t block = std::string_view(opening).find("{\"a\"");
+    for (const auto& [at, typed, redrawn] :
+         {std::tuple{block + 1, "\n", true}, std::tuple{block + 3, "x", false}}) {
+        SCOPED_TRACE(typed);
+        const auto before = state->display().display_map.folds().candidates().to_vector();
+        state.update([&](base::input::InputBaseState& input) {
+            input.change_text(base::input::TextReplacement::ranges({{Range::at(at), typed}}));
+        });
+        // As the frame after the key asks for the colours of the rows it shows.
+        (void)state->layout_mode.highlighter()->styles({0, 10 * block}, Names());
+        notified = 0;
+        advance(std::chrono::seconds(1));
+        settle();
+        SyntaxHighlighter fresh("json");
+        fresh.replace_text(state->text());
+        const auto after = state->display().display_map.folds().candidates().to_vector();
+        EXPECT_EQ(after, base::input::FoldMap::candidate_list(fresh.fold_ranges()).to_vector());
+        EXPECT_EQ(after != before, redrawn);
+        EXPECT_EQ(notified > 0, redrawn);
+    }
+}
+
 TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {
     // The registry lives as long as the process, so each run of this test brings a language of its own.
     static int runs = 0;

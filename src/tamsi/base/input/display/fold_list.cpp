@@ -31,7 +31,7 @@ std::vector<FoldRange> FoldList::to_vector() const {
 }
 
 bool FoldList::operator==(const FoldList& other) const {
-    if (entries_.is_same(other.entries_))
+    if (is_same(other))
         return true;
     if (size() != other.size())
         return false;

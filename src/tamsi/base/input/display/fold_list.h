@@ -24,6 +24,8 @@ public:
     std::vector<FoldRange> to_vector() const;
     /// The same ranges: a long text's lists are compared without copying them out.
     bool operator==(const FoldList& other) const;
+    /// Whether one is an unchanged copy of the other, in constant time.
+    bool is_same(const FoldList& other) const { return entries_.is_same(other.entries_); }
 
     /// The first that starts at `line`.
     std::optional<FoldRange> starting_at(size_t line) const;
