@@ -198,7 +198,7 @@ public:
 
 private:
     /// The items are built in blocks of this many, so that a band that moves a little builds the same ones.
-    static constexpr size_t band_block = 64;
+    static constexpr size_t band_block = 16;
     /// With more items never laid out as they are than this, all are built.
     static constexpr size_t most_unknown = 16;
     /// Built items kept as drawn are drawn in runs of at least this many as one drawing (`kept_run`).
