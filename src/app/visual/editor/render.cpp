@@ -317,13 +317,14 @@ void VisualEditor::place_band(std::size_t index, rows::RowSources& sources) cons
     // A row above the top one shows none of itself: it is built whole.
     if (page <= 0 || index < top.item)
         return;
-    // A page above and below what is shown of the row, and half a page about the caret, in whole pages, so
+    // Half a page above and below what is shown of the row, and about the caret, in whole half pages, so
     // that scrolling and the caret's moves keep the same band for a while.
+    const float half = page / 2;
     const auto whole = [&](float from, float to) {
-        return std::pair{std::floor(from / page) * page, std::ceil(to / page) * page};
+        return std::pair{std::floor(from / half) * half, std::ceil(to / half) * half};
     };
     const float shown = index == top.item ? top.offset_in_item : 0;
-    const auto [from, to] = whole(shown - page, shown + 2 * page);
+    const auto [from, to] = whole(shown - half, shown + page + half);
     tamsi::base::text::ItemBand band{from, to};
     if (const auto position = projection.to_leaf(At{head()}, true))
         sources.caret = position->leaf;

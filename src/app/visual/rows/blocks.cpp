@@ -323,7 +323,7 @@ Element BlockDrawings::draw(std::uint32_t index, ElementId id, std::shared_ptr<c
         if ((list && list->children.size() > text::banded_list) ||
             (table && table->rows.size() > text::banded_table)) {
             // From the row's top to the block's, as the blocks before it were last laid out: the band leaves
-            // a page's room for what that misses.
+            // half a page's room for what that misses.
             float above = 0;
             for (std::uint32_t at = 0; at < index; ++at) {
                 if (blocks_[at])

@@ -250,11 +250,11 @@ TEST_P(VisualRedrawOfAList, AnEnterOrAJoinInALongListTakesTheItemsAfterItAsDrawn
 }
 
 TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatABuildOfAllShows) {
-    // At a key, the caret's row builds only the items of a long list within a page or so of the view and of
-    // the caret, and of any item it cannot take as last drawn: each run of the others stands as one box of
+    // At a key, the caret's row builds only the items of a long list within half a page or so of the view and
+    // of the caret, and of any item it cannot take as last drawn: each run of the others stands as one box of
     // their heights. The view, the caret and the row's height are those of the row built whole, after an
-    // Enter, a join, an undo and a letter, after the wheel takes the view far down, and as the caret steps
-    // down across the edge of what was built.
+    // Enter, a join, an undo and a letter, after the wheel takes the view far down, as the caret steps down
+    // across the edge of what was built, and as it goes up a page at a time.
     std::string list = "\\begin{enumerate}\n";
     for (int i = 0; i < 300; ++i)
         list += fmt::format("\\item Case {0} holds when $x_{0} \\le {0}$.\n", i);
@@ -358,6 +358,15 @@ TEST_F(VisualRedraw, AListOfHundredsOfItemsBuildsThoseAboutTheViewAndShowsWhatAB
     }
     built_in_part("down");
     drawn_again_alike("down", true);
+
+    // A page at a time, up from there: each page comes into view built.
+    for (int n = 1; n <= 4; ++n) {
+        press("pageup");
+        settle();
+        ASSERT_FALSE(blank()) << "page up " << n << ": a blank in view";
+    }
+    built_in_part("page up");
+    drawn_again_alike("page up", true);
 }
 
 TEST_F(VisualRedraw, ALongListWhoseLinesFallBetweenPixelsStandsAsABuildOfAllSetsItOnceTheCaretComesBack) {
