@@ -267,14 +267,17 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     std::size_t read = 0;
     // All before `from`, which ends line `at`, reads alone, and so as it reads in the whole text: the rest is
     // read in one piece from there, behind `before`, as the whole text reads it, rather than with all before
-    // it, which would make a tree of the whole book for a brace typed near its end.
-    const auto read_rest = [&](std::size_t from, std::string_view before,
-                               size_t at) -> std::optional<std::vector<Equation>> {
+    // it, which would make a tree of the whole book for a brace typed near its end. Without `kept`, it is
+    // read afresh and not kept for the next reading: one read within a formula's environment left open reads
+    // otherwise than one behind the document's beginning alone, from which a later one would be read again
+    // about what changed.
+    const auto read_rest = [&](std::size_t from, std::string_view before, size_t at,
+                               bool kept = true) -> std::optional<std::vector<Equation>> {
         keep(cuts.size());
         last_read_whole_ = true;
         has_rest = true;
-        const auto rest =
-            latex::WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems), &rest_);
+        const auto rest = latex::WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems),
+                                                    kept ? &rest_ : nullptr);
         last_read_ = read;
         if (!rest)
             return std::nullopt;
@@ -500,8 +503,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
     std::optional<InError> in_error;
     size_t line = 0;
     // Where the part that begins a formula's environment left open to the text's end starts, with how many
-    // formulas and lines came before it: a part within it that does not read there as alone has all from that
-    // one read as the rest.
+    // formulas and lines came before it: a part within it that does not read there as alone has the rest read
+    // from there, or from itself on within the environment.
     struct LeftOpen {
         std::size_t from = 0;
         std::size_t found = 0;
@@ -522,6 +525,11 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const s
             cut = {cut.end, open_frame, {}, false, open_within};
         const std::optional<std::uint64_t> key = part_at(cut, range);
         if (key && !kept_.parts.at(*key).whole && left_open) {
+            // Where the chunks find that environment still left open alone, this part ends nothing begun
+            // before it: those before it read within the environment as they do in the whole text, and so
+            // does all from this one on, read within it. Else all from the part that begins it is the rest.
+            if (!kept_.text.carried() && kept_.text.cuts_within_formula())
+                return read_rest(range.start, open_frame, line, false);
             found.resize(left_open->found);
             return read_rest(left_open->from, latex::projection::rest_frame, left_open->line);
         }

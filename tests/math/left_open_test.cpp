@@ -43,28 +43,49 @@ std::string long_book() {
 // readers find what fresh readings find, a key after it reads about the part typed into, and a pause reads
 // nothing again, where the rest of the book from it was read at each pause. Ended far below, the book reads
 // as fresh readings read it again. So too where it is typed inside a lemma, a proof or an item, whose ends
-// the grammar then reads within it.
+// the grammar then reads within it. A part far below that then reads otherwise within it has the book read
+// from there on, within it.
 TEST(FormulaLeftOpen, ReadsTheRestOfABookInPartsWithinAFormulaLeftOpenAsFreshReadingsDo) {
     const std::string book = long_book();
     const struct {
         std::string_view begun;
         /// Typed before this, on a line of prose, as one types it there, rather than on a line of its own.
         std::string_view before = {};
+        /// Whether that is inside a lemma, a proof or an item.
+        bool inside = false;
     } cases[] = {
         {"\\begin{align}\n"},
         {"\\begin{equation*}\n"},
         {"\\begin{gather} a \\\\\n"},
         {"\\begin{align}", ".\n\\section"},
-        {"\\begin{align}", "\n\\begin{enumerate}"},
-        {"\\begin{align}", "\n\\[ \\int_0^1"},
-        {"\\begin{align}", "\n\\item $|f_n|"},
+        {"\\begin{align}", "\n\\begin{enumerate}", true},
+        {"\\begin{align}", "\n\\[ \\int_0^1", true},
+        {"\\begin{align}", "\n\\item $|f_n|", true},
     };
-    for (const auto& [begun, before] : cases) {
+    for (const auto& [begun, before, inside] : cases) {
         std::string text = book;
         latex::spelling::ProseReader reader;
         FormulaFinder finder;
         const auto read = [&](std::string_view step) {
             const auto version = shared(text);
+            {
+                const auto a = reader.words(version);
+                const auto b = latex::spelling::prose_words(text);
+                if (a != b) {
+                    size_t i = 0;
+                    while (i < a.size() && i < b.size() && a[i] == b[i])
+                        ++i;
+                    fmt::print("SCRATCH {} {} sizes {} {} at {}: ours {} fresh {}\n", begun, step, a.size(),
+                               b.size(), i,
+                               i < a.size() ? fmt::format("{}..{} {:?}", a[i].start, a[i].end,
+                                                          text.substr(a[i].start, 40))
+                                            : "-",
+                               i < b.size() ? fmt::format("{}..{} {:?}", b[i].start, b[i].end,
+                                                          text.substr(b[i].start, 40))
+                                            : "-");
+                    fmt::print("SCRATCH lemma-ish near: {:?}\n", text.substr(text.find("lemmso") - 200, 400));
+                }
+            }
             ASSERT_EQ(reader.words(version), latex::spelling::prose_words(text)) << begun << step;
             ASSERT_EQ(described(finder.find(version)), described(find(text))) << begun << step;
         };
@@ -83,6 +104,20 @@ TEST(FormulaLeftOpen, ReadsTheRestOfABookInPartsWithinAFormulaLeftOpenAsFreshRea
             EXPECT_EQ(reader.last_read(), 0U) << begun << before << at;
             EXPECT_EQ(finder.last_read(), 0U) << begun << before << at;
         }
+        // A lemma's name typed into far below, its end mirrored: that part reads with an error within the
+        // environment, and all from it on is read within it, not all from the part that begins it. Begun
+        // inside a lemma, the environment is not one that the chunks find left open, and all from its part
+        // is read.
+        const std::size_t lemma = text.find("\\begin{lemma}", text.size() * 3 / 4);
+        const std::size_t lemma_end = text.find("\\end{lemma}", lemma);
+        text.replace(lemma_end, 11, "\\end{lemmso $x$ a}");
+        text.replace(lemma, 13, "\\begin{lemmso $x$ a}");
+        read("a lemma's name broken far below");
+        if (!inside) {
+            EXPECT_LT(reader.last_read(), text.size() / 2) << begun << before;
+            EXPECT_LT(finder.last_read(), text.size() / 2) << begun << before;
+        }
+        read("a pause");
         const std::size_t name = begun.find('{') + 1;
         text.insert(text.find("\n\n", text.size() / 3) + 1,
                     fmt::format("\\end{{{}}}\n", begun.substr(name, begun.find('}') - name)));

@@ -486,11 +486,15 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     // All before `from` reads alone, and so as it reads in the whole text: the rest is read in one piece from
     // there, behind `before`, as the whole text reads it, rather than with all before it, which would make a
     // tree of the whole book for a brace typed near its end. Kept as after a whole reading.
-    const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read,
-                               ProseParts result) {
+    // Without `kept`, the rest is read afresh and not kept for the next reading: one read within a formula's
+    // environment left open reads otherwise than one behind the document's beginning alone, from which a
+    // later one would be read again about what changed.
+    const auto read_rest = [&](std::size_t from, std::string_view before, std::size_t read, ProseParts result,
+                               bool kept = true) {
         keep_read();
         has_rest = true;
-        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems), &rest_);
+        const auto tree = WholeTree::of_rest(shared, from, before, stop, apart_with(kept_.theorems),
+                                             kept ? &rest_ : nullptr);
         last_read_ = read;
         if (!tree || stop.stop_requested())
             return ProseParts{};
@@ -676,8 +680,8 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
     // environment, which in the whole text the error has left unpaired, so that it reads as a plain command.
     std::optional<std::pair<std::size_t, std::size_t>> in_error;
     // Where the part that begins a formula's environment left open to the text's end starts, and how many
-    // parts came before it: a part within it that does not read there as alone has all from that one read as
-    // the rest.
+    // parts came before it: a part within it that does not read there as alone has the rest read from there,
+    // or from itself on within the environment.
     std::optional<std::pair<std::size_t, std::size_t>> left_open;
     // Where a part that the cuts did not tell leaves such an environment open, what the parts after it are
     // read behind, and its `\begin`.
@@ -698,6 +702,11 @@ ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::st
             return missed == Missed::SharedHash ? read_whole(read) : stopped();
         const Part& found = kept_.parts.at(*key);
         if (!found.whole && left_open) {
+            // Where the chunks find that environment still left open alone, this part ends nothing begun
+            // before it: those before it read within the environment as they do in the whole text, and so
+            // does all from this one on, read within it. Else all from the part that begins it is the rest.
+            if (!kept_.text.carried() && kept_.text.cuts_within_formula())
+                return read_rest(start, open_frame, read, std::move(result), false);
             result.parts.resize(left_open->second);
             return read_rest(left_open->first, projection::rest_frame, read, std::move(result));
         }
