@@ -30,20 +30,20 @@ Element laid_out_as_cached(AnyView view, KeptBy by = KeptBy::Place);
 namespace detail {
 
 Element memo_in_tree_pixels(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
-                            std::function<Element(Context&)> render);
+                            std::function<Element(Context&)> render, KeptBy by);
 
 }  // namespace detail
 
 /// `memo(id, inputs, style, render)` whose content, made as a root of its own, is laid out at the width that
 /// the tree gave the memo's box before snapping, and off the pixels by the fraction that the box lay off
 /// them, as it would lie in the tree: for a part of a column of boxes whose heights fall between pixels,
-/// which must stand on the pixels where the column sets them.
+/// which must stand on the pixels where the column sets them. Its id is found as `by` says, as a kept view's.
 template <std::equality_comparable Inputs>
 Element memo_in_tree_pixels(ElementId id, Inputs inputs, const LayoutStyle& style,
-                            std::function<Element(Context&)> render) {
+                            std::function<Element(Context&)> render, KeptBy by = KeptBy::Place) {
     return detail::memo_in_tree_pixels(
-        id, std::make_shared<const detail::MemoInputsOf<Inputs>>(std::move(inputs)), style,
-        std::move(render));
+        id, std::make_shared<const detail::MemoInputsOf<Inputs>>(std::move(inputs)), style, std::move(render),
+        by);
 }
 
 /// Whether the kept drawing whose content is being made around the present element last made it in `frame` or

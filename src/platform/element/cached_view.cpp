@@ -640,10 +640,11 @@ std::unique_ptr<KeptDrawing> view_again(const Cache& cache) {
 class Memo final : public KeptDrawing {
 public:
     Memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, const LayoutStyle& style,
-         std::function<Element(Context&)> render, Layout layout = Layout::OwnRoot)
-        : KeptDrawing(id, style, layout), inputs_(std::move(inputs)), render_(std::move(render)) {}
+         std::function<Element(Context&)> render, Layout layout = Layout::OwnRoot, KeptBy by = KeptBy::Place)
+        : KeptDrawing(id, style, layout), inputs_(std::move(inputs)), render_(std::move(render)), by_(by) {}
 
 private:
+    bool id_names_it_alone() const override { return by_ == KeptBy::View; }
     bool same_inputs(const Cache& cache) const override {
         return cache.inputs && cache.inputs->equals(*inputs_);
     }
@@ -655,6 +656,7 @@ private:
 
     std::shared_ptr<const MemoInputs> inputs_;
     std::function<Element(Context&)> render_;
+    KeptBy by_;
 };
 
 }  // namespace
@@ -673,8 +675,10 @@ Element detail::memo(ElementId id, std::shared_ptr<const MemoInputs> inputs, con
 }
 
 Element detail::memo_in_tree_pixels(ElementId id, std::shared_ptr<const MemoInputs> inputs,
-                                    const LayoutStyle& style, std::function<Element(Context&)> render) {
-    return Memo(id, std::move(inputs), style, std::move(render), KeptDrawing::Layout::OwnRootInTreePixels);
+                                    const LayoutStyle& style, std::function<Element(Context&)> render,
+                                    KeptBy by) {
+    return Memo(id, std::move(inputs), style, std::move(render), KeptDrawing::Layout::OwnRootInTreePixels,
+                by);
 }
 
 bool unchanged_since(std::uint64_t frame, const Context& context) {

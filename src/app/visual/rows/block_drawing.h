@@ -88,6 +88,11 @@ struct BlockDrawing {
     float item_gap = 0;
     /// Of a block of a list's item: it stands in its place unbuilt, in a box of the list's drawing.
     bool stood_in = false;
+    /// Of a block of a list's item drawn in a run of items: where its drawing stands from the kept drawing
+    /// of its row, in which it is copied, and the frame in which a copy of that or of the run last put it in
+    /// its place.
+    Point in_row;
+    std::uint64_t copied_in = 0;
 };
 
 /// What a list's item was drawn with, kept beside the drawings at the place of its first block: at each key

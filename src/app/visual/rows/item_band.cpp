@@ -44,6 +44,46 @@ struct RunPlace {
     Point origin;
 };
 
+/// What the kept drawing of one row of a run is made from.
+struct RowInputs {
+    text::RunRows rows;
+    float height = 0;
+
+    bool operator==(const RowInputs&) const = default;
+};
+
+/// Around the kept drawing of one row of a run, while the run's drawing is drawn afresh: its block's drawing,
+/// copied with the row to another place, learns where it stands now, and its leaves move with it.
+class RowFrame final : public ElementNode {
+public:
+    RowFrame(std::shared_ptr<BlockDrawing> drawn, Element child)
+        : drawn_(std::move(drawn)), child_(std::move(child)) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+
+    void prepaint(Bounds bounds, Context& context) override {
+        LastDrawing& last = drawn_->last;
+        child_.prepaint(context);
+        const std::uint64_t frame = context.frame_number();
+        if (last.frame == frame) {
+            // Drawn afresh, its block told where it stands.
+            drawn_->in_row = last.origin - bounds.origin;
+            return;
+        }
+        const Point now = bounds.origin + drawn_->in_row;
+        if (now != last.origin)
+            text::move_leaf_geometry(last.geometry, now - last.origin, context.content_mask());
+        last.origin = now;
+        drawn_->copied_in = frame;
+    }
+
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    std::shared_ptr<BlockDrawing> drawn_;
+    Element child_;
+};
+
 /// Around a run's drawing: its blocks' drawings, copied with it, learn where they stand now, and where their
 /// leaves lie, as `drawn_again` has a block's drawing learn it, and the editor hears of those leaves.
 class RunFrame final : public ElementNode {
@@ -58,19 +98,25 @@ public:
         RunPlace& place = context.element_state<RunPlace>();
         text::EditorSink* const outer = text::EditorSink::current();
         // A block drawn in the run's drawing afresh tells of its leaves itself, and notes the frame.
-        for (const auto& drawn : *drawings_)
+        for (const auto& drawn : *drawings_) {
             drawn->last.frame = 0;
+            drawn->copied_in = 0;
+        }
         text::LeafGeometries told =
             text::collect_leaf_geometry(backgrounds(), [&] { child_.prepaint(context); }, &context);
         const std::uint64_t frame = context.frame_number();
         const Point offset = bounds.origin - place.origin;
         for (const auto& drawn : *drawings_) {
             LastDrawing& last = drawn->last;
-            if (last.frame != frame) {
+            if (last.frame != frame && drawn->copied_in != frame) {
                 // Copied with the run, which stands `offset` on from where it stood.
                 if (offset != Point{})
                     text::move_leaf_geometry(last.geometry, offset, context.content_mask());
                 last.origin = last.origin + offset;
+                drawn->copied_in = frame;
+            }
+            if (last.frame != frame) {
+                // Copied, with the run or its row: neither drawn afresh nor told where it stands.
                 last.frame = frame;
                 const ViewDrawing& drawing = drawn->state->drawing;
                 if (drawing.rendered == frame) {
@@ -296,9 +342,24 @@ std::optional<Element> BlockDrawings::kept_run(std::span<const text::RunItem> it
         gaps.push_back(each.gap);
     Element drawing = memo_in_tree_pixels(
         "items", std::move(inputs), style, [run, rows, gaps = std::move(gaps)](Context&) -> Element {
+            // Each row a kept drawing of its own, found by its block's view: a run drawn afresh, as one moved
+            // past an Enter whose rooms above its items changed, copies each row that only moved.
             Div column = div().w_full().min_w(0_px);
             for (std::size_t at = 0; at < run->size(); ++at) {
-                column.child(text::run_row(rows, gaps[at], drawn_as_kept((*run)[at])));
+                const std::shared_ptr<BlockDrawing>& drawn = (*run)[at];
+                LayoutStyle row;
+                row.size.width = full_length;
+                row.size.height = px(drawn->last.laid_out_height);
+                row.flex_grow = 0;
+                row.flex_shrink = 0;
+                Element kept = memo_in_tree_pixels(
+                    {"kept-row", drawn->view.id()}, RowInputs{rows, drawn->last.laid_out_height}, row,
+                    [drawn, rows](Context&) -> Element {
+                        return text::run_row(rows, 0, drawn_as_kept(drawn));
+                    },
+                    KeptBy::View);
+                column.child(
+                    div().w_full().min_w(0_px).pt(px(gaps[at])).child(RowFrame(drawn, std::move(kept))));
             }
             return column;
         });
