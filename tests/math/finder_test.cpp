@@ -124,9 +124,9 @@ TEST(FormulaFinder, ACancelledSearchFindsNothingAndKeepsWhatWasReadBefore) {
 // A book kept by hand has chunks that the visual editor shows as source, as a statement begun after
 // `\noindent` on its line. Those that hold no crossing leave the text read in parts, a search after a key
 // reading again the part that it touched only; one that reads with an error alone, as a title whose brace is
-// left open, has the text read from there on in one piece, whose tree a search after a key reads again about
-// the key alone. Either way the pictures are those of a search of the whole text, after edits that break the
-// structure about them and mend it again.
+// left open, has the text read from there on in one piece, which holds that error, so that a search after a
+// key reads it afresh. Either way the pictures are those of a search of the whole text, after edits that
+// break the structure about them and mend it again.
 TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
     const struct {
         std::string_view chunk;
@@ -155,7 +155,7 @@ TEST(FormulaFinder, ReadsATextWithChunksShownAsSourceInParts) {
             EXPECT_EQ(described(finder.find(shared(text))), described(find(text)))
                 << chunk << " without " << edit;
             EXPECT_EQ(finder.last_read() < text.size() / 8, in_parts) << chunk << " without " << edit;
-            EXPECT_FALSE(finder.last_read_whole()) << chunk << " without " << edit;
+            EXPECT_EQ(finder.last_read_whole(), !in_parts) << chunk << " without " << edit;
         }
     }
 }
@@ -863,6 +863,35 @@ TEST(FormulaFinder, ReadsALongBookWithAProofLeftOpenAsFreshReadingsDoAfterRandom
     // which a window read with the proof's part and all below it that read with an error alone falls back in
     // step where the whole book does not.
     read_after_random_edits(book, pieces, {153}, left_open, 24);
+}
+
+// The same book, with the proof ended where it is begun, a misspelt `\end{` that ends the next proof in place
+// of a lemma's end, a `\[` left open far below, and a list and a proof's end further on: the rest from the
+// broken end is short enough to be kept between readings. An `\end{quote}` typed into that `\end{` makes the
+// grammar recover from the error otherwise all down the rest, where read again from the kept tree it did not:
+// after the
+// `\[`, the whole book holds no words for some seventy kilobytes. Both readers find what fresh readings find.
+TEST(FormulaFinder,
+     ReadsTheRestOfALongBookAsFreshReadingsDoWhereAnEndTypedNearItsTopChangesItsErrorFarBelow) {
+    constexpr std::string_view left_open = "\\begin{proof}\nBy the wrods above.\n";
+    std::string text;
+    for (int chapters = 4; text.size() < latex::LongTreeTurn::long_text; chapters += 4)
+        text = latex::testing::book_shape(chapters);
+    text.insert(text.find("\\section{Limits", 2000), std::string(left_open) + "\n");
+    text.insert(text.find(left_open) + left_open.size(), "\\end{proof}\n");
+    const std::size_t broken = text.find("\\end{lemma}", text.find("\\label{lem:5}"));
+    text.replace(broken, 11, "\\end{\\end{proof}");
+    text.insert(text.find("its limit $g$, as in \\cite{key38}") + 1, "\\[");
+    text.insert(
+        text.find("A paragraph after a blank line, with $a^2 + b^2 = c^2$ in it, as Chapter~\\ref{ch:126}"),
+        "\\begin{so $x$ enumerate}\n\\item wrod\n\\end{so $x$ enumerate}\n\\end{proof}\n");
+    latex::spelling::ProseReader reader;
+    FormulaFinder finder;
+    ASSERT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    ASSERT_EQ(described(finder.find(shared(text))), described(find(text)));
+    text.insert(broken + 2, "\\end{quote}\n");
+    EXPECT_EQ(reader.words(shared(text)), latex::spelling::prose_words(text));
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
 }
 
 // A book with an align left open near its top, as while its author writes it: the align is ended where it

@@ -453,18 +453,23 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
         lock.unlock();
     std::optional<syntax::Tree> tree;
     std::string read_bytes;
-    if (base) {
-        if (base->bytes == bytes->first) {
-            shared = base;
-        } else {
-            // Read again from a clone of the kept tree, which others may be reading meanwhile.
-            std::optional<Parsed> last = Parsed{base->bytes, base->tree.clone()};
-            std::optional<syntax::Tree> edited;
-            if (!parse_written(bytes->first, last, {.stop = stop}, false, &edited))
-                return std::nullopt;
+    if (base && base->bytes == bytes->first) {
+        shared = base;
+        read_apart = bytes->second;
+    } else if (base && !base->tree.root().has_error()) {
+        // Read again from a clone of the kept tree, which others may be reading meanwhile.
+        std::optional<Parsed> last = Parsed{base->bytes, base->tree.clone()};
+        std::optional<syntax::Tree> edited;
+        if (!parse_written(bytes->first, last, {.stop = stop}, false, &edited))
+            return std::nullopt;
+        // Where either tree holds a syntax error, the grammar may recover from it otherwise when it reads
+        // again from the kept tree than when it reads afresh, even far from the edit, as where a stray `\end`
+        // typed near the top pairs the document's `\begin` with another end: such a rest is read afresh.
+        if (!last->tree.root().has_error()) {
             turn = base->turn;
             tree = std::move(last->tree);
             read_bytes = std::move(last->bytes);
+            read_apart = bytes->second;
             if (edited) {
                 steps = base->steps;
                 if (steps.size() == steps_kept)
@@ -472,14 +477,14 @@ std::optional<WholeTree> WholeTree::of_rest(const std::shared_ptr<const std::str
                 steps.push_back(read_again(*edited, *tree, base->bytes, read_bytes, base->reading));
             }
         }
-        read_apart = bytes->second;
-    } else if (bytes) {
+    }
+    if (!shared && !tree && bytes) {
         tree = parser().parse(bytes->first, nullptr, {.stop = stop});
         if (!tree)
             return std::nullopt;
         read_bytes = std::move(bytes->first);
         read_apart = bytes->second;
-    } else {
+    } else if (!shared && !tree) {
         tree = read();
         if (!tree)
             return std::nullopt;

@@ -184,7 +184,8 @@ public:
     /// begun and not yet ended on: the tree of `before` and those bytes, shared with the readings of the same
     /// rest of the same version. With `kept`, the tree of the last rest that a reader read so, of this text
     /// or of an earlier version of it, is read again about what changed since, the same tree as a fresh
-    /// reading gives, and kept in turn for the next, where the rest is not long.
+    /// reading gives, and kept in turn for the next, where the rest is not long. Where either holds a syntax
+    /// error, the rest is read afresh: the grammar's recovery from it is not bound to what changed.
     static std::optional<WholeTree> of_rest(const std::shared_ptr<const std::string>& text, std::size_t from,
                                             std::string_view before, const std::stop_token& stop,
                                             const Apart& apart = {}, KeptRest* kept = nullptr);
