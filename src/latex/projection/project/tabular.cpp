@@ -49,12 +49,12 @@ bool is_blank_byte(char c) {
 
 Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     const auto first = node.child(0);
-    const auto last = node.last_child();
-    if (node.kind() != "generic_environment" || !first || !last || first->kind() != "begin" ||
-        last->kind() != "end" || last->start() == last->end()) {
+    const auto end_node = node.last_child();
+    if (node.kind() != "generic_environment" || !first || !end_node || first->kind() != "begin" ||
+        end_node->kind() != "end" || end_node->start() == end_node->end()) {
         return Refusal{};
     }
-    const auto index = environment(construct, *first, *last);
+    const auto index = environment(construct, *first, *end_node);
     // An edit inside one cell's content leaves the grid as it was, moved with the text after it.
     auto edited = show_source ? std::nullopt : edited_tabular(node);
     table::Table grid;
@@ -177,7 +177,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     if (placed) {
         keep_tabular(std::move(*placed), grid);
     }
-    add_range({cursor, start_of(*last)}, index, Role::Grid);
+    add_range({cursor, start_of(*end_node)}, index, Role::Grid);
     std::optional<std::uint32_t> built_row;
     if (edited && rows_taken) {
         built_row = static_cast<std::uint32_t>(edited->row);
