@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorbin::os {
@@ -69,6 +70,9 @@ void schedule(pid_t thread, Priority priority) {
     const sched_param parameters{.sched_priority = 0};
     sched_setscheduler(thread, wanted, &parameters);
 }
+
+/// Whether the job that this pool's thread runs scheduled the thread itself, which its end then undoes.
+thread_local bool scheduled_by_job = false;
 
 /// An idle thread, asleep until a job is given to it. Each has a word of its own to wait on, so that a wake
 /// never waits for anything: a condition variable that all the idle threads share makes the one who notifies
@@ -218,7 +222,7 @@ void WorkerPool::State::work() {
         job = nullptr;  // What it captured may submit jobs as it is destroyed.
         const auto took = thread_processor_time() - started;
         // What wakes it next is background work, as a rule.
-        if (priority == Priority::Awaited)
+        if (std::exchange(scheduled_by_job, false) || priority == Priority::Awaited)
             schedule(0, Priority::Background);
         lock.lock();
         --running;
@@ -237,6 +241,11 @@ void WorkerPool::State::work() {
             became_idle.notify_all();
     }
     --threads;
+}
+
+void schedule_this_thread(Priority priority) {
+    schedule(0, priority);
+    scheduled_by_job = true;
 }
 
 WorkerPool::WorkerPool(std::string name, size_t most_threads)

@@ -17,6 +17,11 @@ enum class Priority {
     Awaited,
 };
 
+/// Schedules the calling thread as `priority` asks, for a pool's job that does work of both kinds in turn,
+/// such as a queue of writes that the user waits for only now and then. The pool's thread is scheduled as
+/// its next job asks once this job ends, whatever it was left as.
+void schedule_this_thread(Priority priority);
+
 /// Threads that start jobs in the order they were submitted. A thread is only made when a job would otherwise
 /// wait, and ends after a while without work. With one thread, jobs also finish in order. The threads run as
 /// background work, but for the jobs submitted as awaited.

@@ -120,6 +120,27 @@ TEST(WorkerPool, RunsAnAwaitedJobAsTheMainThreadRuns) {
     }
 }
 
+// A queue of writes runs an autosave as background work and the save before a compile, in the same job, as
+// the main thread runs; the job's thread must not wait for the next job's wake so.
+TEST(WorkerPool, AJobSchedulesItsThreadAsEachOfItsPartsAsksAndIsBackgroundWorkOnceDone) {
+    std::promise<std::vector<int>> parts;
+    std::promise<pid_t> ran_on;
+    drop_jobs().submit([&] {
+        std::vector<int> policies;
+        for (Priority priority : {Priority::Awaited, Priority::Background, Priority::Awaited}) {
+            schedule_this_thread(priority);
+            policies.push_back(sched_getscheduler(0));
+        }
+        ran_on.set_value(gettid());
+        parts.set_value(std::move(policies));
+    });
+    EXPECT_EQ(parts.get_future().get(), (std::vector{SCHED_OTHER, SCHED_BATCH, SCHED_OTHER}));
+    const pid_t thread = ran_on.get_future().get();
+    // The drop pool's one thread waits for its next job, and is not ended meanwhile.
+    drop_jobs().wait_until_idle();
+    EXPECT_EQ(sched_getscheduler(thread), SCHED_BATCH);
+}
+
 TEST(WorkerPool, WhatIsDroppedInTheBackgroundIsFreedOnAnotherThread) {
     std::promise<std::thread::id> freed_on;
     drop_in_background(std::shared_ptr<int>(new int(), [&](int* given) {

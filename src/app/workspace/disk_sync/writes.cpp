@@ -79,6 +79,7 @@ struct Write {
     std::string path;
     Bytes bytes;
     Completion done;
+    os::Priority priority;
 };
 
 }  // namespace
@@ -119,7 +120,9 @@ Result<> Landing::wait_blocking() const {
     return *state_->result;
 }
 
-/// Whoever finds the queue idle starts one job that drains it, so that exactly one write runs at a time.
+/// Whoever finds the queue idle starts one job that drains it, so that exactly one write runs at a time. The
+/// job runs each write as that write asks: a save that the user waits for may find an autosave's job still
+/// draining, and would otherwise reach the disk as background work.
 struct Writes::Queue {
     Queue(core::Project project, SyncNames sync_names)
         : project(std::move(project)), sync_names(std::move(sync_names)) {}
@@ -136,6 +139,7 @@ struct Writes::Queue {
                 next.emplace(std::move(writes.front()));
                 writes.pop_front();
             }
+            os::schedule_this_thread(next->priority);
             land(*next);
         }
     }
@@ -173,7 +177,8 @@ Landing Writes::write(std::string path, Bytes bytes, std::function<void(const Re
     Landing landing(state, std::move(placed_receiver), std::move(durable_receiver));
     Write write{
         std::move(path), std::move(bytes),
-        Completion(std::move(state), std::move(placed_sender), std::move(durable_sender), std::move(placed))};
+        Completion(std::move(state), std::move(placed_sender), std::move(durable_sender), std::move(placed)),
+        priority};
     if (!queue_)
         return landing;  // `write` is dropped here, and says so.
     bool start = false;

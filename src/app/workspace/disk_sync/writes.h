@@ -60,8 +60,8 @@ public:
 
     /// Queues `bytes` for the project path `path`. Never blocks. If the writer is gone, the landing fails
     /// with "the write was dropped". `placed`, if given, hears the first step's result on the writer's
-    /// thread, before any task does. A write that the user waits for is `os::Priority::Awaited`. The writes
-    /// queued together land in one job, at the priority of the one that found the writer idle.
+    /// thread, before any task does. A write that the user waits for is `os::Priority::Awaited`, and is
+    /// written so even when it lands in the job of a background write queued before it.
     Landing write(std::string path, Bytes bytes, std::function<void(const Result<>&)> placed = {},
                   os::Priority priority = os::Priority::Background);
 

@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -297,6 +298,30 @@ TEST_F(WriterSchedulingTest, WritesWhatTheUserWaitsForAsTheMainThreadRuns) {
     ASSERT_TRUE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
     EXPECT_THAT(policies(), ElementsAre(SCHED_BATCH, SCHED_OTHER, SCHED_OTHER));
     EXPECT_EQ(folder.read("main.tex"), "c");
+}
+
+// The writes queued behind one that is still on its way land in its job, each scheduled as it asks.
+TEST_F(WriterSchedulingTest, WritesEachQueuedWriteAsItAsksInTheJobOfTheOneBefore) {
+    std::promise<void> opened;
+    Writes writes(*project,
+                  [seen = seen, gate = opened.get_future().share()](const Path& synced) -> Result<> {
+                      {
+                          std::lock_guard lock(seen->mutex);
+                          seen->policies.push_back(sched_getscheduler(0));
+                      }
+                      gate.wait();
+                      return os::sync_folder(synced);
+                  });
+    auto version = [](std::string text) { return std::make_shared<const std::string>(std::move(text)); };
+    auto autosave = writes.write("main.tex", version("autosave"));
+    EXPECT_TRUE(wait_until([&] { return policies().size() == 1; }));
+    auto awaited = writes.write("main.tex", version("before a compile"), {}, os::Priority::Awaited);
+    auto later = writes.write("main.tex", version("later autosave"));
+    opened.set_value();
+    for (const Landing* landing : {&autosave, &awaited, &later})
+        EXPECT_TRUE(landing->wait_blocking());
+    EXPECT_THAT(policies(), ElementsAre(SCHED_BATCH, SCHED_OTHER, SCHED_BATCH));
+    EXPECT_EQ(folder.read("main.tex"), "later autosave");
 }
 
 class DurabilityTest : public SaveTest {
